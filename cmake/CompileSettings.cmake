@@ -1,0 +1,23 @@
+# One place for the settings every target of the project compiles with.
+add_library(kelvaron_compile_settings INTERFACE)
+target_compile_features(kelvaron_compile_settings INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(kelvaron_compile_settings INTERFACE
+  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+target_compile_definitions(kelvaron_compile_settings INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_CAST_TO_ASCII
+  QT_NO_FOREACH
+  QT_NO_CONTEXTLESS_CONNECT
+  QT_DISABLE_DEPRECATED_UP_TO=0x060000)
+
+# A lean precompiled header of the Qt headers almost every file includes.
+set(KELVARON_PCH_HEADERS <QObject> <QString> <QByteArray> <QList> <QHash> <QUrl> <QVariant>
+    <QPointer> <functional> <memory> <optional> <vector> <string>)
+option(KELVARON_USE_PCH "Use precompiled headers" ON)
+function(kelvaron_use_pch target)
+  if(KELVARON_USE_PCH)
+    target_precompile_headers(${target} PRIVATE ${KELVARON_PCH_HEADERS})
+  endif()
+endfunction()

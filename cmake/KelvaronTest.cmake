@@ -1,0 +1,17 @@
+include(GoogleTest)
+
+# kelvaron_add_test(NAME <target> LABEL unit|integration|ui SOURCES ... LIBS ...)
+# Registers a GoogleTest binary with CTest under a label, with the headless
+# environment every test needs; tests are discovered when CTest runs, not at build time.
+function(kelvaron_add_test)
+  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE kelvaron_compile_settings kelvaron_test_support ${T_LIBS})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${T_LABEL}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARON_TESTSITE_DATA=${PROJECT_SOURCE_DIR}/testsite/data"
+               TIMEOUT 120)
+endfunction()

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/core/HttpTypes.h"
+#include "platform/core/Promise.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QObject>
+
+#include <functional>
+
+namespace platform {
+
+class CookieJar;
+
+// The one HTTP client of the process, over one QNetworkAccessManager. A request settles
+// its promise with the answer when its status (2xx unless the request says otherwise) and
+// content type are acceptable, and rejects with an HttpFailure otherwise.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    using Reply = Promise<HttpResponse, HttpFailure>;
+
+    // Requests in flight, as cancellation predicates see them.
+    struct InFlight {
+        quint64 id = 0;
+        QByteArray method;
+        QUrl url;
+    };
+
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    Reply send(const HttpRequest &request);
+
+    // Cancels matching requests; their promises reject with Kind::Cancelled.
+    int cancelWhere(const std::function<bool(const InFlight &)> &predicate);
+    int cancelAll();
+    QList<InFlight> inFlight() const;
+
+    CookieJar *cookieJar() const;
+    QNetworkAccessManager *network() const { return network_; }
+
+private:
+    struct Pending;
+    void finish(quint64 id);
+
+    QNetworkAccessManager *network_ = nullptr;
+    CookieJar *jar_ = nullptr;
+    quint64 nextId_ = 1;
+    QHash<quint64, Pending *> pending_;
+};
+
+} // namespace platform

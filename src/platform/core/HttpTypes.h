@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/core/Json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace platform {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// One part of a multipart/form-data body. A part with a filePath streams that file from
+// disk; otherwise data is sent.
+struct MultipartPart {
+    QByteArray name;
+    QString fileName;
+    QString filePath;
+    QByteArray data;
+    QByteArray contentType;
+};
+
+struct HttpRequest {
+    enum class Body { None, Json, Form, Raw, Multipart };
+
+    QByteArray method = "GET";
+    QUrl url;
+    HttpHeaders headers;
+
+    Body body = Body::None;
+    Json json;                               // Body::Json
+    QList<QPair<QString, QString>> form;     // Body::Form, encoded application/x-www-form-urlencoded
+    QByteArray raw;                          // Body::Raw, with a Content-Type header of the caller
+    QList<MultipartPart> parts;              // Body::Multipart
+
+    int timeoutMs = 60000;
+    bool followRedirects = true;
+    // Which statuses count as success; empty means 200-299.
+    std::function<bool(int)> acceptStatus;
+    // When not empty, the answer's Content-Type must start with one of these.
+    QList<QByteArray> acceptContentTypes;
+
+    // Upload progress (sent, total), called on progressContext's thread while it lives.
+    QPointer<QObject> progressContext;
+    std::function<void(qint64, qint64)> onUploadProgress;
+
+    HttpRequest &header(const QByteArray &name, const QByteArray &value)
+    {
+        headers.append({name, value});
+        return *this;
+    }
+};
+
+struct HttpResponse {
+    int status = 0;
+    QUrl url;           // after redirects
+    HttpHeaders headers;
+    QByteArray body;
+
+    // First value of a header, names compared without case.
+    QByteArray header(const QByteArray &name) const;
+    // All headers as a map of name -> value (repeated names joined by ", ", Set-Cookie by "\n").
+    QVariantMap headerMap() const;
+    Json json(bool *ok = nullptr) const { return Json::parse(body, ok); }
+};
+
+// Why a request did not succeed: no answer at all (status 0, with a network error), an
+// answer whose status or content type was not acceptable, a time-out or a cancellation.
+struct HttpFailure {
+    enum class Kind { Network, Status, ContentType, TimedOut, Cancelled };
+
+    Kind kind = Kind::Network;
+    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
+    QString message;        // Qt's description, or a short one of ours
+    HttpResponse response;  // status 0 when nothing was received
+    QByteArray method;
+    QUrl requestUrl;
+};
+
+} // namespace platform

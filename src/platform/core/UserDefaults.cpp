@@ -1,0 +1,118 @@
+#include "platform/core/UserDefaults.h"
+
+#include "platform/core/AppPaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+UserDefaults::UserDefaults(const QString &filePath) : path_(filePath)
+{
+    AppPaths::ensurePrivateDir(QFileInfo(filePath).absolutePath());
+    if (!QFile::exists(filePath))
+        AppPaths::writePrivateFile(filePath, {});
+    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
+
+UserDefaults::~UserDefaults() { sync(); }
+
+bool UserDefaults::contains(const QString &key) const { return settings_->contains(key); }
+QStringList UserDefaults::keys() const { return settings_->allKeys(); }
+
+std::optional<QString> UserDefaults::string(const QString &key) const
+{
+    const QVariant v = settings_->value(key);
+    if (!v.isValid() || v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QVariantMap)
+        return std::nullopt;
+    return v.toString();
+}
+
+QString UserDefaults::stringValue(const QString &key, const QString &fallback) const
+{
+    return string(key).value_or(fallback);
+}
+
+bool UserDefaults::boolValue(const QString &key, bool fallback) const
+{
+    const QVariant v = settings_->value(key);
+    if (!v.isValid())
+        return fallback;
+    const QString text = v.toString().toLower();
+    if (text == u"true" || text == u"1")
+        return true;
+    if (text == u"false" || text == u"0")
+        return false;
+    return fallback;
+}
+
+qint64 UserDefaults::intValue(const QString &key, qint64 fallback) const
+{
+    bool ok = false;
+    const qint64 v = settings_->value(key).toString().toLongLong(&ok);
+    return ok ? v : fallback;
+}
+
+std::optional<QDateTime> UserDefaults::date(const QString &key) const
+{
+    const auto text = string(key);
+    if (!text)
+        return std::nullopt;
+    QDateTime d = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QList<QVariantMap> UserDefaults::mapList(const QString &key) const
+{
+    QList<QVariantMap> out;
+    const QVariantList list = settings_->value(key).toList();
+    for (const QVariant &item : list)
+        if (item.typeId() == QMetaType::QVariantMap)
+            out << item.toMap();
+    return out;
+}
+
+QStringList UserDefaults::stringList(const QString &key) const { return settings_->value(key).toStringList(); }
+
+void UserDefaults::setString(const QString &key, const QString &value) { settings_->setValue(key, value); sync(); }
+void UserDefaults::setBool(const QString &key, bool value)
+{
+    settings_->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    sync();
+}
+void UserDefaults::setInt(const QString &key, qint64 value) { settings_->setValue(key, QString::number(value)); sync(); }
+void UserDefaults::setDate(const QString &key, const QDateTime &value)
+{
+    settings_->setValue(key, value.toString(Qt::ISODateWithMs));
+    sync();
+}
+void UserDefaults::setMapList(const QString &key, const QList<QVariantMap> &value)
+{
+    QVariantList list;
+    for (const QVariantMap &m : value)
+        list << m;
+    settings_->setValue(key, list);
+    sync();
+}
+void UserDefaults::setStringList(const QString &key, const QStringList &value) { settings_->setValue(key, value); sync(); }
+
+void UserDefaults::remove(const QString &key) { settings_->remove(key); sync(); }
+
+void UserDefaults::removeAllExcept(const QStringList &keep)
+{
+    const QStringList all = settings_->allKeys();
+    for (const QString &key : all)
+        if (!keep.contains(key))
+            settings_->remove(key);
+    sync();
+}
+
+void UserDefaults::sync()
+{
+    settings_->sync();
+    AppPaths::restrictFile(path_);
+}
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// Small typed preferences of the app, kept in one owner-only file of the private folder.
+class UserDefaults {
+public:
+    explicit UserDefaults(const QString &filePath);
+    ~UserDefaults();
+
+    bool contains(const QString &key) const;
+    QStringList keys() const;
+
+    std::optional<QString> string(const QString &key) const;
+    QString stringValue(const QString &key, const QString &fallback = {}) const;
+    bool boolValue(const QString &key, bool fallback = false) const;
+    qint64 intValue(const QString &key, qint64 fallback = 0) const;
+    std::optional<QDateTime> date(const QString &key) const;
+    QList<QVariantMap> mapList(const QString &key) const;
+    QStringList stringList(const QString &key) const;
+
+    void setString(const QString &key, const QString &value);
+    void setBool(const QString &key, bool value);
+    void setInt(const QString &key, qint64 value);
+    void setDate(const QString &key, const QDateTime &value);
+    void setMapList(const QString &key, const QList<QVariantMap> &value);
+    void setStringList(const QString &key, const QStringList &value);
+
+    void remove(const QString &key);
+    void removeAllExcept(const QStringList &keep);
+    void clear() { removeAllExcept({}); }
+
+    // Writes pending changes to disk (also done by every setter) and keeps the file 0600.
+    void sync();
+    QString filePath() const { return path_; }
+
+private:
+    QString path_;
+    std::unique_ptr<QSettings> settings_;
+};
+
+} // namespace platform
