@@ -1,0 +1,411 @@
+#include "FakeSite.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using testsite::FakeSite;
+using testsite::RecordedRequest;
+using testsite::Reply;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+httplib::Client clientOf(const FakeSite &site, const std::string &host = "127.0.0.1")
+{
+    httplib::Client client(host, site.port());
+    client.set_connection_timeout(2);
+    client.set_read_timeout(5);
+    return client;
+}
+
+class FakeSiteTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_GT(site.start(), 0); }
+    FakeSite site;
+};
+
+TEST_F(FakeSiteTest, RecordsTheRequestAsSentBeforeAnswering)
+{
+    std::atomic<size_t> seenByHandler{0};
+    site.route("POST", "/rest/a b", [&](const RecordedRequest &) {
+        seenByHandler = site.requestsTo("/rest/a b").size();
+        return Reply::json(R"({"ok":true})", 201);
+    });
+    auto client = clientOf(site);
+    client.set_url_encode(false);  // the target goes out exactly as written
+    const auto res = client.Post("/rest/a%20b?q=R%26D&x=1+2", {{"X-Mixed-Case", "Value"}}, "{\"k\": \"v\"}",
+                                 "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 201);
+    EXPECT_EQ(seenByHandler, 1u);
+
+    const auto recorded = site.requestsTo("/rest/a b");
+    ASSERT_EQ(recorded.size(), 1u);
+    const RecordedRequest &r = recorded.front();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.target, "/rest/a%20b?q=R%26D&x=1+2");
+    EXPECT_EQ(r.path, "/rest/a%20b");
+    EXPECT_EQ(r.query, "q=R%26D&x=1+2");
+    EXPECT_EQ(r.body, "{\"k\": \"v\"}");
+    EXPECT_EQ(r.header("x-mixed-case"), "Value");
+    EXPECT_EQ(r.header("CONTENT-TYPE"), "application/json");
+    EXPECT_EQ(r.header("X-Absent"), "");
+    bool spelledAsSent = false;
+    for (const auto &[name, value] : r.headers) {
+        spelledAsSent = spelledAsSent || name == "X-Mixed-Case";
+        EXPECT_NE(name, "REMOTE_ADDR") << "headers the server adds are no part of the request";
+        EXPECT_NE(name, "LOCAL_PORT");
+    }
+    EXPECT_TRUE(spelledAsSent);
+
+    // A multipart upload keeps its raw bytes and its boundary, so uploads can be checked exactly.
+    const auto upload = client.Post("/upload", httplib::MultipartFormDataItems{
+                                                   {"file", std::string("line\r\n\0bin", 10), "a b.txt", "text/plain"}});
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->status, 404);
+    const RecordedRequest u = site.requestsTo("/upload").at(0);
+    EXPECT_EQ(u.header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u) << u.header("Content-Type");
+    EXPECT_NE(u.body.find(std::string("line\r\n\0bin", 10)), std::string::npos);
+    EXPECT_NE(u.body.find("filename=\"a b.txt\""), std::string::npos);
+    EXPECT_EQ(site.requests().size(), 2u);
+}
+
+TEST_F(FakeSiteTest, UnknownRoutesAnswer404WithAJsonBodyAndAreRecorded)
+{
+    auto client = clientOf(site);
+    const auto res = client.Get("/rest/servicedeskapi/nothing?x=1");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    const Json body = Json::parse(res->body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << res->body;
+    EXPECT_EQ(body["status-code"], 404);
+    // Routes match the method as well as the path.
+    EXPECT_EQ(client.Delete("/rest/servicedeskapi/info")->status, 404);
+    EXPECT_EQ(site.requests().size(), 2u);
+}
+
+TEST_F(FakeSiteTest, ScriptsWinOverRoutesAndAreConsumedInOrder)
+{
+    site.route("GET", "/rest/thing", [](const RecordedRequest &) { return Reply::json(R"({"from":"route"})"); });
+    site.script("GET", "/rest/thing", Reply::html("<html>down</html>", 503), 1);
+    Reply twice = Reply::json(R"({"from":"script"})", 200);
+    twice.withHeader("Set-Cookie", "a=1; Path=/").withHeader("Set-Cookie", "b=2; Path=/");
+    site.script("GET", "/rest/thing", twice, 2);
+    site.script("GET", "/rest/other", Reply::empty(204));  // forever
+
+    struct Expected {
+        int status;
+        std::string body;
+        std::string contentType;
+        size_t cookies;
+    };
+    const Expected sequence[] = {
+        {503, "<html>down</html>", "text/html;charset=UTF-8", 0},
+        {200, R"({"from":"script"})", "application/json", 2},
+        {200, R"({"from":"script"})", "application/json", 2},
+        {200, R"({"from":"route"})", "application/json", 0},
+    };
+    auto client = clientOf(site);
+    for (const Expected &e : sequence) {
+        const auto res = client.Get("/rest/thing");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, e.status);
+        EXPECT_EQ(res->body, e.body);
+        EXPECT_EQ(res->get_header_value("Content-Type"), e.contentType);
+        EXPECT_EQ(res->get_header_value_count("Set-Cookie"), e.cookies);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto res = client.Get("/rest/other");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 204);
+        EXPECT_TRUE(res->body.empty());
+        EXPECT_FALSE(res->has_header("Content-Type"));
+    }
+    site.clearScripts();
+    EXPECT_EQ(client.Get("/rest/other")->status, 404);
+    EXPECT_EQ(site.requests().size(), 8u);
+}
+
+TEST_F(FakeSiteTest, DelayedDroppedAndHangingReplies)
+{
+    site.script("GET", "/slow", Reply::json("{}").withDelay(300));
+    Reply drop;
+    drop.drop = true;
+    site.script("GET", "/drop", drop);
+    Reply hang;
+    hang.hang = true;
+    site.script("GET", "/hang", hang);
+
+    auto client = clientOf(site);
+    QElapsedTimer timer;
+    timer.start();
+    const auto slow = client.Get("/slow");
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->status, 200);
+    EXPECT_GE(timer.elapsed(), 300);
+
+    const auto dropped = client.Get("/drop");
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(dropped.error(), httplib::Error::Read);
+    EXPECT_EQ(site.requestsTo("/drop").size(), 1u);
+
+    // A hanging reply holds only its own connection.
+    auto impatient = clientOf(site);
+    impatient.set_read_timeout(0, 200 * 1000);
+    timer.restart();
+    const auto hung = impatient.Get("/hang");
+    EXPECT_FALSE(hung);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(client.Get("/rest/servicedeskapi/info")->status, 200);
+}
+
+TEST(FakeSiteStopTest, StopsPromptlyWhileRequestsHangAndConnectionsIdle)
+{
+    auto site = std::make_unique<FakeSite>();
+    const int port = site->start();
+    ASSERT_GT(port, 0);
+    Reply hang;
+    hang.hang = true;
+    site->script("GET", "/hang", hang);
+
+    httplib::Client idle("127.0.0.1", port);
+    idle.set_keep_alive(true);
+    ASSERT_EQ(idle.Get("/rest/servicedeskapi/info")->status, 200);
+
+    std::atomic<bool> hangEnded{false};
+    httplib::Error hangError = httplib::Error::Success;
+    std::thread waiter([&] {
+        httplib::Client patient("127.0.0.1", port);
+        patient.set_read_timeout(30);
+        const auto res = patient.Get("/hang");
+        hangError = res.error();
+        hangEnded = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site->requestsTo("/hang").empty(); }, 5000));
+
+    QElapsedTimer timer;
+    timer.start();
+    site.reset();
+    EXPECT_LT(timer.elapsed(), 1500);
+    waiter.join();
+    EXPECT_TRUE(hangEnded);
+    EXPECT_NE(hangError, httplib::Error::Success) << "a hanging request never gets an answer";
+
+    // The port is free again, and nothing answers on it any more.
+    httplib::Client after("127.0.0.1", port);
+    after.set_connection_timeout(1);
+    EXPECT_FALSE(after.Get("/rest/servicedeskapi/info"));
+    FakeSite again;
+    EXPECT_EQ(again.start(port), port);
+}
+
+TEST_F(FakeSiteTest, SignInSetsASessionThatGuardedPathsRequire)
+{
+    site.requireSession("/rest/servicedeskapi/request");
+    site.route("GET", "/rest/servicedeskapi/request", [this](const RecordedRequest &r) {
+        return Reply::json("{\"user\":\"" + site.sessionUser(r) + "\"}");
+    });
+    site.addUser("r&d", "p+ss word");
+    auto client = clientOf(site);
+
+    const auto anonymous = client.Get("/rest/servicedeskapi/request");
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->status, 401);
+    EXPECT_TRUE(anonymous->body.empty());
+
+    struct Case {
+        const char *what;
+        std::string form;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"demo user", "os_username=demo&os_password=demo&os_cookie=true", true},
+        {"encoded name and password", "os_username=r%26d&os_password=p%2Bss+word&os_cookie=true", true},
+        {"plus is a space, not a plus", "os_username=r%26d&os_password=p+ss+word", false},
+        {"wrong password", "os_username=demo&os_password=nope", false},
+        {"no fields", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto res = client.Post("/servicedesk/customer/user/login", c.form, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        const Json body = Json::parse(res->body, nullptr, false);
+        EXPECT_EQ(body["loginSucceeded"], c.succeeds);
+        if (!c.succeeds) {
+            EXPECT_FALSE(res->has_header("Set-Cookie"));
+            for (const char *flag : {"captchaFailure", "loginFailedByPermissions", "passwordResetRequired",
+                                     "communicationError", "loginError"})
+                EXPECT_EQ(body[flag], false) << flag;
+            continue;
+        }
+        const std::string cookie = res->get_header_value("Set-Cookie");
+        ASSERT_EQ(cookie.rfind("JSESSIONID=", 0), 0u) << cookie;
+        const std::string session = cookie.substr(0, cookie.find(';'));
+        const auto guarded = client.Get("/rest/servicedeskapi/request", {{"Cookie", "other=1; " + session}});
+        ASSERT_TRUE(guarded);
+        EXPECT_EQ(guarded->status, 200);
+        EXPECT_NE(guarded->body.find(c.form.find("demo") != std::string::npos ? "demo" : "r&d"), std::string::npos);
+    }
+
+    EXPECT_EQ(client.Get("/rest/servicedeskapi/request", {{"Cookie", "JSESSIONID=forged"}})->status, 401);
+    const std::string made = site.createSession("demo");
+    EXPECT_EQ(client.Get("/rest/servicedeskapi/request/1", {{"Cookie", "JSESSIONID=" + made}})->status, 404)
+        << "a valid session passes the guard; the path itself has no route";
+    site.endSessions();
+    EXPECT_EQ(client.Get("/rest/servicedeskapi/request", {{"Cookie", "JSESSIONID=" + made}})->status, 401);
+    EXPECT_EQ(client.Get("/rest/servicedeskapi/info")->status, 200) << "paths outside the guard stay open";
+}
+
+TEST_F(FakeSiteTest, ServerJsonLoginAnswersLikeTheSite)
+{
+    auto client = clientOf(site);
+    const std::string target = "/rest/tsv/1.0/authenticate?os_authType=none";
+    const auto good = client.Post(target, R"({"username":"demo","password":"demo","rememberMe":"true"})",
+                                  "application/json");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->status, 200);
+    EXPECT_EQ(good->get_header_value("Set-Cookie").rfind("JSESSIONID=", 0), 0u);
+    const auto bad = client.Post(target, R"({"username":"demo","password":"x"})", "application/json");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 401);
+    EXPECT_EQ(Json::parse(bad->body)["message"], "Incorrect username or password.");
+    EXPECT_FALSE(bad->has_header("Set-Cookie"));
+}
+
+TEST_F(FakeSiteTest, ModelsAnswerOnlyTheListedModelsTheSiteKnows)
+{
+    auto client = clientOf(site);
+    const auto res = client.Post("/rest/servicedesk/1/customer/models",
+                                 R"({"models":["login","noSuchModel","../info",42],"options":{}})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    const Json body = Json::parse(res->body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << res->body;
+    ASSERT_EQ(body.size(), 1u) << res->body;
+    EXPECT_EQ(body["login"], Json::parse(site.data("models/login")));
+    EXPECT_TRUE(body["login"]["canReset"].is_boolean());
+
+    const auto none = client.Post("/rest/servicedesk/1/customer/models", R"({"models":[]})", "application/json");
+    EXPECT_EQ(none->body, "{}");
+    const auto broken = client.Post("/rest/servicedesk/1/customer/models", "models=login", "text/plain");
+    EXPECT_EQ(broken->status, 400);
+}
+
+TEST(FakeSiteKindTest, ProbesAnswerAsServerOrCloudSitesWithTheirOwnAddress)
+{
+    struct Case {
+        bool cloud;
+        const char *host;
+        const char *deploymentType;
+    };
+    for (const Case &c : {Case{false, "127.0.0.1", "Server"}, Case{true, "localhost", "Cloud"}}) {
+        SCOPED_TRACE(c.host);
+        FakeSite site(FakeSite::Options{{}, c.cloud});
+        ASSERT_GT(site.start(), 0);
+        EXPECT_EQ(site.isCloud(), c.cloud);
+        auto client = clientOf(site, c.host);
+        const auto info = client.Get("/rest/servicedeskapi/info");
+        const auto server = client.Get("/rest/api/2/serverInfo");
+        ASSERT_TRUE(info && server);
+        const Json i = Json::parse(info->body);
+        const Json s = Json::parse(server->body);
+        ASSERT_TRUE(i["version"].is_string());
+        EXPECT_NE(i["version"], "undefined");
+        EXPECT_EQ(i["_links"]["self"], site.url(c.host) + "/rest/servicedeskapi/info");
+        EXPECT_EQ(s["baseUrl"], site.url(c.host));
+        EXPECT_EQ(s["deploymentType"], c.deploymentType);
+        if (!c.cloud) {
+            EXPECT_EQ(i["version"], "4.22.0");
+        }
+
+        // Cloud sign-in: the e-mail step, then the identity service when the form does not sign in.
+        const auto twoStep = client.Post("/rest/servicedesk/customer-management/1/twosteplogin/action",
+                                         R"({"email":"demo"})", "application/json");
+        const auto authenticate = client.Post("/jsd-login/v1/authentication/authenticate",
+                                              R"({"email":"demo","password":"wrong"})", "application/json");
+        ASSERT_TRUE(twoStep && authenticate);
+        if (c.cloud) {
+            EXPECT_EQ(twoStep->status, 200);
+            EXPECT_TRUE(Json::parse(twoStep->body)["action"].is_string());
+            EXPECT_EQ(authenticate->status, 401);
+            EXPECT_TRUE(Json::parse(authenticate->body)["errorDetail"].is_string());
+            EXPECT_EQ(client.Post("/rest/tsv/1.0/authenticate", "{}", "application/json")->status, 404);
+        } else {
+            EXPECT_EQ(twoStep->status, 404);
+            EXPECT_EQ(authenticate->status, 404);
+        }
+    }
+}
+
+TEST(FakeSiteHostTest, AQtClientReachesLocalhostPromptly)
+{
+    FakeSite site(FakeSite::Options{{}, true});
+    ASSERT_GT(site.start(), 0);
+    QNetworkAccessManager manager;
+    QElapsedTimer timer;
+    timer.start();
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(QString::fromStdString(site.url("localhost") + "/rest/servicedeskapi/info"))));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(site.requests().at(0).header("Host"), "localhost:" + std::to_string(site.port()));
+    reply->deleteLater();
+}
+
+TEST(FakeSiteBinaryTest, PrintsItsPortAndStopsWhenItsParentGoes)
+{
+    struct Case {
+        const char *what;
+        QStringList extraArgs;
+        bool byStdinEof;
+        const char *deploymentType;
+    };
+    const Case cases[] = {
+        {"stdin reaches end of file", {}, true, "Server"},
+        {"SIGTERM", {QStringLiteral("--cloud")}, false, "Cloud"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess process;
+        process.start(QStringLiteral(KELVARON_TESTSITE_BINARY), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + c.extraArgs);
+        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 5000));
+        bool ok = false;
+        const int port = process.readLine().trimmed().toInt(&ok);
+        ASSERT_TRUE(ok && port > 0) << process.readAllStandardError().toStdString();
+
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(5);
+        const auto res = client.Get("/rest/api/2/serverInfo");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(Json::parse(res->body)["deploymentType"], c.deploymentType);
+
+        if (c.byStdinEof)
+            process.closeWriteChannel();
+        else
+            process.terminate();
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+}
+
+}  // namespace

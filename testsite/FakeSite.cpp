@@ -1,0 +1,511 @@
+#include "FakeSite.h"
+
+#include "ConnectionCloser.h"
+#include "ServiceDeskRoutes.h"
+#include "UrlText.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <pthread.h>
+#include <strings.h>
+
+namespace testsite {
+
+namespace {
+
+struct Script {
+    Reply reply;
+    int remaining = -1;
+};
+
+struct PrefixRoute {
+    std::string method;
+    std::string prefix;
+    Handler handler;
+};
+
+using RouteKey = std::pair<std::string, std::string>;
+
+// Headers the server library adds to what it received; they never came over the wire.
+bool isAddedByServer(const std::string &name)
+{
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+// The server library parses multipart bodies into parts and keeps nothing of the raw bytes, but
+// uploads must be checked byte for byte. Before the body is read, the request's content type is
+// swapped for a neutral one so the body arrives whole; the handler, which runs next on the same
+// thread, puts the original back.
+thread_local std::string tlsMultipartContentType;
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string newSessionToken()
+{
+    static std::mutex mutex;
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::lock_guard lock(mutex);
+    static const char digits[] = "0123456789ABCDEF";
+    std::string token;
+    for (int i = 0; i < 32; ++i)
+        token.push_back(digits[generator() % 16]);
+    return token;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string jsonEscaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+struct FakeSite::Impl {
+    Options options;
+    std::string dataDir;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;  // delayed and hanging replies wait on it
+    bool stopping = false;
+
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = -1;
+
+    std::map<RouteKey, Handler> routes;
+    std::vector<PrefixRoute> prefixRoutes;
+    std::map<RouteKey, std::deque<Script>> scripts;
+    std::map<std::string, std::string> users;     // user -> password
+    std::map<std::string, std::string> sessions;  // cookie value -> user
+    std::vector<std::string> protectedPrefixes;
+    std::vector<RecordedRequest> recorded;
+
+    std::string sessionUserLocked(const RecordedRequest &request) const
+    {
+        const std::string token = UrlText::cookieValue(request.header("Cookie"), kSessionCookie);
+        if (token.empty())
+            return {};
+        const auto it = sessions.find(token);
+        return it == sessions.end() ? std::string() : it->second;
+    }
+
+    static RecordedRequest record(const httplib::Request &req)
+    {
+        RecordedRequest rec;
+        rec.method = req.method;
+        rec.target = req.target;
+        const size_t question = rec.target.find('?');
+        rec.path = rec.target.substr(0, question);
+        rec.query = question == std::string::npos ? std::string() : rec.target.substr(question + 1);
+        rec.body = req.body;
+        for (const auto &[name, value] : req.headers) {
+            if (isAddedByServer(name))
+                continue;
+            if (!tlsMultipartContentType.empty() && ::strcasecmp(name.c_str(), "Content-Type") == 0)
+                rec.headers.emplace_back(name, tlsMultipartContentType);
+            else
+                rec.headers.emplace_back(name, value);
+        }
+        tlsMultipartContentType.clear();
+        return rec;
+    }
+
+    // Chooses the reply under the lock; a route's handler runs outside it, so handlers may use
+    // the site's own API.
+    Reply answer(const RecordedRequest &rec)
+    {
+        const std::string path = rec.decodedPath();
+        Handler handler;
+        {
+            std::lock_guard lock(mutex);
+            recorded.push_back(rec);
+
+            const auto script = scripts.find({rec.method, path});
+            if (script != scripts.end() && !script->second.empty()) {
+                Script &next = script->second.front();
+                Reply reply = next.reply;
+                if (next.remaining > 0 && --next.remaining == 0)
+                    script->second.pop_front();
+                return reply;
+            }
+
+            for (const std::string &prefix : protectedPrefixes) {
+                if (startsWith(path, prefix) && sessionUserLocked(rec).empty())
+                    return Reply::empty(401);
+            }
+
+            auto exact = routes.find({rec.method, path});
+            if (exact == routes.end() && rec.method == "HEAD")
+                exact = routes.find({"GET", path});
+            if (exact != routes.end()) {
+                handler = exact->second;
+            } else {
+                size_t best = 0;
+                for (const PrefixRoute &candidate : prefixRoutes) {
+                    const bool methodFits = candidate.method == rec.method || (rec.method == "HEAD" && candidate.method == "GET");
+                    if (methodFits && startsWith(path, candidate.prefix) && (!handler || candidate.prefix.size() > best)) {
+                        handler = candidate.handler;
+                        best = candidate.prefix.size();
+                    }
+                }
+            }
+        }
+        if (!handler)
+            return notFound(rec);
+        try {
+            return handler(rec);
+        } catch (const std::exception &e) {
+            return Reply::json(std::string(R"({"errorMessage":")") + jsonEscaped(e.what()) + "\"}", 500);
+        }
+    }
+
+    Reply notFound(const RecordedRequest &rec) const
+    {
+        // The site's REST layer answers unknown resources this way.
+        const std::string host = rec.header("Host");
+        return Reply::json("{\"message\":\"null for uri: http://" + jsonEscaped(host) + jsonEscaped(rec.target)
+                               + "\",\"status-code\":404}",
+                           404);
+    }
+
+    // Waits up to ms, or for ever when ms < 0; false when the site began to stop meanwhile.
+    bool waitUnlessStopping(int ms)
+    {
+        std::unique_lock lock(mutex);
+        if (ms < 0) {
+            wake.wait(lock, [this] { return stopping; });
+            return false;
+        }
+        return !wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+    }
+
+    void serve(const httplib::Request &req, httplib::Response &res)
+    {
+        // A client that gives up early makes the next write fail; that must not end the process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+        const RecordedRequest rec = record(req);
+        const Reply reply = answer(rec);
+
+        bool keep = true;
+        if (reply.hang)
+            keep = waitUnlessStopping(-1);
+        else if (reply.delayMs > 0)
+            keep = waitUnlessStopping(reply.delayMs);
+        if (!keep || reply.drop) {
+            ConnectionCloser::closeConnection(req.local_addr, req.local_port, req.remote_addr, req.remote_port);
+            res.status = 500;  // never reaches the client: the connection is gone
+            return;
+        }
+
+        res.status = reply.status;
+        bool contentTypeGiven = false;
+        for (const auto &[name, value] : reply.headers) {
+            res.headers.emplace(name, value);
+            contentTypeGiven = contentTypeGiven || ::strcasecmp(name.c_str(), "Content-Type") == 0;
+        }
+        if (!contentTypeGiven && !reply.contentType.empty())
+            res.headers.emplace("Content-Type", reply.contentType);
+        res.body = reply.body;
+    }
+};
+
+FakeSite::FakeSite() : FakeSite(Options{}) {}
+
+FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
+{
+    d->options = std::move(options);
+    d->dataDir = d->options.dataDir;
+    if (d->dataDir.empty()) {
+        const char *env = std::getenv("KELVARON_TESTSITE_DATA");
+        d->dataDir = env && *env ? env : KELVARON_TESTSITE_DEFAULT_DATA;
+    }
+    addUser("demo", "demo");
+    ServiceDeskRoutes::install(*this);
+}
+
+FakeSite::~FakeSite()
+{
+    stop();
+}
+
+int FakeSite::start(int port)
+{
+    stop();
+    auto server = std::make_unique<httplib::Server>();
+    // The library's default also sets SO_REUSEPORT, which would let two sites share a port.
+    server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    // Hanging replies hold a thread each; leave plenty for the requests that follow them.
+    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Idle connections are closed by stop(), so a long keep-alive costs nothing at shutdown and
+    // spares clients the race of reusing a connection the site is just closing.
+    server->set_keep_alive_timeout(30);
+    auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->serve(req, res); };
+    server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        tlsMultipartContentType.clear();
+        if (req.is_multipart_form_data()) {
+            auto &headers = const_cast<httplib::Request &>(req).headers;
+            const auto it = headers.find("Content-Type");
+            tlsMultipartContentType = it->second;
+            it->second = "application/octet-stream";
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    const std::string any = ".*";
+    server->Get(any, handler);
+    server->Post(any, handler);
+    server->Put(any, handler);
+    server->Patch(any, handler);
+    server->Delete(any, handler);
+    server->Options(any, handler);
+
+    int bound = -1;
+    if (port == 0)
+        bound = server->bind_to_any_port("127.0.0.1");
+    else if (server->bind_to_port("127.0.0.1", port))
+        bound = port;
+    if (bound <= 0)
+        return -1;
+
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = false;
+    }
+    httplib::Server *raw = server.get();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    d->thread = std::thread([raw, ended] {
+        // Blocked here, inherited by the library's worker threads.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        raw->listen_after_bind();
+        *ended = true;
+    });
+    // stop() only takes effect once the accept loop runs; the bound socket already queues
+    // connections, so this wait is short and nothing is lost meanwhile.
+    while (!raw->is_running() && !*ended)
+        std::this_thread::yield();
+    d->server = std::move(server);
+    d->port = bound;
+    return bound;
+}
+
+void FakeSite::stop()
+{
+    if (!d->server)
+        return;
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->wake.notify_all();
+    d->server->stop();
+    // Idle keep-alive connections would otherwise hold their threads for the keep-alive time.
+    ConnectionCloser::closeAllOnPort(d->port);
+    if (d->thread.joinable())
+        d->thread.join();
+    d->server.reset();
+}
+
+int FakeSite::port() const
+{
+    return d->port;
+}
+
+std::string FakeSite::url(const std::string &host) const
+{
+    return "http://" + host + ":" + std::to_string(d->port);
+}
+
+bool FakeSite::isCloud() const
+{
+    return d->options.cloud;
+}
+
+const std::string &FakeSite::dataDir() const
+{
+    return d->dataDir;
+}
+
+void FakeSite::route(const std::string &method, const std::string &path, Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    d->routes[{method, path}] = std::move(handler);
+}
+
+void FakeSite::routePrefix(const std::string &method, const std::string &prefix, Handler handler)
+{
+    std::lock_guard lock(d->mutex);
+    for (PrefixRoute &existing : d->prefixRoutes) {
+        if (existing.method == method && existing.prefix == prefix) {
+            existing.handler = std::move(handler);
+            return;
+        }
+    }
+    d->prefixRoutes.push_back({method, prefix, std::move(handler)});
+}
+
+void FakeSite::script(const std::string &method, const std::string &path, Reply reply, int times)
+{
+    if (times == 0)
+        return;
+    std::lock_guard lock(d->mutex);
+    d->scripts[{method, path}].push_back({std::move(reply), times < 0 ? -1 : times});
+}
+
+void FakeSite::clearScripts()
+{
+    std::lock_guard lock(d->mutex);
+    d->scripts.clear();
+}
+
+void FakeSite::addUser(const std::string &user, const std::string &password)
+{
+    std::lock_guard lock(d->mutex);
+    d->users[user] = password;
+}
+
+bool FakeSite::hasUser(const std::string &user) const
+{
+    std::lock_guard lock(d->mutex);
+    return d->users.count(user) > 0;
+}
+
+bool FakeSite::checkPassword(const std::string &user, const std::string &password) const
+{
+    std::lock_guard lock(d->mutex);
+    const auto it = d->users.find(user);
+    return it != d->users.end() && it->second == password;
+}
+
+std::string FakeSite::createSession(const std::string &user)
+{
+    const std::string token = newSessionToken();
+    std::lock_guard lock(d->mutex);
+    d->sessions[token] = user;
+    return token;
+}
+
+bool FakeSite::hasSession(const RecordedRequest &request) const
+{
+    return !sessionUser(request).empty();
+}
+
+std::string FakeSite::sessionUser(const RecordedRequest &request) const
+{
+    std::lock_guard lock(d->mutex);
+    return d->sessionUserLocked(request);
+}
+
+void FakeSite::endSessions()
+{
+    std::lock_guard lock(d->mutex);
+    d->sessions.clear();
+}
+
+void FakeSite::requireSession(const std::string &pathPrefix)
+{
+    std::lock_guard lock(d->mutex);
+    d->protectedPrefixes.push_back(pathPrefix);
+}
+
+std::vector<RecordedRequest> FakeSite::requests() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->recorded;
+}
+
+std::vector<RecordedRequest> FakeSite::requestsTo(std::string_view decodedPath) const
+{
+    std::lock_guard lock(d->mutex);
+    std::vector<RecordedRequest> matching;
+    for (const RecordedRequest &request : d->recorded) {
+        if (request.decodedPath() == decodedPath)
+            matching.push_back(request);
+    }
+    return matching;
+}
+
+void FakeSite::clearRequests()
+{
+    std::lock_guard lock(d->mutex);
+    d->recorded.clear();
+}
+
+std::string FakeSite::data(std::string_view name) const
+{
+    const std::string file = std::string(name) + ".json";
+    if (d->options.cloud) {
+        std::string cloud = readFile(d->dataDir + "/cloud/" + file);
+        if (!cloud.empty())
+            return cloud;
+    }
+    return readFile(d->dataDir + "/" + file);
+}
+
+std::string FakeSite::dataFor(std::string_view name, const RecordedRequest &request) const
+{
+    std::string text = data(name);
+    const std::string placeholder = "{{baseUrl}}";
+    // The Host header is the client's text: escaped, it cannot break the JSON it lands in.
+    const std::string base = jsonEscaped(baseUrlOf(request));
+    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + base.size()))
+        text.replace(at, placeholder.size(), base);
+    return text;
+}
+
+std::string FakeSite::baseUrlOf(const RecordedRequest &request) const
+{
+    const std::string host = request.header("Host");
+    return host.empty() ? url() : "http://" + host;
+}
+
+}  // namespace testsite

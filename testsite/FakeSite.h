@@ -1,0 +1,89 @@
+#pragma once
+
+#include "RecordedRequest.h"
+#include "Reply.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsite {
+
+using Handler = std::function<Reply(const RecordedRequest &)>;
+
+// A service-desk site on loopback for tests and demos. It serves on threads of its own, so a test
+// can drive a client on its main thread and then look at what the site received.
+//
+// How one request is answered, first match wins:
+//   1. a scripted reply for its method and decoded path (scripts are the test's explicit word);
+//   2. 401 without a body when the path lies under a requireSession() prefix and the request
+//      carries no valid session cookie;
+//   3. the route for its method and exact decoded path (HEAD falls back to GET), then the route of
+//      the longest matching prefix;
+//   4. 404 with a JSON body.
+// Every request is recorded before its reply is produced, 404s and scripted ones included.
+// Handlers run on the site's threads and must not block on the test's thread.
+class FakeSite {
+public:
+    struct Options {
+        std::string dataDir;  // "" -> env KELVARON_TESTSITE_DATA, else the compiled-in sample data
+        bool cloud = false;   // answer where cloud sites differ from server sites
+    };
+
+    static constexpr const char *kSessionCookie = "JSESSIONID";
+
+    FakeSite();
+    explicit FakeSite(Options options);
+    ~FakeSite();
+    FakeSite(const FakeSite &) = delete;
+    FakeSite &operator=(const FakeSite &) = delete;
+
+    // Binds 127.0.0.1 (0 = a free port); returns the port, -1 on failure.
+    int start(int port = 0);
+    // Wakes hanging and delayed requests, closes every connection and stops serving.
+    void stop();
+    // The port last bound; -1 before the first successful start.
+    int port() const;
+    std::string url(const std::string &host = "127.0.0.1") const;  // "http://<host>:<port>"
+    bool isCloud() const;
+    const std::string &dataDir() const;
+
+    // Paths are matched decoded and without the query. route() replaces an earlier route
+    // of the same method and path, the built-in ones included.
+    void route(const std::string &method, const std::string &path, Handler handler);
+    void routePrefix(const std::string &method, const std::string &prefix, Handler handler);
+    // Replies for the same method and path are consumed in the order given; times -1 = forever.
+    void script(const std::string &method, const std::string &path, Reply reply, int times = -1);
+    void clearScripts();
+
+    // Users and sessions. A successful sign-in sets the cookie kSessionCookie.
+    void addUser(const std::string &user, const std::string &password);
+    bool hasUser(const std::string &user) const;
+    bool checkPassword(const std::string &user, const std::string &password) const;
+    std::string createSession(const std::string &user);  // returns the cookie value
+    bool hasSession(const RecordedRequest &request) const;
+    std::string sessionUser(const RecordedRequest &request) const;  // "" without a valid session
+    void endSessions();
+    void requireSession(const std::string &pathPrefix);
+
+    // Recorded requests: thread-safe copies, oldest first.
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsTo(std::string_view decodedPath) const;
+    void clearRequests();
+
+    // Contents of <dataDir>/<name>.json ("" if none). A cloud site reads <dataDir>/cloud/<name>.json
+    // first, so the sample data of the two kinds of site differ only where the sites do.
+    std::string data(std::string_view name) const;
+    // As data(), with "{{baseUrl}}" replaced by the address the request was sent to
+    // ("http://" + its Host header), as a real site writes its own links.
+    std::string dataFor(std::string_view name, const RecordedRequest &request) const;
+    std::string baseUrlOf(const RecordedRequest &request) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace testsite

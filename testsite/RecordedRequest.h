@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testsite {
+
+// One request exactly as the site received it, so tests can check what went over the wire
+// (percent-encoding, header spelling, body bytes) rather than what a decoder made of it.
+struct RecordedRequest {
+    std::string method;
+    std::string target;  // raw request target, before any decoding
+    std::string path;    // target up to '?', still percent-encoded
+    std::string query;   // target after '?', raw ("" when there is none)
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // names spelled as received
+
+    // Case-insensitive lookup of the first header of that name; "" when absent.
+    std::string header(std::string_view name) const;
+
+    // The path with its percent-escapes resolved ('+' stays '+': it is no space in a path).
+    std::string decodedPath() const;
+};
+
+}  // namespace testsite

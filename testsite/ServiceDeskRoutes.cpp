@@ -1,0 +1,147 @@
+#include "ServiceDeskRoutes.h"
+
+#include "FakeSite.h"
+#include "UrlText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+
+namespace testsite {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Model names become file names: anything but a plain word is no model of this site.
+bool isModelName(const std::string &name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return false;
+    }
+    return true;
+}
+
+std::string sessionCookie(const std::string &token)
+{
+    return std::string(FakeSite::kSessionCookie) + "=" + token + "; Path=/; HttpOnly";
+}
+
+Reply dataReply(const FakeSite &site, const char *name, const RecordedRequest &request)
+{
+    const std::string body = site.dataFor(name, request);
+    if (body.empty())
+        return Reply::json(R"({"errorMessage":"The site has no sample data for this resource."})", 500);
+    return Reply::json(body);
+}
+
+Reply models(const FakeSite &site, const RecordedRequest &request)
+{
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("models") || !body["models"].is_array())
+        return Reply::json(R"({"errorMessage":"The request must name the models it wants."})", 400);
+    Json answer = Json::object();
+    for (const Json &model : body["models"]) {
+        if (!model.is_string() || !isModelName(model.get<std::string>()))
+            continue;
+        const std::string name = model.get<std::string>();
+        const std::string text = site.dataFor("models/" + name, request);
+        if (text.empty())
+            continue;
+        Json value = Json::parse(text, nullptr, false);
+        if (!value.is_discarded())
+            answer[name] = std::move(value);
+    }
+    return Reply::json(answer.dump());
+}
+
+// The portal's own login form. A wrong password is no HTTP failure: the form answers 200 with
+// every flag false, which sends clients of server sites on to the JSON login.
+Reply formLogin(FakeSite &site, const RecordedRequest &request)
+{
+    std::string user;
+    std::string password;
+    for (const auto &[name, value] : UrlText::formFields(request.body)) {
+        if (name == "os_username")
+            user = value;
+        else if (name == "os_password")
+            password = value;
+    }
+    if (!user.empty() && site.checkPassword(user, password)) {
+        Reply reply = Reply::json(R"({"loginSucceeded":true})");
+        reply.headers.emplace_back("Set-Cookie", sessionCookie(site.createSession(user)));
+        return reply;
+    }
+    Reply reply = Reply::json(R"({"loginSucceeded":false,"loginFailedByPermissions":false,)"
+                              R"("passwordResetRequired":false,"captchaFailure":false,)"
+                              R"("communicationError":false,"loginError":false})");
+    reply.headers.emplace_back("X-Seraph-LoginReason", "AUTHENTICATED_FAILED");
+    return reply;
+}
+
+std::string jsonText(const Json &object, const char *key)
+{
+    return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
+                                                                                 : std::string();
+}
+
+// The server's JSON login; an error status with a JSON message, as the site answers it.
+Reply jsonLogin(FakeSite &site, const RecordedRequest &request)
+{
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::string user = jsonText(body, "username");
+    if (!user.empty() && site.checkPassword(user, jsonText(body, "password"))) {
+        Reply reply = Reply::json("{}");
+        reply.headers.emplace_back("Set-Cookie", sessionCookie(site.createSession(user)));
+        return reply;
+    }
+    return Reply::json(R"({"message":"Incorrect username or password."})", 401);
+}
+
+// Cloud sites: which sign-in step follows the e-mail address.
+Reply twoStepAction(FakeSite &site, const RecordedRequest &request)
+{
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::string email = jsonText(body, "email");
+    if (email.empty())
+        return Reply::json(R"({"errorMessage":"An email address is required."})", 400);
+    return Reply::json(site.hasUser(email) ? R"({"action":"customer.account.password"})"
+                                           : R"({"action":"customer.account.signup"})");
+}
+
+// Cloud sites: the identity service's sign-in, reached when the portal form does not sign in.
+Reply cloudAuthenticate(FakeSite &site, const RecordedRequest &request)
+{
+    const Json body = Json::parse(request.body, nullptr, false);
+    const std::string email = jsonText(body, "email");
+    if (!email.empty() && site.checkPassword(email, jsonText(body, "password"))) {
+        Reply reply = Reply::json(R"({"redirectUrl":"/servicedesk/customer/portals"})");
+        reply.headers.emplace_back("Set-Cookie", sessionCookie(site.createSession(email)));
+        return reply;
+    }
+    return Reply::json(R"({"errorDetail":"Your email or password is incorrect."})", 401);
+}
+
+}  // namespace
+
+void ServiceDeskRoutes::install(FakeSite &site)
+{
+    FakeSite *s = &site;
+    site.route("GET", "/rest/servicedeskapi/info", [s](const RecordedRequest &r) { return dataReply(*s, "info", r); });
+    site.route("GET", "/rest/api/2/serverInfo", [s](const RecordedRequest &r) { return dataReply(*s, "serverInfo", r); });
+    site.route("POST", "/rest/servicedesk/1/customer/models", [s](const RecordedRequest &r) { return models(*s, r); });
+    site.route("POST", "/servicedesk/customer/user/login", [s](const RecordedRequest &r) { return formLogin(*s, r); });
+    if (site.isCloud()) {
+        site.route("POST", "/rest/servicedesk/customer-management/1/twosteplogin/action",
+                   [s](const RecordedRequest &r) { return twoStepAction(*s, r); });
+        site.route("POST", "/jsd-login/v1/authentication/authenticate",
+                   [s](const RecordedRequest &r) { return cloudAuthenticate(*s, r); });
+    } else {
+        site.route("POST", "/rest/tsv/1.0/authenticate", [s](const RecordedRequest &r) { return jsonLogin(*s, r); });
+    }
+}
+
+}  // namespace testsite
