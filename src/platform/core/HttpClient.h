@@ -21,7 +21,7 @@ class HttpClient : public QObject {
 public:
     using Reply = Promise<HttpResponse, HttpFailure>;
 
-    // Requests in flight, as cancellation predicates see them.
+    // Requests in flight, as cancellation predicates see them (url with its query).
     struct InFlight {
         quint64 id = 0;
         QByteArray method;
@@ -31,11 +31,15 @@ public:
     explicit HttpClient(QObject *parent = nullptr);
     ~HttpClient() override;
 
+    // Called on the client's thread (the main thread); the promise settles there too. A URL
+    // that is not a valid http(s) one, or a file part that cannot be read, rejects with
+    // Kind::Network without sending anything.
     Reply send(const HttpRequest &request);
 
     // Cancels matching requests; their promises reject with Kind::Cancelled.
     int cancelWhere(const std::function<bool(const InFlight &)> &predicate);
     int cancelAll();
+    // Oldest first.
     QList<InFlight> inFlight() const;
 
     CookieJar *cookieJar() const;

@@ -33,6 +33,8 @@ struct HttpRequest {
 
     QByteArray method = "GET";
     QUrl url;
+    // Appended to url's own query, names and values percent-encoded (a "+" stays a "+").
+    QList<QPair<QString, QString>> query;
     HttpHeaders headers;
 
     Body body = Body::None;
@@ -41,14 +43,18 @@ struct HttpRequest {
     QByteArray raw;                          // Body::Raw, with a Content-Type header of the caller
     QList<MultipartPart> parts;              // Body::Multipart
 
+    // Longest time without any transfer before the request fails as timed out; 0: none.
     int timeoutMs = 60000;
     bool followRedirects = true;
     // Which statuses count as success; empty means 200-299.
     std::function<bool(int)> acceptStatus;
-    // When not empty, the answer's Content-Type must start with one of these.
+    // When not empty, sent as Accept (unless headers have one) and the answer's media type
+    // (Content-Type without parameters) must be one of these; "text/*" matches any text.
+    // An answer with neither a body nor a Content-Type (204) passes.
     QList<QByteArray> acceptContentTypes;
 
     // Upload progress (sent, total), called on progressContext's thread while it lives.
+    // The last report has sent == total.
     QPointer<QObject> progressContext;
     std::function<void(qint64, qint64)> onUploadProgress;
 

@@ -1,0 +1,357 @@
+#include "platform/core/HttpClient.h"
+
+#include "platform/core/CookieJar.h"
+#include "platform/core/PercentEncoding.h"
+#include "platform/core/PlatformLog.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+
+struct HttpClient::Pending {
+    InFlight info;
+    QNetworkReply *reply = nullptr;
+    Resolver<HttpResponse, HttpFailure> resolver;
+    std::function<bool(int)> acceptStatus;
+    QList<QByteArray> acceptContentTypes;
+    int timeoutMs = 0;
+    bool cancelled = false;
+    QElapsedTimer started;
+};
+
+namespace {
+
+// The URL as it may appear in a log: no user info, no query, no fragment (they can carry
+// tokens).
+QString loggable(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+}
+
+bool hasHeader(const HttpHeaders &headers, const QByteArray &name)
+{
+    return std::any_of(headers.begin(), headers.end(), [&](const auto &h) {
+        return h.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QUrl withQuery(const QUrl &url, const QList<QPair<QString, QString>> &items)
+{
+    if (items.isEmpty())
+        return url;
+    QByteArray encoded = url.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
+    if (!query.isEmpty())
+        query.append('&');
+    query.append(PercentEncoding::query(items));
+    encoded += '?' + query;
+    if (url.hasFragment())
+        encoded += '#' + url.fragment(QUrl::FullyEncoded).toLatin1();
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+// A quoted-string of a Content-Disposition parameter: quotes and line breaks escaped the
+// way browsers do, so a file name cannot end the header or add one.
+QByteArray dispositionValue(const QString &text)
+{
+    QByteArray out = text.toUtf8();
+    out.replace('"', "%22");
+    out.replace('\r', "%0D");
+    out.replace('\n', "%0A");
+    return '"' + out + '"';
+}
+
+// Errors Qt derives from an HTTP status: the answer itself is there and is judged by status.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    if (error == QNetworkReply::ProtocolFailure || error == QNetworkReply::ProtocolUnknownError)
+        return false;
+    return code >= 201 && code <= 499;
+}
+
+bool contentTypeAccepted(const HttpResponse &response, const QList<QByteArray> &accepted)
+{
+    const QByteArray contentType = response.header("Content-Type");
+    if (contentType.isEmpty() && response.body.isEmpty())
+        return true;
+    const QByteArray mediaType = contentType.split(';').first().trimmed().toLower();
+    for (const QByteArray &entry : accepted) {
+        const QByteArray want = entry.trimmed().toLower();
+        if (want.endsWith("/*") ? mediaType.startsWith(want.chopped(1)) : mediaType == want)
+            return true;
+    }
+    return false;
+}
+
+HttpFailure failureOf(const HttpRequest &request, const QUrl &url, QString message)
+{
+    HttpFailure failure;
+    failure.kind = HttpFailure::Kind::Network;
+    failure.networkError = QNetworkReply::ProtocolUnknownError;
+    failure.message = std::move(message);
+    failure.method = request.method;
+    failure.requestUrl = url;
+    return failure;
+}
+
+} // namespace
+
+HttpClient::HttpClient(QObject *parent) : QObject(parent)
+{
+    network_ = new QNetworkAccessManager(this);
+    jar_ = new CookieJar(network_);
+    network_->setCookieJar(jar_);
+    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpClient::~HttpClient()
+{
+    cancelAll();
+}
+
+CookieJar *HttpClient::cookieJar() const { return jar_; }
+
+HttpClient::Reply HttpClient::send(const HttpRequest &request)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "HttpClient::send", "called off the client's thread");
+    auto [promise, resolver] = Reply::pending();
+    const QByteArray method = request.method.toUpper();
+    const QUrl url = withQuery(request.url, request.query);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+        qCInfo(lcPlatformHttp).noquote() << method << "refused, not a valid http(s) URL";
+        resolver.reject(failureOf(request, url, QStringLiteral("Not a valid http(s) URL")));
+        return promise;
+    }
+
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                             : QNetworkRequest::ManualRedirectPolicy);
+    req.setTransferTimeout(std::max(0, request.timeoutMs));
+    const bool multipart = request.body == HttpRequest::Body::Multipart;
+    for (const auto &[name, value] : request.headers) {
+        // The multipart boundary is ours to choose; a caller's Content-Type would lose it.
+        if (multipart && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            continue;
+        const QByteArray before = req.rawHeader(name);
+        req.setRawHeader(name, before.isEmpty() ? value : before + ", " + value);
+    }
+    if (!request.acceptContentTypes.isEmpty() && !hasHeader(request.headers, "Accept"))
+        req.setRawHeader("Accept", request.acceptContentTypes.join(", "));
+
+    QByteArray data;
+    bool hasData = false;
+    auto setContentType = [&](const QByteArray &type) {
+        if (!hasHeader(request.headers, "Content-Type"))
+            req.setRawHeader("Content-Type", type);
+    };
+    switch (request.body) {
+    case HttpRequest::Body::None:
+    case HttpRequest::Body::Multipart:
+        break;
+    case HttpRequest::Body::Json:
+        data = request.json.dump();
+        hasData = true;
+        setContentType("application/json");
+        break;
+    case HttpRequest::Body::Form:
+        data = PercentEncoding::form(request.form);
+        hasData = true;
+        setContentType("application/x-www-form-urlencoded");
+        break;
+    case HttpRequest::Body::Raw:
+        data = request.raw;
+        hasData = true;
+        break;
+    }
+
+    QHttpMultiPart *parts = nullptr;
+    if (multipart) {
+        parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const MultipartPart &part : request.parts) {
+            QHttpPart http;
+            QByteArray disposition = "form-data; name=" + dispositionValue(QString::fromUtf8(part.name));
+            QString fileName = part.fileName;
+            if (fileName.isEmpty() && !part.filePath.isEmpty())
+                fileName = QFileInfo(part.filePath).fileName();
+            if (!fileName.isEmpty())
+                disposition += "; filename=" + dispositionValue(fileName);
+            http.setRawHeader("Content-Disposition", disposition);
+            QByteArray type = part.contentType;
+            if (type.isEmpty() && !part.filePath.isEmpty())
+                type = "application/octet-stream";
+            if (!type.isEmpty())
+                http.setRawHeader("Content-Type", type);
+            if (!part.filePath.isEmpty()) {
+                auto *file = new QFile(part.filePath, parts);
+                if (!file->open(QIODevice::ReadOnly)) {
+                    delete parts;
+                    qCInfo(lcPlatformHttp).noquote() << method << loggable(url) << "refused, a file part cannot be read";
+                    resolver.reject(failureOf(request, url, QStringLiteral("Cannot read %1").arg(fileName)));
+                    return promise;
+                }
+                http.setBodyDevice(file);
+            } else {
+                http.setBody(part.data);
+            }
+            parts->append(http);
+        }
+    }
+
+    if (hasData)
+        req.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+
+    QNetworkReply *reply = nullptr;
+    if (parts) {
+        reply = method == "POST" ? network_->post(req, parts)
+              : method == "PUT"  ? network_->put(req, parts)
+                                 : network_->sendCustomRequest(req, method, parts);
+        parts->setParent(reply);
+    } else if (hasData || method == "POST" || method == "PUT" || method == "PATCH") {
+        if (!hasData)
+            req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply = method == "POST" ? network_->post(req, data)
+              : method == "PUT"  ? network_->put(req, data)
+                                 : network_->sendCustomRequest(req, method, data);
+    } else if (method == "GET") {
+        reply = network_->get(req);
+    } else if (method == "HEAD") {
+        reply = network_->head(req);
+    } else if (method == "DELETE") {
+        reply = network_->deleteResource(req);
+    } else {
+        reply = network_->sendCustomRequest(req, method);
+    }
+
+    const quint64 id = nextId_++;
+    auto *pending = new Pending{InFlight{id, method, url}, reply, resolver, request.acceptStatus,
+                                request.acceptContentTypes, request.timeoutMs, false, {}};
+    pending->started.start();
+    pending_.insert(id, pending);
+
+    connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
+    if (request.progressContext && request.onUploadProgress) {
+        connect(reply, &QNetworkReply::uploadProgress, request.progressContext.data(),
+                [report = request.onUploadProgress](qint64 sent, qint64 total) {
+                    // Qt adds a (0, 0) once the upload is over; it is not progress.
+                    if (sent == 0 && total == 0)
+                        return;
+                    report(sent, total);
+                });
+    }
+    qCInfo(lcPlatformHttp).noquote() << method << loggable(url);
+    return promise;
+}
+
+void HttpClient::finish(quint64 id)
+{
+    Pending *pending = pending_.take(id);
+    if (!pending)
+        return;
+    const std::unique_ptr<Pending> owned(pending);
+    QNetworkReply *reply = pending->reply;
+    reply->disconnect(this);
+    reply->deleteLater();
+
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.url = reply->url();
+    response.headers = reply->rawHeaderPairs();
+    response.body = reply->readAll();
+
+    HttpFailure failure;
+    failure.networkError = reply->error();
+    failure.message = reply->errorString();
+    failure.method = pending->info.method;
+    failure.requestUrl = pending->info.url;
+    failure.response = response;
+
+    const QNetworkReply::NetworkError error = reply->error();
+    bool failed = true;
+    if (pending->cancelled) {
+        failure.kind = HttpFailure::Kind::Cancelled;
+        failure.message = QStringLiteral("Cancelled");
+    } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        // Nobody here cancelled it: the transfer time-out did (Qt reports that as cancelled).
+        failure.kind = HttpFailure::Kind::TimedOut;
+        failure.message = QStringLiteral("Timed out after %1 ms without transfer").arg(pending->timeoutMs);
+    } else if (response.status == 0 || (error != QNetworkReply::NoError && !isStatusError(error))) {
+        failure.kind = HttpFailure::Kind::Network;
+        if (error == QNetworkReply::NoError)
+            failure.message = QStringLiteral("No HTTP answer");
+    } else if (pending->acceptStatus ? !pending->acceptStatus(response.status)
+                                     : (response.status < 200 || response.status > 299)) {
+        failure.kind = HttpFailure::Kind::Status;
+        failure.message = QStringLiteral("HTTP status %1").arg(response.status);
+    } else if (!pending->acceptContentTypes.isEmpty()
+               && !contentTypeAccepted(response, pending->acceptContentTypes)) {
+        failure.kind = HttpFailure::Kind::ContentType;
+        failure.message = QStringLiteral("Unexpected content type %1")
+                              .arg(QString::fromLatin1(response.header("Content-Type")));
+    } else {
+        failed = false;
+    }
+
+    const qint64 elapsed = pending->started.elapsed();
+    if (failed) {
+        // Qt's own descriptions may quote the whole URL, query included: the log names the error.
+        const QString why = failure.kind == HttpFailure::Kind::Network
+            ? QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error))
+            : failure.message;
+        qCInfo(lcPlatformHttp).noquote() << pending->info.method << loggable(pending->info.url) << "failed:" << why
+                                         << QStringLiteral("(%1 ms)").arg(elapsed);
+        pending->resolver.reject(failure);
+    } else {
+        qCDebug(lcPlatformHttp).noquote() << pending->info.method << loggable(pending->info.url) << response.status
+                                          << QStringLiteral("(%1 ms)").arg(elapsed);
+        pending->resolver.fulfil(response);
+    }
+}
+
+int HttpClient::cancelWhere(const std::function<bool(const InFlight &)> &predicate)
+{
+    QList<quint64> matching;
+    for (const Pending *pending : std::as_const(pending_))
+        if (predicate(pending->info))
+            matching.append(pending->info.id);
+    std::sort(matching.begin(), matching.end());
+    for (const quint64 id : std::as_const(matching)) {
+        Pending *pending = pending_.value(id);
+        if (!pending)
+            continue;   // settled while an earlier one was being cancelled
+        pending->cancelled = true;
+        pending->reply->abort();
+        // abort() reports finished at once; should it not have, settle here.
+        finish(id);
+    }
+    return int(matching.size());
+}
+
+int HttpClient::cancelAll()
+{
+    return cancelWhere([](const InFlight &) { return true; });
+}
+
+QList<HttpClient::InFlight> HttpClient::inFlight() const
+{
+    QList<InFlight> out;
+    out.reserve(pending_.size());
+    for (const Pending *pending : pending_)
+        out.append(pending->info);
+    std::sort(out.begin(), out.end(), [](const InFlight &a, const InFlight &b) { return a.id < b.id; });
+    return out;
+}
+
+} // namespace platform
