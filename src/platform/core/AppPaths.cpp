@@ -1,11 +1,17 @@
 #include "platform/core/AppPaths.h"
 
+#include "platform/core/PlatformLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace platform {
 
@@ -19,6 +25,20 @@ QString xdgDataHome()
     if (!env.isEmpty() && QDir::isAbsolutePath(env))
         return env;
     return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+// A folder at a name anyone could have taken first (the shared temp folder) is ours only
+// if it is a real folder, not a link, and belongs to us. Checked before the chmod, which
+// would follow a link.
+bool ensureOwnedPrivateDir(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
 }
 } // namespace
 
@@ -34,8 +54,17 @@ QString AppPaths::privateDataDir() const
 QString AppPaths::tempDir() const
 {
     const QString dir = QDir::tempPath() + QStringLiteral("/kelvaron-%1").arg(::getuid());
-    ensurePrivateDir(dir);
-    return dir;
+    if (ensureOwnedPrivateDir(dir))
+        return dir;
+    // Someone else holds the usual name: use a folder of our own with a name nobody can
+    // guess, made owner-only by mkdtemp itself, and keep it for the rest of the run.
+    static QString fallback;
+    if (fallback.isEmpty() || !fallback.startsWith(QDir::tempPath() + u'/') || !ensureOwnedPrivateDir(fallback)) {
+        QByteArray pattern = QFile::encodeName(dir + QStringLiteral("-XXXXXX"));
+        fallback = ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+        qCWarning(lcPlatformFiles) << "temp folder" << dir << "is not ours; using" << fallback;
+    }
+    return fallback;
 }
 
 QString AppPaths::runtimeDir() const

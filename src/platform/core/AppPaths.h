@@ -15,7 +15,8 @@ public:
 
     QString privateDataDir() const;   // created on first use
     QString documentsDir() const { return privateDataDir(); }
-    QString tempDir() const;          // owner-only folder under the system temp folder
+    // Owner-only folder under the system temp folder; empty when none can be had.
+    QString tempDir() const;
     // Owner-only folder for sockets: $XDG_RUNTIME_DIR/kelvaron, else under tempDir().
     QString runtimeDir() const;
 

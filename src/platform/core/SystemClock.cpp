@@ -26,8 +26,11 @@ quint64 SystemClock::singleShot(qint64 ms, QObject *ctx, std::function<void()> f
 
 void SystemClock::cancel(quint64 id)
 {
-    if (QPointer<QTimer> timer = timers_.take(id))
+    if (QPointer<QTimer> timer = timers_.take(id)) {
+        // deleteLater alone leaves a due timer free to fire before the deletion happens.
+        timer->stop();
         timer->deleteLater();
+    }
 }
 
 } // namespace platform

@@ -98,14 +98,35 @@ void UserDefaults::setMapList(const QString &key, const QList<QVariantMap> &valu
 }
 void UserDefaults::setStringList(const QString &key, const QStringList &value) { settings_->setValue(key, value); sync(); }
 
-void UserDefaults::remove(const QString &key) { settings_->remove(key); sync(); }
+namespace {
+// QSettings removes every key under a removed one ("portal" takes "portal/7/name" with
+// it): put back those that were not meant to go.
+void removeOnly(QSettings &settings, const QStringList &doomed)
+{
+    QList<std::pair<QString, QVariant>> survivors;
+    const QStringList all = settings.allKeys();
+    for (const QString &key : all)
+        if (!doomed.contains(key))
+            survivors.append({key, settings.value(key)});
+    for (const QString &key : doomed)
+        settings.remove(key);
+    for (const auto &[key, value] : survivors)
+        if (!settings.contains(key))
+            settings.setValue(key, value);
+}
+} // namespace
+
+void UserDefaults::remove(const QString &key)
+{
+    removeOnly(*settings_, {key});
+    sync();
+}
 
 void UserDefaults::removeAllExcept(const QStringList &keep)
 {
-    const QStringList all = settings_->allKeys();
-    for (const QString &key : all)
-        if (!keep.contains(key))
-            settings_->remove(key);
+    QStringList doomed = settings_->allKeys();
+    doomed.removeIf([&](const QString &key) { return keep.contains(key); });
+    removeOnly(*settings_, doomed);
     sync();
 }
 

@@ -1,0 +1,164 @@
+#include "platform/core/UserDefaults.h"
+
+#include "support/QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using platform::UserDefaults;
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+struct UserDefaultsTest : ::testing::Test {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("prefs/defaults.ini"));
+    std::unique_ptr<UserDefaults> defaults = std::make_unique<UserDefaults>(path);
+
+    void reopen()
+    {
+        defaults.reset();
+        defaults = std::make_unique<UserDefaults>(path);
+    }
+};
+
+struct RoundTrip {
+    const char *what;
+    std::function<void(UserDefaults &)> write;
+    std::function<void(const UserDefaults &)> check;
+};
+
+TEST_F(UserDefaultsTest, TypedValuesRoundTripAndSurviveANewInstance)
+{
+    const QDateTime utc(QDate(2026, 3, 1), QTime(8, 30, 15, 250), Qt::UTC);
+    const QDateTime offset(QDate(2025, 12, 31), QTime(23, 59), Qt::OffsetFromUTC, 2 * 3600);
+    const QList<QVariantMap> portals{
+            {{QStringLiteral("id"), 7}, {QStringLiteral("name"), QStringLiteral("Help, desk")}},
+            {{QStringLiteral("id"), 9}, {QStringLiteral("tags"), QStringList{QStringLiteral("a"), QStringLiteral("b")}}},
+    };
+    const RoundTrip cases[] = {
+            {"string with list and escape characters",
+             [](UserDefaults &d) { d.setString(QStringLiteral("site"), QStringLiteral("a, b=c;\"@d\" ✓")); },
+             [](const UserDefaults &d) { EXPECT_EQ(d.string(QStringLiteral("site")), QStringLiteral("a, b=c;\"@d\" ✓")); }},
+            {"string that looks like a variant",
+             [](UserDefaults &d) { d.setString(QStringLiteral("raw"), QStringLiteral("@Variant(x)")); },
+             [](const UserDefaults &d) { EXPECT_EQ(d.stringValue(QStringLiteral("raw")), QStringLiteral("@Variant(x)")); }},
+            {"empty string is present, not absent",
+             [](UserDefaults &d) { d.setString(QStringLiteral("empty"), QString()); },
+             [](const UserDefaults &d) { EXPECT_EQ(d.string(QStringLiteral("empty")), QString()); }},
+            {"bools",
+             [](UserDefaults &d) {
+                 d.setBool(QStringLiteral("on"), true);
+                 d.setBool(QStringLiteral("off"), false);
+             },
+             [](const UserDefaults &d) {
+                 EXPECT_TRUE(d.boolValue(QStringLiteral("on")));
+                 EXPECT_FALSE(d.boolValue(QStringLiteral("off"), true));
+             }},
+            {"64-bit int",
+             [](UserDefaults &d) { d.setInt(QStringLiteral("big"), -9'007'199'254'740'993LL); },
+             [](const UserDefaults &d) { EXPECT_EQ(d.intValue(QStringLiteral("big")), -9'007'199'254'740'993LL); }},
+            {"dates keep milliseconds and offset",
+             [&](UserDefaults &d) {
+                 d.setDate(QStringLiteral("utc"), utc);
+                 d.setDate(QStringLiteral("offset"), offset);
+             },
+             [&](const UserDefaults &d) {
+                 EXPECT_EQ(d.date(QStringLiteral("utc")), utc);
+                 ASSERT_TRUE(d.date(QStringLiteral("offset")));
+                 EXPECT_EQ(*d.date(QStringLiteral("offset")), offset);
+                 EXPECT_EQ(d.date(QStringLiteral("offset"))->offsetFromUtc(), 7200);
+             }},
+            {"map list",
+             [&](UserDefaults &d) { d.setMapList(QStringLiteral("portals"), portals); },
+             [&](const UserDefaults &d) { EXPECT_EQ(d.mapList(QStringLiteral("portals")), portals); }},
+            {"string lists of several, one and no items",
+             [](UserDefaults &d) {
+                 d.setStringList(QStringLiteral("several"), {QStringLiteral("x, y"), QString(), QStringLiteral("z")});
+                 d.setStringList(QStringLiteral("one"), {QStringLiteral("only")});
+                 d.setStringList(QStringLiteral("none"), {});
+             },
+             [](const UserDefaults &d) {
+                 EXPECT_EQ(d.stringList(QStringLiteral("several")),
+                           (QStringList{QStringLiteral("x, y"), QString(), QStringLiteral("z")}));
+                 EXPECT_EQ(d.stringList(QStringLiteral("one")), QStringList{QStringLiteral("only")});
+                 EXPECT_EQ(d.stringList(QStringLiteral("none")), QStringList());
+             }},
+    };
+    for (const RoundTrip &c : cases)
+        c.write(*defaults);
+    for (const RoundTrip &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.check(*defaults);
+    }
+    reopen();
+    for (const RoundTrip &c : cases) {
+        SCOPED_TRACE(std::string("after reopening: ") + c.what);
+        c.check(*defaults);
+    }
+}
+
+TEST_F(UserDefaultsTest, AbsentOrMistypedValuesReadAsTheFallback)
+{
+    defaults->setString(QStringLiteral("text"), QStringLiteral("not a number"));
+    defaults->setMapList(QStringLiteral("maps"), {{{QStringLiteral("k"), 1}}});
+    EXPECT_EQ(defaults->string(QStringLiteral("missing")), std::nullopt);
+    EXPECT_EQ(defaults->string(QStringLiteral("maps")), std::nullopt);
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("missing"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+    EXPECT_TRUE(defaults->boolValue(QStringLiteral("text"), true));
+    EXPECT_EQ(defaults->intValue(QStringLiteral("text"), 42), 42);
+    EXPECT_EQ(defaults->date(QStringLiteral("text")), std::nullopt);
+    EXPECT_TRUE(defaults->mapList(QStringLiteral("text")).isEmpty());
+}
+
+TEST_F(UserDefaultsTest, RemoveAndRemoveAllExceptKeepOnlyWhatIsNamed)
+{
+    defaults->setString(QStringLiteral("portal"), QStringLiteral("gone"));
+    defaults->setString(QStringLiteral("portal/7/name"), QStringLiteral("kept under a removed key"));
+    defaults->setString(QStringLiteral("portal/8/name"), QStringLiteral("gone"));
+    defaults->setBool(QStringLiteral("onboarded"), true);
+    defaults->setInt(QStringLiteral("launches"), 3);
+    defaults->setString(QStringLiteral("scratch"), QStringLiteral("gone"));
+    defaults->setString(QStringLiteral("scratch/child"), QStringLiteral("not removed with its parent"));
+
+    defaults->remove(QStringLiteral("scratch"));
+    EXPECT_FALSE(defaults->contains(QStringLiteral("scratch")));
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("scratch/child")), QStringLiteral("not removed with its parent"));
+    EXPECT_TRUE(defaults->contains(QStringLiteral("launches")));
+
+    defaults->removeAllExcept({QStringLiteral("onboarded"), QStringLiteral("portal/7/name"), QStringLiteral("absent")});
+    reopen();
+    QStringList keys = defaults->keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("onboarded"), QStringLiteral("portal/7/name")}));
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("portal/7/name")), QStringLiteral("kept under a removed key"));
+    EXPECT_TRUE(defaults->boolValue(QStringLiteral("onboarded")));
+
+    defaults->clear();
+    EXPECT_TRUE(defaults->keys().isEmpty());
+}
+
+TEST_F(UserDefaultsTest, FileStaysOwnerOnly)
+{
+    EXPECT_EQ(modeOf(path), 0600) << "created owner-only before anything is written";
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("prefs"))), 0700);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    defaults->setString(QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(modeOf(path), 0600);
+    defaults->remove(QStringLiteral("k"));
+    EXPECT_EQ(modeOf(path), 0600);
+}
+
+} // namespace
