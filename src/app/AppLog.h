@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Logging categories of the app's own code (console diagnostics, not log-file entries).
+Q_DECLARE_LOGGING_CATEGORY(lcAppStore)
