@@ -1,0 +1,28 @@
+#include "platform/ui/Animations.h"
+
+#include <QtGlobal>
+
+#include <optional>
+
+namespace platform {
+
+namespace {
+std::optional<bool> &override_()
+{
+    static std::optional<bool> value;
+    return value;
+}
+} // namespace
+
+bool Animations::enabled()
+{
+    if (override_())
+        return *override_();
+    return qEnvironmentVariable("KELVARON_ANIMATIONS") != QStringLiteral("0");
+}
+
+void Animations::setEnabled(bool on) { override_() = on; }
+
+int Animations::duration(bool animated) { return animated && enabled() ? standardDuration : 0; }
+
+} // namespace platform

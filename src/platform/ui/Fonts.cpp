@@ -1,0 +1,167 @@
+#include "platform/ui/Fonts.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLoggingCategory>
+
+namespace platform {
+
+namespace {
+Q_LOGGING_CATEGORY(lcFonts, "kelvaron.ui.fonts")
+
+const QString kUsageKey = QStringLiteral("NSCTFontUIUsageAttribute");
+
+struct Face {
+    const char16_t *name;
+    const char16_t *file;
+    QFont::Weight weight;
+    bool italic;
+};
+
+constexpr Face kFaces[] = {
+    {u"Montserrat-Regular", u":/fonts/Montserrat-Regular.ttf", QFont::Normal, false},
+    {u"Montserrat-Bold", u":/fonts/Montserrat-Bold.ttf", QFont::Bold, false},
+    {u"Montserrat-Italic", u":/fonts/Montserrat-Italic.ttf", QFont::Normal, true},
+    {u"Montserrat-Medium", u":/fonts/Montserrat-Medium.ttf", QFont::Medium, false},
+    {u"Montserrat-SemiBold", u":/fonts/Montserrat-SemiBold.ttf", QFont::DemiBold, false},
+};
+
+struct State {
+    bool registered = false;
+    bool haveFaces = false;
+    bool overridden = false;
+    QString family;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+void ensureRegistered()
+{
+    State &s = state();
+    if (s.registered)
+        return;
+    s.registered = true;
+    int loaded = 0;
+    for (const Face &f : kFaces) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromUtf16(f.file));
+        if (id < 0) {
+            qCWarning(lcFonts) << "cannot register" << QString::fromUtf16(f.file);
+            continue;
+        }
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (!families.isEmpty() && s.family.isEmpty())
+            s.family = families.first();
+        ++loaded;
+    }
+    s.haveFaces = loaded > 0 && !s.family.isEmpty();
+    if (!s.haveFaces)
+        s.family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+const Face *faceByName(const QString &name)
+{
+    for (const Face &f : kFaces)
+        if (name == QString::fromUtf16(f.name))
+            return &f;
+    return nullptr;
+}
+
+QFont makeFace(const Face &f, qreal size)
+{
+    ensureRegistered();
+    QFont font(state().family);
+    font.setWeight(f.weight);
+    font.setItalic(f.italic);
+    font.setPixelSize(qMax(1, qRound(size)));
+    return font;
+}
+} // namespace
+
+void Fonts::overrideSystemFonts()
+{
+    State &s = state();
+    if (s.overridden)
+        return;
+    s.overridden = true;
+    ensureRegistered();
+    QFont base = QApplication::font();
+    const int px = base.pixelSize() > 0 ? base.pixelSize() : QFontInfo(base).pixelSize();
+    QApplication::setFont(makeFace(kFaces[0], px > 0 ? px : 14));
+}
+
+bool Fonts::isOverridden() { return state().overridden; }
+
+QString Fonts::family()
+{
+    ensureRegistered();
+    return state().family;
+}
+
+bool Fonts::hasAppFaces()
+{
+    ensureRegistered();
+    return state().haveFaces;
+}
+
+QFont Fonts::systemFont(qreal size) { return makeFace(kFaces[0], size); }
+QFont Fonts::boldSystemFont(qreal size) { return makeFace(kFaces[1], size); }
+QFont Fonts::italicSystemFont(qreal size) { return makeFace(kFaces[2], size); }
+
+QFont Fonts::named(const QString &faceName, qreal size)
+{
+    if (const Face *f = faceByName(faceName))
+        return makeFace(*f, size);
+    // Names of other faces, e.g. "HelveticaNeue-Light": family, then an optional style.
+    const qsizetype dash = faceName.indexOf(u'-');
+    QFont font(dash > 0 ? faceName.left(dash) : faceName);
+    const QString style = dash > 0 ? faceName.mid(dash + 1) : QString();
+    if (style.contains(u"Light"))
+        font.setWeight(QFont::Light);
+    else if (style.contains(u"Bold"))
+        font.setWeight(QFont::Bold);
+    else if (style.contains(u"Medium"))
+        font.setWeight(QFont::Medium);
+    if (style.contains(u"Italic") || style.contains(u"Oblique"))
+        font.setItalic(true);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(qMax(1, qRound(size)));
+    return font;
+}
+
+QString Fonts::faceForUsage(const QString &usage)
+{
+    if (usage == u"CTFontEmphasizedUsage" || usage == u"CTFontBoldUsage")
+        return QStringLiteral("Montserrat-Bold");
+    if (usage == u"CTFontObliqueUsage")
+        return QStringLiteral("Montserrat-Italic");
+    if (usage == u"CTFontMediumUsage")
+        return QStringLiteral("Montserrat-Medium");
+    return QStringLiteral("Montserrat-Regular");
+}
+
+QFont Fonts::decode(const QVariantMap &descriptor)
+{
+    const qreal size = descriptor.value(QStringLiteral("pointSize")).toReal();
+    const QVariant usage = descriptor.value(kUsageKey);
+    if (usage.typeId() == QMetaType::QString)
+        return named(faceForUsage(usage.toString()), size);
+    return named(descriptor.value(QStringLiteral("name")).toString(), size);
+}
+
+QString Fonts::faceName(const QFont &font)
+{
+    ensureRegistered();
+    if (font.family() != state().family)
+        return {};
+    for (const Face &f : kFaces)
+        if (f.weight == font.weight() && f.italic == font.italic())
+            return QString::fromUtf16(f.name);
+    return {};
+}
+
+} // namespace platform

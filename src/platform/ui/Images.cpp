@@ -1,0 +1,74 @@
+#include "platform/ui/Images.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace platform {
+
+namespace {
+const QString kPlaceholder = QStringLiteral(":/images/placeholder.svg");
+
+QPixmap render(const QString &file, const QSize &wanted)
+{
+    if (file.isEmpty())
+        return {};
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    if (file.endsWith(u".svg")) {
+        QSvgRenderer svg(file);
+        if (!svg.isValid())
+            return {};
+        const QSize size = wanted.isEmpty() ? svg.defaultSize() : wanted;
+        QPixmap pm(size * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+        return pm;
+    }
+    QPixmap pm(file);
+    if (!pm.isNull() && !wanted.isEmpty())
+        pm = pm.scaled(wanted * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!pm.isNull() && !wanted.isEmpty())
+        pm.setDevicePixelRatio(dpr);
+    return pm;
+}
+} // namespace
+
+QString Images::path(const QString &name)
+{
+    if (name.isEmpty() || name.contains(u'/'))
+        return {};
+    for (const char16_t *ext : {u".svg", u".png"}) {
+        const QString file = QStringLiteral(":/images/") + name + QString::fromUtf16(ext);
+        if (QFile::exists(file))
+            return file;
+    }
+    return {};
+}
+
+bool Images::contains(const QString &name) { return !path(name).isEmpty(); }
+
+QIcon Images::find(const QString &name)
+{
+    const QString file = path(name);
+    return file.isEmpty() ? QIcon() : QIcon(file);
+}
+
+QIcon Images::icon(const QString &name)
+{
+    const QIcon found = find(name);
+    return found.isNull() ? QIcon(kPlaceholder) : found;
+}
+
+QPixmap Images::findPixmap(const QString &name, const QSize &size) { return render(path(name), size); }
+
+QPixmap Images::pixmap(const QString &name, const QSize &size)
+{
+    const QPixmap found = findPixmap(name, size);
+    return found.isNull() ? render(kPlaceholder, size) : found;
+}
+
+} // namespace platform

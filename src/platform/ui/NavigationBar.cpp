@@ -1,0 +1,235 @@
+#include "platform/ui/NavigationBar.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace platform {
+
+namespace {
+QString &defaultBack()
+{
+    static QString title;
+    return title;
+}
+constexpr const char *itemProperty = "kelvaronBarItem";
+} // namespace
+
+QString NavigationBar::defaultBackTitle()
+{
+    return defaultBack().isEmpty() ? QCoreApplication::translate("platform::NavigationBar", "Back") : defaultBack();
+}
+
+void NavigationBar::setDefaultBackTitle(const QString &title) { defaultBack() = title; }
+
+NavigationBar::NavigationBar(QWidget *parent)
+    : QWidget(parent), back_(new QToolButton(this)), title_(new QLabel(this)), left_(new QHBoxLayout),
+      right_(new QHBoxLayout), titleHolder_(new QWidget(this)), barTint_(QColor(248, 248, 248))
+{
+    setObjectName(QStringLiteral("navigationBar"));
+    setFixedHeight(barHeight);
+    back_->setObjectName(QStringLiteral("navigationBackButton"));
+    back_->setAutoRaise(true);
+    back_->setArrowType(Qt::LeftArrow);
+    back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back_->setCursor(Qt::PointingHandCursor);
+    connect(back_, &QToolButton::clicked, this, &NavigationBar::backRequested);
+    title_->setObjectName(QStringLiteral("navigationTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setAlignment(Qt::AlignCenter);
+    QFont f = title_->font();
+    f.setBold(true);
+    title_->setFont(f);
+    auto *titleLayout = new QHBoxLayout(titleHolder_);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->addWidget(title_);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 0, 8, 0);
+    row->setSpacing(4);
+    auto *leftBox = new QHBoxLayout;
+    leftBox->setSpacing(2);
+    leftBox->addWidget(back_);
+    leftBox->addLayout(left_);
+    leftBox->addStretch(1);
+    auto *rightBox = new QHBoxLayout;
+    rightBox->addStretch(1);
+    rightBox->addLayout(right_);
+    row->addLayout(leftBox, 1);
+    row->addWidget(titleHolder_, 2);
+    row->addLayout(rightBox, 1);
+    rebuild();
+}
+
+void NavigationBar::setItems(NavigationItem *top, NavigationItem *previous)
+{
+    if (top_)
+        disconnect(top_, nullptr, this, nullptr);
+    if (previous_)
+        disconnect(previous_, nullptr, this, nullptr);
+    top_ = top;
+    previous_ = previous;
+    if (top_)
+        connect(top_, &NavigationItem::changed, this, &NavigationBar::rebuild);
+    if (previous_)
+        connect(previous_, &NavigationItem::changed, this, &NavigationBar::rebuild);
+    rebuild();
+}
+
+QString NavigationBar::backButtonTitle() const
+{
+    if (!previous_)
+        return {};
+    if (!previous_->backButtonTitle().isEmpty())
+        return previous_->backButtonTitle();
+    if (!previous_->title().isEmpty())
+        return previous_->title();
+    return defaultBackTitle();
+}
+
+void NavigationBar::clearSide(QHBoxLayout *side)
+{
+    while (QLayoutItem *it = side->takeAt(0)) {
+        if (QWidget *w = it->widget()) {
+            if (w->property(itemProperty).toBool()) {
+                w->deleteLater();   // a button of ours
+                w->hide();
+            } else {
+                w->hide();           // a custom view: its item owns it
+                w->setParent(nullptr);
+            }
+        }
+        delete it;
+    }
+}
+
+QWidget *NavigationBar::widgetFor(BarButtonItem *item)
+{
+    if (QWidget *custom = item->customView()) {
+        custom->setParent(this);
+        custom->setEnabled(item->isEnabled());
+        custom->show();
+        return custom;
+    }
+    auto *button = new QToolButton(this);
+    button->setProperty(itemProperty, true);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setText(item->title());
+    button->setIcon(item->icon());
+    button->setToolButtonStyle(item->icon().isNull() ? Qt::ToolButtonTextOnly
+                               : item->title().isEmpty() ? Qt::ToolButtonIconOnly
+                                                         : Qt::ToolButtonTextBesideIcon);
+    button->setEnabled(item->isEnabled());
+    button->setAccessibleName(item->accessibleName().isEmpty() ? item->title() : item->accessibleName());
+    button->setToolTip(item->accessibleName());
+    if (!item->accessibleName().isEmpty())
+        button->setObjectName(item->accessibleName());
+    QPointer<BarButtonItem> guard(item);
+    connect(button, &QToolButton::clicked, item, [guard] {
+        if (guard)
+            guard->trigger();
+    });
+    return button;
+}
+
+void NavigationBar::rebuild()
+{
+    clearSide(left_);
+    clearSide(right_);
+    if (titleView_ && titleView_ != title_) {
+        titleHolder_->layout()->removeWidget(titleView_);
+        titleView_->hide();
+        titleView_->setParent(nullptr);
+    }
+    titleView_ = nullptr;
+    const QList<BarButtonItem *> lefts = top_ ? top_->leftBarButtonItems() : QList<BarButtonItem *>{};
+    const bool showBack = top_ && previous_ && !top_->hidesBackButton()
+        && (lefts.isEmpty() || top_->leftItemsSupplementBackButton());
+    back_->setVisible(showBack);
+    back_->setText(showBack ? backButtonTitle() : QString());
+    for (BarButtonItem *item : lefts)
+        if (!item->isHidden()) {
+            QWidget *w = widgetFor(item);
+            left_->addWidget(w);
+            w->show();   // a layout would only show it on the next turn
+        }
+    const QList<BarButtonItem *> rights = top_ ? top_->rightBarButtonItems() : QList<BarButtonItem *>{};
+    for (BarButtonItem *item : rights)
+        if (!item->isHidden()) {
+            QWidget *w = widgetFor(item);
+            right_->addWidget(w);
+            w->show();
+        }
+    if (top_ && top_->titleView()) {
+        titleView_ = top_->titleView();
+        titleView_->setParent(titleHolder_);
+        titleHolder_->layout()->addWidget(titleView_);
+        titleView_->show();
+        title_->hide();
+    } else {
+        title_->setText(top_ ? top_->title() : QString());
+        title_->show();
+    }
+    applyColors();
+}
+
+void NavigationBar::setTintColor(const QColor &color)
+{
+    tint_ = color;
+    applyColors();
+}
+
+void NavigationBar::setTitleTextColor(const QColor &color)
+{
+    titleColor_ = color;
+    applyColors();
+}
+
+void NavigationBar::setBarTintColor(const QColor &color)
+{
+    barTint_ = color;
+    update();
+}
+
+void NavigationBar::setTransparent(bool transparent)
+{
+    transparent_ = transparent;
+    update();
+}
+
+void NavigationBar::setShowsHairline(bool shows)
+{
+    hairline_ = shows;
+    update();
+}
+
+void NavigationBar::applyColors()
+{
+    if (tint_.isValid()) {
+        const QString sheet = QStringLiteral("QToolButton { color: %1; }").arg(tint_.name(QColor::HexArgb));
+        setStyleSheet(sheet);
+    }
+    if (titleColor_.isValid()) {
+        QPalette p = title_->palette();
+        p.setColor(QPalette::WindowText, titleColor_);
+        title_->setPalette(p);
+    }
+}
+
+void NavigationBar::paintEvent(QPaintEvent *)
+{
+    if (transparent_)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), barTint_);
+    if (hairline_)
+        p.fillRect(QRect(0, height() - 1, width(), 1), QColor(0, 0, 0, 40));
+}
+
+} // namespace platform

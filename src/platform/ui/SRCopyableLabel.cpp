@@ -1,0 +1,107 @@
+#include "platform/ui/SRCopyableLabel.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace platform {
+
+SRCopyableLabel::SRCopyableLabel(QWidget *parent) : QLabel(parent) { setUp(); }
+
+SRCopyableLabel::SRCopyableLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { setUp(); }
+
+SRCopyableLabel::~SRCopyableLabel() { cancelPress(); }
+
+void SRCopyableLabel::setUp()
+{
+    // The label takes presses itself (QLabel lets them through to its parent otherwise).
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+bool SRCopyableLabel::isMenuVisible() const { return menu_ && menu_->isVisible(); }
+
+void SRCopyableLabel::showMenu()
+{
+    if (isMenuVisible())
+        return;
+    if (!menu_) {
+        menu_ = new QMenu(this);
+        QAction *copyAction = menu_->addAction(QCoreApplication::translate("platform", "Copy"));
+        connect(copyAction, &QAction::triggered, this, &SRCopyableLabel::copy);
+    }
+    // Like the phone's edit menu: above the label, pointing at its bounds.
+    const QPoint below = mapToGlobal(QPoint(0, height()));
+    const QPoint above = mapToGlobal(QPoint(0, 0)) - QPoint(0, menu_->sizeHint().height());
+    menu_->popup(above.y() >= 0 ? above : below);
+}
+
+void SRCopyableLabel::copy()
+{
+    QApplication::clipboard()->setText(text());
+    if (menu_)
+        menu_->hide();
+}
+
+void SRCopyableLabel::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(e);
+        return;
+    }
+    e->accept();
+    cancelPress();
+    pressPos_ = e->position().toPoint();
+    if (Clock *clock = Services::current().clock) {
+        clockTimer_ = clock->singleShot(longPressMs, this, [this] {
+            clockTimer_ = 0;
+            showMenu();
+        });
+        return;
+    }
+    if (!fallbackTimer_) {
+        fallbackTimer_ = new QTimer(this);
+        fallbackTimer_->setSingleShot(true);
+        fallbackTimer_->setInterval(longPressMs);
+        connect(fallbackTimer_, &QTimer::timeout, this, &SRCopyableLabel::showMenu);
+    }
+    fallbackTimer_->start();
+}
+
+void SRCopyableLabel::mouseMoveEvent(QMouseEvent *e)
+{
+    if ((clockTimer_ || (fallbackTimer_ && fallbackTimer_->isActive())) && (e->position().toPoint() - pressPos_).manhattanLength() > QApplication::startDragDistance())
+        cancelPress();
+    QLabel::mouseMoveEvent(e);
+}
+
+void SRCopyableLabel::mouseReleaseEvent(QMouseEvent *e)
+{
+    cancelPress();
+    QLabel::mouseReleaseEvent(e);
+}
+
+void SRCopyableLabel::contextMenuEvent(QContextMenuEvent *e)
+{
+    e->accept();
+    showMenu();
+}
+
+void SRCopyableLabel::cancelPress()
+{
+    if (clockTimer_) {
+        if (Clock *clock = Services::current().clock)
+            clock->cancel(clockTimer_);
+        clockTimer_ = 0;
+    }
+    if (fallbackTimer_)
+        fallbackTimer_->stop();
+}
+
+} // namespace platform

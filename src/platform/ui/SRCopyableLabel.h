@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+
+#include <QMenu>
+class QTimer;
+
+namespace platform {
+
+// A label whose text the user can copy: a long press (or the context-menu gesture of the
+// desktop) shows an edit menu with Copy alone; Copy puts exactly the label's text on the
+// clipboard. A long press while the menu is open leaves it where it is.
+class SRCopyableLabel : public QLabel {
+    Q_OBJECT
+public:
+    static constexpr int longPressMs = 500;
+
+    explicit SRCopyableLabel(QWidget *parent = nullptr);
+    explicit SRCopyableLabel(const QString &text, QWidget *parent = nullptr);
+    ~SRCopyableLabel() override;
+
+    // The open edit menu, or null.
+    QMenu *menu() const { return menu_; }
+    bool isMenuVisible() const;
+
+public slots:
+    void showMenu();
+    void copy();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    void setUp();
+    void cancelPress();
+
+    QPointer<QMenu> menu_;
+    // A long press is timed by the injected clock when there is one (tests), else by a
+    // timer of the label's own.
+    quint64 clockTimer_ = 0;
+    QTimer *fallbackTimer_ = nullptr;
+    QPoint pressPos_;
+};
+
+} // namespace platform

@@ -1,0 +1,102 @@
+#include "platform/ui/StatusOverlay.h"
+
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/NamedColors.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+const QString kName = QStringLiteral("kelvaronStatusOverlay");
+}
+
+StatusOverlay::StatusOverlay(QWidget *over, const Status &status, QObject *context)
+    : QWidget(over), status_(status), context_(context ? context : over)
+{
+    setObjectName(kName);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(12);
+    column->addStretch(1);
+    spinner_ = new ActivityIndicator(this);
+    spinner_->setCentred(false);
+    image_ = new QLabel(this);
+    title_ = new QLabel(status.title, this);
+    description_ = new QLabel(status.description, this);
+    button_ = new QPushButton(status.actionTitle, this);
+    title_->setObjectName(QStringLiteral("statusTitle"));
+    description_->setObjectName(QStringLiteral("statusDescription"));
+    button_->setObjectName(QStringLiteral("statusAction"));
+    for (QLabel *l : {image_, title_, description_}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+    }
+    QFont big = title_->font();
+    big.setBold(true);
+    big.setPixelSize(18);
+    title_->setFont(big);
+    image_->setPixmap(status.image);
+    image_->setVisible(!status.image.isNull());
+    title_->setVisible(!status.title.isEmpty());
+    description_->setVisible(!status.description.isEmpty());
+    button_->setVisible(!status.actionTitle.isEmpty());
+    column->addWidget(spinner_, 0, Qt::AlignHCenter);
+    column->addWidget(image_);
+    column->addWidget(title_);
+    column->addWidget(description_);
+    column->addWidget(button_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    if (status.isLoading)
+        spinner_->startAnimating();
+    connect(button_, &QPushButton::clicked, this, [this] {
+        if (context_ && status_.action)
+            status_.action();
+    });
+    over->installEventFilter(this);
+    setGeometry(over->rect());
+    raise();
+    QWidget::show();
+}
+
+StatusOverlay *StatusOverlay::show(QWidget *over, const Status &status, QObject *context)
+{
+    if (!over)
+        return nullptr;
+    remove(over);
+    return new StatusOverlay(over, status, context);
+}
+
+void StatusOverlay::remove(QWidget *over)
+{
+    if (StatusOverlay *old = current(over)) {
+        old->setObjectName(QString());
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+StatusOverlay *StatusOverlay::current(const QWidget *over)
+{
+    return over ? over->findChild<StatusOverlay *>(kName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool StatusOverlay::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::ChildAdded)) {
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
+    return false;
+}
+
+void StatusOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
+}
+
+} // namespace platform

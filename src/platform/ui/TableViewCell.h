@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace platform {
+
+// A list row in the shape of a phone's table cell: built-in title, detail and image
+// labels in one of three styles (created on first use, so a custom cell that lays out
+// contentView() itself never gets them), an accessory at the trailing edge, and
+// selected / highlighted states that TableView drives and subclasses may react to.
+class TableViewCell : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool selected READ isSelected)
+    Q_PROPERTY(bool highlighted READ isHighlighted)
+public:
+    enum class Style { Default, Value1, Subtitle };
+    enum class Accessory { None, DisclosureIndicator, Checkmark };
+    enum class SelectionStyle { None, Default };
+
+    explicit TableViewCell(Style style = Style::Default, const QString &reuseIdentifier = {},
+                           QWidget *parent = nullptr);
+
+    Style style() const { return style_; }
+    QString reuseIdentifier() const { return reuseIdentifier_; }
+
+    // Where a subclass puts its own widgets (give it a layout of its own).
+    QWidget *contentView() const { return contentView_; }
+    QLabel *textLabel();
+    QLabel *detailTextLabel();
+    QLabel *imageView();
+
+    void setAccessoryType(Accessory type);
+    Accessory accessoryType() const { return accessoryType_; }
+    // A widget of the caller's in place of the accessory type; the cell owns it.
+    void setAccessoryView(QWidget *view);
+    QWidget *accessoryView() const { return accessoryView_; }
+
+    void setSelectionStyle(SelectionStyle s) { selectionStyle_ = s, update(); }
+    SelectionStyle selectionStyle() const { return selectionStyle_; }
+    void setBackgroundColor(const QColor &c) { background_ = c, update(); }
+    QColor backgroundColor() const { return background_; }
+    static QColor selectionColor();
+
+    bool isSelected() const { return selected_; }
+    bool isHighlighted() const { return highlighted_; }
+    virtual void setSelected(bool selected, bool animated);
+    virtual void setHighlighted(bool highlighted, bool animated);
+    // Called when the table hands this cell out again for another row.
+    virtual void prepareForReuse();
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    void ensureStandardLayout();
+    void updateAccessory();
+
+    Style style_;
+    QString reuseIdentifier_;
+    QWidget *contentView_ = nullptr;
+    QHBoxLayout *row_ = nullptr;
+    QLabel *text_ = nullptr;
+    QLabel *detail_ = nullptr;
+    QLabel *image_ = nullptr;
+    QLabel *accessoryMark_ = nullptr;
+    QPointer<QWidget> accessoryView_;
+    Accessory accessoryType_ = Accessory::None;
+    SelectionStyle selectionStyle_ = SelectionStyle::Default;
+    QColor background_ = Qt::white;
+    bool selected_ = false;
+    bool highlighted_ = false;
+};
+
+} // namespace platform

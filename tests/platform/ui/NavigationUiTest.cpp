@@ -1,0 +1,165 @@
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "ScreenRecorder.h"
+#include "support/UiDriver.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+
+using namespace platform;
+
+class NavigationTest : public ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        root = screen(QStringLiteral("list"));
+        nav = new NavigationController(root);
+        window->setRootViewController(nav);
+        window->show();
+        take();
+    }
+    QString barTitle() { return nav->navigationBar()->titleLabel()->text(); }
+
+    RecordingScreen *root = nullptr;
+    NavigationController *nav = nullptr;
+};
+
+TEST_F(NavigationTest, FirstShowLoadsAndShowsTheRoot)
+{
+    Window other;
+    QStringList first;
+    auto *only = new RecordingScreen(QStringLiteral("only"), &first);
+    other.setRootViewController(new NavigationController(only));
+    EXPECT_EQ(first, QStringList{u"only.didLoad"_qs}) << "nothing appears before the window is shown";
+    other.show();
+    EXPECT_EQ(first, (QStringList{u"only.didLoad"_qs, u"only.willAppear"_qs, u"only.didAppear"_qs}));
+}
+
+TEST_F(NavigationTest, PushCoversTheTopAndPopBringsItBack)
+{
+    auto *details = screen(QStringLiteral("details"));
+    nav->pushViewController(details, true);
+    EXPECT_EQ(take(), (QStringList{u"details.didLoad"_qs, u"list.willDisappear"_qs, u"details.willAppear"_qs,
+                                   u"list.didDisappear"_qs, u"details.didAppear"_qs}));
+    EXPECT_EQ(nav->topViewController(), details);
+    EXPECT_EQ(details->navigationController(), nav);
+    EXPECT_EQ(barTitle(), u"details"_qs);
+    QToolButton *back = nav->navigationBar()->backButton();
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_EQ(back->text(), u"list"_qs) << "the back button is titled after the screen beneath";
+    EXPECT_FALSE(root->view()->isVisible());
+
+    QPointer<ViewController> popped(details);
+    ASSERT_TRUE(UiDriver::click(back));
+    EXPECT_EQ(take(), (QStringList{u"details.willDisappear"_qs, u"list.willAppear"_qs, u"details.didDisappear"_qs,
+                                   u"list.didAppear"_qs}));
+    EXPECT_EQ(nav->viewControllers(), QList<ViewController *>{root});
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return popped.isNull(); })) << "a popped screen nobody keeps is dropped";
+}
+
+TEST_F(NavigationTest, PopToRootCallsOnlyTheVisibleScreens)
+{
+    auto *a = screen(QStringLiteral("a"));
+    auto *b = screen(QStringLiteral("b"));
+    nav->pushViewController(a, false);
+    nav->pushViewController(b, false);
+    take();
+    const auto popped = nav->popToRootViewController(false);
+    EXPECT_EQ(popped, (QList<ViewController *>{a, b}));
+    EXPECT_EQ(take(), (QStringList{u"b.willDisappear"_qs, u"list.willAppear"_qs, u"b.didDisappear"_qs,
+                                   u"list.didAppear"_qs}));
+    EXPECT_EQ(nav->popViewController(false), nullptr) << "the root stays";
+}
+
+TEST_F(NavigationTest, PushingAScreenTwiceIsRefused)
+{
+    auto *a = screen(QStringLiteral("a"));
+    nav->pushViewController(a, false);
+    nav->pushViewController(a, false);
+    EXPECT_EQ(nav->viewControllers().size(), 2);
+}
+
+TEST_F(NavigationTest, AScreenKeptByItsOwnerSurvivesThePop)
+{
+    QObject owner;
+    auto *kept = new RecordingScreen(QStringLiteral("kept"), &log);
+    kept->setParent(&owner);
+    QPointer<ViewController> guard(kept);
+    nav->pushViewController(kept, false);
+    nav->popViewController(false);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(guard.isNull());
+    nav->pushViewController(kept, false);
+    EXPECT_EQ(nav->topViewController(), kept) << "and can be pushed again";
+}
+
+TEST_F(NavigationTest, BarButtonsShowTheirItemAndRunTheirHandler)
+{
+    int taps = 0;
+    auto *done = new BarButtonItem(u"Done"_qs, [&] { ++taps; });
+    root->navigationItem()->setRightBarButtonItem(done);
+    QWidget *button = UiDriver::findByText(nav->navigationBar(), u"Done"_qs);
+    ASSERT_NE(button, nullptr);
+    UiDriver::click(button);
+    EXPECT_EQ(taps, 1);
+
+    done->setEnabled(false);
+    button = UiDriver::findByText(nav->navigationBar(), u"Done"_qs);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(taps, 1) << "a disabled item does nothing";
+
+    done->setTitle(u"Save"_qs);
+    EXPECT_NE(UiDriver::findByText(nav->navigationBar(), u"Save"_qs), nullptr);
+    root->setTitle(u"Renamed"_qs);
+    EXPECT_EQ(barTitle(), u"Renamed"_qs);
+}
+
+TEST_F(NavigationTest, LeftItemsReplaceTheBackButtonUnlessTheySupplementIt)
+{
+    auto *details = screen(QStringLiteral("details"));
+    details->navigationItem()->setLeftBarButtonItem(new BarButtonItem(u"Close"_qs, [] {}));
+    nav->pushViewController(details, false);
+    QToolButton *back = nav->navigationBar()->backButton();
+    EXPECT_FALSE(back->isVisible());
+    details->navigationItem()->setLeftItemsSupplementBackButton(true);
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_NE(UiDriver::findByText(nav->navigationBar(), u"Close"_qs), nullptr);
+    details->navigationItem()->setHidesBackButton(true);
+    EXPECT_FALSE(back->isVisible());
+
+    root->navigationItem()->setBackButtonTitle(u"Requests"_qs);
+    details->navigationItem()->setHidesBackButton(false);
+    EXPECT_EQ(back->text(), u"Requests"_qs);
+}
+
+TEST_F(NavigationTest, AnimatedPushFinishesOnItsOwn)
+{
+    Animations::setEnabled(true);
+    auto *details = screen(QStringLiteral("details"));
+    nav->pushViewController(details, true);
+    EXPECT_EQ(take(), (QStringList{u"details.didLoad"_qs, u"list.willDisappear"_qs, u"details.willAppear"_qs}));
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return details->isAppeared(); }));
+    EXPECT_EQ(take(), (QStringList{u"list.didDisappear"_qs, u"details.didAppear"_qs}));
+    EXPECT_EQ(details->view()->pos(), QPoint(0, 0));
+}
+
+TEST_F(NavigationTest, SetViewControllersReplacesTheStack)
+{
+    auto *a = screen(QStringLiteral("a"));
+    auto *b = screen(QStringLiteral("b"));
+    QPointer<ViewController> oldRoot(root);
+    nav->setViewControllers({a, b});
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(take(), (QStringList{u"b.didLoad"_qs, u"list.willDisappear"_qs, u"b.willAppear"_qs,
+                                   u"list.didDisappear"_qs, u"b.didAppear"_qs}));
+    EXPECT_FALSE(a->isViewLoaded()) << "a screen beneath the top loads when it is shown";
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return oldRoot.isNull(); }));
+}

@@ -1,0 +1,217 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "ScreenRecorder.h"
+#include "support/UiDriver.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/VisualEffectView.h"
+
+using namespace platform;
+using Style = ViewController::ModalPresentationStyle;
+
+class PresentationTest : public ScreensFixture {
+protected:
+    void SetUp() override
+    {
+        ScreensFixture::SetUp();
+        home = screen(QStringLiteral("home"));
+        home->setDefinesPresentationContext(true);
+        window->setRootViewController(home);
+        window->show();
+        take();
+    }
+    RecordingScreen *home = nullptr;
+};
+
+struct StyleCase {
+    const char *name;
+    Style style;
+    QStringList onPresent;
+    QStringList onDismiss;
+};
+
+class PresentationStyles : public PresentationTest, public ::testing::WithParamInterface<StyleCase> {};
+
+TEST_P(PresentationStyles, CallTheScreensBeneathAsTheStyleCoversThem)
+{
+    const StyleCase &c = GetParam();
+    auto *modal = screen(QStringLiteral("modal"));
+    int presented = 0;
+    home->present(modal, c.style, true, [&] { ++presented; });
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(take(), c.onPresent);
+    EXPECT_EQ(home->presentedViewController(), modal);
+    EXPECT_EQ(modal->presentingViewController(), home);
+    EXPECT_TRUE(modal->view()->isVisible());
+    EXPECT_EQ(modal->view()->size(), window->size()) << "the presented screen covers the window";
+    EXPECT_EQ(home->view()->isVisible(), c.style != Style::FullScreen);
+
+    QPointer<ViewController> gone(modal);
+    bool dismissingSeen = false;
+    QObject::connect(modal, &ViewController::appearanceStateChanged, modal, [&](ViewController::AppearanceState s) {
+        if (s == ViewController::AppearanceState::Disappearing)
+            dismissingSeen = modal->isBeingDismissed();
+    });
+    int dismissed = 0;
+    modal->dismiss(true, [&] { ++dismissed; });
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(dismissingSeen);
+    EXPECT_EQ(take(), c.onDismiss);
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+    EXPECT_TRUE(home->view()->isVisible());
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return gone.isNull(); })) << "a dismissed screen nobody keeps is dropped";
+}
+
+const QStringList over = {u"modal.didLoad"_qs, u"modal.willAppear"_qs, u"modal.didAppear"_qs};
+const QStringList overGone = {u"modal.willDisappear"_qs, u"modal.didDisappear"_qs};
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, PresentationStyles,
+    ::testing::Values(
+        StyleCase{"fullScreen", Style::FullScreen,
+                  {u"modal.didLoad"_qs, u"home.willDisappear"_qs, u"modal.willAppear"_qs, u"home.didDisappear"_qs,
+                   u"modal.didAppear"_qs},
+                  {u"modal.willDisappear"_qs, u"home.willAppear"_qs, u"modal.didDisappear"_qs, u"home.didAppear"_qs}},
+        StyleCase{"overFullScreen", Style::OverFullScreen, over, overGone},
+        StyleCase{"overCurrentContext", Style::OverCurrentContext, over, overGone},
+        StyleCase{"slideIn", Style::SlideIn, over, overGone}),
+    [](const ::testing::TestParamInfo<StyleCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PresentationTest, DismissingFromBeneathTakesTheWholeChain)
+{
+    auto *a = screen(QStringLiteral("a"));
+    auto *b = screen(QStringLiteral("b"));
+    home->present(a, Style::OverFullScreen, false);
+    a->present(b, Style::FullScreen, false);
+    EXPECT_EQ(take(), (QStringList{u"a.didLoad"_qs, u"a.willAppear"_qs, u"a.didAppear"_qs, u"b.didLoad"_qs,
+                                   u"home.willDisappear"_qs, u"a.willDisappear"_qs, u"b.willAppear"_qs,
+                                   u"home.didDisappear"_qs, u"a.didDisappear"_qs, u"b.didAppear"_qs}));
+    home->dismiss(false);
+    EXPECT_EQ(take(), (QStringList{u"b.willDisappear"_qs, u"home.willAppear"_qs, u"b.didDisappear"_qs,
+                                   u"home.didAppear"_qs}));
+    EXPECT_EQ(window->layers(), QList<ViewController *>{home});
+}
+
+TEST_F(PresentationTest, AScreenThatPresentsAlreadyRefusesASecondOne)
+{
+    auto *a = screen(QStringLiteral("a"));
+    auto *b = screen(QStringLiteral("b"));
+    home->present(a, Style::OverFullScreen, false);
+    bool called = false;
+    home->present(b, Style::OverFullScreen, false, [&] { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_EQ(home->presentedViewController(), a);
+    EXPECT_FALSE(b->isViewLoaded());
+    delete b;
+}
+
+TEST_F(PresentationTest, AChildPresentsThroughItsContainerAndCanDismissItself)
+{
+    auto *list = screen(QStringLiteral("list"));
+    auto *nav = new NavigationController(list);
+    window->setRootViewController(nav);
+    take();
+    auto *innerRoot = screen(QStringLiteral("form"));
+    auto *modalNav = new NavigationController(innerRoot);
+    list->present(modalNav, Style::FullScreen, false);
+    EXPECT_EQ(modalNav->presentingViewController(), nav) << "the container presents for its child";
+    EXPECT_EQ(list->presentedViewController(), modalNav);
+    EXPECT_EQ(take(), (QStringList{u"form.didLoad"_qs, u"list.willDisappear"_qs, u"form.willAppear"_qs,
+                                   u"list.didDisappear"_qs, u"form.didAppear"_qs}));
+    innerRoot->dismiss(false);
+    EXPECT_EQ(take(), (QStringList{u"form.willDisappear"_qs, u"list.willAppear"_qs, u"form.didDisappear"_qs,
+                                   u"list.didAppear"_qs}));
+}
+
+TEST_F(PresentationTest, OverCurrentContextCoversOnlyTheContext)
+{
+    auto *tabs = new TabBarController;
+    auto *first = screen(QStringLiteral("first"));
+    auto *nav = new NavigationController(first);
+    nav->setDefinesPresentationContext(true);
+    tabs->setViewControllers({nav, screen(QStringLiteral("second"))});
+    window->setRootViewController(tabs);
+    take();
+    auto *sheet = screen(QStringLiteral("sheet"));
+    first->present(sheet, Style::OverCurrentContext, false);
+    EXPECT_EQ(sheet->presentingViewController(), nav);
+    EXPECT_EQ(sheet->view()->parentWidget(), nav->view());
+    EXPECT_EQ(sheet->view()->size(), nav->view()->size());
+    EXPECT_LT(sheet->view()->height(), window->height()) << "the tab bar stays uncovered";
+    take();
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(take(), (QStringList{u"second.didLoad"_qs, u"first.willDisappear"_qs, u"sheet.willDisappear"_qs,
+                                   u"second.willAppear"_qs, u"first.didDisappear"_qs, u"sheet.didDisappear"_qs,
+                                   u"second.didAppear"_qs}))
+        << "a screen over a tab's context leaves with the tab";
+}
+
+TEST_F(PresentationTest, ReplacingTheRootDropsItsPresentations)
+{
+    auto *a = screen(QStringLiteral("a"));
+    QPointer<ViewController> oldHome(home), gone(a);
+    home->present(a, Style::FullScreen, false);
+    take();
+    window->setRootViewController(screen(QStringLiteral("next")));
+    EXPECT_EQ(take(), (QStringList{u"a.willDisappear"_qs, u"a.didDisappear"_qs, u"next.didLoad"_qs,
+                                   u"next.willAppear"_qs, u"next.didAppear"_qs}));
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return oldHome.isNull() && gone.isNull(); }));
+}
+
+TEST_F(PresentationTest, SlideInDismissesOnATapOnItsBackdrop)
+{
+    auto *panel = screen(QStringLiteral("panel"));
+    home->present(panel, Style::SlideIn, false);
+    QWidget *backdrop = UiDriver::findByName(window.get(), QStringLiteral("presentationBackdrop"));
+    ASSERT_NE(backdrop, nullptr);
+    // The panel covers the backdrop; make room as a narrower panel would.
+    panel->view()->resize(200, window->height());
+    UiDriver::click(backdrop, QPoint(window->width() - 10, 10));
+    EXPECT_EQ(home->presentedViewController(), nullptr);
+}
+
+// ---- presenting from the root, whatever is on screen ------------------------------------
+
+TEST_F(PresentationTest, ShowPresentsFromTheRootOnTheNextTurnWithTheBlurApplied)
+{
+    auto *list = screen(QStringLiteral("list"));
+    auto *nav = new NavigationController(list);
+    window->setRootViewController(nav);
+    nav->pushViewController(screen(QStringLiteral("deep")), false);
+
+    auto *popup = screen(QStringLiteral("popup"));
+    auto *outer = new VisualEffectView(VisualEffectView::BlurStyle::Light, popup->view());
+    auto *inner = new VisualEffectView(VisualEffectView::BlurStyle::Light, outer);
+    bool completed = false;
+    popup->show(true, false, VisualEffectView::BlurStyle::Dark, false, [&] { completed = true; });
+    EXPECT_EQ(outer->blurStyle(), VisualEffectView::BlurStyle::Dark);
+    EXPECT_EQ(inner->blurStyle(), VisualEffectView::BlurStyle::Dark);
+    EXPECT_EQ(popup->presentingViewController(), nullptr) << "nothing is presented before the next turn";
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return completed; }));
+    EXPECT_EQ(popup->presentingViewController(), nav);
+}
+
+TEST_F(PresentationTest, ShowKeepsTheBlurWhenAsked)
+{
+    auto *popup = screen(QStringLiteral("popup"));
+    auto *blur = new VisualEffectView(VisualEffectView::BlurStyle::Light, popup->view());
+    popup->show(false, false, VisualEffectView::BlurStyle::Dark, true);
+    EXPECT_EQ(blur->blurStyle(), VisualEffectView::BlurStyle::Light);
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return popup->presentingViewController() == home; }));
+}
+
+TEST_F(PresentationTest, WithoutAKeyWindowNothingIsPresentedButTheDeviceVibrates)
+{
+    Application app;
+    QSignalSpy vibrated(&app, &Application::vibrated);
+    window->hide();
+    auto *popup = screen(QStringLiteral("popup"));
+    bool completed = false;
+    ViewController::presentOnRootViewController(popup, true, [&] { completed = true; }, true);
+    EXPECT_EQ(vibrated.count(), 1);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(popup->presentingViewController(), nullptr);
+    delete popup;
+}

@@ -1,0 +1,332 @@
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/QtPrinters.h"
+#include "support/UiDriver.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
+using namespace platform;
+
+namespace {
+
+QString pathText(const IndexPath &p) { return QStringLiteral("%1.%2").arg(p.section).arg(p.row); }
+
+// A list of texts per section that logs every delegate call as "<call> <section>.<row>".
+class ListModel : public TableViewDataSource, public TableViewDelegate {
+public:
+    std::vector<QStringList> sections;
+    QStringList log;
+    std::map<IndexPath, std::optional<IndexPath>> selectAnswer;   // willSelect answers
+    std::map<IndexPath, std::optional<IndexPath>> deselectAnswer; // willDeselect answers
+    std::function<int(const IndexPath &)> height;                 // unset: automatic
+    std::function<int(const IndexPath &)> lines;                  // text lines of a row
+    int cellsMade = 0;
+    bool logDisplay = false;
+
+    int numberOfSections(TableView *) override { return int(sections.size()); }
+    int numberOfRows(TableView *, int s) override { return int(sections[size_t(s)].size()); }
+    QWidget *cellForRow(TableView *table, const IndexPath &p) override
+    {
+        auto *cell = qobject_cast<TableViewCell *>(table->dequeueReusableCell(QStringLiteral("row")));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, QStringLiteral("row"));
+            ++cellsMade;
+        }
+        QString text = sections[size_t(p.section)][p.row];
+        for (int i = 1; lines && i < lines(p); ++i)
+            text += QStringLiteral("\nmore");
+        cell->textLabel()->setText(text);
+        return cell;
+    }
+    int heightForRow(TableView *, const IndexPath &p) override
+    {
+        return height ? height(p) : TableViewDelegate::automaticDimension;
+    }
+    void willDisplayCell(TableView *, QWidget *, const IndexPath &p) override
+    {
+        if (logDisplay)
+            log << u"willDisplay "_qs + pathText(p);
+    }
+    std::optional<IndexPath> willSelectRow(TableView *, const IndexPath &p) override
+    {
+        log << u"willSelect "_qs + pathText(p);
+        const auto it = selectAnswer.find(p);
+        return it == selectAnswer.end() ? std::optional<IndexPath>(p) : it->second;
+    }
+    void didSelectRow(TableView *, const IndexPath &p) override { log << u"didSelect "_qs + pathText(p); }
+    std::optional<IndexPath> willDeselectRow(TableView *, const IndexPath &p) override
+    {
+        log << u"willDeselect "_qs + pathText(p);
+        const auto it = deselectAnswer.find(p);
+        return it == deselectAnswer.end() ? std::optional<IndexPath>(p) : it->second;
+    }
+    void didDeselectRow(TableView *, const IndexPath &p) override { log << u"didDeselect "_qs + pathText(p); }
+};
+
+QStringList rowTexts(int n, const QString &prefix = u"Row "_qs)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+
+class TableViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        table = new TableView;
+        table->resize(320, 480);
+    }
+    void TearDown() override { delete table; }
+
+    void show()
+    {
+        table->setDataSource(&model);
+        table->setDelegate(&model);
+        table->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+    }
+    // The row a user sees at a point of the list: the cell under it and the text on it.
+    TableViewCell *cellAt(const QPoint &viewportPoint) const
+    {
+        QWidget *w = table->viewport()->childAt(viewportPoint);
+        while (w && !qobject_cast<TableViewCell *>(w))
+            w = w->parentWidget();
+        return qobject_cast<TableViewCell *>(w);
+    }
+    QString textAt(const QPoint &viewportPoint) const
+    {
+        TableViewCell *cell = cellAt(viewportPoint);
+        return cell ? cell->textLabel()->text().section(u'\n', 0, 0) : QString();
+    }
+    // Texts of the rows on screen, top to bottom, as drawn.
+    QStringList shownTexts() const
+    {
+        std::map<int, QString> byTop;
+        for (QWidget *w : table->visibleCells())
+            byTop[w->geometry().top()] = qobject_cast<TableViewCell *>(w)->textLabel()->text();
+        QStringList out;
+        for (const auto &[top, text] : byTop)
+            out << text;
+        return out;
+    }
+    // A user's tap on the text of a row.
+    void tap(const QString &text)
+    {
+        QWidget *label = UiDriver::findByText(table, text);
+        ASSERT_NE(label, nullptr) << text.toStdString() << " is not on screen";
+        ASSERT_TRUE(UiDriver::click(label));
+    }
+    int cellWidgets() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(table->viewport()->findChildren<TableViewCell *>().size());
+    }
+
+    ListModel model;
+    TableView *table = nullptr;
+};
+
+struct SelectionCase {
+    const char *name;
+    bool multiple;
+    std::vector<int> preselected; // set in code, no callbacks
+    std::map<int, std::optional<int>> willSelect;
+    std::vector<int> taps;
+    QStringList expectedLog;
+    std::vector<int> expectedSelected;
+};
+
+} // namespace
+
+TEST_F(TableViewTest, SelectionFollowsThePhoneSequence)
+{
+    const auto none = std::optional<int>();
+    const std::vector<SelectionCase> cases = {
+        {"single: first tap", false, {}, {}, {1}, {u"willSelect 0.1"_qs, u"didSelect 0.1"_qs}, {1}},
+        {"single: tap another row deselects the first",
+         false,
+         {1},
+         {},
+         {3},
+         {u"willSelect 0.3"_qs, u"willDeselect 0.1"_qs, u"didDeselect 0.1"_qs, u"didSelect 0.3"_qs},
+         {3}},
+        {"single: tapping the selected row selects it again",
+         false,
+         {2},
+         {},
+         {2},
+         {u"willSelect 0.2"_qs, u"didSelect 0.2"_qs},
+         {2}},
+        {"single: willSelect answers another row", false, {}, {{1, 4}}, {1}, {u"willSelect 0.1"_qs, u"didSelect 0.4"_qs}, {4}},
+        {"single: willSelect answers none", false, {0}, {{1, none}}, {1}, {u"willSelect 0.1"_qs}, {0}},
+        {"multiple: taps add rows",
+         true,
+         {},
+         {},
+         {0, 2},
+         {u"willSelect 0.0"_qs, u"didSelect 0.0"_qs, u"willSelect 0.2"_qs, u"didSelect 0.2"_qs},
+         {0, 2}},
+        {"multiple: tapping a selected row toggles it off",
+         true,
+         {0, 2},
+         {},
+         {2},
+         {u"willDeselect 0.2"_qs, u"didDeselect 0.2"_qs},
+         {0}},
+    };
+    model.sections = {rowTexts(6)};
+    show();
+    for (const SelectionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        table->setAllowsMultipleSelection(c.multiple);
+        table->reloadData();
+        model.selectAnswer.clear();
+        for (const auto &[from, to] : c.willSelect)
+            model.selectAnswer[{0, from}] = to ? std::optional<IndexPath>(IndexPath{0, *to}) : std::nullopt;
+        for (int r : c.preselected)
+            table->selectRow(IndexPath{0, r});
+        model.log.clear();
+        for (int r : c.taps)
+            tap(u"Row "_qs + QString::number(r));
+        EXPECT_EQ(model.log, c.expectedLog);
+        QList<IndexPath> expected;
+        for (int r : c.expectedSelected)
+            expected << IndexPath{0, r};
+        EXPECT_EQ(table->indexPathsForSelectedRows(), expected);
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(qobject_cast<TableViewCell *>(table->cellForRow({0, r}))->isSelected(),
+                      std::count(c.expectedSelected.begin(), c.expectedSelected.end(), r) > 0)
+                << "row " << r << " shows the wrong state";
+    }
+}
+
+TEST_F(TableViewTest, PressAndDragAwaySelectsNothing)
+{
+    model.sections = {rowTexts(6)};
+    show();
+    QWidget *label = UiDriver::findByText(table, u"Row 1"_qs);
+    ASSERT_NE(label, nullptr);
+    UiDriver::swipe(label, QPoint(10, 5), QPoint(10, 5 + 60));
+    EXPECT_TRUE(model.log.isEmpty()) << model.log.join(u", ").toStdString();
+    EXPECT_TRUE(table->indexPathsForSelectedRows().isEmpty());
+}
+
+TEST_F(TableViewTest, LastRowIsAnnouncedWhenScrolledToTheBottom)
+{
+    model.sections = {rowTexts(40)};
+    model.height = [](const IndexPath &) { return 44; };
+    model.logDisplay = true;
+    show();
+    EXPECT_TRUE(model.log.contains(u"willDisplay 0.0"_qs));
+    EXPECT_FALSE(model.log.contains(u"willDisplay 0.39"_qs)) << "rows far below the screen are not shown yet";
+    model.log.clear();
+    QScrollBar *bar = table->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(model.log.count(u"willDisplay 0.39"_qs), 1);
+    EXPECT_EQ(textAt(QPoint(10, table->viewport()->height() - 5)), u"Row 39"_qs);
+    EXPECT_FALSE(model.log.contains(u"willDisplay 0.0"_qs));
+
+    // Coming back up shows the top rows again, and they are announced again.
+    model.log.clear();
+    bar->setValue(0);
+    EXPECT_TRUE(model.log.contains(u"willDisplay 0.0"_qs));
+}
+
+TEST_F(TableViewTest, TenThousandRowsStayLightAndShowTheRightRows)
+{
+    model.sections = {rowTexts(10000)};
+    // Rows of differing, automatic heights: one, two or three lines.
+    model.lines = [](const IndexPath &p) { return 1 + p.row % 3; };
+    show();
+    const int screenful = table->viewport()->height() / 20;
+    QScrollBar *bar = table->verticalScrollBar();
+    int steps = 0, most = 0;
+    while (bar->value() < bar->maximum() && steps < 5000) {
+        bar->setValue(bar->value() + bar->pageStep());
+        most = std::max(most, cellWidgets());
+        ++steps;
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_GT(steps, 100) << "the list is long";
+    EXPECT_LE(most, screenful + 8) << "only the rows on screen exist";
+    EXPECT_LE(model.cellsMade, screenful + 8) << "rows are reused, not made anew";
+    EXPECT_EQ(textAt(QPoint(10, table->viewport()->height() - 3)), u"Row 9999"_qs);
+
+    for (int row : {5000, 1, 7777, 9999, 0}) {
+        SCOPED_TRACE(row);
+        table->scrollToRow({0, row}, TableView::ScrollPosition::Top);
+        const int top = row == 9999 ? table->rectForRow({0, row}).top() - bar->value() : 0;
+        TableViewCell *cell = cellAt(QPoint(10, top + 1));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->textLabel()->text().section(u'\n', 0, 0), u"Row "_qs + QString::number(row));
+        EXPECT_EQ(cell->geometry().top(), top);
+        EXPECT_EQ(cell->height() + 1, table->rectForRow({0, row}).height()) << "measured height plus separator";
+        EXPECT_EQ(cell->textLabel()->text().count(u'\n') + 1, 1 + row % 3);
+    }
+    table->scrollToRow({0, 5000}, TableView::ScrollPosition::Top);
+    model.log.clear();
+    tap(u"Row 5001"_qs);
+    EXPECT_EQ(model.log, (QStringList{u"willSelect 0.5001"_qs, u"didSelect 0.5001"_qs}));
+}
+
+TEST_F(TableViewTest, InsertedAndDeletedRowsKeepContentAndSelection)
+{
+    model.sections = {{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs}};
+    show();
+    tap(u"C"_qs);
+    QWidget *cellC = table->cellForRow({0, 2});
+
+    model.sections[0].insert(0, u"X"_qs);
+    model.sections[0].insert(1, u"Y"_qs);
+    table->insertRows({{0, 0}, {0, 1}});
+    EXPECT_EQ(shownTexts(), (QStringList{u"X"_qs, u"Y"_qs, u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs}));
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (QList<IndexPath>{IndexPath{0, 4}}));
+    EXPECT_EQ(table->cellForRow({0, 4}), cellC) << "the row's widget moves with it";
+
+    model.sections[0].removeAt(3);
+    model.sections[0].removeAt(0);
+    table->deleteRows({{0, 0}, {0, 3}});
+    EXPECT_EQ(shownTexts(), (QStringList{u"Y"_qs, u"A"_qs, u"C"_qs, u"D"_qs, u"E"_qs}));
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (QList<IndexPath>{IndexPath{0, 2}}));
+
+    // Deleting the selected row drops the selection with it.
+    model.sections[0].removeAt(2);
+    table->deleteRows({{0, 2}});
+    EXPECT_EQ(shownTexts(), (QStringList{u"Y"_qs, u"A"_qs, u"D"_qs, u"E"_qs}));
+    EXPECT_TRUE(table->indexPathsForSelectedRows().isEmpty());
+
+    // An announced change the data source does not reflect: the list shows what the
+    // data source has instead of rows that do not exist.
+    table->insertRows({{0, 0}});
+    EXPECT_EQ(shownTexts(), (QStringList{u"Y"_qs, u"A"_qs, u"D"_qs, u"E"_qs}));
+    EXPECT_EQ(table->numberOfRows(0), 4);
+}
+
+TEST_F(TableViewTest, SectionsHaveHeadersAndFootersInOrder)
+{
+    struct Titled : ListModel {
+        QString titleForHeader(TableView *, int s) override { return u"Header "_qs + QString::number(s); }
+    } titled;
+    titled.sections = {{u"a0"_qs, u"a1"_qs}, {}, {u"c0"_qs}};
+    table->setDataSource(&titled);
+    table->setDelegate(&titled);
+    table->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
+    QStringList order;
+    std::map<int, QString> byTop;
+    for (QLabel *l : table->viewport()->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().isEmpty())
+            byTop[l->mapTo(table->viewport(), QPoint(0, 0)).y()] = l->text();
+    for (const auto &[y, text] : byTop)
+        order << text;
+    EXPECT_EQ(order, (QStringList{u"Header 0"_qs, u"a0"_qs, u"a1"_qs, u"Header 1"_qs, u"Header 2"_qs, u"c0"_qs}));
+    EXPECT_EQ(table->totalRows(), 3);
+}

@@ -1,0 +1,115 @@
+#include "UiDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+QString shownText(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text().remove(QLatin1Char('&'));
+    if (auto *l = qobject_cast<QLabel *>(w))
+    {
+        if (l->textFormat() == Qt::PlainText || (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(l->text())))
+            return l->text();
+        QTextDocument doc;
+        doc.setHtml(l->text());
+        return doc.toPlainText();
+    }
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    return {};
+}
+
+bool hasText(QWidget *w)
+{
+    return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w);
+}
+
+} // namespace
+
+QList<QWidget *> UiDriver::findAllByText(QWidget *root, const QString &text)
+{
+    QList<QWidget *> out;
+    if (!root)
+        return out;
+    const auto all = root->findChildren<QWidget *>();
+    for (QWidget *w : all)
+        if (w->isVisible() && hasText(w) && shownText(w) == text)
+            out.append(w);
+    return out;
+}
+
+QWidget *UiDriver::findByText(QWidget *root, const QString &text)
+{
+    const auto all = findAllByText(root, text);
+    return all.isEmpty() ? nullptr : all.last();
+}
+
+QStringList UiDriver::visibleTexts(QWidget *root)
+{
+    QStringList out;
+    if (!root)
+        return out;
+    const auto all = root->findChildren<QWidget *>();
+    for (QWidget *w : all)
+        if (w->isVisible() && hasText(w) && !shownText(w).isEmpty())
+            out.append(shownText(w));
+    return out;
+}
+
+bool UiDriver::click(QWidget *widget)
+{
+    return widget && click(widget, widget->rect().center());
+}
+
+bool UiDriver::click(QWidget *widget, const QPoint &pos)
+{
+    if (!widget || !widget->isVisible() || !widget->isEnabled())
+        return false;
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+    return true;
+}
+
+bool UiDriver::clickText(QWidget *root, const QString &text) { return click(findByText(root, text)); }
+
+bool UiDriver::type(QWidget *widget, const QString &text)
+{
+    if (!widget || !widget->isVisible() || !widget->isEnabled())
+        return false;
+    widget->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(widget, text);
+    return true;
+}
+
+void UiDriver::swipe(QWidget *widget, const QPoint &from, const QPoint &to, int steps)
+{
+    if (!widget)
+        return;
+    steps = qMax(1, steps);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(widget, from + (to - from) * i / steps);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+bool UiDriver::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool UiDriver::grab(QWidget *widget, const QString &path)
+{
+    if (!widget)
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return widget->grab().save(path, "PNG");
+}
