@@ -1,5 +1,7 @@
 #include "ServiceDeskRoutes.h"
 
+#include "AccountRoutes.h"
+
 #include "FakeSite.h"
 #include "UrlText.h"
 
@@ -125,15 +127,59 @@ Reply cloudAuthenticate(FakeSite &site, const RecordedRequest &request)
     return Reply::json(R"({"errorDetail":"Your email or password is incorrect."})", 401);
 }
 
+// The request-editing add-on: which fields of a request type a customer may still change.
+Reply requestEditConfig(const RecordedRequest &request)
+{
+    // Segments are split before they are decoded: an id may hold an encoded "/".
+    const std::string prefix = "/rest/jsdutils/1.0/request-edit-config/";
+    const std::string rest = request.path.size() > prefix.size() ? request.path.substr(prefix.size()) : std::string();
+    const auto slash = rest.find('/');
+    if (request.path.compare(0, prefix.size(), prefix) != 0 || slash == std::string::npos || slash == 0
+        || slash + 1 >= rest.size() || rest.find('/', slash + 1) != std::string::npos)
+        return Reply::json(R"({"errorMessage":"Name a project and a request type."})", 404);
+    Json answer = Json::object();
+    answer["projectId"] = UrlText::percentDecode(rest.substr(0, slash), false);
+    answer["requestTypeId"] = UrlText::percentDecode(rest.substr(slash + 1), false);
+    answer["editable"] = true;
+    answer["fields"] = Json::array({"summary", "description"});
+    return Reply::json(answer.dump());
+}
+
+// The data-feed add-on's panel page: its token for the add-on's cloud service sits in a
+// <meta> of the head, as the add-on renders it.
+Reply dataFeedPanel(const RecordedRequest &)
+{
+    return Reply::html("<!DOCTYPE html><html><head><title>Data feed</title>"
+                       "<meta name=\"ajs-context-path\" content=\"\">"
+                       "<meta name=\"jwtToken\" content=\"eyJhbGciOiJIUzI1NiJ9.eyJpc3MiOiJuZmVlZCJ9.c2lnbmF0dXJl\">"
+                       "<meta name=\"pageSize\" content=\"25\">"
+                       "</head><body><div id=\"nfeed-panel\"></div></body></html>");
+}
+
+// Attachment contents: a few bytes that name the attachment, so a test can tell them apart.
+Reply attachment(const RecordedRequest &request)
+{
+    Reply reply;
+    reply.status = 200;
+    reply.contentType = "application/octet-stream";
+    reply.body = "attachment:" + request.decodedPath().substr(std::string("/secure/attachment/").size());
+    return reply;
+}
+
 }  // namespace
 
 void ServiceDeskRoutes::install(FakeSite &site)
 {
+    // First, so that the routes below win where both answer the same path.
+    AccountRoutes::install(site);
     FakeSite *s = &site;
     site.route("GET", "/rest/servicedeskapi/info", [s](const RecordedRequest &r) { return dataReply(*s, "info", r); });
     site.route("GET", "/rest/api/2/serverInfo", [s](const RecordedRequest &r) { return dataReply(*s, "serverInfo", r); });
     site.route("POST", "/rest/servicedesk/1/customer/models", [s](const RecordedRequest &r) { return models(*s, r); });
     site.route("POST", "/servicedesk/customer/user/login", [s](const RecordedRequest &r) { return formLogin(*s, r); });
+    site.routePrefix("GET", "/rest/jsdutils/1.0/request-edit-config/", requestEditConfig);
+    site.route("GET", "/plugins/servlet/data-feed/panel", dataFeedPanel);
+    site.routePrefix("GET", "/secure/attachment/", attachment);
     if (site.isCloud()) {
         site.route("POST", "/rest/servicedesk/customer-management/1/twosteplogin/action",
                    [s](const RecordedRequest &r) { return twoStepAction(*s, r); });

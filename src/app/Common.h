@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/LogValue.h"
 #include "app/UserInfo.h"
 #include "platform/core/Json.h"
 #include "platform/core/Promise.h"
@@ -18,6 +19,13 @@
 #include <variant>
 
 class CoreDataStack;
+class QObject;
+struct loginAttempt;
+
+namespace platform {
+class AlertController;
+class ViewController;
+}
 
 // The shared service object every screen and REST client makes for itself.
 class Common {
@@ -35,6 +43,71 @@ public:
     explicit Common(CoreDataStack &store);
 
     std::shared_ptr<UserInfo> entityInfo;
+
+    // Ends the session on this device: saved cookies, the user defaults (all but
+    // "currentLanguage"), both records and the HTTP client's cookies go, the badge drops to
+    // 0, siteAddress is kept under "DefaultURL" for the next sign-in, and the window starts
+    // again at the launch router ("Main"). Contacts no server.
+    static void logout(const QString &siteAddress);
+
+    // Signs in to the stored site with a user name (an e-mail address on cloud sites) and a
+    // password: the portal's login form, then the JSON login on a server site or the cloud
+    // authentication on a cloud site. completion runs once, with a failure record only when
+    // a server site's request failed; a session's cookies are saved only when an answer
+    // proves it. Alerts of the sign-in are presented on presenter. Callers pass no path.
+    using LoginCompletion = std::function<void(bool succeeded, const std::optional<HttpErrorHandler> &failure)>;
+    void login(platform::ViewController *presenter, const QString &userName, const QString &password,
+               const std::optional<QString> &path, LoginCompletion completion) const;
+    static void handleLoginResult(const std::shared_ptr<loginAttempt> &attempt,
+                                  const std::optional<platform::Json> &answer,
+                                  const std::optional<HttpErrorHandler> &failure);
+    static platform::Promise<std::monostate, HttpErrorHandler> authenticatePromise(
+        const std::shared_ptr<loginAttempt> &attempt);
+    static platform::Promise<platform::Json, HttpErrorHandler> authenticateRetryPromise(
+        const std::shared_ptr<loginAttempt> &attempt);
+    // The cloud authentication's failure: its body's "errorDetail" as the alert's title when
+    // the body is JSON, nothing otherwise; completion gets (false, none) either way.
+    static void showLoginErrorDetail(const HttpErrorHandler &error, platform::ViewController *presenter,
+                                     const LoginCompletion &completion);
+
+    // Site rules. A cloud site is one whose address holds the setting cloudDomainSuffix,
+    // case-sensitively, anywhere; with no suffix configured no site is a cloud site.
+    static bool isCloudSite(const QString &address);
+    // The part of a version text before its first "-" (empty pieces skipped): "4.20.3" of
+    // "4.20.3-SNAPSHOT"; nothing when no piece is left.
+    static std::optional<QString> versionKey(const std::optional<QString> &version);
+    // Runs of digits compare by their value, anything else character by character; a text
+    // that is a prefix of the other is lower ("4.0" < "4.0.0"). No locale is involved.
+    static int compareVersions(const QString &a, const QString &b);
+
+    // The path of the user search, to be appended to the site address; the portal id is
+    // encoded as one path segment.
+    QString userSearchPath(const QString &url, const QString &portalId) const;
+    bool isCloudOrNewerThan400() const;
+
+    // The request-editing add-on's configuration of a request type. completion gets the
+    // answer, or nothing on failure; it and the promise's handlers run only while context
+    // lives.
+    using EditConfigCompletion = std::function<void(const std::optional<platform::Json> &)>;
+    platform::Promise<platform::Json, HttpErrorHandler> getRequestEditConfig(QObject *context, const QString &projectId,
+                                                                             const QString &requestTypeId,
+                                                                             EditConfigCompletion completion = {}) const;
+
+    // The result of a push-messaging token request: a token replaces the stored "token";
+    // an error stores nothing.
+    static void savePushToken(const std::optional<QString> &token, const std::optional<QString> &error);
+
+    // The alert for an address where no service desk answers: title "help", a message of
+    // the "wrongUrl" texts (the example addresses highlighted) and one "ok". Not shown yet;
+    // the caller presents it.
+    static platform::AlertController *wrongUrlAlert();
+
+    // The group of log entries of a failed REST call (at the localised "error" level): the
+    // request, status, message, underlying failure, the failure's own response headers (only
+    // when header is given), parameters, body, and the request again.
+    static void logResponseError(const LogValue &url, const HttpErrorHandler &error,
+                                 const std::optional<LogValue> &header = std::nullopt,
+                                 const std::optional<LogValue> &parameters = std::nullopt);
 
     // Unpacks the outcomes of a join (Promise::allSettled) into five pairs, in the order the
     // promises were given, and calls completion once before returning. A value gives

@@ -2,6 +2,7 @@
 
 #include "app/Branded.h"
 #include "app/Bundle.h"
+#include "app/MainStoryboard.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Window.h"
@@ -58,6 +59,7 @@ FLApplication::FLApplication(platform::UserDefaults &defaults, const QStringList
                              platform::ApplicationDelegate *delegate, QObject *parent)
     : platform::Application((settleLanguage(defaults, languages), delegate), parent)
 {
+    MainStoryboard::registerScreens(screens());
 }
 
 void FLApplication::listenTo(platform::SingleInstance &instance)

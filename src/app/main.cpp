@@ -1,13 +1,66 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QUrl>
+
+#include "app/AppDelegate.h"
+#include "app/FLApplication.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/SecretServiceKeychain.h"
+#include "platform/core/Services.h"
+#include "platform/core/SingleInstance.h"
+#include "platform/core/SystemClock.h"
+#include "platform/core/UserDefaults.h"
+
+#ifndef KELVARON_VERSION
+#define KELVARON_VERSION "0.0.0"
+#endif
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The web engine shares its GL contexts with the widgets; this must precede the app object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaron"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Kelvaron"));
-    window.resize(390, 844);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationVersion(QStringLiteral(KELVARON_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("kelvaron"));
+
+    QList<QUrl> links;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (const QString &argument : arguments) {
+        const QUrl link(argument, QUrl::StrictMode);
+        if (link.isValid() && !link.scheme().isEmpty())
+            links.append(link);
+    }
+
+    platform::AppPaths paths;
+    // A second start hands its links to the running app and ends.
+    platform::SingleInstance instance(platform::SingleInstance::defaultSocketPath(paths));
+    QList<platform::Json> messages;
+    for (const QUrl &link : std::as_const(links))
+        messages.append(platform::Json::object().set("open", link.toString(QUrl::FullyEncoded)));
+    if (instance.sendToRunning(messages))
+        return 0;
+    instance.listen();
+
+    platform::AppSettings settings;
+    platform::UserDefaults defaults(paths.privateDataDir() + QStringLiteral("/user-defaults.ini"));
+    platform::SystemClock clock;
+    platform::HttpClient http;
+    platform::SecretServiceKeychain keychain(platform::SecretServiceKeychain::kDefaultTimeoutMs, &clock);
+    platform::Services services;
+    services.paths = &paths;
+    services.settings = &settings;
+    services.defaults = &defaults;
+    services.clock = &clock;
+    services.http = &http;
+    services.keychain = &keychain;
+    platform::Services::install(services);
+
+    FLApplication app(defaults);
+    AppDelegate delegate;
+    app.setDelegate(&delegate);
+    app.listenTo(instance);
+    app.start(links);
+    return QApplication::exec();
 }

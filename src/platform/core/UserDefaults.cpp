@@ -76,6 +76,12 @@ QList<QVariantMap> UserDefaults::mapList(const QString &key) const
 
 QStringList UserDefaults::stringList(const QString &key) const { return settings_->value(key).toStringList(); }
 
+QVariantList UserDefaults::variantList(const QString &key) const
+{
+    const QVariant v = settings_->value(key);
+    return v.typeId() == QMetaType::QVariantList ? v.toList() : QVariantList();
+}
+
 void UserDefaults::setString(const QString &key, const QString &value) { settings_->setValue(key, value); sync(); }
 void UserDefaults::setBool(const QString &key, bool value)
 {
@@ -97,6 +103,7 @@ void UserDefaults::setMapList(const QString &key, const QList<QVariantMap> &valu
     sync();
 }
 void UserDefaults::setStringList(const QString &key, const QStringList &value) { settings_->setValue(key, value); sync(); }
+void UserDefaults::setVariantList(const QString &key, const QVariantList &value) { settings_->setValue(key, value); sync(); }
 
 namespace {
 // QSettings removes every key under a removed one ("portal" takes "portal/7/name" with

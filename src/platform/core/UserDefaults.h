@@ -28,6 +28,9 @@ public:
     std::optional<QDateTime> date(const QString &key) const;
     QList<QVariantMap> mapList(const QString &key) const;
     QStringList stringList(const QString &key) const;
+    // The stored list as it stands, elements of any kind (empty when absent or no list), for
+    // readers that must judge every element themselves.
+    QVariantList variantList(const QString &key) const;
 
     void setString(const QString &key, const QString &value);
     void setBool(const QString &key, bool value);
@@ -35,6 +38,7 @@ public:
     void setDate(const QString &key, const QDateTime &value);
     void setMapList(const QString &key, const QList<QVariantMap> &value);
     void setStringList(const QString &key, const QStringList &value);
+    void setVariantList(const QString &key, const QVariantList &value);
 
     void remove(const QString &key);
     void removeAllExcept(const QStringList &keep);

@@ -1,0 +1,524 @@
+#include "app/AppDelegate.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmapCache>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include "app/Bundle.h"
+#include "app/CoreDataStack.h"
+#include "app/LogFile.h"
+#include "app/ShellLog.h"
+#include "app/UserInfo.h"
+#include "app/dailyCheckCompletion.h"
+#include "app/lastAccessDate.h"
+#include "app/switchScreen.h"
+#include "details/details.h"
+#include "details/detailsNavigationController.h"
+#include "platform/core/AppPaths.h"
+#include "session/cancelAllSessionTasks.h"
+#include "session/loginFunctions.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/Clock.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/PushMessaging.h"
+#include "platform/core/Services.h"
+#include "platform/core/SystemClock.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/UserNotificationCenter.h"
+#include "platform/ui/Window.h"
+
+namespace {
+const QString kReceiveData = QStringLiteral("ReceiveData");
+const QString kFcmToken = QStringLiteral("FCMToken");
+const QString kToken = QStringLiteral("token");
+const QString kAppDidInstall = QStringLiteral("app-did-install");
+const QString kAppVersionDidChange = QStringLiteral("app-version-did-change");
+
+platform::Services &services() { return platform::Services::current(); }
+
+platform::Clock &appClock()
+{
+    if (platform::Clock *c = services().clock)
+        return *c;
+    static platform::SystemClock system;
+    return system;
+}
+
+std::optional<QString> textOf(const platform::Json &payload, const char *key)
+{
+    const platform::Json value = payload[key];
+    if (!value.isString())
+        return std::nullopt;
+    return value.stringValue();
+}
+} // namespace
+
+AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
+{
+    platform::Fonts::overrideSystemFonts();
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The window's screens may still reach the delegate while they go.
+    window_.reset();
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    platform::Application *app = platform::Application::instance();
+    return app ? dynamic_cast<AppDelegate *>(app->delegate()) : nullptr;
+}
+
+platform::Window *AppDelegate::window() const { return window_.get(); }
+
+platform::PushMessaging &AppDelegate::messaging()
+{
+    if (!messaging_) {
+        static const platform::AppPaths fallback;
+        messaging_ = std::make_unique<platform::PushMessaging>(services().paths ? *services().paths : fallback);
+    }
+    return *messaging_;
+}
+
+platform::UserNotificationCenter &AppDelegate::notificationCenter()
+{
+    if (!notifications_)
+        setNotificationCenter(std::make_unique<platform::UserNotificationCenter>());
+    return *notifications_;
+}
+
+void AppDelegate::setNotificationCenter(std::unique_ptr<platform::UserNotificationCenter> center)
+{
+    notifications_ = std::move(center);
+    connect(notifications_.get(), &platform::UserNotificationCenter::notificationActivated, this,
+            [this](const platform::Json &payload) {
+                if (platform::Application *app = platform::Application::instance())
+                    app->openNotification(payload);
+                else
+                    didReceiveNotificationResponse(payload);
+            });
+}
+
+platform::UpdateChecker &AppDelegate::updateChecker()
+{
+    if (!updates_) {
+        static platform::HttpClient *fallbackHttp = nullptr;
+        if (!services().http && !fallbackHttp)
+            fallbackHttp = new platform::HttpClient(QCoreApplication::instance());
+        platform::HttpClient &http = services().http ? *services().http : *fallbackHttp;
+        const QString address = services().settings ? services().settings->updateCheckURL() : QString();
+        updates_ = std::make_unique<platform::UpdateChecker>(http, address, QCoreApplication::applicationVersion());
+    }
+    return *updates_;
+}
+
+// ---- Launch ---------------------------------------------------------------------------
+
+bool AppDelegate::didFinishLaunching(platform::Application &app)
+{
+    optionallyStoreTheFirstLaunchFlag = true;
+    migrateLegacyDefaults();
+    messaging().configure();
+    // A desktop has a hardware keyboard: there is no on-screen keyboard to keep fields clear of.
+    connect(&messaging(), &platform::PushMessaging::didReceiveRegistrationToken, this,
+            [this](const QString &token) {
+                if (platform::Application *a = platform::Application::instance())
+                    a->receivePushToken(token);
+                else
+                    storePushToken(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+            });
+    removeOldFiles();
+    LogFile::shared().log(QString(), QStringLiteral("Created Log File"), LogFile::shared().formatDate(appClock().now()));
+    notificationCenter().requestAuthorization();
+    refreshBadgeFromDeliveredNotifications();
+    // Remote registration: the push client's token above stands for the device's registration.
+    platform::TabBar::setDefaultUnselectedItemTintColor(QColor(0x55, 0x55, 0x55));
+
+    window_ = std::make_unique<platform::Window>();
+    window_->setWindowTitle(QStringLiteral("Kelvaron"));
+    if (platform::ViewController *first = app.screens().instantiateInitial())
+        window_->setRootViewController(first);
+    window_->makeKeyAndVisible();
+    return true;
+}
+
+void AppDelegate::migrateLegacyDefaults()
+{
+    if (!services().defaults)
+        return;
+    CoreDataStack store;
+    store.migrateLegacyDefaults(*services().defaults);
+}
+
+QStringList AppDelegate::lastingEntryNames()
+{
+    // The store, the preferences and the push registration are the app's state, not
+    // leftovers: losing them would sign the user out every five days.
+    return {CoreDataStack::storeFileName(), QStringLiteral("user-defaults.ini"), QStringLiteral("push")};
+}
+
+void AppDelegate::removeOldFiles()
+{
+    const QDateTime threshold = appClock().now().addSecs(-oldFileAgeSeconds);
+    if (!services().paths)
+        return;
+    const QString folder = services().paths->privateDataDir();
+    QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) {
+        qCWarning(lcAppShell) << "Cannot cleanup the old files: " << "no private data folder";
+        return;
+    }
+    QStringList lasting = lastingEntryNames();
+    if (services().defaults)
+        lasting.append(QFileInfo(services().defaults->filePath()).fileName());
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                    QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        const bool keep = std::any_of(lasting.cbegin(), lasting.cend(), [&](const QString &l) {
+            return name == l || name.startsWith(l + u'-') || name.startsWith(l + u'.');
+        });
+        // Links are never followed: whatever they point at is not the app's to remove.
+        if (keep || entry.isSymLink())
+            continue;
+        const QDateTime created = entry.birthTime();
+        if (!created.isValid() || created >= threshold)
+            continue;
+        const bool removed = entry.isDir() ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                           : QFile::remove(entry.absoluteFilePath());
+        if (!removed) {
+            qCWarning(lcAppShell) << "Cannot cleanup the old files: " << "could not remove" << name;
+            return;
+        }
+    }
+}
+
+void AppDelegate::refreshBadgeFromDeliveredNotifications()
+{
+    const auto pending = notificationCenter().pendingNotificationRequests();
+    qCInfo(lcAppShell).noquote() << pending.size() << "requests -------";
+    for (const auto &request : pending)
+        qCInfo(lcAppShell).noquote() << request.identifier;
+    QMetaObject::invokeMethod(this, [this] {
+        if (platform::Application *app = platform::Application::instance())
+            app->setIconBadgeNumber(notificationCenter().deliveredCount());
+    }, Qt::QueuedConnection);
+}
+
+void AppDelegate::willTerminate(platform::Application &app)
+{
+    Q_UNUSED(app)
+    QPixmapCache::clear();
+    cancelAllSessionTasks::run();
+    CoreDataStack().saveContext();
+}
+
+// ---- Links ----------------------------------------------------------------------------
+
+bool AppDelegate::openUrl(platform::Application &app, const QUrl &url)
+{
+    Q_UNUSED(app)
+    return handleOpenedLink(url);
+}
+
+QString AppDelegate::normalisedLinkSite(const QString &text) { return loginFunctions::normalisedHTTPSURL(text); }
+
+bool AppDelegate::sameSite(const QString &a, const QString &b)
+{
+    const QUrl x(normalisedLinkSite(a));
+    const QUrl y(normalisedLinkSite(b));
+    if (!x.isValid() || !y.isValid() || x.host().isEmpty())
+        return false;
+    const auto defaultPort = [](const QUrl &u) { return u.port(u.scheme() == QStringLiteral("http") ? 80 : 443); };
+    const auto path = [](const QUrl &u) {
+        QString p = u.path();
+        while (p.endsWith(u'/'))
+            p.chop(1);
+        return p;
+    };
+    return x.host() == y.host() && defaultPort(x) == defaultPort(y) && path(x) == path(y);
+}
+
+bool AppDelegate::handleOpenedLink(const QUrl &url)
+{
+    QList<QPair<QString, QString>> items;
+    if (url.isValid() && url.hasQuery())
+        items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+
+    std::optional<QString> linkSite;
+    for (const auto &item : std::as_const(items))
+        if (item.first == QStringLiteral("baseurl"))
+            linkSite = item.second;
+
+    // A link for another site must not act on the session of the signed-in one: it would
+    // open that site's request keys against this site.
+    CoreDataStack store;
+    const std::shared_ptr<UserInfo> user = store.fetchOrCreate<UserInfo>();
+    if (linkSite && !linkSite->trimmed().isEmpty() && user && user->isLoggedIn && !user->header
+        && !sameSite(*linkSite, user->url.value_or(QString()))) {
+        refuseLink(normalisedLinkSite(*linkSite));
+        return true;
+    }
+
+    for (const auto &[name, text] : std::as_const(items)) {
+        if (name == QStringLiteral("baseurl"))
+            baseURL = text.trimmed().isEmpty() ? QString() : normalisedLinkSite(text);
+        else if (name == QStringLiteral("username"))
+            userEmail = text;
+        else if (name == QStringLiteral("portalid"))
+            portalId = text;
+        else if (name == QStringLiteral("issueKey"))
+            issueKey = text;
+        else if (name == QStringLiteral("issueId"))
+            issueId = text;
+        else if (name == QStringLiteral("requestType"))
+            requestTypeId = text;
+    }
+    if (url.scheme() == QStringLiteral("kelvaron"))
+        switchScreen::switchRootViewController(url);
+    return true;
+}
+
+void AppDelegate::refuseLink(const QString &linkSite)
+{
+    const QString message = Bundle::localizedString(QStringLiteral("linkOtherSite"));
+    qCInfo(lcAppShell) << "a link for another site was not opened:" << linkSite;
+    if (window_ && window_->rootViewController()) {
+        auto *alert = new platform::AlertController(Bundle::localizedString(QStringLiteral("linkOtherSiteTitle")),
+                                                    message + u'\n' + linkSite);
+        alert->addAction(Bundle::localizedString(QStringLiteral("ok")), platform::AlertAction::Style::Cancel);
+        window_->rootViewController()->present(alert, true);
+    }
+    emit linkRefused(message);
+}
+
+// ---- Push messages --------------------------------------------------------------------
+
+void AppDelegate::didReceiveRemoteNotification(platform::Application &app, const platform::Json &payload)
+{
+    if (!payload.isObject())
+        return;
+    if (app.isActive()) {
+        willPresentNotification(payload);
+        return;
+    }
+    // In the background the desktop shows the message itself, as a phone's system would.
+    messaging().appDidReceiveMessage(payload);
+    showNotification(payload, [this] { refreshBadgeFromDeliveredNotifications(); });
+}
+
+void AppDelegate::willPresentNotification(const platform::Json &payload)
+{
+    messaging().appDidReceiveMessage(payload);
+    if (platform::Application *app = platform::Application::instance())
+        app->setIconBadgeNumber(app->iconBadgeNumber() + 1);
+    platform::NotificationCenter::defaultCenter().post(kReceiveData);
+    // Shown with sound even in the foreground.
+    showNotification(payload, {});
+}
+
+void AppDelegate::showNotification(const platform::Json &payload, std::function<void()> done)
+{
+    platform::UserNotificationCenter::Request request;
+    const std::optional<QString> messageId = textOf(payload, "gcm.message_id");
+    request.identifier = messageId && !messageId->isEmpty() ? *messageId : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const platform::Json alert = payload["aps"]["alert"];
+    request.title = alert.isObject() ? alert["title"].stringValue() : textOf(payload, "title").value_or(QString());
+    request.body = alert.isObject() ? alert["body"].stringValue()
+                   : alert.isString() ? alert.stringValue()
+                                      : textOf(payload, "body").value_or(QString());
+    request.userInfo = payload;
+    request.sound = true;
+    if (done) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        auto failed = std::make_shared<QMetaObject::Connection>();
+        const QString id = request.identifier;
+        auto finish = [once, failed, done] {
+            QObject::disconnect(*once);
+            QObject::disconnect(*failed);
+            done();
+        };
+        *once = connect(&notificationCenter(), &platform::UserNotificationCenter::deliveredCountChanged, this,
+                        [finish](int) { finish(); });
+        *failed = connect(&notificationCenter(), &platform::UserNotificationCenter::addFailed, this,
+                          [finish, id](const QString &failedId) {
+                              if (failedId == id)
+                                  finish();
+                          });
+    }
+    notificationCenter().add(request);
+}
+
+void AppDelegate::didOpenNotification(platform::Application &app, const platform::Json &payload)
+{
+    Q_UNUSED(app)
+    didReceiveNotificationResponse(payload);
+}
+
+void AppDelegate::didReceiveNotificationResponse(const platform::Json &payload)
+{
+    if (payload.contains(gcmMessageIDKey))
+        qCInfo(lcAppShell).noquote() << QStringLiteral("Message ID: ") + payload[gcmMessageIDKey].asText();
+    openPushedRequest(payload.isObject() ? std::optional<platform::Json>(payload) : std::nullopt);
+}
+
+void AppDelegate::openPushedRequest(const std::optional<platform::Json> &userInfo)
+{
+    if (!userInfo)
+        return;
+    platform::Application *app = platform::Application::instance();
+    if (!app)
+        return;
+    auto *navigation = app->screens().instantiateAs<detailsNavigationController>(QStringLiteral("detailsNavigationController"));
+    if (!navigation)
+        return;
+    auto *screen = qobject_cast<details *>(navigation->topViewController());
+    if (!screen) {
+        delete navigation;
+        return;
+    }
+    // Kept by the delegate until the delay is over; presenting hands it to the window.
+    navigation->setParent(this);
+    QPointer<detailsNavigationController> held(navigation);
+    QPointer<details> heldScreen(screen);
+    const platform::Json payload = *userInfo;
+    appClock().singleShot(pushOpenDelayMs, this, [this, held, heldScreen, payload] {
+        if (held && heldScreen)
+            presentPushedRequest(held, heldScreen, payload);
+    });
+}
+
+void AppDelegate::presentPushedRequest(detailsNavigationController *navigationController, details *screen,
+                                       const platform::Json &userInfo)
+{
+    navigationController->setModalPresentationStyle(platform::ViewController::ModalPresentationStyle::SlideIn);
+    animator = navigationController;
+    screen->issueKey = textOf(userInfo, "id").value_or(textOf(userInfo, "issueKey").value_or(QString()));
+    screen->portalId = textOf(userInfo, "portalId").value_or(QString());
+    screen->navigationItem()->setTitle(textOf(userInfo, "title").value_or(QString()));
+    platform::ViewController *root = window_ ? window_->rootViewController() : nullptr;
+    if (!root) {
+        navigationController->deleteLater();
+        return;
+    }
+    navigationController->setParent(nullptr);
+    root->present(navigationController, true);
+    emit pushedRequestPresented(navigationController);
+}
+
+void AppDelegate::didReceivePushToken(platform::Application &app, const QString &token)
+{
+    Q_UNUSED(app)
+    storePushToken(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+}
+
+void AppDelegate::storePushToken(const std::optional<QString> &token)
+{
+    platform::UserDefaults *defaults = services().defaults;
+    if (!token || token->isEmpty()) {
+        if (defaults)
+            defaults->remove(kToken);
+        return;
+    }
+    if (defaults)
+        defaults->setString(kToken, *token);
+    platform::NotificationCenter::defaultCenter().post(kFcmToken, {{kToken, *token}});
+}
+
+// ---- Daily check ----------------------------------------------------------------------
+
+void AppDelegate::didBecomeActive(platform::Application &app)
+{
+    Q_UNUSED(app)
+    dailyAccessCheck();
+}
+
+void AppDelegate::dailyAccessCheck()
+{
+    // Observed once: a second observation would run the handler twice per post.
+    auto &center = platform::NotificationCenter::defaultCenter();
+    if (!center.isObserving(this, kAppDidInstall))
+        center.addObserver(kAppDidInstall, this, [this](const QVariantMap &) { appDidInstall(); });
+    if (!center.isObserving(this, kAppVersionDidChange))
+        center.addObserver(kAppVersionDidChange, this, [this](const QVariantMap &) { appVersionDidChange(); });
+
+    value = optionallyStoreTheFirstLaunchFlag;
+    platform::UserDefaults *defaults = services().defaults;
+    if (defaults) {
+        if (const std::optional<QDateTime> last = lastAccessDate::get(*defaults); last && !lastAccessDate::isToday(*last, appClock())) {
+            qCInfo(lcAppShell) << "remove Persistent Domain";
+            defaults->remove(lastAccessDate::key());
+        } else if (!last && defaults->contains(lastAccessDate::key())) {
+            defaults->remove(lastAccessDate::key());   // a value of another kind counts as none
+        }
+        if (!lastAccessDate::get(*defaults)) {
+            defaults->setDate(lastAccessDate::key(), appClock().now());
+            updateChecker().checkForUpdates(this, [this](const platform::UpdateChecker::Result &result) {
+                showUpdateAlert(result);
+            });
+        }
+    }
+    optionallyStoreTheFirstLaunchFlag = false;
+}
+
+void AppDelegate::showUpdateAlert(const platform::UpdateChecker::Result &result)
+{
+    if (!result.updateAvailable)
+        return;
+    const std::optional<QString> product = updateChecker().productName();
+    const QString available = Bundle::localizedString(QStringLiteral("available"));
+    const QString title = product ? *product + QStringLiteral(" v") + result.version + u' ' + available
+                                  : Bundle::localizedString(QStringLiteral("version")) + u' ' + result.version + u' '
+                                        + available;
+    auto *alert = new platform::AlertController(title, result.releaseNotes.value_or(QString()));
+    QPointer<platform::AlertController> guard(alert);
+    alert->addAction(Bundle::localizedString(QStringLiteral("update")), platform::AlertAction::Style::Default,
+                     [this, guard](platform::AlertAction *) { openStoreProductPage(guard); });
+    alert->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel,
+                     [this](platform::AlertAction *) { finishUpdatePrompt(); });
+    platform::ViewController *root = window_ ? window_->rootViewController() : nullptr;
+    if (!root) {
+        delete alert;
+        return;
+    }
+    root->present(alert, true);
+}
+
+void AppDelegate::openStoreProductPage(platform::AlertController *alert)
+{
+    // The alert has already gone when its action runs; dismissing is for other callers.
+    if (alert && alert->presentingViewController())
+        alert->dismiss(true);
+    const QUrl page = updateChecker().storePageURL();
+    if (!page.isValid() || page.isEmpty())
+        return;
+    const bool opened = browser_ ? browser_(page) : QDesktopServices::openUrl(page);
+    if (!opened)
+        qCWarning(lcAppShell) << "the download page could not be opened";
+    // The page opens outside the app: the prompt is over.
+    finishUpdatePrompt();
+}
+
+void AppDelegate::finishUpdatePrompt()
+{
+    if (platform::UserDefaults *defaults = services().defaults)
+        lastAccessDate::set(*defaults, appClock(), appClock().now());
+    if (value)
+        dailyCheckCompletion::call(true);
+}
+
+void AppDelegate::appDidInstall() { qCInfo(lcAppShell) << "App installed."; }
+
+void AppDelegate::appVersionDidChange() { qCInfo(lcAppShell) << "App version changed."; }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// An HTML page read tolerantly, the way a browser would take it: broken markup is repaired,
+// nothing is fetched from the network, and bytes that are not UTF-8 are replaced rather
+// than ending the read.
+class HtmlDocument {
+public:
+    // Nothing when the bytes give no document at all (libxml2 found no element to build on).
+    static std::optional<HtmlDocument> parse(const QByteArray &utf8);
+
+    HtmlDocument(HtmlDocument &&) noexcept;
+    HtmlDocument &operator=(HtmlDocument &&) noexcept;
+    ~HtmlDocument();
+
+    bool hasHead() const;
+    // The "content" attribute (empty when it has none) of the first <meta> in <head>, in
+    // document order, whose "name" attribute is exactly name; nothing without such an element.
+    std::optional<QString> headMetaContent(const QString &name) const;
+
+private:
+    struct Impl;
+    explicit HtmlDocument(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QWebEnginePage;
+class QWebEngineView;
+
+namespace platform {
+
+class WebProfile;
+
+// An in-app web page on a profile of its own (see WebProfile): made fresh with the view,
+// so a page never sees what an earlier one stored, and gone with it. Making the first
+// WebView is what starts the web engine.
+//
+// Navigation is reported as browsers' delegates report it: a start, the address as it
+// changes (redirects included), the estimated progress and the end of each load.
+class WebView : public QWidget {
+    Q_OBJECT
+public:
+    // applicationName is appended to the user agent.
+    explicit WebView(const QString &applicationName = {}, QWidget *parent = nullptr);
+    ~WebView() override;
+
+    WebProfile *profile() const { return profile_; }
+    QWebEnginePage *page() const;
+    QWebEngineView *engineView() const { return view_; }
+
+    void load(const QUrl &url);
+    void reload();
+    void stop();
+    QUrl url() const;
+    QString title() const;
+    bool isLoading() const { return loading_; }
+    // From 0 to 1.
+    double estimatedProgress() const { return progress_; }
+
+    // Runs script in the page; callback gets its result while context lives.
+    void runJavaScript(const QString &script, QObject *context = nullptr,
+                       std::function<void(const QVariant &)> callback = {});
+
+signals:
+    void navigationStarted(const QUrl &url);
+    void navigationFinished(const QUrl &url, bool ok);
+    void urlChanged(const QUrl &url);
+    void estimatedProgressChanged(double progress);
+
+private:
+    WebProfile *profile_ = nullptr;
+    QWebEngineView *view_ = nullptr;
+    QWebEnginePage *page_ = nullptr;
+    bool loading_ = false;
+    double progress_ = 0;
+};
+
+} // namespace platform

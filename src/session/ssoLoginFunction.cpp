@@ -1,0 +1,5 @@
+#include "session/ssoLoginFunction.h"
+
+#include "platform/ui/WebProfile.h"
+
+void ssoLoginFunction::clearWebData() { platform::WebProfile::clearAllWebData(); }

@@ -1,0 +1,256 @@
+#include "ShellFixture.h"
+
+#include "app/LogFile.h"
+#include "app/PlaceholderScreen.h"
+#include "app/mainViewController.h"
+#include "details/details.h"
+#include "details/detailsNavigationController.h"
+#include "platform/core/PushMessaging.h"
+#include "platform/core/SingleInstance.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TabBarItem.h"
+#include "support/TestServices.h"
+#include "support/UiDriver.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using platform::Json;
+
+namespace {
+QString siteScreenDetail(platform::ViewController *vc)
+{
+    auto *screen = qobject_cast<PlaceholderScreen *>(vc);
+    return screen ? screen->detailText() : QStringLiteral("<not the site screen>");
+}
+} // namespace
+
+class AppShellUiTest : public ::testing::Test {
+protected:
+    void TearDown() override { shell.quit(); }
+
+    mainViewController *tabs() const { return qobject_cast<mainViewController *>(shell.root()); }
+    bool onSiteScreen() const
+    {
+        return shell.root() && shell.app->screens().containsScreen(QStringLiteral("loginScreen"))
+               && qobject_cast<PlaceholderScreen *>(shell.root())
+               && shell.root()->title() == Bundle::localizedString(QStringLiteral("enterJiraURL"));
+    }
+
+    TestServices services;
+    ShellFixture shell;
+};
+
+TEST_F(AppShellUiTest, LaunchShowsTheSiteScreenOrTheTabBarAndSignsOutAnOldVersionsLogin)
+{
+    struct Case {
+        const char *what;
+        bool signedIn;
+        bool header;
+        bool tabBar;
+    };
+    for (const Case &c : {Case{"fresh installation", false, false, false}, Case{"signed in", true, false, true},
+                          Case{"signed in by an old version", true, true, false}}) {
+        SCOPED_TRACE(c.what);
+        TestServices fresh;
+        if (c.signedIn)
+            ShellFixture::signIn(QStringLiteral("https://desk.example.com"), c.header);
+        ShellFixture one;
+        ASSERT_TRUE(one.launch(fresh.defaults()));
+        auto *tabBar = qobject_cast<mainViewController *>(one.root());
+        EXPECT_EQ(tabBar != nullptr, c.tabBar);
+        if (tabBar) {
+            EXPECT_EQ(tabBar->selectedIndex(), mainViewController::homeTab);
+            QStringList titles;
+            for (platform::ViewController *tab : tabBar->viewControllers())
+                titles << tab->tabBarItem()->title();
+            EXPECT_EQ(titles, (QStringList{QStringLiteral("Home"), Bundle::localizedString(QStringLiteral("requests")),
+                                           Bundle::localizedString(QStringLiteral("notification")),
+                                           Bundle::localizedString(QStringLiteral("profile"))}));
+            platform::TabBarItem *bell = tabBar->viewControllers().at(mainViewController::notificationsTab)->tabBarItem();
+            EXPECT_EQ(bell->badgeValue(), QString());
+            one.app->setIconBadgeNumber(2);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bell->badgeValue() == QStringLiteral("2"); }));
+            EXPECT_TRUE(UiDriver::findByText(one.delegate->window(), QStringLiteral("Home")));
+        } else {
+            EXPECT_EQ(one.root()->title(), Bundle::localizedString(QStringLiteral("enterJiraURL")));
+        }
+        if (c.header) {
+            CoreDataStack store;
+            EXPECT_FALSE(store.fetchOrCreate<UserInfo>()->isLoggedIn) << "the old login is gone";
+            EXPECT_EQ(fresh.defaults().stringValue(QStringLiteral("DefaultURL")), QStringLiteral("https://desk.example.com"));
+            QFile log(LogFile::shared().currentLogPath());
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(log.readAll().contains("unRegister Rest API :")) << "push de-registration was started";
+        }
+        one.quit();
+    }
+}
+
+TEST_F(AppShellUiTest, ALinkWhileSignedOutOpensTheSiteScreenOnTheLinkedSite)
+{
+    ASSERT_TRUE(shell.launch(services.defaults()));
+    ASSERT_TRUE(onSiteScreen());
+    platform::ViewController *before = shell.root();
+
+    EXPECT_TRUE(shell.app->openUrl(QUrl(QStringLiteral(
+        "kelvaron://open?baseurl=%20Desk.Example.COM/servicedesk/customer/portal/2&username=jane%40example.com&requestType=9"))));
+    EXPECT_NE(shell.root(), before) << "a new site screen";
+    EXPECT_TRUE(onSiteScreen());
+    EXPECT_EQ(siteScreenDetail(shell.root()), QStringLiteral("https://desk.example.com"));
+    EXPECT_EQ(shell.delegate->userEmail, QStringLiteral("jane@example.com"));
+    EXPECT_EQ(shell.delegate->requestTypeId, QStringLiteral("9"));
+    EXPECT_TRUE(UiDriver::findByText(shell.delegate->window(), QStringLiteral("https://desk.example.com")));
+
+    // Another scheme leaves its items but switches nothing.
+    platform::ViewController *current = shell.root();
+    shell.app->openUrl(QUrl(QStringLiteral("https://elsewhere.example.com/?username=bob")));
+    EXPECT_EQ(shell.root(), current);
+    EXPECT_EQ(shell.delegate->userEmail, QStringLiteral("bob"));
+}
+
+TEST_F(AppShellUiTest, ALinkWhileSignedInRebuildsTheTabBarForTheSameSiteAndRefusesAnotherSite)
+{
+    ShellFixture::signIn(QStringLiteral("https://desk.example.com"));
+    ASSERT_TRUE(shell.launch(services.defaults()));
+    mainViewController *first = tabs();
+    ASSERT_TRUE(first);
+    first->setSelectedIndex(mainViewController::profileTab);
+
+    shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=HTTPS://desk.example.com/&issueKey=SD-7&portalid=3")));
+    mainViewController *second = tabs();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->selectedIndex(), mainViewController::homeTab);
+    EXPECT_EQ(shell.delegate->issueKey, QStringLiteral("SD-7"));
+    EXPECT_EQ(shell.delegate->portalId, QStringLiteral("3"));
+
+    QSignalSpy refused(shell.delegate.get(), &AppDelegate::linkRefused);
+    shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=other.example.org&issueKey=XX-1")));
+    EXPECT_EQ(tabs(), second) << "the signed-in session is left alone";
+    EXPECT_EQ(shell.delegate->issueKey, QStringLiteral("SD-7")) << "nothing of the foreign link is kept";
+    EXPECT_EQ(refused.count(), 1);
+    platform::AlertController *alert = platform::AlertController::topAlert(shell.delegate->window());
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->message().contains(QStringLiteral("https://other.example.org")));
+    EXPECT_TRUE(alert->message().startsWith(Bundle::localizedString(QStringLiteral("linkOtherSite"))));
+    EXPECT_TRUE(UiDriver::clickText(shell.delegate->window(), Bundle::localizedString(QStringLiteral("ok"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::AlertController::topAlert(shell.delegate->window()); }));
+}
+
+TEST_F(AppShellUiTest, ASecondStartHandsItsLinkAndPushMessagesToTheRunningApp)
+{
+    QTemporaryDir run;
+    platform::SingleInstance instance(run.path() + QStringLiteral("/instance.socket"));
+    ASSERT_TRUE(instance.listen());
+    ASSERT_TRUE(shell.launch(services.defaults()));
+    shell.app->listenTo(instance);
+
+    platform::SingleInstance secondStart(instance.socketPath());
+    ASSERT_TRUE(secondStart.sendToRunning(
+        {Json::object().set("open", Json(QStringLiteral("kelvaron://open?baseurl=desk.example.com&username=jane")))}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return siteScreenDetail(shell.root()) == QStringLiteral("https://desk.example.com"); }));
+    EXPECT_EQ(shell.delegate->userEmail, QStringLiteral("jane"));
+}
+
+TEST_F(AppShellUiTest, APushInTheForegroundRaisesTheBadgeAndAnnouncesItself)
+{
+    ShellFixture::signIn(QStringLiteral("https://desk.example.com"));
+    ASSERT_TRUE(shell.launch(services.defaults()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.app->isActive(); }));
+    QObject observer;
+    int announced = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(QStringLiteral("ReceiveData"), &observer,
+                                                              [&](const QVariantMap &info) {
+                                                                  EXPECT_TRUE(info.isEmpty());
+                                                                  ++announced;
+                                                              });
+    QTemporaryDir run;
+    platform::SingleInstance instance(run.path() + QStringLiteral("/instance.socket"));
+    ASSERT_TRUE(instance.listen());
+    shell.app->listenTo(instance);
+    const Json payload = Json::object().set("issueKey", Json(QStringLiteral("SD-1"))).set("title", Json(QStringLiteral("Printer")));
+    ASSERT_TRUE(platform::SingleInstance(instance.socketPath())
+                    .sendToRunning({Json::object().set("push", payload), Json::object().set("push", payload)}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced == 2; }));
+    EXPECT_EQ(shell.app->iconBadgeNumber(), 2);
+    platform::TabBarItem *bell = tabs()->viewControllers().at(mainViewController::notificationsTab)->tabBarItem();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bell->badgeValue() == QStringLiteral("2"); }));
+    EXPECT_EQ(shell.delegate->messaging().receivedMessageCount(), 2);
+}
+
+TEST_F(AppShellUiTest, ATappedNotificationOpensItsRequestAfterAShortDelay)
+{
+    struct Case {
+        const char *what;
+        Json payload;
+        QString key;
+        QString portal;
+        QString title;
+    };
+    const Case cases[] = {
+        {"id wins over issueKey",
+         Json::object().set("id", Json(QStringLiteral("SD-2"))).set("issueKey", Json(QStringLiteral("SD-1")))
+             .set("portalId", Json(QStringLiteral("7"))).set("title", Json(QStringLiteral("Printer"))).set("gcm.message_id", Json(QStringLiteral("m1"))),
+         QStringLiteral("SD-2"), QStringLiteral("7"), QStringLiteral("Printer")},
+        {"an id that is a number counts as absent",
+         Json::object().set("id", Json(42)).set("issueKey", Json(QStringLiteral("SD-1"))).set("portalId", Json(7)),
+         QStringLiteral("SD-1"), QString(), QString()},
+        {"neither", Json::object().set("title", Json(QStringLiteral("Hello"))), QString(), QString(), QStringLiteral("Hello")},
+    };
+    ShellFixture::signIn(QStringLiteral("https://desk.example.com"));
+    ASSERT_TRUE(shell.launch(services.defaults()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy presented(shell.delegate.get(), &AppDelegate::pushedRequestPresented);
+        shell.app->openNotification(c.payload);
+        services.clock().advance(AppDelegate::pushOpenDelayMs - 1);
+        EXPECT_EQ(presented.count(), 0);
+        EXPECT_EQ(shell.top(), shell.root());
+        services.clock().advance(1);
+        ASSERT_EQ(presented.count(), 1);
+        auto *navigation = qobject_cast<detailsNavigationController *>(shell.top());
+        ASSERT_TRUE(navigation);
+        EXPECT_EQ(navigation->modalPresentationStyle(), platform::ViewController::ModalPresentationStyle::SlideIn);
+        auto *screen = qobject_cast<details *>(navigation->topViewController());
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->issueKey, c.key);
+        EXPECT_EQ(screen->portalId, c.portal);
+        EXPECT_EQ(screen->navigationItem()->title(), c.title);
+        if (!c.key.isEmpty())
+            EXPECT_TRUE(UiDriver::findByText(shell.delegate->window(), c.key));
+        EXPECT_EQ(navigation->presentingViewController(), shell.root());
+        bool gone = false;
+        navigation->dismiss(false, [&] { gone = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone && shell.top() == shell.root(); }));
+    }
+}
+
+TEST_F(AppShellUiTest, ThePushTokenIsStoredAndAnnouncedAndStaysTheSameAcrossStarts)
+{
+    QObject observer;
+    QStringList announced;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("FCMToken"), &observer,
+        [&](const QVariantMap &info) { announced << info.value(QStringLiteral("token")).toString(); });
+    ASSERT_TRUE(shell.launch(services.defaults()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced.size() == 1; }));
+    const QString token = services.defaults().stringValue(QStringLiteral("token"));
+    EXPECT_FALSE(token.isEmpty());
+    EXPECT_EQ(announced.first(), token);
+    shell.quit();
+
+    ASSERT_TRUE(shell.launch(services.defaults()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced.size() == 2; }));
+    EXPECT_EQ(announced.at(1), token);
+
+    shell.delegate->storePushToken(std::nullopt);
+    EXPECT_FALSE(services.defaults().contains(QStringLiteral("token")));
+    EXPECT_EQ(announced.size(), 2) << "no token, no announcement";
+}

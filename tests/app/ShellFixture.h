@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/Bundle.h"
+#include "app/CoreDataStack.h"
+#include "app/FLApplication.h"
+#include "app/UserInfo.h"
+#include "app/dailyCheckCompletion.h"
+#include "app/switcherScreen.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/UserNotificationCenter.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <QDBusConnection>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+// The app object as main() makes it, on the services of one test, without a session bus
+// (no desktop notifications) and with a browser that only records what it was asked to open.
+class ShellFixture {
+public:
+    ShellFixture()
+    {
+        platform::Animations::setEnabled(false);
+        dailyCheckCompletion::reset();
+    }
+    ~ShellFixture() { quit(); }
+
+    // Stores a signed-in site; header marks a login of an old version.
+    static void signIn(const QString &site, bool header = false)
+    {
+        CoreDataStack store;
+        const auto user = store.fetchOrCreate<UserInfo>();
+        user->isLoggedIn = true;
+        user->url = site;
+        user->userName = QStringLiteral("jane");
+        if (header)
+            user->header = QByteArrayLiteral("b2xkLWhlYWRlcg==");
+        store.saveContext();
+    }
+
+    // Starts the app and waits until the launch router has given way.
+    bool launch(platform::UserDefaults &defaults, const QList<QUrl> &links = {})
+    {
+        app = std::make_unique<FLApplication>(defaults, QStringList{QStringLiteral("en")});
+        delegate = std::make_unique<AppDelegate>();
+        delegate->setNotificationCenter(
+            std::make_unique<platform::UserNotificationCenter>(QDBusConnection(QStringLiteral("kelvaron-test-no-bus"))));
+        delegate->setBrowser([this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        });
+        app->setDelegate(delegate.get());
+        app->start(links);
+        return QTest::qWaitFor([this] {
+            platform::ViewController *r = root();
+            return r && !qobject_cast<switcherScreen *>(r);
+        });
+    }
+
+    void quit()
+    {
+        if (app)
+            app->terminate();
+        delegate.reset();
+        app.reset();
+        CoreDataStack::closeAll();
+    }
+
+    platform::ViewController *root() const
+    {
+        return delegate && delegate->window() ? delegate->window()->rootViewController() : nullptr;
+    }
+    platform::ViewController *top() const
+    {
+        return delegate && delegate->window() ? delegate->window()->topLayer() : nullptr;
+    }
+
+    std::unique_ptr<FLApplication> app;
+    std::unique_ptr<AppDelegate> delegate;
+    QList<QUrl> opened;
+};
