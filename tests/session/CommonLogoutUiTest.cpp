@@ -1,0 +1,83 @@
+#include "SessionScreenTest.h"
+
+#include "app/Common.h"
+#include "app/CoreDataStack.h"
+#include "app/UserDetails.h"
+#include "app/UserInfo.h"
+#include "app/switcherScreen.h"
+#include "platform/core/CookieJar.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QNetworkCookie>
+
+namespace {
+
+class CommonLogoutTest : public SessionScreenTest {
+protected:
+    // A signed-in session with everything the app keeps of it.
+    void signInFully(const std::optional<QString> &language)
+    {
+        platform::UserDefaults &d = services->defaults();
+        if (language)
+            d.setString(QStringLiteral("currentLanguage"), *language);
+        else
+            d.remove(QStringLiteral("currentLanguage"));
+        d.setString(QStringLiteral("languageSelected"), QStringLiteral("fr"));
+        d.setString(QStringLiteral("token"), QStringLiteral("push-token"));
+        d.setString(QStringLiteral("lastAccessDate"), QStringLiteral("2026-12-01"));
+        d.setVariantList(QStringLiteral("savedCookies"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("JSESSIONID")}}});
+        storeCredentials();
+        CoreDataStack store;
+        auto info = store.fetchOrCreate<UserInfo>();
+        info->url = serverUrl();
+        info->isLoggedIn = true;
+        store.fetchOrCreate<UserDetails>();
+        ASSERT_TRUE(store.saveContext());
+        QNetworkCookie cookie("JSESSIONID", "abc");
+        cookie.setDomain(QStringLiteral("127.0.0.1"));
+        cookie.setPath(QStringLiteral("/"));
+        services->http().cookieJar()->insertCookie(cookie);
+        app->setIconBadgeNumber(7);
+    }
+};
+
+TEST_F(CommonLogoutTest, SignOutKeepsOnlyTheLanguageAndTheSiteAddress)
+{
+    for (const std::optional<QString> language : {std::optional<QString>(QStringLiteral("de")), std::optional<QString>()}) {
+        SCOPED_TRACE(language ? "with a language" : "without a language");
+        signInFully(language);
+        ASSERT_TRUE(services->keychain().contains(reloginCredentials::keychainService(),
+                                                  reloginCredentials::passwordAccount()));
+        const QString site = serverUrl();
+
+        Common::logout(site);
+
+        QStringList expected{QStringLiteral("DefaultURL")};
+        if (language)
+            expected.prepend(QStringLiteral("currentLanguage"));
+        QStringList keys = services->defaults().keys();
+        keys.sort();
+        expected.sort();
+        EXPECT_EQ(keys, expected);
+        EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), site);
+        if (language)
+            EXPECT_EQ(services->defaults().stringValue(QStringLiteral("currentLanguage")), *language);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return services->keychain().itemCount() == 0; }, 5000))
+            << "no stored credential survives";
+        EXPECT_EQ(app->iconBadgeNumber(), 0);
+        EXPECT_TRUE(services->http().cookieJar()->allCookies().isEmpty());
+
+        CoreDataStack::closeAll();   // what is on disk, not what is held in memory
+        CoreDataStack store;
+        EXPECT_FALSE(store.fetchOrCreate<UserInfo>()->url);
+        EXPECT_FALSE(store.fetchOrCreate<UserInfo>()->isLoggedIn);
+
+        EXPECT_NE(qobject_cast<switcherScreen *>(window->rootViewController()), nullptr)
+            << "the launch router starts again";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rootIsSiteScreen(); },
+                                    10000))
+            << "and, with nobody signed in, shows the site screen";
+    }
+}
+
+} // namespace
