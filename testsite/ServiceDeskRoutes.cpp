@@ -103,13 +103,19 @@ Reply jsonLogin(FakeSite &site, const RecordedRequest &request)
     return Reply::json(R"({"message":"Incorrect username or password."})", 401);
 }
 
-// Cloud sites: which sign-in step follows the e-mail address.
+// Cloud sites: which sign-in step follows the e-mail address: a password for a known user,
+// the sign-up for an unknown one, single sign-on for an organisation's domain.
 Reply twoStepAction(FakeSite &site, const RecordedRequest &request)
 {
     const Json body = Json::parse(request.body, nullptr, false);
     const std::string email = jsonText(body, "email");
     if (email.empty())
         return Reply::json(R"({"errorMessage":"An email address is required."})", 400);
+    // Addresses of a domain under "sso." belong to an organisation that signs in through the
+    // identity service.
+    const auto at = email.find('@');
+    if (at != std::string::npos && email.compare(at + 1, 4, "sso.") == 0)
+        return Reply::json(R"({"action":"atlassian.account.login"})");
     return Reply::json(site.hasUser(email) ? R"({"action":"customer.account.password"})"
                                            : R"({"action":"customer.account.signup"})");
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 #include "session/cookieStore.h"
 #include "session/reloginCredentials.h"
+#include "session/ssoLoginFunction.h"
 
 void Common::logout(const QString &siteAddress)
 {
@@ -43,6 +44,8 @@ void Common::logout(const QString &siteAddress)
 
     if (services.http && services.http->cookieJar())
         services.http->cookieJar()->clear();
+    // A sign-on page keeps its own cookies; they must not sign the next user in.
+    ssoLoginFunction::clearWebData();
 
     if (!app)
         return;

@@ -9,7 +9,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarItem.h"
+#include "session/loginViewController.h"
+#include "session/resetPassword.h"
+#include "session/signUpLoginView.h"
+#include "session/signUpViewController.h"
 #include "session/ssoLoginNavigation.h"
+#include "session/urlValidationScreen.h"
 
 namespace {
 platform::ViewController *tabScreen(const QString &titleKey)
@@ -29,13 +34,19 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("detailsNavigationController"), [] { return new detailsNavigationController; });
 
     // The site screen reads the site of the last link when it loads.
-    registry.registerScreen(QStringLiteral("loginScreen"), [] {
-        return new PlaceholderScreen(Bundle::localizedString(QStringLiteral("enterJiraURL")), [] {
-            AppDelegate *delegate = AppDelegate::shared();
-            return delegate ? delegate->baseURL : QString();
-        });
-    });
+    registry.registerScreen(QStringLiteral("loginScreen"), [] { return new urlValidationScreen; });
+    registry.registerScreen(QStringLiteral("signUpLoginView"), [] { return new signUpLoginView; });
+    registry.registerScreen(QStringLiteral("loginViewController"), [] { return new loginViewController; });
     registry.registerScreen(QStringLiteral("ssoLogin"), [] { return new ssoLoginNavigation; });
+    registry.registerScreen(QStringLiteral("resetPassword"), [] { return new resetPassword; });
+    registry.registerScreen(QStringLiteral("signUpController"), [] { return new signUpViewController; });
+    // Stand-ins until the sign-up and password-reset screens replace them.
+    if (!registry.containsScreen(QStringLiteral("signUpController")))
+        registry.registerScreen(QStringLiteral("signUpController"),
+                                [] { return new PlaceholderScreen(Bundle::localizedString(QStringLiteral("signUp"))); });
+    if (!registry.containsScreen(QStringLiteral("resetPassword")))
+        registry.registerScreen(QStringLiteral("resetPassword"),
+                                [] { return new PlaceholderScreen(Bundle::localizedString(QStringLiteral("resetPassword"))); });
     registry.registerScreen(QStringLiteral("homeTab"), [] { return tabScreen(QStringLiteral("home")); });
     registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests")); });
     registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification")); });

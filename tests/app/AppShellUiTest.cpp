@@ -11,6 +11,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
+#include "session/urlValidationScreen.h"
 #include "support/TestServices.h"
 #include "support/UiDriver.h"
 
@@ -24,10 +25,11 @@
 using platform::Json;
 
 namespace {
+// The site the site screen was handed by the link.
 QString siteScreenDetail(platform::ViewController *vc)
 {
-    auto *screen = qobject_cast<PlaceholderScreen *>(vc);
-    return screen ? screen->detailText() : QStringLiteral("<not the site screen>");
+    auto *screen = qobject_cast<urlValidationScreen *>(vc);
+    return screen && screen->appDelegate ? screen->appDelegate->baseURL : QStringLiteral("<not the site screen>");
 }
 } // namespace
 
@@ -39,7 +41,7 @@ protected:
     bool onSiteScreen() const
     {
         return shell.root() && shell.app->screens().containsScreen(QStringLiteral("loginScreen"))
-               && qobject_cast<PlaceholderScreen *>(shell.root())
+               && qobject_cast<urlValidationScreen *>(shell.root())
                && shell.root()->title() == Bundle::localizedString(QStringLiteral("enterJiraURL"));
     }
 

@@ -66,6 +66,7 @@ constexpr Glyph kGlyphs[] = {
     {u"password", 0xF023, 0x26BF},
     {u"organisation", 0xF0E8, 0x2302},
     {u"e-mail", 0xF0E0, 0x2709},
+    {u"e-mail-outline", 0xF003, 0x2709},      // envelope outline
     {u"text-masked", 0xF070, 0x25CF},          // eye slash
     {u"masked-password", 0xF070, 0x25CF},
     {u"text-visible", 0xF06E, 0x25CE},         // eye

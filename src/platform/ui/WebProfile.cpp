@@ -76,6 +76,8 @@ void WebProfile::cookieRemoved(const QNetworkCookie &cookie)
 
 void WebProfile::clearWebData()
 {
+    if (!used_)
+        return;
     profile_->cookieStore()->deleteAllCookies();
     profile_->clearHttpCache();
     profile_->clearAllVisitedLinks();

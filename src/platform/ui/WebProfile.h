@@ -32,8 +32,13 @@ public:
     // Every live cookie of the profile, whatever its domain.
     QList<QNetworkCookie> cookies() const { return cookies_; }
 
-    // Removes cookies, cache and visited links of this profile.
+    // Removes cookies, cache and visited links of this profile. A profile that has not
+    // loaded anything yet has none, and is left alone: clearing the engine's cache while a
+    // first page starts can leave that page loading for ever.
     void clearWebData();
+    // Web views call this before they load anything.
+    void markUsed() { used_ = true; }
+    bool isUsed() const { return used_; }
     // The same for every live profile. Does nothing (and loads nothing) while the web
     // engine has not been started in this process: there is no web data then.
     static void clearAllWebData();
@@ -50,6 +55,7 @@ private:
 
     QWebEngineProfile *profile_ = nullptr;
     QList<QNetworkCookie> cookies_;
+    bool used_ = false;
 };
 
 } // namespace platform

@@ -49,8 +49,17 @@ WebView::~WebView()
 
 QWebEnginePage *WebView::page() const { return page_; }
 
-void WebView::load(const QUrl &url) { page_->load(url); }
-void WebView::reload() { page_->triggerAction(QWebEnginePage::Reload); }
+void WebView::load(const QUrl &url)
+{
+    profile_->markUsed();
+    page_->load(url);
+}
+
+void WebView::reload()
+{
+    profile_->markUsed();
+    page_->triggerAction(QWebEnginePage::Reload);
+}
 void WebView::stop() { page_->triggerAction(QWebEnginePage::Stop); }
 QUrl WebView::url() const { return page_->url(); }
 QString WebView::title() const { return page_->title(); }
