@@ -9,6 +9,7 @@ TestServices::TestServices() : dir_(QDir::tempPath() + QStringLiteral("/kelvaron
     defaults_ = std::make_unique<platform::UserDefaults>(paths_->privateDataDir() + QStringLiteral("/user-defaults.ini"));
     clock_ = std::make_unique<platform::ManualClock>();
     http_ = std::make_unique<platform::HttpClient>();
+    http_->setHostFilter(&platform::HttpClient::isLoopbackHost);
     keychain_ = std::make_unique<platform::MemoryKeychain>();
     services_.paths = paths_.get();
     services_.settings = settings_.get();

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkReply>
@@ -122,6 +123,15 @@ HttpClient::~HttpClient()
 
 CookieJar *HttpClient::cookieJar() const { return jar_; }
 
+bool HttpClient::isLoopbackHost(const QString &host)
+{
+    const QString h = host.toLower();
+    if (h == u"localhost" || h.endsWith(u".localhost"))
+        return true;
+    const QHostAddress address(h);
+    return !address.isNull() && address.isLoopback();
+}
+
 HttpClient::Reply HttpClient::send(const HttpRequest &request)
 {
     Q_ASSERT_X(QThread::currentThread() == thread(), "HttpClient::send", "called off the client's thread");
@@ -132,6 +142,13 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
         qCInfo(lcPlatformHttp).noquote() << method << "refused, not a valid http(s) URL";
         resolver.reject(failureOf(request, url, QStringLiteral("Not a valid http(s) URL")));
+        return promise;
+    }
+    if (hostFilter_ && !hostFilter_(url.host())) {
+        qCInfo(lcPlatformHttp).noquote() << method << "refused, host not allowed here";
+        HttpFailure failure = failureOf(request, url, QStringLiteral("Host %1 not found").arg(url.host()));
+        failure.networkError = QNetworkReply::HostNotFoundError;
+        resolver.reject(failure);
         return promise;
     }
 

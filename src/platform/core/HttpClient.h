@@ -42,6 +42,11 @@ public:
     // Oldest first.
     QList<InFlight> inFlight() const;
 
+    // Hosts the client may reach; a refused host fails as "host not found" without any
+    // lookup. Tests allow only loopback so that no run ever sends traffic off the machine.
+    void setHostFilter(std::function<bool(const QString &host)> allowed) { hostFilter_ = std::move(allowed); }
+    static bool isLoopbackHost(const QString &host);
+
     CookieJar *cookieJar() const;
     QNetworkAccessManager *network() const { return network_; }
 
@@ -52,6 +57,7 @@ private:
     QNetworkAccessManager *network_ = nullptr;
     CookieJar *jar_ = nullptr;
     quint64 nextId_ = 1;
+    std::function<bool(const QString &)> hostFilter_;
     QHash<quint64, Pending *> pending_;
 };
 

@@ -227,6 +227,28 @@ TEST_F(HttpClientIntegrationTest, AMissingFilePartFailsWithoutSending)
     EXPECT_TRUE(site.requests().empty());
 }
 
+TEST_F(HttpClientIntegrationTest, AHostFilterRefusesOtherHostsAsNotFoundWithoutALookup)
+{
+    site.route("GET", "/ok", [](const RecordedRequest &) { return Reply::json("{}"); });
+    client.setHostFilter(&HttpClient::isLoopbackHost);
+    EXPECT_EQ(fulfilled(get("/ok")).status, 200) << "loopback stays reachable";
+
+    HttpRequest outside;
+    outside.url = QUrl(QStringLiteral("https://desk.example.com/rest/servicedeskapi/info"));
+    const HttpFailure failure = rejected(outside);
+    EXPECT_EQ(failure.networkError, QNetworkReply::HostNotFoundError);
+    EXPECT_EQ(failure.response.status, 0);
+
+    const struct {
+        const char *host;
+        bool loopback;
+    } hosts[] = {{"127.0.0.1", true}, {"127.8.9.1", true}, {"::1", true}, {"localhost", true},
+                 {"desk.localhost", true}, {"10.0.0.1", false}, {"localhost.example.com", false},
+                 {"desk.example.com", false}};
+    for (const auto &h : hosts)
+        EXPECT_EQ(HttpClient::isLoopbackHost(QString::fromLatin1(h.host)), h.loopback) << h.host;
+}
+
 TEST_F(HttpClientIntegrationTest, StatusesOutsideTheAcceptedOnesRejectWithTheWholeAnswer)
 {
     site.route("GET", "/missing", [](const RecordedRequest &) {
