@@ -386,8 +386,7 @@ void loginViewController::cloudSignUp()
     call.request = restApi::request("POST", QUrl(address));
     call.request.body = platform::HttpRequest::Body::Json;
     call.request.json = parameters;
-    // Whatever the status, an answer in JSON is the site's word on the sign-up.
-    call.request.acceptStatus = [](int) { return true; };
+    // Only an accepted sign-up sent the e-mail: a refusal, even in JSON, is a failure to show.
     call.logMessage = QStringLiteral("SignUp through cloud Rest API :");
     QPointer<loginViewController> self(this);
     restApi::send(call, [self, call, parameters](const restApi::Outcome &outcome) {

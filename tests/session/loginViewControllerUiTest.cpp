@@ -185,6 +185,36 @@ TEST_F(loginViewControllerUiTest, OnACloudSiteTheTwoStepAnswerDecidesTheNextStep
                                          + tenant);
 }
 
+TEST_F(loginViewControllerUiTest, ACloudSignUpSaysTheMailIsSentOnlyWhenTheSiteAcceptsIt)
+{
+    testsite::FakeSite &cloud = cloudSite();
+    openSignIn(cloudUrl());
+    loginViewController *screen = signIn();
+
+    struct Case {
+        const char *email;
+        bool sent;
+    };
+    for (const Case &c : {Case{"fresh@example.com", true}, Case{"refused@example.com", false}}) {
+        SCOPED_TRACE(c.email);
+        if (!c.sent)
+            cloud.script("POST", "/rest/servicedesk/1/customer/pages/user/signup",
+                         testsite::Reply::json(R"({"errors":[{"field":"email","errorMessage":"Not allowed."}]})", 400));
+        typeInto(screen->userNameTextField, QString::fromLatin1(c.email));
+        press();
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return screen->loginButton->text() == text("signUp"); }));
+        press();
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() != nullptr; }));
+        const QString shown = alert()->alertTitle() + u'\n' + alert()->message();
+        EXPECT_EQ(shown.contains(text("signUpEmailSent")), c.sent) << shown.toStdString();
+        if (!c.sent)
+            EXPECT_TRUE(shown.contains(QStringLiteral("email : Not allowed."))) << shown.toStdString();
+        ASSERT_TRUE(alert()->triggerAction(text("ok")));
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() == nullptr; }));
+    }
+    EXPECT_EQ(cloud.requestsTo("/rest/servicedesk/1/customer/pages/user/signup").size(), 2u);
+}
+
 TEST_F(loginViewControllerUiTest, ACloudPasswordSignInEndsOnTheTabBar)
 {
     cloudSite().addUser("jane@example.com", "cloud-pw");
