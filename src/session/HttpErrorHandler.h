@@ -12,8 +12,6 @@
 #include <functional>
 #include <optional>
 
-Q_DECLARE_METATYPE(platform::HttpFailure)
-
 // The failure value of every REST call: what the HTTP client knew about the failed answer.
 // The empty value (every field absent) is a failure too; "no failure" is the absence of an
 // HttpErrorHandler, never an empty one.

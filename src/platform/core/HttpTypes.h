@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPair>
@@ -92,3 +93,6 @@ struct HttpFailure {
 };
 
 } // namespace platform
+
+// Carried inside QVariant by the failure values built on it.
+Q_DECLARE_METATYPE(platform::HttpFailure)
