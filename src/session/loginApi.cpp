@@ -81,13 +81,13 @@ QList<QNetworkCookie> loginApi::cookiesSetBy(const HttpResponse &response, const
     return out;
 }
 
-RestPromise loginApi::validateSite(QObject *context, const QString &siteAddress)
+RestPromise loginApi::probe(QObject *context, const QString &siteAddress, const QString &path)
 {
     restApi::Call call;
     call.context = context;
-    call.request = restApi::request("GET", siteUrl(siteAddress, QStringLiteral("/rest/servicedeskapi/info")));
+    call.request = restApi::request("GET", siteUrl(siteAddress, path));
     call.logMessage = QStringLiteral("Validate Url Rest API :");
-    call.logValue = LogValue(siteAddress + QStringLiteral("/rest/servicedeskapi/info"));
+    call.logValue = LogValue(siteAddress + path);
     auto [promise, resolver] = RestPromise::pending();
     restApi::send(call, [request = call.request, resolver = resolver](const Outcome &outcome) {
         restApi::handleJSONResponse(request, outcome, resolver, QStringLiteral("======> Response Success :"));
@@ -95,18 +95,14 @@ RestPromise loginApi::validateSite(QObject *context, const QString &siteAddress)
     return promise;
 }
 
+RestPromise loginApi::validateSite(QObject *context, const QString &siteAddress)
+{
+    return probe(context, siteAddress, QStringLiteral("/rest/servicedeskapi/info"));
+}
+
 RestPromise loginApi::getServerInfo(QObject *context, const QString &siteAddress)
 {
-    restApi::Call call;
-    call.context = context;
-    call.request = restApi::request("GET", siteUrl(siteAddress, QStringLiteral("/rest/api/2/serverInfo")));
-    call.logMessage = QStringLiteral("Validate Url Rest API :");
-    call.logValue = LogValue(siteAddress + QStringLiteral("/rest/api/2/serverInfo"));
-    auto [promise, resolver] = RestPromise::pending();
-    restApi::send(call, [request = call.request, resolver = resolver](const Outcome &outcome) {
-        restApi::handleJSONResponse(request, outcome, resolver, QStringLiteral("======> Response Success :"));
-    });
-    return promise;
+    return probe(context, siteAddress, QStringLiteral("/rest/api/2/serverInfo"));
 }
 
 RestPromise loginApi::login(QObject *context, const QString &address, const Parameters &parameters,

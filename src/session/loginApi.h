@@ -57,4 +57,8 @@ public:
     // The cookies an answer sets, each under the domain it may have (the host that set it
     // when it names none); cookies for other domains are dropped, as a browser drops them.
     static QList<QNetworkCookie> cookiesSetBy(const platform::HttpResponse &response, const QUrl &from);
+
+private:
+    // One GET of a typed address's probe path, answered in JSON.
+    RestPromise probe(QObject *context, const QString &siteAddress, const QString &path);
 };
