@@ -8,19 +8,19 @@
 #include <QUrlQuery>
 #include <QUuid>
 
-#include "app/Bundle.h"
-#include "app/CoreDataStack.h"
-#include "app/LogFile.h"
+#include "site/Bundle.h"
+#include "site/CoreDataStack.h"
+#include "site/LogFile.h"
 #include "app/ShellLog.h"
-#include "app/UserInfo.h"
-#include "app/dailyCheckCompletion.h"
-#include "app/lastAccessDate.h"
-#include "app/switchScreen.h"
-#include "details/details.h"
-#include "details/detailsNavigationController.h"
+#include "site/UserInfo.h"
+#include "app/DailyCheckCompletion.h"
+#include "app/LastAccessDate.h"
+#include "app/SwitchScreen.h"
+#include "details/Details.h"
+#include "details/DetailsNavigationController.h"
 #include "platform/core/AppPaths.h"
-#include "session/cancelAllSessionTasks.h"
-#include "session/loginFunctions.h"
+#include "session/CancelAllSessionTasks.h"
+#include "session/LoginFunctions.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/HttpClient.h"
@@ -221,7 +221,7 @@ void AppDelegate::willTerminate(platform::Application &app)
 {
     Q_UNUSED(app)
     QPixmapCache::clear();
-    cancelAllSessionTasks::run();
+    CancelAllSessionTasks::run();
     CoreDataStack().saveContext();
 }
 
@@ -233,7 +233,7 @@ bool AppDelegate::openUrl(platform::Application &app, const QUrl &url)
     return handleOpenedLink(url);
 }
 
-QString AppDelegate::normalisedLinkSite(const QString &text) { return loginFunctions::normalisedHTTPSURL(text); }
+QString AppDelegate::normalisedLinkSite(const QString &text) { return LoginFunctions::normalisedHTTPSURL(text); }
 
 bool AppDelegate::sameSite(const QString &a, const QString &b)
 {
@@ -287,7 +287,7 @@ bool AppDelegate::handleOpenedLink(const QUrl &url)
             requestTypeId = text;
     }
     if (url.scheme() == QStringLiteral("kelvaron"))
-        switchScreen::switchRootViewController(url);
+        SwitchScreen::switchRootViewController(url);
     return true;
 }
 
@@ -381,18 +381,18 @@ void AppDelegate::openPushedRequest(const std::optional<platform::Json> &userInf
     platform::Application *app = platform::Application::instance();
     if (!app)
         return;
-    auto *navigation = app->screens().instantiateAs<detailsNavigationController>(QStringLiteral("detailsNavigationController"));
+    auto *navigation = app->screens().instantiateAs<DetailsNavigationController>(QStringLiteral("detailsNavigationController"));
     if (!navigation)
         return;
-    auto *screen = qobject_cast<details *>(navigation->topViewController());
+    auto *screen = qobject_cast<Details *>(navigation->topViewController());
     if (!screen) {
         delete navigation;
         return;
     }
     // Kept by the delegate until the delay is over; presenting hands it to the window.
     navigation->setParent(this);
-    QPointer<detailsNavigationController> held(navigation);
-    QPointer<details> heldScreen(screen);
+    QPointer<DetailsNavigationController> held(navigation);
+    QPointer<Details> heldScreen(screen);
     const platform::Json payload = *userInfo;
     appClock().singleShot(pushOpenDelayMs, this, [this, held, heldScreen, payload] {
         if (held && heldScreen)
@@ -400,7 +400,7 @@ void AppDelegate::openPushedRequest(const std::optional<platform::Json> &userInf
     });
 }
 
-void AppDelegate::presentPushedRequest(detailsNavigationController *navigationController, details *screen,
+void AppDelegate::presentPushedRequest(DetailsNavigationController *navigationController, Details *screen,
                                        const platform::Json &userInfo)
 {
     navigationController->setModalPresentationStyle(platform::ViewController::ModalPresentationStyle::SlideIn);
@@ -457,14 +457,14 @@ void AppDelegate::dailyAccessCheck()
     value = optionallyStoreTheFirstLaunchFlag;
     platform::UserDefaults *defaults = services().defaults;
     if (defaults) {
-        if (const std::optional<QDateTime> last = lastAccessDate::get(*defaults); last && !lastAccessDate::isToday(*last, appClock())) {
+        if (const std::optional<QDateTime> last = LastAccessDate::get(*defaults); last && !LastAccessDate::isToday(*last, appClock())) {
             qCInfo(lcAppShell) << "remove Persistent Domain";
-            defaults->remove(lastAccessDate::key());
-        } else if (!last && defaults->contains(lastAccessDate::key())) {
-            defaults->remove(lastAccessDate::key());   // a value of another kind counts as none
+            defaults->remove(LastAccessDate::key());
+        } else if (!last && defaults->contains(LastAccessDate::key())) {
+            defaults->remove(LastAccessDate::key());   // a value of another kind counts as none
         }
-        if (!lastAccessDate::get(*defaults)) {
-            defaults->setDate(lastAccessDate::key(), appClock().now());
+        if (!LastAccessDate::get(*defaults)) {
+            defaults->setDate(LastAccessDate::key(), appClock().now());
             updateChecker().checkForUpdates(this, [this](const platform::UpdateChecker::Result &result) {
                 showUpdateAlert(result);
             });
@@ -514,9 +514,9 @@ void AppDelegate::openStoreProductPage(platform::AlertController *alert)
 void AppDelegate::finishUpdatePrompt()
 {
     if (platform::UserDefaults *defaults = services().defaults)
-        lastAccessDate::set(*defaults, appClock(), appClock().now());
+        LastAccessDate::set(*defaults, appClock(), appClock().now());
     if (value)
-        dailyCheckCompletion::call(true);
+        DailyCheckCompletion::call(true);
 }
 
 void AppDelegate::appDidInstall() { qCInfo(lcAppShell) << "App installed."; }

@@ -10,13 +10,13 @@
 #include <memory>
 #include <optional>
 
-#include "app/Common.h"
+#include "site/Common.h"
 #include "platform/core/Json.h"
 #include "platform/core/UpdateChecker.h"
 #include "platform/ui/ApplicationDelegate.h"
 
-class details;
-class detailsNavigationController;
+class Details;
+class DetailsNavigationController;
 
 namespace platform {
 class AlertController;
@@ -84,7 +84,7 @@ public:
     void willPresentNotification(const platform::Json &payload);
     void didReceiveNotificationResponse(const platform::Json &payload);
     void openPushedRequest(const std::optional<platform::Json> &userInfo);
-    void presentPushedRequest(detailsNavigationController *navigationController, details *screen,
+    void presentPushedRequest(DetailsNavigationController *navigationController, Details *screen,
                               const platform::Json &userInfo);
     static constexpr qint64 pushOpenDelayMs = 300;
     void storePushToken(const std::optional<QString> &token);

@@ -1,7 +1,7 @@
 #include "app/FLApplication.h"
 
-#include "app/Branded.h"
-#include "app/Bundle.h"
+#include "site/Branded.h"
+#include "site/Bundle.h"
 #include "app/MainStoryboard.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/UserDefaults.h"

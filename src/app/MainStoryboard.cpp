@@ -1,20 +1,23 @@
 #include "app/MainStoryboard.h"
 
 #include "app/AppDelegate.h"
-#include "app/Bundle.h"
+#include "site/Bundle.h"
 #include "app/PlaceholderScreen.h"
-#include "app/mainViewController.h"
-#include "app/switcherScreen.h"
-#include "details/detailsNavigationController.h"
+#include "app/MainViewController.h"
+#include "platform/core/PushMessaging.h"
+#include "app/SwitchScreen.h"
+#include "app/SwitcherScreen.h"
+#include "site/ShellRoutes.h"
+#include "details/DetailsNavigationController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarItem.h"
-#include "session/loginViewController.h"
-#include "session/resetPassword.h"
-#include "session/signUpLoginView.h"
-#include "session/signUpViewController.h"
-#include "session/ssoLoginNavigation.h"
-#include "session/urlValidationScreen.h"
+#include "session/LoginViewController.h"
+#include "session/ResetPassword.h"
+#include "session/SignUpLoginView.h"
+#include "session/SignUpViewController.h"
+#include "session/SsoLoginNavigation.h"
+#include "session/UrlValidationScreen.h"
 
 namespace {
 platform::ViewController *tabScreen(const QString &titleKey)
@@ -28,18 +31,37 @@ platform::ViewController *tabScreen(const QString &titleKey)
 
 void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
 {
-    registry.registerScreen(QStringLiteral("Main"), [] { return new switcherScreen; });
+    // The screens below the shell reach it only through these routes.
+    ShellRoutes::install([](const std::optional<QUrl> &url) { SwitchScreen::switchRootViewController(url); },
+                         [] {
+                             ShellRoutes::LinkValues values;
+                             if (const AppDelegate *delegate = AppDelegate::shared()) {
+                                 values.baseURL = delegate->baseURL;
+                                 values.userEmail = delegate->userEmail;
+                                 values.portalId = delegate->portalId;
+                                 values.issueKey = delegate->issueKey;
+                                 values.issueId = delegate->issueId;
+                                 values.requestTypeId = delegate->requestTypeId;
+                             }
+                             return values;
+                         },
+                         []() -> std::optional<QString> {
+                             if (AppDelegate *delegate = AppDelegate::shared())
+                                 return delegate->messaging().fcmToken();
+                             return std::nullopt;
+                         });
+    registry.registerScreen(QStringLiteral("Main"), [] { return new SwitcherScreen; });
     registry.setInitialIdentifier(QStringLiteral("Main"));
-    registry.registerScreen(QStringLiteral("mainViewController"), [] { return mainViewController::fromRegistry(); });
-    registry.registerScreen(QStringLiteral("detailsNavigationController"), [] { return new detailsNavigationController; });
+    registry.registerScreen(QStringLiteral("mainViewController"), [] { return MainViewController::fromRegistry(); });
+    registry.registerScreen(QStringLiteral("detailsNavigationController"), [] { return new DetailsNavigationController; });
 
     // The site screen reads the site of the last link when it loads.
-    registry.registerScreen(QStringLiteral("loginScreen"), [] { return new urlValidationScreen; });
-    registry.registerScreen(QStringLiteral("signUpLoginView"), [] { return new signUpLoginView; });
-    registry.registerScreen(QStringLiteral("loginViewController"), [] { return new loginViewController; });
-    registry.registerScreen(QStringLiteral("ssoLogin"), [] { return new ssoLoginNavigation; });
-    registry.registerScreen(QStringLiteral("resetPassword"), [] { return new resetPassword; });
-    registry.registerScreen(QStringLiteral("signUpController"), [] { return new signUpViewController; });
+    registry.registerScreen(QStringLiteral("loginScreen"), [] { return new UrlValidationScreen; });
+    registry.registerScreen(QStringLiteral("signUpLoginView"), [] { return new SignUpLoginView; });
+    registry.registerScreen(QStringLiteral("loginViewController"), [] { return new LoginViewController; });
+    registry.registerScreen(QStringLiteral("ssoLogin"), [] { return new SsoLoginNavigation; });
+    registry.registerScreen(QStringLiteral("resetPassword"), [] { return new ResetPassword; });
+    registry.registerScreen(QStringLiteral("signUpController"), [] { return new SignUpViewController; });
     // Stand-ins until the sign-up and password-reset screens replace them.
     if (!registry.containsScreen(QStringLiteral("signUpController")))
         registry.registerScreen(QStringLiteral("signUpController"),

@@ -1,6 +1,6 @@
 #include "session/ConfigurationEmptyState.h"
 
-#include "app/Bundle.h"
+#include "site/Bundle.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/lastAccessDate.h"
+#include "app/LastAccessDate.h"
 #include "platform/core/AppPaths.h"
 #include "platform/ui/AlertController.h"
 #include "support/SiteTest.h"
@@ -52,16 +52,16 @@ TEST_F(AppShellIntegrationTest, TheUpdateCheckRunsAtTheFirstActivationOfEachDay)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         site.clearRequests();
-        services->defaults().remove(lastAccessDate::key());
+        services->defaults().remove(LastAccessDate::key());
         if (c.lastCheckSecondsAgo)
-            services->defaults().setDate(lastAccessDate::key(), now.addSecs(-*c.lastCheckSecondsAgo));
+            services->defaults().setDate(LastAccessDate::key(), now.addSecs(-*c.lastCheckSecondsAgo));
         offer(R"({"version":"0.0.1"})");
         ASSERT_TRUE(shell.launch(services->defaults()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return checks() == c.checks; }, 2000));
         // Another activation the same day checks nothing more.
         shell.delegate->dailyAccessCheck();
         EXPECT_EQ(shell.delegate->updateChecker().checksStarted(), c.checks);
-        EXPECT_TRUE(lastAccessDate::isToday(*lastAccessDate::get(services->defaults()), services->clock()));
+        EXPECT_TRUE(LastAccessDate::isToday(*LastAccessDate::get(services->defaults()), services->clock()));
         shell.quit();
     }
 }
@@ -70,7 +70,7 @@ TEST_F(AppShellIntegrationTest, TheUpdatePromptNamesTheVersionAndTellsTheHomeTab
 {
     QObject homeTab;
     QList<bool> told;
-    dailyCheckCompletion::install(&homeTab, [&](bool finished) { told << finished; });
+    DailyCheckCompletion::install(&homeTab, [&](bool finished) { told << finished; });
     offer(R"({"version":"9.1","releaseNotes":"Faster start","productName":"Kelvaron","pageURL":"https://example.com/get"})");
     ASSERT_TRUE(shell.launch(services->defaults()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return alert() != nullptr; }));

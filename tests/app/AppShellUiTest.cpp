@@ -1,17 +1,18 @@
+#include "site/ShellRoutes.h"
 #include "ShellFixture.h"
 
-#include "app/LogFile.h"
+#include "site/LogFile.h"
 #include "app/PlaceholderScreen.h"
-#include "app/mainViewController.h"
-#include "details/details.h"
-#include "details/detailsNavigationController.h"
+#include "app/MainViewController.h"
+#include "details/Details.h"
+#include "details/DetailsNavigationController.h"
 #include "platform/core/PushMessaging.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
-#include "session/urlValidationScreen.h"
+#include "session/UrlValidationScreen.h"
 #include "support/TestServices.h"
 #include "support/UiDriver.h"
 
@@ -28,8 +29,8 @@ namespace {
 // The site the site screen was handed by the link.
 QString siteScreenDetail(platform::ViewController *vc)
 {
-    auto *screen = qobject_cast<urlValidationScreen *>(vc);
-    return screen && screen->appDelegate ? screen->appDelegate->baseURL : QStringLiteral("<not the site screen>");
+    auto *screen = qobject_cast<UrlValidationScreen *>(vc);
+    return screen ? ShellRoutes::lastLink().baseURL : QStringLiteral("<not the site screen>");
 }
 } // namespace
 
@@ -37,11 +38,11 @@ class AppShellUiTest : public ::testing::Test {
 protected:
     void TearDown() override { shell.quit(); }
 
-    mainViewController *tabs() const { return qobject_cast<mainViewController *>(shell.root()); }
+    MainViewController *tabs() const { return qobject_cast<MainViewController *>(shell.root()); }
     bool onSiteScreen() const
     {
         return shell.root() && shell.app->screens().containsScreen(QStringLiteral("loginScreen"))
-               && qobject_cast<urlValidationScreen *>(shell.root())
+               && qobject_cast<UrlValidationScreen *>(shell.root())
                && shell.root()->title() == Bundle::localizedString(QStringLiteral("enterJiraURL"));
     }
 
@@ -65,17 +66,17 @@ TEST_F(AppShellUiTest, LaunchShowsTheSiteScreenOrTheTabBarAndSignsOutAnOldVersio
             ShellFixture::signIn(QStringLiteral("https://desk.example.com"), c.header);
         ShellFixture one;
         ASSERT_TRUE(one.launch(fresh.defaults()));
-        auto *tabBar = qobject_cast<mainViewController *>(one.root());
+        auto *tabBar = qobject_cast<MainViewController *>(one.root());
         EXPECT_EQ(tabBar != nullptr, c.tabBar);
         if (tabBar) {
-            EXPECT_EQ(tabBar->selectedIndex(), mainViewController::homeTab);
+            EXPECT_EQ(tabBar->selectedIndex(), MainViewController::homeTab);
             QStringList titles;
             for (platform::ViewController *tab : tabBar->viewControllers())
                 titles << tab->tabBarItem()->title();
             EXPECT_EQ(titles, (QStringList{QStringLiteral("Home"), Bundle::localizedString(QStringLiteral("requests")),
                                            Bundle::localizedString(QStringLiteral("notification")),
                                            Bundle::localizedString(QStringLiteral("profile"))}));
-            platform::TabBarItem *bell = tabBar->viewControllers().at(mainViewController::notificationsTab)->tabBarItem();
+            platform::TabBarItem *bell = tabBar->viewControllers().at(MainViewController::notificationsTab)->tabBarItem();
             EXPECT_EQ(bell->badgeValue(), QString());
             one.app->setIconBadgeNumber(2);
             EXPECT_TRUE(QTest::qWaitFor([&] { return bell->badgeValue() == QStringLiteral("2"); }));
@@ -121,15 +122,15 @@ TEST_F(AppShellUiTest, ALinkWhileSignedInRebuildsTheTabBarForTheSameSiteAndRefus
 {
     ShellFixture::signIn(QStringLiteral("https://desk.example.com"));
     ASSERT_TRUE(shell.launch(services.defaults()));
-    mainViewController *first = tabs();
+    MainViewController *first = tabs();
     ASSERT_TRUE(first);
-    first->setSelectedIndex(mainViewController::profileTab);
+    first->setSelectedIndex(MainViewController::profileTab);
 
     shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=HTTPS://desk.example.com/&issueKey=SD-7&portalid=3")));
-    mainViewController *second = tabs();
+    MainViewController *second = tabs();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
-    EXPECT_EQ(second->selectedIndex(), mainViewController::homeTab);
+    EXPECT_EQ(second->selectedIndex(), MainViewController::homeTab);
     EXPECT_EQ(shell.delegate->issueKey, QStringLiteral("SD-7"));
     EXPECT_EQ(shell.delegate->portalId, QStringLiteral("3"));
 
@@ -182,7 +183,7 @@ TEST_F(AppShellUiTest, APushInTheForegroundRaisesTheBadgeAndAnnouncesItself)
                     .sendToRunning({Json::object().set("push", payload), Json::object().set("push", payload)}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return announced == 2; }));
     EXPECT_EQ(shell.app->iconBadgeNumber(), 2);
-    platform::TabBarItem *bell = tabs()->viewControllers().at(mainViewController::notificationsTab)->tabBarItem();
+    platform::TabBarItem *bell = tabs()->viewControllers().at(MainViewController::notificationsTab)->tabBarItem();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bell->badgeValue() == QStringLiteral("2"); }));
     EXPECT_EQ(shell.delegate->messaging().receivedMessageCount(), 2);
 }
@@ -217,10 +218,10 @@ TEST_F(AppShellUiTest, ATappedNotificationOpensItsRequestAfterAShortDelay)
         EXPECT_EQ(shell.top(), shell.root());
         services.clock().advance(1);
         ASSERT_EQ(presented.count(), 1);
-        auto *navigation = qobject_cast<detailsNavigationController *>(shell.top());
+        auto *navigation = qobject_cast<DetailsNavigationController *>(shell.top());
         ASSERT_TRUE(navigation);
         EXPECT_EQ(navigation->modalPresentationStyle(), platform::ViewController::ModalPresentationStyle::SlideIn);
-        auto *screen = qobject_cast<details *>(navigation->topViewController());
+        auto *screen = qobject_cast<Details *>(navigation->topViewController());
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->issueKey, c.key);
         EXPECT_EQ(screen->portalId, c.portal);

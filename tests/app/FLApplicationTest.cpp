@@ -1,4 +1,4 @@
-#include "app/Bundle.h"
+#include "site/Bundle.h"
 #include "app/FLApplication.h"
 #include "platform/core/UserDefaults.h"
 

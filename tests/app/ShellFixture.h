@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/Bundle.h"
-#include "app/CoreDataStack.h"
+#include "site/Bundle.h"
+#include "site/CoreDataStack.h"
 #include "app/FLApplication.h"
-#include "app/UserInfo.h"
-#include "app/dailyCheckCompletion.h"
-#include "app/switcherScreen.h"
+#include "site/UserInfo.h"
+#include "app/DailyCheckCompletion.h"
+#include "app/SwitcherScreen.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/UserNotificationCenter.h"
@@ -26,7 +26,7 @@ public:
     ShellFixture()
     {
         platform::Animations::setEnabled(false);
-        dailyCheckCompletion::reset();
+        DailyCheckCompletion::reset();
     }
     ~ShellFixture() { quit(); }
 
@@ -58,7 +58,7 @@ public:
         app->start(links);
         return QTest::qWaitFor([this] {
             platform::ViewController *r = root();
-            return r && !qobject_cast<switcherScreen *>(r);
+            return r && !qobject_cast<SwitcherScreen *>(r);
         });
     }
 

@@ -1,8 +1,9 @@
+#include "session/CommonLogin.h"
 #include "SessionScreenTest.h"
 
-#include "app/Common.h"
+#include "site/Common.h"
 #include "platform/core/UserDefaults.h"
-#include "session/cookieStore.h"
+#include "site/CookieStore.h"
 
 #include <QLabel>
 
@@ -23,7 +24,7 @@ protected:
         std::optional<Outcome> outcome;
         int calls = 0;
         Common common;
-        common.login(screen, QString::fromUtf8(kUser), password, std::nullopt,
+        CommonLogin(common).login(screen, QString::fromUtf8(kUser), password, std::nullopt,
                      [&](bool ok, const std::optional<HttpErrorHandler> &failure) {
                          ++calls;
                          outcome = Outcome{ok, failure};
@@ -38,7 +39,7 @@ protected:
     QStringList savedCookieNames() const
     {
         QStringList names;
-        for (const QVariant &entry : services->defaults().variantList(cookieStore::storageKey()))
+        for (const QVariant &entry : services->defaults().variantList(CookieStore::storageKey()))
             names.append(entry.toMap().value(QStringLiteral("name")).toString());
         return names;
     }
@@ -51,7 +52,7 @@ protected:
         cookie.insert(QStringLiteral("value"), QStringLiteral("v"));
         cookie.insert(QStringLiteral("domain"), QStringLiteral("127.0.0.1"));
         cookie.insert(QStringLiteral("path"), QStringLiteral("/"));
-        services->defaults().setVariantList(cookieStore::storageKey(), QVariantList{cookie});
+        services->defaults().setVariantList(CookieStore::storageKey(), QVariantList{cookie});
     }
 
     std::vector<testsite::RecordedRequest> jsonLogins() const { return site.requestsTo("/rest/tsv/1.0/authenticate"); }
@@ -187,7 +188,7 @@ TEST_F(CommonLoginTest, ACloudSiteFallsBackToTheCloudAuthenticationAndShowsItsDe
     cloud.addUser("jane@example.com", "right");
     storeSite(cloudUrl());
     std::optional<Outcome> outcome;
-    Common().login(screen, QStringLiteral("jane@example.com"), QStringLiteral("wrong"), std::nullopt,
+    CommonLogin().login(screen, QStringLiteral("jane@example.com"), QStringLiteral("wrong"), std::nullopt,
                    [&](bool ok, const std::optional<HttpErrorHandler> &failure) { outcome = Outcome{ok, failure}; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
     EXPECT_FALSE(outcome->succeeded);
@@ -202,7 +203,7 @@ TEST_F(CommonLoginTest, ACloudSiteFallsBackToTheCloudAuthenticationAndShowsItsDe
 
     ASSERT_TRUE(alert()->triggerAction(text("ok")));
     outcome.reset();
-    Common().login(screen, QStringLiteral("jane@example.com"), QStringLiteral("right"), std::nullopt,
+    CommonLogin().login(screen, QStringLiteral("jane@example.com"), QStringLiteral("right"), std::nullopt,
                    [&](bool ok, const std::optional<HttpErrorHandler> &failure) { outcome = Outcome{ok, failure}; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
     EXPECT_TRUE(outcome->succeeded);

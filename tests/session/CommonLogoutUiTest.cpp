@@ -1,10 +1,11 @@
+#include "session/CommonLogout.h"
 #include "SessionScreenTest.h"
 
-#include "app/Common.h"
-#include "app/CoreDataStack.h"
-#include "app/UserDetails.h"
-#include "app/UserInfo.h"
-#include "app/switcherScreen.h"
+#include "site/Common.h"
+#include "site/CoreDataStack.h"
+#include "site/UserDetails.h"
+#include "site/UserInfo.h"
+#include "app/SwitcherScreen.h"
 #include "platform/core/CookieJar.h"
 #include "platform/core/UserDefaults.h"
 
@@ -46,11 +47,11 @@ TEST_F(CommonLogoutTest, SignOutKeepsOnlyTheLanguageAndTheSiteAddress)
     for (const std::optional<QString> language : {std::optional<QString>(QStringLiteral("de")), std::optional<QString>()}) {
         SCOPED_TRACE(language ? "with a language" : "without a language");
         signInFully(language);
-        ASSERT_TRUE(services->keychain().contains(reloginCredentials::keychainService(),
-                                                  reloginCredentials::passwordAccount()));
+        ASSERT_TRUE(services->keychain().contains(ReloginCredentials::keychainService(),
+                                                  ReloginCredentials::passwordAccount()));
         const QString site = serverUrl();
 
-        Common::logout(site);
+        CommonLogout::logout(site);
 
         QStringList expected{QStringLiteral("DefaultURL")};
         if (language)
@@ -72,7 +73,7 @@ TEST_F(CommonLogoutTest, SignOutKeepsOnlyTheLanguageAndTheSiteAddress)
         EXPECT_FALSE(store.fetchOrCreate<UserInfo>()->url);
         EXPECT_FALSE(store.fetchOrCreate<UserInfo>()->isLoggedIn);
 
-        EXPECT_NE(qobject_cast<switcherScreen *>(window->rootViewController()), nullptr)
+        EXPECT_NE(qobject_cast<SwitcherScreen *>(window->rootViewController()), nullptr)
             << "the launch router starts again";
         EXPECT_TRUE(QTest::qWaitFor([&] { return rootIsSiteScreen(); },
                                     10000))

@@ -1,4 +1,4 @@
-#include "app/Bundle.h"
+#include "site/Bundle.h"
 #include "platform/ui/Fonts.h"
 #include "session/ConfigurationEmptyState.h"
 #include "session/EmptyStateApp.h"

@@ -1,10 +1,10 @@
 #include "RestSiteTest.h"
 
-#include "details/detailApi.h"
+#include "details/DetailApi.h"
 #include "platform/core/HttpClient.h"
-#include "session/Networking.h"
-#include "session/commonRestApi.h"
-#include "session/httpClientAPIs.h"
+#include "site/Networking.h"
+#include "session/CommonRestApi.h"
+#include "session/HttpClientAPIs.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST_F(RestClientsIntegrationTest, PostModelsPostsTheBodyToTheStoredSiteAndLogsB
     // The stored address holds a space: it must reach the wire encoded.
     site.script("POST", "/my desk/rest/servicedesk/1/customer/models", Reply::json(R"({"login":{"canReset":true}})"));
     storeSite(serverUrl() + QStringLiteral("/my desk"));
-    commonRestApi api;
+    CommonRestApi api;
     const RestPromise answer = api.postModels(&context, std::nullopt, QStringLiteral("URLValidation"), modelsBody());
     ASSERT_TRUE(settled(answer));
     ASSERT_TRUE(answer.isFulfilled());
@@ -90,7 +90,7 @@ TEST_F(RestClientsIntegrationTest, EveryFailureModeFillsTheFailureValue)
         if (!c.reply)
             reply.hang = true;
         site.script("GET", path, reply);
-        httpClientAPIs api;
+        HttpClientAPIs api;
         const RestPromise answer = api.requestJSON(&context, serverUrl() + toQString(path), "GET");
         if (!c.reply) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return site.requests().size() == 1; }, 10000));
@@ -125,7 +125,7 @@ TEST_F(RestClientsIntegrationTest, EveryFailureModeFillsTheFailureValue)
 TEST_F(RestClientsIntegrationTest, PostModelsAcceptsAnEmptyAnswerOnlyAs204)
 {
     storeSite(serverUrl());
-    commonRestApi api;
+    CommonRestApi api;
     site.script("POST", "/rest/servicedesk/1/customer/models", Reply::empty(200), 1);
     const RestPromise empty = api.postModels(&context, std::nullopt, QStringLiteral("requests"), modelsBody());
     ASSERT_TRUE(settled(empty));
@@ -143,7 +143,7 @@ TEST_F(RestClientsIntegrationTest, PostModelsAcceptsAnEmptyAnswerOnlyAs204)
 TEST_F(RestClientsIntegrationTest, RequestJsonSendsTheCallersMethodAndHeadersAndKeepsTheTokenOutOfTheLog)
 {
     storeSite(serverUrl());
-    httpClientAPIs api;
+    HttpClientAPIs api;
     const RestPromise nothing = api.requestJSON(&context, std::nullopt, "GET");
     EXPECT_TRUE(nothing.isFulfilled());
     EXPECT_EQ(*nothing.value(), Json::array());
@@ -169,7 +169,7 @@ TEST_F(RestClientsIntegrationTest, RequestJsonSendsTheCallersMethodAndHeadersAnd
     platform::HttpResponse response;
     response.status = 200;
     response.body = "[1,2]";
-    detailApi::handleJSONResponse(restApi::request("GET", QUrl(serverUrl())), {response, {}}, resolver);
+    DetailApi::handleJSONResponse(RestApi::request("GET", QUrl(serverUrl())), {response, {}}, resolver);
     ASSERT_TRUE(promise.isFulfilled());
     EXPECT_EQ(promise.value()->size(), 2);
 }
@@ -177,7 +177,7 @@ TEST_F(RestClientsIntegrationTest, RequestJsonSendsTheCallersMethodAndHeadersAnd
 TEST_F(RestClientsIntegrationTest, PageMetaValuesComeFromTheHeadOfThePage)
 {
     storeSite(serverUrl());
-    httpClientAPIs api;
+    HttpClientAPIs api;
     const RestPromise panel = api.readPageMetaValues(&context, serverUrl() + QStringLiteral("/plugins/servlet/data-feed/panel"),
                                                      "GET", {}, {QStringLiteral("jwtToken"), QStringLiteral("pageSize"),
                                                                  QStringLiteral("missing")});
@@ -232,7 +232,7 @@ TEST_F(RestClientsIntegrationTest, AGoneContextIsNeverCalledBack)
     bool called = false;
     auto screen = std::make_unique<QObject>();
     {
-        commonRestApi api;   // a temporary client: the call does not depend on it
+        CommonRestApi api;   // a temporary client: the call does not depend on it
         api.postModels(screen.get(), std::nullopt, QStringLiteral("portals"), modelsBody())
             .done(screen.get(), [&](const Json &) { called = true; });
     }

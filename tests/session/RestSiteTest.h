@@ -1,9 +1,9 @@
 #pragma once
 
 #include "support/SiteTest.h"
-#include "app/CoreDataStack.h"
-#include "app/LogFile.h"
-#include "app/UserInfo.h"
+#include "site/CoreDataStack.h"
+#include "site/LogFile.h"
+#include "site/UserInfo.h"
 
 #include <QFile>
 #include <QObject>

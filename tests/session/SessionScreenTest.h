@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RestSiteTest.h"
-#include "app/Bundle.h"
+#include "site/Bundle.h"
 #include "app/MainStoryboard.h"
 #include "platform/core/Json.h"
 #include "platform/ui/AlertController.h"
@@ -12,9 +12,9 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "session/HttpErrorHandler.h"
-#include "session/reloginCredentials.h"
-#include "session/restApi.h"
+#include "site/HttpErrorHandler.h"
+#include "session/ReloginCredentials.h"
+#include "site/RestApi.h"
 #include "support/QtPrinters.h"
 #include "support/UiDriver.h"
 
@@ -71,7 +71,7 @@ protected:
 
     void storeCredentials(const QString &password = QString::fromUtf8(kPassword))
     {
-        auto done = reloginCredentials::write(QString::fromUtf8(kUser), password);
+        auto done = ReloginCredentials::write(QString::fromUtf8(kUser), password);
         ASSERT_TRUE(settled(done));
     }
 
@@ -100,10 +100,10 @@ public:
 protected:
     RestPromise fetch(const std::string &path = "/rest/test/resource")
     {
-        restApi api;
-        restApi::Call call;
+        RestApi api;
+        RestApi::Call call;
         call.context = &context;
-        call.request = restApi::request("GET", QUrl(serverUrl() + QString::fromStdString(path)));
+        call.request = RestApi::request("GET", QUrl(serverUrl() + QString::fromStdString(path)));
         call.logMessage = QStringLiteral("Test Rest API :");
         return api.sendJSON(call);
     }

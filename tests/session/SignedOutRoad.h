@@ -5,10 +5,10 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenRegistry.h"
-#include "session/loginViewController.h"
-#include "session/signUpLoginView.h"
-#include "session/specialTextFieldsDesign.h"
-#include "session/urlValidationScreen.h"
+#include "session/LoginViewController.h"
+#include "session/SignUpLoginView.h"
+#include "session/SpecialTextFieldsDesign.h"
+#include "session/UrlValidationScreen.h"
 #include "support/SiteTest.h"
 #include "support/UiDriver.h"
 
@@ -38,15 +38,15 @@ protected:
     }
 
     platform::Window *window() const { return shell.delegate->window(); }
-    urlValidationScreen *siteScreen() const { return qobject_cast<urlValidationScreen *>(shell.root()); }
-    signUpLoginView *container() const { return qobject_cast<signUpLoginView *>(shell.top()); }
-    loginViewController *signIn() const { return container() ? container()->loginView() : nullptr; }
+    UrlValidationScreen *siteScreen() const { return qobject_cast<UrlValidationScreen *>(shell.root()); }
+    SignUpLoginView *container() const { return qobject_cast<SignUpLoginView *>(shell.top()); }
+    LoginViewController *signIn() const { return container() ? container()->loginView() : nullptr; }
     platform::AlertController *alert() const { return platform::AlertController::topAlert(window()); }
     QString alertTitle() const { return alert() ? alert()->alertTitle() : QString(); }
     static QString text(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 
     // Types into a field as a user does: the old text selected and typed over.
-    static void typeInto(specialTextFieldsDesign *field, const QString &value)
+    static void typeInto(SpecialTextFieldsDesign *field, const QString &value)
     {
         ASSERT_TRUE(field);
         field->textField->setFocus(Qt::MouseFocusReason);
@@ -60,11 +60,11 @@ protected:
     // Types the address and presses "login"; waits until the screen has judged the site.
     void submitSite(const QString &address)
     {
-        urlValidationScreen *screen = siteScreen();
+        UrlValidationScreen *screen = siteScreen();
         ASSERT_TRUE(screen);
         typeInto(screen->urlTextField, address);
         bool evaluated = false;
-        QObject::connect(screen, &urlValidationScreen::validationEvaluated, screen, [&] { evaluated = true; },
+        QObject::connect(screen, &UrlValidationScreen::validationEvaluated, screen, [&] { evaluated = true; },
                          Qt::SingleShotConnection);
         ASSERT_TRUE(UiDriver::click(screen->loginButton));
         ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));

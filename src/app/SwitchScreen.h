@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QUrl>
+
+#include <optional>
+
+// The one place that replaces the window's root after a sign-in, a sign-up, a single
+// sign-on, a language change or a link: the site screen while nobody is signed in, the
+// tab bar for a signed-in user. A login left by an old version of the app (it still
+// carries a header) is signed out instead.
+class SwitchScreen {
+public:
+    SwitchScreen() = delete;
+
+    // url is the link that asked for the switch, if any; screens read the link's values
+    // from the application delegate, not from here.
+    static void switchRootViewController(const std::optional<QUrl> &url = std::nullopt);
+
+    // The sign-out of an old version's login: push de-registration started (its outcome
+    // is not waited for), then the sign-out with the stored site address.
+    static void signOutOldLogin();
+};

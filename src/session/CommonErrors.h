@@ -1,0 +1,104 @@
+#pragma once
+
+#include "site/Common.h"
+#include "site/UserInfo.h"
+#include "session/ConfigurationEmptyState.h"
+#include "session/EmptyStateApp.h"
+#include "site/HttpErrorHandler.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class ActivityIndicator;
+class EmptyStatePage;
+class TableView;
+class ViewController;
+} // namespace platform
+
+// The one road from a failed REST call to what the user sees: an alert, a page in place of
+// the screen's list, a silent re-login with the stored credentials followed by the caller's
+// retry, or the offer to sign out. Each screen keeps one (errorsInCommon); its pages hold it
+// weakly, so it lives as long as its screen.
+//
+// Page mode is a list given with isAlert false; everything else ends in an alert. A readable
+// body always ends in an alert built from it, whatever the mode.
+class CommonErrors : public QObject {
+    Q_OBJECT
+public:
+    using Retry = std::function<void(bool)>;
+
+    // What a failure leads to, before anything is shown.
+    struct Decision {
+        enum class Kind { Alert, Page, Relogin };
+        Kind kind = Kind::Alert;
+        // Alert: the title's string-table key, and the message as it stands (server text,
+        // never localised).
+        QString titleKey;
+        QString message;
+        // Page: which one and its image.
+        EmptyStateApp page = EmptyStateApp::noInternet;
+        QString imageName;
+    };
+
+    // A second re-login within this time of a successful one is not tried: the repeated
+    // failure is shown instead, so a site that keeps refusing the new session is no loop.
+    static constexpr int reloginRetryWindowSeconds = 120;
+
+    explicit CommonErrors(QObject *parent = nullptr);
+    ~CommonErrors() override;
+
+    std::optional<ConfigurationEmptyState> config;
+    Common common;
+    std::shared_ptr<UserInfo> entityInfo;
+
+    // The entry point for every failed REST call: decides by the response header and body,
+    // and hands the rest to handleStatusCode.
+    virtual void handleError(platform::ViewController *viewController, bool isAlert, platform::TableView *listView,
+                             const std::optional<HttpErrorHandler> &error,
+                             platform::ActivityIndicator *activityIndicator, Retry completion);
+    // Decides by the HTTP status alone.
+    virtual void handleStatusCode(platform::ViewController *viewController, bool isAlert,
+                                  platform::TableView *listView, const HttpErrorHandler &error,
+                                  platform::ActivityIndicator *activityIndicator, Retry completion);
+
+    // The pure decisions of the two operations above.
+    static Decision decideError(const std::optional<HttpErrorHandler> &error, bool pageMode);
+    static Decision decideStatusCode(const HttpErrorHandler &error, bool pageMode);
+
+    // The page callback a list keeps: draws the current config (read anew each time) with
+    // completion behind its button; does nothing once this object is gone.
+    std::function<void(platform::EmptyStatePage *)> emptyStateClosure(Retry completion);
+    static void configureEmptyStateView(platform::EmptyStatePage *page, const ConfigurationEmptyState &config,
+                                        const Retry &completion, QObject *context);
+
+    // Shows a page on listView (config replaced whole); the list's own rows decide when.
+    void installPage(EmptyStateApp app, const QString &imageName, platform::ViewController *viewController,
+                     platform::TableView *listView, Retry completion);
+
+    // The standard alert: localised title, message as given, one "ok" without handler.
+    static void presentAlert(platform::ViewController *viewController, const QString &title,
+                             const QString &message = {});
+
+private:
+    struct Pending;
+    void apply(const Decision &decision, platform::ViewController *viewController, bool isAlert,
+               platform::TableView *listView, platform::ActivityIndicator *activityIndicator, Retry completion);
+    void silentRelogin(platform::ViewController *viewController, bool isAlert, platform::TableView *listView,
+                       platform::ActivityIndicator *activityIndicator, Retry completion);
+    void reloginFailed(platform::ViewController *viewController, bool pageMode, platform::TableView *listView,
+                       Retry completion);
+    void presentSignOutAlert(platform::ViewController *viewController);
+    bool reloginJustSucceeded() const;
+
+    std::optional<QDateTime> lastRelogin_;
+    // Failures waiting for the re-login in flight; it answers them all.
+    std::shared_ptr<QList<Pending>> waiting_;
+};

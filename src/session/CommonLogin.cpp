@@ -1,0 +1,277 @@
+// The sign-in: the portal's login form, its flags and the fallbacks of server and
+// cloud sites.
+#include "site/Bundle.h"
+#include "session/CommonLogin.h"
+#include "site/LogValue.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Services.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ViewController.h"
+#include "site/JSONStringRequest.h"
+#include "site/CookieStore.h"
+#include "session/LoginApi.h"
+#include "session/LoginAttempt.h"
+#include "site/RestApi.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMetaObject>
+
+namespace {
+
+using platform::Json;
+
+const QString kFormLoginPath = QStringLiteral("/servicedesk/customer/user/login");
+const QString kJsonLoginPath = QStringLiteral("/rest/tsv/1.0/authenticate?os_authType=none");
+const QString kCloudAuthenticationPath = QStringLiteral("/jsd-login/v1/authentication/authenticate");
+const QString kIncorrectCredentials = QStringLiteral("Incorrect username or password.");
+
+bool flag(const Json &answer, const char *key) { return answer[key].boolean() == std::optional<bool>(true); }
+
+void presentAlert(platform::ViewController *presenter, const QString &title)
+{
+    if (!presenter)
+        return;
+    auto *alert = new platform::AlertController(title, QString(), platform::AlertController::Style::Alert);
+    alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
+    presenter->present(alert, true);
+}
+
+// A failed request on a cloud site goes on to the cloud authentication only when the suffix
+// follows a dot, as a host name of the cloud has it.
+bool isCloudHost(const QString &site)
+{
+    const platform::AppSettings *settings = platform::Services::current().settings;
+    const QString suffix = settings ? settings->cloudDomainSuffix() : QString();
+    return !site.isEmpty() && !suffix.isEmpty() && site.contains(u'.' + suffix);
+}
+
+void setCloudAuthentication(LoginAttempt &attempt, bool acceptAnything)
+{
+    attempt.address = attempt.siteAddress + kCloudAuthenticationPath;
+    attempt.headers = {{"Content-Type", "application/json"}};
+    if (acceptAnything)
+        attempt.headers.append(qMakePair(QByteArray("Accept"), QByteArray("*/*")));
+    Json parameters = Json::object();
+    parameters.set("email", Json(attempt.userName));
+    parameters.set("password", Json(attempt.password));
+    attempt.jsonParameters = parameters;
+}
+
+// The cookies an answer sets that are still alive: a cookie sent only to expire an old one
+// proves no session.
+QList<QNetworkCookie> liveCookiesSetBy(const platform::HttpResponse &response, const QUrl &from)
+{
+    const platform::Clock *clock = platform::Services::current().clock;
+    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    QList<QNetworkCookie> live;
+    for (const QNetworkCookie &cookie : LoginApi::cookiesSetBy(response, from))
+        if (cookie.isSessionCookie() || cookie.expirationDate() > now)
+            live.append(cookie);
+    return live;
+}
+
+void deliver(const std::shared_ptr<LoginAttempt> &attempt, const std::optional<Json> &answer,
+             const std::optional<HttpErrorHandler> &failure)
+{
+    QMetaObject::invokeMethod(
+        attempt->context.data(), [attempt, answer, failure] { CommonLogin::handleLoginResult(attempt, answer, failure); },
+        Qt::QueuedConnection);
+}
+
+// The JSON login. Unlike the form, its answer is judged by what it proves: the status and
+// the cookies it set travel with the body, and nothing is saved before it is judged.
+void postJSONLogin(const std::shared_ptr<LoginAttempt> &attempt)
+{
+    Json body = Json::object();
+    for (const auto &[name, value] : attempt->parameters)
+        body.set(name, Json(value));
+    const JSONStringRequest built{attempt->address, QString::fromUtf8(body.dump()), attempt->headers};
+    auto made = built.asURLRequest();
+    if (auto *failure = std::get_if<platform::HttpFailure>(&made)) {
+        RestApi::logInfo(QStringLiteral("Login Rest API :"), LogValue(attempt->address));
+        const HttpErrorHandler error = RestApi::failureValue(*failure);
+        Common::logResponseError(LogValue(attempt->address), error);
+        deliver(attempt, std::nullopt, error);
+        return;
+    }
+    RestApi::Call call;
+    call.context = attempt->context;
+    call.logMessage = QStringLiteral("Login Rest API :");
+    call.logValue = LogValue(attempt->address);
+    call.request = std::get<platform::HttpRequest>(made);
+    call.request.acceptStatus = [](int) { return true; };
+    RestApi::send(call, [attempt, request = call.request](const RestApi::Outcome &outcome) {
+        if (outcome.error) {
+            const HttpErrorHandler error = RestApi::failureValue(*outcome.error);
+            Common::logResponseError(LogValue(request), error);
+            CommonLogin::handleLoginResult(attempt, std::nullopt, error);
+            return;
+        }
+        Json json;
+        if (auto failure = RestApi::readJSON(*outcome.value, &json)) {
+            failure->method = request.method;
+            const HttpErrorHandler error = RestApi::failureValue(*failure);
+            Common::logResponseError(LogValue(request), error);
+            CommonLogin::handleLoginResult(attempt, std::nullopt, error);
+            return;
+        }
+        attempt->answerStatus = outcome.value->status;
+        const QUrl from = outcome.value->url.isValid() ? outcome.value->url : request.url;
+        attempt->answerCookies = liveCookiesSetBy(*outcome.value, from);
+        RestApi::logInfo(QStringLiteral("======> Response Success :"), LogValue(request));
+        CommonLogin::handleLoginResult(attempt, json, std::nullopt);
+    });
+}
+
+bool isSuccessStatus(const std::optional<int> &status) { return status && *status >= 200 && *status < 300; }
+
+} // namespace
+
+void CommonLogin::login(platform::ViewController *presenter, const QString &userName, const QString &password,
+                   const std::optional<QString> &path, LoginCompletion completion) const
+{
+    auto attempt = std::make_shared<LoginAttempt>();
+    attempt->owner = common;
+    attempt->presenter = presenter;
+    attempt->context = presenter ? static_cast<QObject *>(presenter) : QCoreApplication::instance();
+    attempt->userName = userName;
+    attempt->password = password;
+    attempt->path = path;
+    attempt->completion = std::move(completion);
+    attempt->siteAddress = common.entityInfo && common.entityInfo->url ? *common.entityInfo->url : QString();
+    if (!attempt->context)
+        return;
+
+    if (attempt->siteAddress.isEmpty()) {
+        // Nothing to sign in to: the caller hears of it as of a request that never left.
+        const HttpErrorHandler error = HttpErrorHandler::fromOtherError(QVariant(), QStringLiteral("No site is stored"));
+        QMetaObject::invokeMethod(
+            attempt->context.data(), [attempt, error] { attempt->finish(false, error); }, Qt::QueuedConnection);
+        return;
+    }
+
+    if (!path) {
+        attempt->parameters = {{QStringLiteral("os_username"), userName},
+                               {QStringLiteral("os_password"), password},
+                               {QStringLiteral("os_cookie"), QStringLiteral("true")}};
+        attempt->headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+        attempt->address = attempt->siteAddress + kFormLoginPath;
+        attempt->api.login(attempt->context, attempt->address, attempt->parameters, attempt->headers)
+            .done(attempt->context, [attempt](const Json &answer) { handleLoginResult(attempt, answer, std::nullopt); })
+            .catchError(attempt->context,
+                        [attempt](const HttpErrorHandler &error) { handleLoginResult(attempt, std::nullopt, error); });
+        return;
+    }
+
+    attempt->parameters = {{QStringLiteral("username"), userName},
+                           {QStringLiteral("password"), password},
+                           {QStringLiteral("rememberMe"), QStringLiteral("true")},
+                           {QStringLiteral("targetUrl"), QStringLiteral("/servicedesk/customer/portal/1")}};
+    attempt->headers = {{"Content-Type", "application/json"}};
+    attempt->address = attempt->siteAddress + *path;
+    postJSONLogin(attempt);
+}
+
+void CommonLogin::handleLoginResult(const std::shared_ptr<LoginAttempt> &attempt, const std::optional<Json> &answer,
+                               const std::optional<HttpErrorHandler> &failure)
+{
+    LoginAttempt &a = *attempt;
+    platform::ViewController *presenter = a.presenter;
+
+    if (!answer) {
+        if (!isCloudHost(a.siteAddress)) {
+            a.finish(false, failure.value_or(HttpErrorHandler()));
+            return;
+        }
+        setCloudAuthentication(a, true);
+        authenticatePromise(attempt)
+            .done(a.context, [attempt](const std::monostate &) { attempt->finish(true); })
+            .catchError(a.context, [attempt](const HttpErrorHandler &error) {
+                showLoginErrorDetail(error, attempt->presenter,
+                                     [attempt](bool ok, const std::optional<HttpErrorHandler> &e) { attempt->finish(ok, e); });
+            });
+        return;
+    }
+
+    const Json &json = *answer;
+    const bool jsonLogin = a.path.has_value();
+    // The JSON login's status is known; an error status proves nothing, whatever its body says.
+    if (flag(json, "loginSucceeded") && (!jsonLogin || isSuccessStatus(a.answerStatus))) {
+        if (jsonLogin)
+            CookieStore().saveCookies(a.answerCookies);
+        a.finish(true);
+        return;
+    }
+    if (flag(json, "captchaFailure")) {
+        presentAlert(presenter, Bundle::localized(QStringLiteral("captchaHelp")));
+        a.finish(false);
+        return;
+    }
+    for (const char *key : {"loginFailedByPermissions", "passwordResetRequired", "communicationError", "loginError"}) {
+        if (flag(json, key)) {
+            a.finish(false);
+            return;
+        }
+    }
+    if (jsonLogin) {
+        const std::optional<QString> message = json["message"].string();
+        if (message != kIncorrectCredentials) {
+            // Only a session proves a sign-in: an answer without one is a refusal, whatever
+            // else it says.
+            if (isSuccessStatus(a.answerStatus) && !a.answerCookies.isEmpty()) {
+                CookieStore().saveCookies(a.answerCookies);
+                a.finish(true);
+                return;
+            }
+            const QString title = message && !message->trimmed().isEmpty() ? *message
+                                                                            : Bundle::localized(QStringLiteral("unAuthorized"));
+            presentAlert(presenter, title);
+            a.finish(false);
+            return;
+        }
+    }
+    if (Common::isCloudSite(a.siteAddress)) {
+        setCloudAuthentication(a, false);
+        authenticateRetryPromise(attempt)
+            .done(a.context, [attempt](const Json &) { attempt->finish(true); })
+            .catchError(a.context, [attempt](const HttpErrorHandler &error) {
+                showLoginErrorDetail(error, attempt->presenter,
+                                     [attempt](bool ok, const std::optional<HttpErrorHandler> &e) { attempt->finish(ok, e); });
+            });
+        return;
+    }
+    if (!jsonLogin) {
+        CommonLogin(a.owner).login(presenter, a.userName, a.password, kJsonLoginPath,
+                      [attempt](bool ok, const std::optional<HttpErrorHandler> &e) { attempt->finish(ok, e); });
+        return;
+    }
+    presentAlert(presenter, Bundle::localized(QStringLiteral("unAuthorized")));
+    a.finish(false);
+}
+
+platform::Promise<std::monostate, HttpErrorHandler> CommonLogin::authenticatePromise(const std::shared_ptr<LoginAttempt> &attempt)
+{
+    return attempt->api.postJSONAcceptingJSON(attempt->context, attempt->address, attempt->jsonParameters,
+                                              attempt->headers, attempt->owner.entityInfo);
+}
+
+platform::Promise<Json, HttpErrorHandler> CommonLogin::authenticateRetryPromise(const std::shared_ptr<LoginAttempt> &attempt)
+{
+    return attempt->api.postJSON(attempt->context, attempt->address, attempt->jsonParameters, attempt->headers,
+                                 attempt->owner.entityInfo);
+}
+
+void CommonLogin::showLoginErrorDetail(const HttpErrorHandler &error, platform::ViewController *presenter,
+                                  const LoginCompletion &completion)
+{
+    if (error.json) {
+        bool ok = false;
+        const Json body = Json::parse(*error.json, &ok);
+        if (ok && !error.json->trimmed().isEmpty())
+            presentAlert(presenter, body["errorDetail"].string().value_or(QString()));
+    }
+    if (completion)
+        completion(false, std::nullopt);
+}

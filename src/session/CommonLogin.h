@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/core/Json.h"
+#include "platform/core/Promise.h"
+#include "site/Common.h"
+#include "site/HttpErrorHandler.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+struct LoginAttempt;
+
+namespace platform {
+class ViewController;
+}
+
+// Signs in to the stored site of a Common's record with a user name (an e-mail address on
+// cloud sites) and a password: the portal's login form, then the JSON login on a server
+// site or the cloud authentication on a cloud site.
+class CommonLogin {
+public:
+    using LoginCompletion = std::function<void(bool succeeded, const std::optional<HttpErrorHandler> &failure)>;
+
+    explicit CommonLogin(Common common = Common()) : common(std::move(common)) {}
+
+    Common common;
+
+    // completion runs once, with a failure record only when a server site's request
+    // failed; a session's cookies are saved only when an answer proves it. Alerts of the
+    // sign-in are presented on presenter. Callers pass no path.
+    void login(platform::ViewController *presenter, const QString &userName, const QString &password,
+               const std::optional<QString> &path, LoginCompletion completion) const;
+    static void handleLoginResult(const std::shared_ptr<LoginAttempt> &attempt,
+                                  const std::optional<platform::Json> &answer,
+                                  const std::optional<HttpErrorHandler> &failure);
+    static platform::Promise<std::monostate, HttpErrorHandler> authenticatePromise(
+        const std::shared_ptr<LoginAttempt> &attempt);
+    static platform::Promise<platform::Json, HttpErrorHandler> authenticateRetryPromise(
+        const std::shared_ptr<LoginAttempt> &attempt);
+    // The cloud authentication's failure: its body's "errorDetail" as the alert's title when
+    // the body is JSON, nothing otherwise; completion gets (false, none) either way.
+    static void showLoginErrorDetail(const HttpErrorHandler &error, platform::ViewController *presenter,
+                                     const LoginCompletion &completion);
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "site/Common.h"
+#include "site/UserInfo.h"
+#include "platform/core/HttpTypes.h"
+#include "platform/core/Json.h"
+#include "platform/core/Promise.h"
+#include "site/RestPromise.h"
+#include "site/CookieStore.h"
+
+#include <QList>
+#include <QNetworkCookie>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+// The REST client of the signed-out screens: the probes of a typed site address, the
+// sign-in posts and the cloud two-step question. It is the one client that takes session
+// cookies out of answers and hands them to the cookie store. Every operation takes the
+// context object its handler is tied to; the client itself may be a temporary.
+class LoginApi {
+public:
+    using Parameters = QList<QPair<QString, QString>>;
+    using DonePromise = platform::Promise<std::monostate, HttpErrorHandler>;
+
+    LoginApi();
+
+    ::CookieStore cookieStore;
+    Common common;
+
+    // GET site + "/rest/servicedeskapi/info", 2xx and JSON.
+    RestPromise validateSite(QObject *context, const QString &siteAddress);
+    // GET site + "/rest/api/2/serverInfo", 2xx and JSON.
+    RestPromise getServerInfo(QObject *context, const QString &siteAddress);
+    // POST to address: the parameters form-encoded, or, with a path, as a JSON object. Any
+    // status whose body is JSON resolves (the caller judges it). The answer's cookies are
+    // saved when it says "loginSucceeded": true, and always on the JSON road.
+    RestPromise login(QObject *context, const QString &address, const Parameters &parameters,
+                      const platform::HttpHeaders &headers, const std::optional<QString> &path = std::nullopt);
+    // POST of JSON; 2xx (and the caller's Accept, if any). The body is read as JSON when it
+    // is JSON and as null otherwise; the answer's cookies are saved.
+    RestPromise postJSON(QObject *context, const QString &address, const platform::Json &parameters,
+                         const platform::HttpHeaders &headers, const std::shared_ptr<UserInfo> &record);
+    // As postJSON with any Accept of the caller sent as "*/*"; resolves with no value and
+    // logs nothing on success.
+    DonePromise postJSONAcceptingJSON(QObject *context, const QString &address, const platform::Json &parameters,
+                                      const platform::HttpHeaders &headers, const std::shared_ptr<UserInfo> &record);
+    // POST {"email": email} to the stored site + the two-step action path; any status whose
+    // body is JSON resolves.
+    RestPromise checkTwoStepLogin(QObject *context, const QString &email);
+
+    // The cookies an answer sets, each under the domain it may have (the host that set it
+    // when it names none); cookies for other domains are dropped, as a browser drops them.
+    static QList<QNetworkCookie> cookiesSetBy(const platform::HttpResponse &response, const QUrl &from);
+
+private:
+    // One GET of a typed address's probe path, answered in JSON.
+    RestPromise probe(QObject *context, const QString &siteAddress, const QString &path);
+};

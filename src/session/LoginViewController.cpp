@@ -1,0 +1,433 @@
+#include "session/CommonLogin.h"
+#include "session/LoginViewController.h"
+
+#include "site/Bundle.h"
+#include "site/ShellRoutes.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/Services.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/StackView.h"
+#include "platform/ui/ViewBorder.h"
+#include "session/CommonErrors.h"
+#include "session/LoginFunctions.h"
+#include "session/ReloginCredentials.h"
+#include "site/RestApi.h"
+#include "session/SpecialTextFieldsDesign.h"
+#include "session/SsoLoginFunction.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using platform::Json;
+
+namespace {
+QString localized(const char *key)
+{
+    return Bundle::localized(QString::fromLatin1(key));
+}
+
+QString cloudSuffix()
+{
+    const platform::AppSettings *settings = platform::Services::current().settings;
+    return settings ? settings->cloudDomainSuffix() : QString();
+}
+
+QPixmap glyph(const char *name)
+{
+    return platform::IconGlyphs::pixmap(QString::fromLatin1(name), QSize(25, 25), Qt::white);
+}
+} // namespace
+
+LoginViewController::LoginViewController(QObject *parent)
+    : platform::ViewController(parent), errorsInCommon(new CommonErrors(this))
+{
+    newUser = store_.fetchOrCreate<UserInfo>();
+    common.entityInfo = newUser;
+    cookieStore.ExpTime = cookieLifetimeSeconds;
+}
+
+LoginViewController::~LoginViewController()
+{
+    // The view outlives this part of the screen; its fields must not report into it.
+    for (SpecialTextFieldsDesign *field : {userNameTextField, passwordTextField})
+        if (field)
+            field->selection = {};
+}
+
+QWidget *LoginViewController::loadView()
+{
+    auto *root = new QWidget;
+    root->setObjectName(QStringLiteral("loginViewController"));
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(16);
+    stackView = new platform::StackView(platform::StackView::Axis::Vertical, root);
+    stackView->setObjectName(QStringLiteral("stackView"));
+    stackView->setSpacing(12);
+    column->addWidget(stackView);
+    loginButton = new QPushButton(root);
+    loginButton->setObjectName(QStringLiteral("loginButton"));
+    column->addWidget(loginButton);
+    forgetPasswordField = new QLabel(root);
+    forgetPasswordField->setObjectName(QStringLiteral("forgetPasswordField"));
+    forgetPasswordField->setAlignment(Qt::AlignCenter);
+    column->addWidget(forgetPasswordField);
+    column->addStretch(1);
+    connect(loginButton, &QPushButton::clicked, this, [this] { loginButtonAction(); });
+    return root;
+}
+
+bool LoginViewController::isCloud() const
+{
+    const QString suffix = cloudSuffix();
+    return !suffix.isEmpty() && newUser && newUser->url && newUser->url->contains(suffix);
+}
+
+QString LoginViewController::buttonTitle() const
+{
+    return loginButton ? loginButton->text() : QString();
+}
+
+bool LoginViewController::titled(const QString &key) const
+{
+    return buttonTitle() == Bundle::localized(key);
+}
+
+void LoginViewController::setButtonTitle(const QString &key)
+{
+    loginButton->setText(Bundle::localized(key));
+}
+
+void LoginViewController::viewDidLoad()
+{
+    if (platform::UserDefaults *d = platform::Services::current().defaults)
+        d->remove(CookieStore::storageKey());
+    setButtonTitle(isCloud() ? QStringLiteral("next") : QStringLiteral("login"));
+    setupCredentialFields();
+    platform::hideKeyboardWhenTappedAround(view());
+    setupForgetPasswordLink();
+    activityIndicatorView = new platform::ActivityIndicator(view());
+    activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+}
+
+void LoginViewController::viewWillAppear(bool animated)
+{
+    Q_UNUSED(animated)
+    SsoLoginFunction::clearWebData();
+}
+
+void LoginViewController::viewDidDisappear(bool animated)
+{
+    Q_UNUSED(animated)
+    if (!store_.saveContext())
+        qDebug() << "Storing data Failed";
+}
+
+SpecialTextFieldsDesign *LoginViewController::makePasswordField()
+{
+    auto *field = new SpecialTextFieldsDesign(glyph("text-masked"), QStringLiteral("password"), localized("password"),
+                                              [this](const QString &text) { passwordValue = text; });
+    field->setObjectName(QStringLiteral("passwordTextField"));
+    platform::ViewBorder::setBorderColor(field->contentView, platform::NamedColors::color(QStringLiteral("MainColor")));
+    connect(field, &SpecialTextFieldsDesign::editingDidEndOnExit, this, [this] { passwordTextFieldReturn(); });
+    return field;
+}
+
+void LoginViewController::setupCredentialFields()
+{
+    if (isCloud()) {
+        setupCloudCredentialField();
+        return;
+    }
+    userNameTextField = new SpecialTextFieldsDesign(platform::Images::pixmap(QStringLiteral("default_user"), QSize(25, 25)),
+                                                    QStringLiteral("userName"), localized("userName"),
+                                                    [this](const QString &text) { userNameValue = text; });
+    userNameTextField->setObjectName(QStringLiteral("userNameTextField"));
+    platform::ViewBorder::setBorderColor(userNameTextField->contentView,
+                                         platform::NamedColors::color(QStringLiteral("MainColor")));
+    connect(userNameTextField, &SpecialTextFieldsDesign::editingDidEndOnExit, this, [this] { userNameTextFieldReturn(); });
+    passwordTextField = makePasswordField();
+    // The user name of a link stands in the field, and counts as typed.
+    if (!ShellRoutes::lastLink().userEmail.isEmpty()) {
+        userNameTextField->textField->setText(ShellRoutes::lastLink().userEmail);
+        userNameTextField->selection(ShellRoutes::lastLink().userEmail);
+    }
+    stackView->addArrangedSubview(userNameTextField);
+    stackView->addArrangedSubview(passwordTextField);
+}
+
+void LoginViewController::setupCloudCredentialField()
+{
+    if (titled(QStringLiteral("next"))) {
+        userNameTextField = new SpecialTextFieldsDesign(glyph("e-mail"), QStringLiteral("email"), localized("email"),
+                                                        [this](const QString &text) { userNameValue = text; });
+        userNameTextField->setObjectName(QStringLiteral("userNameTextField"));
+        platform::ViewBorder::setBorderColor(userNameTextField->contentView,
+                                             platform::NamedColors::color(QStringLiteral("MainColor")));
+        connect(userNameTextField, &SpecialTextFieldsDesign::editingDidEndOnExit, this,
+                [this] { userNameTextFieldReturn(); });
+        connect(userNameTextField->textField, &QLineEdit::textEdited, this, [this] { removePasswordFields(); });
+        if (!ShellRoutes::lastLink().userEmail.isEmpty()) {
+            userNameTextField->textField->setText(ShellRoutes::lastLink().userEmail);
+            userNameTextField->selection(ShellRoutes::lastLink().userEmail);
+        }
+        stackView->addArrangedSubview(userNameTextField);
+        return;
+    }
+    if (!passwordTextField)
+        passwordTextField = makePasswordField();
+    stackView->addArrangedSubview(passwordTextField);
+    passwordTextField->show();
+    passwordTextField->textField->setFocus(Qt::OtherFocusReason);
+}
+
+void LoginViewController::setupForgetPasswordLink()
+{
+    const platform::UserDefaults *d = platform::Services::current().defaults;
+    if (d && d->boolValue(QStringLiteral("resetPassword"))) {
+        forgetPasswordField->setText(localized("resetPassword"));
+        forgetPasswordField->setCursor(Qt::PointingHandCursor);
+        forgetPasswordField->show();
+        forgetPasswordField->installEventFilter(this);
+    } else {
+        forgetPasswordField->setText(QString());
+        forgetPasswordField->hide();
+        forgetPasswordField->removeEventFilter(this);
+    }
+}
+
+bool LoginViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == forgetPasswordField && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        openForgetPasswordView();
+        return true;
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void LoginViewController::presentNamed(const QString &identifier, bool animated)
+{
+    platform::Application *app = platform::Application::instance();
+    platform::ViewController *next = app ? app->screens().instantiate(identifier) : nullptr;
+    if (!next)
+        return;
+    next->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    present(next, animated);
+}
+
+void LoginViewController::openForgetPasswordView()
+{
+    presentNamed(QStringLiteral("resetPassword"), true);
+}
+
+void LoginViewController::loginButtonAction()
+{
+    if (!isCloud())
+        loginWithPassword();
+    else if (titled(QStringLiteral("next")))
+        checkTwoStepLogin();
+    else if (titled(QStringLiteral("signUp")))
+        cloudSignUp();
+    else
+        loginWithPassword();
+}
+
+void LoginViewController::userNameTextFieldReturn()
+{
+    platform::dismissKeyboard(view());
+    if (!newUser)
+        return;
+    if (isCloud())
+        checkTwoStepLogin();
+    else if (passwordTextField)
+        passwordTextField->textField->setFocus(Qt::TabFocusReason);
+}
+
+void LoginViewController::passwordTextFieldReturn()
+{
+    platform::dismissKeyboard(view());
+    loginWithPassword();
+}
+
+void LoginViewController::removePasswordFields()
+{
+    if (!isCloud())
+        return;
+    // The sign-up step was decided for the address as it stood: another address is asked
+    // about anew, not signed up unasked.
+    if (titled(QStringLiteral("signUp")))
+        setButtonTitle(QStringLiteral("next"));
+    if (!passwordTextField || !stackView->arrangedSubviews().contains(passwordTextField.data()))
+        return;
+    stackView->removeArrangedSubview(passwordTextField);
+    passwordTextField->textField->clear();
+    passwordTextField->deleteLater();
+    passwordTextField = nullptr;
+    passwordValue.clear();
+    setButtonTitle(QStringLiteral("next"));
+}
+
+void LoginViewController::checkTwoStepLogin()
+{
+    platform::dismissKeyboard(view());
+    activityIndicatorView->startAnimating();
+    requestApi.checkTwoStepLogin(this, userNameValue)
+        .done(this,
+              [this](const Json &answer) {
+                  handleTwoStepAction(answer);
+                  activityIndicatorView->stopAnimating();
+              })
+        .catchError(this, [this](const HttpErrorHandler &error) {
+            errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
+            activityIndicatorView->stopAnimating();
+        });
+}
+
+QString LoginViewController::tenantAddress() const
+{
+    QString tenant = newUser && newUser->url ? newUser->url->trimmed().toLower() : QString();
+    const QString suffix = cloudSuffix();
+    if (!suffix.isEmpty() && tenant.contains(suffix) && !tenant.contains(u"http"))
+        tenant.prepend(QStringLiteral("https://"));
+    return LoginFunctions::droppingTrailingSlash(tenant);
+}
+
+QString LoginViewController::identityServiceLoginAddress() const
+{
+    const platform::AppSettings *settings = platform::Services::current().settings;
+    const QString tenant = tenantAddress();
+    // The e-mail is a value inside the query: an "&" or "+" in it must not start or change
+    // a parameter of the identity service.
+    return (settings ? settings->identityServiceURL() : QString()) + QStringLiteral("/login?application=ondemand&continue=")
+           + tenant + QStringLiteral("/servicedesk/customer/portals&email=")
+           + QString::fromLatin1(QUrl::toPercentEncoding(userNameValue)) + QStringLiteral("&tenant=") + tenant;
+}
+
+void LoginViewController::handleTwoStepAction(const Json &answer)
+{
+    const std::optional<QString> action = answer.isObject() ? answer["action"].string() : std::nullopt;
+    if (action && *action != u"atlassian.account.login" && *action != u"customer.account.signup") {
+        if (isCloud() && titled(QStringLiteral("next"))) {
+            setButtonTitle(QStringLiteral("login"));
+            setupCredentialFields();
+        }
+        return;
+    }
+    if (action && *action == u"customer.account.signup") {
+        if (isCloud() && titled(QStringLiteral("next")))
+            setButtonTitle(QStringLiteral("signUp"));
+        return;
+    }
+    newUser->sSOLoginURL = identityServiceLoginAddress();
+    newUser->url = LoginFunctions::normalisedHTTPSURL(tenantAddress());
+    newUser->isSSO = true;
+    presentNamed(QStringLiteral("ssoLogin"), false);
+}
+
+void LoginViewController::loginWithPassword()
+{
+    platform::dismissKeyboard(view());
+    if (userNameValue.isEmpty() || passwordValue.isEmpty()) {
+        CommonErrors::presentAlert(this, localized("unAuthorized"));
+        return;
+    }
+    activityIndicatorView->startAnimating();
+    QPointer<LoginViewController> self(this);
+    CommonLogin(common).login(this, userNameValue, passwordValue, std::nullopt,
+                 [self](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
+                     if (self)
+                         self->handleLoginCompletion(succeeded, failure);
+                 });
+}
+
+void LoginViewController::handleLoginCompletion(bool succeeded, const std::optional<HttpErrorHandler> &failure)
+{
+    activityIndicatorView->stopAnimating();
+    if (succeeded) {
+        ReloginCredentials::write(userNameValue, passwordValue);
+        newUser->userName = userNameValue;
+        newUser->isLoggedIn = true;
+        // Kept now, not only when the screen goes: the switch below drops it.
+        if (!store_.saveContext())
+            qDebug() << "Storing data Failed";
+        emit signedIn();
+        ShellRoutes::switchRootViewController();
+        return;
+    }
+    if (failure)
+        errorsInCommon->handleError(this, true, nullptr, failure, activityIndicatorView, [](bool) {});
+}
+
+void LoginViewController::cloudSignUp()
+{
+    activityIndicatorView->startAnimating();
+    const QString site = newUser && newUser->url ? *newUser->url : QString();
+    const QString address = site + QStringLiteral("/rest/servicedesk/1/customer/pages/user/signup");
+    const Json parameters = Json::object()
+                                .set("email", Json(userNameValue))
+                                .set("secondaryEmail", Json(QString()))
+                                .set("usingNewUi", Json(true));
+    cookieStore.restoreCookies();
+    RestApi::Call call;
+    call.context = this;
+    call.request = RestApi::request("POST", QUrl(address));
+    call.request.body = platform::HttpRequest::Body::Json;
+    call.request.json = parameters;
+    // Only an accepted sign-up sent the e-mail: a refusal, even in JSON, is a failure to show.
+    call.logMessage = QStringLiteral("SignUp through cloud Rest API :");
+    QPointer<LoginViewController> self(this);
+    RestApi::send(call, [self, call, parameters](const RestApi::Outcome &outcome) {
+        if (!self)
+            return;
+        std::optional<platform::HttpFailure> failure = outcome.error;
+        Json answer;
+        if (outcome.value) {
+            bool ok = false;
+            answer = outcome.value->json(&ok);
+            if (!ok) {
+                platform::HttpFailure unreadable;
+                unreadable.kind = platform::HttpFailure::Kind::ContentType;
+                unreadable.response = *outcome.value;
+                unreadable.method = call.request.method;
+                unreadable.requestUrl = call.request.url;
+                unreadable.message = QStringLiteral("the answer is no JSON");
+                failure = unreadable;
+            }
+        }
+        if (failure) {
+            const HttpErrorHandler error = RestApi::failureValue(*failure);
+            Common::logResponseError(LogValue(call.request.url.toString()), error, std::nullopt, LogValue(parameters));
+            self->handleCloudSignUpResponse(std::nullopt, error);
+            return;
+        }
+        RestApi::logInfo(QStringLiteral("======> Response Success :"), LogValue(call.request.url.toString()));
+        self->handleCloudSignUpResponse(answer, std::nullopt);
+    });
+}
+
+void LoginViewController::handleCloudSignUpResponse(const std::optional<Json> &answer,
+                                                    const std::optional<HttpErrorHandler> &failure)
+{
+    activityIndicatorView->stopAnimating();
+    if (answer) {
+        CommonErrors::presentAlert(this, localized("signUpEmailSent") + u' ' + userNameValue + QStringLiteral(". ")
+                                             + localized("signUpEmailCheck"));
+        if (isCloud() && titled(QStringLiteral("signUp")))
+            setButtonTitle(QStringLiteral("next"));
+        return;
+    }
+    errorsInCommon->handleError(this, true, nullptr, failure, activityIndicatorView, [](bool) {});
+}

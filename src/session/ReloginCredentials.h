@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/core/Keychain.h"
+#include "platform/core/Promise.h"
+
+#include <QString>
+
+// The credentials a silent re-login signs in with: the user name in the user default
+// "userNameLoggedIn", the password in the keychain (account "passwordLoggedIn"), never in a
+// file. Written after a successful sign-in or sign-up, read by every silent re-login and
+// forgotten at sign-out.
+class ReloginCredentials {
+public:
+    struct Stored {
+        QString userName;
+        QString password;
+    };
+    using Read = platform::Promise<Stored, platform::KeychainError>;
+
+    ReloginCredentials() = delete;
+
+    static QString userNameKey() { return QStringLiteral("userNameLoggedIn"); }
+    static QString passwordAccount() { return QStringLiteral("passwordLoggedIn"); }
+    static QString keychainService() { return QStringLiteral("kelvaron"); }
+
+    // Both parts; rejects (NotFound) when either is missing or empty, or when the keychain
+    // fails or has none.
+    static Read read();
+    // Stores both; the promise tells whether the keychain took the password.
+    static platform::Keychain::Done write(const QString &userName, const QString &password);
+    // Removes the user name at once and asks the keychain to delete the password.
+    static platform::Keychain::Done forget();
+};

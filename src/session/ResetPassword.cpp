@@ -1,0 +1,181 @@
+#include "session/ResetPassword.h"
+
+#include "site/Bundle.h"
+#include "site/CoreDataStack.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/Json.h"
+#include "platform/core/Services.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/StackView.h"
+#include "platform/ui/ViewBorder.h"
+#include "session/AccountRestApi.h"
+#include "session/CommonErrors.h"
+#include "session/SpecialTextFieldsDesign.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using platform::Json;
+
+namespace {
+QString localized(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+} // namespace
+
+ResetPassword::ResetPassword(QObject *parent) : platform::ViewController(parent), errorsInCommon(new CommonErrors(this))
+{
+    newUser = CoreDataStack().fetchOrCreate<UserInfo>();
+    common.entityInfo = newUser;
+}
+
+ResetPassword::~ResetPassword() = default;
+
+bool ResetPassword::isCloud() const { return newUser && newUser->url && Common::isCloudSite(*newUser->url); }
+
+QString ResetPassword::cloudResetAddress() const
+{
+    const platform::AppSettings *settings = platform::Services::current().settings;
+    const QString identity = settings ? settings->identityServiceURL() : QString();
+    return identity + QStringLiteral("/rest/resetpassword?application=jira&continue=") + newUser->url.value_or(QString())
+           + QStringLiteral("/login?redirectCount=1&application=jira&application=jira");
+}
+
+QWidget *ResetPassword::loadView()
+{
+    auto *root = new QWidget;
+    root->setObjectName(QStringLiteral("resetPassword"));
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(16);
+    backButton = new QPushButton(localized("back"), root);
+    backButton->setObjectName(QStringLiteral("backButton"));
+    backButton->setFlat(true);
+    column->addWidget(backButton, 0, Qt::AlignLeft);
+    logoImage = new QLabel(root);
+    logoImage->setObjectName(QStringLiteral("logoImage"));
+    logoImage->setAlignment(Qt::AlignCenter);
+    column->addWidget(logoImage);
+    textLabel = new QLabel(localized("resetPassword"), root);
+    textLabel->setObjectName(QStringLiteral("textLabel"));
+    textLabel->setAlignment(Qt::AlignCenter);
+    textLabel->setWordWrap(true);
+    column->addWidget(textLabel);
+    stackView = new platform::StackView(platform::StackView::Axis::Vertical, root);
+    stackView->setObjectName(QStringLiteral("stackView"));
+    column->addWidget(stackView);
+    resetButton = new QPushButton(root);
+    resetButton->setObjectName(QStringLiteral("resetButton"));
+    column->addWidget(resetButton);
+    column->addStretch(1);
+    connect(resetButton, &QPushButton::clicked, this, [this] { resetPasswordPressed(); });
+    connect(backButton, &QPushButton::clicked, this, [this] { backButtonPressed(); });
+    return root;
+}
+
+void ResetPassword::addEmailField()
+{
+    const QSize iconSize(SpecialTextFieldsDesign::glyphSize, SpecialTextFieldsDesign::glyphSize);
+    auto report = [this](const QString &text) { emailValue = text; };
+    if (isCloud())
+        emailTextField = new SpecialTextFieldsDesign(platform::IconGlyphs::pixmap(QStringLiteral("e-mail"), iconSize, Qt::white),
+                                                     QStringLiteral("email"), localized("email"), report, view());
+    else
+        emailTextField = new SpecialTextFieldsDesign(platform::Images::pixmap(QStringLiteral("default_user"), iconSize),
+                                                     QString(), localized("userName"), report, view());
+    connect(emailTextField, &SpecialTextFieldsDesign::editingDidEndOnExit, this, &ResetPassword::emailTextFieldReturn);
+    platform::ViewBorder::setBorderColor(emailTextField->contentView,
+                                         platform::NamedColors::color(QStringLiteral("MainColor")));
+    stackView->addArrangedSubview(emailTextField);
+}
+
+void ResetPassword::viewDidLoad()
+{
+    addEmailField();
+    platform::hideKeyboardWhenTappedAround(view());
+    resetButton->setText(isCloud() ? localized("sendRecoveryLink") : localized("emailMe"));
+    activityIndicatorView = new platform::ActivityIndicator(view());
+    activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+    if (platform::Images::contains(QStringLiteral("loginBackground")))
+        logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("loginBackground"), QSize(160, 60)));
+    else
+        logoImage->hide();
+}
+
+void ResetPassword::viewDidAppear(bool animated)
+{
+    Q_UNUSED(animated)
+    clearEmail();
+}
+
+void ResetPassword::clearEmail()
+{
+    emailValue.clear();
+    if (emailTextField)
+        emailTextField->textField->clear();
+}
+
+void ResetPassword::resetPasswordPressed()
+{
+    platform::dismissKeyboard(view());
+    // The field may still be under edit when the button is clicked without leaving it.
+    if (emailTextField)
+        emailValue = emailTextField->textField->text();
+    if (isCloud())
+        resetOnCloud();
+    else
+        resetOnServer();
+}
+
+void ResetPassword::emailTextFieldReturn() { resetPasswordPressed(); }
+
+void ResetPassword::backButtonPressed() { dismiss(true); }
+
+void ResetPassword::resetOnServer()
+{
+    if (emailValue.isEmpty()) {
+        CommonErrors::presentAlert(this, localized("usernameFieldIsRequired"));
+        return;
+    }
+    activityIndicatorView->startAnimating();
+    const QString address = newUser->url.value_or(QString()) + QStringLiteral("/servicedesk/customer/user/forgotpassword");
+    AccountRestApi::postJSON(this, address, Json::object().set("username", Json(emailValue)),
+                             QStringLiteral("SignUp through cloud Rest API :"))
+        .done(this,
+              [this](const Json &) {
+                  activityIndicatorView->stopAnimating();
+                  CommonErrors::presentAlert(this, localized("recoveryLinkSentServer"));
+              })
+        .catchError(this, [this](const HttpErrorHandler &error) { failed(error); });
+}
+
+void ResetPassword::resetOnCloud()
+{
+    if (emailValue.isEmpty()) {
+        CommonErrors::presentAlert(this, localized("emailFieldIsRequired"));
+        return;
+    }
+    activityIndicatorView->startAnimating();
+    AccountRestApi::postJSON(this, cloudResetAddress(), Json::object().set("email", Json(emailValue)),
+                             QStringLiteral("SignUp through cloud Rest API :"))
+        .done(this,
+              [this, email = emailValue](const Json &answer) {
+                  activityIndicatorView->stopAnimating();
+                  // Only the service's own confirmation means a mail is on its way.
+                  if (answer["isSuccessful"].boolean().value_or(false))
+                      CommonErrors::presentAlert(this, localized("recoveryLinkSent") + u' ' + email);
+                  else
+                      CommonErrors::presentAlert(this, localized("recoveryLinkNotSent"));
+              })
+        .catchError(this, [this](const HttpErrorHandler &error) { failed(error); });
+}
+
+void ResetPassword::failed(const HttpErrorHandler &error)
+{
+    activityIndicatorView->stopAnimating();
+    errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+// The one text field of the signed-out screens: an icon beside a single-line field. Its
+// kind ("url", "email", "password", "userName", anything else plain) decides the input
+// hints, the masking and what a tap on the icon does (password: show or hide the text;
+// url: open the page that explains which address to type). The field keeps no text for
+// its owner: whenever editing ends (Return, another field, a tap outside, the owner ending
+// editing) it hands the current text to selection.
+class SpecialTextFieldsDesign : public QWidget {
+    Q_OBJECT
+public:
+    using Selection = std::function<void(const QString &)>;
+    using PageOpener = std::function<bool(const QUrl &)>;
+
+    // The masking state lives in the icon's tag.
+    static constexpr int maskedTag = 0;
+    static constexpr int visibleTag = 1;
+    static constexpr int glyphSize = 15;
+
+    SpecialTextFieldsDesign(const QPixmap &image, const QString &fieldType, const QString &placeholder,
+                            Selection selection, QWidget *parent = nullptr);
+
+    QLabel *imageField = nullptr;
+    Selection selection;
+    QFrame *contentView = nullptr;
+    QLineEdit *textField = nullptr;
+    QString fieldType;
+
+    void configure(const QString &placeholder);
+    // Hands the text over (empty text when the field has none).
+    void textViewDidEndEditing();
+    // The help page of the site-address field.
+    void imagePressed();
+    void passwordImagePressed();
+
+    int imageTag() const { return imageTag_; }
+    bool isMasked() const;
+
+    // Where the help page opens: the desktop browser unless replaced (tests record instead).
+    static void setPageOpener(PageOpener opener);
+
+signals:
+    // The Return key ended editing ("editing did end on exit").
+    void editingDidEndOnExit();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setGlyph(const QString &name);
+
+    int imageTag_ = maskedTag;
+    bool tapsIcon_ = false;
+};

@@ -1,0 +1,400 @@
+#include "session/UrlValidationScreen.h"
+
+#include "site/ShellRoutes.h"
+#include "site/Bundle.h"
+#include "site/LogFile.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/Clock.h"
+#include "platform/core/PushMessaging.h"
+#include "platform/core/Services.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "session/CommonErrors.h"
+#include "session/LoginFunctions.h"
+#include "session/SpecialTextFieldsDesign.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using platform::Json;
+
+namespace {
+platform::UserDefaults *defaults()
+{
+    return platform::Services::current().defaults;
+}
+
+QString cloudSuffix()
+{
+    const platform::AppSettings *settings = platform::Services::current().settings;
+    return settings ? settings->cloudDomainSuffix() : QString();
+}
+
+bool holdsCloudSuffix(const QString &text)
+{
+    const QString suffix = cloudSuffix();
+    return !suffix.isEmpty() && text.contains(suffix);
+}
+
+// Empty: no elements (an empty object or array, or anything that is neither).
+bool isEmptyJson(const Json &value)
+{
+    return !(value.isObject() || value.isArray()) || value.size() == 0;
+}
+
+QString bundleName()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Kelvaron") : name;
+}
+} // namespace
+
+UrlValidationScreen::UrlValidationScreen(QObject *parent)
+    : platform::ViewController(parent), errorsInCommon(new CommonErrors(this))
+{
+    newUser = store_.fetchOrCreate<UserInfo>();
+    common.entityInfo = newUser;
+    setTitle(Bundle::localized(QStringLiteral("enterJiraURL")));
+}
+
+UrlValidationScreen::~UrlValidationScreen()
+{
+    // The view outlives this part of the screen; its field must not report into it.
+    if (urlTextField)
+        urlTextField->selection = {};
+}
+
+QWidget *UrlValidationScreen::loadView()
+{
+    auto *root = new QWidget;
+    root->setObjectName(QStringLiteral("urlValidationScreen"));
+    root->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(24, 48, 24, 24);
+    column->setSpacing(16);
+
+    backgroundLogoImage = new QWidget(root);
+    auto *logoRow = new QVBoxLayout(backgroundLogoImage);
+    logoURL = new QLabel(backgroundLogoImage);
+    logoURL->setObjectName(QStringLiteral("logoURL"));
+    logoURL->setAlignment(Qt::AlignCenter);
+    logoURL->setPixmap(platform::Images::findPixmap(QStringLiteral("loginBackground"), QSize(120, 120)));
+    logoRow->addWidget(logoURL);
+    column->addWidget(backgroundLogoImage);
+
+    filledBackgroundImage = new QLabel(root);
+    mainBackImage = new QLabel(root);
+    centeredLogoImage = new QLabel(root);
+    for (QLabel *decor : {filledBackgroundImage, mainBackImage, centeredLogoImage})
+        decor->hide();
+
+    urlTextFieldView = new QWidget(root);
+    urlTextFieldView->setObjectName(QStringLiteral("urlTextFieldView"));
+    auto *fieldBox = new QVBoxLayout(urlTextFieldView);
+    fieldBox->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(urlTextFieldView);
+
+    loginButton = new QPushButton(root);
+    loginButton->setObjectName(QStringLiteral("loginButton"));
+    singleSignOnButton = new QPushButton(root);
+    singleSignOnButton->setObjectName(QStringLiteral("singleSignOnButton"));
+    sendLogfileButton = new QPushButton(root);
+    sendLogfileButton->setObjectName(QStringLiteral("sendLogfileButton"));
+    sendLogfileButton->setFlat(true);
+    column->addWidget(loginButton);
+    column->addWidget(singleSignOnButton);
+    column->addStretch(1);
+    column->addWidget(sendLogfileButton, 0, Qt::AlignHCenter);
+
+    connect(loginButton, &QPushButton::clicked, this, [this] { basicLogin(); });
+    connect(singleSignOnButton, &QPushButton::clicked, this, [this] { singleSignOn(); });
+    connect(sendLogfileButton, &QPushButton::clicked, this, [this] { sendLogFileMail(); });
+    return root;
+}
+
+void UrlValidationScreen::viewDidLoad()
+{
+    styleSendLogfileButton();
+    loginButton->setText(Bundle::localized(QStringLiteral("login")));
+    singleSignOnButton->setText(Bundle::localized(QStringLiteral("ssoLogin")));
+    setUpUrlTextField();
+    platform::hideKeyboardWhenTappedAround(view());
+    activityIndicatorView = new platform::ActivityIndicator(view());
+    activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+    filledBackgroundImage->hide();
+    centeredLogoImage->hide();
+    // A link's site is used as the link gave it.
+    // The field shows it too, so the user sees which site is being checked.
+    if (!ShellRoutes::lastLink().baseURL.isEmpty()) {
+        urlTextField->textField->setText(ShellRoutes::lastLink().baseURL);
+        urlTextField->selection(ShellRoutes::lastLink().baseURL);
+        startValidation(ShellRoutes::lastLink().baseURL);
+    }
+}
+
+void UrlValidationScreen::styleSendLogfileButton()
+{
+    sendLogfileButton->setText(Bundle::localized(QStringLiteral("sendLogFile")));
+    QFont font = sendLogfileButton->font();
+    font.setUnderline(true);
+    sendLogfileButton->setFont(font);
+    QPalette palette = sendLogfileButton->palette();
+    palette.setColor(QPalette::ButtonText, platform::NamedColors::color(QStringLiteral("LinkColor")));
+    sendLogfileButton->setPalette(palette);
+}
+
+void UrlValidationScreen::setUpUrlTextField()
+{
+    urlTextField = new SpecialTextFieldsDesign(platform::Images::pixmap(QStringLiteral("infoIcon"), QSize(25, 25)),
+                                               QStringLiteral("url"), Bundle::localized(QStringLiteral("enterJiraURL")),
+                                               [this](const QString &text) { urlValue = text; }, urlTextFieldView);
+    urlTextField->setObjectName(QStringLiteral("urlTextField"));
+    QString stored = defaults() ? defaults()->stringValue(QStringLiteral("DefaultURL")) : QString();
+    // The demo points the first start at its own site.
+    if (stored.isEmpty() && platform::Services::current().settings)
+        stored = platform::Services::current().settings->value(QStringLiteral("demoSite"));
+    if (!stored.isEmpty()) {
+        urlTextField->textField->setText(stored);
+        urlTextField->selection(stored);
+    }
+    connect(urlTextField, &SpecialTextFieldsDesign::editingDidEndOnExit, this,
+            [this] { platform::dismissKeyboard(view()); });
+    urlTextFieldView->layout()->addWidget(urlTextField);
+}
+
+void UrlValidationScreen::viewDidAppear(bool animated)
+{
+    Q_UNUSED(animated)
+    const std::optional<QString> pushToken = ShellRoutes::pushToken();
+    if (!pushToken)
+        return;
+    const QString token = *pushToken;
+    if (token.isEmpty())
+        Common::savePushToken(std::nullopt, QStringLiteral("no registration token yet"));
+    else
+        Common::savePushToken(token, std::nullopt);
+}
+
+void UrlValidationScreen::viewDidDisappear(bool animated)
+{
+    Q_UNUSED(animated)
+    if (!store_.saveContext())
+        qDebug() << "Storing data Failed";
+}
+
+void UrlValidationScreen::alert(const QString &titleKey)
+{
+    CommonErrors::presentAlert(this, Bundle::localized(titleKey));
+}
+
+void UrlValidationScreen::basicLogin()
+{
+    platform::dismissKeyboard(view());
+    if (urlValue.isEmpty()) {
+        alert(QStringLiteral("enterURL"));
+        return;
+    }
+    startValidation();
+}
+
+void UrlValidationScreen::startValidation(const std::optional<QString> &url)
+{
+    newUser->url = QString();
+    if (activityIndicatorView)
+        activityIndicatorView->startAnimating();
+    const Json parameters = Json::object().set("models", Json::array().append(Json("login")));
+    siteProbes(url, parameters).done(this, [this, url](const QList<platform::Settled<Json, HttpErrorHandler>> &settled) {
+        Common::splitResolvedResults(settled,
+                                     [this, url](const Common::ResolvedPairs &pairs) { handleValidationResults(pairs, url); });
+    });
+}
+
+UrlValidationScreen::Probes UrlValidationScreen::siteProbes(const std::optional<QString> &url, const Json &parameters)
+{
+    const QString address = url ? *url : LoginFunctions::normalisedHTTPSURL(urlValue);
+    return RestPromise::allSettled({requestApi.validateSite(this, address), requestApi.getServerInfo(this, address),
+                                    modelApiFunc.postModels(this, address, modelsLabel(), parameters)});
+}
+
+void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &results, const std::optional<QString> &url)
+{
+    const Json info = results[0].json;
+    const Json serverInfo = results[1].json;
+    const Json models = results[2].json;
+    const std::optional<HttpErrorHandler> &infoFailure = results[0].error;
+    const QString typed = urlValue;
+    // The address of this validation: a link's, else the typed one.
+    const QString tried = url && !url->isEmpty() ? *url : typed;
+
+    // 1. Nothing answered over https: a bare host may be a plain-http site, but going there
+    // is the user's choice, since the password would then travel in clear.
+    if (isEmptyJson(models) && isEmptyJson(info) && !urlIsNotHttps && !tried.contains(u"http")) {
+        if (activityIndicatorView)
+            activityIndicatorView->stopAnimating();
+        askBeforeDowngrade(LoginFunctions::normalisedHTTPURL(tried));
+        emit validationEvaluated();
+        return;
+    }
+
+    // 2. The portal's sign-in settings describe this site only: a site without them offers
+    // neither reset nor sign-up rather than inheriting the last site's.
+    if (platform::UserDefaults *d = defaults()) {
+        const Json login = models.isObject() ? models["login"] : Json();
+        if (login.isObject() && login.size() > 0) {
+            d->setBool(QStringLiteral("resetPassword"), login["canReset"].boolValue(false));
+            d->setBool(QStringLiteral("signIn"), login["sdUserSignUpEnabled"].boolValue(false));
+        } else {
+            d->setBool(QStringLiteral("resetPassword"), false);
+            d->setBool(QStringLiteral("signIn"), false);
+        }
+    }
+
+    // 3.
+    urlIsNotHttps = false;
+
+    // 4. Is it a service desk?
+    const bool noServiceDesk = isEmptyJson(info) || info["version"].stringValue() == u"undefined";
+    bool accept = !noServiceDesk;
+    if (noServiceDesk) {
+        if (!holdsCloudSuffix(tried) && infoFailure && infoFailure->statusCode == 401) {
+            accept = true;
+        } else if (!infoFailure) {
+            alert(QStringLiteral("unableToConnect"));
+        } else {
+            present(Common::wrongUrlAlert(), true);
+        }
+    }
+
+    // 5. Accept the site.
+    if (accept) {
+        newUser->isSSO = false;
+        const std::optional<QString> baseUrl = isEmptyJson(serverInfo) ? std::nullopt : serverInfo["baseUrl"].string();
+        const QString judged = baseUrl && !baseUrl->isEmpty() ? *baseUrl : typed;
+        QString stored;
+        if (holdsCloudSuffix(judged)) {
+            stored = LoginFunctions::normalisedHTTPSURL(judged);
+        } else {
+            newUser->jira_version = info["version"].string();
+            if (const std::optional<QString> self = info["_links"]["self"].string()) {
+                stored = self->trimmed().toLower();
+                const qsizetype cut = stored.indexOf(u"/rest/servicedeskapi/info");
+                if (cut >= 0)
+                    stored.truncate(cut);
+            } else {
+                stored = LoginFunctions::normalisedHTTPSURL(url && !url->isEmpty() ? *url : typed);
+            }
+        }
+        if (platform::UserDefaults *d = defaults())
+            d->setString(QStringLiteral("DefaultURL"), stored);
+        newUser->url = stored;
+        presentNamed(QStringLiteral("signUpLoginView"));
+    }
+
+    // 6.
+    if (activityIndicatorView)
+        activityIndicatorView->stopAnimating();
+    emit validationEvaluated();
+}
+
+void UrlValidationScreen::askBeforeDowngrade(const QString &address)
+{
+    auto *question = new platform::AlertController(Bundle::localized(QStringLiteral("insecureSiteTitle")),
+                                                   Bundle::localized(QStringLiteral("insecureSiteMessage")));
+    question->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    QPointer<UrlValidationScreen> self(this);
+    question->addAction(Bundle::localized(QStringLiteral("continueInsecure")), platform::AlertAction::Style::Destructive,
+                        [self, address](platform::AlertAction *) {
+                            if (!self)
+                                return;
+                            self->urlIsNotHttps = true;
+                            self->startValidation(address);
+                        });
+    present(question, true);
+}
+
+void UrlValidationScreen::presentNamed(const QString &identifier)
+{
+    platform::Application *app = platform::Application::instance();
+    platform::ViewController *next = app ? app->screens().instantiate(identifier) : nullptr;
+    if (!next)
+        return;
+    next->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    present(next, false);
+}
+
+void UrlValidationScreen::singleSignOn()
+{
+    platform::dismissKeyboard(view());
+    if (urlValue.isEmpty()) {
+        alert(QStringLiteral("enterURL"));
+        return;
+    }
+    QString s = urlValue.toLower();
+    if (holdsCloudSuffix(s))
+        s = LoginFunctions::normalisedHTTPSURL(s) + portalLoginPath();
+    if (!s.contains(u"http")) {
+        alert(QStringLiteral("correctProtocol"));
+        return;
+    }
+    newUser->url = LoginFunctions::normalisedHTTPSURL(urlValue);
+    QString page = urlValue.trimmed().toLower();
+    if (holdsCloudSuffix(page) && !page.contains(u"http"))
+        page.prepend(QStringLiteral("https://"));
+    page = LoginFunctions::droppingTrailingSlash(page);
+    // The same test as above: a cloud host typed with capitals is still a cloud host.
+    if (holdsCloudSuffix(urlValue.toLower()))
+        page += portalLoginPath();
+    newUser->sSOLoginURL = page;
+    newUser->isSSO = true;
+    if (platform::UserDefaults *d = defaults())
+        d->setString(QStringLiteral("DefaultURL"), *newUser->url);
+    presentNamed(QStringLiteral("ssoLogin"));
+}
+
+QString UrlValidationScreen::logMailSubject() const
+{
+    const platform::Clock *clock = platform::Services::current().clock;
+    const qint64 ms = clock ? clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    return bundleName() + QStringLiteral(": Log - ") + QString::number(double(ms) / 1000.0, 'f', 3);
+}
+
+QString UrlValidationScreen::logAttachmentPath() const
+{
+    QFile log(LogFile::shared().currentLogPath());
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const platform::AppPaths *paths = platform::Services::current().paths;
+    const QString folder = paths ? paths->tempDir() : QString();
+    if (folder.isEmpty())
+        return {};
+    const QString copy = folder + u'/' + bundleName() + QStringLiteral(".txt");
+    return platform::AppPaths::writePrivateFile(copy, log.readAll()) ? copy : QString();
+}
+
+void UrlValidationScreen::sendLogFileMail()
+{
+    if (!mailComposer.canSendMail()) {
+        alert(QStringLiteral("nomailservice"));
+        return;
+    }
+    platform::MailComposer::Mail mail;
+    if (const platform::AppSettings *settings = platform::Services::current().settings)
+        mail.recipients = {settings->supportMailAddress()};
+    mail.subject = logMailSubject();
+    mail.body = LogFile::deviceAndAppSpecs();
+    mail.attachmentPath = logAttachmentPath();
+    if (!mailComposer.send(mail))
+        alert(QStringLiteral("nomailservice"));
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "site/Common.h"
+#include "site/CoreDataStack.h"
+#include "site/UserInfo.h"
+#include "platform/core/Json.h"
+#include "platform/core/MailComposer.h"
+#include "platform/core/Promise.h"
+#include "platform/ui/ViewController.h"
+#include "site/HttpErrorHandler.h"
+#include "session/CommonRestApi.h"
+#include "session/LoginApi.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class CommonErrors;
+class SpecialTextFieldsDesign;
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class ActivityIndicator;
+}
+
+// The first screen of a signed-out user: the address of a service-desk site, checked with
+// three probes sent together (info, server info, the portal's "login" model). A site that
+// answers is stored with its version and the portal's reset and sign-up settings, and the
+// sign-in and sign-up container opens; the single-sign-on button skips the probes. A third
+// button mails the log file to support.
+//
+// A bare host name that answers neither probe over https is tried over plain http only
+// once the user has agreed to leave the secure connection.
+class UrlValidationScreen : public platform::ViewController {
+    Q_OBJECT
+public:
+    using Probes = platform::Promise<QList<platform::Settled<platform::Json, HttpErrorHandler>>, HttpErrorHandler>;
+
+    explicit UrlValidationScreen(QObject *parent = nullptr);
+    ~UrlValidationScreen() override;
+
+    QWidget *backgroundLogoImage = nullptr;
+    QLabel *logoURL = nullptr;
+    QPushButton *sendLogfileButton = nullptr;
+    QPushButton *loginButton = nullptr;
+    QPushButton *singleSignOnButton = nullptr;
+    QLabel *filledBackgroundImage = nullptr;
+    QLabel *mainBackImage = nullptr;
+    QWidget *urlTextFieldView = nullptr;
+    QLabel *centeredLogoImage = nullptr;
+    LoginApi requestApi;
+    Common common;
+    CommonRestApi modelApiFunc;
+    QString urlValue;
+    platform::ActivityIndicator *activityIndicatorView = nullptr;
+    bool urlIsNotHttps = false;
+    std::shared_ptr<UserInfo> newUser;
+    CommonErrors *errorsInCommon = nullptr;
+    // The desktop's mail program (tests point it elsewhere).
+    platform::MailComposer mailComposer;
+    QPointer<SpecialTextFieldsDesign> urlTextField;
+
+    void basicLogin();
+    void singleSignOn();
+    void sendLogFileMail();
+    void startValidation(const std::optional<QString> &url = std::nullopt);
+    Probes siteProbes(const std::optional<QString> &url, const platform::Json &parameters);
+    void handleValidationResults(const Common::ResolvedPairs &results, const std::optional<QString> &url);
+    void setUpUrlTextField();
+    void styleSendLogfileButton();
+
+    // The address the log mail attaches: a copy of the log under the name the mail shows.
+    QString logAttachmentPath() const;
+    QString logMailSubject() const;
+
+    static QString modelsLabel() { return QStringLiteral("URLValidation"); }
+    static QString portalLoginPath() { return QStringLiteral("/servicedesk/customer/user/login?destination=portals"); }
+
+signals:
+    // An evaluation of the probes has ended (whatever it decided).
+    void validationEvaluated();
+
+protected:
+    QWidget *loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+private:
+    void alert(const QString &titleKey);
+    void askBeforeDowngrade(const QString &address);
+    void presentNamed(const QString &identifier);
+
+    CoreDataStack store_;
+};

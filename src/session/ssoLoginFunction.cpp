@@ -1,5 +1,0 @@
-#include "session/ssoLoginFunction.h"
-
-#include "platform/ui/WebProfile.h"
-
-void ssoLoginFunction::clearWebData() { platform::WebProfile::clearAllWebData(); }

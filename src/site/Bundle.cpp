@@ -1,0 +1,125 @@
+#include "site/Bundle.h"
+
+#include "site/AnyLanguageBundle.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+namespace {
+
+struct Binding {
+    QMutex mutex;
+    std::optional<QString> languagePath;
+    std::optional<QStringList> preferred;
+};
+
+Binding &binding()
+{
+    static Binding b;
+    return b;
+}
+
+QString folderName(const QString &code) { return code + QStringLiteral(".lproj"); }
+
+// Language identifiers compare without case and with "_" as "-" ("zh_hans" is "zh-Hans").
+QString normalised(QString language) { return language.replace(u'_', u'-').toLower(); }
+
+} // namespace
+
+std::optional<QString> Bundle::pathForLanguage(const QString &code)
+{
+    // The code comes from stored preferences: only plain identifiers may name a folder.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    if (!plain.match(code).hasMatch())
+        return std::nullopt;
+    const QString path = stringsFolder() + u'/' + folderName(code);
+    if (!QDir(path).exists())
+        return std::nullopt;
+    return path;
+}
+
+void Bundle::setLanguage(const QString &code)
+{
+    const std::optional<QString> path = pathForLanguage(code);
+    Binding &b = binding();
+    QMutexLocker lock(&b.mutex);
+    b.languagePath = path;
+}
+
+std::optional<QString> Bundle::languagePath()
+{
+    Binding &b = binding();
+    QMutexLocker lock(&b.mutex);
+    return b.languagePath;
+}
+
+QStringList Bundle::localizations()
+{
+    // The folders are resources of the program: they cannot change while it runs.
+    static const QStringList codes = [] {
+        QStringList found;
+        const QStringList folders =
+            QDir(stringsFolder()).entryList({QStringLiteral("*.lproj")}, QDir::Dirs, QDir::Name);
+        for (const QString &folder : folders)
+            found.append(folder.chopped(int(qstrlen(".lproj"))));
+        return found;
+    }();
+    return codes;
+}
+
+void Bundle::setPreferredLanguages(const QStringList &languages)
+{
+    Binding &b = binding();
+    QMutexLocker lock(&b.mutex);
+    b.preferred = languages;
+}
+
+QStringList Bundle::preferredLanguages()
+{
+    Binding &b = binding();
+    QMutexLocker lock(&b.mutex);
+    return b.preferred.value_or(QLocale::system().uiLanguages());
+}
+
+QString Bundle::preferredLocalization()
+{
+    const QStringList shipped = localizations();
+    const auto find = [&shipped](const QString &wanted) -> std::optional<QString> {
+        for (const QString &code : shipped) {
+            if (normalised(code) == wanted)
+                return code;
+        }
+        return std::nullopt;
+    };
+    for (const QString &language : preferredLanguages()) {
+        // "zh-Hans-CN" tries "zh-Hans-CN", "zh-Hans", "zh"; then any region of its language
+        // ("nl" finds "nl-NL").
+        QStringList parts = normalised(language).split(u'-', Qt::SkipEmptyParts);
+        if (parts.isEmpty())
+            continue;
+        const QString base = parts.first();
+        for (; !parts.isEmpty(); parts.removeLast()) {
+            if (auto code = find(parts.join(u'-')))
+                return *code;
+        }
+        for (const QString &code : shipped) {
+            if (normalised(code).section(u'-', 0, 0) == base)
+                return code;
+        }
+    }
+    return developmentLanguage();
+}
+
+QString Bundle::localizedString(const QString &key, const std::optional<QString> &value, const QString &table)
+{
+    if (const std::optional<QString> path = languagePath()) {
+        const AnyLanguageBundle chosen(*path);
+        if (chosen.isValid())
+            return chosen.localizedString(key, value, table);
+    }
+    const AnyLanguageBundle base(stringsFolder() + u'/' + folderName(preferredLocalization()));
+    return base.localizedString(key, value, table);
+}

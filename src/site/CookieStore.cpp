@@ -1,0 +1,87 @@
+#include "site/CookieStore.h"
+
+#include "site/CoreDataStack.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/Clock.h"
+#include "platform/core/CookieJar.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/Services.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QDateTime>
+#include <QUrl>
+#include <QVariantList>
+
+namespace {
+
+// Whether the cookie is sent to host (domain matching as a browser does it).
+bool belongsTo(const QNetworkCookie &cookie, const QString &host)
+{
+    QString domain = cookie.domain().toLower();
+    const bool hostOnly = !domain.startsWith(u'.');
+    if (!hostOnly)
+        domain.remove(0, 1);
+    if (host.isEmpty() || domain.isEmpty())
+        return false;
+    return host == domain || (!hostOnly && host.endsWith(u'.' + domain));
+}
+
+} // namespace
+
+CookieStore::CookieStore() = default;
+
+void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
+{
+    const platform::Services &services = platform::Services::current();
+    if (!services.defaults)
+        return;
+    const std::shared_ptr<UserInfo> record = CoreDataStack().fetchOrCreate<UserInfo>();
+
+    const QString siteHost = record && record->url ? QUrl(*record->url).host().toLower() : QString();
+    QVariantList list;
+    QVariantMap last;   // of the last cookie that goes to the site itself
+    for (const QNetworkCookie &cookie : cookies) {
+        const QVariantMap map = platform::CookieJar::toMap(cookie);
+        list.append(map);
+        if (belongsTo(cookie, siteHost))
+            last = map;
+    }
+
+    // The remember-me cookie is a credential of the app's configuration, not of the user:
+    // it is only sent when one is configured.
+    const QString rememberMe = services.settings ? services.settings->rememberMeCookieValue() : QString();
+    if (record && record->url && Common::isCloudSite(*record->url) && !rememberMe.isEmpty()) {
+        const QDateTime now = services.clock ? services.clock->now() : QDateTime::currentDateTimeUtc();
+        QVariantMap entry;
+        entry.insert(QStringLiteral("name"), rememberMeCookieName());
+        entry.insert(QStringLiteral("value"), rememberMe);
+        entry.insert(QStringLiteral("domain"), last.value(QStringLiteral("domain"), QString()).toString());
+        entry.insert(QStringLiteral("hostOnly"), last.value(QStringLiteral("hostOnly"), true).toBool());
+        entry.insert(QStringLiteral("path"), last.value(QStringLiteral("path"), QString()).toString());
+        entry.insert(QStringLiteral("secure"), last.value(QStringLiteral("secure"), false).toBool());
+        entry.insert(QStringLiteral("httpOnly"), last.value(QStringLiteral("httpOnly"), false).toBool());
+        entry.insert(QStringLiteral("expires"),
+                     now.toUTC().addSecs(qint64(ExpTime)).toString(Qt::ISODateWithMs));
+        list.append(entry);
+    }
+    services.defaults->setVariantList(storageKey(), list);
+    services.defaults->sync();
+}
+
+void CookieStore::restoreCookies()
+{
+    const platform::Services &services = platform::Services::current();
+    if (!services.defaults || !services.http || !services.defaults->contains(storageKey()))
+        return;
+    const QVariantList stored = services.defaults->variantList(storageKey());
+    QList<QVariantMap> maps;
+    maps.reserve(stored.size());
+    for (const QVariant &element : stored) {
+        if (element.typeId() != QMetaType::QVariantMap)
+            return;   // a list we did not write: trust none of it
+        maps.append(element.toMap());
+    }
+    // Each cookie goes back under the domain it came with; nothing is re-filed under the
+    // site's address, so the identity service's cookies never reach the site and back.
+    services.http->cookieJar()->importCookies(maps);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/core/HttpTypes.h"
+#include "platform/core/Json.h"
+#include "site/LogValue.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// What a REST client states about one call; RestApi does the rest. The answer rule is
+// chosen by the RestApi operation the call is handed to.
+struct RestCall {
+    // What the answer's cookies do to the session kept between runs.
+    enum class Cookies {
+        // A kept session follows the site: cookies it replaces or adds are saved.
+        KeepSession,
+        // The answer's live cookies become the kept session (an answer that proves a sign-in).
+        StartSession,
+        // Saved only when the answer's JSON passes startsSession; left alone otherwise.
+        StartSessionWhen,
+        // Nothing is saved: the caller judges the answer and saves what it proves.
+        CallerSaves,
+    };
+
+    RestCall() = default;
+    RestCall(QObject *context, const QByteArray &method, const QUrl &url);
+
+    // Handlers run only while it lives; a call without one rejects at once.
+    QPointer<QObject> context;
+    platform::HttpRequest request;
+
+    // The INFO entry written before sending; none when the message is empty. Its value is
+    // the address as a person would read it, the request's URL unless given.
+    QString logMessage;
+    std::optional<LogValue> logValue;
+    // The INFO entry written with the request once the answer is taken; none when empty.
+    QString successMessage = QStringLiteral("======> Response Success :");
+    // Written in the failure group as its "Parameters" entry (a body without secrets).
+    std::optional<LogValue> failureParameters;
+    // The failure group names the answer's headers too.
+    bool logFailureHeaders = false;
+
+    // The saved session's cookies go back into the jar before sending; live ones win.
+    bool restoresCookies = true;
+    Cookies cookies = Cookies::KeepSession;
+    std::function<bool(const platform::Json &)> startsSession;
+
+    // JSON answers: an empty body of a 204 or 205 reads as null (refused otherwise), and a
+    // body that is no JSON reads as null instead of failing.
+    bool emptyAnswerIsNull = false;
+    bool unreadableAnswerIsNull = false;
+
+    RestCall &json(const platform::Json &body);
+    RestCall &form(const QList<QPair<QString, QString>> &fields);
+    RestCall &headers(const platform::HttpHeaders &headers);
+    RestCall &log(const QString &message, const std::optional<LogValue> &value = std::nullopt);
+    RestCall &anyStatus();
+};

@@ -1,0 +1,42 @@
+#include "site/ShellRoutes.h"
+
+#include "site/AppLog.h"
+
+namespace {
+
+struct Installed {
+    ShellRoutes::RootSwitch rootSwitch;
+    ShellRoutes::LinkSource links;
+    ShellRoutes::TokenSource pushToken;
+};
+
+Installed &installed()
+{
+    static Installed value;
+    return value;
+}
+
+} // namespace
+
+void ShellRoutes::install(RootSwitch rootSwitch, LinkSource links, TokenSource pushToken)
+{
+    installed() = Installed{std::move(rootSwitch), std::move(links), std::move(pushToken)};
+}
+
+void ShellRoutes::uninstall() { installed() = Installed{}; }
+
+void ShellRoutes::switchRootViewController(const std::optional<QUrl> &url)
+{
+    if (!installed().rootSwitch) {
+        qCWarning(lcAppStore) << "No shell is installed to switch the window's root";
+        return;
+    }
+    installed().rootSwitch(url);
+}
+
+ShellRoutes::LinkValues ShellRoutes::lastLink() { return installed().links ? installed().links() : LinkValues{}; }
+
+std::optional<QString> ShellRoutes::pushToken()
+{
+    return installed().pushToken ? installed().pushToken() : std::nullopt;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// What the screens below the shell need of it, installed by the shell at start: the
+// switch of the window's root and the values of the last link that opened the app, and the push token. The
+// feature folders call these and never the shell's own headers.
+class ShellRoutes {
+public:
+    ShellRoutes() = delete;
+
+    struct LinkValues {
+        QString baseURL;
+        QString userEmail;
+        QString portalId;
+        QString issueKey;
+        QString issueId;
+        QString requestTypeId;
+    };
+
+    using RootSwitch = std::function<void(const std::optional<QUrl> &)>;
+    using LinkSource = std::function<LinkValues()>;
+    using TokenSource = std::function<std::optional<QString>()>;
+
+    static void install(RootSwitch rootSwitch, LinkSource links, TokenSource pushToken);
+    static void uninstall();
+
+    // Does nothing (and says so in the log) while no shell is installed.
+    static void switchRootViewController(const std::optional<QUrl> &url = std::nullopt);
+    // Empty values while no shell is installed or no link opened the app.
+    static LinkValues lastLink();
+    // The push registration token as the shell's messaging has it (empty while none was
+    // made); nothing while no shell runs.
+    static std::optional<QString> pushToken();
+};

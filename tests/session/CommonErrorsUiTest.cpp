@@ -1,0 +1,281 @@
+#include "SessionScreenTest.h"
+
+#include "site/CoreDataStack.h"
+#include "site/UserInfo.h"
+#include "app/SwitcherScreen.h"
+#include "platform/core/ManualClock.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "session/CommonErrors.h"
+
+namespace {
+
+using testsite::Reply;
+
+class CommonErrorsTest : public SessionScreenTest {
+protected:
+    void SetUp() override
+    {
+        SessionScreenTest::SetUp();
+        errors = new CommonErrors(screen);
+    }
+
+    // Hands the failure over as a list screen does: page mode, or alert mode.
+    void handle(const std::optional<HttpErrorHandler> &error, bool pageMode)
+    {
+        errors->handleError(screen, !pageMode, pageMode ? list : nullptr, error, nullptr, [this](bool again) {
+            retries.append(again);
+        });
+    }
+
+    // A resource that fails with 401 until the site is told otherwise, and the retry a
+    // screen makes: fetch again, and hand a new failure over again.
+    void retryingFetch(bool pageMode)
+    {
+        RestPromise answer = fetch();
+        answer.catchError(&context, [this, pageMode](const HttpErrorHandler &error) {
+            errors->handleError(screen, !pageMode, pageMode ? list : nullptr, error, nullptr, [this, pageMode](bool again) {
+                retries.append(again);
+                retryingFetch(pageMode);
+            });
+        });
+        answer.done(&context, [this](const platform::Json &) { ++successes; });
+    }
+
+    void routeResource(int status)
+    {
+        site.route("GET", "/rest/test/resource", [status](const testsite::RecordedRequest &) {
+            return status == 200 ? Reply::json(R"({"ok":true})") : Reply::empty(status);
+        });
+    }
+
+    CommonErrors *errors = nullptr;
+    QList<bool> retries;
+    int successes = 0;
+};
+
+struct FailureCase {
+    const char *name;
+    std::function<HttpErrorHandler(CommonErrorsTest &)> failure;  // none: no failure value
+    QString alertTitle;
+    QString alertMessage;
+    // Page mode: the page's title and detail keys, or empty when the alert shows there too.
+    const char *pageTitle;
+    const char *pageDetail;
+};
+
+TEST_F(CommonErrorsTest, EachFailureEndsInItsAlertOrPageInBothModes)
+{
+    auto reply = [](Reply r) { return [r](CommonErrorsTest &t) { return t.failureOf(r); }; };
+    const std::vector<FailureCase> cases = {
+        {"captcha header wins over status and body",
+         reply(Reply::json(R"({"errorMessage":"x"})", 401).withHeader("X-Authentication-Denied-Reason", "CAPTCHA_CHALLENGE")),
+         text("captchaHelp"), {}, nullptr, nullptr},
+        {"403 without a body", reply(Reply::empty(403)), text("noPermission"), {}, "permissionTitle", "customerRequestsError"},
+        {"403 with a body is a refusal, not an ended session", reply(Reply::json(R"({"errorMessage":"no"})", 403)),
+         text("noPermission"), {}, "permissionTitle", "customerRequestsError"},
+        {"404 without a body", reply(Reply::empty(404)), text("customerRequestsError"), {}, "permissionTitle",
+         "customerRequestsError"},
+        {"500 with an HTML page", reply(Reply::html("<html><body>Oops</body></html>", 500)), text("internalServerError"),
+         {}, "internalServerError", "internalServerError"},
+        {"502 empty", reply(Reply::empty(502)), text("unableToConnect"), {}, "connectionTimedOut", "connectionTimedOut"},
+        {"no answer at all", reply([] { Reply r; r.drop = true; return r; }()), text("unableToConnect"), {},
+         "connectionTimedOut", "connectionTimedOut"},
+        {"field errors", reply(Reply::json(R"({"errors":[{"field":"email","errorMessage":"Bad"},{"field":"x"}]})", 400)),
+         text("error"), QStringLiteral("email : Bad\n"), nullptr, nullptr},
+        {"other text members but the reason code",
+         reply(Reply::json(R"({"reasonCode":"x","message":"m","n":1})", 400)), text("error"), QStringLiteral("m\n"),
+         nullptr, nullptr},
+        {"error message with an empty errors list",
+         reply(Reply::json(R"({"errors":[],"errorMessage":"<i>plain</i>"})", 401)), text("error"),
+         QStringLiteral("<i>plain</i>"), nullptr, nullptr},
+        {"no failure value", nullptr, text("unableToConnect"), {}, "noConnectionTitle", "unableToConnect"},
+    };
+    for (const FailureCase &c : cases) {
+        for (const bool pageMode : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pageMode ? " (page mode)" : " (alert mode)"));
+            std::optional<HttpErrorHandler> error;
+            if (c.failure)
+                error = c.failure(*this);
+            site.clearRequests();
+            platform::EmptyStatePage::detach(list);
+            handle(error, pageMode);
+            QTest::qWait(0);
+            if (pageMode && c.pageTitle) {
+                EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+                ASSERT_NE(page(), nullptr);
+                EXPECT_EQ(page()->title(), text(c.pageTitle));
+                EXPECT_EQ(page()->detail(), text(c.pageDetail));
+                EXPECT_EQ(page()->button()->title(), text("tapAgain"));
+                EXPECT_FALSE(page()->imageLabel()->pixmap().isNull());
+            } else {
+                ASSERT_NE(alert(), nullptr);
+                EXPECT_EQ(alertTitle(), c.alertTitle);
+                EXPECT_EQ(alert()->message(), c.alertMessage);
+                EXPECT_EQ(page(), nullptr);
+                if (!c.alertMessage.isEmpty()) {
+                    auto *label = qobject_cast<QLabel *>(UiDriver::findByText(window.get(), c.alertMessage.trimmed()));
+                    if (label)
+                        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                }
+                ASSERT_TRUE(alert()->triggerAction(text("ok")));
+            }
+            EXPECT_TRUE(formLogins().empty()) << "none of these signs in again";
+            EXPECT_TRUE(retries.isEmpty()) << "an alert or a page never retries by itself";
+        }
+    }
+}
+
+TEST_F(CommonErrorsTest, APageRetriesOnItsButtonOnlyAndDrawsTheCurrentDescription)
+{
+    handle(failureOf(Reply::empty(500)), true);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(errors->config->app, EmptyStateApp::internalServerError);
+    EXPECT_EQ(errors->config->imageStringName, QStringLiteral("noInternet"));
+    EXPECT_TRUE(errors->config->isLoading);
+    EXPECT_EQ(errors->config->controller, screen);
+
+    QTest::mouseClick(page(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(retries.isEmpty()) << "a tap beside the button does nothing";
+    ASSERT_TRUE(UiDriver::click(page()->button()));
+    EXPECT_EQ(retries, QList<bool>{true});
+
+    // A description changed later shows the next time the page is shown.
+    errors->config->app = EmptyStateApp::noPortals;
+    page()->reloadEmptyState();
+    EXPECT_EQ(page()->title(), text("noPortalsFound"));
+    EXPECT_EQ(page()->detail(), text("fieldNotFound"));
+
+    // Once the object is gone its page no longer redraws or retries.
+    delete errors;
+    errors = nullptr;
+    UiDriver::click(page() ? page()->button() : nullptr);
+    EXPECT_EQ(retries, QList<bool>{true});
+}
+
+TEST_F(CommonErrorsTest, AnEndedSessionSignsInSilentlyOnceAndRetries)
+{
+    storeCredentials();
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    routeResource(200);
+    auto *indicator = new platform::ActivityIndicator(screen->view());
+    RestPromise first = fetch();
+    first.catchError(&context, [&](const HttpErrorHandler &error) {
+        errors->handleError(screen, true, list, error, indicator, [&](bool again) {
+            retries.append(again);
+            fetch().done(&context, [&](const platform::Json &) { ++successes; });
+        });
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 1; }, 10000));
+    QTest::qWait(0);
+    EXPECT_EQ(retries, QList<bool>{true});
+    ASSERT_EQ(formLogins().size(), 1u);
+    EXPECT_EQ(formLogins()[0], "os_username=jane&os_password=s3cret+pa%2Bss&os_cookie=true");
+    EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+    EXPECT_FALSE(indicator->isAnimating());
+    // The retry went with the new session.
+    const auto fetches = site.requestsTo("/rest/test/resource");
+    ASSERT_EQ(fetches.size(), 2u);
+    EXPECT_NE(fetches[1].header("Cookie").find("JSESSIONID="), std::string::npos);
+}
+
+TEST_F(CommonErrorsTest, ASiteThatKeepsRefusingIsShownAfterOneReloginInBothModes)
+{
+    storeCredentials();
+    routeResource(401);
+    for (const bool pageMode : {false, true}) {
+        SCOPED_TRACE(pageMode ? "page mode" : "alert mode");
+        site.clearRequests();
+        retries.clear();
+        platform::EmptyStatePage::detach(list);
+        services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+        retryingFetch(pageMode);
+        if (pageMode)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000));
+        else
+            ASSERT_TRUE(waitForAlert());
+        QTest::qWait(0);
+        EXPECT_EQ(formLogins().size(), 1u);
+        EXPECT_EQ(retries, QList<bool>{true});
+        EXPECT_EQ(site.requestsTo("/rest/test/resource").size(), 2u);
+        if (pageMode) {
+            EXPECT_EQ(page()->title(), text("authorizationTitle"));
+            EXPECT_EQ(page()->detail(), text("unAuthorizedError"));
+            EXPECT_EQ(errors->config->imageStringName, QStringLiteral("Authorization"));
+        } else {
+            EXPECT_EQ(alertTitle(), text("unAuthorizedError"));
+            ASSERT_TRUE(alert()->triggerAction(text("ok")));
+        }
+        EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
+    }
+}
+
+TEST_F(CommonErrorsTest, ALaterEndOfTheSessionMaySignInAgain)
+{
+    storeCredentials();
+    routeResource(200);
+    for (int round = 0; round < 2; ++round) {
+        site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+        const int before = successes;
+        RestPromise answer = fetch();
+        answer.catchError(&context, [&](const HttpErrorHandler &error) {
+            handle(error, false);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return retries.size() == round + 1; }, 10000));
+        Q_UNUSED(before)
+        services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+    }
+    EXPECT_EQ(formLogins().size(), 2u);
+    EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+}
+
+TEST_F(CommonErrorsTest, AFailedReloginIsShownOnlyWhenTheSignInHandsBackAFailure)
+{
+    // The site's sign-in itself fails: the failure is shown in the screen's mode.
+    storeCredentials();
+    const HttpErrorHandler ended = failureOf(Reply::empty(401));
+    site.script("POST", "/servicedesk/customer/user/login", Reply::html("<html>down</html>", 500));
+    handle(ended, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000));
+    EXPECT_EQ(page()->title(), text("authorizationTitle"));
+    EXPECT_EQ(alert(), nullptr);
+
+    // A wrong stored password: the sign-in tells the user itself, nothing is added.
+    site.clearScripts();
+    storeCredentials(QStringLiteral("changed"));
+    handle(failureOf(Reply::empty(401)), false);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), text("unAuthorized"));
+    ASSERT_TRUE(alert()->triggerAction(text("ok")));
+    QTest::qWait(0);
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_TRUE(retries.isEmpty());
+}
+
+TEST_F(CommonErrorsTest, WithoutStoredCredentialsTheUserIsOfferedToSignOut)
+{
+    // A request still on its way when the user signs out.
+    site.script("GET", "/rest/test/slow", [] { Reply r; r.hang = true; return r; }());
+    RestPromise slow = fetch("/rest/test/slow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo("/rest/test/slow").empty(); }, 10000));
+
+    handle(failureOf(Reply::empty(401)), true);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), text("unAuthorizedError"));
+    EXPECT_TRUE(formLogins().empty());
+    EXPECT_EQ(CoreDataStack().fetchOrCreate<UserInfo>()->url, serverUrl()) << "nothing happens before the tap";
+    platform::AlertAction *ok = alert()->action(text("ok"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->style(), platform::AlertAction::Style::Cancel);
+
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("ok")));
+    ASSERT_TRUE(settled(slow));
+    ASSERT_TRUE(slow.isRejected());
+    EXPECT_FALSE(slow.error()->statusCode) << "cancelled, not answered";
+    EXPECT_FALSE(CoreDataStack().fetchOrCreate<UserInfo>()->url);
+    EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), serverUrl());
+    // The launch router takes over and, with nobody signed in, gives way to the site screen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rootIsSiteScreen(); }, 10000));
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "SignedOutRoad.h"
+
+#include "site/CoreDataStack.h"
+#include "site/UserInfo.h"
+#include "app/MainViewController.h"
+#include "platform/core/MemoryKeychain.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/TabBarItem.h"
+#include "session/CommonRestApi.h"
+#include "session/ReloginCredentials.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+const QString kUser = QStringLiteral("jane.doe");
+const QString kPassword = QStringLiteral("Pw-9f2!kelvaron");
+
+std::shared_ptr<UserInfo> record()
+{
+    CoreDataStack store;
+    return store.fetchOrCreate<UserInfo>();
+}
+
+// Every file under folder whose bytes contain needle.
+QStringList filesContaining(const QString &folder, const QByteArray &needle)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
+            found << file.fileName();
+    }
+    return found;
+}
+} // namespace
+
+class LoginViewControllerUiTest : public SignedOutRoad {
+protected:
+    void SetUp() override
+    {
+        SignedOutRoad::SetUp();
+        site.addUser(kUser.toStdString(), kPassword.toStdString());
+    }
+
+    void openSignIn(const QString &address)
+    {
+        submitSite(address);
+        ASSERT_TRUE(signIn()) << UiDriver::visibleTexts(window()).join(u'|').toStdString();
+    }
+
+    void press()
+    {
+        ASSERT_TRUE(UiDriver::click(signIn()->loginButton));
+    }
+
+    MainViewController *tabs() const { return qobject_cast<MainViewController *>(shell.root()); }
+};
+
+TEST_F(LoginViewControllerUiTest, AServerSignInEndsOnTheTabBarWithTheSessionAndTheCredentialsKeptSafe)
+{
+    openSignIn(serverUrl());
+    LoginViewController *screen = signIn();
+    EXPECT_EQ(screen->loginButton->text(), text("login"));
+    EXPECT_EQ(screen->forgetPasswordField->text(), text("resetPassword")) << "the site allows resets";
+    typeInto(screen->userNameTextField, kUser);
+    typeInto(screen->passwordTextField, kPassword);
+    press();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return tabs(); }, 15000)) << alertTitle().toStdString();
+
+    MainViewController *tabBar = tabs();
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
+    QStringList titles;
+    for (platform::ViewController *tab : tabBar->viewControllers())
+        titles << tab->tabBarItem()->title();
+    EXPECT_EQ(titles.mid(1), (QStringList{text("requests"), text("notification"), text("profile")}));
+
+    EXPECT_TRUE(record()->isLoggedIn);
+    EXPECT_EQ(record()->userName, kUser);
+    EXPECT_EQ(services->defaults().stringValue(ReloginCredentials::userNameKey()), kUser);
+
+    // The next REST call goes with the session.
+    QObject context;
+    bool answered = false;
+    CommonRestApi()
+        .postModels(&context, std::nullopt, QStringLiteral("test"),
+                    platform::Json::object().set("models", platform::Json::array().append(platform::Json("login"))))
+        .done(&context, [&](const platform::Json &) { answered = true; })
+        .catchError(&context, [&](const HttpErrorHandler &) { answered = true; });
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return answered; }));
+    const auto models = site.requestsTo("/rest/servicedesk/1/customer/models");
+    ASSERT_FALSE(models.empty());
+    EXPECT_TRUE(site.hasSession(models.back())) << models.back().header("Cookie");
+
+    // The password is in the keychain and in no file.
+    std::optional<QString> kept;
+    services->keychain()
+        .readPassword(ReloginCredentials::keychainService(), ReloginCredentials::passwordAccount())
+        .done(&context, [&](const QString &password) { kept = password; });
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return kept.has_value(); }));
+    EXPECT_EQ(*kept, kPassword);
+    CoreDataStack().saveContext();
+    services->defaults().sync();
+    for (const QString &folder : {services->root(), qEnvironmentVariable("XDG_DATA_HOME"),
+                                  qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_CACHE_HOME")})
+        EXPECT_EQ(filesContaining(folder, kPassword.toUtf8()), QStringList()) << folder.toStdString();
+}
+
+TEST_F(LoginViewControllerUiTest, AWrongOrMissingPasswordIsRefusedOnTheScreen)
+{
+    openSignIn(serverUrl());
+    LoginViewController *screen = signIn();
+    typeInto(screen->userNameTextField, kUser);
+    press();
+    EXPECT_EQ(alertTitle(), text("unAuthorized"));
+    EXPECT_TRUE(site.requestsTo("/servicedesk/customer/user/login").empty()) << "no request without a password";
+    answerAlert(text("ok"));
+
+    typeInto(screen->passwordTextField, QStringLiteral("wrong"));
+    press();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return alert(); }, 15000));
+    EXPECT_EQ(alertTitle(), text("unAuthorized"));
+    EXPECT_FALSE(tabs());
+    EXPECT_FALSE(record()->isLoggedIn);
+    EXPECT_EQ(services->keychain().itemCount(), 0);
+    EXPECT_FALSE(services->defaults().contains(ReloginCredentials::userNameKey()));
+}
+
+TEST_F(LoginViewControllerUiTest, TheUserNameOfALinkStandsInTheFieldAndCounts)
+{
+    shell.delegate->userEmail = kUser;
+    openSignIn(serverUrl());
+    EXPECT_EQ(signIn()->userNameTextField->textField->text(), kUser);
+    typeInto(signIn()->passwordTextField, kPassword);
+    press();
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return tabs(); }, 15000)) << alertTitle().toStdString();
+}
+
+TEST_F(LoginViewControllerUiTest, OnACloudSiteTheTwoStepAnswerDecidesTheNextStep)
+{
+    testsite::FakeSite &cloud = cloudSite();
+    cloud.addUser("jane@example.com", "cloud-pw");
+    services->settings().set(QStringLiteral("identityServiceURL"), QStringLiteral("https://id.example.com"));
+    openSignIn(cloudUrl());
+    LoginViewController *screen = signIn();
+    ASSERT_TRUE(screen->isCloud());
+    EXPECT_EQ(screen->loginButton->text(), text("next"));
+    EXPECT_FALSE(screen->passwordTextField);
+
+    struct Case {
+        const char *email;
+        const char *buttonKey;
+        bool passwordField;
+    };
+    for (const Case &c : {Case{"new.customer@example.com", "signUp", false}, Case{"jane@example.com", "login", true}}) {
+        SCOPED_TRACE(c.email);
+        typeInto(screen->userNameTextField, QString::fromLatin1(c.email));
+        ASSERT_EQ(screen->loginButton->text(), text("next")) << "another address is asked about anew";
+        press();
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return screen->loginButton->text() == text(c.buttonKey); }));
+        EXPECT_EQ(screen->passwordTextField != nullptr, c.passwordField);
+        const auto asked = cloud.requestsTo("/rest/servicedesk/customer-management/1/twosteplogin/action");
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().body, std::string(R"({"email":")") + c.email + "\"}");
+    }
+    EXPECT_TRUE(screen->passwordTextField->textField->hasFocus());
+
+    // Editing the e-mail in the password step goes back to the e-mail step.
+    screen->userNameTextField->textField->setFocus();
+    QTest::keyClick(screen->userNameTextField->textField, Qt::Key_X);
+    EXPECT_EQ(screen->loginButton->text(), text("next"));
+    EXPECT_FALSE(screen->passwordTextField);
+    EXPECT_EQ(screen->passwordValue, QString());
+
+    // An organisation's address goes to the identity service, the address a query value.
+    typeInto(screen->userNameTextField, QStringLiteral("a+b&c@sso.example.com"));
+    press();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return qobject_cast<PlaceholderScreen *>(shell.top()); }));
+    const QString tenant = cloudUrl();
+    EXPECT_TRUE(record()->isSSO);
+    EXPECT_EQ(record()->url, tenant);
+    EXPECT_EQ(record()->sSOLoginURL, QStringLiteral("https://id.example.com/login?application=ondemand&continue=") + tenant
+                                         + QStringLiteral("/servicedesk/customer/portals&email=a%2Bb%26c%40sso.example.com&tenant=")
+                                         + tenant);
+}
+
+TEST_F(LoginViewControllerUiTest, ACloudSignUpSaysTheMailIsSentOnlyWhenTheSiteAcceptsIt)
+{
+    testsite::FakeSite &cloud = cloudSite();
+    openSignIn(cloudUrl());
+    LoginViewController *screen = signIn();
+
+    struct Case {
+        const char *email;
+        bool sent;
+    };
+    for (const Case &c : {Case{"fresh@example.com", true}, Case{"refused@example.com", false}}) {
+        SCOPED_TRACE(c.email);
+        if (!c.sent)
+            cloud.script("POST", "/rest/servicedesk/1/customer/pages/user/signup",
+                         testsite::Reply::json(R"({"errors":[{"field":"email","errorMessage":"Not allowed."}]})", 400));
+        typeInto(screen->userNameTextField, QString::fromLatin1(c.email));
+        press();
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return screen->loginButton->text() == text("signUp"); }));
+        press();
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() != nullptr; }));
+        const QString shown = alert()->alertTitle() + u'\n' + alert()->message();
+        EXPECT_EQ(shown.contains(text("signUpEmailSent")), c.sent) << shown.toStdString();
+        if (!c.sent)
+            EXPECT_TRUE(shown.contains(QStringLiteral("email : Not allowed."))) << shown.toStdString();
+        ASSERT_TRUE(alert()->triggerAction(text("ok")));
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() == nullptr; }));
+    }
+    EXPECT_EQ(cloud.requestsTo("/rest/servicedesk/1/customer/pages/user/signup").size(), 2u);
+}
+
+TEST_F(LoginViewControllerUiTest, ACloudPasswordSignInEndsOnTheTabBar)
+{
+    cloudSite().addUser("jane@example.com", "cloud-pw");
+    openSignIn(cloudUrl());
+    LoginViewController *screen = signIn();
+    typeInto(screen->userNameTextField, QStringLiteral("jane@example.com"));
+    press();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return screen->passwordTextField != nullptr; }));
+    typeInto(screen->passwordTextField, QStringLiteral("cloud-pw"));
+    QTest::keyClick(screen->passwordTextField->textField, Qt::Key_Return);
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return tabs(); }, 15000)) << alertTitle().toStdString();
+    EXPECT_EQ(services->defaults().stringValue(ReloginCredentials::userNameKey()), QStringLiteral("jane@example.com"));
+}

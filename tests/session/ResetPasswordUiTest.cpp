@@ -1,0 +1,109 @@
+#include "app/ShellFixture.h"
+#include "support/SiteTest.h"
+#include "support/UiDriver.h"
+
+#include "site/Bundle.h"
+#include "site/CoreDataStack.h"
+#include "site/UserInfo.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "session/ResetPassword.h"
+#include "session/SpecialTextFieldsDesign.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+
+QString tr(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+
+class ResetPasswordUiTest : public SiteTest {
+protected:
+    ResetPassword *openFor(const QString &siteAddress)
+    {
+        CoreDataStack store;
+        store.fetchOrCreate<UserInfo>()->url = siteAddress;
+        store.saveContext();
+        if (!shell.launch(services->defaults()))
+            return nullptr;
+        auto *screen = platform::Application::instance()->screens().instantiateAs<ResetPassword>(
+            QStringLiteral("resetPassword"));
+        if (!screen)
+            return nullptr;
+        shell.root()->present(screen, platform::ViewController::ModalPresentationStyle::FullScreen, true);
+        return QTest::qWaitFor([screen] { return screen->isAppeared(); }, kTimeoutMs) ? screen : nullptr;
+    }
+
+    QString waitForAlertText()
+    {
+        platform::AlertController *alert = nullptr;
+        if (!QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(shell.delegate->window())); },
+                             kTimeoutMs))
+            return {};
+        const QString text = (alert->alertTitle() + u'\n' + alert->message()).trimmed();
+        alert->triggerAction(tr("ok"));
+        QTest::qWaitFor([&] { return !platform::AlertController::topAlert(shell.delegate->window()); }, kTimeoutMs);
+        return text;
+    }
+
+    ShellFixture shell;
+};
+
+TEST_F(ResetPasswordUiTest, ServerResetPostsTheUserNameToTheForgotPasswordPage)
+{
+    ResetPassword *screen = openFor(serverUrl());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->resetButton->text(), tr("emailMe"));
+
+    ASSERT_TRUE(UiDriver::click(screen->resetButton));
+    EXPECT_EQ(waitForAlertText(), tr("usernameFieldIsRequired"));
+    EXPECT_TRUE(site.requestsTo("/servicedesk/customer/user/forgotpassword").empty());
+
+    ASSERT_TRUE(UiDriver::type(screen->emailTextField->textField, QStringLiteral("jane@example.com")));
+    QTest::keyClick(screen->emailTextField->textField, Qt::Key_Return);
+    EXPECT_EQ(waitForAlertText(), tr("recoveryLinkSentServer"));
+    const auto sent = site.requestsTo("/servicedesk/customer/user/forgotpassword");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(sent.front().body), (nlohmann::json{{"username", "jane@example.com"}}));
+    EXPECT_EQ(screen->emailTextField->textField->text(), QStringLiteral("jane@example.com")) << "the screen stays as it was";
+
+    ASSERT_TRUE(UiDriver::click(screen->backButton));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.root()->presentedViewController(); }, kTimeoutMs));
+}
+
+TEST_F(ResetPasswordUiTest, CloudResetAsksTheIdentityServiceAndShowsWhenItRefuses)
+{
+    testsite::FakeSite &identity = cloudSite();
+    identity.addUser("known@example.com", "pw");
+    services->settings().set(QStringLiteral("identityServiceURL"), cloudUrl());
+    const QString siteAddress = cloudUrl();
+    ResetPassword *screen = openFor(siteAddress);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->resetButton->text(), tr("sendRecoveryLink"));
+
+    ASSERT_TRUE(UiDriver::type(screen->emailTextField->textField, QStringLiteral("known@example.com")));
+    ASSERT_TRUE(UiDriver::click(screen->resetButton));
+    EXPECT_EQ(waitForAlertText(), tr("recoveryLinkSent") + QStringLiteral(" known@example.com"));
+    auto sent = identity.requestsTo("/rest/resetpassword");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(sent.front().body), (nlohmann::json{{"email", "known@example.com"}}));
+    // The site address follows "continue=" as it stands; the items after it are the
+    // service's own (only the inner "?" travels encoded).
+    EXPECT_EQ(toQString(sent.front().query), QStringLiteral("application=jira&continue=") + siteAddress
+                                                 + QStringLiteral("/login%3FredirectCount=1&application=jira&application=jira"));
+
+    // {"isSuccessful":false} is no success: the customer is told.
+    screen->emailTextField->textField->clear();
+    ASSERT_TRUE(UiDriver::type(screen->emailTextField->textField, QStringLiteral("stranger@example.com")));
+    ASSERT_TRUE(UiDriver::click(screen->resetButton));
+    EXPECT_EQ(waitForAlertText(), tr("recoveryLinkNotSent"));
+    EXPECT_EQ(identity.requestsTo("/rest/resetpassword").size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#include "SignedOutRoad.h"
+
+#include "platform/core/UserDefaults.h"
+
+#include <QLabel>
+
+class SignUpLoginViewUiTest : public SignedOutRoad {
+protected:
+    void open(bool signUpAllowed)
+    {
+        site.script("POST", "/rest/servicedesk/1/customer/models",
+                    testsite::Reply::json(signUpAllowed ? R"({"login":{"canReset":false,"sdUserSignUpEnabled":true}})"
+                                                        : R"({"login":{"canReset":false,"sdUserSignUpEnabled":false}})"));
+        submitSite(serverUrl());
+        ASSERT_TRUE(container());
+    }
+    void tapOption() { ASSERT_TRUE(UiDriver::click(container()->loginSignupOption)); }
+    bool showsSignIn() const { return container()->loginView()->view()->isVisible(); }
+};
+
+TEST_F(SignUpLoginViewUiTest, WithoutSignUpOnlyTheSignInIsThere)
+{
+    open(false);
+    EXPECT_TRUE(showsSignIn());
+    EXPECT_FALSE(container()->optionTarget());
+    tapOption();
+    EXPECT_EQ(container()->mode(), SignUpLoginView::Mode::Login);
+    EXPECT_TRUE(showsSignIn());
+    EXPECT_FALSE(signIn()->forgetPasswordField->isVisible()) << "the site allows no resets";
+}
+
+TEST_F(SignUpLoginViewUiTest, TheOptionLineLeadsToTheModeItNamesEachTime)
+{
+    open(true);
+    ASSERT_TRUE(container()->backButton->isVisible());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(container()->loginSignupOption->text().contains(text("signUp")));
+        tapOption();
+        EXPECT_EQ(container()->mode(), SignUpLoginView::Mode::SignUp);
+        EXPECT_EQ(container()->textLabel->text(), text("signUp"));
+        EXPECT_FALSE(showsSignIn());
+        EXPECT_TRUE(container()->signUpView()->view()->isVisible());
+        EXPECT_FALSE(container()->backButton->isVisible());
+        int shown = 0;
+        for (QWidget *child : container()->containerView->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            shown += child->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, 1)
+            << "one child view is shown";
+        EXPECT_TRUE(container()->loginSignupOption->text().contains(text("login")));
+        tapOption();
+        EXPECT_EQ(container()->mode(), SignUpLoginView::Mode::Login);
+        EXPECT_TRUE(showsSignIn());
+        EXPECT_TRUE(container()->backButton->isVisible());
+    }
+    closeContainer();
+    EXPECT_TRUE(siteScreen());
+}

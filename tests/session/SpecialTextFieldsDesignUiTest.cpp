@@ -1,0 +1,143 @@
+#include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/NamedColors.h"
+#include "session/SpecialTextFieldsDesign.h"
+#include "support/TestServices.h"
+#include "support/UiDriver.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+// A screen-like window with one field, a button and empty room to tap on.
+struct FieldHost {
+    explicit FieldHost(const QString &kind)
+    {
+        auto *column = new QVBoxLayout(&window);
+        field = new SpecialTextFieldsDesign(QPixmap(25, 25), kind, QStringLiteral("Type here"),
+                                            [this](const QString &text) { reported.append(text); });
+        other = new QLineEdit;
+        button = new QPushButton(QStringLiteral("Go"));
+        column->addWidget(field);
+        column->addWidget(other);
+        column->addWidget(button);
+        column->addStretch(1);
+        window.resize(390, 400);
+        platform::hideKeyboardWhenTappedAround(&window);
+        window.show();
+        window.activateWindow();
+        active = QTest::qWaitForWindowActive(&window);
+    }
+    QPoint emptyPlace() const { return QPoint(window.width() / 2, window.height() - 10); }
+
+    // Declared first so that it outlives the window, whose closing ends editing too.
+    QStringList reported;
+    QWidget window;
+    SpecialTextFieldsDesign *field = nullptr;
+    QLineEdit *other = nullptr;
+    QPushButton *button = nullptr;
+    bool active = false;
+};
+} // namespace
+
+class SpecialTextFieldsDesignUiTest : public ::testing::Test {
+protected:
+    void TearDown() override { SpecialTextFieldsDesign::setPageOpener({}); }
+    TestServices services;
+};
+
+TEST_F(SpecialTextFieldsDesignUiTest, EachKindSetsItsInputAndMaskingAndStartsEmpty)
+{
+    struct Case {
+        const char *kind;
+        bool emailHints;
+        bool masked;
+    };
+    for (const Case &c : {Case{"url", false, false}, Case{"email", true, false}, Case{"password", false, true},
+                          Case{"userName", false, false}, Case{"", false, false}, Case{"Password", false, false}}) {
+        SCOPED_TRACE(c.kind);
+        FieldHost host(QString::fromLatin1(c.kind));
+        QLineEdit *text = host.field->textField;
+        EXPECT_EQ(text->text(), QString());
+        EXPECT_EQ(text->placeholderText(), QStringLiteral("Type here"));
+        EXPECT_EQ(text->palette().color(QPalette::PlaceholderText),
+                  platform::NamedColors::color(QStringLiteral("TitleTextColor")));
+        EXPECT_EQ(bool(text->inputMethodHints() & Qt::ImhEmailCharactersOnly), c.emailHints);
+        EXPECT_EQ(host.field->isMasked(), c.masked);
+        EXPECT_TRUE(host.reported.isEmpty()) << "nothing is handed over before editing ends";
+    }
+}
+
+TEST_F(SpecialTextFieldsDesignUiTest, ThePasswordIconShowsAndHidesTheText)
+{
+    FieldHost host(QStringLiteral("password"));
+    ASSERT_TRUE(UiDriver::type(host.field->textField, QStringLiteral("s3cret")));
+    EXPECT_TRUE(host.field->isMasked());
+    EXPECT_NE(host.field->textField->displayText(), QStringLiteral("s3cret"));
+
+    ASSERT_TRUE(UiDriver::click(host.field->imageField));
+    EXPECT_FALSE(host.field->isMasked());
+    EXPECT_EQ(host.field->textField->displayText(), QStringLiteral("s3cret"));
+    EXPECT_EQ(host.field->imageTag(), SpecialTextFieldsDesign::visibleTag);
+    EXPECT_EQ(host.field->imageField->property("glyph").toString(), QStringLiteral("text-visible"));
+
+    ASSERT_TRUE(UiDriver::click(host.field->imageField));
+    EXPECT_TRUE(host.field->isMasked());
+    EXPECT_EQ(host.field->imageTag(), SpecialTextFieldsDesign::maskedTag);
+    EXPECT_EQ(host.field->imageField->property("glyph").toString(), QStringLiteral("text-masked"));
+}
+
+TEST_F(SpecialTextFieldsDesignUiTest, EndingEditingHandsTheTextOverHoweverItEnds)
+{
+    FieldHost host(QStringLiteral("userName"));
+    ASSERT_TRUE(host.active);
+
+    // A tap on empty room.
+    ASSERT_TRUE(UiDriver::type(host.field->textField, QStringLiteral("jane")));
+    EXPECT_TRUE(host.reported.isEmpty());
+    UiDriver::click(&host.window, host.emptyPlace());
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !host.reported.isEmpty(); }));
+    EXPECT_EQ(host.reported.last(), QStringLiteral("jane"));
+
+    // Moving to another field.
+    ASSERT_TRUE(UiDriver::type(host.field->textField, QStringLiteral(".doe")));
+    UiDriver::click(host.other);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return host.reported.last() == QStringLiteral("jane.doe"); }));
+
+    // Return, which also tells the owner.
+    int returns = 0;
+    QObject::connect(host.field, &SpecialTextFieldsDesign::editingDidEndOnExit, host.field, [&] { ++returns; });
+    host.field->textField->setFocus();
+    host.field->textField->clear();
+    QTest::keyClick(host.field->textField, Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(host.reported.last(), QString()) << "an empty field hands over empty text";
+}
+
+TEST_F(SpecialTextFieldsDesignUiTest, OnlyTheSiteAddressIconOpensTheHelpPage)
+{
+    QList<QUrl> opened;
+    SpecialTextFieldsDesign::setPageOpener([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    services.settings().set(QStringLiteral("siteAddressHelpURL"), QStringLiteral("https://help.example.com/site-address"));
+    for (const char *kind : {"email", "userName", ""}) {
+        FieldHost host(QString::fromLatin1(kind));
+        UiDriver::click(host.field->imageField);
+        EXPECT_FALSE(host.field->isMasked());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+
+    FieldHost url(QStringLiteral("url"));
+    ASSERT_TRUE(UiDriver::click(url.field->imageField));
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://help.example.com/site-address"))}));
+
+    services.settings().set(QStringLiteral("siteAddressHelpURL"), QStringLiteral("not an address"));
+    UiDriver::click(url.field->imageField);
+    EXPECT_EQ(opened.size(), 1) << "an address that does not parse opens nothing";
+}

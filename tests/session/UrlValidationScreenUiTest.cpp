@@ -1,0 +1,218 @@
+#include "SignedOutRoad.h"
+
+#include "site/CoreDataStack.h"
+#include "site/LogFile.h"
+#include "site/UserInfo.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTimeZone>
+
+using testsite::Reply;
+
+namespace {
+std::shared_ptr<UserInfo> record()
+{
+    CoreDataStack store;
+    return store.fetchOrCreate<UserInfo>();
+}
+} // namespace
+
+class UrlValidationScreenUiTest : public SignedOutRoad {};
+
+TEST_F(UrlValidationScreenUiTest, ATypedPortalAddressIsProbedThreeWaysAndStoredInItsSiteForm)
+{
+    const QString port = QString::number(site.port());
+    // Spaces, capitals and a portal path as a user pastes them (the fake site speaks plain
+    // http, so the scheme typed is http).
+    submitSite(QStringLiteral("  HTTP://127.0.0.1:") + port + QStringLiteral("/servicedesk/customer/portal/2 "));
+
+    const auto info = site.requestsTo("/rest/servicedeskapi/info");
+    const auto serverInfo = site.requestsTo("/rest/api/2/serverInfo");
+    const auto models = site.requestsTo("/rest/servicedesk/1/customer/models");
+    ASSERT_EQ(info.size(), 1u);
+    ASSERT_EQ(serverInfo.size(), 1u);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(info[0].method, "GET");
+    EXPECT_EQ(serverInfo[0].method, "GET");
+    EXPECT_EQ(models[0].method, "POST");
+    EXPECT_EQ(models[0].body, R"({"models":["login"]})");
+
+    ASSERT_TRUE(container()) << UiDriver::visibleTexts(window()).join(u'|').toStdString();
+    const QString stored = serverUrl();
+    EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), stored);
+    EXPECT_EQ(record()->url, stored);
+    EXPECT_EQ(record()->jira_version, QStringLiteral("4.22.0"));
+    EXPECT_FALSE(record()->isSSO);
+    EXPECT_TRUE(services->defaults().boolValue(QStringLiteral("resetPassword")));
+    EXPECT_TRUE(services->defaults().boolValue(QStringLiteral("signIn")));
+    EXPECT_EQ(container()->textLabel->text(), text("login"));
+}
+
+TEST_F(UrlValidationScreenUiTest, AHostThatAnswersOnlyOverHttpIsReachedOnlyWithTheUsersConsent)
+{
+    const QString bare = QStringLiteral("127.0.0.1:") + QString::number(site.port());
+    submitSite(bare);
+    EXPECT_EQ(alertTitle(), text("insecureSiteTitle"));
+    answerAlert(text("cancel"));
+    EXPECT_FALSE(container());
+    EXPECT_TRUE(site.requestsTo("/rest/servicedeskapi/info").empty()) << "nothing went out in clear";
+    EXPECT_EQ(record()->url, QString());
+    EXPECT_FALSE(services->defaults().contains(QStringLiteral("DefaultURL")));
+
+    submitSite(bare);
+    ASSERT_EQ(alertTitle(), text("insecureSiteTitle"));
+    bool retried = false;
+    QObject::connect(siteScreen(), &UrlValidationScreen::validationEvaluated, siteScreen(), [&] { retried = true; });
+    answerAlert(text("continueInsecure"));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return retried; }, 15000));
+    ASSERT_TRUE(container());
+    EXPECT_EQ(site.requestsTo("/rest/servicedeskapi/info").size(), 1u);
+    EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), serverUrl())
+        << "the address the site gives for itself, with its http scheme";
+}
+
+TEST_F(UrlValidationScreenUiTest, TheProbesAnswersDecideWhatTheUserSeesAndWhatIsStored)
+{
+    struct Case {
+        const char *what;
+        Reply info;
+        std::optional<Reply> models;
+        const char *alertKey;  // nullptr: the site is accepted
+        std::optional<QString> version;
+        bool resetPassword;
+        bool signIn;
+    };
+    const Reply modelsWithoutCanReset = Reply::json(R"({"login":{"sdUserSignUpEnabled":true}})");
+    const std::vector<Case> cases = {
+        {"info 404 with a JSON body", Reply::json(R"({"errorMessage":"Not found"})", 404), std::nullopt, "help", {}, true, true},
+        {"version undefined", Reply::json(R"({"version":"undefined"})"), std::nullopt, "unableToConnect", {}, true, true},
+        {"an empty object", Reply::json("{}"), std::nullopt, "unableToConnect", {}, true, true},
+        {"200 without a body", Reply::empty(200), std::nullopt, "help", {}, true, true},
+        {"401 on a server", Reply::json(R"({"message":"login required"})", 401), std::nullopt, nullptr, std::nullopt, true, true},
+        {"no login model", Reply::json(R"({"version":"5.1.0"})"), Reply::json("{}"), nullptr, QStringLiteral("5.1.0"), false, false},
+        {"login without canReset", Reply::json(R"({"version":"5.1.0"})"), modelsWithoutCanReset, nullptr,
+         QStringLiteral("5.1.0"), false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearScripts();
+        site.script("GET", "/rest/servicedeskapi/info", c.info);
+        if (c.models)
+            site.script("POST", "/rest/servicedesk/1/customer/models", *c.models);
+        // What an earlier site left behind.
+        services->defaults().setBool(QStringLiteral("resetPassword"), true);
+        services->defaults().setBool(QStringLiteral("signIn"), true);
+        record()->jira_version = QStringLiteral("old");
+
+        submitSite(serverUrl());
+        if (c.alertKey) {
+            EXPECT_EQ(alertTitle(), text(c.alertKey));
+            EXPECT_FALSE(container());
+            EXPECT_EQ(record()->url, QString());
+            answerAlert(text("ok"));
+        } else {
+            EXPECT_FALSE(alert()) << alertTitle().toStdString();
+            ASSERT_TRUE(container());
+            EXPECT_EQ(record()->url, serverUrl());
+            EXPECT_EQ(record()->jira_version, c.version);
+            closeContainer();
+        }
+        EXPECT_EQ(services->defaults().boolValue(QStringLiteral("resetPassword")), c.resetPassword);
+        EXPECT_EQ(services->defaults().boolValue(QStringLiteral("signIn")), c.signIn);
+        EXPECT_FALSE(siteScreen()->urlIsNotHttps);
+    }
+}
+
+TEST_F(UrlValidationScreenUiTest, TheWrongAddressAlertExplainsWhatToType)
+{
+    site.script("GET", "/rest/servicedeskapi/info", Reply::json(R"({"errorMessage":"Not found"})", 404));
+    submitSite(serverUrl());
+    ASSERT_EQ(alertTitle(), text("help"));
+    EXPECT_TRUE(UiDriver::findByText(alert()->view(), text("ok")));
+    const QStringList shown = UiDriver::visibleTexts(alert()->view());
+    QString expected;
+    for (const char *key : {"wrongUrl", "wrongUrl2", "wrongUrl3", "wrongUrl4", "wrongUrl5", "wrongUrl6", "wrongUrl7",
+                            "wrongUrl8", "wrongUrl9"})
+        expected += text(key);
+    EXPECT_TRUE(shown.contains(expected)) << shown.join(u'|').toStdString();
+}
+
+TEST_F(UrlValidationScreenUiTest, EmptyAddressesAndTheSingleSignOnRoad)
+{
+    typeInto(siteScreen()->urlTextField, QString());
+    UiDriver::click(siteScreen()->loginButton);
+    EXPECT_EQ(alertTitle(), text("enterURL"));
+    answerAlert(text("ok"));
+    EXPECT_TRUE(site.requests().empty());
+
+    typeInto(siteScreen()->urlTextField, QStringLiteral("desk.example.com"));
+    UiDriver::click(siteScreen()->singleSignOnButton);
+    EXPECT_EQ(alertTitle(), text("correctProtocol"));
+    answerAlert(text("ok"));
+
+    typeInto(siteScreen()->urlTextField, QStringLiteral("Help.LOCALHOST/"));
+    UiDriver::click(siteScreen()->singleSignOnButton);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return qobject_cast<PlaceholderScreen *>(shell.top()); }));
+    EXPECT_TRUE(record()->isSSO);
+    EXPECT_EQ(record()->url, QStringLiteral("https://help.localhost"));
+    EXPECT_EQ(record()->sSOLoginURL,
+              QStringLiteral("https://help.localhost/servicedesk/customer/user/login?destination=portals"));
+    EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), QStringLiteral("https://help.localhost"));
+    EXPECT_TRUE(site.requests().empty()) << "no probes on this road";
+}
+
+TEST_F(UrlValidationScreenUiTest, TheLogMailGoesToTheMailProgramOrSaysThereIsNone)
+{
+    UrlValidationScreen *screen = siteScreen();
+    screen->mailComposer.setProgram(QStringLiteral("kelvaron-no-such-mailer"));
+    UiDriver::click(screen->sendLogfileButton);
+    EXPECT_EQ(alertTitle(), text("nomailservice"));
+    answerAlert(text("ok"));
+
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("mailer"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    screen->mailComposer.setProgram(program);
+    services->settings().set(QStringLiteral("supportMailAddress"), QStringLiteral("help@kelvaron.example"));
+    LogFile::shared().log(LogValue("INFO"), LogValue("a line for support"), LogValue(""));
+    services->clock().setNow(QDateTime::fromMSecsSinceEpoch(1700000000250, QTimeZone::utc()));
+
+    UiDriver::click(screen->sendLogfileButton);
+    QFile args(program + QStringLiteral(".args"));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return args.exists(); }));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(args.readAll()).split(u'\n');
+    const qsizetype subject = lines.indexOf(QStringLiteral("--subject"));
+    ASSERT_GE(subject, 0);
+    EXPECT_EQ(lines.value(subject + 1), QStringLiteral("Kelvaron: Log - 1700000000.250"));
+    const qsizetype attach = lines.indexOf(QStringLiteral("--attach"));
+    ASSERT_GE(attach, 0);
+    EXPECT_TRUE(lines.value(attach + 1).endsWith(QStringLiteral("/Kelvaron.txt")));
+    QFile attached(lines.value(attach + 1));
+    ASSERT_TRUE(attached.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(attached.readAll().contains("a line for support"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("help@kelvaron.example")));
+}
+
+TEST_F(UrlValidationScreenUiTest, TheFieldStartsWithTheStoredSiteElseTheDemoSite)
+{
+    services->settings().set(QStringLiteral("demoSite"), QStringLiteral("http://127.0.0.1:9"));
+    {
+        UrlValidationScreen fresh;
+        fresh.loadViewIfNeeded();
+        EXPECT_EQ(fresh.urlTextField->textField->text(), QStringLiteral("http://127.0.0.1:9"));
+        EXPECT_EQ(fresh.urlValue, QStringLiteral("http://127.0.0.1:9"));
+    }
+    services->defaults().setString(QStringLiteral("DefaultURL"), QStringLiteral("https://desk.example.com"));
+    UrlValidationScreen again;
+    again.loadViewIfNeeded();
+    EXPECT_EQ(again.urlTextField->textField->text(), QStringLiteral("https://desk.example.com"));
+    EXPECT_EQ(again.urlValue, QStringLiteral("https://desk.example.com"));
+}

@@ -1,0 +1,97 @@
+#include "site/LogRedactor.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Readable QString values in failure messages.
+static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+const QString M = LogRedactor::mask();
+
+TEST(LogRedactorTest, MasksSecretsInTheShapesTheyTakeInText)
+{
+    struct Case {
+        const char *what;
+        QString in;
+        QString out;
+    };
+    const QString fcm = QStringLiteral("dGVzdHRva2VuMQ:APA91bHPRgkF3JUikC4ENAHEeMrd41Zxv3hVZjC9KtT8OvPVGJ-hQMRKRrZuJAE");
+    const Case cases[] = {
+        {"cookie header", QStringLiteral("Cookie: JSESSIONID=ab12; atlassian.xsrf.token=x1"), u"Cookie: "_s + M},
+        {"set-cookie header", QStringLiteral("Set-Cookie: JSESSIONID=ab12; Path=/; HttpOnly\nnext line"),
+         u"Set-Cookie: "_s + M + u"\nnext line"_s},
+        {"authorization header", QStringLiteral("  authorization: Bearer abc"), u"  authorization: "_s + M},
+        {"bearer anywhere", QStringLiteral("sent Bearer x then"), u"sent Bearer "_s + M + u" then"_s},
+        {"basic credentials", QStringLiteral("with Basic YW5uOnB3=="), u"with Basic "_s + M},
+        {"JWT", QStringLiteral("JWT eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln_-x end"), u"JWT "_s + M + u" end"_s},
+        {"JSON password", QStringLiteral(R"({"username":"ann","password":"p\"w","os_password": "x"})"),
+         u"{\"username\":\"ann\",\"password\":\""_s + M + u"\",\"os_password\": \""_s + M + u"\"}"_s},
+        {"JSON token that is not a text", QStringLiteral(R"({"token": 12345, "tokens": ["a", "b"]})"),
+         u"{\"token\": \""_s + M + u"\", \"tokens\": \""_s + M + u"\"}"_s},
+        {"JSON inside a JSON text", QStringLiteral(R"("{\"password\":\"pw1\",\"u\":\"ann\"}")"),
+         u"\"{\\\"password\\\":\\\""_s + M + u"\\\",\\\"u\\\":\\\"ann\\\"}\""_s},
+        {"form body", QStringLiteral("os_username=ann&os_password=s3cr%26t&atl_token=tok1"),
+         u"os_username=ann&os_password="_s + M + u"&atl_token="_s + M},
+        {"query", QStringLiteral("https://site/login?atl_token=abc&id=5"), u"https://site/login?atl_token="_s + M + u"&id=5"_s},
+        {"name: value text", QStringLiteral("FCMToken: ") + fcm, u"FCMToken: "_s + M},
+        {"bare push token", QStringLiteral("registered ") + fcm, u"registered "_s + M},
+        {"html input", QStringLiteral(R"(<input type="hidden" name="atl_token" value="B3WY-1x">)"),
+         u"<input type=\"hidden\" name=\"atl_token\" value=\""_s + M + u"\">"_s},
+        {"html meta, content first", QStringLiteral(R"(<meta content="a1b2" name="ajs-xsrf-token">)"),
+         u"<meta content=\""_s + M + u"\" name=\"ajs-xsrf-token\">"_s},
+        {"password in an address", QStringLiteral("https://ann:pw@site/x"), u"https://ann:"_s + M + u"@site/x"_s},
+        {"request line", QStringLiteral("Login Rest API : https://site/rest/tsv/1.0/authenticate?os_authType=none"),
+         QStringLiteral("Login Rest API : https://site/rest/tsv/1.0/authenticate?os_authType=none")},
+        {"message naming a token", QStringLiteral("Get nFeed Token Cloud Exception"),
+         QStringLiteral("Get nFeed Token Cloud Exception")},
+        {"entry", QStringLiteral("[INFO Jan 1, 2026, 12:00:00 PM] : Created Log File 2026-01-01"),
+         QStringLiteral("[INFO Jan 1, 2026, 12:00:00 PM] : Created Log File 2026-01-01")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LogRedactor::redactText(c.in), c.out);
+        EXPECT_EQ(LogRedactor::redactText(c.out), c.out) << "masking twice changes nothing";
+    }
+}
+
+TEST(LogRedactorTest, MasksSecretFieldsOfStructuredValues)
+{
+    const QVariantMap map{
+        {QStringLiteral("os_username"), QStringLiteral("ann")},
+        {QStringLiteral("os_password"), QStringLiteral("pw")},
+        {QStringLiteral("nested"), QVariantMap{{QStringLiteral("FCMToken"), QStringLiteral("t1")},
+                                               {QStringLiteral("note"), QStringLiteral("Bearer abc")}}},
+        {QStringLiteral("list"), QVariantList{QVariantMap{{QStringLiteral("atl_token"), 7}}}},
+    };
+    const QVariantMap out = LogRedactor::redactVariant(map).toMap();
+    EXPECT_EQ(out[QStringLiteral("os_username")], QStringLiteral("ann"));
+    EXPECT_EQ(out[QStringLiteral("os_password")], M);
+    EXPECT_EQ(out[QStringLiteral("nested")].toMap()[QStringLiteral("FCMToken")], M);
+    EXPECT_EQ(out[QStringLiteral("nested")].toMap()[QStringLiteral("note")], QString(u"Bearer "_s + M));
+    EXPECT_EQ(out[QStringLiteral("list")].toList()[0].toMap()[QStringLiteral("atl_token")], M);
+
+    platform::Json json = platform::Json::object();
+    json.set("username", QStringLiteral("ann")).set("password", QStringLiteral("pw"));
+    json.set("session", platform::Json::object().set("cloud.session.token", QStringLiteral("s")));
+    EXPECT_EQ(LogRedactor::redactJson(json).toText(),
+              u"{\"username\":\"ann\",\"password\":\""_s + M + u"\",\"session\":{\"cloud.session.token\":\""_s + M + u"\"}}"_s);
+
+    const platform::HttpHeaders headers{{"Set-Cookie", "JSESSIONID=1"}, {"X-Authorization", "x"},
+                                        {"Content-Type", "text/html"}};
+    const platform::HttpHeaders cleaned = LogRedactor::redactHeaders(headers);
+    EXPECT_EQ(cleaned[0].second, M.toUtf8());
+    EXPECT_EQ(cleaned[1].second, M.toUtf8());
+    EXPECT_EQ(cleaned[2].second, QByteArray("text/html"));
+
+    EXPECT_TRUE(LogRedactor::isSecretName(u"atl_token"_s));
+    EXPECT_TRUE(LogRedactor::isSecretName(u"JSESSIONID"_s));
+    EXPECT_TRUE(LogRedactor::isSecretName(u"passwordLoggedIn"_s));
+    EXPECT_TRUE(LogRedactor::isSecretName(u"api_key"_s));
+    EXPECT_FALSE(LogRedactor::isSecretName(u"os_username"_s));
+    EXPECT_FALSE(LogRedactor::isSecretName(u"Content-Type"_s));
+}
+
+} // namespace
