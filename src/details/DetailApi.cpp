@@ -1,7 +1,8 @@
 #include "details/DetailApi.h"
 
-void DetailApi::handleJSONResponse(const platform::HttpRequest &request, const Outcome &outcome,
-                                   const JsonResolver &resolver)
+RestCall DetailApi::detailsCall(QObject *context, const QByteArray &method, const QUrl &url)
 {
-    RestApi::handleJSONResponse(request, outcome, resolver, QStringLiteral("======> Response Success Details Rest API:"));
+    RestCall call(context, method, url);
+    call.successMessage = QStringLiteral("======> Response Success Details Rest API:");
+    return call;
 }

@@ -59,70 +59,20 @@ void setCloudAuthentication(LoginAttempt &attempt, bool acceptAnything)
     attempt.jsonParameters = parameters;
 }
 
-// The cookies an answer sets that are still alive: a cookie sent only to expire an old one
-// proves no session.
-QList<QNetworkCookie> liveCookiesSetBy(const platform::HttpResponse &response, const QUrl &from)
-{
-    const platform::Clock *clock = platform::Services::current().clock;
-    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
-    QList<QNetworkCookie> live;
-    for (const QNetworkCookie &cookie : LoginApi::cookiesSetBy(response, from))
-        if (cookie.isSessionCookie() || cookie.expirationDate() > now)
-            live.append(cookie);
-    return live;
-}
-
-void deliver(const std::shared_ptr<LoginAttempt> &attempt, const std::optional<Json> &answer,
-             const std::optional<HttpErrorHandler> &failure)
-{
-    QMetaObject::invokeMethod(
-        attempt->context.data(), [attempt, answer, failure] { CommonLogin::handleLoginResult(attempt, answer, failure); },
-        Qt::QueuedConnection);
-}
-
 // The JSON login. Unlike the form, its answer is judged by what it proves: the status and
 // the cookies it set travel with the body, and nothing is saved before it is judged.
 void postJSONLogin(const std::shared_ptr<LoginAttempt> &attempt)
 {
-    Json body = Json::object();
-    for (const auto &[name, value] : attempt->parameters)
-        body.set(name, Json(value));
-    const JSONStringRequest built{attempt->address, QString::fromUtf8(body.dump()), attempt->headers};
-    auto made = built.asURLRequest();
-    if (auto *failure = std::get_if<platform::HttpFailure>(&made)) {
-        RestApi::logInfo(QStringLiteral("Login Rest API :"), LogValue(attempt->address));
-        const HttpErrorHandler error = RestApi::failureValue(*failure);
-        Common::logResponseError(LogValue(attempt->address), error);
-        deliver(attempt, std::nullopt, error);
-        return;
-    }
-    RestApi::Call call;
-    call.context = attempt->context;
-    call.logMessage = QStringLiteral("Login Rest API :");
-    call.logValue = LogValue(attempt->address);
-    call.request = std::get<platform::HttpRequest>(made);
-    call.request.acceptStatus = [](int) { return true; };
-    RestApi::send(call, [attempt, request = call.request](const RestApi::Outcome &outcome) {
-        if (outcome.error) {
-            const HttpErrorHandler error = RestApi::failureValue(*outcome.error);
-            Common::logResponseError(LogValue(request), error);
+    attempt->api.jsonLogin(attempt->context, attempt->address, attempt->parameters, attempt->headers)
+        .done(attempt->context,
+              [attempt](const JudgedAnswer &answer) {
+                  attempt->answerStatus = answer.status;
+                  attempt->answerCookies = answer.cookies;
+                  CommonLogin::handleLoginResult(attempt, answer.json, std::nullopt);
+              })
+        .catchError(attempt->context, [attempt](const HttpErrorHandler &error) {
             CommonLogin::handleLoginResult(attempt, std::nullopt, error);
-            return;
-        }
-        Json json;
-        if (auto failure = RestApi::readJSON(*outcome.value, &json)) {
-            failure->method = request.method;
-            const HttpErrorHandler error = RestApi::failureValue(*failure);
-            Common::logResponseError(LogValue(request), error);
-            CommonLogin::handleLoginResult(attempt, std::nullopt, error);
-            return;
-        }
-        attempt->answerStatus = outcome.value->status;
-        const QUrl from = outcome.value->url.isValid() ? outcome.value->url : request.url;
-        attempt->answerCookies = liveCookiesSetBy(*outcome.value, from);
-        RestApi::logInfo(QStringLiteral("======> Response Success :"), LogValue(request));
-        CommonLogin::handleLoginResult(attempt, json, std::nullopt);
-    });
+        });
 }
 
 bool isSuccessStatus(const std::optional<int> &status) { return status && *status >= 200 && *status < 300; }

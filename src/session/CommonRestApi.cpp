@@ -7,15 +7,10 @@ RestPromise CommonRestApi::postModels(QObject *context, const std::optional<QStr
 {
     const QString site = siteAddress.value_or(this->siteAddress());
     const QString path = QStringLiteral("/rest/servicedesk/1/customer/models");
-    Call call;
-    call.context = context;
-    call.request = request("POST", platform::UrlBuilder(site).encodedPath(path).build());
-    if (body) {
-        call.request.body = platform::HttpRequest::Body::Json;
-        call.request.json = *body;
-    }
-    call.logMessage = QStringLiteral("Model Rest API ") + label + QStringLiteral(": ");
-    call.logValue = LogValue(site + path);
+    RestCall call(context, "POST", platform::UrlBuilder(site).encodedPath(path).build());
+    if (body)
+        call.json(*body);
+    call.log(QStringLiteral("Model Rest API ") + label + QStringLiteral(": "), LogValue(site + path));
     call.successMessage = QStringLiteral("======> Model Rest API Response Success ") + label + QStringLiteral(": ");
-    return sendJSON(call);
+    return json(call);
 }

@@ -24,4 +24,5 @@ public:
 
     // The object above, from a page's bytes; nothing when they are no HTML document.
     static std::optional<platform::Json> pageMetaValues(const QByteArray &page, const QStringList &names);
+    static platform::Json documentMetaValues(const platform::HtmlDocument &document, const QStringList &names);
 };

@@ -3,19 +3,16 @@
 #include "site/CoreDataStack.h"
 #include "platform/core/UrlBuilder.h"
 #include "site/JSONStringRequest.h"
+#include "site/CookieStore.h"
 #include "site/RestApi.h"
 
 namespace {
 
 using platform::HttpFailure;
 using platform::HttpRequest;
-using platform::HttpResponse;
 using platform::Json;
-using Outcome = RestApi::Outcome;
 
 const QString kLoginMessage = QStringLiteral("Login Rest API :");
-
-bool anyStatus(int) { return true; }
 
 QString storedSiteAddress()
 {
@@ -43,56 +40,29 @@ QByteArray headerValue(const platform::HttpHeaders &headers, const QByteArray &n
     return {};
 }
 
-// Where the answer's cookies came from: the address that answered.
-QUrl answeredFrom(const Outcome &outcome, const HttpRequest &request)
+RestCall loginCall(QObject *context, const QString &address)
 {
-    return outcome.value && outcome.value->url.isValid() ? outcome.value->url : request.url;
-}
-
-void saveCookiesOf(const HttpResponse &response, const QUrl &from)
-{
-    CookieStore store;
-    store.saveCookies(LoginApi::cookiesSetBy(response, from));
+    RestCall call(context, "POST", addressUrl(address));
+    call.log(kLoginMessage, LogValue(address));
+    return call;
 }
 
 } // namespace
 
 LoginApi::LoginApi() = default;
 
-QList<QNetworkCookie> LoginApi::cookiesSetBy(const HttpResponse &response, const QUrl &from)
+QList<QNetworkCookie> LoginApi::cookiesSetBy(const platform::HttpResponse &response, const QUrl &from)
 {
-    QList<QNetworkCookie> out;
-    const QString host = from.host().toLower();
-    for (const auto &[name, value] : response.headers) {
-        if (name.compare("Set-Cookie", Qt::CaseInsensitive) != 0)
-            continue;
-        for (const QByteArray &line : value.split('\n')) {
-            for (QNetworkCookie cookie : QNetworkCookie::parseCookies(line)) {
-                cookie.normalize(from);
-                QString domain = cookie.domain().toLower();
-                if (domain.startsWith(u'.'))
-                    domain.remove(0, 1);
-                if (host.isEmpty() || (host != domain && !host.endsWith(u'.' + domain)))
-                    continue;
-                out.append(cookie);
-            }
-        }
-    }
-    return out;
+    return CookieStore::cookiesSetBy(response, from);
 }
 
 RestPromise LoginApi::probe(QObject *context, const QString &siteAddress, const QString &path)
 {
-    RestApi::Call call;
-    call.context = context;
-    call.request = RestApi::request("GET", siteUrl(siteAddress, path));
-    call.logMessage = QStringLiteral("Validate Url Rest API :");
-    call.logValue = LogValue(siteAddress + path);
-    auto [promise, resolver] = RestPromise::pending();
-    RestApi::send(call, [request = call.request, resolver = resolver](const Outcome &outcome) {
-        RestApi::handleJSONResponse(request, outcome, resolver, QStringLiteral("======> Response Success :"));
-    });
-    return promise;
+    RestCall call(context, "GET", siteUrl(siteAddress, path));
+    call.log(QStringLiteral("Validate Url Rest API :"), LogValue(siteAddress + path));
+    // A service desk always describes itself: an empty answer is no site of ours.
+    call.emptyAnswerIsNull = false;
+    return RestApi::json(call);
 }
 
 RestPromise LoginApi::validateSite(QObject *context, const QString &siteAddress)
@@ -108,85 +78,61 @@ RestPromise LoginApi::getServerInfo(QObject *context, const QString &siteAddress
 RestPromise LoginApi::login(QObject *context, const QString &address, const Parameters &parameters,
                             const platform::HttpHeaders &headers, const std::optional<QString> &path)
 {
-    RestApi::Call call;
-    call.context = context;
-    call.logMessage = kLoginMessage;
-    call.logValue = LogValue(address);
-    const bool asJson = path.has_value();
-    if (asJson) {
+    RestCall call = loginCall(context, address);
+    if (path) {
         Json object = Json::object();
         for (const auto &[name, value] : parameters)
             object.set(name, Json(value));
         const JSONStringRequest built{address, QString::fromUtf8(object.dump()), headers};
         auto made = built.asURLRequest();
-        if (auto *failure = std::get_if<HttpFailure>(&made)) {
-            RestApi::logInfo(kLoginMessage, LogValue(address));
-            HttpErrorHandler error = RestApi::failureValue(*failure);
-            Common::logResponseError(LogValue(address), error);
-            return RestPromise::rejected(error);
-        }
+        if (auto *failure = std::get_if<HttpFailure>(&made))
+            return RestPromise::rejected(RestApi::refuse(call, failure->message));
         call.request = std::get<HttpRequest>(made);
+        call.cookies = RestCall::Cookies::StartSession;
     } else {
-        call.request = RestApi::request("POST", addressUrl(address));
-        call.request.body = HttpRequest::Body::Form;
-        call.request.form = parameters;
-        call.request.headers = headers;
-    }
-    call.request.acceptStatus = anyStatus;
-
-    auto [promise, resolver] = RestPromise::pending();
-    RestApi::send(call, [request = call.request, resolver = resolver, asJson](const Outcome &outcome) {
-        if (outcome.error) {
-            RestApi::rejectWith(resolver, request, RestApi::failureValue(*outcome.error));
-            return;
-        }
-        Json json;
-        if (auto failure = RestApi::readJSON(*outcome.value, &json)) {
-            failure->method = request.method;
-            RestApi::rejectWith(resolver, request, RestApi::failureValue(*failure));
-            return;
-        }
+        call.form(parameters).headers(headers);
         // Only the boolean true counts: a text "true" is no sign-in.
-        if (asJson || json["loginSucceeded"].boolean() == std::optional<bool>(true))
-            saveCookiesOf(*outcome.value, answeredFrom(outcome, request));
-        resolver.fulfil(json);
-        RestApi::logInfo(QStringLiteral("======> Response Success :"), LogValue(request));
-    });
-    return promise;
+        call.cookies = RestCall::Cookies::StartSessionWhen;
+        call.startsSession = [](const Json &answer) {
+            return answer["loginSucceeded"].boolean() == std::optional<bool>(true);
+        };
+    }
+    // The caller judges the answer by its flags, whatever its status.
+    call.anyStatus();
+    return RestApi::json(call);
+}
+
+platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::jsonLogin(QObject *context, const QString &address,
+                                                                     const Parameters &parameters,
+                                                                     const platform::HttpHeaders &headers)
+{
+    using Answer = platform::Promise<JudgedAnswer, HttpErrorHandler>;
+    RestCall call = loginCall(context, address);
+    Json body = Json::object();
+    for (const auto &[name, value] : parameters)
+        body.set(name, Json(value));
+    const JSONStringRequest built{address, QString::fromUtf8(body.dump()), headers};
+    auto made = built.asURLRequest();
+    if (auto *failure = std::get_if<HttpFailure>(&made))
+        return Answer::rejected(RestApi::refuse(call, failure->message));
+    call.request = std::get<HttpRequest>(made);
+    call.cookies = RestCall::Cookies::CallerSaves;
+    return RestApi::judgedJson(call);
 }
 
 RestPromise LoginApi::postJSON(QObject *context, const QString &address, const Json &parameters,
                                const platform::HttpHeaders &headers, const std::shared_ptr<UserInfo> &record)
 {
     Q_UNUSED(record);
-    RestApi::Call call;
-    call.context = context;
-    call.logMessage = kLoginMessage;
-    call.logValue = LogValue(address);
-    call.request = RestApi::request("POST", addressUrl(address));
-    call.request.body = HttpRequest::Body::Json;
-    call.request.json = parameters;
-    call.request.headers = headers;
+    RestCall call = loginCall(context, address);
+    call.json(parameters).headers(headers);
     if (hasHeader(headers, "Accept")) {
         for (const QByteArray &type : headerValue(headers, "Accept").split(','))
             call.request.acceptContentTypes.append(type.split(';').first().trimmed());
     }
-
-    auto [promise, resolver] = RestPromise::pending();
-    RestApi::send(call, [request = call.request, resolver = resolver](const Outcome &outcome) {
-        if (outcome.error) {
-            RestApi::rejectWith(resolver, request, RestApi::failureValue(*outcome.error));
-            return;
-        }
-        bool ok = false;
-        Json json = Json::parse(outcome.value->body, &ok);
-        if (!ok)
-            json = Json();
-        saveCookiesOf(*outcome.value, answeredFrom(outcome, request));
-        resolver.fulfil(json);
-        RestApi::logInfo(QStringLiteral("======> Response Success :"), LogValue(request));
-    });
-    return promise;
+    call.unreadableAnswerIsNull = true;
+    call.cookies = RestCall::Cookies::StartSession;
+    return RestApi::json(call);
 }
 
 LoginApi::DonePromise LoginApi::postJSONAcceptingJSON(QObject *context, const QString &address, const Json &parameters,
@@ -194,24 +140,18 @@ LoginApi::DonePromise LoginApi::postJSONAcceptingJSON(QObject *context, const QS
                                                       const std::shared_ptr<UserInfo> &record)
 {
     Q_UNUSED(record);
-    RestApi::Call call;
-    call.context = context;
-    call.request = RestApi::request("POST", addressUrl(address));
-    call.request.body = HttpRequest::Body::Json;
-    call.request.json = parameters;
+    RestCall call(context, "POST", addressUrl(address));
+    call.json(parameters);
     for (const auto &[name, value] : headers)
         call.request.headers.append({name, name.compare("Accept", Qt::CaseInsensitive) == 0 ? QByteArray("*/*") : value});
-
+    call.successMessage.clear();
+    call.cookies = RestCall::Cookies::StartSession;
     auto [promise, resolver] = DonePromise::pending();
-    RestApi::send(call, [request = call.request, resolver = resolver](const Outcome &outcome) {
-        if (outcome.error) {
-            const HttpErrorHandler error = RestApi::failureValue(*outcome.error);
-            Common::logResponseError(LogValue(request), error);
-            resolver.reject(error);
-            return;
-        }
-        saveCookiesOf(*outcome.value, answeredFrom(outcome, request));
-        resolver.fulfil(std::monostate());
+    RestApi::bytes(call).observe([resolver = resolver](const platform::Settled<QByteArray, HttpErrorHandler> &settled) {
+        if (settled.error)
+            resolver.reject(*settled.error);
+        else
+            resolver.fulfil(std::monostate());
     });
     return promise;
 }
@@ -220,19 +160,9 @@ RestPromise LoginApi::checkTwoStepLogin(QObject *context, const QString &email)
 {
     const QString site = storedSiteAddress();
     const QString path = QStringLiteral("/rest/servicedesk/customer-management/1/twosteplogin/action");
-    RestApi::Call call;
-    call.context = context;
-    call.logMessage = QStringLiteral("Check :");
-    call.logValue = LogValue(site + path);
-    call.request = RestApi::request("POST", siteUrl(site, path));
-    call.request.body = HttpRequest::Body::Json;
-    Json body = Json::object();
-    body.set("email", Json(email));
-    call.request.json = body;
-    call.request.acceptStatus = anyStatus;
-    auto [promise, resolver] = RestPromise::pending();
-    RestApi::send(call, [request = call.request, resolver = resolver](const Outcome &outcome) {
-        RestApi::handleJSONResponse(request, outcome, resolver, QStringLiteral("======> Response Success :"));
-    });
-    return promise;
+    RestCall call(context, "POST", siteUrl(site, path));
+    call.log(QStringLiteral("Check :"), LogValue(site + path));
+    call.json(Json::object().set("email", Json(email)));
+    call.anyStatus();
+    return RestApi::json(call);
 }

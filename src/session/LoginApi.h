@@ -5,6 +5,7 @@
 #include "platform/core/HttpTypes.h"
 #include "platform/core/Json.h"
 #include "platform/core/Promise.h"
+#include "site/JudgedAnswer.h"
 #include "site/RestPromise.h"
 #include "site/CookieStore.h"
 
@@ -42,6 +43,12 @@ public:
     // saved when it says "loginSucceeded": true, and always on the JSON road.
     RestPromise login(QObject *context, const QString &address, const Parameters &parameters,
                       const platform::HttpHeaders &headers, const std::optional<QString> &path = std::nullopt);
+    // POST of the parameters as a JSON text to address; any status whose body is JSON
+    // resolves with that status and the live cookies the answer set, none of them saved:
+    // the caller judges what the answer proves.
+    platform::Promise<JudgedAnswer, HttpErrorHandler> jsonLogin(QObject *context, const QString &address,
+                                                                const Parameters &parameters,
+                                                                const platform::HttpHeaders &headers);
     // POST of JSON; 2xx (and the caller's Accept, if any). The body is read as JSON when it
     // is JSON and as null otherwise; the answer's cookies are saved.
     RestPromise postJSON(QObject *context, const QString &address, const platform::Json &parameters,

@@ -3,6 +3,7 @@
 
 #include "site/Bundle.h"
 #include "site/ShellRoutes.h"
+#include "platform/core/UrlBuilder.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/Services.h"
 #include "platform/core/UserDefaults.h"
@@ -380,42 +381,13 @@ void LoginViewController::cloudSignUp()
                                 .set("email", Json(userNameValue))
                                 .set("secondaryEmail", Json(QString()))
                                 .set("usingNewUi", Json(true));
-    cookieStore.restoreCookies();
-    RestApi::Call call;
-    call.context = this;
-    call.request = RestApi::request("POST", QUrl(address));
-    call.request.body = platform::HttpRequest::Body::Json;
-    call.request.json = parameters;
+    RestCall call(this, "POST", platform::UrlBuilder(site).encodedPath(QStringLiteral("/rest/servicedesk/1/customer/pages/user/signup")).build());
+    call.json(parameters).log(QStringLiteral("SignUp through cloud Rest API :"), LogValue(address));
+    call.failureParameters = LogValue(parameters);
     // Only an accepted sign-up sent the e-mail: a refusal, even in JSON, is a failure to show.
-    call.logMessage = QStringLiteral("SignUp through cloud Rest API :");
-    QPointer<LoginViewController> self(this);
-    RestApi::send(call, [self, call, parameters](const RestApi::Outcome &outcome) {
-        if (!self)
-            return;
-        std::optional<platform::HttpFailure> failure = outcome.error;
-        Json answer;
-        if (outcome.value) {
-            bool ok = false;
-            answer = outcome.value->json(&ok);
-            if (!ok) {
-                platform::HttpFailure unreadable;
-                unreadable.kind = platform::HttpFailure::Kind::ContentType;
-                unreadable.response = *outcome.value;
-                unreadable.method = call.request.method;
-                unreadable.requestUrl = call.request.url;
-                unreadable.message = QStringLiteral("the answer is no JSON");
-                failure = unreadable;
-            }
-        }
-        if (failure) {
-            const HttpErrorHandler error = RestApi::failureValue(*failure);
-            Common::logResponseError(LogValue(call.request.url.toString()), error, std::nullopt, LogValue(parameters));
-            self->handleCloudSignUpResponse(std::nullopt, error);
-            return;
-        }
-        RestApi::logInfo(QStringLiteral("======> Response Success :"), LogValue(call.request.url.toString()));
-        self->handleCloudSignUpResponse(answer, std::nullopt);
-    });
+    RestApi::json(call)
+        .done(this, [this](const Json &answer) { handleCloudSignUpResponse(answer, std::nullopt); })
+        .catchError(this, [this](const HttpErrorHandler &error) { handleCloudSignUpResponse(std::nullopt, error); });
 }
 
 void LoginViewController::handleCloudSignUpResponse(const std::optional<Json> &answer,

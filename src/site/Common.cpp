@@ -155,37 +155,20 @@ platform::Promise<platform::Json, HttpErrorHandler> Common::getRequestEditConfig
         return Promise::rejected(error);
     }
 
-    CookieStore().restoreCookies();
-    RestApi::Call call;
-    call.context = context;
-    call.request = RestApi::request("GET", platform::UrlBuilder(site)
-                                               .segments({QStringLiteral("rest"), QStringLiteral("jsdutils"),
-                                                          QStringLiteral("1.0"), QStringLiteral("request-edit-config"),
-                                                          projectId, requestTypeId})
-                                               .build());
-    call.logMessage = QStringLiteral("getEdit request Rest API :");
-    call.logValue = LogValue(address);
-
-    auto [promise, resolver] = Promise::pending();
-    RestApi::send(call, [request = call.request, resolver = resolver, completion](const RestApi::Outcome &outcome) {
-        platform::Json json;
-        std::optional<platform::HttpFailure> failure = outcome.error;
-        if (!failure)
-            failure = RestApi::readJSON(*outcome.value, &json);
-        if (failure) {
-            failure->method = request.method;
-            RestApi::rejectWith(resolver, request, RestApi::failureValue(*failure));
-            if (completion)
-                completion(std::nullopt);
-            return;
-        }
-        resolver.fulfil(json);
-        if (completion)
-            completion(json);
-        // A success is logged as one, never as a group of error entries.
-        RestApi::logInfo(QStringLiteral("======> Response Success :"), LogValue(*outcome.value));
-    });
-    return promise;
+    RestCall call(context, "GET",
+                  platform::UrlBuilder(site)
+                      .segments({QStringLiteral("rest"), QStringLiteral("jsdutils"), QStringLiteral("1.0"),
+                                 QStringLiteral("request-edit-config"), projectId, requestTypeId})
+                      .build());
+    call.log(QStringLiteral("getEdit request Rest API :"), LogValue(address));
+    call.successLogsAnswer = true;
+    Promise answer = RestApi::json(call);
+    if (completion) {
+        // The completion is the promise's own handler, so it runs under the same context.
+        answer.done(context, [completion](const platform::Json &json) { completion(json); })
+            .catchError(context, [completion](const HttpErrorHandler &) { completion(std::nullopt); });
+    }
+    return answer;
 }
 
 void Common::savePushToken(const std::optional<QString> &token, const std::optional<QString> &error)

@@ -9,8 +9,11 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QDateTime>
+#include <QNetworkCookie>
 #include <QUrl>
 #include <QVariantList>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,5 +86,68 @@ void CookieStore::restoreCookies()
     }
     // Each cookie goes back under the domain it came with; nothing is re-filed under the
     // site's address, so the identity service's cookies never reach the site and back.
+    const QList<QNetworkCookie> live = services.http->cookieJar()->allCookies();
+    maps.removeIf([&](const QVariantMap &map) {
+        const std::optional<QNetworkCookie> cookie = platform::CookieJar::fromMap(map);
+        return cookie && std::any_of(live.begin(), live.end(),
+                                     [&](const QNetworkCookie &c) { return c.hasSameIdentifier(*cookie); });
+    });
     services.http->cookieJar()->importCookies(maps);
+}
+
+void CookieStore::keepReplaced(const QList<QNetworkCookie> &cookies)
+{
+    const platform::Services &services = platform::Services::current();
+    if (cookies.isEmpty() || !services.defaults || !services.defaults->contains(storageKey()))
+        return;
+    QList<QNetworkCookie> kept;
+    for (const QVariant &element : services.defaults->variantList(storageKey())) {
+        if (element.typeId() != QMetaType::QVariantMap)
+            return;   // a list we did not write: leave it to restoreCookies to ignore
+        const std::optional<QNetworkCookie> cookie = platform::CookieJar::fromMap(element.toMap());
+        // The remember-me entry is the configuration's, added again by saveCookies.
+        if (cookie && cookie->name() != rememberMeCookieName().toUtf8())
+            kept.append(*cookie);
+    }
+    const platform::Clock *clock = services.clock;
+    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    for (const QNetworkCookie &cookie : cookies) {
+        kept.removeIf([&](const QNetworkCookie &c) { return c.hasSameIdentifier(cookie); });
+        if (cookie.isSessionCookie() || cookie.expirationDate() > now)
+            kept.append(cookie);
+    }
+    saveCookies(kept);
+}
+
+QList<QNetworkCookie> CookieStore::cookiesSetBy(const platform::HttpResponse &response, const QUrl &from)
+{
+    QList<QNetworkCookie> out;
+    const QString host = from.host().toLower();
+    for (const auto &[name, value] : response.headers) {
+        if (name.compare("Set-Cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &line : value.split('\n')) {
+            for (QNetworkCookie cookie : QNetworkCookie::parseCookies(line)) {
+                cookie.normalize(from);
+                QString domain = cookie.domain().toLower();
+                if (domain.startsWith(u'.'))
+                    domain.remove(0, 1);
+                if (host.isEmpty() || (host != domain && !host.endsWith(u'.' + domain)))
+                    continue;
+                out.append(cookie);
+            }
+        }
+    }
+    return out;
+}
+
+QList<QNetworkCookie> CookieStore::liveCookiesSetBy(const platform::HttpResponse &response, const QUrl &from)
+{
+    const platform::Clock *clock = platform::Services::current().clock;
+    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    QList<QNetworkCookie> live;
+    for (const QNetworkCookie &cookie : cookiesSetBy(response, from))
+        if (cookie.isSessionCookie() || cookie.expirationDate() > now)
+            live.append(cookie);
+    return live;
 }

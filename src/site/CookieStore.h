@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/HttpTypes.h"
 #include "site/Common.h"
 
 #include <QList>
@@ -23,10 +24,22 @@ public:
     Common common;
 
     // Installs the stored list. A stored list of which any element is not a property map
-    // is ignored whole; a map that no longer forms a cookie (or has expired) is skipped.
+    // is ignored whole; a map that no longer forms a cookie (or has expired) is skipped. A
+    // cookie the jar holds already (same name, domain and path) stays as it is: the site
+    // may have replaced it since the list was saved (a refreshed session, a rotated token).
     void restoreCookies();
     // Replaces the stored list.
     void saveCookies(const QList<QNetworkCookie> &cookies);
+    // Brings a kept session up to date with the cookies an answer set: each replaces the
+    // stored one of the same identity or joins the list, and expired ones leave it. Does
+    // nothing while no session is kept.
+    void keepReplaced(const QList<QNetworkCookie> &cookies);
+
+    // The cookies an answer sets, each under the domain it may have (the host that set it
+    // when it names none); cookies for other domains are dropped, as a browser drops them.
+    static QList<QNetworkCookie> cookiesSetBy(const platform::HttpResponse &response, const QUrl &from);
+    // Those of them still alive: a cookie sent only to expire an old one proves no session.
+    static QList<QNetworkCookie> liveCookiesSetBy(const platform::HttpResponse &response, const QUrl &from);
 
     static QString storageKey() { return QStringLiteral("savedCookies"); }
     static QString rememberMeCookieName() { return QStringLiteral("seraph.rememberme.cookie"); }

@@ -13,6 +13,8 @@ QString HttpErrorHandler::messageKey(const HttpFailure &failure)
         return QStringLiteral("httpErrorStatus");
     case HttpFailure::Kind::ContentType:
         return QStringLiteral("httpErrorContentType");
+    case HttpFailure::Kind::TooLarge:
+        return QStringLiteral("httpErrorTooLarge");
     case HttpFailure::Kind::Network:
         break;
     }

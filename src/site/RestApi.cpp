@@ -1,23 +1,259 @@
 #include "site/RestApi.h"
 
+#include "platform/core/HtmlDocument.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/Services.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/LogFile.h"
-#include "platform/core/HttpClient.h"
-#include "platform/core/Services.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <variant>
+
+namespace {
+
+using platform::HttpFailure;
+using platform::HttpResponse;
+using platform::Json;
+
+template <typename T>
+using Accept = std::function<std::variant<T, HttpFailure>(const RestCall &, const HttpResponse &)>;
+
+HttpFailure failureOf(const RestCall &call, HttpFailure::Kind kind, const QString &message,
+                      const HttpResponse &response = {})
+{
+    HttpFailure failure;
+    failure.kind = kind;
+    failure.networkError = QNetworkReply::NoError;
+    failure.message = message;
+    failure.response = response;
+    failure.method = call.request.method;
+    failure.requestUrl = call.request.url;
+    return failure;
+}
+
+// The body as JSON, or why it is not acceptable under the call's rule.
+std::optional<HttpFailure> readJson(const RestCall &call, const HttpResponse &response, Json *json)
+{
+    if (response.body.trimmed().isEmpty()) {
+        if (call.emptyAnswerIsNull && (response.status == 204 || response.status == 205)) {
+            *json = Json();
+            return std::nullopt;
+        }
+        if (call.unreadableAnswerIsNull) {
+            *json = Json();
+            return std::nullopt;
+        }
+        return failureOf(call, HttpFailure::Kind::ContentType,
+                         QStringLiteral("The answer could not be read as JSON: it is empty"), response);
+    }
+    bool ok = false;
+    QString why;
+    *json = Json::parse(response.body, &ok, &why);
+    if (ok)
+        return std::nullopt;
+    if (call.unreadableAnswerIsNull) {
+        *json = Json();
+        return std::nullopt;
+    }
+    return failureOf(call, HttpFailure::Kind::ContentType, QStringLiteral("The answer could not be read as JSON: ") + why,
+                     response);
+}
+
+QUrl answeredFrom(const RestCall &call, const HttpResponse &response)
+{
+    return response.url.isValid() ? response.url : call.request.url;
+}
+
+// What the answer's cookies do to the kept session, once its status and body are known.
+void takeCookies(const RestCall &call, const HttpResponse &response, bool accepted, const Json *json)
+{
+    const QUrl from = answeredFrom(call, response);
+    switch (call.cookies) {
+    case RestCall::Cookies::KeepSession: {
+        // Any answer may rotate a cookie, a refused one included: the jar has the new value
+        // already, and the kept list must not bring the old one back.
+        const QList<QNetworkCookie> set = CookieStore::cookiesSetBy(response, from);
+        if (!set.isEmpty())
+            CookieStore().keepReplaced(set);
+        break;
+    }
+    case RestCall::Cookies::StartSession:
+        if (accepted)
+            CookieStore().saveCookies(CookieStore::cookiesSetBy(response, from));
+        break;
+    case RestCall::Cookies::StartSessionWhen:
+        if (accepted && json && call.startsSession && call.startsSession(*json))
+            CookieStore().saveCookies(CookieStore::cookiesSetBy(response, from));
+        break;
+    case RestCall::Cookies::CallerSaves:
+        break;
+    }
+}
+
+LogValue requestLogValue(const RestCall &call) { return LogValue(call.request); }
+
+template <typename T>
+void fail(const RestCall &call, const platform::Resolver<T, HttpErrorHandler> &resolver, const HttpFailure &failure)
+{
+    const HttpErrorHandler error = RestApi::failureValue(failure);
+    Common::logResponseError(requestLogValue(call), error,
+                             call.logFailureHeaders ? std::optional<LogValue>(LogValue()) : std::nullopt,
+                             call.failureParameters);
+    resolver.reject(error);
+}
+
+HttpErrorHandler contextGone(const RestCall &call)
+{
+    return RestApi::failureValue(
+        failureOf(call, HttpFailure::Kind::Cancelled, QStringLiteral("Nobody waits for the answer any more")));
+}
+
+// The life of every call; accept applies the answer rule to a response the HTTP client
+// took (its status already judged).
+template <typename T>
+platform::Promise<T, HttpErrorHandler> perform(const RestCall &call, Accept<T> accept)
+{
+    using Promise = platform::Promise<T, HttpErrorHandler>;
+    if (!call.context) {
+        RestApi::logInfo(QStringLiteral("Dropped, nobody waits for the answer :"), requestLogValue(call));
+        return Promise::rejected(contextGone(call));
+    }
+    platform::HttpClient *http = platform::Services::current().http;
+    if (!http)
+        return Promise::rejected(RestApi::refuse(call, QStringLiteral("No HTTP client is installed")));
+
+    if (call.restoresCookies)
+        CookieStore().restoreCookies();
+    if (!call.logMessage.isEmpty())
+        RestApi::logInfo(call.logMessage, call.logValue ? *call.logValue : LogValue(call.request.url));
+
+    auto [promise, resolver] = Promise::pending();
+    // A context that goes while the call runs settles the promise at once, so that a join
+    // over it is never left waiting.
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    *watch = QObject::connect(call.context.data(), &QObject::destroyed, http,
+                              [resolver = resolver, call] { resolver.reject(contextGone(call)); });
+    http->send(call.request).observe([call, resolver = resolver, accept = std::move(accept), watch](
+                                         const platform::Settled<HttpResponse, HttpFailure> &settled) {
+        QObject::disconnect(*watch);
+        if (resolver.isSettled())
+            return;
+        if (!call.context) {
+            resolver.reject(contextGone(call));
+            return;
+        }
+        if (settled.error) {
+            if (settled.error->response.status != 0)
+                takeCookies(call, settled.error->response, false, nullptr);
+            fail(call, resolver, *settled.error);
+            return;
+        }
+        std::variant<T, HttpFailure> outcome = accept(call, *settled.value);
+        if (const HttpFailure *failure = std::get_if<HttpFailure>(&outcome)) {
+            fail(call, resolver, *failure);
+            return;
+        }
+        if (!call.successMessage.isEmpty())
+            RestApi::logInfo(call.successMessage,
+                             call.successLogsAnswer ? LogValue(*settled.value) : requestLogValue(call));
+        resolver.fulfil(std::get<T>(std::move(outcome)));
+    });
+    return promise;
+}
+
+} // namespace
 
 RestApi::RestApi() : entityInfo(CoreDataStack().fetchOrCreate<UserInfo>()) {}
 
 QString RestApi::siteAddress() const { return entityInfo && entityInfo->url ? *entityInfo->url : QString(); }
 
-RestPromise RestApi::sendJSON(const Call &call)
+RestPromise RestApi::json(const RestCall &call)
 {
-    cookies.restoreCookies();
-    auto [promise, resolver] = RestPromise::pending();
-    const platform::HttpRequest request = call.request;
-    const QString success = call.successMessage;
-    send(call, [request, resolver = resolver, success](const Outcome &outcome) {
-        handleJSONResponse(request, outcome, resolver, success);
+    return perform<Json>(call, [](const RestCall &c, const HttpResponse &response) -> std::variant<Json, HttpFailure> {
+        Json json;
+        if (std::optional<HttpFailure> failure = readJson(c, response, &json)) {
+            takeCookies(c, response, false, nullptr);
+            return *failure;
+        }
+        takeCookies(c, response, true, &json);
+        return json;
+    });
+}
+
+RestApi::Answer<JudgedAnswer> RestApi::judgedJson(RestCall call)
+{
+    call.anyStatus();
+    return perform<JudgedAnswer>(call, [](const RestCall &c, const HttpResponse &response)
+                                           -> std::variant<JudgedAnswer, HttpFailure> {
+        JudgedAnswer answer;
+        if (std::optional<HttpFailure> failure = readJson(c, response, &answer.json)) {
+            takeCookies(c, response, false, nullptr);
+            return *failure;
+        }
+        answer.status = response.status;
+        answer.cookies = CookieStore::liveCookiesSetBy(response, answeredFrom(c, response));
+        takeCookies(c, response, true, &answer.json);
+        return answer;
+    });
+}
+
+RestApi::Answer<QByteArray> RestApi::bytes(const RestCall &call)
+{
+    return perform<QByteArray>(call, [](const RestCall &c, const HttpResponse &response)
+                                         -> std::variant<QByteArray, HttpFailure> {
+        takeCookies(c, response, true, nullptr);
+        return response.body;
+    });
+}
+
+RestPromise RestApi::page(const RestCall &call, PageReader reader)
+{
+    return perform<Json>(call, [reader = std::move(reader)](const RestCall &c, const HttpResponse &response)
+                                   -> std::variant<Json, HttpFailure> {
+        takeCookies(c, response, true, nullptr);
+        if (response.body.trimmed().isEmpty())
+            return failureOf(c, HttpFailure::Kind::ContentType, QStringLiteral("The page is empty"), response);
+        const std::optional<platform::HtmlDocument> document = platform::HtmlDocument::parse(response.body);
+        std::optional<Json> values = document && reader ? reader(*document) : std::nullopt;
+        if (!values) {
+            const QString why = QStringLiteral("The answer is no HTML page");
+            if (!c.exceptionTitle.isEmpty())
+                LogFile::shared().logExceptionBlock(c.exceptionTitle, c.exceptionFile, std::nullopt, std::nullopt,
+                                                    LogValue(response), std::nullopt, why);
+            return failureOf(c, HttpFailure::Kind::ContentType, why, response);
+        }
+        return *values;
+    });
+}
+
+RestApi::Answer<QString> RestApi::download(const RestCall &call, const QString &filePath)
+{
+    RestCall streamed = call;
+    // The answer grows beside its place and takes it only once whole and accepted, so an
+    // error page or a broken transfer never stands where a file is expected.
+    const QString partial = filePath + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
+    streamed.request.downloadPath = partial;
+    auto promise = perform<QString>(streamed, [filePath, partial](const RestCall &c, const HttpResponse &response)
+                                                  -> std::variant<QString, HttpFailure> {
+        takeCookies(c, response, true, nullptr);
+        QFile::remove(filePath);
+        if (!QFile::rename(partial, filePath)) {
+            QFile::remove(partial);
+            return failureOf(c, HttpFailure::Kind::Network,
+                             QStringLiteral("The download could not be put in place as %1")
+                                 .arg(QFileInfo(filePath).fileName()),
+                             response);
+        }
+        return filePath;
+    });
+    // Whatever ended the call, nothing half-written stays behind.
+    promise.observe([partial](const platform::Settled<QString, HttpErrorHandler> &settled) {
+        if (settled.error)
+            QFile::remove(partial);
     });
     return promise;
 }
@@ -30,72 +266,21 @@ platform::HttpRequest RestApi::request(const QByteArray &method, const QUrl &url
     return r;
 }
 
-void RestApi::send(const Call &call, Handler handler)
-{
-    Q_ASSERT_X(call.context, "restApi::send", "a REST call needs a context object");
-    if (!call.logMessage.isEmpty())
-        logInfo(call.logMessage, call.logValue ? *call.logValue : LogValue(call.request.url));
-
-    platform::HttpClient *http = platform::Services::current().http;
-    platform::HttpClient::Reply reply = http ? http->send(call.request)
-                                             : platform::HttpClient::Reply::rejected(platform::HttpFailure{});
-    auto shared = std::make_shared<Handler>(std::move(handler));
-    reply.done(call.context, [shared](const platform::HttpResponse &response) { (*shared)(Outcome{response, {}}); });
-    reply.catchError(call.context, [shared](const platform::HttpFailure &failure) { (*shared)(Outcome{{}, failure}); });
-}
-
-std::optional<platform::HttpFailure> RestApi::readJSON(const platform::HttpResponse &response, platform::Json *json)
-{
-    platform::HttpFailure failure;
-    failure.kind = platform::HttpFailure::Kind::ContentType;
-    failure.networkError = QNetworkReply::NoError;
-    failure.response = response;
-    failure.requestUrl = response.url;
-
-    if (response.body.trimmed().isEmpty()) {
-        if (response.status == 204 || response.status == 205) {
-            *json = platform::Json();
-            return std::nullopt;
-        }
-        failure.message = QStringLiteral("The answer could not be read as JSON: it is empty");
-        return failure;
-    }
-    bool ok = false;
-    QString why;
-    *json = platform::Json::parse(response.body, &ok, &why);
-    if (ok)
-        return std::nullopt;
-    failure.message = QStringLiteral("The answer could not be read as JSON: ") + why;
-    return failure;
-}
-
 HttpErrorHandler RestApi::failureValue(const platform::HttpFailure &failure)
 {
     return HttpErrorHandler::fromFailure(failure, [](const QString &key) { return Bundle::localized(key); });
 }
 
-void RestApi::rejectWith(const JsonResolver &resolver, const platform::HttpRequest &request, const HttpErrorHandler &error)
+HttpErrorHandler RestApi::refuse(const RestCall &call, const QString &why)
 {
-    Common::logResponseError(LogValue(request), error);
-    resolver.reject(error);
-}
-
-void RestApi::handleJSONResponse(const platform::HttpRequest &request, const Outcome &outcome,
-                                 const JsonResolver &resolver, const QString &successMessage)
-{
-    if (outcome.error) {
-        rejectWith(resolver, request, failureValue(*outcome.error));
-        return;
-    }
-    platform::Json json;
-    if (const auto failure = readJSON(*outcome.value, &json)) {
-        platform::HttpFailure full = *failure;
-        full.method = request.method;
-        rejectWith(resolver, request, failureValue(full));
-        return;
-    }
-    resolver.fulfil(json);
-    logInfo(successMessage, LogValue(request));
+    if (!call.logMessage.isEmpty())
+        logInfo(call.logMessage, call.logValue ? *call.logValue : LogValue(call.request.url));
+    HttpFailure failure = failureOf(call, HttpFailure::Kind::Network, why);
+    failure.networkError = QNetworkReply::ProtocolUnknownError;
+    const HttpErrorHandler error = failureValue(failure);
+    Common::logResponseError(call.logValue ? *call.logValue : requestLogValue(call), error, std::nullopt,
+                             call.failureParameters);
+    return error;
 }
 
 void RestApi::logInfo(const QString &message, const LogValue &value)

@@ -39,10 +39,16 @@ struct RestCall {
     // the address as a person would read it, the request's URL unless given.
     QString logMessage;
     std::optional<LogValue> logValue;
-    // The INFO entry written with the request once the answer is taken; none when empty.
+    // The INFO entry written with the request (or the answer) once the answer is taken;
+    // none when empty.
     QString successMessage = QStringLiteral("======> Response Success :");
+    bool successLogsAnswer = false;
     // Written in the failure group as its "Parameters" entry (a body without secrets).
     std::optional<LogValue> failureParameters;
+    // A page that cannot be read is written as an exception block with this title and file
+    // name; none when the title is empty.
+    QString exceptionTitle;
+    QString exceptionFile;
     // The failure group names the answer's headers too.
     bool logFailureHeaders = false;
 
@@ -51,9 +57,10 @@ struct RestCall {
     Cookies cookies = Cookies::KeepSession;
     std::function<bool(const platform::Json &)> startsSession;
 
-    // JSON answers: an empty body of a 204 or 205 reads as null (refused otherwise), and a
-    // body that is no JSON reads as null instead of failing.
-    bool emptyAnswerIsNull = false;
+    // JSON answers: an empty body of a 204 or 205 reads as null (an empty body is refused
+    // otherwise, and always when this is off), and a body that is no JSON reads as null
+    // instead of failing.
+    bool emptyAnswerIsNull = true;
     bool unreadableAnswerIsNull = false;
 
     RestCall &json(const platform::Json &body);

@@ -163,15 +163,6 @@ TEST_F(RestClientsIntegrationTest, RequestJsonSendsTheCallersMethodAndHeadersAnd
     EXPECT_TRUE(log.contains(QStringLiteral("] : Details Rest API : ") + serverUrl()));
     EXPECT_TRUE(log.contains(QStringLiteral("] : ======> Response Success Details Rest API: GET ")));
     EXPECT_FALSE(log.contains(QStringLiteral("sig-secret")));
-
-    // The details client's handler is the same rule.
-    auto [promise, resolver] = RestPromise::pending();
-    platform::HttpResponse response;
-    response.status = 200;
-    response.body = "[1,2]";
-    DetailApi::handleJSONResponse(RestApi::request("GET", QUrl(serverUrl())), {response, {}}, resolver);
-    ASSERT_TRUE(promise.isFulfilled());
-    EXPECT_EQ(promise.value()->size(), 2);
 }
 
 TEST_F(RestClientsIntegrationTest, PageMetaValuesComeFromTheHeadOfThePage)

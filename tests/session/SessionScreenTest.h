@@ -100,12 +100,9 @@ public:
 protected:
     RestPromise fetch(const std::string &path = "/rest/test/resource")
     {
-        RestApi api;
-        RestApi::Call call;
-        call.context = &context;
-        call.request = RestApi::request("GET", QUrl(serverUrl() + QString::fromStdString(path)));
+        RestCall call(&context, "GET", QUrl(serverUrl() + QString::fromStdString(path)));
         call.logMessage = QStringLiteral("Test Rest API :");
-        return api.sendJSON(call);
+        return RestApi::json(call);
     }
 
     // The form logins the site received, as their bodies.

@@ -28,6 +28,13 @@ struct HttpClient::Pending {
     int timeoutMs = 0;
     bool cancelled = false;
     QElapsedTimer started;
+    // The body read so far, or the file it streams into.
+    QByteArray body;
+    std::unique_ptr<QFile> file;
+    qint64 received = 0;
+    qint64 limit = 0;
+    bool tooLarge = false;
+    bool writeFailed = false;
 };
 
 namespace {
@@ -230,6 +237,18 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     if (hasData)
         req.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
 
+    std::unique_ptr<QFile> download;
+    if (!request.downloadPath.isEmpty()) {
+        download = std::make_unique<QFile>(request.downloadPath);
+        if (!download->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            delete parts;
+            qCInfo(lcPlatformHttp).noquote() << method << loggable(url) << "refused, the download file cannot be written";
+            resolver.reject(failureOf(request, url, QStringLiteral("Cannot write %1").arg(QFileInfo(request.downloadPath).fileName())));
+            return promise;
+        }
+        download->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
     QNetworkReply *reply = nullptr;
     if (parts) {
         reply = method == "POST" ? network_->post(req, parts)
@@ -256,8 +275,23 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     auto *pending = new Pending{InFlight{id, method, url}, reply, resolver, request.acceptStatus,
                                 request.acceptContentTypes, request.timeoutMs, false, {}};
     pending->started.start();
+    pending->file = std::move(download);
+    pending->limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : pending->file ? downloadLimit_ : bodyLimit_;
     pending_.insert(id, pending);
 
+    connect(reply, &QNetworkReply::readyRead, this, [this, id] { take(id); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, id] {
+        // A length announced past the limit fails before a byte of it is read.
+        Pending *p = pending_.value(id);
+        if (!p)
+            return;
+        bool ok = false;
+        const qint64 announced = p->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && announced > p->limit) {
+            p->tooLarge = true;
+            p->reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
     if (request.progressContext && request.onUploadProgress) {
         connect(reply, &QNetworkReply::uploadProgress, request.progressContext.data(),
@@ -272,8 +306,34 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     return promise;
 }
 
+void HttpClient::take(quint64 id)
+{
+    Pending *pending = pending_.value(id);
+    if (!pending || pending->tooLarge || !pending->reply->isOpen())
+        return;
+    const QByteArray chunk = pending->reply->readAll();
+    pending->received += chunk.size();
+    if (pending->received > pending->limit) {
+        // Past the limit nothing more is read: the part kept is enough to tell what it was.
+        pending->tooLarge = true;
+        if (!pending->file)
+            pending->body.append(chunk.left(qMax<qint64>(0, pending->limit - pending->body.size())));
+        pending->reply->abort();
+        return;
+    }
+    if (pending->file) {
+        if (pending->file->write(chunk) != chunk.size() && !pending->writeFailed) {
+            pending->writeFailed = true;
+            pending->reply->abort();
+        }
+    } else {
+        pending->body.append(chunk);
+    }
+}
+
 void HttpClient::finish(quint64 id)
 {
+    take(id);
     Pending *pending = pending_.take(id);
     if (!pending)
         return;
@@ -286,7 +346,9 @@ void HttpClient::finish(quint64 id)
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.url = reply->url();
     response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
+    response.body = std::move(pending->body);
+    if (pending->file)
+        pending->file->close();
 
     HttpFailure failure;
     failure.networkError = reply->error();
@@ -300,6 +362,14 @@ void HttpClient::finish(quint64 id)
     if (pending->cancelled) {
         failure.kind = HttpFailure::Kind::Cancelled;
         failure.message = QStringLiteral("Cancelled");
+    } else if (pending->tooLarge) {
+        failure.kind = HttpFailure::Kind::TooLarge;
+        failure.networkError = QNetworkReply::NoError;
+        failure.message = QStringLiteral("The answer is larger than %1 bytes").arg(pending->limit);
+    } else if (pending->writeFailed) {
+        failure.kind = HttpFailure::Kind::Network;
+        failure.networkError = QNetworkReply::UnknownContentError;
+        failure.message = QStringLiteral("The download could not be written");
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         // Nobody here cancelled it: the transfer time-out did (Qt reports that as cancelled).
         failure.kind = HttpFailure::Kind::TimedOut;
@@ -329,6 +399,14 @@ void HttpClient::finish(quint64 id)
             : failure.message;
         qCInfo(lcPlatformHttp).noquote() << pending->info.method << loggable(pending->info.url) << "failed:" << why
                                          << QStringLiteral("(%1 ms)").arg(elapsed);
+        if (pending->file) {
+            // An error page written to the file is still worth a look in the log.
+            if (pending->file->open(QIODevice::ReadOnly)) {
+                failure.response.body = pending->file->read(16 * 1024);
+                pending->file->close();
+            }
+            pending->file->remove();
+        }
         pending->resolver.reject(failure);
     } else {
         qCDebug(lcPlatformHttp).noquote() << pending->info.method << loggable(pending->info.url) << response.status

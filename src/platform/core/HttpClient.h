@@ -47,17 +47,28 @@ public:
     void setHostFilter(std::function<bool(const QString &host)> allowed) { hostFilter_ = std::move(allowed); }
     static bool isLoopbackHost(const QString &host);
 
+    // The longest body kept in memory (REST answers) and streamed to a file (downloads).
+    static constexpr qint64 defaultBodyLimit = 16 * 1024 * 1024;
+    static constexpr qint64 defaultDownloadLimit = qint64(2) * 1024 * 1024 * 1024;
+    void setBodyLimit(qint64 bytes) { bodyLimit_ = bytes; }
+    qint64 bodyLimit() const { return bodyLimit_; }
+    void setDownloadLimit(qint64 bytes) { downloadLimit_ = bytes; }
+    qint64 downloadLimit() const { return downloadLimit_; }
+
     CookieJar *cookieJar() const;
     QNetworkAccessManager *network() const { return network_; }
 
 private:
     struct Pending;
     void finish(quint64 id);
+    void take(quint64 id);
 
     QNetworkAccessManager *network_ = nullptr;
     CookieJar *jar_ = nullptr;
     quint64 nextId_ = 1;
     std::function<bool(const QString &)> hostFilter_;
+    qint64 bodyLimit_ = defaultBodyLimit;
+    qint64 downloadLimit_ = defaultDownloadLimit;
     QHash<quint64, Pending *> pending_;
 };
 

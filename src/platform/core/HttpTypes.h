@@ -54,6 +54,14 @@ struct HttpRequest {
     // An answer with neither a body nor a Content-Type (204) passes.
     QList<QByteArray> acceptContentTypes;
 
+    // The most the answer's body may hold; 0: the client's limit. A longer answer is not
+    // read on: it fails as Kind::TooLarge.
+    qint64 maxBodyBytes = 0;
+    // When not empty, the body is streamed into this file instead of being kept in memory,
+    // under the client's download limit unless maxBodyBytes says otherwise. The file is
+    // removed when the request fails.
+    QString downloadPath;
+
     // Upload progress (sent, total), called on progressContext's thread while it lives.
     // The last report has sent == total.
     QPointer<QObject> progressContext;
@@ -82,12 +90,12 @@ struct HttpResponse {
 // Why a request did not succeed: no answer at all (status 0, with a network error), an
 // answer whose status or content type was not acceptable, a time-out or a cancellation.
 struct HttpFailure {
-    enum class Kind { Network, Status, ContentType, TimedOut, Cancelled };
+    enum class Kind { Network, Status, ContentType, TimedOut, Cancelled, TooLarge };
 
     Kind kind = Kind::Network;
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
     QString message;        // Qt's description, or a short one of ours
-    HttpResponse response;  // status 0 when nothing was received
+    HttpResponse response;  // status 0 when nothing was received; a TooLarge body is cut
     QByteArray method;
     QUrl requestUrl;
 };
