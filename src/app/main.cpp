@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/FLApplication.h"
+#include "site/LogFile.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/HttpClient.h"
@@ -56,6 +57,10 @@ int main(int argc, char *argv[])
     services.http = &http;
     services.keychain = &keychain;
     platform::Services::install(services);
+    http.setBodyLimit(settings.restAnswerLimitBytes(platform::HttpClient::defaultBodyLimit));
+    http.setDownloadLimit(settings.downloadLimitBytes(platform::HttpClient::defaultDownloadLimit));
+    // The store's, keychain's and network's own lines belong in the log a customer mails.
+    LogFile::shared().setCapturesQtMessages(true);
 
     FLApplication app(defaults);
     AppDelegate delegate;

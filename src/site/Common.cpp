@@ -205,10 +205,12 @@ void Common::logResponseError(const LogValue &url, const HttpErrorHandler &error
     if (parameters)
         log.log(level, LogValue(QStringLiteral("======> Response Error Parameters :")), *parameters);
     if (error.json) {
+        // A long body is cut: what it is shows in its first kilobytes, and the log stays mailable.
         QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString body = decoder.decode(*error.json);
-        if (!decoder.hasError())
-            log.log(level, LogValue(QStringLiteral("======> Response Error Message :")), LogValue(body));
+        const QString text = decoder.decode(*error.json);
+        if (!decoder.hasError() && !text.isNull())
+            log.log(level, LogValue(QStringLiteral("======> Response Error Message :")),
+                    LogValue(LogValue::bodyExcerpt(*error.json)));
     }
     log.log(level, LogValue(QStringLiteral("Request Rest API :")), url);
 }

@@ -89,15 +89,18 @@ void routeMessage(QtMsgType type, const QMessageLogContext &context, const QStri
 {
     const QString clean = LogRedactor::redactText(message);
     const QLatin1StringView category(context.category ? context.category : "");
+    const bool ours = category.startsWith(QLatin1StringView("kelvaron."));
     // An entry that logs while being written (a warning of the file code) must not recurse.
     thread_local bool writing = false;
     LogFile *target = captureTarget.load();
-    if (target && !writing && category.startsWith(QLatin1StringView("kelvaron."))
-        && category != QLatin1StringView(lcLogFile().categoryName())) {
+    if (target && ours && !writing && category != QLatin1StringView(lcLogFile().categoryName())) {
         writing = true;
         target->log(levelName(type), QString(category), clean);
         writing = false;
     }
+    // The app's own lines are in the file; the console gets a copy only when asked for.
+    if (ours && target && !target->printToConsole())
+        return;
     if (previousHandler) {
         previousHandler(type, context, clean);
     } else {
@@ -115,7 +118,10 @@ LogFile &LogFile::shared()
     return instance;
 }
 
-LogFile::LogFile(platform::Clock *clock) : clock_(clock) {}
+LogFile::LogFile(platform::Clock *clock)
+    : printToConsole_(qEnvironmentVariable("KELVARON_LOG_CONSOLE") == QLatin1StringView("1")), clock_(clock)
+{
+}
 
 LogFile::~LogFile() { setCapturesQtMessages(false); }
 

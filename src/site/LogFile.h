@@ -86,10 +86,11 @@ public:
     void setTimeZone(const QTimeZone &zone) { zone_ = zone; }
     QString formatDate(const QDateTime &moment) const;
 
-    // Routes Qt's messages of the app's own categories ("kelvaron.*") into this file as
-    // entries "[<LEVEL> date] : <category> <message>"; every message also goes on to the
-    // console, cleaned of secrets. Off by default; turning it off restores the previous
-    // handler.
+    // Routes Qt's messages of the app's own categories ("kelvaron.*": store, keychain,
+    // network, ...) into this file as entries "[<LEVEL> date] : <category> <message>",
+    // cleaned of secrets like every entry; they go on to the console only with
+    // printToConsole, other messages always do. Off by default; turning it off restores the
+    // previous handler.
     void setCapturesQtMessages(bool on);
     bool capturesQtMessages() const;
 
@@ -105,7 +106,8 @@ private:
     qint64 maxFileCount_ = 4;
     std::optional<QString> directory_;
     QString name_;
-    bool printToConsole_ = true;
+    // The app's own lines also go to the console: KELVARON_LOG_CONSOLE=1.
+    bool printToConsole_ = false;
 
     platform::Clock *clock_ = nullptr;
     QLocale locale_;

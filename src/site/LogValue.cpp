@@ -36,7 +36,7 @@ QString describeHeaders(const platform::HttpHeaders &headers)
 {
     QStringList lines;
     for (const auto &[name, value] : LogRedactor::redactHeaders(headers))
-        lines.append(QString::fromUtf8(name) + QStringLiteral(": ") + QString::fromUtf8(value));
+        lines.append(QString::fromUtf8(name) + QStringLiteral(": ") + platform::HttpResponse::headerText(value));
     return u'{' + lines.join(QStringLiteral(", ")) + u'}';
 }
 
@@ -114,8 +114,19 @@ LogValue::LogValue(const platform::HttpResponse &response)
     if (!response.headers.isEmpty())
         text += QStringLiteral(" headers: ") + describeHeaders(response.headers);
     if (!response.body.isEmpty())
-        text += QStringLiteral(" body: ") + LogRedactor::redactText(QString::fromUtf8(response.body));
+        text += QStringLiteral(" body: ") + bodyExcerpt(response.body);
     text_ = text;
+}
+
+QString LogValue::bodyExcerpt(const QByteArray &body)
+{
+    if (body.size() <= maxBodyBytes)
+        return LogRedactor::redactText(QString::fromUtf8(body));
+    // Cut on a character boundary: a broken last character would only add noise.
+    QString head = QString::fromUtf8(body.left(maxBodyBytes));
+    if (!head.isEmpty() && head.back() == QChar::ReplacementCharacter)
+        head.chop(1);
+    return LogRedactor::redactText(head) + QStringLiteral(" … (cut, %1 bytes in all)").arg(body.size());
 }
 
 LogValue::LogValue(const platform::HttpFailure &failure)
@@ -124,8 +135,14 @@ LogValue::LogValue(const platform::HttpFailure &failure)
     if (failure.networkError != QNetworkReply::NoError)
         text += QStringLiteral(" (network error %1)").arg(int(failure.networkError));
     text += u' ' + QString::fromUtf8(failure.method) + u' ' + urlText(failure.requestUrl);
-    if (failure.response.status != 0)
-        text += QStringLiteral(" response: ") + LogValue(failure.response).text();
+    // The body is written once, by the failure group's own entry: here only its size.
+    if (failure.response.status != 0) {
+        platform::HttpResponse head = failure.response;
+        head.body.clear();
+        text += QStringLiteral(" response: ") + LogValue(head).text();
+        if (!failure.response.body.isEmpty())
+            text += QStringLiteral(" (body of %1 bytes)").arg(failure.response.body.size());
+    }
     text_ = text.trimmed();
 }
 

@@ -46,6 +46,10 @@ public:
     // "Optional(" + description + ")", a text with its double quotation marks.
     QString optionalForm() const;
 
+    // Bodies in the log are cut to this many bytes, cleaned of secrets.
+    static constexpr qsizetype maxBodyBytes = 4096;
+    static QString bodyExcerpt(const QByteArray &body);
+
 private:
     QString text_;
     bool isText_ = false;

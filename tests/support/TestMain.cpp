@@ -2,7 +2,28 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// The app's own lines stay out of the test output unless asked for, as in the app.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const bool console = qEnvironmentVariable("KELVARON_LOG_CONSOLE") == QLatin1StringView("1");
+    if (!console && context.category && QLatin1StringView(context.category).startsWith(QLatin1StringView("kelvaron.")))
+        return;
+    if (qtHandler) {
+        qtHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
+} // namespace
 
 // Every test binary runs headless and keeps its files in a folder of its own, so tests
 // never touch the user's data and parallel binaries never share a file.
@@ -15,6 +36,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
+    qtHandler = qInstallMessageHandler(quietHandler);
     // As main(): the web engine needs shared GL contexts, set before the app object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

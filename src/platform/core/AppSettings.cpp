@@ -8,6 +8,8 @@ AppSettings::AppSettings()
 {
     defaults_ = {
         {QStringLiteral("cloudDomainSuffix"), QStringLiteral(".atlassian.net")},
+        {QStringLiteral("restAnswerLimitBytes"), QStringLiteral("16777216")},
+        {QStringLiteral("downloadLimitBytes"), QStringLiteral("2147483648")},
         {QStringLiteral("identityServiceURL"), QStringLiteral("https://id.atlassian.com")},
         {QStringLiteral("supportMailAddress"), QStringLiteral("support@kelvaron.app")},
         {QStringLiteral("siteAddressHelpURL"), QStringLiteral("https://kelvaron.app/help/site-address")},
@@ -52,6 +54,13 @@ QStringList AppSettings::names() const
     QStringList out = defaults_.keys();
     std::sort(out.begin(), out.end());
     return out;
+}
+
+qint64 AppSettings::number(const QString &name, qint64 fallback) const
+{
+    bool ok = false;
+    const qint64 n = value(name).toLongLong(&ok);
+    return ok && n > 0 ? n : fallback;
 }
 
 } // namespace platform

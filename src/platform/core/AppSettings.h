@@ -24,6 +24,11 @@ public:
     QString nFeedCloudServiceURL() const { return value(QStringLiteral("nFeedCloudServiceURL")); }
     QString formsCloudServiceURL() const { return value(QStringLiteral("formsCloudServiceURL")); }
 
+    // The most a REST answer may hold in memory, and a download on disk; a value that is
+    // no positive number gives fallback.
+    qint64 restAnswerLimitBytes(qint64 fallback) const { return number(QStringLiteral("restAnswerLimitBytes"), fallback); }
+    qint64 downloadLimitBytes(qint64 fallback) const { return number(QStringLiteral("downloadLimitBytes"), fallback); }
+
     // Any setting by name: an override set in this process, else the environment, else
     // the default; empty for an unknown name.
     QString value(const QString &name) const;
@@ -32,6 +37,7 @@ public:
 
     QStringList names() const;
     static QString environmentName(const QString &name);
+    qint64 number(const QString &name, qint64 fallback) const;
 
 private:
     QHash<QString, QString> defaults_;

@@ -33,11 +33,15 @@ struct HttpClient::Pending {
     std::unique_ptr<QFile> file;
     qint64 received = 0;
     qint64 limit = 0;
+    bool overAnnounced = false;
     bool tooLarge = false;
     bool writeFailed = false;
 };
 
 namespace {
+
+// What a failure keeps of an answer past the limit.
+constexpr qint64 keptOfTooLarge = 16 * 1024;
 
 // The URL as it may appear in a log: no user info, no query, no fragment (they can carry
 // tokens).
@@ -287,10 +291,9 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
             return;
         bool ok = false;
         const qint64 announced = p->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && announced > p->limit) {
-            p->tooLarge = true;
-            p->reply->abort();
-        }
+        // The first bytes are still read: they tell what the answer was.
+        if (ok && announced > p->limit)
+            p->overAnnounced = true;
     });
     connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
     if (request.progressContext && request.onUploadProgress) {
@@ -313,11 +316,13 @@ void HttpClient::take(quint64 id)
         return;
     const QByteArray chunk = pending->reply->readAll();
     pending->received += chunk.size();
-    if (pending->received > pending->limit) {
-        // Past the limit nothing more is read: the part kept is enough to tell what it was.
+    if (pending->received > pending->limit || pending->overAnnounced) {
+        // Past the limit nothing more is read; the head kept is enough to tell what it was.
         pending->tooLarge = true;
-        if (!pending->file)
-            pending->body.append(chunk.left(qMax<qint64>(0, pending->limit - pending->body.size())));
+        if (!pending->file) {
+            pending->body.append(chunk);
+            pending->body.truncate(qMin<qint64>(keptOfTooLarge, pending->limit));
+        }
         pending->reply->abort();
         return;
     }

@@ -1,5 +1,7 @@
 #include "platform/core/HttpTypes.h"
 
+#include <QStringDecoder>
+
 namespace platform {
 
 QByteArray HttpResponse::header(const QByteArray &name) const
@@ -10,12 +12,21 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return {};
 }
 
+// Header values are bytes on the wire; sites send UTF-8 (a file name, a reason), and only
+// bytes that are no UTF-8 are read as Latin-1.
+QString HttpResponse::headerText(const QByteArray &value)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(value);
+    return utf8.hasError() ? QString::fromLatin1(value) : text;
+}
+
 QVariantMap HttpResponse::headerMap() const
 {
     QVariantMap out;
     for (const auto &[key, value] : headers) {
         const QString name = QString::fromLatin1(key);
-        const QString text = QString::fromLatin1(value);
+        const QString text = headerText(value);
         if (out.contains(name)) {
             const QString sep = key.compare("set-cookie", Qt::CaseInsensitive) == 0 ? QStringLiteral("\n")
                                                                                    : QStringLiteral(", ");

@@ -84,6 +84,8 @@ struct HttpResponse {
     QByteArray header(const QByteArray &name) const;
     // All headers as a map of name -> value (repeated names joined by ", ", Set-Cookie by "\n").
     QVariantMap headerMap() const;
+    // A header value as text: UTF-8, or Latin-1 where the bytes are not UTF-8.
+    static QString headerText(const QByteArray &value);
     Json json(bool *ok = nullptr) const { return Json::parse(body, ok); }
 };
 

@@ -207,6 +207,7 @@ TEST(SecretServiceKeychainNoBackendTest, RejectsAtOnceWithoutASecretService)
         env.insert(QStringLiteral("KELVARON_KEYCHAIN_CHILD"), QStringLiteral("1"));
         env.remove(QStringLiteral("DISPLAY"));   // no bus may be started on the side
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kelvaron.platform.keychain.warning=true"));
+        env.insert(QStringLiteral("KELVARON_LOG_CONSOLE"), QStringLiteral("1"));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
