@@ -154,7 +154,6 @@ TEST_F(SegmentFixture, SelectingAHalfHiddenSegmentScrollsItIntoView)
     ASSERT_GT(w * 5, 320);
     control.setSelectedSegmentIndex(2); // partly past the right edge
     EXPECT_EQ(control.contentOffset(), control.cellForSegment(2)->geometry().right() + 1 - 320);
-    const int afterRight = control.contentOffset();
     control.setSelectedSegmentIndex(control.numberOfSegments() - 1);
     EXPECT_EQ(control.contentOffset() + 320, control.collectionView()->widget()->width());
     EXPECT_TRUE(UiDriver::grab(&control, componentPicture(u"segmented-scrolled"_qs)));
@@ -163,7 +162,6 @@ TEST_F(SegmentFixture, SelectingAHalfHiddenSegmentScrollsItIntoView)
     const int before = control.contentOffset();
     control.setSelectedSegmentIndex(1);
     EXPECT_EQ(control.contentOffset(), before) << "a visible segment does not scroll";
-    (void)afterRight;
 }
 
 TEST_F(SegmentFixture, AttributesOfTheSelectedStateAloneServeHighlightAndSelection)
