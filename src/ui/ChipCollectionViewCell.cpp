@@ -1,0 +1,88 @@
+#include "ui/ChipCollectionViewCell.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/NamedColors.h"
+#include "ui/DeleteButtonProtocol.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kHeight = 30;
+constexpr int kLeading = 12;
+// Titles longer than this are elided rather than making a chip wider than a phone row.
+constexpr int kMaxTitleWidth = 300;
+} // namespace
+
+ChipCollectionViewCell::ChipCollectionViewCell(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(cellIdentifier());
+    setAttribute(Qt::WA_Hover);
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(kLeading, 0, 4, 0);
+    row_->setSpacing(constraintToCellFromLabel_);
+
+    // A label, not an editor: tapping the title never opens the keyboard.
+    labelTitle_ = new QLabel(this);
+    labelTitle_->setObjectName(QStringLiteral("labelTitle"));
+    labelTitle_->setAlignment(Qt::AlignCenter);
+    labelTitle_->setTextFormat(Qt::PlainText);
+    labelTitle_->setFont(platform::Fonts::systemFont(13));
+    labelTitle_->setMaximumWidth(kMaxTitleWidth);
+    labelTitle_->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette p = labelTitle_->palette();
+    p.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("TitleTextColor")));
+    labelTitle_->setPalette(p);
+    row_->addWidget(labelTitle_, 1, Qt::AlignVCenter);
+
+    buttonRemove_ = new QToolButton(this);
+    buttonRemove_->setObjectName(QStringLiteral("buttonRemove"));
+    buttonRemove_->setAutoRaise(true);
+    buttonRemove_->setFixedSize(22, 22);
+    buttonRemove_->setIconSize(QSize(12, 12));
+    buttonRemove_->setIcon(platform::IconGlyphs::icon(QStringLiteral("remove"), QSize(12, 12),
+                                                      platform::NamedColors::color(QStringLiteral("MoreActionTextColor"))));
+    buttonRemove_->setCursor(Qt::PointingHandCursor);
+    row_->addWidget(buttonRemove_, 0, Qt::AlignVCenter);
+    connect(buttonRemove_, &QToolButton::clicked, this, &ChipCollectionViewCell::buttonDeletePressed);
+    setFixedHeight(kHeight);
+}
+
+void ChipCollectionViewCell::setConstraintToCellFromLabel(int space)
+{
+    constraintToCellFromLabel_ = space;
+    row_->setSpacing(space);
+    // Without the button the title keeps the same margin on both sides.
+    row_->setContentsMargins(kLeading, 0, buttonRemove_->isHidden() ? kLeading : 4, 0);
+    updateGeometry();
+}
+
+QSize ChipCollectionViewCell::sizeHint() const
+{
+    const QFontMetrics fm(labelTitle_->font());
+    const int title = std::min(kMaxTitleWidth, fm.horizontalAdvance(labelTitle_->text()) + 2);
+    const QMargins m = row_->contentsMargins();
+    int w = m.left() + title + m.right();
+    if (!buttonRemove_->isHidden())
+        w += constraintToCellFromLabel_ + buttonRemove_->width();
+    return {w, kHeight};
+}
+
+QSize ChipCollectionViewCell::minimumSizeHint() const { return sizeHint(); }
+
+void ChipCollectionViewCell::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath pill;
+    pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    p.fillPath(pill, platform::NamedColors::color(QStringLiteral("MoreActionBackColor")));
+}
+
+void ChipCollectionViewCell::buttonDeletePressed()
+{
+    if (deleteButtonDelegate_)
+        deleteButtonDelegate_->deletePressed(this);
+}

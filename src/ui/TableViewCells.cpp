@@ -1,0 +1,9 @@
+#include "ui/TableViewCells.h"
+
+#include "ui/ListCellLook.h"
+
+TableViewCells::TableViewCells(Style, const QString &reuseIdentifier, QWidget *parent)
+    : platform::TableViewCell(Style::Value1, reuseIdentifier, parent)
+{
+    ListCellLook::apply(this);
+}
