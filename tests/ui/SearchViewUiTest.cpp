@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ComponentGrab.h"
-#include "app/Bundle.h"
+#include "site/Bundle.h"
 #include "support/QtPrinters.h"
 #include "support/TestServices.h"
 #include "support/UiDriver.h"
