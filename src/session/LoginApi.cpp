@@ -51,11 +51,6 @@ RestCall loginCall(QObject *context, const QString &address)
 
 LoginApi::LoginApi() = default;
 
-QList<QNetworkCookie> LoginApi::cookiesSetBy(const platform::HttpResponse &response, const QUrl &from)
-{
-    return CookieStore::cookiesSetBy(response, from);
-}
-
 RestPromise LoginApi::probe(QObject *context, const QString &siteAddress, const QString &path)
 {
     RestCall call(context, "GET", siteUrl(siteAddress, path));

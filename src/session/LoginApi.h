@@ -21,8 +21,8 @@
 #include <variant>
 
 // The REST client of the signed-out screens: the probes of a typed site address, the
-// sign-in posts and the cloud two-step question. It is the one client that takes session
-// cookies out of answers and hands them to the cookie store. Every operation takes the
+// sign-in posts and the cloud two-step question. Its sign-in calls are the ones whose
+// answers may start a kept session (RestCall::Cookies). Every operation takes the
 // context object its handler is tied to; the client itself may be a temporary.
 class LoginApi {
 public:
@@ -61,9 +61,6 @@ public:
     // body is JSON resolves.
     RestPromise checkTwoStepLogin(QObject *context, const QString &email);
 
-    // The cookies an answer sets, each under the domain it may have (the host that set it
-    // when it names none); cookies for other domains are dropped, as a browser drops them.
-    static QList<QNetworkCookie> cookiesSetBy(const platform::HttpResponse &response, const QUrl &from);
 
 private:
     // One GET of a typed address's probe path, answered in JSON.
