@@ -10,6 +10,8 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QNetworkCookie>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 
@@ -79,6 +81,30 @@ TEST_F(CommonLogoutTest, SignOutKeepsOnlyTheLanguageAndTheSiteAddress)
                                     10000))
             << "and, with nobody signed in, shows the site screen";
     }
+}
+
+TEST_F(CommonLogoutTest, AStoreThatRefusesTheSignedOutStateIsRemovedRatherThanLeftSignedIn)
+{
+    signInFully(QStringLiteral("de"));
+    // Another writer of the file refuses every change of the user's record.
+    const QString path = CoreDataStack().storePath();
+    {
+        QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocker"));
+        blocker.setDatabaseName(path);
+        ASSERT_TRUE(blocker.open());
+        QSqlQuery(blocker).exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE DELETE ON UserInfo BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        blocker.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+
+    EXPECT_TRUE(CommonLogout::logout(serverUrl())) << "the store went instead";
+
+    CoreDataStack::closeAll();
+    CoreDataStack store;
+    EXPECT_FALSE(store.fetchOrCreate<UserInfo>()->isLoggedIn) << "the next start is signed out";
+    EXPECT_FALSE(store.fetchOrCreate<UserInfo>()->url);
+    EXPECT_EQ(services->defaults().stringValue(QStringLiteral("currentLanguage")), QStringLiteral("de"));
 }
 
 } // namespace
