@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextDocumentFragment>
+
+#include <optional>
+
+// One option of a data-feed add-on field. Filled field by field from the site's JSON by the
+// screen that reads it; a key the JSON lacks leaves its field absent.
+struct NFeedSelectDataHolder {
+    std::optional<QString> id;
+    // One text per column of the option.
+    std::optional<QStringList> label;
+    std::optional<QString> singleLabel;
+    std::optional<QTextDocumentFragment> attributedString;
+    std::optional<bool> selected;
+};
