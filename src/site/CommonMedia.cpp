@@ -6,6 +6,7 @@
 #include "platform/core/VideoTranscoder.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -56,16 +57,27 @@ int CommonMedia::conversionsRunning() { return running; }
 
 void CommonMedia::exportVideoToMp4(const QUrl &videoAsset, QObject *cell, const VideoUpload &upload)
 {
-    if (!cell || !upload.uploadTemporaryVideo)
-        return;
-    const auto handOver = [upload](const std::optional<QString> &path) { upload.uploadTemporaryVideo(path); };
+    // The one place the outcome is handed over: to the upload while the cell lives, else to
+    // cellGone, and the file of a conversion nobody takes goes.
+    const auto handOver = [guard = QPointer<QObject>(cell), upload](const std::optional<QString> &path) {
+        if (!guard) {
+            if (path)
+                QFile::remove(*path);
+            if (upload.cellGone)
+                upload.cellGone();
+            return;
+        }
+        if (upload.uploadTemporaryVideo)
+            upload.uploadTemporaryVideo(path);
+    };
 
     const QString input = videoAsset.isLocalFile() ? videoAsset.toLocalFile() : QString();
     if (input.isEmpty() || !platform::VideoTranscoder::available()) {
         if (!input.isEmpty())
             qCWarning(lcAppFiles) << "no MPEG-4 encoder in the media libraries; the video is not converted";
         // Still later, never inside the caller's own call, like a finished conversion.
-        QMetaObject::invokeMethod(cell, [handOver] { handOver(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [handOver] { handOver(std::nullopt); },
+                                  Qt::QueuedConnection);
         return;
     }
 
@@ -80,18 +92,13 @@ void CommonMedia::exportVideoToMp4(const QUrl &videoAsset, QObject *cell, const 
         outcome->ok = platform::VideoTranscoder::transcodeToMp4(input, output, &outcome->error);
     });
     // The worker object lives on this thread, so its finished handler may look at the cell.
-    QObject::connect(worker, &QThread::finished, worker,
-                     [worker, guard = QPointer<QObject>(cell), handOver, output, outcome] {
-                         worker->deleteLater();
-                         --running;
-                         if (!outcome->ok)
-                             qCWarning(lcAppFiles) << "video conversion failed:" << outcome->error;
-                         if (!guard) {
-                             QFile::remove(output);
-                             return;
-                         }
-                         handOver(outcome->ok ? std::optional<QString>(output) : std::nullopt);
-                     });
+    QObject::connect(worker, &QThread::finished, worker, [worker, handOver, output, outcome] {
+        worker->deleteLater();
+        --running;
+        if (!outcome->ok)
+            qCWarning(lcAppFiles) << "video conversion failed:" << outcome->error;
+        handOver(outcome->ok ? std::optional<QString>(output) : std::nullopt);
+    });
     ++running;
     worker->start(QThread::LowPriority);
 }

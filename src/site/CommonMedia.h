@@ -22,8 +22,8 @@ public:
     // Converts the video at videoAsset (a file address) to MPEG-4 in the app's temporary
     // folder off the main thread, then hands the new file's path to upload on cell's
     // thread. An asset that is not a local file, or a conversion that fails, hands over
-    // nothing, so the upload still settles its promise. When cell goes away first nothing
-    // is called and the converted file is removed.
+    // nothing, so the upload still settles its promise. When cell goes away first the
+    // converted file is removed and upload's cellGone is called instead.
     static void exportVideoToMp4(const QUrl &videoAsset, QObject *cell, const VideoUpload &upload);
 
     // Where the conversions go: the app's owner-only temporary folder.

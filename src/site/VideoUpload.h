@@ -12,4 +12,7 @@ struct VideoUpload {
     // The exported file, or nothing when there is none (the export failed, or the video
     // has no file); the upload settles the caller's promise either way.
     std::function<void(const std::optional<QString> &filePath)> uploadTemporaryVideo;
+    // Called instead when the cell went away before the export ended, so the caller's
+    // promise can still be settled; it must not touch the cell.
+    std::function<void()> cellGone;
 };

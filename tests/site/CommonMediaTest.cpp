@@ -76,7 +76,12 @@ protected:
     {
         if (!platform::VideoTranscoder::available())
             GTEST_SKIP() << "the media libraries of this system have no H.264/MPEG-4 or AAC encoder";
+        // A temporary folder of this test's own: test binaries run side by side.
+        previousTmp_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp_.path().toUtf8());
+        ASSERT_TRUE(CommonMedia::exportFolder().startsWith(tmp_.path()));
     }
+    void TearDown() override { qputenv("TMPDIR", previousTmp_); }
     // Runs the export and waits for the upload to be handed its file.
     std::optional<std::optional<QString>> exportAndWait(const QUrl &asset, QObject *cell)
     {
@@ -94,6 +99,8 @@ protected:
         EXPECT_LE(calls, 1);
         return handed;
     }
+    QTemporaryDir tmp_;
+    QByteArray previousTmp_;
     FreshPrivateFolder folder;
     QTemporaryDir dir;
     QObject cell;
@@ -132,7 +139,7 @@ TEST_F(VideoExportTest, WithoutAFileOrAfterAFailureTheUploadIsStillToldSoItCanSe
     }
 }
 
-TEST_F(VideoExportTest, ACellThatGoesAwayGetsNothingAndLeavesNoFile)
+TEST_F(VideoExportTest, ACellThatGoesAwayIsNotCalledAndLeavesNoFile)
 {
     const QString clip = dir.filePath(QStringLiteral("clip.y4m"));
     ASSERT_TRUE(MediaSamples::writeY4mClip(clip, 320, 240, 25, 25));
@@ -140,13 +147,16 @@ TEST_F(VideoExportTest, ACellThatGoesAwayGetsNothingAndLeavesNoFile)
     auto gone = std::make_unique<QObject>();
     bool called = false;
     VideoUpload upload;
+    int abandoned = 0;
     upload.uploadTemporaryVideo = [&](const std::optional<QString> &) { called = true; };
+    upload.cellGone = [&] { ++abandoned; };
     CommonMedia::exportVideoToMp4(QUrl::fromLocalFile(clip), gone.get(), upload);
     gone.reset();
     EXPECT_EQ(CommonMedia::conversionsRunning(), 1) << "the conversion goes on without its cell";
     ASSERT_TRUE(QTest::qWaitFor([] { return CommonMedia::conversionsRunning() == 0; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+    EXPECT_EQ(abandoned, 1) << "so the caller can still settle its promise";
     EXPECT_EQ(QDir(CommonMedia::exportFolder()).entryList(QDir::Files), before) << "its file is removed";
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/VideoTranscoder.h"
 
+#include "platform/core/PlatformLog.h"
+
 #include <QFile>
 
 extern "C" {
@@ -15,7 +17,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdarg>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -24,6 +28,27 @@ namespace {
 constexpr int kMaxLongSide = 1280;
 constexpr int kMaxShortSide = 720;
 constexpr int kAudioBitRate = 128000;
+
+// The libraries' own messages go to the media category, errors only: their chatter
+// (encoder statistics and the like) is no use to anyone reading the app's log.
+void logFromLibav(void *object, int level, const char *format, va_list arguments)
+{
+    if (level > AV_LOG_ERROR)
+        return;
+    char line[1024];
+    int prefix = 1;
+    va_list copy;
+    va_copy(copy, arguments);
+    av_log_format_line2(object, level, format, copy, line, sizeof line, &prefix);
+    va_end(copy);
+    qCWarning(lcPlatformMedia).noquote() << QString::fromUtf8(line).trimmed();
+}
+
+void routeLibavLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(logFromLibav); });
+}
 
 QString avError(int code)
 {
@@ -490,17 +515,20 @@ private:
 
 bool VideoTranscoder::available()
 {
+    routeLibavLog();
     return videoEncoder() && avcodec_find_encoder(AV_CODEC_ID_AAC) && av_guess_format("mp4", nullptr, nullptr);
 }
 
 bool VideoTranscoder::transcodeToMp4(const QString &input, const QString &output, QString *error)
 {
+    routeLibavLog();
     Transcoding transcoding(input, output);
     return transcoding.run(error);
 }
 
 VideoTranscoder::Info VideoTranscoder::probe(const QString &path)
 {
+    routeLibavLog();
     Info info;
     Input input = openInput(path, nullptr);
     if (!input)
