@@ -108,8 +108,8 @@ protected:
 
 TEST_F(VideoExportTest, AClipIsConvertedIntoTheTemporaryFolderAndHandedToTheUpload)
 {
-    const QString clip = dir.filePath(QStringLiteral("clip.y4m"));
-    ASSERT_TRUE(MediaSamples::writeY4mClip(clip, 320, 240, 25, 25));
+    const QString clip = dir.filePath(QStringLiteral("clip.avi"));
+    ASSERT_TRUE(MediaSamples::writeAviClip(clip, 320, 240, 25, 25, 44100));
     const auto handed = exportAndWait(QUrl::fromLocalFile(clip), &cell);
     ASSERT_TRUE(handed.has_value());
     ASSERT_TRUE(handed->has_value()) << "a converted clip hands over its file";
@@ -120,6 +120,7 @@ TEST_F(VideoExportTest, AClipIsConvertedIntoTheTemporaryFolderAndHandedToTheUplo
         << output.fileName().toStdString();
     const platform::VideoTranscoder::Info info = platform::VideoTranscoder::probe(output.filePath());
     EXPECT_EQ(info.decodedVideoFrames, 25);
+    EXPECT_EQ(info.audioCodec, QStringLiteral("aac"));
     EXPECT_NEAR(info.durationSeconds, 1.0, 0.1);
     QFile::remove(output.filePath());
 }

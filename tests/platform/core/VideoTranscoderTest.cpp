@@ -50,6 +50,24 @@ TEST_F(VideoTranscoderTest, AOneSecondClipBecomesAPlayableMp4)
     EXPECT_EQ(info.decodedVideoFrames, 25) << "every frame comes back and decodes";
 }
 
+TEST_F(VideoTranscoderTest, PicturesAndSoundOfACameraClipBothArrive)
+{
+    ASSERT_TRUE(MediaSamples::writeAviClip(path("camera.avi"), 320, 240, 25, 25, 44100));
+    const VideoTranscoder::Info input = VideoTranscoder::probe(path("camera.avi"));
+    ASSERT_EQ(input.decodedVideoFrames, 25) << "the sample clip itself reads";
+    ASSERT_EQ(input.audioCodec, QStringLiteral("pcm_s16le"));
+
+    QString error;
+    ASSERT_TRUE(VideoTranscoder::transcodeToMp4(path("camera.avi"), path("camera.mp4"), &error)) << error.toStdString();
+    const VideoTranscoder::Info info = VideoTranscoder::probe(path("camera.mp4"));
+    EXPECT_EQ(info.videoCodec, QStringLiteral("h264"));
+    EXPECT_EQ(info.audioCodec, QStringLiteral("aac"));
+    EXPECT_EQ(info.decodedVideoFrames, 25);
+    // One second of sound at 44.1 kHz in frames of 1,024 samples.
+    EXPECT_GE(info.decodedAudioFrames, 43);
+    EXPECT_NEAR(info.durationSeconds, 1.0, 0.1);
+}
+
 TEST_F(VideoTranscoderTest, LargePicturesAreScaledToTheMediumSizeKeepingTheirShape)
 {
     // Portrait, larger than the medium box: 1080 x 1920 becomes 720 x 1280.
