@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/ui/AttributedString.h"
+
 #include <QString>
-#include <QTextDocumentFragment>
 #include <QtGlobal>
 
 #include <optional>
@@ -12,8 +13,8 @@ struct AnnouncementObject {
     std::optional<qint64> id;
     // Its kind, such as information, warning or danger.
     std::optional<QString> type;
-    std::optional<QTextDocumentFragment> title;
-    std::optional<QTextDocumentFragment> description;
+    std::optional<platform::AttributedString> title;
+    std::optional<platform::AttributedString> description;
     // The user may dismiss it.
     std::optional<bool> closeable;
 };

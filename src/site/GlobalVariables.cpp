@@ -1,46 +1,54 @@
 #include "site/GlobalVariables.h"
 
+#include "platform/ui/AttributedTextLayout.h"
+
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <cmath>
 
-QTextDocumentFragment GlobalVariables::htmlToAttributedString(const QString &html)
+platform::AttributedString GlobalVariables::htmlToAttributedString(const QString &html)
 {
     if (html.isEmpty())
         return {};
     // The fragment goes in unescaped on purpose: its own markup is what is to be shown.
     const QString styled =
         QStringLiteral("<span style=\"font-size: 14px;font-family: Montserrat;color: #9E9D9E;\">%1</span>").arg(html);
-    // Building the text loads nothing the HTML names; only a view that shows it might.
+    // Building the text loads nothing the HTML names.
     QTextDocument document;
     document.setHtml(styled);
-    return QTextDocumentFragment(&document);
+
+    platform::AttributedString text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            text.append(QStringLiteral("\n"), block.charFormat());
+        const int start = text.length();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QString part = fragment.text();
+            // Images are object placeholders here; the labels that show this draw none.
+            part.remove(QChar::ObjectReplacementCharacter);
+            part.replace(QChar::LineSeparator, u'\n');
+            text.append(part, fragment.charFormat());
+        }
+        const Qt::Alignment alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        if (alignment && !(alignment & (Qt::AlignLeft | Qt::AlignLeading)) && text.length() > start) {
+            QTextCharFormat paragraph;
+            paragraph.setProperty(platform::AttributedString::ParagraphAlignment, int(alignment));
+            text.mergeFormat(start, text.length() - start, paragraph);
+        }
+    }
+    return text;
 }
 
 qreal GlobalVariables::textHeight(const QFont &font, const QString &text, qreal width)
 {
     if (text.isEmpty() || !(width > 0))
         return 0;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Line breaks of the text start new lines, as they do where it is shown.
-    QString laidOut = text;
-    laidOut.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(laidOut, font);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    qreal height = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
-    return std::ceil(height);
+    // The layout the app's labels use, so the height is the one they will need.
+    const platform::AttributedTextLayout layout(platform::AttributedString(text), font, width);
+    return std::ceil(layout.height());
 }
 
 int GlobalVariables::composedCharacterCount(const QString &text)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/ui/AttributedString.h"
+
 #include <QString>
-#include <QTextDocumentFragment>
 
 #include <optional>
 
@@ -14,5 +15,5 @@ struct KnowledgeBaseObject {
     std::optional<QString> url;
     std::optional<QString> portalName;
     // The excerpt.
-    std::optional<QTextDocumentFragment> description;
+    std::optional<platform::AttributedString> description;
 };

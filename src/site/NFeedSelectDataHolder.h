@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/ui/AttributedString.h"
+
 #include <QString>
 #include <QStringList>
-#include <QTextDocumentFragment>
 
 #include <optional>
 
@@ -13,6 +14,6 @@ struct NFeedSelectDataHolder {
     // One text per column of the option.
     std::optional<QStringList> label;
     std::optional<QString> singleLabel;
-    std::optional<QTextDocumentFragment> attributedString;
+    std::optional<platform::AttributedString> attributedString;
     std::optional<bool> selected;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/core/Json.h"
+#include "platform/ui/AttributedString.h"
 
 #include <QString>
-#include <QTextDocumentFragment>
 #include <QtGlobal>
 
 #include <optional>
@@ -12,7 +12,7 @@
 // reads it; a key the JSON lacks leaves its field absent.
 struct RequestListDataHolder {
     // The request type's introduction.
-    std::optional<QTextDocumentFragment> introHtml;
+    std::optional<platform::AttributedString> introHtml;
     std::optional<QString> id;
     std::optional<QString> name;
     std::optional<QString> callToAction;

@@ -1,10 +1,6 @@
 #include "site/GlobalVariables.h"
 
 #include <QFontMetricsF>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextFragment>
 
 #include <gtest/gtest.h>
 
@@ -12,48 +8,48 @@
 
 namespace {
 
-// The character format of every run of text in a fragment, with the run's text.
-QList<QPair<QString, QTextCharFormat>> runs(const QTextDocumentFragment &fragment)
-{
-    QTextDocument document;
-    QTextCursor(&document).insertFragment(fragment);
-    QList<QPair<QString, QTextCharFormat>> result;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it)
-            result.append({it.fragment().text(), it.fragment().charFormat()});
-    return result;
-}
+using platform::AttributedString;
+
+QColor colorAt(const AttributedString &text, int i) { return text.formatAt(i).foreground().color(); }
 
 TEST(GlobalVariablesTest, HtmlBecomesGreyFourteenPixelTextUnlessItStylesItself)
 {
-    const auto plain = runs(GlobalVariables::htmlToAttributedString(QStringLiteral("abc")));
-    ASSERT_EQ(plain.size(), 1);
-    EXPECT_EQ(plain[0].first, QStringLiteral("abc"));
-    EXPECT_EQ(plain[0].second.foreground().color(), QColor(0x9E, 0x9D, 0x9E));
-    EXPECT_EQ(plain[0].second.font().pixelSize(), 14);
-    EXPECT_TRUE(plain[0].second.fontFamilies().toStringList().contains(QStringLiteral("Montserrat")));
-    EXPECT_NE(plain[0].second.fontWeight(), QFont::Bold);
+    const AttributedString plain = GlobalVariables::htmlToAttributedString(QStringLiteral("abc"));
+    EXPECT_EQ(plain.string(), QStringLiteral("abc"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(colorAt(plain, i), QColor(0x9E, 0x9D, 0x9E));
+        EXPECT_EQ(plain.formatAt(i).font().pixelSize(), 14);
+        EXPECT_TRUE(plain.formatAt(i).fontFamilies().toStringList().contains(QStringLiteral("Montserrat")));
+        EXPECT_NE(plain.formatAt(i).fontWeight(), QFont::Bold);
+    }
 
-    const auto bold = runs(GlobalVariables::htmlToAttributedString(QStringLiteral("x <b>abc</b>")));
-    ASSERT_EQ(bold.size(), 2);
-    EXPECT_EQ(bold[1].first, QStringLiteral("abc"));
-    EXPECT_EQ(bold[1].second.fontWeight(), QFont::Bold);
-    EXPECT_EQ(bold[1].second.foreground().color(), QColor(0x9E, 0x9D, 0x9E));
+    const AttributedString bold = GlobalVariables::htmlToAttributedString(QStringLiteral("x <b>abc</b>"));
+    EXPECT_EQ(bold.string(), QStringLiteral("x abc"));
+    EXPECT_NE(bold.formatAt(0).fontWeight(), QFont::Bold);
+    EXPECT_EQ(bold.formatAt(2).fontWeight(), QFont::Bold);
+    EXPECT_EQ(bold.formatAt(4).fontWeight(), QFont::Bold);
+    EXPECT_EQ(colorAt(bold, 3), QColor(0x9E, 0x9D, 0x9E));
 
-    const auto own = runs(GlobalVariables::htmlToAttributedString(QStringLiteral("<span style=\"color:#ff0000\">r</span>")));
-    ASSERT_EQ(own.size(), 1);
-    EXPECT_EQ(own[0].second.foreground().color(), QColor(Qt::red));
+    const AttributedString own = GlobalVariables::htmlToAttributedString(QStringLiteral("<span style=\"color:#ff0000\">r</span>"));
+    EXPECT_EQ(colorAt(own, 0), QColor(Qt::red));
 
-    EXPECT_TRUE(GlobalVariables::htmlToAttributedString(QString()).toPlainText().isEmpty());
     EXPECT_TRUE(GlobalVariables::htmlToAttributedString(QString()).isEmpty());
 }
 
-TEST(GlobalVariablesTest, HtmlTextsKeepMarkupCharactersAndPercentSigns)
+TEST(GlobalVariablesTest, HtmlStructureBecomesLinesLinksAndNoPlaceholders)
 {
-    // Entities decode; "%1" in the text is the text's own, not a place for anything.
-    const QTextDocumentFragment fragment =
-        GlobalVariables::htmlToAttributedString(QStringLiteral("5 &lt; 6 &amp; 100%1 %2"));
-    EXPECT_EQ(fragment.toPlainText(), QStringLiteral("5 < 6 & 100%1 %2"));
+    const AttributedString text = GlobalVariables::htmlToAttributedString(
+        QStringLiteral("<p>one<br>two</p><p>5 &lt; 6 &amp; 100%1 <a href=\"https://desk.example.com/kb/1\">link</a>"
+                       "<img src=\"/i.png\"></p><p align=\"center\">mid</p>"));
+    // "%1" in the text is the text's own, not a place for anything.
+    EXPECT_EQ(text.string(), QStringLiteral("one\ntwo\n5 < 6 & 100%1 link\nmid"));
+    const int link = int(text.string().indexOf(QStringLiteral("link")));
+    EXPECT_TRUE(text.formatAt(link).isAnchor());
+    EXPECT_EQ(text.formatAt(link).anchorHref(), QStringLiteral("https://desk.example.com/kb/1"));
+    EXPECT_FALSE(text.formatAt(0).isAnchor());
+    const int mid = int(text.string().indexOf(QStringLiteral("mid")));
+    EXPECT_EQ(text.formatAt(mid).property(AttributedString::ParagraphAlignment).toInt(), int(Qt::AlignHCenter));
+    EXPECT_FALSE(text.formatAt(0).hasProperty(AttributedString::ParagraphAlignment));
 }
 
 TEST(GlobalVariablesTest, TextHeightIsWholeLinesRoundedUp)
@@ -62,7 +58,7 @@ TEST(GlobalVariablesTest, TextHeightIsWholeLinesRoundedUp)
     font.setPixelSize(15);
     const QFontMetricsF metrics(font);
     const qreal one = GlobalVariables::textHeight(font, QStringLiteral("Short"), 300);
-    EXPECT_EQ(one, std::ceil(metrics.height()));
+    EXPECT_EQ(one, std::ceil(metrics.lineSpacing()));
     EXPECT_EQ(one, std::ceil(one));
 
     const QString longer = QStringLiteral("A text long enough to wrap in a narrow box");
