@@ -29,7 +29,7 @@ bool MediaSamples::writeY4mClip(const QString &path, int width, int height, int 
 
 namespace {
 
-// RIFF pieces: little-endian numbers, four-character codes and chunks padded to even sizes.
+// RIFF parts: little-endian numbers, four-character codes and chunks padded to even sizes.
 void putU32(QByteArray &out, quint32 v)
 {
     char b[4];

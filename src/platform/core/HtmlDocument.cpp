@@ -125,7 +125,7 @@ std::optional<HtmlDocument> HtmlDocument::parseFragment(const QByteArray &utf8)
     const QByteArray clean = QString::fromUtf8(utf8).toUtf8();
     if (clean.trimmed().isEmpty())
         return std::nullopt;
-    // A body of our own keeps the piece where it was: without one libxml2 wraps loose text
+    // A body of our own keeps the fragment where it was: without one libxml2 wraps loose text
     // in <p> and nests sibling elements into each other.
     const QByteArray wrapped = QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>")
                                + clean + QByteArrayLiteral("</body></html>");

@@ -17,8 +17,8 @@ public:
     // Nothing when the bytes give no document at all (libxml2 found no element to build on).
     static std::optional<HtmlDocument> parse(const QByteArray &utf8);
 
-    // A piece of HTML as it would sit inside <body> (a field's text, an option's label):
-    // html() gives back only that piece. Nothing when the bytes are blank.
+    // A fragment of HTML as it would sit inside <body> (a field's text, an option's label):
+    // html() gives back only that fragment. Nothing when the bytes are blank.
     static std::optional<HtmlDocument> parseFragment(const QByteArray &utf8);
 
     HtmlDocument(HtmlDocument &&) noexcept;
