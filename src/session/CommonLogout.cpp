@@ -2,6 +2,7 @@
 // language and the site address for the next sign-in.
 #include "session/CommonLogout.h"
 #include "site/AppLog.h"
+#include "site/CommonFiles.h"
 #include "site/CoreDataStack.h"
 #include "site/UserDetails.h"
 #include "site/UserInfo.h"
@@ -54,6 +55,9 @@ bool CommonLogout::logout(const QString &siteAddress)
 
     if (services.http && services.http->cookieJar())
         services.http->cookieJar()->clear();
+    // Downloaded attachments are the user's: the next user of the device must not find them.
+    if (!CommonFiles::clearDownloads())
+        qCWarning(lcAppFiles) << "Some downloaded attachments could not be removed";
     // A sign-on page keeps its own cookies; they must not sign the next user in.
     SsoLoginFunction::clearWebData();
 

@@ -3,9 +3,9 @@
 #include <QString>
 
 // Ends the session on this device: saved cookies, the user defaults (all but
-// "currentLanguage"), both records and the HTTP client's cookies go, the badge drops to 0,
-// siteAddress is kept under "DefaultURL" for the next sign-in, and the window starts again
-// at the launch router ("Main"). Contacts no server.
+// "currentLanguage"), both records, the HTTP client's cookies and downloaded attachments
+// go, the badge drops to 0, siteAddress is kept under "DefaultURL" for the next sign-in,
+// and the window starts again at the launch router ("Main"). Contacts no server.
 class CommonLogout {
 public:
     CommonLogout() = delete;

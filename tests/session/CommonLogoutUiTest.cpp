@@ -2,6 +2,7 @@
 #include "SessionScreenTest.h"
 
 #include "site/Common.h"
+#include "site/CommonFiles.h"
 #include "site/CoreDataStack.h"
 #include "site/UserDetails.h"
 #include "site/UserInfo.h"
@@ -9,6 +10,9 @@
 #include "platform/core/CookieJar.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkCookie>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -41,6 +45,12 @@ protected:
         cookie.setPath(QStringLiteral("/"));
         services->http().cookieJar()->insertCookie(cookie);
         app->setIconBadgeNumber(7);
+        // An attachment downloaded during the session.
+        const QString copy = CommonFiles(info).localPath(QUrl(serverUrl() + QStringLiteral("/secure/attachment/1/a.pdf")));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("private");
     }
 };
 
@@ -69,6 +79,7 @@ TEST_F(CommonLogoutTest, SignOutKeepsOnlyTheLanguageAndTheSiteAddress)
             << "no stored credential survives";
         EXPECT_EQ(app->iconBadgeNumber(), 0);
         EXPECT_TRUE(services->http().cookieJar()->allCookies().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(CommonFiles::downloadsFolder())) << "downloaded attachments go too";
 
         CoreDataStack::closeAll();   // what is on disk, not what is held in memory
         CoreDataStack store;

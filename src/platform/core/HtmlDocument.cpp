@@ -1,6 +1,7 @@
 #include "platform/core/HtmlDocument.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
 #include <libxml/tree.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@ namespace platform {
 
 struct HtmlDocument::Impl {
     xmlDocPtr doc = nullptr;
+    bool fragment = false;
     ~Impl()
     {
         if (doc)
@@ -63,6 +65,42 @@ xmlNode *findMeta(xmlNode *parent, const QString &name)
     return nullptr;
 }
 
+xmlNode *bodyOf(xmlDocPtr doc)
+{
+    xmlNode *root = xmlDocGetRootElement(doc);
+    if (isElement(root, "body"))
+        return root;
+    return isElement(root, "html") ? childElement(root, "body") : nullptr;
+}
+
+void rewriteIn(xmlNode *parent, const char *element, const char *name, const HtmlDocument::AttributeRewrite &rewrite,
+               int &count)
+{
+    for (xmlNode *child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (isElement(child, element)) {
+            for (xmlAttr *attr = child->properties; attr; attr = attr->next) {
+                if (!attr->name || xmlStrcasecmp(attr->name, reinterpret_cast<const xmlChar *>(name)) != 0)
+                    continue;
+                xmlChar *raw = xmlNodeGetContent(reinterpret_cast<xmlNode *>(attr));
+                const QString value = raw ? QString::fromUtf8(reinterpret_cast<const char *>(raw)) : QString();
+                if (raw)
+                    xmlFree(raw);
+                if (const std::optional<QString> replaced = rewrite(value)) {
+                    const QByteArray bytes = replaced->toUtf8();
+                    xmlSetProp(child, attr->name, reinterpret_cast<const xmlChar *>(bytes.constData()));
+                    ++count;
+                }
+                break;
+            }
+        }
+        rewriteIn(child, element, name, rewrite, count);
+    }
+}
+
+constexpr int kParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+
 } // namespace
 
 std::optional<HtmlDocument> HtmlDocument::parse(const QByteArray &utf8)
@@ -72,13 +110,32 @@ std::optional<HtmlDocument> HtmlDocument::parse(const QByteArray &utf8)
     const QByteArray clean = QString::fromUtf8(utf8).toUtf8();
     if (clean.trimmed().isEmpty())
         return std::nullopt;
-    xmlDocPtr doc = htmlReadMemory(clean.constData(), int(clean.size()), nullptr, "UTF-8",
-                                   HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    xmlDocPtr doc = htmlReadMemory(clean.constData(), int(clean.size()), nullptr, "UTF-8", kParseOptions);
     if (!doc)
         return std::nullopt;
     auto impl = std::make_unique<Impl>();
     impl->doc = doc;
     if (!xmlDocGetRootElement(doc))
+        return std::nullopt;
+    return HtmlDocument(std::move(impl));
+}
+
+std::optional<HtmlDocument> HtmlDocument::parseFragment(const QByteArray &utf8)
+{
+    const QByteArray clean = QString::fromUtf8(utf8).toUtf8();
+    if (clean.trimmed().isEmpty())
+        return std::nullopt;
+    // A body of our own keeps the fragment where it was: without one libxml2 wraps loose text
+    // in <p> and nests sibling elements into each other.
+    const QByteArray wrapped = QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>")
+                               + clean + QByteArrayLiteral("</body></html>");
+    xmlDocPtr doc = htmlReadMemory(wrapped.constData(), int(wrapped.size()), nullptr, "UTF-8", kParseOptions);
+    if (!doc)
+        return std::nullopt;
+    auto impl = std::make_unique<Impl>();
+    impl->doc = doc;
+    impl->fragment = true;
+    if (!bodyOf(doc))
         return std::nullopt;
     return HtmlDocument(std::move(impl));
 }
@@ -99,6 +156,41 @@ std::optional<QString> HtmlDocument::headMetaContent(const QString &name) const
     if (!meta)
         return std::nullopt;
     return attribute(meta, "content").value_or(QString());
+}
+
+int HtmlDocument::rewriteAttribute(const QString &element, const QString &attribute, const AttributeRewrite &rewrite)
+{
+    if (!rewrite)
+        return 0;
+    const QByteArray elementName = element.toUtf8();
+    const QByteArray attributeName = attribute.toUtf8();
+    int count = 0;
+    rewriteIn(reinterpret_cast<xmlNode *>(d->doc), elementName.constData(), attributeName.constData(), rewrite, count);
+    return count;
+}
+
+QByteArray HtmlDocument::html() const
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer)
+        return {};
+    xmlOutputBufferPtr out = xmlOutputBufferCreateBuffer(buffer, nullptr);
+    if (!out) {
+        xmlBufferFree(buffer);
+        return {};
+    }
+    // Unformatted, so the text keeps its own white space.
+    if (d->fragment) {
+        for (xmlNode *node = bodyOf(d->doc)->children; node; node = node->next)
+            htmlNodeDumpFormatOutput(out, d->doc, node, "UTF-8", 0);
+    } else {
+        htmlDocContentDumpFormatOutput(out, d->doc, "UTF-8", 0);
+    }
+    xmlOutputBufferFlush(out);
+    const QByteArray text(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlOutputBufferClose(out);
+    xmlBufferFree(buffer);
+    return text;
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,10 @@ public:
     // Nothing when the bytes give no document at all (libxml2 found no element to build on).
     static std::optional<HtmlDocument> parse(const QByteArray &utf8);
 
+    // A fragment of HTML as it would sit inside <body> (a field's text, an option's label):
+    // html() gives back only that fragment. Nothing when the bytes are blank.
+    static std::optional<HtmlDocument> parseFragment(const QByteArray &utf8);
+
     HtmlDocument(HtmlDocument &&) noexcept;
     HtmlDocument &operator=(HtmlDocument &&) noexcept;
     ~HtmlDocument();
@@ -24,6 +29,15 @@ public:
     // The "content" attribute (empty when it has none) of the first <meta> in <head>, in
     // document order, whose "name" attribute is exactly name; nothing without such an element.
     std::optional<QString> headMetaContent(const QString &name) const;
+
+    // Calls rewrite, in document order, with the value of attribute of every element named
+    // element (both compared without case) that has it; a value it returns replaces the
+    // attribute's. Returns how many attributes were replaced.
+    using AttributeRewrite = std::function<std::optional<QString>(const QString &value)>;
+    int rewriteAttribute(const QString &element, const QString &attribute, const AttributeRewrite &rewrite);
+
+    // The markup as UTF-8: the whole document, or for a fragment only its own nodes.
+    QByteArray html() const;
 
 private:
     struct Impl;

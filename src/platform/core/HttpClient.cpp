@@ -305,6 +305,10 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
                     report(sent, total);
                 });
     }
+    if (request.progressContext && request.onDownloadProgress) {
+        connect(reply, &QNetworkReply::downloadProgress, request.progressContext.data(),
+                [report = request.onDownloadProgress](qint64 received, qint64 total) { report(received, total); });
+    }
     qCInfo(lcPlatformHttp).noquote() << method << loggable(url);
     return promise;
 }

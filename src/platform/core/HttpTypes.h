@@ -66,6 +66,9 @@ struct HttpRequest {
     // The last report has sent == total.
     QPointer<QObject> progressContext;
     std::function<void(qint64, qint64)> onUploadProgress;
+    // Download progress (received, total; total -1 when the answer names no length), on
+    // progressContext's thread while it lives.
+    std::function<void(qint64, qint64)> onDownloadProgress;
 
     HttpRequest &header(const QByteArray &name, const QByteArray &value)
     {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "site/HttpErrorHandler.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <optional>
+
+// One attachment being added to a form or comment and uploaded. Filled by the attachment field
+// as the item is picked and uploaded; every field starts absent.
+struct CreateAttachmentObject {
+    // The picked item: image, file address or recording.
+    std::optional<QVariant> objectAny;
+    // Its kind.
+    std::optional<QString> objectType;
+    // The media of videos and recordings.
+    std::optional<QUrl> objectURL;
+    // The failure of its upload.
+    std::optional<HttpErrorHandler> errorMessage;
+    // The temporary attachment id the site returned.
+    std::optional<QString> tempId;
+    // The size shown to the user.
+    std::optional<QString> fileSize;
+    std::optional<bool> isRemote;
+    std::optional<QString> fileName;
+    std::optional<QString> imageThumbnails;
+};
