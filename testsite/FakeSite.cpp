@@ -1,6 +1,7 @@
 #include "FakeSite.h"
 
 #include "ConnectionCloser.h"
+#include "RequestRoutes.h"
 #include "ServiceDeskRoutes.h"
 #include "UrlText.h"
 
@@ -266,6 +267,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     }
     addUser("demo", "demo");
     ServiceDeskRoutes::install(*this);
+    RequestRoutes::install(*this);
 }
 
 FakeSite::~FakeSite()

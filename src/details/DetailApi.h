@@ -2,9 +2,58 @@
 
 #include "site/RestApi.h"
 
-// The REST client of the request details screen.
+#include <QString>
+#include <QStringList>
+
+// The REST client of the request screen and of the actions that change a request: the
+// request with its service desk, its attachments, approvals and decisions, transitions,
+// sharing, notification subscription, Insight values and the data-feed add-on's values.
+// Every operation sends one request at once and answers with the site's JSON (null for an
+// empty 204/205); it reads nothing in the answers. Keys, ids and tokens are inserted as
+// encoded path segments or query values, so a key taken from a link or a push message
+// can never change which address is called. Handlers run only while context lives.
 class DetailApi : public RestApi {
 public:
-    // A call of the details client: its successes are logged as the details calls' own.
-    static RestCall detailsCall(QObject *context, const QByteArray &method, const QUrl &url);
+    // The action key that subscribes to a request's notifications; any other unsubscribes.
+    static QString subscribeActionKey();
+
+    // GET /rest/insight_servicedesk/1.0/servicedesk/insightvalues?issueKey=<key>
+    RestPromise getInsightValues(QObject *context, const QString &issueKey) const;
+    // GET /rest/servicedeskapi/request/<key>/approval
+    RestPromise getApprovals(QObject *context, const QString &issueKey) const;
+    // POST /rest/servicedeskapi/request/<key>/approval/<id> {"decision": decision}
+    RestPromise answerApproval(QObject *context, const QString &issueKey, const QString &approvalId,
+                               const QString &decision) const;
+    // GET /rest/servicedeskapi/request/<key>/transition
+    RestPromise getTransitions(QObject *context, const QString &issueKey) const;
+    // POST /rest/servicedeskapi/request/<key>/transition/ with the transition id and the
+    // comment (an empty comment is sent as an empty body, never left out).
+    RestPromise performTransition(QObject *context, const QString &issueKeyOrId, const QString &transitionId,
+                                  const QString &comment) const;
+    // PUT the participants: ".../participants/<key>/add" with "accountIds" on cloud sites,
+    // ".../participants/<key>/share" with "usernames" on server sites.
+    RestPromise shareRequest(QObject *context, const QStringList &userIds, const QStringList &organisationIds,
+                             const QString &issueKey) const;
+    // PUT (subscribeActionKey() exactly) or DELETE /rest/servicedesk/1/customer/notification/
+    // subscription/<key or id>, without a body.
+    RestPromise setNotificationSubscription(QObject *context, const QString &actionKey,
+                                            const QString &issueKeyOrId) const;
+    // GET <nFeedCloudServiceURL>/api/items-values/v2/portal/issue/<id> with
+    // "authorization: JWT <token>".
+    RestPromise getDataFeedCloudValues(QObject *context, const QString &issueId, const QString &token) const;
+    // GET /rest/servicedeskapi/request/<key>?expand=serviceDesk
+    RestPromise getRequest(QObject *context, const QString &issueKey) const;
+    // GET /rest/servicedeskapi/request/<key>/attachment
+    RestPromise getRequestAttachments(QObject *context, const QString &issueKey) const;
+
+private:
+    // One call of this client: the request entry names the address as the user knows it
+    // (before encoding), the success entry is the operation's own.
+    static RestCall detailsCall(QObject *context, const QByteArray &method, const QUrl &url, const QString &logMessage,
+                                const QString &logAddress, const QString &successMessage);
+    // The answer, or a failure without status and nothing sent when the call cannot be made:
+    // no address to call (noBase says which), or an empty key or id, which would name
+    // another resource (".../request/" is the list of all requests).
+    static RestPromise send(const RestCall &call, const QString &base, const QString &noBase,
+                            const QStringList &requiredValues);
 };

@@ -1,0 +1,324 @@
+#include "RequestRoutes.h"
+
+#include "FakeSite.h"
+#include "UrlText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace testsite {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const std::string kRequestPrefix = "/rest/servicedeskapi/request/";
+const std::string kParticipantsPrefix = "/rest/servicedesk/1/customer/participants/";
+const std::string kSubscriptionPrefix = "/rest/servicedesk/1/customer/notification/subscription/";
+const std::string kInsightValuesPath = "/rest/insight_servicedesk/1.0/servicedesk/insightvalues";
+const std::string kDataFeedValuesPath = "/api/items-values/v2/portal/issue/";
+const std::string kApprovalId = "7";
+
+// What customers changed on the request since the site started.
+struct RequestState {
+    std::mutex mutex;
+    std::string decision;        // "" while the approval is pending, else "approve" or "decline"
+    std::string status;          // "" for the sample's own status
+    std::string statusCategory;
+};
+
+struct Transition {
+    const char *id;
+    const char *status;
+};
+constexpr Transition kTransitions[] = {{"11", "Canceled"}, {"21", "Resolved"}};
+
+bool isTheRequest(const std::string &keyOrId)
+{
+    return keyOrId == RequestRoutes::kRequestKey || keyOrId == RequestRoutes::kRequestId;
+}
+
+// The path's segments after prefix, each decoded on its own: a key may hold an encoded "/".
+std::vector<std::string> segmentsAfter(const RecordedRequest &request, const std::string &prefix)
+{
+    std::vector<std::string> segments;
+    if (request.path.compare(0, prefix.size(), prefix) != 0)
+        return segments;
+    const std::string rest = request.path.substr(prefix.size());
+    size_t start = 0;
+    while (true) {
+        const size_t slash = rest.find('/', start);
+        segments.push_back(UrlText::percentDecode(rest.substr(start, slash - start), false));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return segments;
+}
+
+std::string queryValue(const RecordedRequest &request, const std::string &name)
+{
+    for (const auto &[key, value] : UrlText::formFields(request.query)) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+Reply error(const std::string &message, int status)
+{
+    Json body = Json::object();
+    body["errorMessage"] = message;
+    body["i18nErrorMessage"] = {{"i18nKey", "sd.request.error"}, {"parameters", Json::array()}};
+    return Reply::json(body.dump(), status);
+}
+
+Reply requestNotFound()
+{
+    return error("Request does not exist or you do not have permission to see it.", 404);
+}
+
+// The refusal of a call of the site's experimental API made without opting in.
+std::optional<Reply> withoutOptIn(const RecordedRequest &request)
+{
+    if (request.header("X-ExperimentalApi") == "opt-in")
+        return std::nullopt;
+    return error("This API is experimental. Experimental APIs are not guaranteed to be stable within the preview "
+                 "period. You must set the header 'X-ExperimentalApi: opt-in' to opt into using this API.",
+                 412);
+}
+
+Json sample(const FakeSite &site, const std::string &name, const RecordedRequest &request)
+{
+    const std::string text = site.dataFor("request/" + std::string(RequestRoutes::kRequestKey) + name, request);
+    Json value = Json::parse(text, nullptr, false);
+    if (value.is_discarded())
+        throw std::runtime_error("The site has no sample data for this request.");
+    return value;
+}
+
+bool isStringArray(const Json &value)
+{
+    if (!value.is_array())
+        return false;
+    for (const Json &item : value) {
+        if (!item.is_string())
+            return false;
+    }
+    return true;
+}
+
+Json decidedApprovals(Json approvals, const std::string &decision)
+{
+    if (decision.empty())
+        return approvals;
+    const std::string result = decision == "approve" ? "approved" : "declined";
+    for (Json &approval : approvals["values"]) {
+        if (approval.value("id", "") != kApprovalId)
+            continue;
+        approval["finalDecision"] = result;
+        approval["canAnswerApproval"] = false;
+        approval["completedDate"] = approval["createdDate"];
+        // The customer answered; one answer decides this approval.
+        if (approval.contains("approvers") && !approval["approvers"].empty())
+            approval["approvers"][0]["approverDecision"] = result;
+    }
+    return approvals;
+}
+
+class Routes {
+public:
+    Routes(FakeSite &site) : site_(site), state_(std::make_shared<RequestState>()) {}
+
+    Reply get(const RecordedRequest &request) const
+    {
+        const std::vector<std::string> segments = segmentsAfter(request, kRequestPrefix);
+        if (segments.empty() || !isTheRequest(segments[0]))
+            return requestNotFound();
+        std::lock_guard lock(state_->mutex);
+        if (segments.size() == 1)
+            return Reply::json(requestRecord(request).dump());
+        if (segments.size() != 2)
+            return requestNotFound();
+        if (segments[1] == "attachment")
+            return Reply::json(sample(site_, "-attachments", request).dump());
+        if (segments[1] == "approval")
+            return Reply::json(decidedApprovals(sample(site_, "-approvals", request), state_->decision).dump());
+        if (segments[1] == "transition") {
+            Json transitions = sample(site_, "-transitions", request);
+            // A closed request has no way on for its customer.
+            if (!state_->status.empty()) {
+                transitions["values"] = Json::array();
+                transitions["size"] = 0;
+            }
+            return Reply::json(transitions.dump());
+        }
+        return requestNotFound();
+    }
+
+    Reply post(const RecordedRequest &request) const
+    {
+        const std::vector<std::string> segments = segmentsAfter(request, kRequestPrefix);
+        if (segments.size() < 2 || !isTheRequest(segments[0]))
+            return requestNotFound();
+        if (segments[1] == "approval" && segments.size() == 3)
+            return answerApproval(request, segments[2]);
+        if (segments[1] == "transition" && (segments.size() == 2 || (segments.size() == 3 && segments[2].empty())))
+            return performTransition(request);
+        return requestNotFound();
+    }
+
+    // Cloud sites add participants by account id at ".../add", server sites by user name at
+    // ".../share"; the other kind's address is unknown to the site.
+    Reply share(const RecordedRequest &request) const
+    {
+        const std::vector<std::string> segments = segmentsAfter(request, kParticipantsPrefix);
+        const std::string action = site_.isCloud() ? "add" : "share";
+        if (segments.size() != 2 || segments[1] != action)
+            return error("null for uri: " + request.target, 404);
+        if (!isTheRequest(segments[0]))
+            return requestNotFound();
+        const Json body = Json::parse(request.body, nullptr, false);
+        const char *users = site_.isCloud() ? "accountIds" : "usernames";
+        if (!body.is_object() || !body.contains(users) || !isStringArray(body[users]) || !body.contains("organisationIds")
+            || !isStringArray(body["organisationIds"]))
+            return error(std::string("Name the participants in \"") + users + "\" and \"organisationIds\".", 400);
+        return Reply::empty(204);
+    }
+
+    Reply subscription(const RecordedRequest &request) const
+    {
+        const std::vector<std::string> segments = segmentsAfter(request, kSubscriptionPrefix);
+        if (segments.size() != 1 || !isTheRequest(segments[0]))
+            return requestNotFound();
+        return Reply::empty(204);
+    }
+
+    Reply insightValues(const RecordedRequest &request) const
+    {
+        // The add-on lists the asset fields of the request it is asked about, none for others.
+        if (!isTheRequest(queryValue(request, "issueKey")))
+            return Reply::json("[]");
+        return Reply::json(sample(site_, "-insight", request).dump());
+    }
+
+    // The data-feed add-on's cloud service: values only for a caller with the add-on's token.
+    Reply dataFeedValues(const RecordedRequest &request) const
+    {
+        const std::string authorization = request.header("authorization");
+        if (authorization.rfind("JWT ", 0) != 0 || authorization.size() <= 4)
+            return Reply::json(R"({"message":"A JWT authorization is required."})", 401);
+        const std::string prefix = std::string(RequestRoutes::kDataFeedServicePath) + kDataFeedValuesPath;
+        const std::vector<std::string> segments = segmentsAfter(request, prefix);
+        if (segments.size() != 1 || segments[0].empty())
+            return Reply::json(R"({"message":"Name an issue."})", 404);
+        if (segments[0] != RequestRoutes::kRequestId)
+            return Reply::json(R"({"itemsValues":[]})");
+        return Reply::json(sample(site_, "-datafeed", request).dump());
+    }
+
+private:
+    Json requestRecord(const RecordedRequest &request) const
+    {
+        Json record = sample(site_, "", request);
+        bool expandServiceDesk = false;
+        const std::string expand = queryValue(request, "expand");
+        size_t start = 0;
+        while (start <= expand.size()) {
+            const size_t comma = expand.find(',', start);
+            if (expand.substr(start, comma - start) == "serviceDesk")
+                expandServiceDesk = true;
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        if (!expandServiceDesk)
+            record.erase("serviceDesk");
+        if (!state_->status.empty()) {
+            record["currentStatus"]["status"] = state_->status;
+            record["currentStatus"]["statusCategory"] = state_->statusCategory;
+        }
+        return record;
+    }
+
+    Reply answerApproval(const RecordedRequest &request, const std::string &approvalId) const
+    {
+        // The site's XSRF guard: a form post from a browser would not carry this header.
+        if (request.header("X-Atlassian-Token") != "nocheck") {
+            Reply refused;
+            refused.status = 403;
+            refused.contentType = "text/plain";
+            refused.body = "XSRF check failed";
+            return refused;
+        }
+        if (std::optional<Reply> refused = withoutOptIn(request))
+            return *refused;
+        if (approvalId != kApprovalId)
+            return error("The approval does not exist.", 404);
+        const Json body = Json::parse(request.body, nullptr, false);
+        const std::string decision = body.is_object() && body.contains("decision") && body["decision"].is_string()
+                                         ? body["decision"].get<std::string>()
+                                         : std::string();
+        if (decision != "approve" && decision != "decline")
+            return error("The decision must be \"approve\" or \"decline\".", 400);
+        std::lock_guard lock(state_->mutex);
+        if (!state_->decision.empty())
+            return error("This approval has been decided already.", 400);
+        state_->decision = decision;
+        const Json approvals = decidedApprovals(sample(site_, "-approvals", request), decision);
+        for (const Json &approval : approvals["values"]) {
+            if (approval.value("id", "") == kApprovalId)
+                return Reply::json(approval.dump());
+        }
+        return error("The approval does not exist.", 404);
+    }
+
+    Reply performTransition(const RecordedRequest &request) const
+    {
+        if (std::optional<Reply> refused = withoutOptIn(request))
+            return *refused;
+        const Json body = Json::parse(request.body, nullptr, false);
+        const std::string id =
+            body.is_object() && body.contains("id") && body["id"].is_string() ? body["id"].get<std::string>() : "";
+        if (body.is_object() && body.contains("additionalComment")
+            && (!body["additionalComment"].is_object() || !body["additionalComment"].contains("body")
+                || !body["additionalComment"]["body"].is_string()))
+            return error("A comment needs a \"body\" text.", 400);
+        std::lock_guard lock(state_->mutex);
+        if (state_->status.empty()) {
+            for (const Transition &transition : kTransitions) {
+                if (id == transition.id) {
+                    state_->status = transition.status;
+                    state_->statusCategory = "DONE";
+                    return Reply::empty(204);
+                }
+            }
+        }
+        return error("The transition is not available for this request.", 400);
+    }
+
+    FakeSite &site_;
+    std::shared_ptr<RequestState> state_;
+};
+
+}  // namespace
+
+void RequestRoutes::install(FakeSite &site)
+{
+    auto routes = std::make_shared<Routes>(site);
+    site.routePrefix("GET", kRequestPrefix, [routes](const RecordedRequest &r) { return routes->get(r); });
+    site.routePrefix("POST", kRequestPrefix, [routes](const RecordedRequest &r) { return routes->post(r); });
+    site.routePrefix("PUT", kParticipantsPrefix, [routes](const RecordedRequest &r) { return routes->share(r); });
+    site.routePrefix("PUT", kSubscriptionPrefix, [routes](const RecordedRequest &r) { return routes->subscription(r); });
+    site.routePrefix("DELETE", kSubscriptionPrefix,
+                     [routes](const RecordedRequest &r) { return routes->subscription(r); });
+    site.route("GET", kInsightValuesPath, [routes](const RecordedRequest &r) { return routes->insightValues(r); });
+    site.routePrefix("GET", std::string(kDataFeedServicePath) + kDataFeedValuesPath,
+                     [routes](const RecordedRequest &r) { return routes->dataFeedValues(r); });
+}
+
+}  // namespace testsite

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace testsite {
+
+class FakeSite;
+
+// The request family of the site: request "DESK-1" (issue id 10010) with its service desk,
+// attachments, approvals and decisions, transitions, sharing, notification subscription and
+// Insight values, and the data-feed add-on's cloud service with the request's values. The
+// sample answers come from the data folder (request/DESK-1*.json, cloud sites' own where
+// they differ). An approval decision and a transition are kept by the site and show in later
+// answers (the approval decided, the request in its new status with no transitions left).
+// Calls answer as the site does: unknown requests 404, malformed bodies 400, a missing XSRF
+// guard 403, the experimental API without its opt-in header 412.
+class RequestRoutes {
+public:
+    static void install(FakeSite &site);
+
+    // The request every site holds.
+    static constexpr const char *kRequestKey = "DESK-1";
+    static constexpr const char *kRequestId = "10010";
+    // Where the data-feed add-on's cloud service is reached on the site: tests point the
+    // setting nFeedCloudServiceURL at url() + kDataFeedServicePath.
+    static constexpr const char *kDataFeedServicePath = "/datafeed-service";
+};
+
+}  // namespace testsite
