@@ -1,5 +1,6 @@
 #include "FakeSite.h"
 
+#include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
 #include "RequestRoutes.h"
 #include "ServiceDeskRoutes.h"
@@ -121,6 +122,7 @@ struct FakeSite::Impl {
     std::map<std::string, std::string> sessions;  // cookie value -> user
     std::vector<std::string> protectedPrefixes;
     std::vector<RecordedRequest> recorded;
+    std::unique_ptr<CompanionRoutes> companion;
 
     std::string sessionUserLocked(const RecordedRequest &request) const
     {
@@ -268,7 +270,10 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     addUser("demo", "demo");
     ServiceDeskRoutes::install(*this);
     RequestRoutes::install(*this);
+    d->companion = std::make_unique<CompanionRoutes>(*this);
 }
+
+CompanionRoutes &FakeSite::companion() { return *d->companion; }
 
 FakeSite::~FakeSite()
 {

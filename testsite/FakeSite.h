@@ -11,6 +11,8 @@
 
 namespace testsite {
 
+class CompanionRoutes;
+
 using Handler = std::function<Reply(const RecordedRequest &)>;
 
 // A service-desk site on loopback for tests and demos. It serves on threads of its own, so a test
@@ -80,6 +82,9 @@ public:
     // ("http://" + its Host header), as a real site writes its own links.
     std::string dataFor(std::string_view name, const RecordedRequest &request) const;
     std::string baseUrlOf(const RecordedRequest &request) const;
+
+    // The push companion this site carries (its server plugin and the hosted service).
+    CompanionRoutes &companion();
 
 private:
     struct Impl;

@@ -3,7 +3,6 @@
 
 #include "site/Common.h"
 #include "site/CoreDataStack.h"
-#include "site/UserDetails.h"
 #include "site/UserInfo.h"
 #include "notifications/NotificationSettings.h"
 #include "platform/ui/Application.h"
@@ -37,11 +36,8 @@ void SwitchScreen::signOutOldLogin()
     CoreDataStack store;
     const std::shared_ptr<UserInfo> user = store.fetchOrCreate<UserInfo>();
     const QString site = user && user->url ? *user->url : QString();
-    {
-        NotificationSettings settings;
-        auto [promise, resolver] = platform::Promise<platform::Json, HttpErrorHandler>::pending();
-        Q_UNUSED(promise)   // the outcome changes nothing here
-        settings.unregisterPushToken(store.fetchOrCreate<UserDetails>(), resolver);
-    }
+    // The withdrawal leaves before the sign-out clears the session; its outcome changes
+    // nothing here.
+    NotificationSettings::forSignIn()->unregisterPushToken();
     CommonLogout::logout(site);
 }

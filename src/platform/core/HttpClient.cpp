@@ -36,6 +36,7 @@ struct HttpClient::Pending {
     bool overAnnounced = false;
     bool tooLarge = false;
     bool writeFailed = false;
+    bool requiresBody = false;
 };
 
 namespace {
@@ -168,6 +169,10 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
                      request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                              : QNetworkRequest::ManualRedirectPolicy);
     req.setTransferTimeout(std::max(0, request.timeoutMs));
+    if (!request.usesCookies) {
+        req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
     const bool multipart = request.body == HttpRequest::Body::Multipart;
     for (const auto &[name, value] : request.headers) {
         // The multipart boundary is ours to choose; a caller's Content-Type would lose it.
@@ -280,6 +285,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
                                 request.acceptContentTypes, request.timeoutMs, false, {}};
     pending->started.start();
     pending->file = std::move(download);
+    pending->requiresBody = request.requiresBody;
     pending->limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : pending->file ? downloadLimit_ : bodyLimit_;
     pending_.insert(id, pending);
 
@@ -396,6 +402,10 @@ void HttpClient::finish(quint64 id)
         failure.kind = HttpFailure::Kind::ContentType;
         failure.message = QStringLiteral("Unexpected content type %1")
                               .arg(QString::fromLatin1(response.header("Content-Type")));
+    } else if (pending->requiresBody && pending->received == 0 && response.status != 204 && response.status != 205) {
+        failure.kind = HttpFailure::Kind::ContentType;
+        failure.networkError = QNetworkReply::NoError;
+        failure.message = QStringLiteral("The answer has no body");
     } else {
         failed = false;
     }
