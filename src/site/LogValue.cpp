@@ -66,7 +66,22 @@ QString describeBody(const platform::HttpRequest &request)
     return {};
 }
 
-QString urlText(const QUrl &url) { return LogRedactor::redactText(url.toString()); }
+// Secret query values are masked while the query is still encoded: once decoded, a value
+// with a space or "&" would no longer read as one value and part of it would show.
+QString urlText(const QUrl &url)
+{
+    QUrl shown(url);
+    if (url.hasQuery()) {
+        QStringList items;
+        for (const QString &item : url.query(QUrl::FullyEncoded).split(u'&')) {
+            const qsizetype eq = item.indexOf(u'=');
+            const QString name = QUrl::fromPercentEncoding(item.left(eq < 0 ? item.size() : eq).toUtf8());
+            items.append(eq >= 0 && LogRedactor::isSecretName(name) ? item.left(eq + 1) + LogRedactor::mask() : item);
+        }
+        shown.setQuery(items.join(u'&'), QUrl::TolerantMode);
+    }
+    return LogRedactor::redactText(shown.toString());
+}
 
 } // namespace
 

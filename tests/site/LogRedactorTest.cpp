@@ -1,4 +1,7 @@
 #include "site/LogRedactor.h"
+#include "site/LogValue.h"
+
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,22 @@ TEST(LogRedactorTest, MasksSecretFieldsOfStructuredValues)
     EXPECT_TRUE(LogRedactor::isSecretName(u"api_key"_s));
     EXPECT_FALSE(LogRedactor::isSecretName(u"os_username"_s));
     EXPECT_FALSE(LogRedactor::isSecretName(u"Content-Type"_s));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LogValueUrlTest, ASecretQueryValueIsMaskedWholeWhateverItHolds)
+{
+    // The value as a query value carries it: a space, "+", "#" and "&" all inside one value.
+    const QUrl url(QStringLiteral("https://desk.example.com/plugins/servlet/tulmec/Customer?userKey=jdoe&token=t%3D1%2B2%233%204&deviceType=ios"),
+                   QUrl::StrictMode);
+    const QString text = LogValue(url).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("userKey=jdoe"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("token=") + LogRedactor::mask() + QStringLiteral("&deviceType=ios")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("4"))) << text.toStdString();
 }
 
 } // namespace
