@@ -1,6 +1,7 @@
 #include "ServiceDeskRoutes.h"
 
 #include "AccountRoutes.h"
+#include "AvatarRoutes.h"
 
 #include "FakeSite.h"
 #include "UrlText.h"
@@ -178,6 +179,7 @@ void ServiceDeskRoutes::install(FakeSite &site)
 {
     // First, so that the routes below win where both answer the same path.
     AccountRoutes::install(site);
+    AvatarRoutes::install(site);
     FakeSite *s = &site;
     site.route("GET", "/rest/servicedeskapi/info", [s](const RecordedRequest &r) { return dataReply(*s, "info", r); });
     site.route("GET", "/rest/api/2/serverInfo", [s](const RecordedRequest &r) { return dataReply(*s, "serverInfo", r); });

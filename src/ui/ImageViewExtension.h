@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+class QLabel;
+
+// The light picture loader of any image view (a QLabel showing a pixmap): the 30 × 30
+// avatars and icons of the pick lists. It asks for the address as it is given, with no
+// rewriting, and shares sharedImageCache() with CustomImageView, keeping the picture as
+// downloaded under that address. Like CustomImageView it shows only the answer for the
+// address the view was given last, so a reused row never shows the picture of the row it
+// showed before.
+class ImageViewExtension {
+public:
+    // Shows the picture at urlString: as it is when keepOriginal, else drawn stretched to
+    // size. An address that cannot be sent, a failed download or an answer that is no
+    // picture show the named placeholder picture instead.
+    static void loadImage(QLabel *imageView, const QString &urlString, const QString &placeholder, const QSize &size,
+                          bool keepOriginal);
+
+    // The address the view was last given; empty when none.
+    static QString loadingAddress(const QLabel *imageView);
+};
