@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/GlShareContext.h"
+
 // Every test binary runs headless and keeps its files in a folder of its own, so tests
 // never touch the user's data and parallel binaries never share a file.
 int main(int argc, char **argv)
@@ -17,6 +19,7 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // As main(): the web engine needs shared GL contexts, set before the app object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::GlShareContext::reserve();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaron"));
     return RUN_ALL_TESTS();
