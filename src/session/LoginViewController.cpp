@@ -116,7 +116,7 @@ void LoginViewController::viewDidLoad()
         d->remove(CookieStore::storageKey());
     setButtonTitle(isCloud() ? QStringLiteral("next") : QStringLiteral("login"));
     setupCredentialFields();
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     setupForgetPasswordLink();
     activityIndicatorView = new platform::ActivityIndicator(view());
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));

@@ -96,7 +96,7 @@ void ResetPassword::addEmailField()
 void ResetPassword::viewDidLoad()
 {
     addEmailField();
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     resetButton->setText(isCloud() ? localized("sendRecoveryLink") : localized("emailMe"));
     activityIndicatorView = new platform::ActivityIndicator(view());
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));

@@ -74,7 +74,7 @@ QWidget *SignUpLoginView::loadView()
 
 void SignUpLoginView::viewDidLoad()
 {
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     if (platform::Images::contains(QStringLiteral("loginBackground"))) {
         logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("loginBackground"), QSize(logoImageHeight, logoImageHeight)));
         logoImage->show();

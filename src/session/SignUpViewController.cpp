@@ -79,7 +79,7 @@ SpecialTextFieldsDesign *SignUpViewController::addField(const QPixmap &icon, con
 
 void SignUpViewController::viewDidLoad()
 {
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     signUpButton->setText(localized("signUp"));
     if (isCloud()) {
         emailTextField = addField(glyph("e-mail-outline"), QStringLiteral("email"), QStringLiteral("email"), &emailValue,

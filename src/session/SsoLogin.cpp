@@ -116,7 +116,7 @@ QWidget *SsoLogin::loadView()
 
 void SsoLogin::viewDidLoad()
 {
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     SsoLoginFunction::clearWebData();
     if (platform::HttpClient *http = platform::Services::current().http)
         http->cookieJar()->clear();

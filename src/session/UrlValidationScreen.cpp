@@ -130,7 +130,7 @@ void UrlValidationScreen::viewDidLoad()
     loginButton->setText(Bundle::localized(QStringLiteral("login")));
     singleSignOnButton->setText(Bundle::localized(QStringLiteral("ssoLogin")));
     setUpUrlTextField();
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     activityIndicatorView = new platform::ActivityIndicator(view());
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
     filledBackgroundImage->hide();
