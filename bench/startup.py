@@ -45,12 +45,25 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
-def fresh_environment(display, home):
+def start_session_bus(scratch):
+    """A private session bus of the standard kind, as a desktop session has one; the
+    programs' homes are fresh, so nothing started on it sees the caller's keyring."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=scratch)
+    address = bus.stdout.readline().decode().strip()
+    if not address:
+        bus.kill()
+        sys.exit("dbus-daemon did not start")
+    return bus, address
+
+
+def fresh_environment(display, bus, home):
     for sub in ("config", "data", "cache", "runtime"):
         os.makedirs(os.path.join(home, sub), exist_ok=True)
     os.chmod(os.path.join(home, "runtime"), 0o700)
-    # Nothing of the caller's session: no session bus (so no keyring), no settings.
+    # Nothing of the caller's session: a private bus without a keyring, no settings.
     return {
+        "DBUS_SESSION_BUS_ADDRESS": bus,
         "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
         "LANG": "C.UTF-8",
         "DISPLAY": display,
@@ -72,10 +85,10 @@ def rss_kib(pid):
     return 0
 
 
-def run_once(command, display, font_cache, scratch):
+def run_once(command, display, bus, font_cache, scratch):
     program = command[0]
     home = tempfile.mkdtemp(prefix="home-", dir=scratch)
-    env = fresh_environment(display, home)
+    env = fresh_environment(display, bus, home)
     if os.path.isdir(font_cache):
         shutil.copytree(font_cache, os.path.join(home, "cache", "fontconfig"), dirs_exist_ok=True)
     report = os.path.join(home, "first-frame")
@@ -132,13 +145,14 @@ def main():
 
     scratch = tempfile.mkdtemp(prefix="kelvaron-bench-")
     xvfb, display = start_xvfb()
+    bus_process, bus = start_session_bus(scratch)
     try:
         font_cache = os.path.join(scratch, "fontconfig")
         os.makedirs(font_cache)
         # One run of each first, not counted: it warms the font cache and the file cache.
         programs = {"app": [args.app], "bare": [args.bare] + args.bare_arg}
         for command in programs.values():
-            run_once(command, display, font_cache, scratch)
+            run_once(command, display, bus, font_cache, scratch)
 
         results = {"app": [], "bare": []}
         print(f"display {display}, {args.runs} alternating runs each")
@@ -148,7 +162,7 @@ def main():
         for i in range(args.runs):
             order = ("app", "bare") if i % 2 == 0 else ("bare", "app")
             for name in order:
-                ms, mib = run_once(programs[name], display, font_cache, scratch)
+                ms, mib = run_once(programs[name], display, bus, font_cache, scratch)
                 results[name].append((ms, mib))
                 print(f"{i + 1:>4} {name:<8} {ms:>15.1f} {mib:>9.1f}", flush=True)
 
@@ -168,6 +182,8 @@ def main():
         print(f"time ratio {app_ms / bare_ms:.2f} (target <= 1.5): {'met' if time_ok else 'MISSED'}")
         print(f"app resident memory {app_mib:.1f} MiB (target <= 60): {'met' if memory_ok else 'MISSED'}")
     finally:
+        bus_process.terminate()
+        bus_process.wait()
         xvfb.terminate()
         try:
             xvfb.wait(timeout=5)

@@ -25,7 +25,8 @@ class ViewController;
 
 // The one road from a failed REST call to what the user sees: an alert, a page in place of
 // the screen's list, a silent re-login with the stored credentials followed by the caller's
-// retry, or the offer to sign out. Each screen keeps one (errorsInCommon); its pages hold it
+// retry, or the offer to sign out when those credentials are gone (a keyring that does not
+// answer offers a retry instead, and the session stays). Each screen keeps one (errorsInCommon); its pages hold it
 // weakly, so it lives as long as its screen.
 //
 // Page mode is a list given with isAlert false; everything else ends in an alert. A readable
