@@ -414,7 +414,9 @@ void AppDelegate::presentPushedRequest(DetailsNavigationController *navigationCo
         return;
     }
     navigationController->setParent(nullptr);
-    root->present(navigationController, true);
+    // A refused presentation has freed the navigation controller already.
+    if (!root->present(navigationController, true))
+        return;
     emit pushedRequestPresented(navigationController);
 }
 

@@ -9,6 +9,7 @@
 #include "app/SwitcherScreen.h"
 #include "site/ShellRoutes.h"
 #include "details/DetailsNavigationController.h"
+#include "profile/Profile.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarItem.h"
@@ -62,15 +63,12 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("ssoLogin"), [] { return new SsoLoginNavigation; });
     registry.registerScreen(QStringLiteral("resetPassword"), [] { return new ResetPassword; });
     registry.registerScreen(QStringLiteral("signUpController"), [] { return new SignUpViewController; });
-    // Stand-ins until the sign-up and password-reset screens replace them.
-    if (!registry.containsScreen(QStringLiteral("signUpController")))
-        registry.registerScreen(QStringLiteral("signUpController"),
-                                [] { return new PlaceholderScreen(Bundle::localizedString(QStringLiteral("signUp"))); });
-    if (!registry.containsScreen(QStringLiteral("resetPassword")))
-        registry.registerScreen(QStringLiteral("resetPassword"),
-                                [] { return new PlaceholderScreen(Bundle::localizedString(QStringLiteral("resetPassword"))); });
     registry.registerScreen(QStringLiteral("homeTab"), [] { return tabScreen(QStringLiteral("home")); });
     registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests")); });
     registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification")); });
-    registry.registerScreen(QStringLiteral("profileTab"), [] { return tabScreen(QStringLiteral("profile")); });
+    registry.registerScreen(QStringLiteral("profileTab"), [] {
+        auto *navigation = new platform::NavigationController(new Profile);
+        navigation->tabBarItem()->setTitle(Bundle::localizedString(QStringLiteral("profile")));
+        return navigation;
+    });
 }

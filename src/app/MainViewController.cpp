@@ -22,27 +22,52 @@ QStringList MainViewController::tabIdentifiers()
             QStringLiteral("profileTab")};
 }
 
+namespace {
+constexpr const char *kTabIdentifier = "kelvaronTabIdentifier";
+}
+
 MainViewController *MainViewController::fromRegistry()
 {
     platform::Application *app = platform::Application::instance();
     QList<platform::ViewController *> tabs;
     if (app)
         for (const QString &identifier : tabIdentifiers())
-            if (platform::ViewController *tab = app->screens().instantiate(identifier))
+            if (platform::ViewController *tab = app->screens().instantiate(identifier)) {
+                tab->setProperty(kTabIdentifier, identifier);
                 tabs.append(tab);
+            }
     return new MainViewController(tabs);
+}
+
+QString MainViewController::identifierOf(const platform::ViewController *tab)
+{
+    return tab ? tab->property(kTabIdentifier).toString() : QString();
+}
+
+platform::ViewController *MainViewController::tab(const QString &identifier) const
+{
+    const QList<platform::ViewController *> tabs = viewControllers();
+    for (platform::ViewController *candidate : tabs)
+        if (identifierOf(candidate) == identifier)
+            return candidate;
+    return nullptr;
 }
 
 void MainViewController::viewDidLoad()
 {
     setDefinesPresentationContext(true);
     scheduleBadgeRefresh();
-    const QList<platform::ViewController *> tabs = viewControllers();
-    const QStringList keys = {QString(), QStringLiteral("requests"), QStringLiteral("notification"),
-                              QStringLiteral("profile")};
-    for (int i = 1; i < tabs.size() && i < keys.size(); ++i)
-        tabs.at(i)->tabBarItem()->setTitle(Bundle::localizedString(keys.at(i)));
-    setSelectedIndex(homeTab);
+    // The home tab keeps the title its screen gives it.
+    const QList<std::pair<QString, QString>> titles = {{QStringLiteral("requestsTab"), QStringLiteral("requests")},
+                                                       {QStringLiteral("notificationsTab"), QStringLiteral("notification")},
+                                                       {QStringLiteral("profileTab"), QStringLiteral("profile")}};
+    for (const auto &[identifier, key] : titles)
+        if (platform::ViewController *t = tab(identifier))
+            t->tabBarItem()->setTitle(Bundle::localizedString(key));
+    if (platform::ViewController *home = tab(QStringLiteral("homeTab")))
+        setSelectedViewController(home);
+    else
+        setSelectedIndex(0);
 }
 
 void MainViewController::onReceiveData() { scheduleBadgeRefresh(); }
@@ -54,10 +79,10 @@ void MainViewController::scheduleBadgeRefresh()
 
 void MainViewController::updateNotificationBadge()
 {
-    const QList<platform::ViewController *> tabs = viewControllers();
-    if (tabs.size() <= notificationsTab)
+    platform::ViewController *notifications = tab(QStringLiteral("notificationsTab"));
+    if (!notifications)
         return;
     platform::Application *app = platform::Application::instance();
     const int badge = app ? app->iconBadgeNumber() : 0;
-    tabs.at(notificationsTab)->tabBarItem()->setBadgeValue(badge == 0 ? QString() : QString::number(badge));
+    notifications->tabBarItem()->setBadgeValue(badge == 0 ? QString() : QString::number(badge));
 }

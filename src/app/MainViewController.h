@@ -17,6 +17,11 @@ public:
 
     // The tabs' screens by the identifiers of the registry, in tab order.
     static QStringList tabIdentifiers();
+    // The tab built from the registry's identifier, or null when it is missing: the indexes
+    // above hold only while every tab is there.
+    platform::ViewController *tab(const QString &identifier) const;
+    // The identifier a tab was built from (empty for a screen from elsewhere).
+    static QString identifierOf(const platform::ViewController *tab);
     // Builds the tab bar with the registered tab screens (a missing one is left out).
     static MainViewController *fromRegistry();
 

@@ -12,6 +12,8 @@
 #include "platform/core/SingleInstance.h"
 #include "platform/core/SystemClock.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/FirstFrameReport.h"
+#include "platform/ui/GlShareContext.h"
 
 #ifndef KELVARON_VERSION
 #define KELVARON_VERSION "0.0.0"
@@ -19,12 +21,16 @@
 
 int main(int argc, char *argv[])
 {
-    // The web engine shares its GL contexts with the widgets; this must precede the app object.
+    // The web engine (a module loaded with the first web page) shares its GL contexts with
+    // the widgets; this must precede the app object. The shared context itself is made only
+    // when the first web page needs it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::GlShareContext::reserve();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaron"));
     QApplication::setApplicationVersion(QStringLiteral(KELVARON_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kelvaron"));
+    platform::FirstFrameReport::installFromEnvironment();
 
     QList<QUrl> links;
     const QStringList arguments = QApplication::arguments().mid(1);

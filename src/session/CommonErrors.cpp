@@ -40,10 +40,11 @@ Decision page(EmptyStateApp app, const QString &image)
     return d;
 }
 
-Decision relogin()
+Decision relogin(int status)
 {
     Decision d;
     d.kind = Decision::Kind::Relogin;
+    d.status = status;
     return d;
 }
 
@@ -139,10 +140,10 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
     const QByteArray body = decoder.hasError() ? QByteArray() : text.toUtf8();
     if (body.isEmpty())
         return decideStatusCode(*error, pageMode);
-    // A refusal that explains itself is a missing permission, not an ended session: signing
-    // in again would get the same answer.
+    // The site refuses an ended session's requests with 403 and a body as well; signing in
+    // again tells. The bound on re-logins shows a refusal that stays.
     if (error->statusCode == 403)
-        return decideStatusCode(*error, pageMode);
+        return relogin(403);
     const std::optional<QString> message = messageOfBody(body);
     if (!message)
         return decideStatusCode(*error, pageMode);
@@ -153,7 +154,7 @@ Decision CommonErrors::decideStatusCode(const HttpErrorHandler &error, bool page
 {
     switch (error.statusCode.value_or(0)) {
     case 401:
-        return relogin();
+        return relogin(401);
     case 403:
         return pageMode ? page(EmptyStateApp::customerRequestsError, QStringLiteral("customerRequestsError"))
                         : alert(QStringLiteral("noPermission"));
@@ -198,7 +199,7 @@ void CommonErrors::apply(const Decision &decision, platform::ViewController *vie
         installPage(decision.page, decision.imageName, viewController, listView, std::move(completion));
         return;
     case Decision::Kind::Relogin:
-        silentRelogin(viewController, isAlert, listView, activityIndicator, std::move(completion));
+        silentRelogin(decision.status, viewController, isAlert, listView, activityIndicator, std::move(completion));
         return;
     }
 }
@@ -218,7 +219,7 @@ bool CommonErrors::reloginJustSucceeded() const
     return lastRelogin_ && lastRelogin_->secsTo(now()) < reloginRetryWindowSeconds;
 }
 
-void CommonErrors::silentRelogin(platform::ViewController *viewController, bool isAlert,
+void CommonErrors::silentRelogin(int status, platform::ViewController *viewController, bool isAlert,
                                  platform::TableView *listView, platform::ActivityIndicator *activityIndicator,
                                  Retry completion)
 {
@@ -229,6 +230,13 @@ void CommonErrors::silentRelogin(platform::ViewController *viewController, bool 
         lastRelogin_.reset();
         if (activityIndicator)
             activityIndicator->stopAnimating();
+        if (status == 403) {
+            HttpErrorHandler refused;
+            refused.statusCode = 403;
+            apply(decideStatusCode(refused, pending.pageMode()), viewController, isAlert, listView, nullptr,
+                  pending.completion);
+            return;
+        }
         reloginFailed(viewController, pending.pageMode(), listView, pending.completion);
         return;
     }
@@ -241,12 +249,16 @@ void CommonErrors::silentRelogin(platform::ViewController *viewController, bool 
     }
     auto waiting = std::make_shared<QList<Pending>>();
     waiting->append(std::move(pending));
-    waiting_ = waiting;
+    startRelogin(waiting);
+}
 
+void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
+{
+    waiting_ = waiting;
     QPointer<CommonErrors> self(this);
     // The sign-in answers only while its screen lives: a screen gone meanwhile must not
     // leave later failures waiting for an answer that never comes.
-    if (viewController)
+    if (platform::ViewController *viewController = waiting->first().viewController)
         connect(viewController, &QObject::destroyed, this, [self, waiting] {
             if (self && self->waiting_ == waiting)
                 self->waiting_.reset();
@@ -288,11 +300,42 @@ void CommonErrors::silentRelogin(platform::ViewController *viewController, bool 
                           }
                       });
               })
-        .catchError(this, [self, waiting](const platform::KeychainError &) {
+        .catchError(this, [self, waiting](const platform::KeychainError &error) {
             if (self->waiting_ == waiting)
                 self->waiting_.reset();
-            self->presentSignOutAlert(waiting->first().viewController);
+            // Only a missing item means the credentials are gone; any other failure of the
+            // keyring says nothing about the session.
+            if (error.code == platform::KeychainError::Code::NotFound)
+                self->presentSignOutAlert(waiting->first().viewController);
+            else
+                self->presentKeychainAlert(waiting);
         });
+}
+
+void CommonErrors::presentKeychainAlert(const std::shared_ptr<QList<Pending>> &waiting)
+{
+    for (const Pending &p : *waiting)
+        if (p.activityIndicator)
+            p.activityIndicator->stopAnimating();
+    auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("keychainUnavailable")), QString(),
+                                                platform::AlertController::Style::Alert);
+    alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    QPointer<CommonErrors> self(this);
+    alert->addAction(Bundle::localized(QStringLiteral("tapAgain")), platform::AlertAction::Style::Default,
+                     [self, waiting](platform::AlertAction *) {
+                         if (!self)
+                             return;
+                         if (self->waiting_) {
+                             self->waiting_->append(*waiting);
+                             return;
+                         }
+                         self->startRelogin(waiting);
+                     });
+    platform::ViewController *viewController = waiting->first().viewController;
+    if (viewController)
+        viewController->present(alert, true);
+    else
+        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
 }
 
 void CommonErrors::reloginFailed(platform::ViewController *viewController, bool pageMode,

@@ -25,7 +25,8 @@ class ViewController;
 
 // The one road from a failed REST call to what the user sees: an alert, a page in place of
 // the screen's list, a silent re-login with the stored credentials followed by the caller's
-// retry, or the offer to sign out. Each screen keeps one (errorsInCommon); its pages hold it
+// retry, or the offer to sign out when those credentials are gone (a keyring that does not
+// answer offers a retry instead, and the session stays). Each screen keeps one (errorsInCommon); its pages hold it
 // weakly, so it lives as long as its screen.
 //
 // Page mode is a list given with isAlert false; everything else ends in an alert. A readable
@@ -46,10 +47,13 @@ public:
         // Page: which one and its image.
         EmptyStateApp page = EmptyStateApp::noInternet;
         QString imageName;
+        // Relogin: the status that asked for it (401, or 403 with a body).
+        int status = 0;
     };
 
     // A second re-login within this time of a successful one is not tried: the repeated
-    // failure is shown instead, so a site that keeps refusing the new session is no loop.
+    // failure is shown instead (an ended session after a 401, a missing permission after a
+    // 403), so a site that keeps refusing the new session is no loop.
     static constexpr int reloginRetryWindowSeconds = 120;
 
     explicit CommonErrors(QObject *parent = nullptr);
@@ -91,8 +95,14 @@ private:
     struct Pending;
     void apply(const Decision &decision, platform::ViewController *viewController, bool isAlert,
                platform::TableView *listView, platform::ActivityIndicator *activityIndicator, Retry completion);
-    void silentRelogin(platform::ViewController *viewController, bool isAlert, platform::TableView *listView,
-                       platform::ActivityIndicator *activityIndicator, Retry completion);
+    void silentRelogin(int status, platform::ViewController *viewController, bool isAlert,
+                       platform::TableView *listView, platform::ActivityIndicator *activityIndicator,
+                       Retry completion);
+    // Reads the stored credentials and signs in with them; answers every waiting failure.
+    void startRelogin(const std::shared_ptr<QList<Pending>> &waiting);
+    // The keyring did not answer (locked, slow, absent): the session stays, the user may
+    // try again once it is unlocked.
+    void presentKeychainAlert(const std::shared_ptr<QList<Pending>> &waiting);
     void reloginFailed(platform::ViewController *viewController, bool pageMode, platform::TableView *listView,
                        Retry completion);
     void presentSignOutAlert(platform::ViewController *viewController);

@@ -18,6 +18,9 @@
 #include <QDateTime>
 #include <QMetaObject>
 
+#include <array>
+#include <utility>
+
 namespace {
 
 using platform::Json;
@@ -159,8 +162,16 @@ void CommonLogin::handleLoginResult(const std::shared_ptr<LoginAttempt> &attempt
         a.finish(false);
         return;
     }
-    for (const char *key : {"loginFailedByPermissions", "passwordResetRequired", "communicationError", "loginError"}) {
+    // A refusal says why: the user must tell a wrong password from a click that did nothing.
+    static const std::array<std::pair<const char *, const char *>, 4> refusals{{
+        {"loginFailedByPermissions", "noPermission"},
+        {"passwordResetRequired", "passwordResetRequired"},
+        {"communicationError", "unableToConnect"},
+        {"loginError", "unAuthorized"},
+    }};
+    for (const auto &[key, message] : refusals) {
         if (flag(json, key)) {
+            presentAlert(presenter, Bundle::localized(QString::fromLatin1(message)));
             a.finish(false);
             return;
         }

@@ -117,7 +117,7 @@ void LoginViewController::viewDidLoad()
         d->remove(CookieStore::storageKey());
     setButtonTitle(isCloud() ? QStringLiteral("next") : QStringLiteral("login"));
     setupCredentialFields();
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     setupForgetPasswordLink();
     activityIndicatorView = new platform::ActivityIndicator(view());
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
@@ -234,16 +234,27 @@ void LoginViewController::openForgetPasswordView()
     presentNamed(QStringLiteral("resetPassword"), true);
 }
 
+void LoginViewController::setRequestRunning(bool running)
+{
+    requestRunning_ = running;
+    if (loginButton)
+        loginButton->setEnabled(!running);
+}
+
 void LoginViewController::loginButtonAction()
 {
-    if (!isCloud())
+    if (requestRunning_)
+        return;
+    if (!isCloud()) {
         loginWithPassword();
-    else if (titled(QStringLiteral("next")))
+    } else if (titled(QStringLiteral("next"))) {
         checkTwoStepLogin();
-    else if (titled(QStringLiteral("signUp")))
+    } else if (titled(QStringLiteral("signUp"))) {
+        setRequestRunning(true);
         cloudSignUp();
-    else
+    } else {
         loginWithPassword();
+    }
 }
 
 void LoginViewController::userNameTextFieldReturn()
@@ -284,14 +295,19 @@ void LoginViewController::removePasswordFields()
 void LoginViewController::checkTwoStepLogin()
 {
     platform::dismissKeyboard(view());
+    if (requestRunning_)
+        return;
+    setRequestRunning(true);
     activityIndicatorView->startAnimating();
     requestApi.checkTwoStepLogin(this, userNameValue)
         .done(this,
               [this](const Json &answer) {
+                  setRequestRunning(false);
                   handleTwoStepAction(answer);
                   activityIndicatorView->stopAnimating();
               })
         .catchError(this, [this](const HttpErrorHandler &error) {
+            setRequestRunning(false);
             errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
             activityIndicatorView->stopAnimating();
         });
@@ -341,10 +357,13 @@ void LoginViewController::handleTwoStepAction(const Json &answer)
 void LoginViewController::loginWithPassword()
 {
     platform::dismissKeyboard(view());
+    if (requestRunning_)
+        return;
     if (userNameValue.isEmpty() || passwordValue.isEmpty()) {
         CommonErrors::presentAlert(this, localized("unAuthorized"));
         return;
     }
+    setRequestRunning(true);
     activityIndicatorView->startAnimating();
     QPointer<LoginViewController> self(this);
     CommonLogin(common).login(this, userNameValue, passwordValue, std::nullopt,
@@ -356,6 +375,7 @@ void LoginViewController::loginWithPassword()
 
 void LoginViewController::handleLoginCompletion(bool succeeded, const std::optional<HttpErrorHandler> &failure)
 {
+    setRequestRunning(false);
     activityIndicatorView->stopAnimating();
     if (succeeded) {
         ReloginCredentials::write(userNameValue, passwordValue);
@@ -393,6 +413,7 @@ void LoginViewController::cloudSignUp()
 void LoginViewController::handleCloudSignUpResponse(const std::optional<Json> &answer,
                                                     const std::optional<HttpErrorHandler> &failure)
 {
+    setRequestRunning(false);
     activityIndicatorView->stopAnimating();
     if (answer) {
         CommonErrors::presentAlert(this, localized("signUpEmailSent") + u' ' + userNameValue + QStringLiteral(". ")

@@ -68,6 +68,8 @@ public:
     void openForgetPasswordView();
 
     bool isCloud() const;
+    // Whether a sign-in, two-step check or sign-up started here is still waiting.
+    bool isRequestRunning() const { return requestRunning_; }
     // The identity service's sign-in page for the typed e-mail on the stored cloud site.
     QString identityServiceLoginAddress() const;
     // The stored site as the identity service names it.
@@ -93,6 +95,9 @@ private:
     SpecialTextFieldsDesign *makePasswordField();
     void cloudSignUp();
     void presentNamed(const QString &identifier, bool animated);
+    // One request of the button at a time: it waits, disabled, until the answer is handled.
+    void setRequestRunning(bool running);
+    bool requestRunning_ = false;
 
     CoreDataStack store_;
 };

@@ -23,8 +23,9 @@ public:
     static QString passwordAccount() { return QStringLiteral("passwordLoggedIn"); }
     static QString keychainService() { return QStringLiteral("kelvaron"); }
 
-    // Both parts; rejects (NotFound) when either is missing or empty, or when the keychain
-    // fails or has none.
+    // Both parts. Rejects with NotFound only when either is missing or empty; a keychain
+    // that fails (locked, timed out, no secret service) rejects with its own code, since
+    // the credentials may well still be there.
     static Read read();
     // Stores both; the promise tells whether the keychain took the password.
     static platform::Keychain::Done write(const QString &userName, const QString &password);

@@ -96,7 +96,7 @@ void ResetPassword::addEmailField()
 void ResetPassword::viewDidLoad()
 {
     addEmailField();
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     resetButton->setText(isCloud() ? localized("sendRecoveryLink") : localized("emailMe"));
     activityIndicatorView = new platform::ActivityIndicator(view());
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
@@ -137,6 +137,9 @@ void ResetPassword::backButtonPressed() { dismiss(true); }
 
 void ResetPassword::resetOnServer()
 {
+    // The request under way answers first: a second tap sends nothing.
+    if (activityIndicatorView && activityIndicatorView->isAnimating())
+        return;
     if (emailValue.isEmpty()) {
         CommonErrors::presentAlert(this, localized("usernameFieldIsRequired"));
         return;
@@ -155,6 +158,9 @@ void ResetPassword::resetOnServer()
 
 void ResetPassword::resetOnCloud()
 {
+    // The request under way answers first: a second tap sends nothing.
+    if (activityIndicatorView && activityIndicatorView->isAnimating())
+        return;
     if (emailValue.isEmpty()) {
         CommonErrors::presentAlert(this, localized("emailFieldIsRequired"));
         return;

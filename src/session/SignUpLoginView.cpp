@@ -9,6 +9,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "session/LoginViewController.h"
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,7 +49,11 @@ QWidget *SignUpLoginView::loadView()
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setAlignment(Qt::AlignCenter);
     QFont heading = textLabel->font();
-    heading.setPointSizeF(heading.pointSizeF() * 1.5);
+    // The app's fonts may be sized in pixels, where pointSizeF() is -1: grow what is set.
+    if (heading.pixelSize() > 0)
+        heading.setPixelSize(qRound(heading.pixelSize() * 1.5));
+    else
+        heading.setPointSizeF((heading.pointSizeF() > 0 ? heading.pointSizeF() : QFontInfo(heading).pointSizeF()) * 1.5);
     heading.setBold(true);
     textLabel->setFont(heading);
     column->addWidget(textLabel);
@@ -69,7 +74,7 @@ QWidget *SignUpLoginView::loadView()
 
 void SignUpLoginView::viewDidLoad()
 {
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     if (platform::Images::contains(QStringLiteral("loginBackground"))) {
         logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("loginBackground"), QSize(logoImageHeight, logoImageHeight)));
         logoImage->show();

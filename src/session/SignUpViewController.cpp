@@ -79,7 +79,7 @@ SpecialTextFieldsDesign *SignUpViewController::addField(const QPixmap &icon, con
 
 void SignUpViewController::viewDidLoad()
 {
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     signUpButton->setText(localized("signUp"));
     if (isCloud()) {
         emailTextField = addField(glyph("e-mail-outline"), QStringLiteral("email"), QStringLiteral("email"), &emailValue,
@@ -160,6 +160,9 @@ void SignUpViewController::signUp()
 
 void SignUpViewController::signUpOnServer()
 {
+    // The request under way answers first: a second tap sends nothing.
+    if (activityIndicatorView && activityIndicatorView->isAnimating())
+        return;
     // Only empty text is missing: a name of blanks is the customer's to choose.
     if (passwordValue.isEmpty() || userNameValue.isEmpty() || emailValue.isEmpty()) {
         CommonErrors::presentAlert(this, localized("allFieldsAreRequired"));
@@ -200,6 +203,9 @@ void SignUpViewController::signInAfterSignUp()
 
 void SignUpViewController::signUpOnCloud()
 {
+    // The request under way answers first: a second tap sends nothing.
+    if (activityIndicatorView && activityIndicatorView->isAnimating())
+        return;
     if (emailValue.isEmpty()) {
         CommonErrors::presentAlert(this, localized("emailFieldIsRequired"));
         return;

@@ -20,6 +20,7 @@
 #include "session/SsoLoginFunction.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProgressBar>
@@ -65,6 +66,17 @@ QWidget *SsoLogin::loadView()
     webView = new platform::WebView(userAgentApplicationName(), root);
     webView->setObjectName(QStringLiteral("ssoWebView"));
     layout->addWidget(webView, 1);
+    if (!webView->isAvailable()) {
+        // Without the web engine this screen cannot work; the user hears why and can go back.
+        qCWarning(lcSso).noquote() << "no web pages:" << webView->failure();
+        webView->hide();
+        unavailableLabel = new QLabel(Bundle::localizedString(QStringLiteral("webPagesUnavailable")), root);
+        unavailableLabel->setObjectName(QStringLiteral("ssoUnavailable"));
+        unavailableLabel->setAlignment(Qt::AlignCenter);
+        unavailableLabel->setWordWrap(true);
+        unavailableLabel->setMargin(24);
+        layout->addWidget(unavailableLabel, 1);
+    }
     connect(webView, &platform::WebView::navigationStarted, this, [this](const QUrl &url) {
         RestApi::logInfo(QStringLiteral("WebView didStart Url :"), LogValue(url));
     });
@@ -94,6 +106,7 @@ QWidget *SsoLogin::loadView()
     reloadButton->setAccessibleName(reloadButton->text());
     reloadButton->setToolTip(reloadButton->text());
     connect(reloadButton, &QToolButton::clicked, webView, [this] { webView->reload(); });
+    reloadButton->setEnabled(webView->isAvailable());
     bar->addWidget(reloadButton);
     layout->addWidget(toolbar);
     connect(webView, &platform::WebView::estimatedProgressChanged, progressView,
@@ -103,7 +116,7 @@ QWidget *SsoLogin::loadView()
 
 void SsoLogin::viewDidLoad()
 {
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     SsoLoginFunction::clearWebData();
     if (platform::HttpClient *http = platform::Services::current().http)
         http->cookieJar()->clear();

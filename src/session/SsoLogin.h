@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QProgressBar;
 class QToolButton;
 
@@ -49,6 +50,8 @@ public:
     bool enterdValidation = false;
     QProgressBar *progressView = nullptr;
     QToolButton *reloadButton = nullptr;
+    // Shown instead of the web view when the web engine cannot be loaded.
+    QLabel *unavailableLabel = nullptr;
     std::shared_ptr<UserInfo> entityInfo;
     // 1 once the portals page has been reloaded.
     int firstTime = 0;

@@ -130,7 +130,7 @@ void UrlValidationScreen::viewDidLoad()
     loginButton->setText(Bundle::localized(QStringLiteral("login")));
     singleSignOnButton->setText(Bundle::localized(QStringLiteral("ssoLogin")));
     setUpUrlTextField();
-    platform::hideKeyboardWhenTappedAround(view());
+    platform::hideKeyboardWhenTappedAround(this);
     activityIndicatorView = new platform::ActivityIndicator(view());
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
     filledBackgroundImage->hide();
@@ -202,6 +202,8 @@ void UrlValidationScreen::alert(const QString &titleKey)
 void UrlValidationScreen::basicLogin()
 {
     platform::dismissKeyboard(view());
+    if (validating_)
+        return;
     if (urlValue.isEmpty()) {
         alert(QStringLiteral("enterURL"));
         return;
@@ -209,9 +211,17 @@ void UrlValidationScreen::basicLogin()
     startValidation();
 }
 
+void UrlValidationScreen::setValidating(bool validating)
+{
+    validating_ = validating;
+    if (loginButton)
+        loginButton->setEnabled(!validating);
+}
+
 void UrlValidationScreen::startValidation(const std::optional<QString> &url)
 {
     newUser->url = QString();
+    setValidating(true);
     if (activityIndicatorView)
         activityIndicatorView->startAnimating();
     const Json parameters = Json::object().set("models", Json::array().append(Json("login")));
@@ -243,19 +253,21 @@ void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &r
     if (isEmptyJson(models) && isEmptyJson(info) && !urlIsNotHttps && !tried.contains(u"http")) {
         if (activityIndicatorView)
             activityIndicatorView->stopAnimating();
+        setValidating(false);
         askBeforeDowngrade(LoginFunctions::normalisedHTTPURL(tried));
         emit validationEvaluated();
         return;
     }
 
-    // 2. The portal's sign-in settings describe this site only: a site without them offers
-    // neither reset nor sign-up rather than inheriting the last site's.
+    // 2. The portal's sign-in settings describe this site only: a site that answers without
+    // them offers neither reset nor sign-up rather than inheriting the last site's. A models
+    // probe that failed said nothing about them, and the stored ones stay.
     if (platform::UserDefaults *d = defaults()) {
         const Json login = models.isObject() ? models["login"] : Json();
         if (login.isObject() && login.size() > 0) {
             d->setBool(QStringLiteral("resetPassword"), login["canReset"].boolValue(false));
             d->setBool(QStringLiteral("signIn"), login["sdUserSignUpEnabled"].boolValue(false));
-        } else {
+        } else if (!results[2].error) {
             d->setBool(QStringLiteral("resetPassword"), false);
             d->setBool(QStringLiteral("signIn"), false);
         }
@@ -305,6 +317,7 @@ void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &r
     // 6.
     if (activityIndicatorView)
         activityIndicatorView->stopAnimating();
+    setValidating(false);
     emit validationEvaluated();
 }
 

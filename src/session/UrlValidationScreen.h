@@ -58,6 +58,8 @@ public:
     QString urlValue;
     platform::ActivityIndicator *activityIndicatorView = nullptr;
     bool urlIsNotHttps = false;
+    // True while the probes of one validation are out: "login" waits for their answer.
+    bool isValidating() const { return validating_; }
     std::shared_ptr<UserInfo> newUser;
     CommonErrors *errorsInCommon = nullptr;
     // The desktop's mail program (tests point it elsewhere).
@@ -96,4 +98,7 @@ private:
     void presentNamed(const QString &identifier);
 
     CoreDataStack store_;
+
+    void setValidating(bool validating);
+    bool validating_ = false;
 };

@@ -235,6 +235,23 @@ TEST_F(AppShellUiTest, ATappedNotificationOpensItsRequestAfterAShortDelay)
     }
 }
 
+// Two taps in a row: the first request opens, the second finds the screen taken and is not
+// announced as shown.
+TEST_F(AppShellUiTest, OnlyAPresentedRequestIsAnnounced)
+{
+    ShellFixture::signIn(QStringLiteral("https://desk.example.com"));
+    ASSERT_TRUE(shell.launch(services.defaults()));
+    QSignalSpy presented(shell.delegate.get(), &AppDelegate::pushedRequestPresented);
+    shell.app->openNotification(Json::object().set("issueKey", Json(QStringLiteral("SD-1"))));
+    shell.app->openNotification(Json::object().set("issueKey", Json(QStringLiteral("SD-2"))));
+    services.clock().advance(AppDelegate::pushOpenDelayMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(presented.count(), 1);
+    auto *navigation = qobject_cast<DetailsNavigationController *>(shell.top());
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(qobject_cast<Details *>(navigation->topViewController())->issueKey, QStringLiteral("SD-1"));
+}
+
 TEST_F(AppShellUiTest, ThePushTokenIsStoredAndAnnouncedAndStaysTheSameAcrossStarts)
 {
     QObject observer;

@@ -72,8 +72,6 @@ TEST_F(CommonErrorsTest, EachFailureEndsInItsAlertOrPageInBothModes)
          reply(Reply::json(R"({"errorMessage":"x"})", 401).withHeader("X-Authentication-Denied-Reason", "CAPTCHA_CHALLENGE")),
          text("captchaHelp"), {}, nullptr, nullptr},
         {"403 without a body", reply(Reply::empty(403)), text("noPermission"), {}, "permissionTitle", "customerRequestsError"},
-        {"403 with a body is a refusal, not an ended session", reply(Reply::json(R"({"errorMessage":"no"})", 403)),
-         text("noPermission"), {}, "permissionTitle", "customerRequestsError"},
         {"404 without a body", reply(Reply::empty(404)), text("customerRequestsError"), {}, "permissionTitle",
          "customerRequestsError"},
         {"500 with an HTML page", reply(Reply::html("<html><body>Oops</body></html>", 500)), text("internalServerError"),
@@ -210,6 +208,40 @@ TEST_F(CommonErrorsTest, ASiteThatKeepsRefusingIsShownAfterOneReloginInBothModes
     }
 }
 
+// A 403 with a body may be an ended session too: one silent re-login, even where the screen
+// asked for an alert; when the retry is refused again, the refusal is shown.
+TEST_F(CommonErrorsTest, ARefusalWithABodySignsInOnceThenShowsTheMissingPermission)
+{
+    storeCredentials();
+    site.route("GET", "/rest/test/resource", [](const testsite::RecordedRequest &) {
+        return Reply::json(R"({"errorMessage":"You are not allowed"})", 403);
+    });
+    for (const bool pageMode : {false, true}) {
+        SCOPED_TRACE(pageMode ? "page mode" : "alert mode");
+        site.clearRequests();
+        retries.clear();
+        platform::EmptyStatePage::detach(list);
+        services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+        retryingFetch(pageMode);
+        if (pageMode)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000));
+        else
+            ASSERT_TRUE(waitForAlert());
+        QTest::qWait(0);
+        EXPECT_EQ(formLogins().size(), 1u) << "one re-login, not a loop";
+        EXPECT_EQ(retries, QList<bool>{true});
+        EXPECT_EQ(site.requestsTo("/rest/test/resource").size(), 2u);
+        if (pageMode) {
+            EXPECT_EQ(page()->title(), text("permissionTitle"));
+            EXPECT_EQ(page()->detail(), text("customerRequestsError"));
+        } else {
+            EXPECT_EQ(alertTitle(), text("noPermission"));
+            ASSERT_TRUE(alert()->triggerAction(text("ok")));
+        }
+        EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
+    }
+}
+
 TEST_F(CommonErrorsTest, ALaterEndOfTheSessionMaySignInAgain)
 {
     storeCredentials();
@@ -276,6 +308,44 @@ TEST_F(CommonErrorsTest, WithoutStoredCredentialsTheUserIsOfferedToSignOut)
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), serverUrl());
     // The launch router takes over and, with nobody signed in, gives way to the site screen.
     EXPECT_TRUE(QTest::qWaitFor([&] { return rootIsSiteScreen(); }, 10000));
+}
+
+// A keyring that does not answer is not a lost password: the user is told, stays signed in,
+// and signs in silently once it answers again.
+TEST_F(CommonErrorsTest, AKeyringThatTimesOutOffersARetryAndKeepsTheSession)
+{
+    storeCredentials();
+    {
+        CoreDataStack store;
+        store.fetchOrCreate<UserInfo>()->isLoggedIn = true;
+        ASSERT_TRUE(store.saveContext());
+    }
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    routeResource(200);
+    services->keychain().setFailure(platform::KeychainError::Code::TimedOut);
+    retryingFetch(false);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), text("keychainUnavailable"));
+    EXPECT_TRUE(formLogins().empty());
+    EXPECT_TRUE(retries.isEmpty());
+    EXPECT_EQ(alert()->action(text("ok")), nullptr) << "no sign-out offered";
+
+    // Nothing of the session is gone while the alert stands.
+    QTest::qWait(0);
+    CoreDataStack::closeAll();
+    EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
+    EXPECT_EQ(CoreDataStack().fetchOrCreate<UserInfo>()->url, serverUrl());
+    EXPECT_TRUE(services->keychain().contains(ReloginCredentials::keychainService(), ReloginCredentials::passwordAccount()));
+    EXPECT_FALSE(services->defaults().stringValue(ReloginCredentials::userNameKey()).isEmpty());
+
+    // The keyring answers again: the retry signs in and the screen's work goes on.
+    services->keychain().setFailure(std::nullopt);
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("tapAgain")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 1; }, 10000));
+    EXPECT_EQ(formLogins().size(), 1u);
+    EXPECT_EQ(retries, QList<bool>{true});
+    EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+    EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
 }
 
 } // namespace

@@ -142,10 +142,11 @@ TEST_F(CommonLoginTest, EachFlagOfTheFormEndsTheAttemptItsOwnWay)
     };
     const Case cases[] = {
         {R"({"captchaFailure":true,"loginError":true})", false, text("captchaHelp"), false},
-        {R"({"loginFailedByPermissions":true})", false, {}, false},
-        {R"({"passwordResetRequired":true})", false, {}, false},
-        {R"({"communicationError":true})", false, {}, false},
-        {R"({"loginError":true})", false, {}, false},
+        // A refusal is told, never silent: a wrong password must not look like a lost click.
+        {R"({"loginFailedByPermissions":true})", false, text("noPermission"), false},
+        {R"({"passwordResetRequired":true})", false, text("passwordResetRequired"), false},
+        {R"({"communicationError":true})", false, text("unableToConnect"), false},
+        {R"({"loginError":true})", false, text("unAuthorized"), false},
         {R"({"loginSucceeded":true,"loginError":true})", true, {}, false},
         // Only the boolean counts: the text "true" is no sign-in, so the JSON login follows.
         {R"({"loginSucceeded":"true","loginError":1})", true, {}, true},

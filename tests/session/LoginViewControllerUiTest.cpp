@@ -127,6 +127,30 @@ TEST_F(LoginViewControllerUiTest, AWrongOrMissingPasswordIsRefusedOnTheScreen)
     EXPECT_FALSE(services->defaults().contains(ReloginCredentials::userNameKey()));
 }
 
+// The form's refusal is told on the screen; what the user typed stays for the next try, and a
+// second click while the sign-in is out sends nothing more.
+TEST_F(LoginViewControllerUiTest, AFormRefusalIsShownAndKeepsTheTypedUserName)
+{
+    openSignIn(serverUrl());
+    site.script("POST", "/servicedesk/customer/user/login", testsite::Reply::json(R"({"loginError":true})").withDelay(300));
+    LoginViewController *screen = signIn();
+    typeInto(screen->userNameTextField, kUser);
+    typeInto(screen->passwordTextField, QStringLiteral("wrong"));
+    QTest::mouseClick(screen->loginButton, Qt::LeftButton);
+    QTest::mouseClick(screen->loginButton, Qt::LeftButton);
+    EXPECT_FALSE(screen->loginButton->isEnabled()) << "the button waits for the answer";
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return alert(); }, 15000));
+    EXPECT_EQ(alertTitle(), text("unAuthorized"));
+    answerAlert(text("ok"));
+
+    EXPECT_EQ(screen->userNameTextField->textField->text(), kUser);
+    EXPECT_TRUE(screen->loginButton->isEnabled());
+    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
+    EXPECT_TRUE(site.requestsTo("/rest/tsv/1.0/authenticate").empty()) << "the refusal ends the attempt";
+    EXPECT_FALSE(tabs());
+    EXPECT_FALSE(record()->isLoggedIn);
+}
+
 TEST_F(LoginViewControllerUiTest, TheUserNameOfALinkStandsInTheFieldAndCounts)
 {
     shell.delegate->userEmail = kUser;

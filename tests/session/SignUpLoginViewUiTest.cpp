@@ -2,6 +2,8 @@
 
 #include "platform/core/UserDefaults.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 
 class SignUpLoginViewUiTest : public SignedOutRoad {
@@ -55,4 +57,34 @@ TEST_F(SignUpLoginViewUiTest, TheOptionLineLeadsToTheModeItNamesEachTime)
     }
     closeContainer();
     EXPECT_TRUE(siteScreen());
+}
+
+// The heading is half as large again as the text around it, whether the app's fonts are
+// sized in points or in pixels.
+TEST_F(SignUpLoginViewUiTest, TheHeadingGrowsFromTheFontsRealSize)
+{
+    const QFont before = QApplication::font();
+    struct Case {
+        const char *what;
+        bool pixels;
+        qreal size;
+    };
+    for (const Case c : {Case{"pixel-sized", true, 14}, Case{"point-sized", false, 10}}) {
+        SCOPED_TRACE(c.what);
+        QFont body = before;
+        if (c.pixels)
+            body.setPixelSize(int(c.size));
+        else
+            body.setPointSizeF(c.size);
+        QApplication::setFont(body);
+        open(false);
+        const QFont heading = container()->textLabel->font();
+        if (c.pixels)
+            EXPECT_EQ(heading.pixelSize(), 21);
+        else
+            EXPECT_DOUBLE_EQ(heading.pointSizeF(), 15);
+        EXPECT_GT(QFontInfo(heading).pixelSize(), QFontInfo(body).pixelSize());
+        closeContainer();
+    }
+    QApplication::setFont(before);
 }

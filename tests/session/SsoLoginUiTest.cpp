@@ -7,13 +7,18 @@
 #include "platform/core/CookieJar.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GlShareContext.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/WebEngineLoader.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
 #include "site/CookieStore.h"
 #include "session/SsoLogin.h"
 #include "session/SsoLoginFunction.h"
 #include "session/SsoLoginNavigation.h"
+
+#include <QLabel>
+#include <QToolButton>
 
 #include <QDir>
 #include <QDeadlineTimer>
@@ -23,6 +28,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include "support/UiDriver.h"
 
 #include <unistd.h>
 
@@ -167,6 +173,7 @@ TEST_F(SsoLoginUiTest, SignsInOnTheSitesOwnPagesAndKeepsItsSession)
     ShellFixture shell;
     ASSERT_TRUE(shell.launch(services->defaults()));
     EXPECT_FALSE(platform::WebProfile::isEngineLoaded()) << "the app's start loaded the web engine";
+    EXPECT_TRUE(platform::GlShareContext::isPending()) << "the app's start made the web engine's OpenGL context";
     platform::Window *window = shell.delegate->window();
     ASSERT_TRUE(window);
     QSignalSpy rootChanges(window, &platform::Window::rootViewControllerChanged);
@@ -240,6 +247,40 @@ TEST_F(SsoLoginUiTest, SignsInOnTheSitesOwnPagesAndKeepsItsSession)
     testsite::RecordedRequest probe;
     probe.headers.emplace_back("Cookie", std::string(testsite::FakeSite::kSessionCookie) + "=" + session.toStdString());
     EXPECT_EQ(site.sessionUser(probe), "jane");
+}
+
+// Without the engine module the single sign-on screen says so, in place of the page; the
+// user can go back and the rest of the app is untouched.
+TEST_F(SsoLoginUiTest, WithoutTheEngineModuleTheScreenSaysSoAndLetsTheUserGoBack)
+{
+    platform::WebEngineLoader::setModulePath(QDir::temp().filePath(QStringLiteral("no-such-module/libkelvaron-webengine.so")));
+    storeSite(serverUrl(), serverUrl() + QStringLiteral("/login.jsp"));
+
+    ShellFixture shell;
+    ASSERT_TRUE(shell.launch(services->defaults()));
+    platform::ViewController *siteScreen = shell.root();
+    ASSERT_TRUE(siteScreen);
+    auto *navigation = platform::Application::instance()->screens().instantiateAs<SsoLoginNavigation>(
+        QStringLiteral("ssoLogin"));
+    ASSERT_TRUE(navigation);
+    QPointer<SsoLogin> screen = navigation->loginScreen();
+    ASSERT_TRUE(siteScreen->present(navigation, platform::ViewController::ModalPresentationStyle::FullScreen, false));
+    ASSERT_TRUE(waitUntil([&] { return screen && screen->isAppeared(); }, kPageTimeoutMs));
+
+    ASSERT_TRUE(screen->unavailableLabel);
+    EXPECT_TRUE(screen->unavailableLabel->isVisible());
+    EXPECT_EQ(screen->unavailableLabel->text(), Bundle::localizedString(QStringLiteral("webPagesUnavailable")));
+    EXPECT_FALSE(screen->webView->isVisible());
+    EXPECT_FALSE(screen->reloadButton->isEnabled());
+    EXPECT_FALSE(platform::WebProfile::isEngineLoaded());
+    EXPECT_FALSE(platform::WebEngineLoader::failure().isEmpty());
+    EXPECT_TRUE(site.requestsTo("/login.jsp").empty()) << "nothing can have loaded the page";
+
+    ASSERT_TRUE(UiDriver::clickText(navigation->view(), Bundle::localizedString(QStringLiteral("back"))));
+    EXPECT_TRUE(waitUntil([&] { return siteScreen->presentedViewController() == nullptr; }, 5000))
+        << "the back button closes the screen";
+    EXPECT_EQ(shell.root(), siteScreen);
+    platform::WebEngineLoader::setModulePath(QString());
 }
 
 } // namespace

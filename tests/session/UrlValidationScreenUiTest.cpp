@@ -95,6 +95,11 @@ TEST_F(UrlValidationScreenUiTest, TheProbesAnswersDecideWhatTheUserSeesAndWhatIs
         {"no login model", Reply::json(R"({"version":"5.1.0"})"), Reply::json("{}"), nullptr, QStringLiteral("5.1.0"), false, false},
         {"login without canReset", Reply::json(R"({"version":"5.1.0"})"), modelsWithoutCanReset, nullptr,
          QStringLiteral("5.1.0"), false, true},
+        // A models probe that failed says nothing about the portal's settings.
+        {"models probe fails", Reply::json(R"({"version":"5.1.0"})"), Reply::html("<html>down</html>", 503), nullptr,
+         QStringLiteral("5.1.0"), true, true},
+        {"models probe gets no answer", Reply::json(R"({"version":"5.1.0"})"), [] { Reply r; r.drop = true; return r; }(),
+         nullptr, QStringLiteral("5.1.0"), true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,6 +129,28 @@ TEST_F(UrlValidationScreenUiTest, TheProbesAnswersDecideWhatTheUserSeesAndWhatIs
         EXPECT_EQ(services->defaults().boolValue(QStringLiteral("signIn")), c.signIn);
         EXPECT_FALSE(siteScreen()->urlIsNotHttps);
     }
+}
+
+// A second click while the probes are out starts nothing: one set of probes, one container.
+TEST_F(UrlValidationScreenUiTest, ADoubleClickOnLoginSendsOneSetOfProbes)
+{
+    site.script("POST", "/rest/servicedesk/1/customer/models",
+                Reply::json(R"({"login":{"canReset":true}})").withDelay(400));
+    UrlValidationScreen *screen = siteScreen();
+    typeInto(screen->urlTextField, serverUrl());
+    bool evaluated = false;
+    QObject::connect(screen, &UrlValidationScreen::validationEvaluated, screen, [&] { evaluated = true; });
+    QTest::mouseClick(screen->loginButton, Qt::LeftButton);
+    QTest::mouseClick(screen->loginButton, Qt::LeftButton);
+    EXPECT_FALSE(screen->loginButton->isEnabled()) << "the button waits for the answer";
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return container() != nullptr; }));
+
+    EXPECT_EQ(site.requestsTo("/rest/servicedeskapi/info").size(), 1u);
+    EXPECT_EQ(site.requestsTo("/rest/api/2/serverInfo").size(), 1u);
+    EXPECT_EQ(site.requestsTo("/rest/servicedesk/1/customer/models").size(), 1u);
+    EXPECT_TRUE(screen->loginButton->isEnabled());
+    EXPECT_EQ(screen->findChildren<SignUpLoginView *>().size(), 1) << "one container, none left over";
 }
 
 TEST_F(UrlValidationScreenUiTest, TheWrongAddressAlertExplainsWhatToType)

@@ -24,6 +24,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 }
 
 } // namespace
+#include "platform/ui/GlShareContext.h"
 
 // Every test binary runs headless and keeps its files in a folder of its own, so tests
 // never touch the user's data and parallel binaries never share a file.
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     qtHandler = qInstallMessageHandler(quietHandler);
     // As main(): the web engine needs shared GL contexts, set before the app object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::GlShareContext::reserve();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaron"));
     return RUN_ALL_TESTS();

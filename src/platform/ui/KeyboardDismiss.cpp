@@ -1,5 +1,10 @@
 #include "platform/ui/KeyboardDismiss.h"
 
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -100,6 +105,16 @@ bool KeyboardDismiss::eventFilter(QObject *watched, QEvent *e)
     for (const QPointer<QWidget> &v : std::as_const(views_))
         dismissKeyboard(v);
     return false;
+}
+
+KeyboardDismiss *hideKeyboardWhenTappedAround(ViewController *controller)
+{
+    if (!controller)
+        return nullptr;
+    KeyboardDismiss *dismiss = KeyboardDismiss::install(controller->view());
+    if (NavigationController *navigation = controller->navigationController())
+        dismiss->addView(navigation->navigationBar());
+    return dismiss;
 }
 
 } // namespace platform

@@ -41,8 +41,13 @@ private:
     const QEvent *lastPress_ = nullptr;
 };
 
+class ViewController;
+
 // The two operations screens call, in the form they are known by.
 inline KeyboardDismiss *hideKeyboardWhenTappedAround(QWidget *view) { return KeyboardDismiss::install(view); }
 inline void dismissKeyboard(QWidget *view) { KeyboardDismiss::dismissKeyboard(view); }
+// For a screen: its view, and the navigation bar above it when it sits in a navigation
+// controller, so a tap on the bar closes the keyboard too.
+KeyboardDismiss *hideKeyboardWhenTappedAround(ViewController *controller);
 
 } // namespace platform

@@ -301,26 +301,32 @@ ViewController *ViewController::presentingViewController() const
     return c->presenting_;
 }
 
-void ViewController::present(ViewController *presented, ModalPresentationStyle style, bool animated,
+bool ViewController::present(ViewController *presented, ModalPresentationStyle style, bool animated,
                              std::function<void()> completion)
 {
     if (presented)
         presented->setModalPresentationStyle(style);
-    present(presented, animated, std::move(completion));
+    return present(presented, animated, std::move(completion));
 }
 
-void ViewController::present(ViewController *vc, bool animated, std::function<void()> completion)
+bool ViewController::present(ViewController *vc, bool animated, std::function<void()> completion)
 {
     if (!vc || vc == this)
-        return;
+        return false;
     if (vc->presenting_ || vc->parent_ || vc->beingDismissed_) {
         qCWarning(lcPlatformScreens) << "present: the screen" << vc << "is already on screen; ignored";
-        return;
+        return false;
     }
+    // A screen handed over without an owner would otherwise be lost.
+    auto refuse = [vc] {
+        if (!vc->parent())
+            vc->deleteLater();
+        return false;
+    };
     Window *win = window();
     if (!win) {
         qCWarning(lcPlatformScreens) << "present: the presenting screen" << this << "is in no window; ignored";
-        return;
+        return refuse();
     }
 
     ModalPresentationStyle style = vc->modalStyle_;
@@ -341,7 +347,7 @@ void ViewController::present(ViewController *vc, bool animated, std::function<vo
     if (presenter->presented_) {
         qCWarning(lcPlatformScreens) << "present:" << presenter << "already presents"
                                      << presenter->presented_.data() << "; " << vc << "not presented";
-        return;
+        return refuse();
     }
 
     const bool contextual = style == ModalPresentationStyle::OverCurrentContext;
@@ -396,6 +402,7 @@ void ViewController::present(ViewController *vc, bool animated, std::function<vo
                         if (completion)
                             completion();
                     });
+    return true;
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion)

@@ -74,8 +74,11 @@ public:
     // Modal presentation. present() uses presented->modalPresentationStyle().
     ModalPresentationStyle modalPresentationStyle() const { return modalStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle style) { modalStyle_ = style; }
-    void present(ViewController *presented, bool animated, std::function<void()> completion = {});
-    void present(ViewController *presented, ModalPresentationStyle style, bool animated,
+    // False when the presentation is refused (the screen is on screen already, this one is in
+    // no window or already presents); a refused screen without a QObject parent is deleted
+    // later, as it would have been once dismissed.
+    bool present(ViewController *presented, bool animated, std::function<void()> completion = {});
+    bool present(ViewController *presented, ModalPresentationStyle style, bool animated,
                  std::function<void()> completion = {});
     // Dismisses what this screen (or its container) presents; when it presents nothing,
     // dismisses the presentation this screen is part of. completion runs in both cases,

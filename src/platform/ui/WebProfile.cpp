@@ -1,22 +1,13 @@
 #include "platform/ui/WebProfile.h"
 
-#include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QPointer>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
+#include "platform/ui/WebEngineLoader.h"
+#include "platform/ui/WebEngineModule.h"
 
-Q_LOGGING_CATEGORY(lcWebProfile, "kelvaron.ui.web")
+#include <QPointer>
 
 namespace platform {
 
 namespace {
-
-bool &engineLoaded()
-{
-    static bool loaded = false;
-    return loaded;
-}
 
 QList<QPointer<WebProfile>> &registry()
 {
@@ -26,24 +17,7 @@ QList<QPointer<WebProfile>> &registry()
 
 } // namespace
 
-WebProfile::WebProfile(const QString &applicationName, QObject *parent) : QObject(parent)
-{
-    if (!engineLoaded() && !QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-        qCWarning(lcWebProfile) << "the web engine starts without Qt::AA_ShareOpenGLContexts set";
-    engineLoaded() = true;
-    // A profile without a storage name is off the record.
-    profile_ = new QWebEngineProfile(this);
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    if (!applicationName.isEmpty())
-        profile_->setHttpUserAgent(profile_->httpUserAgent() + u' ' + applicationName);
-
-    QWebEngineCookieStore *store = profile_->cookieStore();
-    connect(store, &QWebEngineCookieStore::cookieAdded, this, &WebProfile::cookieAdded);
-    connect(store, &QWebEngineCookieStore::cookieRemoved, this, &WebProfile::cookieRemoved);
-    store->loadAllCookies();
-    registry().append(this);
-}
+WebProfile::WebProfile(QObject *parent) : QObject(parent) { registry().append(this); }
 
 WebProfile::~WebProfile()
 {
@@ -51,7 +25,7 @@ WebProfile::~WebProfile()
     registry().removeAll(QPointer<WebProfile>());
 }
 
-QString WebProfile::userAgent() const { return profile_->httpUserAgent(); }
+QString WebProfile::userAgent() const { return page_ ? page_->userAgent() : QString(); }
 
 void WebProfile::cookieAdded(const QNetworkCookie &cookie)
 {
@@ -76,11 +50,9 @@ void WebProfile::cookieRemoved(const QNetworkCookie &cookie)
 
 void WebProfile::clearWebData()
 {
-    if (!used_)
+    if (!used_ || !page_)
         return;
-    profile_->cookieStore()->deleteAllCookies();
-    profile_->clearHttpCache();
-    profile_->clearAllVisitedLinks();
+    page_->clearWebData();
     // The store confirms removals later; nobody may read a cookie that is on its way out.
     if (!cookies_.isEmpty()) {
         cookies_.clear();
@@ -90,13 +62,13 @@ void WebProfile::clearWebData()
 
 void WebProfile::clearAllWebData()
 {
-    if (!engineLoaded())
+    if (!isEngineLoaded())
         return;
     for (WebProfile *profile : liveProfiles())
         profile->clearWebData();
 }
 
-bool WebProfile::isEngineLoaded() { return engineLoaded(); }
+bool WebProfile::isEngineLoaded() { return WebEngineLoader::isLoaded(); }
 
 QList<WebProfile *> WebProfile::liveProfiles()
 {

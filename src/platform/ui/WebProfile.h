@@ -5,16 +5,13 @@
 #include <QObject>
 #include <QString>
 
-class QWebEngineProfile;
-
 namespace platform {
 
-// The browsing data of in-app web pages: an off-the-record web engine profile, so nothing
-// reaches the disk and every new profile starts without cookies, cache or history.
-//
-// The web engine is heavy (it starts helper processes): it is brought up by the first
-// WebProfile of the process and by nothing else, so an app that never shows a web page
-// never pays for it.
+class WebEnginePage;
+
+// The browsing data of one in-app web page: the engine module gives every page an
+// off-the-record profile of its own, so nothing reaches the disk and every new page starts
+// without cookies, cache or history. A WebView makes its profile; nothing else does.
 //
 // Qt's cookie store can report cookies but not list them; the profile keeps the list
 // itself from the store's added / removed reports, in the order cookies first appeared.
@@ -22,11 +19,9 @@ namespace platform {
 class WebProfile : public QObject {
     Q_OBJECT
 public:
-    // applicationName is appended to the engine's user agent, as browsers append theirs.
-    explicit WebProfile(const QString &applicationName = {}, QObject *parent = nullptr);
+    explicit WebProfile(QObject *parent = nullptr);
     ~WebProfile() override;
 
-    QWebEngineProfile *engineProfile() const { return profile_; }
     QString userAgent() const;
 
     // Every live cookie of the profile, whatever its domain.
@@ -40,20 +35,24 @@ public:
     void markUsed() { used_ = true; }
     bool isUsed() const { return used_; }
     // The same for every live profile. Does nothing (and loads nothing) while the web
-    // engine has not been started in this process: there is no web data then.
+    // engine has not been loaded in this process: there is no web data then.
     static void clearAllWebData();
-    // Whether a web profile has ever been made in this process.
+    // Whether the web engine has been loaded in this process.
     static bool isEngineLoaded();
     static QList<WebProfile *> liveProfiles();
+
+    // The engine's page whose data this is (set by its WebView; null without the engine).
+    void attach(WebEnginePage *page) { page_ = page; }
+    void detach() { page_ = nullptr; }
+    // The engine's reports, as the page's listener hands them on.
+    void cookieAdded(const QNetworkCookie &cookie);
+    void cookieRemoved(const QNetworkCookie &cookie);
 
 signals:
     void cookiesChanged();
 
 private:
-    void cookieAdded(const QNetworkCookie &cookie);
-    void cookieRemoved(const QNetworkCookie &cookie);
-
-    QWebEngineProfile *profile_ = nullptr;
+    WebEnginePage *page_ = nullptr;
     QList<QNetworkCookie> cookies_;
     bool used_ = false;
 };

@@ -1,78 +1,98 @@
 #include "platform/ui/WebView.h"
 
+#include "platform/ui/WebEngineLoader.h"
+#include "platform/ui/WebEngineModule.h"
 #include "platform/ui/WebProfile.h"
 
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace platform {
 
 WebView::WebView(const QString &applicationName, QWidget *parent) : QWidget(parent)
 {
-    profile_ = new WebProfile(applicationName, this);
-    view_ = new QWebEngineView(this);
-    page_ = new QWebEnginePage(profile_->engineProfile(), view_);
-    view_->setPage(page_);
-
+    profile_ = new WebProfile(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
 
-    connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+    WebEngineModule *module = WebEngineLoader::module();
+    if (!module) {
+        failure_ = WebEngineLoader::failure();
+        return;
+    }
+    // The page lives no longer than this view and its profile (see the destructor), so
+    // its reports may reach them directly.
+    WebEnginePage::Listener listener;
+    listener.loadStarted = [this] {
         loading_ = true;
-        emit navigationStarted(page_->url());
-    });
-    connect(page_, &QWebEnginePage::loadProgress, this, [this](int percent) {
-        const double progress = qBound(0, percent, 100) / 100.0;
-        if (qFuzzyCompare(progress + 1, progress_ + 1))
-            return;
-        progress_ = progress;
-        emit estimatedProgressChanged(progress_);
-    });
-    connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) { emit urlChanged(url); });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        emit navigationStarted(url());
+    };
+    listener.loadProgress = [this](int percent) { progressReported(percent); };
+    listener.urlChanged = [this](const QUrl &address) { emit urlChanged(address); };
+    listener.loadFinished = [this](bool ok) {
         loading_ = false;
-        emit navigationFinished(page_->url(), ok);
-    });
+        emit navigationFinished(url(), ok);
+    };
+    listener.cookieAdded = [this](const QNetworkCookie &cookie) { profile_->cookieAdded(cookie); };
+    listener.cookieRemoved = [this](const QNetworkCookie &cookie) { profile_->cookieRemoved(cookie); };
+    page_.reset(module->createPage(applicationName, this, std::move(listener)));
+    if (!page_) {
+        failure_ = QStringLiteral("the web engine module made no page");
+        return;
+    }
+    profile_->attach(page_.get());
+    layout->addWidget(page_->widget());
 }
 
 WebView::~WebView()
 {
-    // A page must go before its profile, or the engine keeps the profile's data alive.
-    delete view_;
-    view_ = nullptr;
-    page_ = nullptr;
-    delete profile_;
-    profile_ = nullptr;
+    // The page goes first: its engine objects report into this view and its profile.
+    profile_->detach();
+    page_.reset();
 }
 
-QWebEnginePage *WebView::page() const { return page_; }
+QWidget *WebView::engineView() const { return page_ ? page_->widget() : nullptr; }
+
+void WebView::progressReported(int percent)
+{
+    const double progress = qBound(0, percent, 100) / 100.0;
+    if (qFuzzyCompare(progress + 1, progress_ + 1))
+        return;
+    progress_ = progress;
+    emit estimatedProgressChanged(progress_);
+}
 
 void WebView::load(const QUrl &url)
 {
+    if (!page_)
+        return;
     profile_->markUsed();
     page_->load(url);
 }
 
 void WebView::reload()
 {
+    if (!page_)
+        return;
     profile_->markUsed();
-    page_->triggerAction(QWebEnginePage::Reload);
+    page_->reload();
 }
-void WebView::stop() { page_->triggerAction(QWebEnginePage::Stop); }
-QUrl WebView::url() const { return page_->url(); }
-QString WebView::title() const { return page_->title(); }
+
+void WebView::stop()
+{
+    if (page_)
+        page_->stop();
+}
+
+QUrl WebView::url() const { return page_ ? page_->url() : QUrl(); }
+QString WebView::title() const { return page_ ? page_->title() : QString(); }
 
 void WebView::runJavaScript(const QString &script, QObject *context, std::function<void(const QVariant &)> callback)
 {
-    if (!callback) {
-        page_->runJavaScript(script);
+    if (!page_)
         return;
-    }
     QPointer<QObject> guard(context ? context : this);
     page_->runJavaScript(script, [guard, callback = std::move(callback)](const QVariant &result) {
-        if (guard)
+        if (guard && callback)
             callback(result);
     });
 }

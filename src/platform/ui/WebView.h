@@ -8,17 +8,20 @@
 #include <QWidget>
 
 #include <functional>
-
-class QWebEnginePage;
-class QWebEngineView;
+#include <memory>
 
 namespace platform {
 
+class WebEnginePage;
 class WebProfile;
 
 // An in-app web page on a profile of its own (see WebProfile): made fresh with the view,
 // so a page never sees what an earlier one stored, and gone with it. Making the first
-// WebView is what starts the web engine.
+// WebView is what loads the web engine module (WebEngineLoader) and starts the engine.
+//
+// When the module cannot be loaded the view stays empty: isAvailable() is false,
+// failure() says why, and loading does nothing. The screen that shows the view tells the
+// user; the rest of the app is not affected.
 //
 // Navigation is reported as browsers' delegates report it: a start, the address as it
 // changes (redirects included), the estimated progress and the end of each load.
@@ -29,9 +32,12 @@ public:
     explicit WebView(const QString &applicationName = {}, QWidget *parent = nullptr);
     ~WebView() override;
 
+    bool isAvailable() const { return page_ != nullptr; }
+    QString failure() const { return failure_; }
+
     WebProfile *profile() const { return profile_; }
-    QWebEnginePage *page() const;
-    QWebEngineView *engineView() const { return view_; }
+    // The widget of the engine that shows the page; null without the engine.
+    QWidget *engineView() const;
 
     void load(const QUrl &url);
     void reload();
@@ -53,9 +59,11 @@ signals:
     void estimatedProgressChanged(double progress);
 
 private:
+    void progressReported(int percent);
+
     WebProfile *profile_ = nullptr;
-    QWebEngineView *view_ = nullptr;
-    QWebEnginePage *page_ = nullptr;
+    std::unique_ptr<WebEnginePage> page_;
+    QString failure_;
     bool loading_ = false;
     double progress_ = 0;
 };

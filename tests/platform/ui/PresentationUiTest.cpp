@@ -98,13 +98,22 @@ TEST_F(PresentationTest, AScreenThatPresentsAlreadyRefusesASecondOne)
 {
     auto *a = screen(QStringLiteral("a"));
     auto *b = screen(QStringLiteral("b"));
-    home->present(a, Style::OverFullScreen, false);
+    EXPECT_TRUE(home->present(a, Style::OverFullScreen, false));
     bool called = false;
-    home->present(b, Style::OverFullScreen, false, [&] { called = true; });
+    QPointer<ViewController> refused(b);
+    EXPECT_FALSE(home->present(b, Style::OverFullScreen, false, [&] { called = true; }));
     EXPECT_FALSE(called);
     EXPECT_EQ(home->presentedViewController(), a);
     EXPECT_FALSE(b->isViewLoaded());
-    delete b;
+    // Handed over without an owner, a refused screen is freed rather than lost; one that
+    // has an owner stays with it.
+    QObject owner;
+    QPointer<ViewController> owned(screen(QStringLiteral("c")));
+    owned->setParent(&owner);
+    EXPECT_FALSE(home->present(owned, Style::OverFullScreen, false));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(refused.isNull());
+    EXPECT_FALSE(owned.isNull());
 }
 
 TEST_F(PresentationTest, AChildPresentsThroughItsContainerAndCanDismissItself)

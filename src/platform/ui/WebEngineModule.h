@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QNetworkCookie>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QtPlugin>
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// One web page of the engine module, on an off-the-record profile of its own: nothing
+// reaches the disk, and a new page starts without cookies, cache or history. The page owns
+// its engine objects; deleting it deletes them (the page before its profile).
+//
+// Only this header is shared by the app and the module, so it holds no Qt WebEngine type
+// and nothing that needs code of either side: plain virtual calls and callbacks.
+class WebEnginePage {
+public:
+    // What the page reports; each callback may be empty.
+    struct Listener {
+        std::function<void()> loadStarted;
+        std::function<void(int percent)> loadProgress;
+        std::function<void(const QUrl &url)> urlChanged;
+        std::function<void(bool ok)> loadFinished;
+        std::function<void(const QNetworkCookie &cookie)> cookieAdded;
+        std::function<void(const QNetworkCookie &cookie)> cookieRemoved;
+    };
+
+    virtual ~WebEnginePage() = default;
+
+    // The view that shows the page; a child of the parent the page was made with.
+    virtual QWidget *widget() const = 0;
+    virtual void load(const QUrl &url) = 0;
+    virtual void reload() = 0;
+    virtual void stop() = 0;
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+    virtual QString userAgent() const = 0;
+    // callback runs with the script's result, unless the page is gone first.
+    virtual void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) = 0;
+    // Removes the profile's cookies, cache and visited links.
+    virtual void clearWebData() = 0;
+};
+
+// The entry of the engine module: the one object the app gets from the loaded library.
+class WebEngineModule {
+public:
+    virtual ~WebEngineModule() = default;
+
+    // applicationName is appended to the engine's user agent, as browsers append theirs.
+    // The caller owns the page.
+    virtual WebEnginePage *createPage(const QString &applicationName, QWidget *parent,
+                                      WebEnginePage::Listener listener) = 0;
+};
+
+} // namespace platform
+
+#define KelvaronWebEngineModule_iid "org.kelvaron.platform.WebEngineModule/1"
+Q_DECLARE_INTERFACE(platform::WebEngineModule, KelvaronWebEngineModule_iid)

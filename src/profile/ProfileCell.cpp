@@ -1,0 +1,23 @@
+#include "profile/ProfileCell.h"
+
+#include <QHBoxLayout>
+
+ProfileCell::ProfileCell(QWidget *parent)
+    : platform::TableViewCell(Style::Default, reuseIdentifierName(), parent)
+{
+    auto *row = new QHBoxLayout(contentView());
+    row->setContentsMargins(16, 0, 8, 0);
+    row->setSpacing(16);
+    notificationImageView = new QLabel(contentView());
+    notificationImageView->setObjectName(QStringLiteral("notificationImageView"));
+    notificationImageView->setFixedSize(24, 24);
+    notificationLabel = new QLabel(contentView());
+    notificationLabel->setObjectName(QStringLiteral("notificationLabel"));
+    labelTextDetail = new QLabel(contentView());
+    labelTextDetail->setObjectName(QStringLiteral("labelTextDetail"));
+    labelTextDetail->hide();
+    row->addWidget(notificationImageView);
+    row->addWidget(notificationLabel, 1);
+    row->addWidget(labelTextDetail);
+    setMinimumHeight(68);
+}

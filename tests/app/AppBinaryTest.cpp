@@ -1,0 +1,31 @@
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The libraries the dynamic loader maps when the program starts.
+QString linkedLibraries(const QString &program)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {program});
+    if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(ldd.readAllStandardOutput());
+}
+
+// The web engine and what it drags in (Qt Quick and QML) cost the start of every run a third
+// of a second and some 80 MB; the app loads them as a module when it shows its first page.
+TEST(AppBinaryTest, TheAppStartsWithoutTheWebEnginesLibraries)
+{
+    const QString libraries = linkedLibraries(QStringLiteral(KELVARON_APP_BINARY));
+    ASSERT_TRUE(libraries.contains(u"libQt6Widgets")) << "ldd gave: " << libraries.toStdString();
+    for (const char *library : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml"})
+        EXPECT_FALSE(libraries.contains(QLatin1String(library))) << library;
+
+    const QString module = linkedLibraries(QStringLiteral(KELVARON_WEBENGINE_MODULE));
+    EXPECT_TRUE(module.contains(u"libQt6WebEngineWidgets")) << "the module is the one that links the engine";
+}
+
+} // namespace
