@@ -9,6 +9,7 @@
 #include "app/SwitcherScreen.h"
 #include "site/ShellRoutes.h"
 #include "details/DetailsNavigationController.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarItem.h"
@@ -20,11 +21,12 @@
 #include "session/UrlValidationScreen.h"
 
 namespace {
-platform::ViewController *tabScreen(const QString &titleKey)
+platform::ViewController *tabScreen(const QString &titleKey, const QString &imageName)
 {
     const QString title = Bundle::localizedString(titleKey);
     auto *navigation = new platform::NavigationController(new PlaceholderScreen(title));
     navigation->tabBarItem()->setTitle(title);
+    navigation->tabBarItem()->setIcon(platform::Images::find(imageName));
     return navigation;
 }
 } // namespace
@@ -69,8 +71,8 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     if (!registry.containsScreen(QStringLiteral("resetPassword")))
         registry.registerScreen(QStringLiteral("resetPassword"),
                                 [] { return new PlaceholderScreen(Bundle::localizedString(QStringLiteral("resetPassword"))); });
-    registry.registerScreen(QStringLiteral("homeTab"), [] { return tabScreen(QStringLiteral("home")); });
-    registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests")); });
-    registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification")); });
-    registry.registerScreen(QStringLiteral("profileTab"), [] { return tabScreen(QStringLiteral("profile")); });
+    registry.registerScreen(QStringLiteral("homeTab"), [] { return tabScreen(QStringLiteral("home"), QStringLiteral("tabHome")); });
+    registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests"), QStringLiteral("tabRequests")); });
+    registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification"), QStringLiteral("tabNotifications")); });
+    registry.registerScreen(QStringLiteral("profileTab"), [] { return tabScreen(QStringLiteral("profile"), QStringLiteral("tabProfile")); });
 }

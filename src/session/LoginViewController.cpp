@@ -11,6 +11,8 @@
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/LinkLabel.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/StackView.h"
@@ -71,7 +73,7 @@ QWidget *LoginViewController::loadView()
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("loginViewController"));
     auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(24, 16, 24, 16);
+    column->setContentsMargins(platform::Style::screenMargin, 16, platform::Style::screenMargin, 8);
     column->setSpacing(16);
     stackView = new platform::StackView(platform::StackView::Axis::Vertical, root);
     stackView->setObjectName(QStringLiteral("stackView"));
@@ -79,11 +81,13 @@ QWidget *LoginViewController::loadView()
     column->addWidget(stackView);
     loginButton = new QPushButton(root);
     loginButton->setObjectName(QStringLiteral("loginButton"));
+    platform::Style::setRole(loginButton, platform::Style::Role::Primary);
     column->addWidget(loginButton);
-    forgetPasswordField = new QLabel(root);
+    forgetPasswordField = new platform::LinkLabel(root);
     forgetPasswordField->setObjectName(QStringLiteral("forgetPasswordField"));
     forgetPasswordField->setAlignment(Qt::AlignCenter);
-    column->addWidget(forgetPasswordField);
+    forgetPasswordField->setWordWrap(true);
+    column->addWidget(forgetPasswordField, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(loginButton, &QPushButton::clicked, this, [this] { loginButtonAction(); });
     return root;

@@ -6,6 +6,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/LinkLabel.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "session/LoginViewController.h"
 
@@ -29,40 +32,49 @@ QWidget *SignUpLoginView::loadView()
 {
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("signUpLoginView"));
-    root->setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(0, 16, 0, 16);
+    platform::Style::setRole(root, platform::Style::Role::Screen);
+    auto *page = new QVBoxLayout(root);
+    page->setContentsMargins(0, 12, 0, 16);
+    page->setSpacing(0);
     auto *top = new QHBoxLayout;
+    top->setContentsMargins(12, 0, 12, 0);
     backButton = new QPushButton(Bundle::localized(QStringLiteral("back")), root);
     backButton->setObjectName(QStringLiteral("backButton"));
-    backButton->setIcon(platform::Images::find(QStringLiteral("arrowForBackButtonColored")));
     backButton->setFlat(true);
+    platform::Style::makeBackButton(backButton);
     top->addWidget(backButton);
     top->addStretch(1);
-    column->addLayout(top);
-    logoImage = new QLabel(root);
+    page->addLayout(top);
+
+    auto *column = new QWidget(root);
+    column->setObjectName(QStringLiteral("signInColumn"));
+    auto *box = new QVBoxLayout(column);
+    box->setContentsMargins(0, 8, 0, 0);
+    box->setSpacing(12);
+    logoImage = new QLabel(column);
     logoImage->setObjectName(QStringLiteral("logoImage"));
     logoImage->setAlignment(Qt::AlignCenter);
-    column->addWidget(logoImage);
-    textLabel = new QLabel(root);
+    box->addWidget(logoImage);
+    textLabel = new QLabel(column);
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setAlignment(Qt::AlignCenter);
-    QFont heading = textLabel->font();
-    heading.setPointSizeF(heading.pointSizeF() * 1.5);
-    heading.setBold(true);
-    textLabel->setFont(heading);
-    column->addWidget(textLabel);
-    containerView = new QWidget(root);
+    textLabel->setWordWrap(true);
+    platform::Style::setRole(textLabel, platform::Style::Role::Title);
+    box->addWidget(textLabel);
+    containerView = new QWidget(column);
     containerView->setObjectName(QStringLiteral("containerView"));
-    auto *box = new QVBoxLayout(containerView);
-    box->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(containerView, 1);
-    loginSignupOption = new QLabel(root);
+    auto *container = new QVBoxLayout(containerView);
+    container->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(containerView, 1);
+    loginSignupOption = new platform::LinkLabel(column);
     loginSignupOption->setObjectName(QStringLiteral("loginSignupOption"));
     loginSignupOption->setAlignment(Qt::AlignCenter);
     loginSignupOption->setTextFormat(Qt::RichText);
+    loginSignupOption->setWordWrap(true);
     loginSignupOption->installEventFilter(this);
-    column->addWidget(loginSignupOption);
+    box->addWidget(loginSignupOption);
+    platform::Style::addCentredColumn(page, column);
+    page->setStretch(page->count() - 1, 1);
     connect(backButton, &QPushButton::clicked, this, [this] { backButtonPressed(); });
     return root;
 }
@@ -70,8 +82,8 @@ QWidget *SignUpLoginView::loadView()
 void SignUpLoginView::viewDidLoad()
 {
     platform::hideKeyboardWhenTappedAround(view());
-    if (platform::Images::contains(QStringLiteral("loginBackground"))) {
-        logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("loginBackground"), QSize(logoImageHeight, logoImageHeight)));
+    if (platform::Images::contains(QStringLiteral("kelvaronLogo"))) {
+        logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("kelvaronLogo"), QSize(logoImageHeight, logoImageHeight)));
         logoImage->show();
     } else {
         logoImageHeight = 0;
@@ -145,8 +157,12 @@ QList<platform::ViewController *> SignUpLoginView::visibleChildViewControllers()
 
 void SignUpLoginView::setOptionLine(const QString &lead, const QString &link, Mode target)
 {
-    loginSignupOption->setText(lead.toHtmlEscaped() + QStringLiteral(" <u style=\"font-size:16pt\">")
-                               + link.toHtmlEscaped() + QStringLiteral("</u>"));
+    // One size and one baseline: the lead in the description colour, the link in the link colour.
+    loginSignupOption->setText(
+        QStringLiteral("<span style=\"color:%1; font-weight:500;\">%2</span>&nbsp; <span style=\"color:%3;\">%4</span>")
+            .arg(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")).name(), lead.toHtmlEscaped(),
+                 platform::NamedColors::color(QStringLiteral("LinkColor")).name(), link.toHtmlEscaped()));
+    loginSignupOption->setAccessibleName(lead + u' ' + link);
     loginSignupOption->setCursor(Qt::PointingHandCursor);
     optionTarget_ = target;
 }
@@ -163,7 +179,10 @@ void SignUpLoginView::showLogin()
     } else {
         optionTarget_.reset();
         loginSignupOption->unsetCursor();
+        loginSignupOption->clear();
+        loginSignupOption->setAccessibleName(QString());
     }
+    loginSignupOption->setVisible(optionTarget_.has_value());
 }
 
 void SignUpLoginView::showSignUp()
@@ -173,6 +192,7 @@ void SignUpLoginView::showSignUp()
     textLabel->setText(Bundle::localized(QStringLiteral("signUp")));
     setOptionLine(Bundle::localized(QStringLiteral("alreadyAMember")), Bundle::localized(QStringLiteral("login")),
                   Mode::Login);
+    loginSignupOption->setVisible(true);
 }
 
 void SignUpLoginView::loginSignupOptionSelectedAddLogin()

@@ -88,6 +88,7 @@ protected:
 private:
     void rebuildButtons();
     void placeCard();
+    void nameCard();
     void tappedOutside();
 
     QString title_;
