@@ -11,6 +11,7 @@
 #include "platform/ui/KeyboardDismiss.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/StackView.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/ViewBorder.h"
 #include "session/AccountRestApi.h"
@@ -63,7 +64,9 @@ QWidget *ResetPassword::loadView()
     auto *form = new QWidget(root);
     form->setObjectName(QStringLiteral("resetColumn"));
     auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(platform::Style::screenMargin - 12, 8, platform::Style::screenMargin - 12, 0);
+    const bool card = platform::Device::isTablet();
+    const int side = card ? 32 : platform::Style::screenMargin - 12;
+    column->setContentsMargins(side, card ? 32 : 8, side, card ? 32 : 0);
     column->setSpacing(16);
     logoImage = new QLabel(form);
     logoImage->setObjectName(QStringLiteral("logoImage"));
@@ -84,8 +87,9 @@ QWidget *ResetPassword::loadView()
     platform::Style::setRole(resetButton, platform::Style::Role::Primary);
     column->addWidget(resetButton);
     column->addStretch(1);
-    platform::Style::addCentredColumn(page, form);
-    page->setStretch(page->count() - 1, 1);
+    platform::Style::addCentredColumn(page, form, platform::Style::formMaxWidth, true);
+    if (!platform::Device::isTablet())
+        page->setStretch(page->count() - 1, 1);
     connect(resetButton, &QPushButton::clicked, this, [this] { resetPasswordPressed(); });
     connect(backButton, &QPushButton::clicked, this, [this] { backButtonPressed(); });
     return root;

@@ -8,6 +8,7 @@
 #include "platform/ui/KeyboardDismiss.h"
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "session/LoginViewController.h"
@@ -49,7 +50,8 @@ QWidget *SignUpLoginView::loadView()
     auto *column = new QWidget(root);
     column->setObjectName(QStringLiteral("signInColumn"));
     auto *box = new QVBoxLayout(column);
-    box->setContentsMargins(0, 8, 0, 0);
+    const bool card = platform::Device::isTablet();
+    box->setContentsMargins(card ? 8 : 0, card ? 32 : 8, card ? 8 : 0, card ? 24 : 0);
     box->setSpacing(12);
     logoImage = new QLabel(column);
     logoImage->setObjectName(QStringLiteral("logoImage"));
@@ -73,8 +75,9 @@ QWidget *SignUpLoginView::loadView()
     loginSignupOption->setWordWrap(true);
     loginSignupOption->installEventFilter(this);
     box->addWidget(loginSignupOption);
-    platform::Style::addCentredColumn(page, column);
-    page->setStretch(page->count() - 1, 1);
+    platform::Style::addCentredColumn(page, column, platform::Style::formMaxWidth, true);
+    if (!platform::Device::isTablet())
+        page->setStretch(page->count() - 1, 1);
     connect(backButton, &QPushButton::clicked, this, [this] { backButtonPressed(); });
     return root;
 }
@@ -182,7 +185,7 @@ void SignUpLoginView::showLogin()
         loginSignupOption->clear();
         loginSignupOption->setAccessibleName(QString());
     }
-    loginSignupOption->setVisible(optionTarget_.has_value());
+    static_cast<platform::LinkLabel *>(loginSignupOption)->setActive(optionTarget_.has_value());
 }
 
 void SignUpLoginView::showSignUp()
@@ -192,7 +195,7 @@ void SignUpLoginView::showSignUp()
     textLabel->setText(Bundle::localized(QStringLiteral("signUp")));
     setOptionLine(Bundle::localized(QStringLiteral("alreadyAMember")), Bundle::localized(QStringLiteral("login")),
                   Mode::Login);
-    loginSignupOption->setVisible(true);
+    static_cast<platform::LinkLabel *>(loginSignupOption)->setActive(true);
 }
 
 void SignUpLoginView::loginSignupOptionSelectedAddLogin()

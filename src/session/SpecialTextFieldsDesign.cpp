@@ -61,6 +61,9 @@ SpecialTextFieldsDesign::SpecialTextFieldsDesign(const QPixmap &image, const QSt
     errorLabel->setWordWrap(true);
     errorLabel->setContentsMargins(4, 0, 4, 0);
     platform::Style::setRole(errorLabel, platform::Style::Role::Error);
+    QPalette errorPalette = errorLabel->palette();
+    errorPalette.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("AlertBackColor")));
+    errorLabel->setPalette(errorPalette);
     errorLabel->hide();
 
     auto *outer = new QVBoxLayout(this);
@@ -70,7 +73,10 @@ SpecialTextFieldsDesign::SpecialTextFieldsDesign(const QPixmap &image, const QSt
     outer->addWidget(errorLabel);
     platform::ViewBorder::setBorderWidth(contentView, 1);
     platform::ViewBorder::setCornerRadius(contentView, platform::Style::cornerRadius);
-    platform::ViewBorder::setBorderColor(contentView, platform::NamedColors::color(QStringLiteral("SeparatorColor")));
+    ownBorder_ = platform::NamedColors::color(QStringLiteral("SeparatorColor"));
+    updateFrame();
+    // The owners colour the box themselves; that colour is the one to return to.
+    contentView->installEventFilter(this);
     setMinimumHeight(boxHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setIcon(image);
@@ -157,18 +163,15 @@ void SpecialTextFieldsDesign::updateFrame()
 {
     // The owner's colour while at rest; the focus and the error state draw over it.
     const bool error = !errorLabel->text().isEmpty();
-    const bool takeOver = error || focused_;
-    if (takeOver && !ownBorder_)
-        ownBorder_ = platform::ViewBorder::borderColor(contentView);
+    std::optional<QColor> shown = ownBorder_;
     if (error)
-        platform::ViewBorder::setBorderColor(contentView, platform::NamedColors::color(QStringLiteral("AlertBackColor")));
+        shown = platform::NamedColors::color(QStringLiteral("AlertBackColor"));
     else if (focused_)
-        platform::ViewBorder::setBorderColor(contentView, platform::NamedColors::color(QStringLiteral("MainColor")));
-    else if (ownBorder_) {
-        platform::ViewBorder::setBorderColor(contentView, ownBorder_);
-        ownBorder_.reset();
-    }
-    platform::ViewBorder::setBorderWidth(contentView, takeOver ? 2 : 1);
+        shown = platform::NamedColors::color(QStringLiteral("MainColor"));
+    settingBorder_ = true;
+    platform::ViewBorder::setBorderColor(contentView, shown);
+    platform::ViewBorder::setBorderWidth(contentView, error || focused_ ? 2 : 1);
+    settingBorder_ = false;
 }
 
 void SpecialTextFieldsDesign::textViewDidEndEditing()
@@ -224,6 +227,13 @@ void SpecialTextFieldsDesign::setGlyph(const QString &name)
 
 bool SpecialTextFieldsDesign::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == contentView && event->type() == QEvent::DynamicPropertyChange && !settingBorder_) {
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
+        if (name == platform::ViewBorder::colorPropertyName()) {
+            ownBorder_ = platform::ViewBorder::borderColor(contentView);
+            updateFrame();
+        }
+    }
     if (watched == textField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         focused_ = event->type() == QEvent::FocusIn;
         updateFrame();

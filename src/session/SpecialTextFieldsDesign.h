@@ -81,4 +81,5 @@ private:
     bool tapsIcon_ = false;
     bool focused_ = false;
     std::optional<QColor> ownBorder_;
+    bool settingBorder_ = false;
 };

@@ -336,7 +336,7 @@ void ScreenTour::singleSignOn()
     auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
     if (!site)
         return;
-    typeInto(site->urlTextField, serverUrl_);
+    typeInto(site->urlTextField, serverUrl_ + QStringLiteral("/login.jsp"));
     site->singleSignOn();
     if (!waitFor([this] { return top() && !qobject_cast<UrlValidationScreen *>(top()); }, 5000))
         return;

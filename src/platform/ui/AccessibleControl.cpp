@@ -10,6 +10,12 @@ namespace platform {
 
 AccessibleControl::AccessibleControl(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
+QAccessible::Role AccessibleControl::role() const
+{
+    const QAccessible::Role set = Accessibility::role(widget());
+    return set == QAccessible::NoRole ? QAccessibleWidget::role() : set;
+}
+
 bool AccessibleControl::acts() const
 {
     switch (role()) {

@@ -11,6 +11,8 @@ class AccessibleControl : public QAccessibleWidget {
 public:
     AccessibleControl(QWidget *widget, QAccessible::Role role);
 
+    // The role set now (it may change while the interface lives, e.g. a link made inactive).
+    QAccessible::Role role() const override;
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
     QStringList actionNames() const override;

@@ -11,6 +11,7 @@ namespace platform {
 AlertCard::AlertCard(const QString &objectName, QWidget *parent) : QFrame(parent)
 {
     setObjectName(objectName);
+    Accessibility::install();
     Accessibility::setRole(this, QAccessible::AlertMessage);
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -24,7 +24,7 @@
 namespace platform {
 
 namespace {
-constexpr int alertWidth = 270;
+constexpr int alertWidth = 300;
 constexpr int popoverWidth = 304;
 constexpr int sheetMargin = 8;
 
@@ -299,7 +299,15 @@ void AlertController::rebuildButtons()
         delete b;
 
     const QList<AlertAction *> all = actions();
-    const bool sideBySide = style_ == Style::Alert && all.size() == 2;
+    // Two actions sit side by side only while both titles fit their half of the card.
+    bool sideBySide = style_ == Style::Alert && all.size() == 2;
+    if (sideBySide) {
+        const QFontMetrics fm(Fonts::named(QStringLiteral("Montserrat-Bold"), 16));
+        const int half = (alertWidth - 40 - 4) / 2 - 16;
+        for (AlertAction *a : all)
+            if (fm.horizontalAdvance(a->title()) > half)
+                sideBySide = false;
+    }
     QBoxLayout *row = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout(buttonsHolder_))
                                  : static_cast<QBoxLayout *>(new QVBoxLayout(buttonsHolder_));
     row->setContentsMargins(0, 4, 0, 0);
@@ -397,6 +405,14 @@ void AlertController::placeCard()
         card_->setGeometry(QRect(x, y, w, h));
     }
     card_->raise();
+}
+
+void AlertController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    // The keyboard stays with the alert while it is up.
+    if (card_ && !card_->isAncestorOf(QApplication::focusWidget()))
+        card_->setFocus(Qt::OtherFocusReason);
 }
 
 bool AlertController::eventFilter(QObject *watched, QEvent *event)

@@ -83,6 +83,7 @@ protected:
     QWidget *loadView() override;
     QList<ViewController *> visibleChildViewControllers() const override;
     bool animatesPresentation() const override { return false; }
+    void viewDidAppear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -12,14 +12,31 @@ LinkLabel::LinkLabel(QWidget *parent) : LinkLabel(QString(), parent) {}
 
 LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
+    Accessibility::install();
+    // Before the focus policy: QLabel drops the focus for labels without keyboard interaction.
+    setTextInteractionFlags(Qt::NoTextInteraction);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setTextInteractionFlags(Qt::NoTextInteraction);
     Accessibility::setRole(this, QAccessible::Link);
     Style::setRole(this, Style::Role::Link);
 }
 
-void LinkLabel::activate() { Accessibility::press(this); }
+void LinkLabel::activate()
+{
+    if (active_)
+        Accessibility::press(this);
+}
+
+void LinkLabel::setActive(bool active)
+{
+    active_ = active;
+    setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
+    Accessibility::setRole(this, active ? QAccessible::Link : QAccessible::StaticText);
+    if (active)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
 
 void LinkLabel::keyPressEvent(QKeyEvent *event)
 {

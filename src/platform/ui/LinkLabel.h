@@ -16,6 +16,9 @@ public:
 
     // Taps it.
     void activate();
+    // An inactive link is plain text: no focus, no press action, no hand cursor.
+    void setActive(bool active);
+    bool isActive() const { return active_; }
 
 signals:
     // A tap that nobody watching the label took for itself.
@@ -24,6 +27,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool active_ = true;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/ui/Style.h"
 
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
@@ -68,6 +69,7 @@ QString Style::roleName(Role role)
     case Role::Caption: return QStringLiteral("caption");
     case Role::Error: return QStringLiteral("error");
     case Role::FieldIcon: return QStringLiteral("fieldIcon");
+    case Role::Card: return QStringLiteral("card");
     }
     return {};
 }
@@ -77,7 +79,7 @@ void Style::setRole(QWidget *widget, Role role)
     if (!widget)
         return;
     widget->setProperty(roleProperty, roleName(role));
-    if (role == Role::Screen || role == Role::Field || role == Role::FieldIcon)
+    if (role == Role::Screen || role == Role::Field || role == Role::FieldIcon || role == Role::Card)
         widget->setAttribute(Qt::WA_StyledBackground);
     repolish(widget);
 }
@@ -86,7 +88,7 @@ Style::Role Style::role(const QWidget *widget)
 {
     const QString name = widget ? widget->property(roleProperty).toString() : QString();
     for (Role r : {Role::Screen, Role::Primary, Role::Secondary, Role::Link, Role::Back, Role::Bare, Role::Field,
-                   Role::Title, Role::Subtitle, Role::Caption, Role::Error, Role::FieldIcon})
+                   Role::Title, Role::Subtitle, Role::Caption, Role::Error, Role::FieldIcon, Role::Card})
         if (!name.isEmpty() && roleName(r) == name)
             return r;
     return Role::None;
@@ -102,8 +104,26 @@ void Style::setError(QWidget *widget, bool error)
 
 bool Style::hasError(const QWidget *widget) { return widget && widget->property(errorProperty).toBool(); }
 
-void Style::addCentredColumn(QBoxLayout *layout, QWidget *content, int maxWidth)
+void Style::addCentredColumn(QBoxLayout *layout, QWidget *content, int maxWidth, bool asCard)
 {
+    if (asCard && Device::isTablet()) {
+        setRole(content, Role::Card);
+        content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        if (QWidget *screen = content->parentWidget()) {
+            screen->setProperty("kelvaronGround", QStringLiteral("grey"));
+            repolish(screen);
+        }
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(content, 200);
+        row->addStretch(1);
+        content->setMaximumWidth(maxWidth + 2 * 32);
+        layout->addStretch(1);
+        layout->addLayout(row);
+        layout->addStretch(2);
+        return;
+    }
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -147,7 +167,6 @@ QString Style::styleSheet()
 {
     const QColor main = named("MainColor");
     const QColor header = named("HeaderTextColor");
-    const QColor title = named("TitleTextColor");
     const QColor description = named("DescriptionTextColor");
     const QColor link = named("LinkColor");
     const QColor alert = named("AlertBackColor");
@@ -204,13 +223,13 @@ QString Style::styleSheet()
              .arg(css(main), css(wash), css(washPressed));
     // Line edits: a box of their own unless a field draws one around them.
     s += QStringLiteral(
-             "QLineEdit { background-color: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-             " padding: 8px 10px; font-size: 15px; selection-background-color: %4; selection-color: #ffffff; }"
-             "QLineEdit:focus { border: 2px solid %4; padding: 7px 9px; }"
+             "QLineEdit { background-color: %1; border: 1px solid %2; border-radius: 8px;"
+             " padding: 8px 10px; font-size: 15px; selection-background-color: %3; selection-color: #ffffff; }"
+             "QLineEdit:focus { border: 2px solid %3; padding: 7px 9px; }"
              "QLineEdit[kelvaronRole=\"bare\"], QLineEdit[kelvaronRole=\"bare\"]:focus {"
              " background: transparent; border: none; padding: 0; font-size: 16px; }"
-             "QFrame[kelvaronRole=\"field\"] { background-color: %1; border-radius: %5px; }")
-             .arg(css(surface), css(title), css(separator.darker(115)), css(main))
+             "QFrame[kelvaronRole=\"field\"] { background-color: %1; border-radius: %4px; }")
+             .arg(css(surface), css(separator.darker(115)), css(main))
              .arg(cornerRadius);
     // Texts.
     s += QStringLiteral(
@@ -219,7 +238,11 @@ QString Style::styleSheet()
              "QLabel[kelvaronRole=\"caption\"] { color: %2; font-size: 13px; }"
              "QLabel[kelvaronRole=\"error\"] { color: %3; font-size: 13px; font-weight: 500; }")
              .arg(css(header), css(description), css(alert));
-    s += QStringLiteral("QWidget[kelvaronRole=\"screen\"] { background-color: %1; }").arg(css(surface));
+    s += QStringLiteral("QWidget[kelvaronRole=\"screen\"] { background-color: %1; }"
+                        "QWidget[kelvaronRole=\"screen\"][kelvaronGround=\"grey\"] { background-color: %2; }"
+                        "QWidget[kelvaronRole=\"card\"] { background-color: %1; border: 1px solid %3;"
+                        " border-radius: 18px; }")
+             .arg(css(surface), css(named("ScreenBackgroundColor")), css(separator));
     s += QStringLiteral(
              "QLabel[kelvaronRole=\"fieldIcon\"] { background-color: %1; border-radius: 8px; }"
              "QLabel[kelvaronRole=\"fieldIcon\"]:focus { background-color: %2; }")

@@ -31,6 +31,7 @@ public:
         Caption,      // small secondary text
         Error,        // what went wrong with a field, in "AlertBackColor"
         FieldIcon,    // the icon square of a field, in "MainColor"
+        Card,         // a form lifted off the ground of a wide screen
     };
 
     // Metrics of the style (logical pixels).
@@ -54,8 +55,10 @@ public:
     static bool hasError(const QWidget *widget);
 
     // Puts content into layout as a centred column: the full width on a phone, at most
-    // formMaxWidth wide on a wider screen.
-    static void addCentredColumn(QBoxLayout *layout, QWidget *content, int maxWidth = formMaxWidth);
+    // maxWidth wide on a wider screen. With asCard, a tablet shows the column as a card
+    // of its own height on the screen's grey ground (content's parent is the screen).
+    static void addCentredColumn(QBoxLayout *layout, QWidget *content, int maxWidth = formMaxWidth,
+                                 bool asCard = false);
 
     // A named image recoloured in a named colour (a glyph-like image: its shape counts).
     static QIcon tintedIcon(const QString &imageName, const QString &colorName, const QSize &size);

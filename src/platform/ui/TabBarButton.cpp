@@ -26,6 +26,7 @@ QPixmap tinted(const QIcon &icon, const QColor &color, qreal dpr)
 
 TabBarButton::TabBarButton(QWidget *parent) : QToolButton(parent)
 {
+    Accessibility::install();
     Accessibility::setRole(this, QAccessible::PageTab);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -44,6 +45,17 @@ void TabBarButton::setTint(const QColor &color)
     update();
 }
 
+QFont TabBarButton::titleFont() const
+{
+    const QString face = isChecked() ? QStringLiteral("Montserrat-SemiBold") : QStringLiteral("Montserrat-Medium");
+    const int room = width() - 2 * titleInset;
+    // Both states measure with the wider face, so a tab does not change size when chosen.
+    for (int size = 11; size > 9; --size)
+        if (QFontMetrics(Fonts::named(QStringLiteral("Montserrat-SemiBold"), size)).horizontalAdvance(text()) <= room)
+            return Fonts::named(face, size);
+    return Fonts::named(face, 9);
+}
+
 void TabBarButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -60,7 +72,7 @@ void TabBarButton::paintEvent(QPaintEvent *)
         p.fillPath(ring, glow);
     }
 
-    const QFont font = Fonts::named(selected ? QStringLiteral("Montserrat-SemiBold") : QStringLiteral("Montserrat-Medium"), 11);
+    const QFont font = titleFont();
     const QFontMetrics fm(font);
     const int gap = 3;
     const bool hasIcon = !itemIcon_.isNull();
@@ -73,8 +85,9 @@ void TabBarButton::paintEvent(QPaintEvent *)
     }
     p.setFont(font);
     p.setPen(color);
-    const QString title = fm.elidedText(text(), Qt::ElideRight, area.width() - 6);
-    p.drawText(QRect(area.left() + 3, y, area.width() - 6, fm.height()), Qt::AlignHCenter | Qt::AlignTop, title);
+    const QString title = fm.elidedText(text(), Qt::ElideRight, area.width() - 2 * titleInset);
+    p.drawText(QRect(area.left() + titleInset, y, area.width() - 2 * titleInset, fm.height()),
+               Qt::AlignHCenter | Qt::AlignTop, title);
 }
 
 } // namespace platform

@@ -17,6 +17,11 @@ public:
     void setTint(const QColor &color);
     QColor tint() const { return tint_; }
 
+    // The face the title is set in: 11 pixels, smaller (down to 9) when a long title
+    // needs it to fit the tab's width; only a title too long even then is elided.
+    QFont titleFont() const;
+    static constexpr int titleInset = 3;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -8,6 +8,7 @@ namespace platform {
 
 TappableImage::TappableImage(QWidget *parent) : QLabel(parent)
 {
+    Accessibility::install();
     setTappable(false);
 }
 
