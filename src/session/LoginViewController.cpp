@@ -87,7 +87,7 @@ QWidget *LoginViewController::loadView()
     forgetPasswordField->setObjectName(QStringLiteral("forgetPasswordField"));
     forgetPasswordField->setAlignment(Qt::AlignCenter);
     forgetPasswordField->setWordWrap(true);
-    column->addWidget(forgetPasswordField, 0, Qt::AlignHCenter);
+    column->addWidget(forgetPasswordField);
     column->addStretch(1);
     connect(loginButton, &QPushButton::clicked, this, [this] { loginButtonAction(); });
     return root;

@@ -13,6 +13,7 @@
 #include "platform/ui/StackView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Style.h"
+#include "platform/ui/VisualTabOrder.h"
 #include "platform/ui/ViewBorder.h"
 #include "session/AccountRestApi.h"
 #include "session/CommonErrors.h"
@@ -92,6 +93,7 @@ QWidget *ResetPassword::loadView()
         page->setStretch(page->count() - 1, 1);
     connect(resetButton, &QPushButton::clicked, this, [this] { resetPasswordPressed(); });
     connect(backButton, &QPushButton::clicked, this, [this] { backButtonPressed(); });
+    platform::VisualTabOrder::install(root);
     return root;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Style.h"
+#include "platform/ui/VisualTabOrder.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "session/LoginViewController.h"
 
@@ -79,6 +80,7 @@ QWidget *SignUpLoginView::loadView()
     if (!platform::Device::isTablet())
         page->setStretch(page->count() - 1, 1);
     connect(backButton, &QPushButton::clicked, this, [this] { backButtonPressed(); });
+    platform::VisualTabOrder::install(root);
     return root;
 }
 
@@ -149,6 +151,8 @@ void SignUpLoginView::embed(platform::ViewController *child)
     if (appeared)
         child->endAppearanceTransition();
     shown_ = child;
+    // The keyboard goes through the form before the option line under it.
+    platform::VisualTabOrder::apply(view());
 }
 
 QList<platform::ViewController *> SignUpLoginView::visibleChildViewControllers() const

@@ -7,6 +7,7 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/TappableImage.h"
 #include "platform/ui/ViewBorder.h"
+#include "platform/ui/VisualTabOrder.h"
 #include "site/Bundle.h"
 
 #include <QDesktopServices>
@@ -43,6 +44,8 @@ SpecialTextFieldsDesign::SpecialTextFieldsDesign(const QPixmap &image, const QSt
     auto *icon = new platform::TappableImage(contentView);
     imageField = icon;
     imageField->setObjectName(QStringLiteral("imageField"));
+    // The keyboard reaches the text first, then what its icon does.
+    imageField->setProperty(platform::VisualTabOrder::tabLastProperty(), true);
     platform::Style::setRole(imageField, platform::Style::Role::FieldIcon);
     imageField->setFixedSize(32, 32);
     imageField->setAlignment(Qt::AlignCenter);

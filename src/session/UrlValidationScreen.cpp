@@ -13,6 +13,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BrandHeader.h"
 #include "platform/ui/Style.h"
+#include "platform/ui/VisualTabOrder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
@@ -150,6 +151,7 @@ QWidget *UrlValidationScreen::loadView()
     connect(loginButton, &QPushButton::clicked, this, [this] { basicLogin(); });
     connect(singleSignOnButton, &QPushButton::clicked, this, [this] { singleSignOn(); });
     connect(sendLogfileButton, &QPushButton::clicked, this, [this] { sendLogFileMail(); });
+    platform::VisualTabOrder::install(root);
     return root;
 }
 
