@@ -34,6 +34,8 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "platform/ui/Window.h"
@@ -67,6 +69,7 @@ std::optional<QString> textOf(const platform::Json &payload, const char *key)
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
     platform::Fonts::overrideSystemFonts();
+    platform::Style::install();
 }
 
 AppDelegate::~AppDelegate()
@@ -144,7 +147,7 @@ bool AppDelegate::didFinishLaunching(platform::Application &app)
     notificationCenter().requestAuthorization();
     refreshBadgeFromDeliveredNotifications();
     // Remote registration: the push client's token above stands for the device's registration.
-    platform::TabBar::setDefaultUnselectedItemTintColor(QColor(0x55, 0x55, 0x55));
+    platform::TabBar::setDefaultUnselectedItemTintColor(platform::NamedColors::color(QStringLiteral("UnselectedTabColor")));
 
     window_ = std::make_unique<platform::Window>();
     window_->setWindowTitle(QStringLiteral("Kelvaron"));

@@ -9,6 +9,7 @@
 #include "app/SwitcherScreen.h"
 #include "site/ShellRoutes.h"
 #include "details/DetailsNavigationController.h"
+#include "platform/ui/Images.h"
 #include "profile/Profile.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
@@ -21,11 +22,12 @@
 #include "session/UrlValidationScreen.h"
 
 namespace {
-platform::ViewController *tabScreen(const QString &titleKey)
+platform::ViewController *tabScreen(const QString &titleKey, const QString &imageName)
 {
     const QString title = Bundle::localizedString(titleKey);
     auto *navigation = new platform::NavigationController(new PlaceholderScreen(title));
     navigation->tabBarItem()->setTitle(title);
+    navigation->tabBarItem()->setIcon(platform::Images::find(imageName));
     return navigation;
 }
 } // namespace
@@ -63,12 +65,13 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("ssoLogin"), [] { return new SsoLoginNavigation; });
     registry.registerScreen(QStringLiteral("resetPassword"), [] { return new ResetPassword; });
     registry.registerScreen(QStringLiteral("signUpController"), [] { return new SignUpViewController; });
-    registry.registerScreen(QStringLiteral("homeTab"), [] { return tabScreen(QStringLiteral("home")); });
-    registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests")); });
-    registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification")); });
+    registry.registerScreen(QStringLiteral("homeTab"), [] { return tabScreen(QStringLiteral("home"), QStringLiteral("tabHome")); });
+    registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests"), QStringLiteral("tabRequests")); });
+    registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification"), QStringLiteral("tabNotifications")); });
     registry.registerScreen(QStringLiteral("profileTab"), [] {
         auto *navigation = new platform::NavigationController(new Profile);
         navigation->tabBarItem()->setTitle(Bundle::localizedString(QStringLiteral("profile")));
+        navigation->tabBarItem()->setIcon(platform::Images::find(QStringLiteral("tabProfile")));
         return navigation;
     });
 }

@@ -12,6 +12,8 @@
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/LinkLabel.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/StackView.h"
@@ -72,7 +74,7 @@ QWidget *LoginViewController::loadView()
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("loginViewController"));
     auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(24, 16, 24, 16);
+    column->setContentsMargins(platform::Style::screenMargin, 16, platform::Style::screenMargin, 8);
     column->setSpacing(16);
     stackView = new platform::StackView(platform::StackView::Axis::Vertical, root);
     stackView->setObjectName(QStringLiteral("stackView"));
@@ -80,10 +82,12 @@ QWidget *LoginViewController::loadView()
     column->addWidget(stackView);
     loginButton = new QPushButton(root);
     loginButton->setObjectName(QStringLiteral("loginButton"));
+    platform::Style::setRole(loginButton, platform::Style::Role::Primary);
     column->addWidget(loginButton);
-    forgetPasswordField = new QLabel(root);
+    forgetPasswordField = new platform::LinkLabel(root);
     forgetPasswordField->setObjectName(QStringLiteral("forgetPasswordField"));
     forgetPasswordField->setAlignment(Qt::AlignCenter);
+    forgetPasswordField->setWordWrap(true);
     column->addWidget(forgetPasswordField);
     column->addStretch(1);
     connect(loginButton, &QPushButton::clicked, this, [this] { loginButtonAction(); });

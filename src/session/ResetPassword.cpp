@@ -11,6 +11,9 @@
 #include "platform/ui/KeyboardDismiss.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/StackView.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/VisualTabOrder.h"
 #include "platform/ui/ViewBorder.h"
 #include "session/AccountRestApi.h"
 #include "session/CommonErrors.h"
@@ -49,31 +52,48 @@ QWidget *ResetPassword::loadView()
 {
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("resetPassword"));
-    auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(24, 16, 24, 16);
-    column->setSpacing(16);
+    platform::Style::setRole(root, platform::Style::Role::Screen);
+    auto *page = new QVBoxLayout(root);
+    page->setContentsMargins(12, 12, 12, 16);
+    page->setSpacing(0);
     backButton = new QPushButton(localized("back"), root);
     backButton->setObjectName(QStringLiteral("backButton"));
     backButton->setFlat(true);
-    column->addWidget(backButton, 0, Qt::AlignLeft);
-    logoImage = new QLabel(root);
+    platform::Style::makeBackButton(backButton);
+    page->addWidget(backButton, 0, Qt::AlignLeft);
+
+    auto *form = new QWidget(root);
+    form->setObjectName(QStringLiteral("resetColumn"));
+    auto *column = new QVBoxLayout(form);
+    const bool card = platform::Device::isTablet();
+    const int side = card ? 32 : platform::Style::screenMargin - 12;
+    column->setContentsMargins(side, card ? 32 : 8, side, card ? 32 : 0);
+    column->setSpacing(16);
+    logoImage = new QLabel(form);
     logoImage->setObjectName(QStringLiteral("logoImage"));
     logoImage->setAlignment(Qt::AlignCenter);
     column->addWidget(logoImage);
-    textLabel = new QLabel(localized("resetPassword"), root);
+    textLabel = new QLabel(localized("resetPassword"), form);
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setAlignment(Qt::AlignCenter);
     textLabel->setWordWrap(true);
+    platform::Style::setRole(textLabel, platform::Style::Role::Title);
     column->addWidget(textLabel);
-    stackView = new platform::StackView(platform::StackView::Axis::Vertical, root);
+    column->addSpacing(4);
+    stackView = new platform::StackView(platform::StackView::Axis::Vertical, form);
     stackView->setObjectName(QStringLiteral("stackView"));
     column->addWidget(stackView);
-    resetButton = new QPushButton(root);
+    resetButton = new QPushButton(form);
     resetButton->setObjectName(QStringLiteral("resetButton"));
+    platform::Style::setRole(resetButton, platform::Style::Role::Primary);
     column->addWidget(resetButton);
     column->addStretch(1);
+    platform::Style::addCentredColumn(page, form, platform::Style::formMaxWidth, true);
+    if (!platform::Device::isTablet())
+        page->setStretch(page->count() - 1, 1);
     connect(resetButton, &QPushButton::clicked, this, [this] { resetPasswordPressed(); });
     connect(backButton, &QPushButton::clicked, this, [this] { backButtonPressed(); });
+    platform::VisualTabOrder::install(root);
     return root;
 }
 
@@ -100,8 +120,8 @@ void ResetPassword::viewDidLoad()
     resetButton->setText(isCloud() ? localized("sendRecoveryLink") : localized("emailMe"));
     activityIndicatorView = new platform::ActivityIndicator(view());
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
-    if (platform::Images::contains(QStringLiteral("loginBackground")))
-        logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("loginBackground"), QSize(160, 60)));
+    if (platform::Images::contains(QStringLiteral("kelvaronLogo")))
+        logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("kelvaronLogo"), QSize(64, 64)));
     else
         logoImage->hide();
 }

@@ -6,6 +6,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/LinkLabel.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/VisualTabOrder.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "session/LoginViewController.h"
 
@@ -30,53 +35,61 @@ QWidget *SignUpLoginView::loadView()
 {
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("signUpLoginView"));
-    root->setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(0, 16, 0, 16);
+    platform::Style::setRole(root, platform::Style::Role::Screen);
+    auto *page = new QVBoxLayout(root);
+    page->setContentsMargins(0, 12, 0, 16);
+    page->setSpacing(0);
     auto *top = new QHBoxLayout;
+    top->setContentsMargins(12, 0, 12, 0);
     backButton = new QPushButton(Bundle::localized(QStringLiteral("back")), root);
     backButton->setObjectName(QStringLiteral("backButton"));
-    backButton->setIcon(platform::Images::find(QStringLiteral("arrowForBackButtonColored")));
     backButton->setFlat(true);
+    platform::Style::makeBackButton(backButton);
     top->addWidget(backButton);
     top->addStretch(1);
-    column->addLayout(top);
-    logoImage = new QLabel(root);
+    page->addLayout(top);
+
+    auto *column = new QWidget(root);
+    column->setObjectName(QStringLiteral("signInColumn"));
+    auto *box = new QVBoxLayout(column);
+    const bool card = platform::Device::isTablet();
+    box->setContentsMargins(card ? 8 : 0, card ? 32 : 8, card ? 8 : 0, card ? 24 : 0);
+    box->setSpacing(12);
+    logoImage = new QLabel(column);
     logoImage->setObjectName(QStringLiteral("logoImage"));
     logoImage->setAlignment(Qt::AlignCenter);
-    column->addWidget(logoImage);
-    textLabel = new QLabel(root);
+    box->addWidget(logoImage);
+    textLabel = new QLabel(column);
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setAlignment(Qt::AlignCenter);
-    QFont heading = textLabel->font();
-    // The app's fonts may be sized in pixels, where pointSizeF() is -1: grow what is set.
-    if (heading.pixelSize() > 0)
-        heading.setPixelSize(qRound(heading.pixelSize() * 1.5));
-    else
-        heading.setPointSizeF((heading.pointSizeF() > 0 ? heading.pointSizeF() : QFontInfo(heading).pointSizeF()) * 1.5);
-    heading.setBold(true);
-    textLabel->setFont(heading);
-    column->addWidget(textLabel);
-    containerView = new QWidget(root);
+    textLabel->setWordWrap(true);
+    platform::Style::setRole(textLabel, platform::Style::Role::Title);
+    box->addWidget(textLabel);
+    containerView = new QWidget(column);
     containerView->setObjectName(QStringLiteral("containerView"));
-    auto *box = new QVBoxLayout(containerView);
-    box->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(containerView, 1);
-    loginSignupOption = new QLabel(root);
+    auto *container = new QVBoxLayout(containerView);
+    container->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(containerView, 1);
+    loginSignupOption = new platform::LinkLabel(column);
     loginSignupOption->setObjectName(QStringLiteral("loginSignupOption"));
     loginSignupOption->setAlignment(Qt::AlignCenter);
     loginSignupOption->setTextFormat(Qt::RichText);
+    loginSignupOption->setWordWrap(true);
     loginSignupOption->installEventFilter(this);
-    column->addWidget(loginSignupOption);
+    box->addWidget(loginSignupOption);
+    platform::Style::addCentredColumn(page, column, platform::Style::formMaxWidth, true);
+    if (!platform::Device::isTablet())
+        page->setStretch(page->count() - 1, 1);
     connect(backButton, &QPushButton::clicked, this, [this] { backButtonPressed(); });
+    platform::VisualTabOrder::install(root);
     return root;
 }
 
 void SignUpLoginView::viewDidLoad()
 {
     platform::hideKeyboardWhenTappedAround(this);
-    if (platform::Images::contains(QStringLiteral("loginBackground"))) {
-        logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("loginBackground"), QSize(logoImageHeight, logoImageHeight)));
+    if (platform::Images::contains(QStringLiteral("kelvaronLogo"))) {
+        logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("kelvaronLogo"), QSize(logoImageHeight, logoImageHeight)));
         logoImage->show();
     } else {
         logoImageHeight = 0;
@@ -139,6 +152,8 @@ void SignUpLoginView::embed(platform::ViewController *child)
     if (appeared)
         child->endAppearanceTransition();
     shown_ = child;
+    // The keyboard goes through the form before the option line under it.
+    platform::VisualTabOrder::apply(view());
 }
 
 QList<platform::ViewController *> SignUpLoginView::visibleChildViewControllers() const
@@ -150,8 +165,12 @@ QList<platform::ViewController *> SignUpLoginView::visibleChildViewControllers()
 
 void SignUpLoginView::setOptionLine(const QString &lead, const QString &link, Mode target)
 {
-    loginSignupOption->setText(lead.toHtmlEscaped() + QStringLiteral(" <u style=\"font-size:16pt\">")
-                               + link.toHtmlEscaped() + QStringLiteral("</u>"));
+    // One size and one baseline: the lead in the description colour, the link in the link colour.
+    loginSignupOption->setText(
+        QStringLiteral("<span style=\"color:%1; font-weight:500;\">%2</span>&nbsp; <span style=\"color:%3;\">%4</span>")
+            .arg(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")).name(), lead.toHtmlEscaped(),
+                 platform::NamedColors::color(QStringLiteral("LinkColor")).name(), link.toHtmlEscaped()));
+    loginSignupOption->setAccessibleName(lead + u' ' + link);
     loginSignupOption->setCursor(Qt::PointingHandCursor);
     optionTarget_ = target;
 }
@@ -168,7 +187,10 @@ void SignUpLoginView::showLogin()
     } else {
         optionTarget_.reset();
         loginSignupOption->unsetCursor();
+        loginSignupOption->clear();
+        loginSignupOption->setAccessibleName(QString());
     }
+    static_cast<platform::LinkLabel *>(loginSignupOption)->setActive(optionTarget_.has_value());
 }
 
 void SignUpLoginView::showSignUp()
@@ -178,6 +200,7 @@ void SignUpLoginView::showSignUp()
     textLabel->setText(Bundle::localized(QStringLiteral("signUp")));
     setOptionLine(Bundle::localized(QStringLiteral("alreadyAMember")), Bundle::localized(QStringLiteral("login")),
                   Mode::Login);
+    static_cast<platform::LinkLabel *>(loginSignupOption)->setActive(true);
 }
 
 void SignUpLoginView::loginSignupOptionSelectedAddLogin()

@@ -24,7 +24,7 @@ public:
     QWidget *containerView = nullptr;
     QPushButton *backButton = nullptr;
     QLabel *logoImage = nullptr;
-    int logoImageHeight = 80;
+    int logoImageHeight = 64;
 
     void backButtonPressed();
     // Made on first use and kept while the container lives.

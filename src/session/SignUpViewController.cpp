@@ -11,6 +11,7 @@
 #include "platform/ui/KeyboardDismiss.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/StackView.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/ViewBorder.h"
 #include "session/AccountRestApi.h"
 #include "session/CommonErrors.h"
@@ -51,7 +52,7 @@ QWidget *SignUpViewController::loadView()
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("signUpViewController"));
     auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(24, 16, 24, 16);
+    column->setContentsMargins(platform::Style::screenMargin, 16, platform::Style::screenMargin, 8);
     column->setSpacing(16);
     stackView = new platform::StackView(platform::StackView::Axis::Vertical, root);
     stackView->setObjectName(QStringLiteral("stackView"));
@@ -59,6 +60,7 @@ QWidget *SignUpViewController::loadView()
     column->addWidget(stackView);
     signUpButton = new QPushButton(root);
     signUpButton->setObjectName(QStringLiteral("signUpButton"));
+    platform::Style::setRole(signUpButton, platform::Style::Role::Primary);
     column->addWidget(signUpButton);
     column->addStretch(1);
     connect(signUpButton, &QPushButton::clicked, this, [this] { signUp(); });

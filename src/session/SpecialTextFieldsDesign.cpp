@@ -4,7 +4,11 @@
 #include "platform/core/Services.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/TappableImage.h"
 #include "platform/ui/ViewBorder.h"
+#include "platform/ui/VisualTabOrder.h"
+#include "site/Bundle.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -14,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QVBoxLayout>
 
 namespace {
 SpecialTextFieldsDesign::PageOpener &pageOpener()
@@ -30,34 +36,53 @@ SpecialTextFieldsDesign::SpecialTextFieldsDesign(const QPixmap &image, const QSt
 {
     contentView = new QFrame(this);
     contentView->setObjectName(QStringLiteral("contentView"));
+    platform::Style::setRole(contentView, platform::Style::Role::Field);
+    contentView->setFixedHeight(boxHeight);
     auto *row = new QHBoxLayout(contentView);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(8);
-    imageField = new QLabel(contentView);
+    row->setContentsMargins(10, 0, 14, 0);
+    row->setSpacing(12);
+    auto *icon = new platform::TappableImage(contentView);
+    imageField = icon;
     imageField->setObjectName(QStringLiteral("imageField"));
-    imageField->setFixedSize(25, 25);
+    // The keyboard reaches the text first, then what its icon does.
+    imageField->setProperty(platform::VisualTabOrder::tabLastProperty(), true);
+    platform::Style::setRole(imageField, platform::Style::Role::FieldIcon);
+    imageField->setFixedSize(32, 32);
     imageField->setAlignment(Qt::AlignCenter);
     imageField->installEventFilter(this);
     textField = new QLineEdit(contentView);
     textField->setObjectName(QStringLiteral("textField"));
     textField->setFrame(false);
+    platform::Style::setRole(textField, platform::Style::Role::Bare);
     textField->installEventFilter(this);
     row->addWidget(imageField);
     row->addWidget(textField, 1);
 
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(contentView);
-    platform::ViewBorder::setBorderWidth(contentView, 1);
-    platform::ViewBorder::setCornerRadius(contentView, 4);
-    setMinimumHeight(44);
+    errorLabel = new QLabel(this);
+    errorLabel->setObjectName(QStringLiteral("errorLabel"));
+    errorLabel->setTextFormat(Qt::PlainText);
+    errorLabel->setWordWrap(true);
+    errorLabel->setContentsMargins(4, 0, 4, 0);
+    platform::Style::setRole(errorLabel, platform::Style::Role::Error);
+    QPalette errorPalette = errorLabel->palette();
+    errorPalette.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("AlertBackColor")));
+    errorLabel->setPalette(errorPalette);
+    errorLabel->hide();
 
-    // The white glyphs need a ground to be seen on.
-    imageField->setAutoFillBackground(true);
-    QPalette iconPalette = imageField->palette();
-    iconPalette.setColor(QPalette::Window, platform::NamedColors::color(QStringLiteral("MainColor")));
-    imageField->setPalette(iconPalette);
-    imageField->setPixmap(image);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(6);
+    outer->addWidget(contentView);
+    outer->addWidget(errorLabel);
+    platform::ViewBorder::setBorderWidth(contentView, 1);
+    platform::ViewBorder::setCornerRadius(contentView, platform::Style::cornerRadius);
+    ownBorder_ = platform::NamedColors::color(QStringLiteral("SeparatorColor"));
+    updateFrame();
+    // The owners colour the box themselves; that colour is the one to return to.
+    contentView->installEventFilter(this);
+    setMinimumHeight(boxHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setIcon(image);
 
     fieldType = kind;
     selection = std::move(handler);
@@ -71,6 +96,8 @@ SpecialTextFieldsDesign::SpecialTextFieldsDesign(const QPixmap &image, const QSt
 void SpecialTextFieldsDesign::configure(const QString &placeholder)
 {
     textField->setPlaceholderText(placeholder);
+    // Screen readers name the field as the eye reads it: by its placeholder.
+    textField->setAccessibleName(placeholder);
     textField->setText(QString());
     QPalette palette = textField->palette();
     palette.setColor(QPalette::PlaceholderText, platform::NamedColors::color(QStringLiteral("TitleTextColor")));
@@ -78,7 +105,6 @@ void SpecialTextFieldsDesign::configure(const QString &placeholder)
     tapsIcon_ = false;
     if (fieldType == u"url") {
         tapsIcon_ = true;
-        imageField->setCursor(Qt::PointingHandCursor);
         textField->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     } else if (fieldType == u"email") {
         textField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -87,8 +113,68 @@ void SpecialTextFieldsDesign::configure(const QString &placeholder)
         textField->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
         imageTag_ = maskedTag;
         tapsIcon_ = true;
-        imageField->setCursor(Qt::PointingHandCursor);
     }
+    static_cast<platform::TappableImage *>(imageField)->setTappable(tapsIcon_);
+    nameIcon();
+}
+
+void SpecialTextFieldsDesign::nameIcon()
+{
+    if (fieldType == u"url")
+        imageField->setAccessibleName(Bundle::localized(QStringLiteral("siteAddressHelp")));
+    else if (fieldType == u"password")
+        imageField->setAccessibleName(Bundle::localized(isMasked() ? QStringLiteral("showPassword")
+                                                                   : QStringLiteral("hidePassword")));
+    else
+        imageField->setAccessibleName(QString());
+}
+
+void SpecialTextFieldsDesign::setIcon(const QPixmap &image)
+{
+    // Every icon sits white on the field's coloured square, at one size, whatever colours
+    // and size it came in.
+    if (image.isNull()) {
+        imageField->setPixmap(image);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    QPixmap white(QSize(iconSide, iconSide) * dpr);
+    white.setDevicePixelRatio(dpr);
+    white.fill(Qt::transparent);
+    QPainter p(&white);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(QRect(0, 0, iconSide, iconSide), image);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRect(0, 0, iconSide, iconSide), Qt::white);
+    p.end();
+    imageField->setPixmap(white);
+}
+
+void SpecialTextFieldsDesign::setErrorMessage(const QString &message)
+{
+    const bool error = !message.isEmpty();
+    errorLabel->setText(message);
+    errorLabel->setVisible(error);
+    textField->setAccessibleDescription(message);
+    platform::Style::setError(contentView, error);
+    updateFrame();
+}
+
+QString SpecialTextFieldsDesign::errorMessage() const { return errorLabel->text(); }
+
+void SpecialTextFieldsDesign::updateFrame()
+{
+    // The owner's colour while at rest; the focus and the error state draw over it.
+    const bool error = !errorLabel->text().isEmpty();
+    std::optional<QColor> shown = ownBorder_;
+    if (error)
+        shown = platform::NamedColors::color(QStringLiteral("AlertBackColor"));
+    else if (focused_)
+        shown = platform::NamedColors::color(QStringLiteral("MainColor"));
+    settingBorder_ = true;
+    platform::ViewBorder::setBorderColor(contentView, shown);
+    platform::ViewBorder::setBorderWidth(contentView, error || focused_ ? 2 : 1);
+    settingBorder_ = false;
 }
 
 void SpecialTextFieldsDesign::textViewDidEndEditing()
@@ -117,10 +203,12 @@ void SpecialTextFieldsDesign::passwordImagePressed()
         textField->setEchoMode(QLineEdit::Normal);
         imageTag_ = visibleTag;
         setGlyph(QStringLiteral("text-visible"));
+        nameIcon();
     } else if (imageTag_ == visibleTag) {
         textField->setEchoMode(QLineEdit::Password);
         imageTag_ = maskedTag;
         setGlyph(QStringLiteral("text-masked"));
+        nameIcon();
     }
 }
 
@@ -136,12 +224,23 @@ void SpecialTextFieldsDesign::setPageOpener(PageOpener opener)
 
 void SpecialTextFieldsDesign::setGlyph(const QString &name)
 {
-    imageField->setPixmap(platform::IconGlyphs::pixmap(name, QSize(glyphSize, glyphSize), Qt::white));
+    setIcon(platform::IconGlyphs::pixmap(name, QSize(glyphSize, glyphSize), Qt::white));
     imageField->setProperty("glyph", name);
 }
 
 bool SpecialTextFieldsDesign::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == contentView && event->type() == QEvent::DynamicPropertyChange && !settingBorder_) {
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
+        if (name == platform::ViewBorder::colorPropertyName()) {
+            ownBorder_ = platform::ViewBorder::borderColor(contentView);
+            updateFrame();
+        }
+    }
+    if (watched == textField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        focused_ = event->type() == QEvent::FocusIn;
+        updateFrame();
+    }
     if (watched == textField && event->type() == QEvent::FocusOut) {
         // A popup (a context menu of the field) is no end of editing.
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -48,6 +50,17 @@ public:
     int imageTag() const { return imageTag_; }
     bool isMasked() const;
 
+    // The error state: the box drawn in "AlertBackColor" with message under it; an empty
+    // message ends it.
+    void setErrorMessage(const QString &message);
+    QString errorMessage() const;
+    QLabel *errorLabel = nullptr;
+
+    // Height of the box (the error line comes on top of it).
+    static constexpr int boxHeight = 52;
+    // The icon as shown, on its square of 32.
+    static constexpr int iconSide = 18;
+
     // Where the help page opens: the desktop browser unless replaced (tests record instead).
     static void setPageOpener(PageOpener opener);
 
@@ -60,7 +73,13 @@ protected:
 
 private:
     void setGlyph(const QString &name);
+    void setIcon(const QPixmap &image);
+    void updateFrame();
+    void nameIcon();
 
     int imageTag_ = maskedTag;
     bool tapsIcon_ = false;
+    bool focused_ = false;
+    std::optional<QColor> ownBorder_;
+    bool settingBorder_ = false;
 };

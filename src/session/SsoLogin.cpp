@@ -14,6 +14,7 @@
 #include "platform/ui/KeyboardDismiss.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
 #include "site/RestApi.h"
@@ -101,7 +102,10 @@ QWidget *SsoLogin::loadView()
     reloadButton = new QToolButton(toolbar);
     reloadButton->setObjectName(QStringLiteral("ssoReload"));
     reloadButton->setText(Bundle::localizedString(QStringLiteral("reload")));
-    reloadButton->setIcon(root->style()->standardIcon(QStyle::SP_BrowserReload));
+    reloadButton->setIcon(platform::Style::tintedIcon(QStringLiteral("reload"), QStringLiteral("MainColor"), QSize(22, 22)));
+    reloadButton->setIconSize(QSize(22, 22));
+    reloadButton->setAutoRaise(true);
+    reloadButton->setCursor(Qt::PointingHandCursor);
     reloadButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     reloadButton->setAccessibleName(reloadButton->text());
     reloadButton->setToolTip(reloadButton->text());

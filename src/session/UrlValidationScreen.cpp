@@ -11,6 +11,9 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/BrandHeader.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/VisualTabOrder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
@@ -80,19 +83,19 @@ QWidget *UrlValidationScreen::loadView()
 {
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("urlValidationScreen"));
-    root->setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(24, 48, 24, 24);
-    column->setSpacing(16);
+    platform::Style::setRole(root, platform::Style::Role::Screen);
+    auto *page = new QVBoxLayout(root);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
 
-    backgroundLogoImage = new QWidget(root);
-    auto *logoRow = new QVBoxLayout(backgroundLogoImage);
-    logoURL = new QLabel(backgroundLogoImage);
+    auto *header = new platform::BrandHeader(root);
+    backgroundLogoImage = header;
+    backgroundLogoImage->setObjectName(QStringLiteral("backgroundLogoImage"));
+    header->setMinimumHeight(236);
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    logoURL = header->logoLabel();
     logoURL->setObjectName(QStringLiteral("logoURL"));
-    logoURL->setAlignment(Qt::AlignCenter);
-    logoURL->setPixmap(platform::Images::findPixmap(QStringLiteral("loginBackground"), QSize(120, 120)));
-    logoRow->addWidget(logoURL);
-    column->addWidget(backgroundLogoImage);
+    page->addWidget(header, 2);
 
     filledBackgroundImage = new QLabel(root);
     mainBackImage = new QLabel(root);
@@ -100,27 +103,55 @@ QWidget *UrlValidationScreen::loadView()
     for (QLabel *decor : {filledBackgroundImage, mainBackImage, centeredLogoImage})
         decor->hide();
 
-    urlTextFieldView = new QWidget(root);
+    auto *sheet = new QWidget(root);
+    sheet->setObjectName(QStringLiteral("siteSheet"));
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 4, 0, 16);
+    column->setSpacing(12);
+
+    auto *heading = new QLabel(Bundle::localized(QStringLiteral("siteScreenHeading")), sheet);
+    heading->setObjectName(QStringLiteral("siteHeading"));
+    heading->setWordWrap(true);
+    platform::Style::setRole(heading, platform::Style::Role::Title);
+    auto *detail = new QLabel(Bundle::localized(QStringLiteral("siteScreenDetail")), sheet);
+    detail->setObjectName(QStringLiteral("siteDetail"));
+    detail->setWordWrap(true);
+    platform::Style::setRole(detail, platform::Style::Role::Subtitle);
+    column->addWidget(heading);
+    column->addWidget(detail);
+    column->addSpacing(8);
+
+    urlTextFieldView = new QWidget(sheet);
     urlTextFieldView->setObjectName(QStringLiteral("urlTextFieldView"));
     auto *fieldBox = new QVBoxLayout(urlTextFieldView);
     fieldBox->setContentsMargins(0, 0, 0, 0);
     column->addWidget(urlTextFieldView);
+    column->addSpacing(4);
 
-    loginButton = new QPushButton(root);
+    loginButton = new QPushButton(sheet);
     loginButton->setObjectName(QStringLiteral("loginButton"));
-    singleSignOnButton = new QPushButton(root);
+    platform::Style::setRole(loginButton, platform::Style::Role::Primary);
+    singleSignOnButton = new QPushButton(sheet);
     singleSignOnButton->setObjectName(QStringLiteral("singleSignOnButton"));
-    sendLogfileButton = new QPushButton(root);
+    platform::Style::setRole(singleSignOnButton, platform::Style::Role::Secondary);
+    sendLogfileButton = new QPushButton(sheet);
     sendLogfileButton->setObjectName(QStringLiteral("sendLogfileButton"));
     sendLogfileButton->setFlat(true);
+    platform::Style::setRole(sendLogfileButton, platform::Style::Role::Link);
     column->addWidget(loginButton);
     column->addWidget(singleSignOnButton);
     column->addStretch(1);
     column->addWidget(sendLogfileButton, 0, Qt::AlignHCenter);
 
+    auto *sheetRow = new QVBoxLayout;
+    sheetRow->setContentsMargins(platform::Style::screenMargin, 0, platform::Style::screenMargin, 0);
+    platform::Style::addCentredColumn(sheetRow, sheet);
+    page->addLayout(sheetRow, 5);
+
     connect(loginButton, &QPushButton::clicked, this, [this] { basicLogin(); });
     connect(singleSignOnButton, &QPushButton::clicked, this, [this] { singleSignOn(); });
     connect(sendLogfileButton, &QPushButton::clicked, this, [this] { sendLogFileMail(); });
+    platform::VisualTabOrder::install(root);
     return root;
 }
 
@@ -146,13 +177,10 @@ void UrlValidationScreen::viewDidLoad()
 
 void UrlValidationScreen::styleSendLogfileButton()
 {
+    // A link in "LinkColor" (the style's link role), underlined.
     sendLogfileButton->setText(Bundle::localized(QStringLiteral("sendLogFile")));
-    QFont font = sendLogfileButton->font();
-    font.setUnderline(true);
-    sendLogfileButton->setFont(font);
-    QPalette palette = sendLogfileButton->palette();
-    palette.setColor(QPalette::ButtonText, platform::NamedColors::color(QStringLiteral("LinkColor")));
-    sendLogfileButton->setPalette(palette);
+    sendLogfileButton->setProperty("kelvaronUnderline", true);
+    platform::Style::setRole(sendLogfileButton, platform::Style::Role::Link);
 }
 
 void UrlValidationScreen::setUpUrlTextField()

@@ -1,9 +1,12 @@
 #include "platform/ui/KeyboardDismiss.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/ViewBorder.h"
 #include "session/SpecialTextFieldsDesign.h"
 #include "support/TestServices.h"
 #include "support/UiDriver.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,4 +143,68 @@ TEST_F(SpecialTextFieldsDesignUiTest, OnlyTheSiteAddressIconOpensTheHelpPage)
     services.settings().set(QStringLiteral("siteAddressHelpURL"), QStringLiteral("not an address"));
     UiDriver::click(url.field->imageField);
     EXPECT_EQ(opened.size(), 1) << "an address that does not parse opens nothing";
+}
+
+TEST_F(SpecialTextFieldsDesignUiTest, AFieldInItsErrorStateShowsItsMessageAndGoesBackToItsOwnersLook)
+{
+    FieldHost host(QStringLiteral("email"));
+    ASSERT_TRUE(host.active);
+    // The owner's own colour for the box (the sign-in screens give "MainColor").
+    const QColor brand = platform::NamedColors::color(QStringLiteral("SecondaryColor"));
+    const QColor alert = platform::NamedColors::color(QStringLiteral("AlertBackColor"));
+    platform::ViewBorder::setBorderColor(host.field->contentView, brand);
+    const int restingHeight = host.field->height();
+
+    const QString message = QStringLiteral("Please enter an e-mail address the site knows.");
+    host.field->setErrorMessage(message);
+    QApplication::processEvents();
+    EXPECT_TRUE(host.field->errorLabel->isVisible());
+    EXPECT_EQ(host.field->errorLabel->text(), message);
+    EXPECT_EQ(host.field->errorMessage(), message);
+    EXPECT_GE(host.field->errorLabel->height(), host.field->errorLabel->heightForWidth(host.field->errorLabel->width()))
+        << "the whole message shows, wrapped";
+    EXPECT_GT(host.field->height(), restingHeight) << "the message takes room of its own under the box";
+    EXPECT_EQ(platform::ViewBorder::borderColor(host.field->contentView), alert);
+    EXPECT_EQ(host.field->errorLabel->palette().color(QPalette::WindowText), alert);
+    EXPECT_EQ(host.field->textField->accessibleDescription(), message) << "a screen reader hears it too";
+
+    // Focus and error together: still the error's colour.
+    host.field->textField->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(platform::ViewBorder::borderColor(host.field->contentView), alert);
+
+    host.field->setErrorMessage(QString());
+    host.other->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(host.field->errorLabel->isVisible());
+    EXPECT_EQ(platform::ViewBorder::borderColor(host.field->contentView), brand) << "the owner's colour is back";
+    EXPECT_EQ(platform::ViewBorder::borderWidth(host.field->contentView), 1);
+}
+
+TEST_F(SpecialTextFieldsDesignUiTest, AFieldIsNamedByItsPlaceholderAndItsActingIconIsANamedButton)
+{
+    struct Case {
+        const char *kind;
+        QAccessible::Role iconRole;
+    };
+    for (const Case &c : {Case{"password", QAccessible::Button}, Case{"url", QAccessible::Button},
+                          Case{"email", QAccessible::Graphic}}) {
+        SCOPED_TRACE(c.kind);
+        FieldHost host(QString::fromLatin1(c.kind));
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(host.field->textField);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(QAccessible::Name), QStringLiteral("Type here"));
+        QAccessibleInterface *icon = QAccessible::queryAccessibleInterface(host.field->imageField);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->role(), c.iconRole);
+        if (c.iconRole == QAccessible::Button) {
+            EXPECT_FALSE(icon->text(QAccessible::Name).isEmpty());
+        }
+    }
+    FieldHost password(QStringLiteral("password"));
+    QAccessibleInterface *eye = QAccessible::queryAccessibleInterface(password.field->imageField);
+    const QString before = eye->text(QAccessible::Name);
+    eye->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(password.field->isMasked()) << "the press action shows the password";
+    EXPECT_NE(eye->text(QAccessible::Name), before) << "and the button now says it hides it";
 }

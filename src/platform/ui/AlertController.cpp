@@ -1,5 +1,6 @@
 #include "platform/ui/AlertController.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,25 +13,27 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/AlertCard.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/NamedColors.h"
 #include "platform/ui/ScreensLog.h"
 #include "platform/ui/Window.h"
 
 namespace platform {
 
 namespace {
-constexpr int alertWidth = 270;
+constexpr int alertWidth = 300;
 constexpr int popoverWidth = 304;
 constexpr int sheetMargin = 8;
 
 QFrame *makeCard(QWidget *parent, const QString &name)
 {
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background-color: #f9f9f9; border-radius: 13px; border: 1px solid #d0d0d0; }").arg(name));
-    return card;
+    return new AlertCard(name, parent);
 }
+
+QColor named(const char *name) { return NamedColors::color(QString::fromLatin1(name)); }
 } // namespace
 
 AlertController::AlertController(const QString &title, const QString &message, Style style, QObject *parent)
@@ -45,25 +48,29 @@ QWidget *AlertController::loadView()
     overlay->setObjectName(QStringLiteral("alertOverlay"));
     overlay->setAttribute(Qt::WA_StyledBackground);
     overlay->installEventFilter(this);
-    overlay->setFocusPolicy(Qt::StrongFocus);
 
     card_ = makeCard(overlay, QStringLiteral("alertCard"));
     auto *box = new QVBoxLayout(card_);
-    box->setContentsMargins(16, 16, 16, 8);
-    box->setSpacing(6);
+    box->setContentsMargins(20, 20, 20, 10);
+    box->setSpacing(8);
     titleLabel_ = new QLabel(card_);
     titleLabel_->setObjectName(QStringLiteral("alertTitle"));
     titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setWordWrap(true);
     titleLabel_->setAlignment(Qt::AlignCenter);
-    QFont bold = titleLabel_->font();
-    bold.setBold(true);
-    titleLabel_->setFont(bold);
+    titleLabel_->setFont(Fonts::named(QStringLiteral("Montserrat-SemiBold"), 17));
+    QPalette titlePalette = titleLabel_->palette();
+    titlePalette.setColor(QPalette::WindowText, named("HeaderTextColor"));
+    titleLabel_->setPalette(titlePalette);
     messageLabel_ = new QLabel(card_);
     messageLabel_->setObjectName(QStringLiteral("alertMessage"));
     messageLabel_->setTextFormat(Qt::PlainText);
     messageLabel_->setWordWrap(true);
     messageLabel_->setAlignment(Qt::AlignCenter);
+    messageLabel_->setFont(Fonts::systemFont(14));
+    QPalette messagePalette = messageLabel_->palette();
+    messagePalette.setColor(QPalette::WindowText, named("DescriptionTextColor"));
+    messageLabel_->setPalette(messagePalette);
     fieldsBox_ = new QVBoxLayout;
     contentBox_ = new QVBoxLayout;
     buttonsHolder_ = new QWidget(card_);
@@ -72,11 +79,14 @@ QWidget *AlertController::loadView()
     box->addWidget(messageLabel_);
     box->addLayout(fieldsBox_);
     box->addLayout(contentBox_, 1);
+    box->addSpacing(6);
     box->addWidget(buttonsHolder_);
 
     cancelCard_ = makeCard(overlay, QStringLiteral("alertCancelCard"));
     new QVBoxLayout(cancelCard_);
     cancelCard_->layout()->setContentsMargins(4, 4, 4, 4);
+    cancelCard_->setFocusPolicy(Qt::NoFocus);
+    Accessibility::setRole(cancelCard_, QAccessible::Grouping);
     cancelCard_->hide();
 
     setAlertTitle(title_);
@@ -107,6 +117,16 @@ void AlertController::setAlertTitle(const QString &title)
         titleLabel_->setText(title);
         titleLabel_->setVisible(!title.isEmpty());
     }
+    nameCard();
+}
+
+void AlertController::nameCard()
+{
+    // A screen reader announces the alert by its title, or by its message without one.
+    if (!card_)
+        return;
+    card_->setAccessibleName(title_.isEmpty() ? message_ : title_);
+    card_->setAccessibleDescription(title_.isEmpty() ? QString() : message_);
 }
 
 void AlertController::setMessage(const QString &message)
@@ -118,6 +138,7 @@ void AlertController::setMessage(const QString &message)
         messageLabel_->setText(message);
         messageLabel_->setVisible(!message.isEmpty());
     }
+    nameCard();
 }
 
 void AlertController::setAttributedMessage(const QList<TextRun> &runs)
@@ -135,11 +156,21 @@ void AlertController::setAttributedMessage(const QList<TextRun> &runs)
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignCenter);
     cursor.setBlockFormat(centred);
-    for (const TextRun &run : runs)
-        cursor.insertText(run.first, run.second);
+    for (const TextRun &run : runs) {
+        // Sizes of a phone's points are our logical pixels; a point size taken as printer
+        // points would set the message larger than the title.
+        QTextCharFormat format = run.second;
+        if (format.hasProperty(QTextFormat::FontPointSize)) {
+            const qreal size = format.fontPointSize();
+            format.clearProperty(QTextFormat::FontPointSize);
+            format.setProperty(QTextFormat::FontPixelSize, qRound(size));
+        }
+        cursor.insertText(run.first, format);
+    }
     messageLabel_->setTextFormat(Qt::RichText);
     messageLabel_->setText(doc.toHtml());
     messageLabel_->setVisible(!message_.isEmpty());
+    nameCard();
 }
 
 AlertAction *AlertController::addAction(AlertAction *action)
@@ -193,6 +224,8 @@ QLineEdit *AlertController::addTextField(const std::function<void(QLineEdit *)> 
         fieldsBox_->addWidget(field);
     if (configure)
         configure(field);
+    if (field->accessibleName().isEmpty())
+        field->setAccessibleName(field->placeholderText());
     return field;
 }
 
@@ -266,11 +299,19 @@ void AlertController::rebuildButtons()
         delete b;
 
     const QList<AlertAction *> all = actions();
-    const bool sideBySide = style_ == Style::Alert && all.size() == 2;
+    // Two actions sit side by side only while both titles fit their half of the card.
+    bool sideBySide = style_ == Style::Alert && all.size() == 2;
+    if (sideBySide) {
+        const QFontMetrics fm(Fonts::named(QStringLiteral("Montserrat-Bold"), 16));
+        const int half = (alertWidth - 40 - 4) / 2 - 16;
+        for (AlertAction *a : all)
+            if (fm.horizontalAdvance(a->title()) > half)
+                sideBySide = false;
+    }
     QBoxLayout *row = sideBySide ? static_cast<QBoxLayout *>(new QHBoxLayout(buttonsHolder_))
                                  : static_cast<QBoxLayout *>(new QVBoxLayout(buttonsHolder_));
     row->setContentsMargins(0, 4, 0, 0);
-    row->setSpacing(2);
+    row->setSpacing(4);
     const bool sheetOnPhone = style_ == Style::ActionSheet && !isPopover();
     bool cancelInCard = false;
     for (AlertAction *a : all) {
@@ -282,13 +323,22 @@ void AlertController::rebuildButtons()
         button->setObjectName(QStringLiteral("alertAction"));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumHeight(40);
+        button->setMinimumHeight(44);
         button->setEnabled(a->isEnabled() && !answered_);
-        QString sheet = QStringLiteral("QPushButton { color: %1; font-weight: %2; border: none; }"
-                                       "QPushButton:disabled { color: #a0a0a0; }")
-                            .arg(a->style() == AlertAction::Style::Destructive ? QStringLiteral("#ff3b30")
-                                                                                : QStringLiteral("#007aff"),
-                                 cancel || a == preferred_ ? QStringLiteral("bold") : QStringLiteral("normal"));
+        const QColor ink = a->style() == AlertAction::Style::Destructive ? named("AlertBackColor") : named("MainColor");
+        QColor wash = ink;
+        wash.setAlpha(26);
+        QColor pressedWash = ink;
+        pressedWash.setAlpha(48);
+        const QString sheet = QStringLiteral("QPushButton { color: %1; font-size: 16px; font-weight: %2; border: none;"
+                                             " border-radius: 10px; background: transparent; min-height: 44px;"
+                                             " padding: 0 8px; }"
+                                             "QPushButton:hover, QPushButton:focus { background-color: %3; }"
+                                             "QPushButton:pressed { background-color: %4; }"
+                                             "QPushButton:disabled { color: %5; }")
+                                  .arg(ink.name(), cancel || a == preferred_ ? QStringLiteral("700") : QStringLiteral("500"),
+                                       wash.name(QColor::HexArgb), pressedWash.name(QColor::HexArgb),
+                                       named("DescriptionTextColor").name());
         button->setStyleSheet(sheet);
         QPointer<AlertAction> guard(a);
         connect(button, &QPushButton::clicked, this, [this, guard] {
@@ -316,7 +366,7 @@ void AlertController::placeCard()
     const QRect area = overlay->rect();
     const bool popover = isPopover();
     overlay->setStyleSheet(popover ? QStringLiteral("#alertOverlay { background: transparent; }")
-                                   : QStringLiteral("#alertOverlay { background-color: rgba(0, 0, 0, 100); }"));
+                                   : QStringLiteral("#alertOverlay { background-color: rgba(9, 20, 40, 110); }"));
     auto heightFor = [](QWidget *w, int width) {
         QLayout *l = w->layout();
         return l && l->hasHeightForWidth() ? l->totalHeightForWidth(width) : w->sizeHint().height();
@@ -357,13 +407,26 @@ void AlertController::placeCard()
     card_->raise();
 }
 
+void AlertController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    // The keyboard stays with the alert while it is up.
+    if (card_ && !card_->isAncestorOf(QApplication::focusWidget()))
+        card_->setFocus(Qt::OtherFocusReason);
+}
+
 bool AlertController::eventFilter(QObject *watched, QEvent *event)
 {
     if (isViewLoaded() && watched == view()) {
         switch (event->type()) {
         case QEvent::Resize:
+            placeCard();
+            break;
         case QEvent::Show:
             placeCard();
+            // The keyboard stays with the alert while it is up.
+            if (card_ && !card_->isAncestorOf(QApplication::focusWidget()))
+                card_->setFocus(Qt::OtherFocusReason);
             break;
         case QEvent::MouseButtonRelease:
             tappedOutside();

@@ -83,11 +83,13 @@ protected:
     QWidget *loadView() override;
     QList<ViewController *> visibleChildViewControllers() const override;
     bool animatesPresentation() const override { return false; }
+    void viewDidAppear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildButtons();
     void placeCard();
+    void nameCard();
     void tappedOutside();
 
     QString title_;

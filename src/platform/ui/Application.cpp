@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ScreensLog.h"
@@ -24,6 +25,7 @@ Application::Application(ApplicationDelegate *delegate, QObject *parent)
     if (current())
         qCWarning(lcPlatformScreens) << "a second Application replaces the first";
     current() = this;
+    Accessibility::install();
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (launched_)

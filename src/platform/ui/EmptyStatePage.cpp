@@ -48,10 +48,13 @@ EmptyStatePage::EmptyStatePage(TableView *table, QObject *context, Configure con
     }
     button_ = new StatefulButton(this);
     button_->setObjectName(QStringLiteral("emptyStateButton"));
+    button_->setMinimumSize(168, 44);
+    button_->setCursor(Qt::PointingHandCursor);
     button_->hide();
     column->addWidget(image_);
     column->addWidget(title_);
     column->addWidget(detail_);
+    column->addSpacing(8);
     column->addWidget(button_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(button_, &QAbstractButton::clicked, this, &EmptyStatePage::buttonTapped);

@@ -130,6 +130,12 @@ QFont Fonts::named(const QString &faceName, qreal size)
         font.setItalic(true);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(qMax(1, qRound(size)));
+    // A face the package does not carry is set in the app's family at its weight, so the
+    // interface keeps one typeface.
+    if (!QFontDatabase::hasFamily(font.family())) {
+        ensureRegistered();
+        font.setFamily(state().family);
+    }
     return font;
 }
 

@@ -6,10 +6,32 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "platform/ui/NamedColors.h"
+
 namespace platform {
 
 namespace {
 const QString kPlaceholder = QStringLiteral(":/images/placeholder.svg");
+
+// The images are drawn in the built-in brand colours; a changed named colour repaints them.
+QByteArray recoloured(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray svg = in.readAll();
+    for (const char *name : {"MainColor", "SecondaryColor", "HeaderTextColor"}) {
+        const QString key = QString::fromLatin1(name);
+        const QColor now = NamedColors::color(key);
+        const QColor built = NamedColors::defaultColor(key);
+        if (!now.isValid() || now == built)
+            continue;
+        const QByteArray to = now.name(QColor::HexRgb).toUpper().toLatin1();
+        svg.replace(built.name(QColor::HexRgb).toUpper().toLatin1(), to);
+        svg.replace(built.name(QColor::HexRgb).toLower().toLatin1(), to);
+    }
+    return svg;
+}
 
 QPixmap render(const QString &file, const QSize &wanted)
 {
@@ -17,7 +39,7 @@ QPixmap render(const QString &file, const QSize &wanted)
         return {};
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     if (file.endsWith(u".svg")) {
-        QSvgRenderer svg(file);
+        QSvgRenderer svg(recoloured(file));
         if (!svg.isValid())
             return {};
         const QSize size = wanted.isEmpty() ? svg.defaultSize() : wanted;

@@ -4,6 +4,8 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include "platform/ui/NamedColorsNotifier.h"
+
 namespace platform {
 
 namespace {
@@ -16,32 +18,37 @@ struct Entry {
 
 // The palette of the product. Brand colours first, then texts, then states.
 constexpr Entry kColors[] = {
-    {u"MainColor", 0xFF1D5FA8},                    // brand blue: bars, tints, borders of fields
-    {u"SecondaryColor", 0xFF2B8FD6},               // accents, check marks, floating button
-    {u"HeaderTextColor", 0xFF0E2A47},              // titles of bars, indicators
-    {u"TitleTextColor", 0xFF172B4D},               // row and field titles
-    {u"DescriptionTextColor", 0xFF6B778C},         // secondary texts
+    {u"MainColor", 0xFF1F5CC8},                    // brand blue: buttons, tints, borders of fields
+    {u"SecondaryColor", 0xFF13A3B5},               // accents, check marks, floating button
+    {u"HeaderTextColor", 0xFF0F2344},              // titles of bars, headings, indicators
+    {u"TitleTextColor", 0xFF172B4D},               // row and field titles, placeholders
+    {u"DescriptionTextColor", 0xFF5E6C84},         // secondary texts
     {u"CreateTitleColor", 0xFF253858},             // titles of form fields
     {u"CommentTextColor", 0xFF42526E},             // comment bodies
-    {u"LinkColor", 0xFF0065FF},                    // tappable texts
-    {u"AlertBackColor", 0xFF5E4DB2},               // text on announcement banners
-    {u"AlertWarningBackColor", 0xFFFFF7D6},        // background of announcement banners
-    {u"TableCellsSelectionColor", 0xFFDEEBFF},     // a marked row on tablets
-    {u"DetailSelectedSegmentColor", 0xFF1D5FA8},   // selected segment of the details screen
-    {u"ResolvedTextInActivityColor", 0xFF216E4E},  // status change to resolved
-    {u"ApprovedTextColor", 0xFF216E4E},
+    {u"LinkColor", 0xFF1F5CC8},                    // tappable texts
+    {u"AlertBackColor", 0xFFC9372C},               // what went wrong: error lines, banner texts, destructive actions
+    {u"AlertWarningBackColor", 0xFFFFF4D6},        // ground of warnings and announcement banners
+    {u"TableCellsSelectionColor", 0xFFE3ECFB},     // a marked row
+    {u"DetailSelectedSegmentColor", 0xFF1F5CC8},   // selected segment of the details screen
+    {u"ResolvedTextInActivityColor", 0xFF1F845A},  // status change to resolved, link rows
+    {u"ApprovedTextColor", 0xFF1F845A},
     {u"RejectedTextColor", 0xFFAE2E24},
     {u"SlaBreachedBack", 0xFFC9372C},
     {u"SlaPauseBackground", 0xFFF5A623},
     {u"Sla30MinutebeforeBreachingBack", 0xFFE2740F},
     {u"ShareLinkTextColor", 0xFFFFFFFF},
-    {u"ShareLinkBackColor", 0xFF2B8FD6},
+    {u"ShareLinkBackColor", 0xFF13A3B5},
     {u"MoreActionTextColor", 0xFF42526E},
     {u"MoreActionBackColor", 0xFFEBECF0},
     {u"unselectedChackBox", 0xFFA5ADBA},
+    // The grounds and lines of the app's own style.
+    {u"ScreenBackgroundColor", 0xFFF4F6FA},        // behind cards and lists
+    {u"SurfaceColor", 0xFFFFFFFF},                 // cards, fields, bars
+    {u"SeparatorColor", 0xFFE1E5EC},               // hairlines between rows and bars
+    {u"UnselectedTabColor", 0xFF555555},           // the platform's dark grey of unselected tabs
 };
 
-const QHash<QString, QColor> &table()
+const QHash<QString, QColor> &builtIn()
 {
     static const QHash<QString, QColor> t = [] {
         QHash<QString, QColor> h;
@@ -50,6 +57,18 @@ const QHash<QString, QColor> &table()
         return h;
     }();
     return t;
+}
+
+QHash<QString, QColor> &table()
+{
+    static QHash<QString, QColor> t = builtIn();
+    return t;
+}
+
+NamedColorsNotifier &notifierObject()
+{
+    static NamedColorsNotifier n;
+    return n;
 }
 } // namespace
 
@@ -67,6 +86,31 @@ QColor NamedColors::color(const QString &name)
 }
 
 bool NamedColors::contains(const QString &name) { return table().contains(name); }
+
+QColor NamedColors::defaultColor(const QString &name) { return builtIn().value(name); }
+
+void NamedColors::setColor(const QString &name, const QColor &color)
+{
+    if (!builtIn().contains(name)) {
+        qCWarning(lcLook) << "no named colour" << name << "to change";
+        return;
+    }
+    const QColor next = color.isValid() ? color : builtIn().value(name);
+    if (table().value(name) == next)
+        return;
+    table().insert(name, next);
+    emit notifierObject().changed();
+}
+
+void NamedColors::resetColors()
+{
+    if (table() == builtIn())
+        return;
+    table() = builtIn();
+    emit notifierObject().changed();
+}
+
+NamedColorsNotifier *NamedColors::notifier() { return &notifierObject(); }
 
 QStringList NamedColors::names()
 {

@@ -7,6 +7,10 @@
 #include <QToolButton>
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/NamedColorsNotifier.h"
 #include "platform/ui/NavigationItem.h"
 
 namespace platform {
@@ -29,22 +33,24 @@ void NavigationBar::setDefaultBackTitle(const QString &title) { defaultBack() = 
 
 NavigationBar::NavigationBar(QWidget *parent)
     : QWidget(parent), back_(new QToolButton(this)), title_(new QLabel(this)), left_(new QHBoxLayout),
-      right_(new QHBoxLayout), titleHolder_(new QWidget(this)), barTint_(QColor(248, 248, 248))
+      right_(new QHBoxLayout), titleHolder_(new QWidget(this))
 {
+    connect(NamedColors::notifier(), &NamedColorsNotifier::changed, this, [this] {
+        applyColors();
+        update();
+    });
     setObjectName(QStringLiteral("navigationBar"));
     setFixedHeight(barHeight);
     back_->setObjectName(QStringLiteral("navigationBackButton"));
     back_->setAutoRaise(true);
-    back_->setArrowType(Qt::LeftArrow);
     back_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    back_->setIconSize(QSize(20, 20));
     back_->setCursor(Qt::PointingHandCursor);
     connect(back_, &QToolButton::clicked, this, &NavigationBar::backRequested);
     title_->setObjectName(QStringLiteral("navigationTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);
-    QFont f = title_->font();
-    f.setBold(true);
-    title_->setFont(f);
+    title_->setFont(Fonts::named(QStringLiteral("Montserrat-SemiBold"), 17));
     auto *titleLayout = new QHBoxLayout(titleHolder_);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->addWidget(title_);
@@ -211,15 +217,25 @@ void NavigationBar::setShowsHairline(bool shows)
 
 void NavigationBar::applyColors()
 {
-    if (tint_.isValid()) {
-        const QString sheet = QStringLiteral("QToolButton { color: %1; }").arg(tint_.name(QColor::HexArgb));
-        setStyleSheet(sheet);
+    // Without colours of a screen's own the bar wears the named ones.
+    const QColor tint = tint_.isValid() ? tint_ : NamedColors::color(QStringLiteral("MainColor"));
+    const QColor titleColor = titleColor_.isValid() ? titleColor_ : NamedColors::color(QStringLiteral("HeaderTextColor"));
+    QColor wash = tint;
+    wash.setAlpha(26);
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 8px; padding: 4px 6px;"
+                                 " font-size: 16px; font-weight: 500; }"
+                                 "QToolButton:hover, QToolButton:focus { background-color: %2; }")
+                      .arg(tint.name(QColor::HexArgb), wash.name(QColor::HexArgb)));
+    QPixmap arrow = Images::findPixmap(QStringLiteral("arrowForBackButtonColored"), QSize(20, 20));
+    if (!arrow.isNull()) {
+        QPainter p(&arrow);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(0, 0), arrow.size()), tint);
     }
-    if (titleColor_.isValid()) {
-        QPalette p = title_->palette();
-        p.setColor(QPalette::WindowText, titleColor_);
-        title_->setPalette(p);
-    }
+    back_->setIcon(QIcon(arrow));
+    QPalette p = title_->palette();
+    p.setColor(QPalette::WindowText, titleColor);
+    title_->setPalette(p);
 }
 
 void NavigationBar::paintEvent(QPaintEvent *)
@@ -227,9 +243,9 @@ void NavigationBar::paintEvent(QPaintEvent *)
     if (transparent_)
         return;
     QPainter p(this);
-    p.fillRect(rect(), barTint_);
+    p.fillRect(rect(), barTint_.isValid() ? barTint_ : NamedColors::color(QStringLiteral("SurfaceColor")));
     if (hairline_)
-        p.fillRect(QRect(0, height() - 1, width(), 1), QColor(0, 0, 0, 40));
+        p.fillRect(QRect(0, height() - 1, width(), 1), NamedColors::color(QStringLiteral("SeparatorColor")));
 }
 
 } // namespace platform

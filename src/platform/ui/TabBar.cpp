@@ -1,5 +1,9 @@
 #include "platform/ui/TabBar.h"
 
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/NamedColorsNotifier.h"
+#include "platform/ui/TabBarButton.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +15,7 @@ namespace platform {
 namespace {
 QColor &defaultUnselected()
 {
-    static QColor color(Qt::darkGray);
+    static QColor color;
     return color;
 }
 } // namespace
@@ -19,8 +23,10 @@ QColor &defaultUnselected()
 void TabBar::setDefaultUnselectedItemTintColor(const QColor &color) { defaultUnselected() = color; }
 
 TabBar::TabBar(QWidget *parent)
-    : QWidget(parent), group_(new QButtonGroup(this)), tint_(QColor(0, 122, 255)), unselectedTint_(defaultUnselected())
+    : QWidget(parent), group_(new QButtonGroup(this)), unselectedTint_(defaultUnselected())
 {
+    // Until a screen sets colours of its own, the bar follows the named colours.
+    connect(NamedColors::notifier(), &NamedColorsNotifier::changed, this, &TabBar::applyColors);
     setObjectName(QStringLiteral("tabBar"));
     setFixedHeight(barHeight);
     group_->setExclusive(true);
@@ -43,7 +49,7 @@ void TabBar::setCount(int count)
     auto *row = static_cast<QHBoxLayout *>(layout());
     while (buttons_.size() < count) {
         const int index = int(buttons_.size());
-        auto *button = new QToolButton(this);
+        auto *button = new TabBarButton(this);
         button->setObjectName(QStringLiteral("tabBarButton%1").arg(index));
         button->setCheckable(true);
         button->setAutoRaise(true);
@@ -57,8 +63,9 @@ void TabBar::setCount(int count)
         badge->setObjectName(QStringLiteral("tabBadge"));
         badge->setTextFormat(Qt::PlainText);
         badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral(
-            "QLabel { background-color: #ff3b30; color: white; border-radius: 9px; padding: 0 5px; font-size: 11px; }"));
+        badge->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; border-radius: 9px;"
+                                            " padding: 0 5px; font-size: 11px; font-weight: 700; }")
+                                 .arg(NamedColors::color(QStringLiteral("AlertBackColor")).name()));
         badge->hide();
         buttons_.append(button);
         badges_.append(badge);
@@ -70,9 +77,9 @@ void TabBar::setTab(int index, const QString &title, const QIcon &icon, const QS
 {
     if (index < 0 || index >= count())
         return;
-    QToolButton *button = buttons_[index];
+    auto *button = static_cast<TabBarButton *>(buttons_[index]);
     button->setText(title);
-    button->setIcon(icon);
+    button->setItemIcon(icon);
     QLabel *label = badges_[index];
     label->setText(badge);
     label->setVisible(!badge.isEmpty());
@@ -110,10 +117,11 @@ void TabBar::setUnselectedItemTintColor(const QColor &color)
 
 void TabBar::applyColors()
 {
-    for (int i = 0; i < count(); ++i) {
-        const QColor c = i == current_ ? tint_ : unselectedTint_;
-        buttons_[i]->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(c.name()));
-    }
+    const QColor selected = tint_.isValid() ? tint_ : NamedColors::color(QStringLiteral("MainColor"));
+    const QColor unselected = unselectedTint_.isValid() ? unselectedTint_
+                                                        : NamedColors::color(QStringLiteral("UnselectedTabColor"));
+    for (int i = 0; i < count(); ++i)
+        static_cast<TabBarButton *>(buttons_[i])->setTint(i == current_ ? selected : unselected);
 }
 
 void TabBar::placeBadges()
@@ -125,7 +133,7 @@ void TabBar::placeBadges()
         badge->adjustSize();
         const int w = qMax(18, badge->width());
         badge->resize(w, 18);
-        badge->move(buttons_[i]->width() / 2 + 6, 2);
+        badge->move(buttons_[i]->width() / 2 + 4, 4);
         badge->raise();
     }
 }
@@ -139,8 +147,8 @@ void TabBar::resizeEvent(QResizeEvent *event)
 void TabBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(248, 248, 248));
-    p.fillRect(QRect(0, 0, width(), 1), QColor(0, 0, 0, 40));
+    p.fillRect(rect(), NamedColors::color(QStringLiteral("SurfaceColor")));
+    p.fillRect(QRect(0, 0, width(), 1), NamedColors::color(QStringLiteral("SeparatorColor")));
 }
 
 } // namespace platform

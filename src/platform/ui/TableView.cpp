@@ -1,5 +1,7 @@
 #include "platform/ui/TableView.h"
 
+#include "platform/ui/NamedColors.h"
+
 #include "platform/ui/Animations.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -406,7 +408,8 @@ void TableView::paintEvent(QPaintEvent *)
         if (it.kind != Kind::Row || !w)
             continue;
         const int line = offsets_[size_t(i)] + it.height - 1 - y;
-        p.fillRect(QRect(separatorInset_, line, width - separatorInset_, 1), separatorColor_);
+        p.fillRect(QRect(separatorInset_, line, width - separatorInset_, 1),
+                   separatorColor_.isValid() ? separatorColor_ : NamedColors::color(QStringLiteral("SeparatorColor")));
     }
 }
 

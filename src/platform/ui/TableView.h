@@ -179,7 +179,7 @@ private:
     int estimatedRowHeight_ = 44;
     int lastWidth_ = -1;
     SeparatorStyle separatorStyle_ = SeparatorStyle::SingleLine;
-    QColor separatorColor_ = QColor(0xC8, 0xC7, 0xCC);
+    QColor separatorColor_;   // none set: the named "SeparatorColor"
     int separatorInset_ = 16;
     bool allowsSelection_ = true;
     bool allowsMultiple_ = false;

@@ -1,5 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
+#include "platform/ui/NamedColors.h"
+
 #include "platform/ui/IconGlyphs.h"
 
 #include <QBoxLayout>
@@ -117,7 +119,7 @@ void TableViewCell::updateAccessory()
     accessoryMark_->setPalette(p);
 }
 
-QColor TableViewCell::selectionColor() { return QColor(0xD9, 0xD9, 0xDE); }
+QColor TableViewCell::selectionColor() { return NamedColors::color(QStringLiteral("TableCellsSelectionColor")); }
 
 void TableViewCell::setSelected(bool selected, bool animated)
 {

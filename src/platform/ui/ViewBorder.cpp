@@ -44,6 +44,8 @@ void ViewBorder::setBorderColor(QWidget *view, const std::optional<QColor> &colo
     ensure(view)->update();
 }
 
+QByteArray ViewBorder::colorPropertyName() { return QByteArray(kColor); }
+
 std::optional<QColor> ViewBorder::borderColor(const QWidget *view)
 {
     const QVariant v = view ? view->property(kColor) : QVariant();

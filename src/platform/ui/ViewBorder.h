@@ -25,6 +25,10 @@ public:
     static void setCornerRadius(QWidget *view, qreal radius);
     static qreal cornerRadius(const QWidget *view);
 
+    // The name of the view's property that holds the colour (its changes arrive at the
+    // view as dynamic-property events).
+    static QByteArray colorPropertyName();
+
     // The overlay of a view, or null when none was needed yet.
     static ViewBorder *of(const QWidget *view);
 

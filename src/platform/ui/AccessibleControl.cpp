@@ -1,0 +1,83 @@
+#include "platform/ui/AccessibleControl.h"
+
+#include "platform/ui/Accessibility.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTextDocument>
+
+namespace platform {
+
+AccessibleControl::AccessibleControl(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+QAccessible::Role AccessibleControl::role() const
+{
+    const QAccessible::Role set = Accessibility::role(widget());
+    return set == QAccessible::NoRole ? QAccessibleWidget::role() : set;
+}
+
+bool AccessibleControl::acts() const
+{
+    switch (role()) {
+    case QAccessible::Button:
+    case QAccessible::Link:
+    case QAccessible::PageTab:
+    case QAccessible::CheckBox:
+        return widget()->isEnabled();
+    default:
+        return false;
+    }
+}
+
+QString AccessibleControl::text(QAccessible::Text t) const
+{
+    QString out = QAccessibleWidget::text(t);
+    if (t != QAccessible::Name || !out.isEmpty())
+        return out;
+    if (auto *label = qobject_cast<const QLabel *>(widget())) {
+        if (Qt::mightBeRichText(label->text()) || label->textFormat() == Qt::RichText) {
+            QTextDocument doc;
+            doc.setHtml(label->text());
+            return doc.toPlainText().simplified();
+        }
+        return label->text().simplified();
+    }
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget()))
+        return QString(button->text()).remove(u'&');
+    return widget()->toolTip();
+}
+
+QAccessible::State AccessibleControl::state() const
+{
+    QAccessible::State s = QAccessibleWidget::state();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget())) {
+        if (button->isCheckable()) {
+            s.checkable = role() != QAccessible::PageTab;
+            s.checked = button->isChecked() && role() != QAccessible::PageTab;
+            s.selectable = role() == QAccessible::PageTab;
+            s.selected = button->isChecked() && role() == QAccessible::PageTab;
+        }
+    }
+    if (role() == QAccessible::Link)
+        s.linked = true;
+    return s;
+}
+
+QStringList AccessibleControl::actionNames() const
+{
+    QStringList names = QAccessibleWidget::actionNames();
+    if (acts() && !names.contains(QAccessibleActionInterface::pressAction()))
+        names.prepend(QAccessibleActionInterface::pressAction());
+    return names;
+}
+
+void AccessibleControl::doAction(const QString &actionName)
+{
+    if (actionName == QAccessibleActionInterface::pressAction() && acts()) {
+        Accessibility::press(widget());
+        return;
+    }
+    QAccessibleWidget::doAction(actionName);
+}
+
+} // namespace platform

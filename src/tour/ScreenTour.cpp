@@ -1,0 +1,448 @@
+#include "ScreenTour.h"
+
+#include "TourListScreen.h"
+
+#include "FakeSite.h"
+#include "app/AppDelegate.h"
+#include "app/FLApplication.h"
+#include "app/MainViewController.h"
+#include "app/SwitcherScreen.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/MemoryKeychain.h"
+#include "platform/core/Services.h"
+#include "platform/core/SystemClock.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/UserNotificationCenter.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "session/LoginViewController.h"
+#include "session/ResetPassword.h"
+#include "session/SignUpLoginView.h"
+#include "session/SpecialTextFieldsDesign.h"
+#include "session/UrlValidationScreen.h"
+#include "site/Bundle.h"
+#include "site/CoreDataStack.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+QString text(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+
+QString slug(const QString &s)
+{
+    QString out;
+    for (const QChar c : s.toLower())
+        out += c.isLetterOrNumber() ? c : u'-';
+    while (out.contains(QStringLiteral("--")))
+        out.replace(QStringLiteral("--"), QStringLiteral("-"));
+    return out;
+}
+
+void typeInto(SpecialTextFieldsDesign *field, const QString &value)
+{
+    if (!field)
+        return;
+    field->textField->setFocus(Qt::MouseFocusReason);
+    field->textField->selectAll();
+    QTest::keyClick(field->textField, Qt::Key_Delete);
+    if (!value.isEmpty())
+        QTest::keyClicks(field->textField, value);
+    field->textViewDidEndEditing();
+}
+} // namespace
+
+struct ScreenTour::Session {
+    QTemporaryDir folder;
+    std::unique_ptr<platform::AppPaths> paths;
+    platform::AppSettings settings;
+    std::unique_ptr<platform::UserDefaults> defaults;
+    platform::SystemClock clock;
+    platform::HttpClient http;
+    platform::MemoryKeychain keychain;
+    platform::Services previous;
+    std::unique_ptr<FLApplication> app;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+ScreenTour::ScreenTour(QString outputDir) : outputDir_(std::move(outputDir))
+{
+    QDir().mkpath(outputDir_);
+    site_ = std::make_unique<testsite::FakeSite>();
+    site_->start(0);
+    site_->addUser("demo", "demo");
+    testsite::FakeSite::Options options;
+    options.cloud = true;
+    cloud_ = std::make_unique<testsite::FakeSite>(options);
+    cloud_->start(0);
+    cloud_->addUser("jane@example.com", "demo");
+    serverUrl_ = QString::fromStdString(site_->url("127.0.0.1"));
+    cloudUrl_ = QString::fromStdString(cloud_->url("localhost"));
+    platform::Animations::setEnabled(false);
+}
+
+ScreenTour::~ScreenTour()
+{
+    quit();
+    site_->stop();
+    cloud_->stop();
+}
+
+bool ScreenTour::launch(const QString &language)
+{
+    session_ = std::make_unique<Session>();
+    Session &s = *session_;
+    s.paths = std::make_unique<platform::AppPaths>(s.folder.path() + QStringLiteral("/data"));
+    s.defaults = std::make_unique<platform::UserDefaults>(s.folder.path() + QStringLiteral("/user-defaults.ini"));
+    s.settings.set(QStringLiteral("cloudDomainSuffix"), QStringLiteral("localhost"));
+    s.settings.set(QStringLiteral("identityServiceURL"), QStringLiteral("https://id.example.com"));
+    platform::Services services;
+    services.paths = s.paths.get();
+    services.settings = &s.settings;
+    services.defaults = s.defaults.get();
+    services.clock = &s.clock;
+    services.http = &s.http;
+    services.keychain = &s.keychain;
+    s.previous = platform::Services::install(services);
+    s.defaults->setString(QStringLiteral("languageSelected"), language);
+
+    s.app = std::make_unique<FLApplication>(*s.defaults, QStringList{language});
+    s.delegate = std::make_unique<AppDelegate>();
+    s.delegate->setNotificationCenter(std::make_unique<platform::UserNotificationCenter>(
+        QDBusConnection(QStringLiteral("kelvaron-tour-no-bus"))));
+    s.delegate->setBrowser([](const QUrl &) { return true; });
+    s.app->setDelegate(s.delegate.get());
+    s.app->start();
+    const bool up = waitFor([this] {
+        platform::Window *w = window();
+        return w && w->rootViewController() && !qobject_cast<SwitcherScreen *>(w->rootViewController());
+    });
+    if (up) {
+        window()->resize(device_.size);
+        settle();
+    }
+    return up;
+}
+
+void ScreenTour::quit()
+{
+    if (!session_)
+        return;
+    session_->app->terminate();
+    session_->delegate.reset();
+    session_->app.reset();
+    CoreDataStack::closeAll();
+    platform::Services::install(session_->previous);
+    session_.reset();
+}
+
+platform::Window *ScreenTour::window() const
+{
+    return session_ && session_->delegate ? session_->delegate->window() : nullptr;
+}
+
+platform::ViewController *ScreenTour::top() const { return window() ? window()->topLayer() : nullptr; }
+
+void ScreenTour::settle(int ms)
+{
+    QTest::qWait(ms);
+}
+
+bool ScreenTour::waitFor(const std::function<bool()> &condition, int ms)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+void ScreenTour::shoot(const QString &screen, const QString &state)
+{
+    settle();
+    const QString file = QStringLiteral("%1-%2-%3-%4.png").arg(slug(screen), slug(state), device_.name, language_);
+    if (!window()->grab().save(outputDir_ + u'/' + file))
+        std::fprintf(stderr, "screens: cannot write %s\n", qPrintable(file));
+    shots_.append({file, screen, state, device_.name, language_});
+}
+
+void ScreenTour::answerTopAlert()
+{
+    platform::AlertController *alert = platform::AlertController::topAlert(window());
+    if (!alert)
+        return;
+    const QList<platform::AlertAction *> actions = alert->actions();
+    platform::AlertAction *pick = actions.isEmpty() ? nullptr : actions.first();
+    for (platform::AlertAction *a : actions)
+        if (a->style() == platform::AlertAction::Style::Cancel)
+            pick = a;
+    if (pick)
+        alert->triggerAction(pick);
+    waitFor([this, alert] { return platform::AlertController::topAlert(window()) != alert; }, 3000);
+}
+
+bool ScreenTour::walk(const Device &device, const QString &language)
+{
+    device_ = device;
+    language_ = language;
+    platform::Device::setIdiomOverride(device.idiom);
+    if (!launch(language)) {
+        std::fprintf(stderr, "screens: the app did not start\n");
+        return false;
+    }
+    siteScreen();
+    serverSignIn();
+    cloudSignIn();
+    singleSignOn();
+    signedIn();
+    emptyPages();
+    quit();
+    platform::Device::setIdiomOverride(std::nullopt);
+    return true;
+}
+
+void ScreenTour::siteScreen()
+{
+    auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
+    if (!site)
+        return;
+    typeInto(site->urlTextField, QString());
+    site->urlTextField->textField->clearFocus();
+    shoot(QStringLiteral("Site screen"), QStringLiteral("empty"));
+
+    typeInto(site->urlTextField, serverUrl_);
+    site->urlTextField->textField->setFocus();
+    shoot(QStringLiteral("Site screen"), QStringLiteral("filled, field focused"));
+
+    site->activityIndicatorView->startAnimating();
+    shoot(QStringLiteral("Site screen"), QStringLiteral("loading"));
+    site->activityIndicatorView->stopAnimating();
+
+    site->urlTextField->setErrorMessage(text("enterURL"));
+    shoot(QStringLiteral("Site screen"), QStringLiteral("field in error state"));
+    site->urlTextField->setErrorMessage(QString());
+
+    // A port where nothing listens: the wrong-address alert.
+    typeInto(site->urlTextField, QStringLiteral("http://127.0.0.1:9"));
+    site->basicLogin();
+    if (waitFor([this] { return platform::AlertController::topAlert(window()) != nullptr; }))
+        shoot(QStringLiteral("Site screen"), QStringLiteral("failure: no service desk"));
+    answerTopAlert();
+
+    // A bare host that answers only over http: the question before leaving https.
+    typeInto(site->urlTextField, serverUrl_.mid(QStringLiteral("http://").size()));
+    site->basicLogin();
+    if (waitFor([this] { return platform::AlertController::topAlert(window()) != nullptr; }))
+        shoot(QStringLiteral("Site screen"), QStringLiteral("question: plain http"));
+    answerTopAlert();
+}
+
+void ScreenTour::serverSignIn()
+{
+    auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
+    if (!site)
+        return;
+    typeInto(site->urlTextField, serverUrl_);
+    site->basicLogin();
+    if (!waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }))
+        return;
+    auto *container = qobject_cast<SignUpLoginView *>(top());
+    LoginViewController *signIn = container->loginView();
+    settle(200);
+    shoot(QStringLiteral("Sign-in, server"), QStringLiteral("empty"));
+
+    signIn->loginWithPassword();
+    if (waitFor([this] { return platform::AlertController::topAlert(window()) != nullptr; }, 3000))
+        shoot(QStringLiteral("Sign-in, server"), QStringLiteral("failure: missing password"));
+    answerTopAlert();
+
+    typeInto(signIn->userNameTextField, QStringLiteral("demo"));
+    typeInto(signIn->passwordTextField, QStringLiteral("demo"));
+    signIn->passwordTextField->textField->setFocus();
+    shoot(QStringLiteral("Sign-in, server"), QStringLiteral("filled"));
+
+    signIn->activityIndicatorView->startAnimating();
+    shoot(QStringLiteral("Sign-in, server"), QStringLiteral("loading"));
+    signIn->activityIndicatorView->stopAnimating();
+
+    if (container->optionTarget()) {
+        platform::Accessibility::press(container->loginSignupOption);
+        settle(200);
+        shoot(QStringLiteral("Sign-up, server"), QStringLiteral("empty"));
+        platform::Accessibility::press(container->loginSignupOption);
+        settle();
+    }
+
+    platform::Accessibility::press(signIn->forgetPasswordField);
+    if (waitFor([this] { return qobject_cast<ResetPassword *>(top()) != nullptr; }, 3000)) {
+        shoot(QStringLiteral("Password reset, server"), QStringLiteral("empty"));
+        top()->dismiss(false);
+        waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }, 3000);
+    }
+    container->backButtonPressed();
+    waitFor([this] { return qobject_cast<UrlValidationScreen *>(top()) != nullptr; }, 3000);
+}
+
+void ScreenTour::cloudSignIn()
+{
+    auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
+    if (!site)
+        return;
+    typeInto(site->urlTextField, cloudUrl_);
+    site->basicLogin();
+    if (!waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }))
+        return;
+    auto *container = qobject_cast<SignUpLoginView *>(top());
+    LoginViewController *signIn = container->loginView();
+    settle(200);
+    shoot(QStringLiteral("Sign-in, cloud"), QStringLiteral("e-mail step"));
+
+    typeInto(signIn->userNameTextField, QStringLiteral("jane@example.com"));
+    signIn->loginButtonAction();
+    if (waitFor([signIn] { return signIn->passwordTextField != nullptr; }))
+        shoot(QStringLiteral("Sign-in, cloud"), QStringLiteral("password step"));
+
+    if (container->optionTarget()) {
+        platform::Accessibility::press(container->loginSignupOption);
+        settle(200);
+        shoot(QStringLiteral("Sign-up, cloud"), QStringLiteral("empty"));
+        platform::Accessibility::press(container->loginSignupOption);
+        settle();
+    }
+    platform::Accessibility::press(signIn->forgetPasswordField);
+    if (waitFor([this] { return qobject_cast<ResetPassword *>(top()) != nullptr; }, 3000)) {
+        shoot(QStringLiteral("Password reset, cloud"), QStringLiteral("empty"));
+        top()->dismiss(false);
+        waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }, 3000);
+    }
+    container->backButtonPressed();
+    waitFor([this] { return qobject_cast<UrlValidationScreen *>(top()) != nullptr; }, 3000);
+}
+
+void ScreenTour::singleSignOn()
+{
+    auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
+    if (!site)
+        return;
+    typeInto(site->urlTextField, serverUrl_ + QStringLiteral("/login.jsp"));
+    site->singleSignOn();
+    if (!waitFor([this] { return top() && !qobject_cast<UrlValidationScreen *>(top()); }, 5000))
+        return;
+    // Give the page a moment; the toolbar is what this stop shows.
+    settle(2500);
+    shoot(QStringLiteral("Single sign-on"), QStringLiteral("site page with toolbar"));
+    top()->dismiss(false);
+    waitFor([this] { return qobject_cast<UrlValidationScreen *>(top()) != nullptr; }, 3000);
+}
+
+void ScreenTour::signedIn()
+{
+    auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
+    if (!site)
+        return;
+    typeInto(site->urlTextField, serverUrl_);
+    site->basicLogin();
+    if (!waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }))
+        return;
+    LoginViewController *signIn = qobject_cast<SignUpLoginView *>(top())->loginView();
+    typeInto(signIn->userNameTextField, QStringLiteral("demo"));
+    typeInto(signIn->passwordTextField, QStringLiteral("demo"));
+    signIn->loginWithPassword();
+    if (!waitFor([this] { return qobject_cast<MainViewController *>(window()->rootViewController()) != nullptr; }))
+        return;
+    auto *tabs = qobject_cast<MainViewController *>(window()->rootViewController());
+    session_->app->setIconBadgeNumber(3);
+    settle(200);
+    shoot(QStringLiteral("Tab bar"), QStringLiteral("home, notifications badge"));
+    tabs->setSelectedIndex(3);
+    shoot(QStringLiteral("Tab bar"), QStringLiteral("profile selected"));
+    tabs->setSelectedIndex(0);
+
+    auto *alert = new platform::AlertController(text("unAuthorizedError"), text("unAuthorized"));
+    alert->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+    alert->addAction(text("login"), platform::AlertAction::Style::Default);
+    tabs->present(alert, false);
+    shoot(QStringLiteral("Alert"), QStringLiteral("two actions"));
+    answerTopAlert();
+
+    auto *sheet = new platform::AlertController(QString(), text("selectOption"),
+                                                platform::AlertController::Style::ActionSheet);
+    sheet->addAction(text("sharedWith"));
+    sheet->addAction(text("reload"));
+    sheet->addAction(text("sendLogFile"));
+    sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+    tabs->present(sheet, false);
+    shoot(QStringLiteral("Action sheet"), QStringLiteral("request actions"));
+    answerTopAlert();
+}
+
+void ScreenTour::emptyPages()
+{
+    struct Page {
+        EmptyStateApp app;
+        const char *image;
+        const char *titleKey;
+    };
+    const QList<Page> pages = {
+        {EmptyStateApp::noInternet, "noInternet", "noConnectionTitle"},
+        {EmptyStateApp::noRequests, "noRequests", "requests"},
+        {EmptyStateApp::noPortals, "noPortals", "home"},
+        {EmptyStateApp::noNotifications, "noNotifications", "notification"},
+        {EmptyStateApp::Authorization, "Authorization", "authorizationTitle"},
+        {EmptyStateApp::customerRequestsError, "customerRequestsError", "permissionTitle"},
+    };
+    for (const Page &p : pages) {
+        ConfigurationEmptyState config;
+        config.app = p.app;
+        config.imageStringName = QString::fromLatin1(p.image);
+        auto *screen = new TourListScreen(text(p.titleKey), config);
+        window()->setRootViewController(new platform::NavigationController(screen));
+        settle(300);
+        shoot(QStringLiteral("Empty-state page"), QString::fromLatin1(p.image));
+    }
+}
+
+bool ScreenTour::writeIndex() const
+{
+    QFile file(outputDir_ + QStringLiteral("/index.html"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&file);
+    out << "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Kelvaron screens</title>"
+           "<style>body{font-family:Montserrat,system-ui,sans-serif;margin:32px;background:#F4F6FA;color:#172B4D}"
+           "h1{color:#0F2344}h2{margin-top:40px;color:#0F2344}"
+           ".row{display:flex;flex-wrap:wrap;gap:24px;align-items:flex-start}"
+           "figure{margin:0;background:#fff;border-radius:12px;padding:12px;box-shadow:0 1px 3px rgba(15,35,68,.15)}"
+           "figure img{display:block;max-height:560px;border-radius:6px}"
+           "figcaption{font-size:13px;margin-top:8px;color:#5E6C84}</style></head><body>"
+           "<h1>Kelvaron screens</h1><p>Every built screen in its main states, rendered offscreen against the fake site by "
+           "<code>scripts/screens</code>.</p>\n";
+    QStringList screens;
+    for (const Shot &s : shots_)
+        if (!screens.contains(s.screen))
+            screens << s.screen;
+    for (const QString &screen : screens) {
+        out << "<h2>" << screen.toHtmlEscaped() << "</h2><div class=\"row\">\n";
+        for (const Shot &s : shots_)
+            if (s.screen == screen)
+                out << "<figure><a href=\"" << s.file << "\"><img src=\"" << s.file << "\" alt=\""
+                    << (s.screen + QStringLiteral(", ") + s.state).toHtmlEscaped() << "\"></a><figcaption>"
+                    << s.state.toHtmlEscaped() << " &middot; " << s.device << " &middot; " << s.language
+                    << "</figcaption></figure>\n";
+        out << "</div>\n";
+    }
+    out << "</body></html>\n";
+    return true;
+}

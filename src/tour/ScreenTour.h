@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/ui/Device.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class AppDelegate;
+class FLApplication;
+
+namespace testsite {
+class FakeSite;
+}
+
+namespace platform {
+class UserDefaults;
+class ViewController;
+class Window;
+} // namespace platform
+
+// Walks the app through its built screens against the fake site, the way a user would,
+// and saves what the window shows at each stop as a PNG, with an index page.
+class ScreenTour {
+public:
+    struct Device {
+        QString name;           // "phone", "tablet"
+        platform::Device::Idiom idiom;
+        QSize size;
+    };
+    struct Shot {
+        QString file;
+        QString screen;
+        QString state;
+        QString device;
+        QString language;
+    };
+
+    explicit ScreenTour(QString outputDir);
+    ~ScreenTour();
+
+    // One walk through every screen on one device in one language.
+    bool walk(const Device &device, const QString &language);
+    bool writeIndex() const;
+    const QList<Shot> &shots() const { return shots_; }
+
+private:
+    bool launch(const QString &language);
+    void quit();
+    platform::Window *window() const;
+    platform::ViewController *top() const;
+    void settle(int ms = 120);
+    bool waitFor(const std::function<bool()> &condition, int ms = 15000);
+    void shoot(const QString &screen, const QString &state);
+    void answerTopAlert();
+
+    void siteScreen();
+    void serverSignIn();
+    void cloudSignIn();
+    void singleSignOn();
+    void signedIn();
+    void emptyPages();
+
+    QString outputDir_;
+    QString serverUrl_;
+    QString cloudUrl_;
+    Device device_;
+    QString language_;
+    QList<Shot> shots_;
+    std::unique_ptr<testsite::FakeSite> site_;
+    std::unique_ptr<testsite::FakeSite> cloud_;
+    struct Session;
+    std::unique_ptr<Session> session_;
+};
