@@ -2,6 +2,7 @@
 #include "GalleryListScreen.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaron Gallery"));
     platform::Fonts::overrideSystemFonts();
+    platform::Style::install();
 
     auto *tabs = new platform::TabBarController;
     auto *list = new platform::NavigationController(new GalleryListScreen);

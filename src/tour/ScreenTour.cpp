@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/FLApplication.h"
 #include "app/MainViewController.h"
+#include "app/PlaceholderScreen.h"
 #include "app/SwitcherScreen.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/AppSettings.h"
@@ -369,6 +370,13 @@ void ScreenTour::signedIn()
     tabs->setSelectedIndex(3);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("profile selected"));
     tabs->setSelectedIndex(0);
+
+    if (auto *home = qobject_cast<platform::NavigationController *>(tabs->viewControllers().value(0))) {
+        home->pushViewController(new PlaceholderScreen(text("requests")), false);
+        shoot(QStringLiteral("Navigation bar"), QStringLiteral("pushed screen with back arrow"));
+        home->popViewController(false);
+        settle();
+    }
 
     auto *alert = new platform::AlertController(text("unAuthorizedError"), text("unAuthorized"));
     alert->addAction(text("cancel"), platform::AlertAction::Style::Cancel);

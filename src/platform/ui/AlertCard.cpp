@@ -3,6 +3,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/NamedColors.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,6 +15,14 @@ AlertCard::AlertCard(const QString &objectName, QWidget *parent) : QFrame(parent
     Accessibility::install();
     Accessibility::setRole(this, QAccessible::AlertMessage);
     setFocusPolicy(Qt::StrongFocus);
+    // Lifted off what lies beneath, which matters most for a popover on a white screen.
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(36);
+    shadow->setOffset(0, 8);
+    QColor ink = NamedColors::color(QStringLiteral("HeaderTextColor"));
+    ink.setAlpha(70);
+    shadow->setColor(ink);
+    setGraphicsEffect(shadow);
 }
 
 void AlertCard::paintEvent(QPaintEvent *)
