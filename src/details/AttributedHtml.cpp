@@ -33,16 +33,24 @@ bool isBlank(QChar c) { return c.isSpace() || c == QChar::LineSeparator || c == 
 
 QString AttributedHtml::toHtml(const platform::AttributedString &text)
 {
-    QString html;
-    for (const QTextLayout::FormatRange &range : text.formats()) {
-        QString part = text.string().mid(range.start, range.length).toHtmlEscaped();
+    // Runs without attributes may be left out of the format list: the gaps are plain text.
+    const auto plain = [&text](int start, int length) {
+        QString part = text.string().mid(start, length).toHtmlEscaped();
         part.replace(u'\n', QStringLiteral("<br>"));
+        return part;
+    };
+    QString html;
+    int at = 0;
+    for (const QTextLayout::FormatRange &range : text.formats()) {
+        if (range.start > at)
+            html += plain(at, range.start - at);
+        const QString part = plain(range.start, range.length);
         const QString style = spanStyle(range.format);
-        if (style.isEmpty())
-            html += part;
-        else
-            html += QStringLiteral("<span style=\"%1\">%2</span>").arg(style, part);
+        html += style.isEmpty() ? part : QStringLiteral("<span style=\"%1\">%2</span>").arg(style, part);
+        at = range.start + range.length;
     }
+    if (at < text.length())
+        html += plain(at, text.length() - at);
     return html;
 }
 

@@ -363,6 +363,7 @@ TEST_F(RequestBlocksTest, ScreenTour)
     EXPECT_EQ(people->cells().size(), 3);
     EXPECT_EQ(labels->cells()[2]->width(), labels->collectionView()->width());
     EXPECT_GT(labels->cells()[2]->height(), 30);
+    QTest::qWait(100);
     EXPECT_TRUE(UiDriver::grab(window.get(), componentPicture(QStringLiteral("request-blocks-tour"))));
 }
 
