@@ -62,6 +62,8 @@ DetailMultiItems::DetailMultiItems(QWidget *parent)
     flow_->setContentsMargins(0, 0, 0, 0);
     ui_->collectionView->installEventFilter(this);
     ui_->collectionView->setFixedHeight(0);
+    // Chips are as wide as the area at most: the area itself may still narrow with the screen.
+    ui_->collectionView->setMinimumWidth(1);
 
     sharedWithRestApi = new DetailScreenSharedWithRestApi(this);
     activityIndicatorView = new platform::ActivityIndicator(this);
