@@ -18,6 +18,7 @@ using Json = nlohmann::ordered_json;
 
 const std::string kRequestPrefix = "/rest/servicedeskapi/request/";
 const std::string kParticipantsPrefix = "/rest/servicedesk/1/customer/participants/";
+const std::string kServerRemovalPrefix = "/rest/servicedesk/1/servicedesk/customer/participant/removeParticipant/";
 const std::string kSubscriptionPrefix = "/rest/servicedesk/1/customer/notification/subscription/";
 const std::string kInsightValuesPath = "/rest/insight_servicedesk/1.0/servicedesk/insightvalues";
 const std::string kDataFeedValuesPath = "/api/items-values/v2/portal/issue/";
@@ -177,6 +178,8 @@ public:
     Reply share(const RecordedRequest &request) const
     {
         const std::vector<std::string> segments = segmentsAfter(request, kParticipantsPrefix);
+        if (segments.size() == 2 && (segments[1] == "removeOrganisation" || segments[1] == "removeParticipant"))
+            return removal(request, segments[0], segments[1] == "removeOrganisation" ? "organisationId" : "accountId");
         const std::string action = site_.isCloud() ? "add" : "share";
         if (segments.size() != 2 || segments[1] != action)
             return error("null for uri: " + request.target, 404);
@@ -221,7 +224,26 @@ public:
         return Reply::json(sample(site_, "-datafeed", request).dump());
     }
 
+    // Server sites take a participant off by user key at their own servicedesk address.
+    Reply serverRemoval(const RecordedRequest &request) const
+    {
+        const std::vector<std::string> segments = segmentsAfter(request, kServerRemovalPrefix);
+        if (segments.size() != 1)
+            return error("null for uri: " + request.target, 404);
+        return removal(request, segments[0], "userKey");
+    }
+
 private:
+    Reply removal(const RecordedRequest &request, const std::string &key, const char *field) const
+    {
+        if (!isTheRequest(key))
+            return requestNotFound();
+        const Json body = Json::parse(request.body, nullptr, false);
+        if (!body.is_object() || !body.contains(field) || !body[field].is_string() || body[field].get<std::string>().empty())
+            return error(std::string("Name the one to remove in \"") + field + "\".", 400);
+        return Reply::json("{}");
+    }
+
     Json requestRecord(const RecordedRequest &request) const
     {
         Json record = sample(site_, "", request);
@@ -313,6 +335,8 @@ void RequestRoutes::install(FakeSite &site)
     site.routePrefix("GET", kRequestPrefix, [routes](const RecordedRequest &r) { return routes->get(r); });
     site.routePrefix("POST", kRequestPrefix, [routes](const RecordedRequest &r) { return routes->post(r); });
     site.routePrefix("PUT", kParticipantsPrefix, [routes](const RecordedRequest &r) { return routes->share(r); });
+    site.routePrefix("POST", kServerRemovalPrefix,
+                     [routes](const RecordedRequest &r) { return routes->serverRemoval(r); });
     site.routePrefix("PUT", kSubscriptionPrefix, [routes](const RecordedRequest &r) { return routes->subscription(r); });
     site.routePrefix("DELETE", kSubscriptionPrefix,
                      [routes](const RecordedRequest &r) { return routes->subscription(r); });

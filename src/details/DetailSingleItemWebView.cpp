@@ -1,0 +1,92 @@
+#include "details/DetailSingleItemWebView.h"
+
+#include "details/DetailBlockBorder.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SRCopyableLabel.h"
+#include "site/Bundle.h"
+#include "ui/WebviewController.h"
+
+#include "ui_DetailSingleItemWebView.h"
+
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DetailSingleItemWebView::DetailSingleItemWebView(const QString &title, const QString &html,
+                                                 platform::ViewController *presenter, QWidget *parent)
+    : QWidget(parent), htmlString(html), viewController(presenter), ui_(std::make_unique<Ui::DetailSingleItemWebView>())
+{
+    setObjectName(QStringLiteral("detailSingleItemWebView"));
+    container_ = new QWidget(this);
+    ui_->setupUi(container_);
+    auto *fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(container_);
+    ui_->labelFieldTitle->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14));
+    QPalette p = ui_->labelFieldTitle->palette();
+    p.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("TitleTextColor")));
+    ui_->labelFieldTitle->setPalette(p);
+    ui_->labelFieldTitle->setText(title);
+    ui_->chevron->setPixmap(platform::Images::pixmap(QStringLiteral("rightArrow"), QSize(16, 16)));
+    setCursor(Qt::PointingHandCursor);
+    DetailBlockBorder::add(this);
+}
+
+DetailSingleItemWebView::~DetailSingleItemWebView() = default;
+
+QWidget *DetailSingleItemWebView::containerView() const { return container_; }
+platform::SRCopyableLabel *DetailSingleItemWebView::labelFieldTitle() const { return ui_->labelFieldTitle; }
+
+void DetailSingleItemWebView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        containerViewPressed();
+}
+
+void DetailSingleItemWebView::containerViewPressed()
+{
+    if (!viewController)
+        return;
+    auto *web = new WebviewController(htmlString);
+    auto *navigation = new platform::NavigationController(web);
+    web->navigationItem()->setTitle(ui_->labelFieldTitle->text());
+
+    const bool tablet = platform::Device::isTablet();
+    auto *back = new QPushButton(u' ' + Bundle::localized(QStringLiteral("back")));
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setFlat(true);
+    back->setIcon(platform::Images::icon(tablet ? QStringLiteral("arrowForBackButtonColored")
+                                                : QStringLiteral("arrowForBackButton")));
+    if (tablet) {
+        QPalette p = back->palette();
+        p.setColor(QPalette::ButtonText, platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+        back->setPalette(p);
+    } else {
+        navigation->navigationBar()->setBarTintColor(platform::NamedColors::color(QStringLiteral("MainColor")));
+        navigation->navigationBar()->setTitleTextColor(Qt::white);
+        QPalette p = back->palette();
+        p.setColor(QPalette::ButtonText, Qt::white);
+        back->setPalette(p);
+    }
+    back->adjustSize();
+    connect(back, &QPushButton::clicked, this, &DetailSingleItemWebView::goBack);
+    web->navigationItem()->setLeftBarButtonItem(platform::BarButtonItem::withCustomView(back, web));
+    navigation->setModalPresentationStyle(platform::ViewController::ModalPresentationStyle::OverFullScreen);
+    page_ = navigation;
+    viewController->present(navigation, true);
+}
+
+void DetailSingleItemWebView::goBack()
+{
+    if (viewController)
+        viewController->dismiss(true);
+}

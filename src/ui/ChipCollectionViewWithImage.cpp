@@ -1,0 +1,84 @@
+#include "ui/ChipCollectionViewWithImage.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/SRCopyableLabel.h"
+#include "ui/CustomImageView.h"
+#include "ui/DeleteButtonProtocol.h"
+
+#include <QBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kHeight = 34;
+} // namespace
+
+ChipCollectionViewWithImage::ChipCollectionViewWithImage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(cellIdentifier());
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(2, 2, 4, 2);
+    row_->setSpacing(constraintToCellFromLabel_);
+
+    imageView_ = new CustomImageView(this);
+    imageView_->setObjectName(QStringLiteral("imageView"));
+    imageView_->setFixedSize(imageSize, imageSize);
+    row_->addWidget(imageView_, 0, Qt::AlignVCenter);
+
+    labelTitle_ = new platform::SRCopyableLabel(this);
+    labelTitle_->setObjectName(QStringLiteral("labelTitle"));
+    labelTitle_->setAlignment(Qt::AlignCenter);
+    labelTitle_->setTextFormat(Qt::PlainText);
+    labelTitle_->setFont(platform::Fonts::systemFont(13));
+    QPalette p = labelTitle_->palette();
+    p.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("TitleTextColor")));
+    labelTitle_->setPalette(p);
+    row_->addWidget(labelTitle_, 1, Qt::AlignVCenter);
+
+    buttonRemove_ = new QToolButton(this);
+    buttonRemove_->setObjectName(QStringLiteral("buttonRemove"));
+    buttonRemove_->setAutoRaise(true);
+    buttonRemove_->setFixedSize(22, 22);
+    buttonRemove_->setIconSize(QSize(12, 12));
+    buttonRemove_->setIcon(platform::IconGlyphs::icon(QStringLiteral("remove"), QSize(12, 12),
+                                                      platform::NamedColors::color(QStringLiteral("MoreActionTextColor"))));
+    buttonRemove_->setCursor(Qt::PointingHandCursor);
+    row_->addWidget(buttonRemove_, 0, Qt::AlignVCenter);
+    connect(buttonRemove_, &QToolButton::clicked, this, &ChipCollectionViewWithImage::buttonDeletePressed);
+}
+
+void ChipCollectionViewWithImage::setConstraintToCellFromLabel(int space)
+{
+    constraintToCellFromLabel_ = space;
+    row_->setSpacing(space);
+    row_->setContentsMargins(2, 2, buttonRemove_->isHidden() ? 12 : 4, 2);
+    updateGeometry();
+}
+
+QSize ChipCollectionViewWithImage::sizeHint() const
+{
+    const QFontMetrics fm(labelTitle_->font());
+    int w = row_->contentsMargins().left() + imageSize + row_->spacing() + fm.horizontalAdvance(labelTitle_->text())
+            + row_->contentsMargins().right();
+    if (!buttonRemove_->isHidden())
+        w += row_->spacing() + buttonRemove_->width();
+    return {w, kHeight};
+}
+
+void ChipCollectionViewWithImage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath pill;
+    const qreal radius = std::min(height(), kHeight) / 2.0;
+    pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.fillPath(pill, platform::NamedColors::color(QStringLiteral("MoreActionBackColor")));
+}
+
+void ChipCollectionViewWithImage::buttonDeletePressed()
+{
+    if (deleteButtonDelegate_)
+        deleteButtonDelegate_->deletePressed(this);
+}
