@@ -1,6 +1,7 @@
 #include "app/MainStoryboard.h"
 
 #include "app/AppDelegate.h"
+#include "app/DailyCheckCompletion.h"
 #include "site/Bundle.h"
 #include "app/PlaceholderScreen.h"
 #include "app/MainViewController.h"
@@ -8,9 +9,14 @@
 #include "app/SwitchScreen.h"
 #include "app/SwitcherScreen.h"
 #include "site/ShellRoutes.h"
+#include "details/Details.h"
 #include "details/DetailsNavigationController.h"
 #include "profile/Profile.h"
 #include "platform/ui/NavigationController.h"
+#include "portals/PortalsNavigationController.h"
+#include "portals/QrScanner.h"
+#include "portals/RequestList.h"
+#include "portals/RequestTypesNavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarItem.h"
 #include "session/LoginViewController.h"
@@ -51,6 +57,20 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
                                  return delegate->messaging().fcmToken();
                              return std::nullopt;
                          });
+    ShellRoutes::installDailyCheckSlot([](QObject *context, std::function<void(bool)> callback) {
+        DailyCheckCompletion::install(context, std::move(callback));
+    });
+    ShellRoutes::installDetailsBuilder([](const QString &issueKey, const QString &issueId,
+                                          const QString &portalId) -> platform::ViewController * {
+        auto *navigation = new DetailsNavigationController;
+        if (auto *screen = qobject_cast<Details *>(navigation->topViewController())) {
+            screen->issueKey = issueKey;
+            screen->issueId = issueId;
+            screen->portalId = portalId;
+            screen->isComment = false;
+        }
+        return navigation;
+    });
     registry.registerScreen(QStringLiteral("Main"), [] { return new SwitcherScreen; });
     registry.setInitialIdentifier(QStringLiteral("Main"));
     registry.registerScreen(QStringLiteral("mainViewController"), [] { return MainViewController::fromRegistry(); });
@@ -63,7 +83,12 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("ssoLogin"), [] { return new SsoLoginNavigation; });
     registry.registerScreen(QStringLiteral("resetPassword"), [] { return new ResetPassword; });
     registry.registerScreen(QStringLiteral("signUpController"), [] { return new SignUpViewController; });
-    registry.registerScreen(QStringLiteral("homeTab"), [] { return tabScreen(QStringLiteral("home")); });
+    registry.registerScreen(QStringLiteral("homeTab"), [] { return new PortalsNavigationController; });
+    // Until the request types of a portal are listed, the screen shows which portal it is for.
+    registry.registerScreen(QStringLiteral("requestList"), [] { return new RequestList; });
+    registry.registerScreen(QStringLiteral("requestTypesNavigationController"),
+                            [] { return new RequestTypesNavigationController; });
+    registry.registerScreen(QStringLiteral("qrScanner"), [] { return new QrScanner; });
     registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests")); });
     registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification")); });
     registry.registerScreen(QStringLiteral("profileTab"), [] {
