@@ -55,7 +55,7 @@ const QString kSiteName = QStringLiteral("refinedThemeSiteSelectedName");
 const QString kSharedPortalName = QStringLiteral("sharedPortalName");
 const QString kCategoryPath = QStringLiteral("/plugins/servlet/desk/category/");
 
-QString tr(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
+QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
 // An object with members or an array with elements; anything else has none.
 bool hasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
@@ -95,16 +95,14 @@ Portals::Portals(QObject *parent) : platform::ViewController(parent)
     if (platform::UserDefaults *d = defaults())
         if (const std::optional<QString> key = d->string(kSiteKey); key && !key->isEmpty())
             refinedThemeSiteSelected = *key;
-    setTitle(tr("portals"));
+    setTitle(localized("portals"));
 }
 
 Portals::~Portals()
 {
-    // The table may still ask while it is taken down with the view.
-    if (tableViewList) {
-        tableViewList->setDataSource(nullptr);
-        tableViewList->setDelegate(nullptr);
-    }
+    // The table goes first, while this screen can still answer it; the window may have
+    // taken the view down already.
+    delete table_.data();
 }
 
 QStringList Portals::modelNames(bool cloud)
@@ -132,6 +130,7 @@ QWidget *Portals::loadView()
     column->setContentsMargins(0, 0, 0, 0);
 
     tableViewList = new platform::TableView(view);
+    table_ = tableViewList;
     tableViewList->setObjectName(QStringLiteral("tableViewList"));
     tableViewList->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     tableViewList->setEstimatedRowHeight(72);
@@ -192,7 +191,7 @@ void Portals::viewDidLoad()
         QIcon(platform::IconGlyphs::pixmap(QStringLiteral("qr-code"), QSize(22, 22),
                                            platform::NamedColors::color(QStringLiteral("HeaderTextColor")))),
         [this] { openQrScanner(); }, this);
-    qr->setAccessibleName(tr("scanQrCode"));
+    qr->setAccessibleName(localized("scanQrCode"));
     navigationItem()->setRightBarButtonItem(qr);
 
     refreshController = new platform::RefreshControl(tableViewList);
@@ -226,7 +225,7 @@ void Portals::viewDidAppear(bool animated)
 {
     Q_UNUSED(animated)
     if (platform::NavigationController *navigation = navigationController())
-        navigation->tabBarItem()->setTitle(tr("portals"));
+        navigation->tabBarItem()->setTitle(localized("portals"));
 }
 
 void Portals::viewWillDisappear(bool animated)
@@ -241,9 +240,9 @@ void Portals::updateHeader()
     helpCenterTitleLabel->setVisible(!title.isEmpty());
     const bool switchable = refinedThemeSitesArray.size() >= 2;
     if (switchable) {
-        const QString name = helpCenterBranding.value(kSharedPortalName, tr("helpCenter"));
+        const QString name = helpCenterBranding.value(kSharedPortalName, localized("helpCenter"));
         helpCenterButton->setText(name + QStringLiteral("  ▾"));
-        helpCenterButton->setAccessibleName(tr("selectSite"));
+        helpCenterButton->setAccessibleName(localized("selectSite"));
     }
     helpCenterButton->setVisible(switchable);
     const bool shown = !title.isEmpty() || switchable;
@@ -374,7 +373,7 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
         helpCenterBranding.insert(kSharedPortalName, *name);
     else
         helpCenterBranding.remove(kSharedPortalName);
-    helpCenterTitleLabel->setText(helpCenterBranding.value(kSharedPortalName, tr("helpCenter")));
+    helpCenterTitleLabel->setText(helpCenterBranding.value(kSharedPortalName, localized("helpCenter")));
     updateHeader();
     endLoad(roles, resyncPush);
 }
@@ -396,6 +395,7 @@ void Portals::finishPortalListLoad(bool showIndicator)
     else
         refreshController->endRefreshing();
     tableViewList->reloadData();
+    emit listLoadFinished();
 }
 
 void Portals::retryPortalList(bool retry)
@@ -572,13 +572,13 @@ void Portals::checkCompatibility(const Json &info, const std::optional<HttpError
             qCInfo(lcPortals) << "companion plugin information unknown; nothing to say";
         return;
     case AddonCompatibility::Outcome::UpdateAddon: {
-        auto *alert = new platform::AlertController(tr("updateAddon"), QString());
-        alert->addAction(tr("ok"), platform::AlertAction::Style::Default);
+        auto *alert = new platform::AlertController(localized("updateAddon"), QString());
+        alert->addAction(localized("ok"), platform::AlertAction::Style::Default);
         presentCompatibilityAlert(alert);
         return;
     }
     case AddonCompatibility::Outcome::Blocking:
-        presentCompatibilityAlert(new platform::AlertController(tr("urgentAddOnUpdate"), QString()));
+        presentCompatibilityAlert(new platform::AlertController(localized("urgentAddOnUpdate"), QString()));
         return;
     case AddonCompatibility::Outcome::AppUpdate:
         runAppUpdateCheck();
@@ -628,14 +628,14 @@ void Portals::runAppUpdateCheck()
 
 void Portals::showAvailableSites()
 {
-    auto *sheet = new platform::AlertController(QString(), tr("selectSite"), platform::AlertController::Style::ActionSheet);
+    auto *sheet = new platform::AlertController(QString(), localized("selectSite"), platform::AlertController::Style::ActionSheet);
     for (const auto &[name, key] : std::as_const(refinedThemeSitesArray)) {
         const QString label = name;
         const QString value = key;
         sheet->addAction(label, platform::AlertAction::Style::Default,
                          [this, label, value](platform::AlertAction *) { siteChosen(label, value); });
     }
-    sheet->addAction(tr("cancel"), platform::AlertAction::Style::Cancel);
+    sheet->addAction(localized("cancel"), platform::AlertAction::Style::Cancel);
     QPointer<platform::AlertController> held(sheet);
     QMetaObject::invokeMethod(
         this,
@@ -667,8 +667,8 @@ void Portals::siteChosen(const std::optional<QString> &label, const std::optiona
 
 void Portals::openQrScanner()
 {
-    platform::QrScannerScreen::Texts texts{tr("scanQrCode"), tr("choosePicture"), tr("useCamera"), tr("close"),
-                                           tr("noQrCodeFound")};
+    platform::QrScannerScreen::Texts texts{localized("scanQrCode"), localized("choosePicture"), localized("useCamera"), localized("close"),
+                                           localized("noQrCodeFound")};
     auto *scanner = new platform::QrScannerScreen(texts);
     scanner->onCode = [this](platform::QrScannerScreen *s, const QString &code) { openScannedRequest(code, s); };
     scanner->onDismiss = [](platform::QrScannerScreen *s) { s->dismiss(true); };
@@ -688,8 +688,8 @@ void Portals::openScannedRequest(const QString &code, platform::QrScannerScreen 
     const std::optional<QString> base = ok ? strictText(link["baseURL"]) : std::nullopt;
     const std::optional<QString> site = entityInfo ? entityInfo->url : std::nullopt;
     if (!ok || base != site) {
-        auto *alert = new platform::AlertController(tr("invalidBarcode"), QString());
-        alert->addAction(tr("ok"), platform::AlertAction::Style::Default);
+        auto *alert = new platform::AlertController(localized("invalidBarcode"), QString());
+        alert->addAction(localized("ok"), platform::AlertAction::Style::Default);
         present(alert, true);
         return;
     }
@@ -887,7 +887,7 @@ platform::ViewController *Portals::openWebItem(const QString &urlString)
     auto *navigation = new platform::NavigationController(page);
     if (platform::Device::isPhone()) {
         QPointer<platform::NavigationController> held(navigation);
-        auto *back = new platform::BarButtonItem(QStringLiteral(" ") + tr("back"), [held] {
+        auto *back = new platform::BarButtonItem(QStringLiteral(" ") + localized("back"), [held] {
             if (held)
                 held->dismiss(true);
         }, page);

@@ -3,6 +3,7 @@
 #include "platform/core/Json.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/QrScannerScreen.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -124,6 +125,10 @@ public:
     void didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
     void didDeselectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
 
+signals:
+    // The end of each list load, once its table has been reloaded.
+    void listLoadFinished();
+
 protected:
     QWidget *loadView() override;
     void viewDidLoad() override;
@@ -138,6 +143,7 @@ private:
     void runAppUpdateCheck();
 
     QWidget *header_ = nullptr;
+    QPointer<platform::TableView> table_;
     QPointer<platform::QrScannerScreen> scanner_;
     QPointer<platform::AlertController> compatibilityAlert_;
     std::unique_ptr<platform::UpdateChecker> updates_;
