@@ -17,7 +17,7 @@ PortalTableCell::PortalTableCell(QWidget *parent) : platform::TableViewCell(Styl
 {
     setSelectionStyle(SelectionStyle::None);
     auto *outer = new QVBoxLayout(contentView());
-    outer->setContentsMargins(16, 6, 16, 6);
+    outer->setContentsMargins(0, 6, 0, 6);
 
     mainBackView = new QWidget(contentView());
     mainBackView->setObjectName(QStringLiteral("mainBackView"));

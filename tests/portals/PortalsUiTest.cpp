@@ -255,3 +255,29 @@ TEST_F(PortalsUiTest, SwitchingTheThemingSiteStoresItAndLoadsThatSite)
 }
 
 } // namespace
+
+namespace {
+
+// The tab at phone width in a short and a long language, every row fitting its card.
+TEST_F(PortalsUiTest, TheTabFitsAPhoneInEveryLanguage)
+{
+    signIn();
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ru")}) {
+        SCOPED_TRACE(language.toStdString());
+        Bundle::setLanguage(language);
+        loads = 0;
+        open();
+        QTest::qWait(50);
+        for (int row = 0; row < portals->tableViewList->numberOfRows(0); ++row) {
+            auto *cell = qobject_cast<PortalTableCell *>(portals->tableViewList->cellForRow({0, row}));
+            ASSERT_NE(cell, nullptr);
+            // A long name wraps inside its card instead of being cut.
+            EXPECT_GE(cell->portalName->height(), cell->portalName->heightForWidth(cell->portalName->width()));
+            EXPECT_LE(cell->mapTo(window.get(), QPoint(cell->width(), 0)).x(), window->width());
+        }
+        UiDriver::grab(window.get(), QCoreApplication::applicationDirPath() + QStringLiteral("/../components/portals-")
+                                         + language + QStringLiteral(".png"));
+    }
+}
+
+} // namespace

@@ -22,6 +22,7 @@ protected:
         const QString path = pictures.filePath(QStringLiteral("code.png"));
         ASSERT_TRUE(platform::QrCodeReader::encode(code).save(path));
         portals->qrScannerScreen()->setPictureChooser([path](QWidget *) { return path; });
+        UiDriver::grab(window.get(), QCoreApplication::applicationDirPath() + QStringLiteral("/../components/qr-scanner.png"));
         ASSERT_TRUE(UiDriver::clickText(window.get(), text("choosePicture")));
     }
 
@@ -50,6 +51,8 @@ TEST_F(QrScannerUiTest, ACodeOfTheSignedInSiteOpensItsRequestLink)
     ASSERT_TRUE(screen->qrCodeURL.has_value());
     EXPECT_EQ((*screen->qrCodeURL)["summary"].stringValue(), QStringLiteral("Badge broken"));
     EXPECT_EQ(alert(), nullptr);
+    QTest::qWait(30);
+    UiDriver::grab(window.get(), QCoreApplication::applicationDirPath() + QStringLiteral("/../components/qr-link.png"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return portals->qrScannerScreen() == nullptr || !portals->qrScannerScreen()->isAppeared(); }));
 }
 
