@@ -2,6 +2,7 @@
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NamedColors.h"
+#include "ui/CustomImageView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,11 +32,9 @@ PortalTableCell::PortalTableCell(QWidget *parent) : platform::TableViewCell(Styl
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
 
-    portalImage = new QLabel(content);
+    portalImage = new CustomImageView(content);
     portalImage->setObjectName(QStringLiteral("portalImage"));
     portalImage->setFixedSize(imageSize, imageSize);
-    portalImage->setAlignment(Qt::AlignCenter);
-    portalImage->setScaledContents(false);
     row->addWidget(portalImage, 0, Qt::AlignVCenter);
 
     portalName = new QLabel(content);

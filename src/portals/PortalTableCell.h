@@ -4,6 +4,7 @@
 
 #include <QColor>
 
+class CustomImageView;
 class QLabel;
 
 // One row of the home tab: a rounded coloured card with the portal's picture, its name and
@@ -15,8 +16,8 @@ public:
 
     explicit PortalTableCell(QWidget *parent = nullptr);
 
-    // The picture stands in for the site's own logo until authenticated images can load it.
-    QLabel *portalImage = nullptr;
+    // The portal's logo, loaded with the session, or the row kind's picture.
+    CustomImageView *portalImage = nullptr;
     QLabel *portalName = nullptr;
     QWidget *mainBackView = nullptr;
     // A layer over the card, coloured while the row is the marked one on a tablet.

@@ -1,15 +1,8 @@
 #include "portals/PortalWebItem.h"
 
-#include "platform/core/CookieJar.h"
-#include "platform/core/HttpClient.h"
-#include "platform/core/Services.h"
-#include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
-#include "site/CookieStore.h"
 
 #include <QVBoxLayout>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 
 PortalWebItem::PortalWebItem(const QUrl &url, QObject *parent) : platform::ViewController(parent), url_(url) {}
 
@@ -27,11 +20,7 @@ void PortalWebItem::viewDidLoad()
 {
     if (!url_.isValid() || url_.isEmpty())
         return;
-    // The saved session goes into the page's own cookie store; the page does not wait for it.
-    CookieStore().restoreCookies();
-    if (platform::HttpClient *http = platform::Services::current().http)
-        if (platform::CookieJar *jar = http->cookieJar())
-            for (const QNetworkCookie &cookie : jar->cookiesFor(url_))
-                web_->profile()->engineProfile()->cookieStore()->setCookie(cookie, url_);
+    // The page's profile starts without the session: the web view offers no way yet to put
+    // the saved cookies into it, so a page that needs the session asks the user to sign in.
     web_->load(url_);
 }

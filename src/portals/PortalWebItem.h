@@ -8,7 +8,7 @@ namespace platform {
 class WebView;
 }
 
-// A web page of the help centre in an in-app browser, signed in with the session's cookies.
+// A web page of the help centre in an in-app browser.
 class PortalWebItem : public platform::ViewController {
     Q_OBJECT
 public:

@@ -38,6 +38,7 @@
 #include "site/CoreDataStack.h"
 #include "site/JsonFields.h"
 #include "site/ShellRoutes.h"
+#include "ui/CustomImageView.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -741,30 +742,29 @@ QWidget *Portals::configuredCell(const platform::IndexPath &indexPath)
     switch (rowKind(row)) {
     case RowKind::Link:
     case RowKind::Web:
-        cell->portalImage->setPixmap(rowImage(QStringLiteral("linkIcon"), image));
+        cell->portalImage->setImage(rowImage(QStringLiteral("linkIcon"), image).toImage());
         cell->setCardColor(platform::NamedColors::color(QStringLiteral("ResolvedTextInActivityColor")));
         cell->accessoryImage->setPixmap(rowImage(QStringLiteral("linkArrowRight"), accessory));
         break;
     case RowKind::Heading:
-        cell->portalImage->setPixmap(rowImage(QStringLiteral("headset"), image));
+        cell->portalImage->setImage(rowImage(QStringLiteral("headset"), image).toImage());
         cell->setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
         cell->accessoryImage->clear();
         break;
     case RowKind::Category:
-        cell->portalImage->setPixmap(rowImage(QStringLiteral("headset"), image));
+        cell->portalImage->setImage(rowImage(QStringLiteral("headset"), image).toImage());
         cell->setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
         cell->accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessory));
         break;
     case RowKind::Portal:
         cell->setCardColor(platform::NamedColors::color(QStringLiteral("MainColor")));
         cell->accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessory));
-        // The portal's own logo needs the session's cookies; until the authenticated image
-        // view loads it, the portal shows the desk's default picture.
-        if (row.logoUrl || cell->portalImage->pixmap().isNull())
-            cell->portalImage->setPixmap(rowImage(QStringLiteral("defaultProject"), image));
         break;
     }
-    cell->setProperty("logoUrl", row.logoUrl.value_or(QString()));
+    // The picture above stays until the logo arrives; a logo that cannot be had shows the
+    // view's own placeholder.
+    if (row.logoUrl)
+        cell->portalImage->loadImage(*row.logoUrl);
     return cell;
 }
 
