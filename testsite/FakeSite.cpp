@@ -3,6 +3,7 @@
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
 #include "RequestRoutes.h"
+#include "PortalRoutes.h"
 #include "ServiceDeskRoutes.h"
 #include "UrlText.h"
 
@@ -271,6 +272,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     ServiceDeskRoutes::install(*this);
     RequestRoutes::install(*this);
     d->companion = std::make_unique<CompanionRoutes>(*this);
+    PortalRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

@@ -1,6 +1,7 @@
 #include "app/MainStoryboard.h"
 
 #include "app/AppDelegate.h"
+#include "app/DailyCheckCompletion.h"
 #include "site/Bundle.h"
 #include "app/PlaceholderScreen.h"
 #include "app/MainViewController.h"
@@ -8,10 +9,15 @@
 #include "app/SwitchScreen.h"
 #include "app/SwitcherScreen.h"
 #include "site/ShellRoutes.h"
+#include "details/Details.h"
 #include "details/DetailsNavigationController.h"
 #include "platform/ui/Images.h"
 #include "profile/Profile.h"
 #include "platform/ui/NavigationController.h"
+#include "portals/PortalsNavigationController.h"
+#include "portals/QrScanner.h"
+#include "portals/RequestList.h"
+#include "portals/RequestTypesNavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarItem.h"
 #include "session/LoginViewController.h"
@@ -53,6 +59,20 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
                                  return delegate->messaging().fcmToken();
                              return std::nullopt;
                          });
+    ShellRoutes::installDailyCheckSlot([](QObject *context, std::function<void(bool)> callback) {
+        DailyCheckCompletion::install(context, std::move(callback));
+    });
+    ShellRoutes::installDetailsBuilder([](const QString &issueKey, const QString &issueId,
+                                          const QString &portalId) -> platform::ViewController * {
+        auto *navigation = new DetailsNavigationController;
+        if (auto *screen = qobject_cast<Details *>(navigation->topViewController())) {
+            screen->issueKey = issueKey;
+            screen->issueId = issueId;
+            screen->portalId = portalId;
+            screen->isComment = false;
+        }
+        return navigation;
+    });
     registry.registerScreen(QStringLiteral("Main"), [] { return new SwitcherScreen; });
     registry.setInitialIdentifier(QStringLiteral("Main"));
     registry.registerScreen(QStringLiteral("mainViewController"), [] { return MainViewController::fromRegistry(); });
@@ -65,7 +85,16 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("ssoLogin"), [] { return new SsoLoginNavigation; });
     registry.registerScreen(QStringLiteral("resetPassword"), [] { return new ResetPassword; });
     registry.registerScreen(QStringLiteral("signUpController"), [] { return new SignUpViewController; });
-    registry.registerScreen(QStringLiteral("homeTab"), [] { return tabScreen(QStringLiteral("home"), QStringLiteral("tabHome")); });
+    registry.registerScreen(QStringLiteral("homeTab"), [] {
+        auto *navigation = new PortalsNavigationController;
+        navigation->tabBarItem()->setIcon(platform::Images::find(QStringLiteral("tabHome")));
+        return navigation;
+    });
+    // Until the request types of a portal are listed, the screen shows which portal it is for.
+    registry.registerScreen(QStringLiteral("requestList"), [] { return new RequestList; });
+    registry.registerScreen(QStringLiteral("requestTypesNavigationController"),
+                            [] { return new RequestTypesNavigationController; });
+    registry.registerScreen(QStringLiteral("qrScanner"), [] { return new QrScanner; });
     registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests"), QStringLiteral("tabRequests")); });
     registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification"), QStringLiteral("tabNotifications")); });
     registry.registerScreen(QStringLiteral("profileTab"), [] {

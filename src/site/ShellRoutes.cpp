@@ -40,3 +40,35 @@ std::optional<QString> ShellRoutes::pushToken()
 {
     return installed().pushToken ? installed().pushToken() : std::nullopt;
 }
+
+namespace {
+ShellRoutes::DailyCheckSlot &dailyCheckSlot()
+{
+    static ShellRoutes::DailyCheckSlot slot;
+    return slot;
+}
+} // namespace
+
+void ShellRoutes::installDailyCheckSlot(DailyCheckSlot slot) { dailyCheckSlot() = std::move(slot); }
+
+void ShellRoutes::setDailyCheckCompletion(QObject *context, std::function<void(bool)> callback)
+{
+    if (dailyCheckSlot())
+        dailyCheckSlot()(context, std::move(callback));
+}
+
+namespace {
+ShellRoutes::DetailsBuilder &detailsBuilder()
+{
+    static ShellRoutes::DetailsBuilder builder;
+    return builder;
+}
+} // namespace
+
+void ShellRoutes::installDetailsBuilder(DetailsBuilder builder) { detailsBuilder() = std::move(builder); }
+
+platform::ViewController *ShellRoutes::detailsScreen(const QString &issueKey, const QString &issueId,
+                                                     const QString &portalId)
+{
+    return detailsBuilder() ? detailsBuilder()(issueKey, issueId, portalId) : nullptr;
+}

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <optional>
+
+namespace platform {
+class ViewController;
+}
 
 // What the screens below the shell need of it, installed by the shell at start: the
 // switch of the window's root and the values of the last link that opened the app, and the push token. The
@@ -36,4 +41,19 @@ public:
     // The push registration token as the shell's messaging has it (empty while none was
     // made); nothing while no shell runs.
     static std::optional<QString> pushToken();
+
+    // The shell's once-a-day slot for the home tab's companion check: a callback tied to
+    // context, replacing any earlier one, called by the shell after its daily update prompt.
+    using DailyCheckSlot = std::function<void(QObject *context, std::function<void(bool)> callback)>;
+    static void installDailyCheckSlot(DailyCheckSlot slot);
+    // Does nothing while no shell is installed.
+    static void setDailyCheckCompletion(QObject *context, std::function<void(bool)> callback);
+
+    // The request details screen in its navigation container, as the shell builds it for a
+    // request a link or a push message left to open; nothing while no shell is installed.
+    using DetailsBuilder = std::function<platform::ViewController *(const QString &issueKey, const QString &issueId,
+                                                                     const QString &portalId)>;
+    static void installDetailsBuilder(DetailsBuilder builder);
+    static platform::ViewController *detailsScreen(const QString &issueKey, const QString &issueId,
+                                                   const QString &portalId);
 };

@@ -73,14 +73,14 @@ TEST_F(AppShellUiTest, LaunchShowsTheSiteScreenOrTheTabBarAndSignsOutAnOldVersio
             QStringList titles;
             for (platform::ViewController *tab : tabBar->viewControllers())
                 titles << tab->tabBarItem()->title();
-            EXPECT_EQ(titles, (QStringList{QStringLiteral("Home"), Bundle::localizedString(QStringLiteral("requests")),
+            EXPECT_EQ(titles, (QStringList{Bundle::localizedString(QStringLiteral("portals")), Bundle::localizedString(QStringLiteral("requests")),
                                            Bundle::localizedString(QStringLiteral("notification")),
                                            Bundle::localizedString(QStringLiteral("profile"))}));
             platform::TabBarItem *bell = tabBar->viewControllers().at(MainViewController::notificationsTab)->tabBarItem();
             EXPECT_EQ(bell->badgeValue(), QString());
             one.app->setIconBadgeNumber(2);
             EXPECT_TRUE(QTest::qWaitFor([&] { return bell->badgeValue() == QStringLiteral("2"); }));
-            EXPECT_TRUE(UiDriver::findByText(one.delegate->window(), QStringLiteral("Home")));
+            EXPECT_TRUE(UiDriver::findByText(one.delegate->window(), Bundle::localizedString(QStringLiteral("portals"))));
         } else {
             EXPECT_EQ(one.root()->title(), Bundle::localizedString(QStringLiteral("enterJiraURL")));
         }

@@ -85,6 +85,9 @@ constexpr Glyph kGlyphs[] = {
     {u"share", 0xF1E0, 0x21AA},
     {u"transition", 0xF0EC, 0x21C4},
     {u"document", 0xF15B, 0x25A4},
+    {u"qr-code", 0xF029, 0x25A6},
+    {u"camera", 0xF030, 0x25C9},
+    {u"picture", 0xF03E, 0x25A3},
 };
 
 struct State {

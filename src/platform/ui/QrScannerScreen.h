@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/ui/ViewController.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QCamera;
+class QMediaCaptureSession;
+class QVideoSink;
+class QVideoFrame;
+
+namespace platform {
+
+// The QR-code scanner kit: reads a code from a picture file, or from the camera when the
+// machine has one, and reports to its owner what it read, that the user closed it, or what
+// went wrong. The owner decides what a code means and dismisses the screen.
+class QrScannerScreen : public ViewController {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString title;
+        QString choosePicture;
+        QString useCamera;
+        QString close;
+        QString noCode;
+    };
+
+    explicit QrScannerScreen(Texts texts, QObject *parent = nullptr);
+    ~QrScannerScreen() override;
+
+    std::function<void(QrScannerScreen *, const QString &code)> onCode;
+    std::function<void(QrScannerScreen *)> onDismiss;
+    std::function<void(QrScannerScreen *, const QString &why)> onError;
+
+    // What the picture button does once the user has picked a file.
+    void readPicture(const QString &path);
+    void readImage(const QImage &image);
+    // The file dialog of the picture button; tests put their own chooser in its place.
+    void setPictureChooser(std::function<QString(QWidget *parent)> chooser) { chooser_ = std::move(chooser); }
+
+    static bool hasCamera();
+    bool isCameraRunning() const;
+
+protected:
+    QWidget *loadView() override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    void choosePicture();
+    void startCamera();
+    void stopCamera();
+    void frameArrived(const QVideoFrame &frame);
+    void report(const QString &code);
+
+    Texts texts_;
+    QLabel *preview_ = nullptr;
+    QLabel *status_ = nullptr;
+    QPushButton *cameraButton_ = nullptr;
+    std::function<QString(QWidget *)> chooser_;
+    std::unique_ptr<QCamera> camera_;
+    std::unique_ptr<QMediaCaptureSession> session_;
+    std::unique_ptr<QVideoSink> sink_;
+    qint64 lastDecode_ = 0;
+    bool reported_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,901 @@
+#include "portals/Portals.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/CookieJar.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/Services.h"
+#include "platform/core/UpdateChecker.h"
+#include "platform/core/UrlBuilder.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/QrScannerScreen.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableView.h"
+#include "portals/PortalTableCell.h"
+#include "portals/PortalWebItem.h"
+#include "portals/PortalsLog.h"
+#include "portals/AddonCompatibility.h"
+#include "portals/PushRegistrationSync.h"
+#include "portals/QrScanner.h"
+#include "portals/RequestList.h"
+#include "portals/RequestTypesNavigationController.h"
+#include "session/CommonErrors.h"
+#include "site/Bundle.h"
+#include "site/CoreDataStack.h"
+#include "site/JsonFields.h"
+#include "site/ShellRoutes.h"
+#include "ui/CustomImageView.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using platform::Json;
+
+namespace {
+
+const QString kSiteKey = QStringLiteral("refinedThemeSiteSelected");
+const QString kSiteName = QStringLiteral("refinedThemeSiteSelectedName");
+const QString kSharedPortalName = QStringLiteral("sharedPortalName");
+const QString kCategoryPath = QStringLiteral("/plugins/servlet/desk/category/");
+
+QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
+
+// An object with members or an array with elements; anything else has none.
+bool hasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
+
+std::optional<QString> strictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
+
+platform::UserDefaults *defaults() { return platform::Services::current().defaults; }
+
+enum class RowKind { Link, Heading, Category, Web, Portal };
+
+RowKind rowKind(const PortalDataHolder &row)
+{
+    const QString type = row.type.value_or(QString());
+    const QString link = row.link.value_or(QString());
+    if (type == u"LINK")
+        return RowKind::Link;
+    if (link.isEmpty() && type != u"JSD")
+        return RowKind::Heading;
+    if (link.contains(kCategoryPath))
+        return RowKind::Category;
+    if (!link.isEmpty())
+        return RowKind::Web;
+    return RowKind::Portal;
+}
+
+QPixmap rowImage(const QString &name, int size) { return platform::Images::pixmap(name, QSize(size, size)); }
+
+} // namespace
+
+Portals::Portals(QObject *parent) : platform::ViewController(parent)
+{
+    CoreDataStack store;
+    entityDetails = store.fetchOrCreate<UserDetails>();
+    entityInfo = store.fetchOrCreate<UserInfo>();
+    errorsInCommon = new CommonErrors(this);
+    refinedThemeSiteSelected = QStringLiteral("global");
+    if (platform::UserDefaults *d = defaults())
+        if (const std::optional<QString> key = d->string(kSiteKey); key && !key->isEmpty())
+            refinedThemeSiteSelected = *key;
+    setTitle(localized("portals"));
+}
+
+Portals::~Portals()
+{
+    // The table goes first, while this screen can still answer it; the window may have
+    // taken the view down already.
+    delete table_.data();
+}
+
+QStringList Portals::modelNames(bool cloud)
+{
+    return {cloud ? QStringLiteral("featuredAndSortedPortals") : QStringLiteral("portals"), QStringLiteral("user"),
+            QStringLiteral("announcement"), QStringLiteral("helpCenterBranding")};
+}
+
+Json Portals::modelsBody(bool cloud)
+{
+    Json body = Json::object();
+    body.set("models", Json::fromStringList(modelNames(cloud)));
+    return body;
+}
+
+// ---- View ------------------------------------------------------------------------------
+
+QWidget *Portals::loadView()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("portals"));
+    view->setAttribute(Qt::WA_StyledBackground, true);
+    view->setStyleSheet(QStringLiteral("#portals { background: white; }"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    tableViewList = new platform::TableView(view);
+    table_ = tableViewList;
+    tableViewList->setObjectName(QStringLiteral("tableViewList"));
+    // Read out as the list of portals, in the interface language.
+    tableViewList->setAccessibleName(Bundle::localized(QStringLiteral("portals")));
+    tableViewList->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    tableViewList->setEstimatedRowHeight(72);
+    tableViewList->setFrameShape(QFrame::NoFrame);
+    column->addWidget(tableViewList);
+
+    header_ = new QWidget;
+    header_->setObjectName(QStringLiteral("helpCenterHeader"));
+    auto *headerColumn = new QVBoxLayout(header_);
+    headerColumn->setContentsMargins(16, 12, 16, 4);
+    headerColumn->setSpacing(6);
+    helpCenterTitleLabel = new QLabel(header_);
+    helpCenterTitleLabel->setObjectName(QStringLiteral("helpCenterTitleLabel"));
+    helpCenterTitleLabel->setWordWrap(true);
+    helpCenterTitleLabel->setTextFormat(Qt::PlainText);
+    helpCenterTitleLabel->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 20));
+    helpCenterTitleLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(platform::NamedColors::color(QStringLiteral("HeaderTextColor")).name()));
+    headerColumn->addWidget(helpCenterTitleLabel);
+    helpCenterDescriptionLabel = new QLabel(header_);
+    helpCenterDescriptionLabel->setObjectName(QStringLiteral("helpCenterDescriptionLabel"));
+    helpCenterDescriptionLabel->setWordWrap(true);
+    helpCenterDescriptionLabel->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 14));
+    helpCenterDescriptionLabel->setStyleSheet(
+        QStringLiteral("color: %1;").arg(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")).name()));
+    helpCenterDescriptionLabel->hide();
+    headerColumn->addWidget(helpCenterDescriptionLabel);
+    helpCenterButton = new QPushButton(header_);
+    helpCenterButton->setObjectName(QStringLiteral("helpCenterButton"));
+    helpCenterButton->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14));
+    helpCenterButton->setCursor(Qt::PointingHandCursor);
+    helpCenterButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 8px;"
+                       " padding: 6px 12px; text-align: left; }")
+            .arg(platform::NamedColors::color(QStringLiteral("MainColor")).name()));
+    helpCenterButton->hide();
+    connect(helpCenterButton, &QPushButton::clicked, this, [this] { showAvailableSites(); });
+    headerColumn->addWidget(helpCenterButton, 0, Qt::AlignLeft);
+
+    activityIndicatorView = new platform::ActivityIndicator(view);
+    activityIndicatorView->setObjectName(QStringLiteral("activityIndicatorView"));
+    activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+    return view;
+}
+
+void Portals::viewDidLoad()
+{
+    if (platform::UserDefaults *d = defaults()) {
+        if (const std::optional<QString> name = d->string(kSiteName))
+            helpCenterBranding.insert(kSharedPortalName, *name);
+        else
+            helpCenterBranding.remove(kSharedPortalName);
+    }
+    tableViewList->setDataSource(this);
+    tableViewList->setDelegate(this);
+
+    auto *qr = new platform::BarButtonItem(
+        QIcon(platform::IconGlyphs::pixmap(QStringLiteral("qr-code"), QSize(22, 22),
+                                           platform::NamedColors::color(QStringLiteral("HeaderTextColor")))),
+        [this] { openQrScanner(); }, this);
+    qr->setAccessibleName(localized("scanQrCode"));
+    navigationItem()->setRightBarButtonItem(qr);
+
+    refreshController = new platform::RefreshControl(tableViewList);
+    connect(refreshController, &platform::RefreshControl::valueChanged, this, &Portals::pulledRefreshControl);
+
+    startLoading();
+    updateHeader();
+    if (platform::Clock *clock = platform::Services::current().clock)
+        clock->singleShot(firstLoadDelayMs, this, [this] { loadPortalList(true, true, refinedThemeSiteSelected); });
+    else
+        loadPortalList(true, true, refinedThemeSiteSelected);
+
+    const ShellRoutes::LinkValues link = ShellRoutes::lastLink();
+    if (!link.issueKey.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, link] {
+                platform::ViewController *details = ShellRoutes::detailsScreen(link.issueKey, link.issueId, link.portalId);
+                if (!details)
+                    return;
+                if (platform::NavigationController *navigation = navigationController())
+                    navigation->present(details, true);
+                else
+                    delete details;
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void Portals::viewDidAppear(bool animated)
+{
+    Q_UNUSED(animated)
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->tabBarItem()->setTitle(localized("portals"));
+}
+
+void Portals::viewWillDisappear(bool animated)
+{
+    Q_UNUSED(animated)
+    CoreDataStack().saveContext();
+}
+
+void Portals::updateHeader()
+{
+    const QString title = helpCenterTitleLabel->text();
+    helpCenterTitleLabel->setVisible(!title.isEmpty());
+    const bool switchable = refinedThemeSitesArray.size() >= 2;
+    if (switchable) {
+        const QString name = helpCenterBranding.value(kSharedPortalName, localized("helpCenter"));
+        helpCenterButton->setText(name + QStringLiteral("  ▾"));
+        helpCenterButton->setAccessibleName(localized("selectSite"));
+    }
+    helpCenterButton->setVisible(switchable);
+    const bool shown = !title.isEmpty() || switchable;
+    tableViewList->setTableHeaderView(shown ? header_ : nullptr);
+}
+
+// ---- Loading ---------------------------------------------------------------------------
+
+void Portals::startLoading()
+{
+    addonInfo.getAddonInfo(this)
+        .done(this, [this](const Json &info) { scheduleCompatibilityCheck(info, std::nullopt); })
+        .catchError(this, [this](const HttpErrorHandler &failure) { scheduleCompatibilityCheck(Json::array(), failure); });
+}
+
+RestPromise Portals::getServiceDesks()
+{
+    const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+    const QString path = QStringLiteral("/rest/servicedeskapi/servicedesk");
+    RestCall call(this, "GET", platform::UrlBuilder(site).encodedPath(path).build());
+    call.log(QStringLiteral("Model Rest API Portals screen: "), LogValue(site + path));
+    call.successMessage = QStringLiteral("======> Model Rest API Response Success Portal screen: ");
+    return RestApi::json(call);
+}
+
+void Portals::loadPortalList(bool showIndicator, bool resyncPush, const QString &siteKey)
+{
+    if (showIndicator)
+        activityIndicatorView->startAnimating();
+    const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+    const RestPromise roles = httpAPIs.requestJSON(this, site + QStringLiteral("/rest/api/3/applicationrole"), "GET");
+    const RestPromise models =
+        modelApiFunc.postModels(this, std::nullopt, QStringLiteral("portals"), modelsBody(Common::isCloudSite(site)));
+    const RestPromise theme = refinedThemeRestApiClass.getSite(this, siteKey);
+    const RestPromise desks = getServiceDesks();
+    RestPromise::allSettled({models, theme, roles, desks})
+        .done(this, [this, siteKey, resyncPush, showIndicator](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
+            Common::splitResolvedResults(all, [&](const Common::ResolvedPairs &pairs) {
+                handlePortalListResults(pairs, siteKey, resyncPush);
+            });
+            finishPortalListLoad(showIndicator);
+        });
+}
+
+void Portals::handlePortalListResults(const Common::ResolvedPairs &results, const QString &siteKey, bool resyncPush)
+{
+    refinedThemeSitesArray.clear();
+    portalArrayDataHolder.clear();
+    announcementArray.clear();
+    const Json &models = results[0].json;
+    const Json &theme = results[1].json;
+    const Json &roles = results[2].json;
+    const Json &desks = results[3].json;
+
+    if (results[0].error) {
+        errorsInCommon->handleError(this, false, tableViewList, results[0].error, activityIndicatorView,
+                                    [this](bool retry) { retryPortalList(retry); });
+        endLoad(roles, resyncPush);
+        return;
+    }
+    if (!hasElements(models)) {
+        errorsInCommon->installPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"), this, tableViewList,
+                                    [this](bool retry) { retryPortalList(retry); });
+        endLoad(roles, resyncPush);
+        return;
+    }
+
+    readUserInfo(models["user"]);
+
+    std::optional<Json> structure;
+    if (theme["structures"].isArray())
+        structure = theme["structures"][0];
+
+    const Json menuLinks = models["user"]["customMenuLinks"];
+    if (menuLinks.isArray())
+        for (const Json &link : menuLinks.elements())
+            if (strictText(link["key"])
+                == QStringLiteral("com.intenso.jira.plugins.translation.jsd-translation:change-language-link")) {
+                if (platform::UserDefaults *d = defaults())
+                    d->setBool(QStringLiteral("translationForeJiraExists"), true);
+                break;
+            }
+
+    const std::optional<Json> serviceDesks =
+        !results[3].error && hasElements(desks) ? std::optional<Json>(desks) : std::nullopt;
+
+    if (!hasElements(theme) || !structure) {
+        buildPortalRows(models, serviceDesks);
+        applyHelpCenterBranding(models, false);
+        readAnnouncements(models, false);
+        updateHeader();
+        endLoad(roles, resyncPush);
+        return;
+    }
+
+    const Json sites = theme["sites"];
+    if (sites.isArray() && sites.size() >= 2)
+        for (const Json &one : sites.elements()) {
+            const std::optional<QString> name = strictText(one["name"]);
+            const std::optional<QString> key = strictText(one["key"]);
+            // A site the switch could not name or ask for is no choice.
+            if (name && key)
+                refinedThemeSitesArray.append({*name, *key});
+        }
+
+    const bool plainGlobal = siteKey == u"global" && !theme["globalJsdThemingActivated"].boolValue(false)
+                             && !theme["isAdmin"].boolValue(false);
+    if (plainGlobal) {
+        buildPortalRows(models, serviceDesks);
+        readAnnouncements(models, false);
+        applyHelpCenterBranding(models, true);
+    } else {
+        const Json groups = theme["user"]["userGroups"];
+        if (groups.isArray() && groups.size() > 0) {
+            userGroupsPermissionRefinedTheme.clear();
+            for (const Json &group : groups.elements())
+                if (group.isString())
+                    userGroupsPermissionRefinedTheme.append(group.stringValue());
+        }
+        if ((*structure)["layout"].isObject())
+            buildLayoutRows(models, *structure);
+        else
+            buildStructureRows(models, (*structure)["children"]);
+        readAnnouncements(theme["announcementBanners"], true);
+        applyHelpCenterBranding(models, true);
+    }
+    if (const std::optional<QString> name = strictText((*structure)["name"]))
+        helpCenterBranding.insert(kSharedPortalName, *name);
+    else
+        helpCenterBranding.remove(kSharedPortalName);
+    helpCenterTitleLabel->setText(helpCenterBranding.value(kSharedPortalName, localized("helpCenter")));
+    updateHeader();
+    endLoad(roles, resyncPush);
+}
+
+void Portals::endLoad(const Json &roles, bool resyncPush)
+{
+    if (hasElements(roles) && entityDetails)
+        entityDetails->agentForPortal = true;
+    if (resyncPush)
+        PushRegistrationSync::resync(entityDetails && entityDetails->switchIsOn);
+    // What the load learnt of the user is kept at once, not only when the tab is left.
+    CoreDataStack().saveContext();
+}
+
+void Portals::finishPortalListLoad(bool showIndicator)
+{
+    if (showIndicator)
+        activityIndicatorView->stopAnimating();
+    else
+        refreshController->endRefreshing();
+    tableViewList->reloadData();
+    emit listLoadFinished();
+}
+
+void Portals::retryPortalList(bool retry)
+{
+    if (retry)
+        loadPortalList(true, false, refinedThemeSiteSelected);
+}
+
+void Portals::pulledRefreshControl() { loadPortalList(false, true, refinedThemeSiteSelected); }
+
+// ---- Builders --------------------------------------------------------------------------
+
+void Portals::readUserInfo(const Json &user)
+{
+    if (!entityDetails)
+        return;
+    UserDetails &record = *entityDetails;
+    record.userInfokey = strictText(user["key"]).value_or(QString());
+    record.userInfouserNames = strictText(user["userName"]);
+    record.userInfodisplayName = strictText(user["displayName"]);
+    record.userInfoemail = strictText(user["email"]);
+    record.agentForPortal = false;
+    record.canAdministerJIRA = user["canAdministerJIRA"].isBool() && user["canAdministerJIRA"].boolValue();
+    record.accountId = strictText(user["accountId"]);
+    if (const std::optional<QString> avatar = strictText(user["avatars"]["xlarge"]))
+        record.profileImage = avatar;
+}
+
+void Portals::buildPortalRows(const Json &models, const std::optional<Json> &serviceDesks)
+{
+    QList<Json> portals;
+    if (models["portals"].isArray())
+        portals = models["portals"].elements();
+    else if (models["featuredAndSortedPortals"]["portals"].isArray())
+        portals = models["featuredAndSortedPortals"]["portals"].elements();
+
+    if (portals.isEmpty()) {
+        errorsInCommon->installPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"), this, tableViewList,
+                                    [this](bool retry) { retryPortalList(retry); });
+        tableViewList->reloadData();
+        return;
+    }
+
+    const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+    auto rowOf = [&site](const Json &portal, const std::optional<QString> &id) {
+        PortalDataHolder row;
+        row.portalId = id;
+        row.projectName = strictText(portal["name"]);
+        row.projectKey = strictText(portal["key"]);
+        if (const std::optional<QString> logo = strictText(portal["logoUrl"]))
+            row.logoUrl = site + *logo;
+        row.type = QStringLiteral("JSD");
+        return row;
+    };
+
+    // Ids that are absent or not texts match nothing: two unknown ids are no evidence of
+    // one portal.
+    if (serviceDesks)
+        for (const Json &desk : (*serviceDesks)["values"].elements()) {
+            const std::optional<QString> deskId = strictText(desk["id"]);
+            if (!deskId)
+                continue;
+            for (const Json &portal : portals)
+                if (strictText(portal["id"]) == deskId)
+                    portalArrayDataHolder.append(rowOf(portal, deskId));
+        }
+
+    // Without the desks' order (their request failed, or it named none of these portals)
+    // the portals keep the models' order rather than leaving the tab blank.
+    if (portalArrayDataHolder.isEmpty()) {
+        qCInfo(lcPortals) << "service desks give no order; portals listed in the models' order";
+        for (const Json &portal : portals)
+            portalArrayDataHolder.append(rowOf(portal, JsonFields::text(portal["id"])));
+    }
+    openSinglePortal();
+}
+
+void Portals::buildLayoutRows(const Json &models, const Json &structure)
+{
+    // The theming layout's cards come with the help-centre layout; until then a theming site
+    // lists the portals of the models.
+    Q_UNUSED(structure)
+    buildPortalRows(models, std::nullopt);
+}
+
+void Portals::buildStructureRows(const Json &models, const Json &children)
+{
+    Q_UNUSED(children)
+    buildPortalRows(models, std::nullopt);
+}
+
+void Portals::applyHelpCenterBranding(const Json &models, bool themed)
+{
+    // The header's branding texts and colours come with the help-centre header.
+    Q_UNUSED(models)
+    Q_UNUSED(themed)
+}
+
+void Portals::readAnnouncements(const Json &source, bool themed)
+{
+    // The banners come with the announcements.
+    Q_UNUSED(source)
+    Q_UNUSED(themed)
+}
+
+void Portals::openSinglePortal()
+{
+    // Only a lone portal opens by itself, once per screen: a customer coming back to the
+    // tab is not thrown into it again.
+    if (singlePortalOpened_ || portalArrayDataHolder.size() != 1 || refinedThemeSitesArray.size() > 1
+        || portalArrayDataHolder.first().type != QStringLiteral("JSD"))
+        return;
+    singlePortalOpened_ = true;
+    if (platform::Device::isPhone()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (portalArrayDataHolder.size() == 1)
+                    presentRequestTypes(requestTypesController(0));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    tableViewList->selectRow(platform::IndexPath{0, 0}, true);
+    if (platform::SplitViewController *split = splitViewController())
+        split->showDetailViewController(requestTypesController(0));
+}
+
+platform::ViewController *Portals::requestTypesController(int row)
+{
+    if (row < 0 || row >= portalArrayDataHolder.size())
+        return nullptr;
+    const PortalDataHolder &portal = portalArrayDataHolder.at(row);
+    auto *navigation = new RequestTypesNavigationController;
+    if (RequestList *list = navigation->requestList()) {
+        list->portalId = portal.portalId.value_or(QString());
+        list->setTitle(portal.projectName.value_or(QString()).toUpper());
+    }
+    return navigation;
+}
+
+void Portals::presentRequestTypes(platform::ViewController *controller)
+{
+    if (!controller)
+        return;
+    platform::NavigationController *navigation = navigationController();
+    if (!navigation) {
+        delete controller;
+        return;
+    }
+    controller->setModalPresentationStyle(ModalPresentationStyle::SlideIn);
+    navigation->present(controller, true);
+}
+
+// ---- Companion plugin ------------------------------------------------------------------
+
+void Portals::scheduleCompatibilityCheck(const Json &info, const std::optional<HttpErrorHandler> &failure)
+{
+    ShellRoutes::setDailyCheckCompletion(this, [this, info, failure](bool) { checkCompatibility(info, failure); });
+    platform::UserDefaults *d = defaults();
+    platform::Clock *clock = platform::Services::current().clock;
+    if (!d || !clock)
+        return;
+    const std::optional<QDateTime> last = d->date(QStringLiteral("lastAccessDate"));
+    if (last && last->isValid() && last->toLocalTime().date() == clock->now().toLocalTime().date())
+        checkCompatibility(info, failure);
+}
+
+void Portals::checkCompatibility(const Json &info, const std::optional<HttpErrorHandler> &failure)
+{
+    switch (AddonCompatibility::decide(info, failure)) {
+    case AddonCompatibility::Outcome::None:
+        if (failure)
+            qCInfo(lcPortals) << "companion plugin information unknown; nothing to say";
+        return;
+    case AddonCompatibility::Outcome::UpdateAddon: {
+        auto *alert = new platform::AlertController(localized("updateAddon"), QString());
+        alert->addAction(localized("ok"), platform::AlertAction::Style::Default);
+        presentCompatibilityAlert(alert);
+        return;
+    }
+    case AddonCompatibility::Outcome::Blocking:
+        presentCompatibilityAlert(new platform::AlertController(localized("urgentAddOnUpdate"), QString()));
+        return;
+    case AddonCompatibility::Outcome::AppUpdate:
+        runAppUpdateCheck();
+        return;
+    }
+}
+
+void Portals::presentCompatibilityAlert(platform::AlertController *alert)
+{
+    // The check may run twice for one load (now and after the daily prompt): one alert is
+    // enough.
+    if (compatibilityAlert_ && compatibilityAlert_->presentingViewController()) {
+        delete alert;
+        return;
+    }
+    compatibilityAlert_ = alert;
+    present(alert, true);
+}
+
+void Portals::runAppUpdateCheck()
+{
+    const platform::Services &services = platform::Services::current();
+    if (!services.http)
+        return;
+    if (!updates_)
+        updates_ = std::make_unique<platform::UpdateChecker>(
+            *services.http, services.settings ? services.settings->updateCheckURL() : QString(),
+            QCoreApplication::applicationVersion());
+    updates_->checkForUpdates(this, [this](const platform::UpdateChecker::Result &result) {
+        if (!result.updateAvailable)
+            return;
+        const std::optional<QString> product = updates_->productName();
+        const QString title = product ? *product + QStringLiteral(" v") + result.version + QStringLiteral(" Available")
+                                      : QStringLiteral("Version ") + result.version + QStringLiteral(" Available");
+        auto *alert = new platform::AlertController(title, result.releaseNotes.value_or(QString()));
+        alert->addAction(QStringLiteral("Update"), platform::AlertAction::Style::Default,
+                         [this](platform::AlertAction *) {
+                             const QUrl page = updates_ ? updates_->storePageURL() : QUrl();
+                             if (page.isValid() && !page.isEmpty())
+                                 QDesktopServices::openUrl(page);
+                         });
+        presentCompatibilityAlert(alert);
+    });
+}
+
+// ---- Site switch -----------------------------------------------------------------------
+
+void Portals::showAvailableSites()
+{
+    auto *sheet = new platform::AlertController(QString(), localized("selectSite"), platform::AlertController::Style::ActionSheet);
+    for (const auto &[name, key] : std::as_const(refinedThemeSitesArray)) {
+        const QString label = name;
+        const QString value = key;
+        sheet->addAction(label, platform::AlertAction::Style::Default,
+                         [this, label, value](platform::AlertAction *) { siteChosen(label, value); });
+    }
+    sheet->addAction(localized("cancel"), platform::AlertAction::Style::Cancel);
+    QPointer<platform::AlertController> held(sheet);
+    QMetaObject::invokeMethod(
+        this,
+        [held] {
+            if (held)
+                platform::ViewController::presentOnRootViewController(held, true, {}, false);
+        },
+        Qt::QueuedConnection);
+}
+
+void Portals::siteChosen(const std::optional<QString> &label, const std::optional<QString> &value)
+{
+    if (label)
+        helpCenterBranding.insert(kSharedPortalName, *label);
+    else
+        helpCenterBranding.remove(kSharedPortalName);
+    refinedThemeSiteSelected = value.value_or(QStringLiteral("global"));
+    if (platform::UserDefaults *d = defaults()) {
+        d->setString(kSiteKey, refinedThemeSiteSelected);
+        if (label)
+            d->setString(kSiteName, *label);
+        else
+            d->remove(kSiteName);
+    }
+    loadPortalList(true, true, refinedThemeSiteSelected);
+}
+
+// ---- QR code ---------------------------------------------------------------------------
+
+void Portals::openQrScanner()
+{
+    platform::QrScannerScreen::Texts texts{localized("scanQrCode"), localized("choosePicture"), localized("useCamera"), localized("close"),
+                                           localized("noQrCodeFound")};
+    auto *scanner = new platform::QrScannerScreen(texts);
+    scanner->onCode = [this](platform::QrScannerScreen *s, const QString &code) { openScannedRequest(code, s); };
+    scanner->onDismiss = [](platform::QrScannerScreen *s) { s->dismiss(true); };
+    scanner->onError = [](platform::QrScannerScreen *, const QString &why) {
+        qCInfo(lcPortals) << "QR scanner:" << why;
+    };
+    scanner_ = scanner;
+    present(scanner, ModalPresentationStyle::FullScreen, true);
+}
+
+void Portals::openScannedRequest(const QString &code, platform::QrScannerScreen *scanner)
+{
+    if (scanner)
+        scanner->dismiss(true);
+    bool ok = false;
+    const Json link = Json::parse(code.toUtf8(), &ok);
+    const std::optional<QString> base = ok ? strictText(link["baseURL"]) : std::nullopt;
+    const std::optional<QString> site = entityInfo ? entityInfo->url : std::nullopt;
+    if (!ok || base != site) {
+        auto *alert = new platform::AlertController(localized("invalidBarcode"), QString());
+        alert->addAction(localized("ok"), platform::AlertAction::Style::Default);
+        present(alert, true);
+        return;
+    }
+    QrScanner *screen = nullptr;
+    if (platform::Application *app = platform::Application::instance())
+        if (app->screens().containsScreen(QStringLiteral("qrScanner")))
+            screen = app->screens().instantiateAs<QrScanner>(QStringLiteral("qrScanner"));
+    if (!screen)
+        screen = new QrScanner;
+    const std::optional<QString> portal = strictText(link["portalId"]);
+    const std::optional<QString> project = strictText(link["projectId"]);
+    const std::optional<QString> requestType = strictText(link["requestTypeId"]);
+    if (portal && project && requestType) {
+        screen->portalId = *portal;
+        screen->projectId = *project;
+        screen->requestTypeId = *requestType;
+    }
+    screen->qrCodeURL = link["requestFieldValues"];
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->pushViewController(screen, true);
+    else
+        delete screen;
+}
+
+// ---- Rows ------------------------------------------------------------------------------
+
+int Portals::numberOfRows(platform::TableView *table, int section)
+{
+    Q_UNUSED(table)
+    Q_UNUSED(section)
+    return int(portalArrayDataHolder.size());
+}
+
+QWidget *Portals::cellForRow(platform::TableView *table, const platform::IndexPath &indexPath)
+{
+    Q_UNUSED(table)
+    return configuredCell(indexPath);
+}
+
+QWidget *Portals::configuredCell(const platform::IndexPath &indexPath)
+{
+    auto *cell = qobject_cast<PortalTableCell *>(tableViewList->dequeueReusableCell(PortalTableCell::identifier()));
+    if (!cell)
+        cell = new PortalTableCell;
+    const PortalDataHolder &row = portalArrayDataHolder.at(indexPath.row);
+    cell->portalName->setText(row.projectName.value_or(QString()));
+    constexpr int image = 36;
+    constexpr int accessory = 16;
+    switch (rowKind(row)) {
+    case RowKind::Link:
+    case RowKind::Web:
+        cell->portalImage->setImage(rowImage(QStringLiteral("linkIcon"), image).toImage());
+        cell->setCardColor(platform::NamedColors::color(QStringLiteral("ResolvedTextInActivityColor")));
+        cell->accessoryImage->setPixmap(rowImage(QStringLiteral("linkArrowRight"), accessory));
+        break;
+    case RowKind::Heading:
+        cell->portalImage->setImage(rowImage(QStringLiteral("headset"), image).toImage());
+        cell->setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
+        cell->accessoryImage->clear();
+        break;
+    case RowKind::Category:
+        cell->portalImage->setImage(rowImage(QStringLiteral("headset"), image).toImage());
+        cell->setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
+        cell->accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessory));
+        break;
+    case RowKind::Portal:
+        cell->setCardColor(platform::NamedColors::color(QStringLiteral("MainColor")));
+        cell->accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessory));
+        break;
+    }
+    // The picture above stays until the logo arrives; a logo that cannot be had shows the
+    // view's own placeholder.
+    if (row.logoUrl)
+        cell->portalImage->loadImage(*row.logoUrl);
+    return cell;
+}
+
+void Portals::didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath)
+{
+    Q_UNUSED(table)
+    openRow(indexPath.row);
+}
+
+void Portals::didDeselectRow(platform::TableView *table, const platform::IndexPath &indexPath)
+{
+    Q_UNUSED(table)
+    clearRowHighlight(indexPath.row);
+}
+
+QPair<QString, QString> Portals::createLinkIds(const QString &link)
+{
+    QString portalId;
+    const qsizetype at = link.indexOf(QStringLiteral("portal/"));
+    if (at >= 0) {
+        const qsizetype start = at + 7;
+        const qsizetype end = link.indexOf(u'/', start);
+        if (end >= 0)
+            portalId = link.mid(start, end - start);
+    }
+    const QString requestTypeId = link.section(u'/', -1);
+    return {portalId, requestTypeId};
+}
+
+void Portals::openRow(int row)
+{
+    if (row < 0 || row >= portalArrayDataHolder.size())
+        return;
+    if (platform::Device::isPhone()) {
+        QMetaObject::invokeMethod(this, [this, row] { openRowOnPhone(row); }, Qt::QueuedConnection);
+        return;
+    }
+    const PortalDataHolder data = portalArrayDataHolder.at(row);
+    const QString link = data.link.value_or(QString());
+    platform::SplitViewController *split = splitViewController();
+    auto mark = [this, row] {
+        if (auto *cell = qobject_cast<PortalTableCell *>(tableViewList->cellForRow(platform::IndexPath{0, row})))
+            cell->setTopLayerColor(platform::NamedColors::color(QStringLiteral("TableCellsSelectionColor")));
+    };
+    platform::Application *app = platform::Application::instance();
+    if (!link.isEmpty() && link.contains(QStringLiteral("/create/"))) {
+        if (!split || !app)
+            return;
+        const auto [portalId, requestTypeId] = createLinkIds(link);
+        if (platform::ViewController *create = app->screens().instantiate(QStringLiteral("createFields"))) {
+            create->setProperty("portalId", portalId);
+            create->setProperty("requestTypeId", requestTypeId);
+            create->setTitle(QString());
+            split->showDetailViewController(new platform::NavigationController(create));
+        }
+    } else if (link.contains(kCategoryPath)) {
+        mark();
+        if (!app || !navigationController())
+            return;
+        if (platform::ViewController *category = app->screens().instantiate(QStringLiteral("categoryPortalsView"))) {
+            category->setProperty("categoryLink", link);
+            category->setTitle(data.projectName.value_or(QString()).toUpper());
+            navigationController()->pushViewController(category, true);
+        }
+    } else if (!link.isEmpty()) {
+        if (split)
+            split->showDetailViewController(openWebItem(link));
+    } else if (data.type == QStringLiteral("JSD")) {
+        mark();
+        if (split)
+            split->showDetailViewController(requestTypesController(row));
+    }
+}
+
+void Portals::openRowOnPhone(int row)
+{
+    if (row < 0 || row >= portalArrayDataHolder.size())
+        return;
+    const PortalDataHolder data = portalArrayDataHolder.at(row);
+    const QString link = data.link.value_or(QString());
+    platform::NavigationController *navigation = navigationController();
+    platform::Application *app = platform::Application::instance();
+    if (!navigation)
+        return;
+    if (!link.isEmpty() && link.contains(QStringLiteral("/create/"))) {
+        const auto [portalId, requestTypeId] = createLinkIds(link);
+        if (platform::ViewController *create = app ? app->screens().instantiate(QStringLiteral("createFields")) : nullptr) {
+            create->setProperty("portalId", portalId);
+            create->setProperty("requestTypeId", requestTypeId);
+            create->setTitle(QString());
+            navigation->pushViewController(create, true);
+        }
+    } else if (link.contains(kCategoryPath)) {
+        if (platform::ViewController *category =
+                app ? app->screens().instantiate(QStringLiteral("categoryPortalsView")) : nullptr) {
+            category->setProperty("categoryLink", link);
+            category->setTitle(data.projectName.value_or(QString()).toUpper());
+            navigation->pushViewController(category, true);
+        }
+    } else if (!link.isEmpty()) {
+        platform::ViewController *web = openWebItem(link);
+        web->setModalPresentationStyle(ModalPresentationStyle::SlideIn);
+        navigation->present(web, true);
+    } else if (data.type == QStringLiteral("JSD")) {
+        presentRequestTypes(requestTypesController(row));
+    }
+}
+
+void Portals::clearRowHighlight(int row)
+{
+    if (!platform::Device::isTablet())
+        return;
+    if (auto *cell = qobject_cast<PortalTableCell *>(tableViewList->cellForRow(platform::IndexPath{0, row})))
+        cell->setTopLayerColor(Qt::transparent);
+}
+
+platform::ViewController *Portals::openWebItem(const QString &urlString)
+{
+    auto *page = new PortalWebItem(QUrl(urlString, QUrl::StrictMode));
+    auto *navigation = new platform::NavigationController(page);
+    if (platform::Device::isPhone()) {
+        QPointer<platform::NavigationController> held(navigation);
+        auto *back = new platform::BarButtonItem(QStringLiteral(" ") + localized("back"), [held] {
+            if (held)
+                held->dismiss(true);
+        }, page);
+        back->setIcon(platform::Images::icon(QStringLiteral("arrowForBackButtonColored")));
+        page->navigationItem()->setLeftBarButtonItem(back);
+    }
+    navigation->setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    return navigation;
+}

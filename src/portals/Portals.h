@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/core/Json.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/QrScannerScreen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/ViewController.h"
+#include "portals/AddonInfoApiRequest.h"
+#include "portals/RefinedThemeRestApi.h"
+#include "session/CommonRestApi.h"
+#include "session/HttpClientAPIs.h"
+#include "site/AnnouncementObject.h"
+#include "site/Common.h"
+#include "site/PortalDataHolder.h"
+#include "site/UserDetails.h"
+#include "site/UserInfo.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class CommonErrors;
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class ActivityIndicator;
+class AlertController;
+class QrScannerScreen;
+class RefreshControl;
+class TableView;
+class UpdateChecker;
+} // namespace platform
+
+// The home tab of the signed-in user: the site's service-desk portals in the desk's order,
+// or the theming add-on's help centre, with a QR-code entry and a switch between theming
+// sites. Each load asks the site for four things together (portal models, theming site,
+// the user's application roles, service desks) and builds the tab from what came back; the
+// companion plugin's interface version is checked once per screen on the side.
+class Portals : public platform::ViewController,
+                public platform::TableViewDataSource,
+                public platform::TableViewDelegate {
+    Q_OBJECT
+public:
+    // The delay of the first load after the view has loaded.
+    static constexpr int firstLoadDelayMs = 200;
+
+    explicit Portals(QObject *parent = nullptr);
+    ~Portals() override;
+
+    platform::TableView *tableViewList = nullptr;
+    QPushButton *helpCenterButton = nullptr;
+    QLabel *helpCenterTitleLabel = nullptr;
+    QLabel *helpCenterDescriptionLabel = nullptr;
+    QStringList userGroupsPermissionRefinedTheme;
+    CommonRestApi modelApiFunc;
+    QList<PortalDataHolder> portalArrayDataHolder;
+    QMap<QString, QString> helpCenterBranding;
+    platform::ActivityIndicator *activityIndicatorView = nullptr;
+    Common common;
+    AddonInfoApiRequest addonInfo;
+    CommonErrors *errorsInCommon = nullptr;
+    RefinedThemeRestApi refinedThemeRestApiClass;
+    std::shared_ptr<UserDetails> entityDetails;
+    std::shared_ptr<UserInfo> entityInfo;
+    QList<AnnouncementObject> announcementArray;
+    QString refinedThemeSiteSelected;
+    // The theming sites of the site switch, as (display name, key).
+    QList<QPair<QString, QString>> refinedThemeSitesArray;
+    platform::RefreshControl *refreshController = nullptr;
+    HttpClientAPIs httpAPIs;
+
+    // The companion chain: the plugin's information, then the daily gate.
+    void startLoading();
+    void loadPortalList(bool showIndicator, bool resyncPush, const QString &siteKey);
+    void handlePortalListResults(const Common::ResolvedPairs &results, const QString &siteKey, bool resyncPush);
+    void finishPortalListLoad(bool showIndicator);
+    void retryPortalList(bool retry);
+    void pulledRefreshControl();
+    RestPromise getServiceDesks();
+
+    // The four model names of the home tab's load, for a cloud site or a server site.
+    static QStringList modelNames(bool cloud);
+    static platform::Json modelsBody(bool cloud);
+
+    void readUserInfo(const platform::Json &user);
+    void buildPortalRows(const platform::Json &models, const std::optional<platform::Json> &serviceDesks);
+    void buildLayoutRows(const platform::Json &models, const platform::Json &structure);
+    void buildStructureRows(const platform::Json &models, const platform::Json &children);
+    void applyHelpCenterBranding(const platform::Json &models, bool themed);
+    void readAnnouncements(const platform::Json &source, bool themed);
+    void openSinglePortal();
+    platform::ViewController *requestTypesController(int row);
+    void presentRequestTypes(platform::ViewController *controller);
+
+    void scheduleCompatibilityCheck(const platform::Json &info, const std::optional<HttpErrorHandler> &failure);
+    void checkCompatibility(const platform::Json &info, const std::optional<HttpErrorHandler> &failure);
+
+    void showAvailableSites();
+    void siteChosen(const std::optional<QString> &label, const std::optional<QString> &value);
+
+    void openQrScanner();
+    void openScannedRequest(const QString &code, platform::QrScannerScreen *scanner);
+    platform::QrScannerScreen *qrScannerScreen() const { return scanner_; }
+
+    void openRow(int row);
+    void openRowOnPhone(int row);
+    void clearRowHighlight(int row);
+    platform::ViewController *openWebItem(const QString &urlString);
+
+    // The portal and request type of a create link ".../portal/<id>/create/<type>".
+    static QPair<QString, QString> createLinkIds(const QString &link);
+
+    // Table.
+    int numberOfRows(platform::TableView *table, int section) override;
+    QWidget *cellForRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
+    void didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
+    void didDeselectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
+
+signals:
+    // The end of each list load, once its table has been reloaded.
+    void listLoadFinished();
+
+protected:
+    QWidget *loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+private:
+    QWidget *configuredCell(const platform::IndexPath &indexPath);
+    void endLoad(const platform::Json &roles, bool resyncPush);
+    void updateHeader();
+    void presentCompatibilityAlert(platform::AlertController *alert);
+    void runAppUpdateCheck();
+
+    QWidget *header_ = nullptr;
+    QPointer<platform::TableView> table_;
+    QPointer<platform::QrScannerScreen> scanner_;
+    QPointer<platform::AlertController> compatibilityAlert_;
+    std::unique_ptr<platform::UpdateChecker> updates_;
+    bool singlePortalOpened_ = false;
+};

@@ -1,0 +1,3 @@
+#include "portals/PortalsLog.h"
+
+Q_LOGGING_CATEGORY(lcPortals, "kelvaron.portals")

@@ -1,0 +1,21 @@
+#include "portals/PushRegistrationSync.h"
+
+#include "portals/PortalsLog.h"
+
+namespace {
+PushRegistrationSync::Observer &observer()
+{
+    static PushRegistrationSync::Observer value;
+    return value;
+}
+} // namespace
+
+void PushRegistrationSync::resync(bool switchIsOn)
+{
+    qCInfo(lcPortals) << (switchIsOn ? "push registration: register the device"
+                                      : "push registration: unregister the device");
+    if (observer())
+        observer()(switchIsOn);
+}
+
+void PushRegistrationSync::setObserver(Observer value) { observer() = std::move(value); }

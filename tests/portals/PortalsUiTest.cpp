@@ -1,0 +1,283 @@
+#include "PortalsScreenTest.h"
+
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/RefreshControl.h"
+#include "portals/RequestList.h"
+#include "site/UserDetails.h"
+
+#include <QPushButton>
+
+namespace {
+
+using testsite::Reply;
+using namespace Qt::StringLiterals;
+
+class PortalsUiTest : public PortalsScreenTest {};
+
+const char *kModelsPath = "/rest/servicedesk/1/customer/models";
+
+RequestList *presentedRequestList(platform::ViewController *over)
+{
+    auto *stack = qobject_cast<platform::NavigationController *>(over ? over->presentedViewController() : nullptr);
+    return stack ? qobject_cast<RequestList *>(stack->viewControllers().value(0)) : nullptr;
+}
+
+TEST_F(PortalsUiTest, FirstLoadAsksForEverythingTogetherWithTheSessionAndListsPortalsInServiceDeskOrder)
+{
+    signIn();
+    open(false);
+    // Nothing is asked for before the first load's delay.
+    EXPECT_TRUE(site.requestsTo(kModelsPath).empty());
+    services->clock().advance(Portals::firstLoadDelayMs);
+    ASSERT_TRUE(waitForLoads(1));
+
+    const auto models = site.requestsTo(kModelsPath);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].method, "POST");
+    EXPECT_EQ(models[0].body, R"({"models":["portals","user","announcement","helpCenterBranding"]})");
+    const std::string sessionCookie = std::string(testsite::FakeSite::kSessionCookie) + "=" + session;
+    for (const char *path : {"/rest/refinedtheme-jsd/latest/client/site/global", "/rest/api/3/applicationrole",
+                             "/rest/servicedeskapi/servicedesk"}) {
+        const auto received = site.requestsTo(path);
+        ASSERT_EQ(received.size(), 1u) << path;
+        EXPECT_EQ(received[0].method, "GET") << path;
+        EXPECT_NE(cookieOf(received[0]).find(sessionCookie), std::string::npos) << path;
+    }
+    EXPECT_EQ(site.requestsTo("/rest/refinedtheme-jsd/latest/client/site/global")[0].target,
+              "/rest/refinedtheme-jsd/latest/client/site/global?loadStructures=true");
+    EXPECT_NE(cookieOf(models[0]).find(sessionCookie), std::string::npos);
+
+    // The desks answer 2, 1, 3; the models list 1, 2, 3.
+    EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("Human Resources"), QStringLiteral("IT Support"),
+                                       QStringLiteral("Facilities and Workplace Services")}));
+    EXPECT_EQ(portals->portalArrayDataHolder.value(0).portalId, QStringLiteral("2"));
+    EXPECT_EQ(portals->portalArrayDataHolder.value(0).logoUrl,
+              serverUrl() + QStringLiteral("/servicedesk/customer/portal/2/logo"));
+    // One re-sync of the push registration, off as the user's switch is.
+    EXPECT_EQ(pushResyncs, QList<bool>{false});
+    // The companion plugin was asked once, without the session.
+    const auto companion = site.requestsTo("/plugins/servlet/tulmec/AddonInfo");
+    ASSERT_EQ(companion.size(), 1u);
+    EXPECT_EQ(cookieOf(companion[0]), "");
+}
+
+TEST_F(PortalsUiTest, TheSignedInUsersDetailsAreStoredFromTheModels)
+{
+    signIn();
+    {
+        CoreDataStack store;
+        auto details = store.fetchOrCreate<UserDetails>();
+        details->profileImage = QStringLiteral("old.png");
+        details->accountId = QStringLiteral("stale");
+        store.saveContext();
+    }
+    site.script("GET", "/rest/api/3/applicationrole", Reply::json(R"([{"key":"jira-servicedesk"}])"));
+    open();
+    CoreDataStack::closeAll();
+    auto details = CoreDataStack().fetchOrCreate<UserDetails>();
+    EXPECT_EQ(details->userInfokey, QStringLiteral("JIRAUSER10100"));
+    EXPECT_EQ(details->userInfouserNames, QStringLiteral("demo"));
+    EXPECT_EQ(details->userInfodisplayName, QStringLiteral("Dana Demo"));
+    EXPECT_EQ(details->userInfoemail, QStringLiteral("dana.demo@example.com"));
+    EXPECT_EQ(details->accountId, std::nullopt);
+    EXPECT_FALSE(details->canAdministerJIRA);
+    EXPECT_EQ(details->profileImage, serverUrl() + QStringLiteral("/secure/useravatar?size=xlarge&avatarId=10122"));
+    // The user has an application role: an agent.
+    EXPECT_TRUE(details->agentForPortal);
+}
+
+TEST_F(PortalsUiTest, UserRecordReadsOnlyValuesOfTheirOwnType)
+{
+    signIn();
+    site.script("POST", kModelsPath,
+                Reply::json(R"({"portals":[{"id":"1","name":"IT"}],"user":{"canAdministerJIRA":"true","userName":7}})"));
+    {
+        CoreDataStack store;
+        store.fetchOrCreate<UserDetails>()->profileImage = QStringLiteral("kept.png");
+        store.saveContext();
+    }
+    open();
+    const auto details = portals->entityDetails;
+    EXPECT_EQ(details->userInfokey, QString());
+    EXPECT_EQ(details->userInfouserNames, std::nullopt);
+    EXPECT_FALSE(details->canAdministerJIRA);
+    EXPECT_EQ(details->profileImage, QStringLiteral("kept.png"));
+    EXPECT_FALSE(details->agentForPortal);
+}
+
+TEST_F(PortalsUiTest, ACloudSiteAsksForItsFeaturedPortalsAndHasNoCompanionPlugin)
+{
+    testsite::FakeSite &cloud = cloudSite();
+    signIn(cloud, cloudUrl());
+    tab = app->screens().instantiate(QStringLiteral("homeTab"));
+    window->setRootViewController(tab);
+    window->makeKeyAndVisible();
+    portals = qobject_cast<Portals *>(navigation()->viewControllers().value(0));
+    ASSERT_NE(portals, nullptr);
+    QObject::connect(portals, &Portals::listLoadFinished, &context, [this] { ++loads; });
+    services->clock().advance(Portals::firstLoadDelayMs);
+    ASSERT_TRUE(waitForLoads(1));
+    const auto models = cloud.requestsTo(kModelsPath);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].body.rfind(R"({"models":["featuredAndSortedPortals",)", 0), 0u) << models[0].body;
+    EXPECT_TRUE(cloud.requestsTo("/plugins/servlet/tulmec/AddonInfo").empty());
+    EXPECT_EQ(rowNames().value(0), QStringLiteral("Human Resources"));
+}
+
+TEST_F(PortalsUiTest, ServiceDeskAnswersThatGiveNoOrderNeverLeaveTheTabBlankOrMultiplyRows)
+{
+    signIn();
+    struct Case {
+        const char *what;
+        Reply desks;
+        Reply models;
+        QStringList rows;
+    };
+    const std::string threePortals =
+        R"({"portals":[{"id":"1","name":"IT"},{"id":"2","name":"HR"},{"id":3,"name":"Numbered"},{"name":"No id"}]})";
+    const std::vector<Case> cases = {
+        {"desks fail", Reply::json(R"({"errorMessage":"boom"})", 500), Reply::json(threePortals),
+         {u"IT"_qs, u"HR"_qs, u"Numbered"_qs, u"No id"_qs}},
+        // Ids that are absent or numbers match nothing, not each other.
+        {"ids of other types", Reply::json(R"({"values":[{"id":"2"},{"id":3},{},{"id":"1"}]})"),
+         Reply::json(threePortals), {u"HR"_qs, u"IT"_qs}},
+        {"desks name none of the portals", Reply::json(R"({"values":[{"id":"9"}]})"), Reply::json(threePortals),
+         {u"IT"_qs, u"HR"_qs, u"Numbered"_qs, u"No id"_qs}},
+    };
+    open(false);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        site.clearScripts();
+        site.script("GET", "/rest/servicedeskapi/servicedesk", cases[i].desks);
+        site.script("POST", kModelsPath, cases[i].models);
+        if (i == 0)
+            services->clock().advance(Portals::firstLoadDelayMs);
+        else
+            portals->refreshController->pull();
+        ASSERT_TRUE(waitForLoads(int(i) + 1));
+        EXPECT_EQ(rowNames(), cases[i].rows);
+    }
+}
+
+TEST_F(PortalsUiTest, TappingAPortalSlidesInItsRequestTypes)
+{
+    signIn();
+    open();
+    QWidget *row = UiDriver::findByText(window.get(), QStringLiteral("Human Resources"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(UiDriver::click(row));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presentedRequestList(navigation()) != nullptr; }));
+    RequestList *list = presentedRequestList(navigation());
+    EXPECT_EQ(list->portalId, QStringLiteral("2"));
+    EXPECT_EQ(list->title(), QStringLiteral("HUMAN RESOURCES"));
+    EXPECT_EQ(navigation()->presentedViewController()->activePresentationStyle(),
+              platform::ViewController::ModalPresentationStyle::SlideIn);
+}
+
+TEST_F(PortalsUiTest, ALonePortalOpensByItselfOncePerScreen)
+{
+    signIn();
+    site.script("POST", kModelsPath, Reply::json(R"({"portals":[{"id":"1","name":"IT Support"}],"user":{}})"));
+    site.script("GET", "/rest/servicedeskapi/servicedesk", Reply::json(R"({"values":[{"id":"1"}]})"));
+    // No theming add-on: no other site to choose from.
+    site.script("GET", "/rest/refinedtheme-jsd/latest/client/site/global", Reply::json(R"({"message":"none"})", 404));
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presentedRequestList(navigation()) != nullptr; }));
+    EXPECT_EQ(presentedRequestList(navigation())->portalId, QStringLiteral("1"));
+    navigation()->dismiss(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation()->presentedViewController() == nullptr; }));
+
+    portals->refreshController->pull();
+    ASSERT_TRUE(waitForLoads(2));
+    QTest::qWait(50);
+    EXPECT_EQ(navigation()->presentedViewController(), nullptr);
+    // Pull-to-refresh re-syncs the push registration too.
+    EXPECT_EQ(pushResyncs.size(), 2);
+}
+
+TEST_F(PortalsUiTest, AFailedModelsRequestShowsItsPageAndTheRetryDoesNotResyncPush)
+{
+    signIn();
+    site.script("POST", kModelsPath, Reply::html("<html><body>Internal error</body></html>", 500), 1);
+    open();
+    EXPECT_TRUE(portals->portalArrayDataHolder.isEmpty());
+    platform::EmptyStatePage *page = platform::EmptyStatePage::of(portals->tableViewList);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }));
+    EXPECT_EQ(pushResyncs.size(), 1);
+
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("tapAgain"))) << UiDriver::visibleTexts(window.get()).join(u'|').toStdString();
+    ASSERT_TRUE(waitForLoads(2));
+    EXPECT_EQ(rowNames().size(), 3);
+    EXPECT_EQ(pushResyncs.size(), 1);
+    EXPECT_FALSE(page->isVisible());
+}
+
+TEST_F(PortalsUiTest, AnEmptyModelsAnswerShowsTheNoPortalsPage)
+{
+    signIn();
+    site.script("POST", kModelsPath, Reply::json("{}"));
+    open();
+    platform::EmptyStatePage *page = platform::EmptyStatePage::of(portals->tableViewList);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }));
+    EXPECT_NE(UiDriver::findByText(window.get(), text("fieldNotFound")), nullptr)
+        << UiDriver::visibleTexts(window.get()).join(u'|').toStdString();
+    EXPECT_EQ(pushResyncs, QList<bool>{false});
+}
+
+TEST_F(PortalsUiTest, SwitchingTheThemingSiteStoresItAndLoadsThatSite)
+{
+    signIn();
+    open();
+    QPushButton *switcher = UiDriver::findByName<QPushButton>(window.get(), QStringLiteral("helpCenterButton"));
+    ASSERT_NE(switcher, nullptr) << "two theming sites offer a switch";
+    ASSERT_TRUE(UiDriver::click(switcher));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() != nullptr; }));
+    EXPECT_EQ(alert()->message(), text("selectSite"));
+    ASSERT_TRUE(alert()->triggerAction(QStringLiteral("People & HR")));
+    ASSERT_TRUE(waitForLoads(2));
+
+    EXPECT_EQ(services->defaults().stringValue(QStringLiteral("refinedThemeSiteSelected")), QStringLiteral("hr"));
+    EXPECT_EQ(services->defaults().stringValue(QStringLiteral("refinedThemeSiteSelectedName")),
+              QStringLiteral("People & HR"));
+    const auto hr = site.requestsTo("/rest/refinedtheme-jsd/latest/client/site/hr");
+    ASSERT_EQ(hr.size(), 1u);
+    EXPECT_EQ(hr[0].target, "/rest/refinedtheme-jsd/latest/client/site/hr?loadStructures=true");
+    EXPECT_EQ(portals->helpCenterTitleLabel->text(), QStringLiteral("People & HR"));
+    EXPECT_EQ(pushResyncs.size(), 2);
+
+    // A new screen starts on the stored site.
+    site.clearRequests();
+    loads = 0;
+    open();
+    EXPECT_EQ(site.requestsTo("/rest/refinedtheme-jsd/latest/client/site/hr").size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The tab at phone width in a short and a long language, every row fitting its card.
+TEST_F(PortalsUiTest, TheTabFitsAPhoneInEveryLanguage)
+{
+    signIn();
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ru")}) {
+        SCOPED_TRACE(language.toStdString());
+        Bundle::setLanguage(language);
+        loads = 0;
+        open();
+        QTest::qWait(50);
+        for (int row = 0; row < portals->tableViewList->numberOfRows(0); ++row) {
+            auto *cell = qobject_cast<PortalTableCell *>(portals->tableViewList->cellForRow({0, row}));
+            ASSERT_NE(cell, nullptr);
+            // A long name wraps inside its card instead of being cut.
+            EXPECT_GE(cell->portalName->height(), cell->portalName->heightForWidth(cell->portalName->width()));
+            EXPECT_LE(cell->mapTo(window.get(), QPoint(cell->width(), 0)).x(), window->width());
+        }
+        UiDriver::grab(window.get(), QCoreApplication::applicationDirPath() + QStringLiteral("/../components/portals-")
+                                         + language + QStringLiteral(".png"));
+    }
+}
+
+} // namespace
