@@ -41,6 +41,18 @@ Reply dataReply(const FakeSite &site, const char *name, const RecordedRequest &r
     return Reply::json(body);
 }
 
+// options.<model>.<key> of a models body, "" when it is no text.
+std::string optionText(const Json &body, const char *model, const char *key)
+{
+    if (!body.contains("options") || !body["options"].is_object())
+        return {};
+    const Json &options = body["options"];
+    if (!options.contains(model) || !options[model].is_object() || !options[model].contains(key)
+        || !options[model][key].is_string())
+        return {};
+    return options[model][key].get<std::string>();
+}
+
 Reply models(const FakeSite &site, const RecordedRequest &request)
 {
     const Json body = Json::parse(request.body, nullptr, false);
@@ -51,7 +63,25 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
         if (!model.is_string() || !isModelName(model.get<std::string>()))
             continue;
         const std::string name = model.get<std::string>();
-        const std::string text = site.dataFor("models/" + name, request);
+        std::string text;
+        if (name == "reqDetails") {
+            // One request's details, by the key the portal asks about; an unknown one is no
+            // request of the site.
+            const std::string key = optionText(body, "reqDetails", "key");
+            if (isModelName(key))
+                text = site.dataFor("models/reqDetails-" + key, request);
+            if (text.empty())
+                return Reply::json(R"({"errorMessage":"Request does not exist or you do not have permission to see it."})",
+                                   404);
+        } else if (name == "portal") {
+            const std::string id = optionText(body, "portal", "id");
+            if (isModelName(id))
+                text = site.dataFor("models/portal-" + id, request);
+            if (text.empty())
+                text = site.dataFor("models/portal", request);
+        } else {
+            text = site.dataFor("models/" + name, request);
+        }
         if (text.empty())
             continue;
         Json value = Json::parse(text, nullptr, false);

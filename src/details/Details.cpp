@@ -1,32 +1,675 @@
 #include "details/Details.h"
 
+#include "details/CommentCreateView.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/FloatingActionButton.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/StackView.h"
+#include "platform/ui/StatusOverlay.h"
+#include "platform/ui/Window.h"
+#include "session/CancelAllSessionTasks.h"
+#include "session/CommonLogout.h"
+#include "site/Bundle.h"
+#include "site/CoreDataStack.h"
+#include "ui/ScrollableSegmentedControl.h"
+
+#include <QApplication>
+#include <algorithm>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
-Details::Details(QObject *parent) : platform::ViewController(parent) {}
+using platform::Json;
+
+namespace {
+
+QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+
+// How far from the left edge a drag must start to count as the edge gesture.
+constexpr int kEdgeWidth = 20;
+
+QString decimalText(const Json &value)
+{
+    const std::optional<qint64> number = value.integer();
+    return number ? QString::number(*number) : QString();
+}
+
+} // namespace
+
+Details::Details(QObject *parent) : platform::ViewController(parent)
+{
+    CoreDataStack store;
+    entityInfo = store.fetchOrCreate<UserInfo>();
+    common.entityInfo = entityInfo;
+    errorsInCommon = new CommonErrors(this);
+}
+
+Details::~Details() = default;
+
+Json Details::modelsBody(const QString &portalId, const QString &issueKey)
+{
+    Json options = Json::object();
+    options.set("portalId", Json(portalId));
+    options.set("portal", Json::object().set("id", Json(portalId)));
+    options.set("reqDetails", Json::object().set("key", Json(issueKey)));
+    options.set("portalWebFragments", Json::object().set("portalPage", Json("VIEW_REQUEST")));
+    Json body = Json::object();
+    body.set("models", Json::fromStringList({QStringLiteral("user"), QStringLiteral("organisations"),
+                                            QStringLiteral("reqDetails"), QStringLiteral("portalWebFragments"),
+                                            QStringLiteral("portal")}));
+    body.set("options", options);
+    return body;
+}
 
 QWidget *Details::loadView()
 {
     auto *view = new QWidget;
-    auto *layout = new QVBoxLayout(view);
-    keyLabel_ = new QLabel(view);
-    keyLabel_->setObjectName(QStringLiteral("issueKey"));
-    keyLabel_->setTextFormat(Qt::PlainText);
-    keyLabel_->setAlignment(Qt::AlignCenter);
-    portalLabel_ = new QLabel(view);
-    portalLabel_->setObjectName(QStringLiteral("portalId"));
-    portalLabel_->setTextFormat(Qt::PlainText);
-    portalLabel_->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(keyLabel_);
-    layout->addWidget(portalLabel_);
-    layout->addStretch();
+    view->setObjectName(QStringLiteral("details"));
+    view->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, scrollViewBottomConstraint);
+    column->setSpacing(0);
+
+    segmentController = new ScrollableSegmentedControl(view);
+    segmentController->setObjectName(QStringLiteral("segmentController"));
+    column->addWidget(segmentController);
+
+    scrollView = new QScrollArea(view);
+    scrollView->setObjectName(QStringLiteral("scrollView"));
+    scrollView->setWidgetResizable(true);
+    scrollView->setFrameShape(QFrame::NoFrame);
+    scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    stackView = new platform::StackView(platform::StackView::Axis::Vertical, content);
+    stackView->setObjectName(QStringLiteral("stackView"));
+    detailStackView = new platform::StackView(platform::StackView::Axis::Vertical);
+    detailStackView->setObjectName(QStringLiteral("detailStackView"));
+    approvedStatus = new platform::StackView(platform::StackView::Axis::Vertical);
+    approvedStatus->setObjectName(QStringLiteral("approvedStatus"));
+    commentView = new platform::StackView(platform::StackView::Axis::Vertical);
+    commentView->setObjectName(QStringLiteral("commentView"));
+    stackView->addArrangedSubview(detailStackView);
+    stackView->addArrangedSubview(approvedStatus);
+    stackView->addArrangedSubview(commentView);
+    approvedStatus->hide();
+    commentView->hide();
+    contentColumn->addWidget(stackView);
+    contentColumn->addStretch(1);
+    scrollView->setWidget(content);
+    column->addWidget(scrollView, 1);
     return view;
+}
+
+void Details::viewDidLoad()
+{
+    QWidget *root = view();
+    // The left-edge drag and the double tap on the tabs are seen wherever they land.
+    qApp->installEventFilter(this);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { goBack(); });
+
+    refreshController = new platform::RefreshControl(scrollView);
+    connect(refreshController, &platform::RefreshControl::valueChanged, this, [this] { loadDetails(false); });
+    connect(scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreActivityIfAtBottom(); });
+
+    activityIndicatorView = new platform::ActivityIndicator(root);
+    activityIndicatorView->setObjectName(QStringLiteral("activityIndicatorView"));
+    setupActionsButton();
+    platform::hideKeyboardWhenTappedAround(root);
+    setupSegmentedControl();
+    setupNavigationBar();
+    if (!portalId.isEmpty())
+        loadDetails(true);
+    setupCommentButton();
+    if (isComment)
+        showCommentBox();
 }
 
 void Details::viewWillAppear(bool animated)
 {
     Q_UNUSED(animated)
-    keyLabel_->setText(issueKey);
-    portalLabel_->setText(portalId);
+    if (platform::NavigationController *navigation = navigationController()) {
+        platform::NavigationBar *bar = navigation->navigationBar();
+        if (platform::Device::isPhone()) {
+            // The band behind the bar carries the brand colour on a phone.
+            bar->setTransparent(false);
+            bar->setBarTintColor(platform::NamedColors::color(QStringLiteral("MainColor")));
+            bar->setTintColor(Qt::white);
+            bar->setTitleTextColor(Qt::white);
+        } else {
+            bar->setTransparent(true);
+            bar->setTintColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+            bar->setTitleTextColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+        }
+    }
+    if (reloadView) {
+        reloadView = false;
+        if (callback)
+            callback(true);
+        loadDetails(true);
+    }
+}
+
+void Details::viewWillLayoutSubviews() {}
+
+void Details::setupNavigationBar()
+{
+    const bool phone = platform::Device::isPhone();
+    const QColor colour = phone ? QColor(Qt::white) : platform::NamedColors::color(QStringLiteral("HeaderTextColor"));
+    btnLeftMenu = new platform::BarButtonItem(
+        platform::Images::icon(phone ? QStringLiteral("arrowForBackButton") : QStringLiteral("arrowForBackButtonColored")),
+        [this] { goBack(); }, this);
+    btnLeftMenu->setTitle(u' ' + text("back"));
+    btnLeftMenu->setAccessibleName(text("back"));
+    Q_UNUSED(colour)
+    btnLeftMenu->setHidden(!phone);
+    navigationItem()->setLeftBarButtonItem(btnLeftMenu);
+}
+
+void Details::setupActionsButton()
+{
+    const QColor colour = platform::Device::isPhone() ? QColor(Qt::white)
+                                                      : platform::NamedColors::color(QStringLiteral("HeaderTextColor"));
+    auto *item = new platform::BarButtonItem(platform::IconGlyphs::icon(QStringLiteral("request-actions"), QSize(30, 30), colour),
+                                             [this] { openActionSheetWithSender(); }, this);
+    item->setAccessibleName(text("selectOption"));
+    navigationItem()->setRightBarButtonItem(item);
+}
+
+void Details::setupCommentButton()
+{
+    actionButton = new platform::FloatingActionButton(platform::Images::icon(QStringLiteral("commentImage")));
+    actionButton->setObjectName(QStringLiteral("actionButton"));
+    actionButton->setAccessibleName(text("addComment"));
+    actionButton->setColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
+    connect(actionButton, &QAbstractButton::clicked, this, [this] { showCommentBox(); });
+    actionButton->display(view(), 16, 16, 0);
+    actionButton->hide();
+}
+
+void Details::setupSegmentedControl()
+{
+    ScrollableSegmentedControl *control = segmentController;
+    control->setSegmentStyle(ScrollableSegmentedControlSegmentStyle::textOnly);
+    control->insertSegment(text("details"), 0);
+    control->insertSegment(text("activities"), 1);
+    control->setUnderlineSelected(true);
+    control->setSelectedSegmentIndex(0);
+    control->setFixedSegmentWidth(true);
+    QColor normal;
+    QColor selected;
+    if (platform::Device::isPhone()) {
+        normal = platform::NamedColors::color(QStringLiteral("SecondaryColor"));
+        selected = platform::NamedColors::color(QStringLiteral("DetailSelectedSegmentColor"));
+    } else {
+        normal = platform::NamedColors::color(QStringLiteral("DescriptionTextColor"));
+        selected = platform::NamedColors::color(QStringLiteral("HeaderTextColor"));
+        control->setUnderlineUnselectedColor(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
+    }
+    const QFont font = platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 16);
+    const std::pair<uint, QColor> states[] = {{ScrollableSegmentedControl::stateNormal, normal},
+                                              {ScrollableSegmentedControl::stateHighlighted, selected},
+                                              {ScrollableSegmentedControl::stateSelected, selected}};
+    for (const auto &[state, colour] : states) {
+        QTextCharFormat format;
+        format.setFont(font);
+        format.setForeground(colour);
+        control->setTitleTextAttributes(format, state);
+    }
+    connect(control, &ScrollableSegmentedControl::valueChanged, this, [this] { showSegment(segmentController); });
+}
+
+void Details::applyBottomSpace(int space)
+{
+    scrollViewBottomConstraint = space;
+    if (QLayout *layout = view()->layout())
+        layout->setContentsMargins(0, 0, 0, space);
+}
+
+void Details::showSegment(ScrollableSegmentedControl *control)
+{
+    const int index = control ? control->selectedSegmentIndex() : 0;
+    if (index == 0) {
+        applyBottomSpace(10);
+        detailStackView->show();
+        approvedStatus->hide();
+        actionButton->hide();
+        commentView->hide();
+        removeStatus();
+    } else if (!viewComment) {
+        applyBottomSpace(80);
+        detailStackView->hide();
+        approvedStatus->show();
+        actionButton->show();
+        actionButton->raise();
+        commentView->removeAllArrangedSubviews();
+        commentView->hide();
+        showNoActivityState();
+    } else {
+        applyBottomSpace(80);
+        detailStackView->hide();
+        approvedStatus->hide();
+        actionButton->hide();
+        commentView->show();
+        removeStatus();
+    }
+    navigationItem()->setTitle(viewComment ? text("addComment") : navigationTitle);
+}
+
+void Details::showNoActivityState()
+{
+    if (approvedStatus->arrangedSubviews().isEmpty())
+        showStatus(QStringLiteral("noComments"), QString(), QStringLiteral("noActivities"), [] {});
+}
+
+void Details::showCommentBox()
+{
+    segmentController->setSelectedSegmentIndex(1);
+    detailStackView->hide();
+    approvedStatus->hide();
+    actionButton->hide();
+    commentView->show();
+    navigationItem()->setTitle(text("addComment"));
+    if (!viewComment) {
+        viewComment = new CommentCreateView(this, issueId, portalId, activityIndicatorView);
+        commentView->addArrangedSubview(viewComment);
+    }
+    btnLeftMenu->setHidden(false);
+    removeStatus();
+}
+
+void Details::goBack()
+{
+    if (navigationItem()->title() == text("addComment")) {
+        activityIndicatorView->stopAnimating();
+        if (viewComment) {
+            commentView->removeArrangedSubview(viewComment);
+            viewComment->deleteLater();
+        }
+        viewComment = nullptr;
+        showSegment(segmentController);
+    } else {
+        dismiss(true);
+    }
+    if (platform::Device::isTablet())
+        btnLeftMenu->setHidden(true);
+}
+
+void Details::openActionSheetWithSender()
+{
+    auto *sheet = new platform::AlertController(QString(), text("selectOption"), platform::AlertController::Style::ActionSheet);
+    QPointer<Details> self(this);
+    for (const DefaultDataHolder &item : modelArray) {
+        const QString name = item.name.value_or(QString());
+        sheet->addAction(name, platform::AlertAction::Style::Default, [self, item](platform::AlertAction *) {
+            if (self)
+                self->handleActionSheetChoice(item);
+        });
+    }
+    sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+    if (platform::Device::isTablet())
+        if (platform::Window *w = window())
+            if (w->rootViewController())
+                sheet->setPopoverSource(w->rootViewController()->view(),
+                                        QRect(w->rootViewController()->view()->rect().center(), QSize()), false);
+    present(sheet, true);
+}
+
+void Details::handleActionSheetChoice(const DefaultDataHolder &choice)
+{
+    // The other actions come with the actions of the request.
+    if (choice.name == text("addComment"))
+        showCommentBox();
+}
+
+void Details::loadMoreActivityIfAtBottom()
+{
+    QScrollBar *bar = scrollView->verticalScrollBar();
+    if (bar->value() == bar->maximum() && segmentController->selectedSegmentIndex() == 1) {
+        applyBottomSpace(80);
+        renderActivityStream();
+    }
+}
+
+bool Details::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !isViewLoaded() || !view()->isVisible() || !(widget == view() || view()->isAncestorOf(widget)))
+        return platform::ViewController::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (segmentController && (widget == segmentController || segmentController->isAncestorOf(widget)))
+            scrollView->verticalScrollBar()->setValue(0);
+        break;
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = view()->mapFromGlobal(mouse->globalPosition().toPoint());
+        edgeDragging_ = mouse->button() == Qt::LeftButton && at.x() >= 0 && at.x() < kEdgeWidth;
+        edgeLastX_ = at.x();
+        edgeLastDx_ = 0;
+        break;
+    }
+    case QEvent::MouseMove:
+        if (edgeDragging_) {
+            const int x = view()->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()).x();
+            if (x != edgeLastX_)
+                edgeLastDx_ = x - edgeLastX_;
+            edgeLastX_ = x;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (edgeDragging_) {
+            edgeDragging_ = false;
+            // Moving right when let go: the user pushes the screen away.
+            if (edgeLastDx_ > 0) {
+                dismiss(true);
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+// ---- Loading ----------------------------------------------------------------------------
+
+void Details::loadDetails(bool showSpinner)
+{
+    detailStackView->hide();
+    approvedStatus->hide();
+    numberOfCommentsShown = 0;
+    waitingApproveView = nullptr;
+    itemsShown = 0;
+
+    auto load = std::make_shared<Load>();
+    load->generation = ++generation_;
+    load->showSpinner = showSpinner;
+    if (showSpinner)
+        ++spinnerLoads_;
+    else
+        ++refreshLoads_;
+
+    if (portalId.isEmpty() || issueKey.isEmpty()) {
+        finishLoading(load);
+        showStatus(QStringLiteral("updateAddOn"), QStringLiteral("refresh"), QStringLiteral("noActivities"),
+                   [this] { loadDetails(true); });
+        return;
+    }
+    if (showSpinner)
+        activityIndicatorView->startAnimating();
+
+    modelArray.clear();
+    activityStream = QList<Json>();
+    mediaFiles = QList<Json>();
+    const Json body = modelsBody(portalId, issueKey);
+    DefaultDataHolder share;
+    share.key = QString();
+    share.id = QString();
+    share.imageURL = QString();
+    share.name = text("shareIssue");
+    share.imageFontAwsome = platform::IconGlyphs::text(QStringLiteral("share"));
+    DefaultDataHolder comment = share;
+    comment.name = text("addComment");
+    comment.imageFontAwsome = platform::IconGlyphs::text(QStringLiteral("add-comment"));
+    modelArray << share << comment;
+
+    const QList<RestPromise> calls = {modelApiFunc.postModels(this, std::nullopt, QStringLiteral("details"), body),
+                                      requestApi.getInsightValues(this, issueKey),
+                                      requestApi.getApprovals(this, issueKey),
+                                      requestApi.getRequest(this, issueKey),
+                                      requestApi.getRequestAttachments(this, issueKey)};
+    RestPromise::allSettled(calls).done(
+        this, [this, load](const QList<platform::Settled<Json, HttpErrorHandler>> &results) {
+            handleDetailResponses(load, results);
+            finishLoading(load);
+        });
+}
+
+void Details::finishLoading(const LoadTicket &load)
+{
+    if (!load || load->finished)
+        return;
+    load->finished = true;
+    if (load->showSpinner) {
+        if (--spinnerLoads_ <= 0) {
+            spinnerLoads_ = 0;
+            activityIndicatorView->stopAnimating();
+        }
+    } else if (--refreshLoads_ <= 0) {
+        refreshLoads_ = 0;
+        refreshController->endRefreshing();
+    }
+}
+
+void Details::handleDetailResponses(const LoadTicket &load,
+                                    const QList<platform::Settled<Json, HttpErrorHandler>> &results)
+{
+    // A newer load owns the screen now.
+    if (!isCurrentLoad(load))
+        return;
+    Common::splitResolvedResults(results, [this, load](const Common::ResolvedPairs &pairs) {
+        const Json &models = pairs[0].json;
+        const std::optional<HttpErrorHandler> &failure = pairs[0].error;
+        const Json &insight = pairs[1].json;
+        const Json &approvals = pairs[2].json;
+        const Json &request = pairs[3].json;
+        const Json &attachments = pairs[4].json;
+
+        detailStackView->removeAllArrangedSubviews();
+        approvedStatus->removeAllArrangedSubviews();
+        approvalActionView = nullptr;
+        removeStatus();
+
+        if (!models.isEmpty()) {
+            const Json reqDetails = models["reqDetails"];
+            const Json issue = reqDetails["issue"];
+            const Json reporter = reqDetails["reporter"];
+            const Json portal = models["portal"];
+            requestTypeId = decimalText(issue["requestTypeId"]);
+            const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+            if (Common::isCloudSite(site)) {
+                parseRequestActions(reqDetails, false);
+                fillSections(load, issue, approvals, models, request, insight, reporter, portal, attachments);
+                return;
+            }
+            const QString projectId = decimalText(portal["projectId"]);
+            auto continueAfterEditConfig = [this, load, reqDetails, issue, approvals, models, request, insight,
+                                            reporter, portal, attachments](const std::optional<Json> &config) {
+                if (!isCurrentLoad(load))
+                    return;
+                parseRequestActions(reqDetails, config && !config->isEmpty());
+                fillSections(load, issue, approvals, models, request, insight, reporter, portal, attachments);
+            };
+            if (projectId.isEmpty() || requestTypeId.isEmpty()) {
+                // Without both ids there is no configuration to ask for: an empty one would
+                // name another resource of the add-on.
+                continueAfterEditConfig(std::nullopt);
+                return;
+            }
+            common.getRequestEditConfig(this, projectId, requestTypeId, continueAfterEditConfig);
+            return;
+        }
+        if (!failure || !failure->statusCode) {
+            // No answer at all is a connection problem, not a missing request.
+            if (failure)
+                showStatus(QStringLiteral("unableToConnect"), QStringLiteral("refresh"), QStringLiteral("noInternet"),
+                           [this] { retryFromErrorState(); });
+            else
+                showStatus(QStringLiteral("nodetails"), QStringLiteral("refresh"), QStringLiteral("noActivities"),
+                           [this] { loadDetails(true); });
+            return;
+        }
+        showErrorState(*failure->statusCode);
+    });
+}
+
+void Details::fillSections(const LoadTicket &load, const Json &issue, const Json &approvals, const Json &models,
+                           const Json &request, const Json &insight, const Json &reporter, const Json &portal,
+                           const Json &attachments)
+{
+    const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+    const bool cloud = Common::isCloudSite(site);
+    navigationTitle = issue["key"].string().value_or(QString());
+    issueId = decimalText(issue["id"]);
+    if (issue["activityStream"].isArray()) {
+        QList<Json> stream = issue["activityStream"].elements();
+        if (cloud)
+            std::reverse(stream.begin(), stream.end());
+        activityStream = stream;
+    } else {
+        activityStream.reset();
+    }
+    if (!approvals.isEmpty())
+        renderApprovalActions(approvals);
+    renderRequest(models, request, insight.isArray() ? insight : Json::array(), issue, reporter, portal, attachments);
+    if (!approvals.isEmpty())
+        renderPendingApprovals(approvals);
+
+    const Json credentials = models["readFileMediaCredentials"];
+    if (credentials.isObject() && cloud) {
+        clientId = credentials["clientId"].string();
+        endpointUrl = credentials["endpointUrl"].string();
+        const Json tokens = credentials["tokensWithFiles"];
+        if (tokens.isArray() && tokens.size() > 0) {
+            const Json first = tokens[0];
+            if (first["files"].isArray()) {
+                token = first["token"].string();
+                mediaFiles = first["files"].elements();
+            }
+        }
+    }
+    renderActivityStream();
+    const bool approvalRowShown = !approvalActionView.isNull();
+    loadExtenderPanels(load, models, issue, approvalRowShown);
+    loadSlaPanel(models, approvalRowShown);
+    showSegment(segmentController);
+    emit detailsFilled();
+}
+
+void Details::showErrorState(int statusCode)
+{
+    switch (statusCode) {
+    case 401:
+        errorsInCommon->signInAgain(this, activityIndicatorView, [this](bool signedIn) { handleReloginResult(signedIn); });
+        return;
+    case 403:
+        showStatus(QStringLiteral("noPermission"), QStringLiteral("refresh"), QStringLiteral("customerRequestsError"),
+                   [this] { retryFromErrorState(); });
+        return;
+    case 404:
+        showStatus(QStringLiteral("nodetails"), QStringLiteral("refresh"), QStringLiteral("noActivities"),
+                   [this] { retryFromErrorState(); });
+        return;
+    case 500:
+        showStatus(QStringLiteral("internalServerError"), QStringLiteral("refresh"), QStringLiteral("notFound"),
+                   [this] { retryFromErrorState(); });
+        return;
+    default:
+        showStatus(QStringLiteral("unableToConnect"), QStringLiteral("refresh"), QStringLiteral("noInternet"),
+                   [this] { retryFromErrorState(); });
+        return;
+    }
+}
+
+void Details::retryFromErrorState()
+{
+    loadDetails(true);
+    removeStatus();
+}
+
+void Details::handleReloginResult(bool signedIn)
+{
+    activityIndicatorView->stopAnimating();
+    if (signedIn) {
+        loadDetails(true);
+        return;
+    }
+    showStatus(QStringLiteral("unAuthorizedError"), QStringLiteral("refresh"), QStringLiteral("Authorization"),
+               [this] { loadDetails(true); });
+}
+
+void Details::signOut()
+{
+    CancelAllSessionTasks::run();
+    CommonLogout::logout(entityInfo && entityInfo->url ? *entityInfo->url : QString());
+}
+
+void Details::showStatus(const QString &messageKey, const QString &buttonKey, const QString &image,
+                         std::function<void()> action)
+{
+    platform::StatusOverlay::Status status;
+    status.isLoading = false;
+    status.description = Bundle::localized(messageKey);
+    status.actionTitle = buttonKey.isEmpty() ? QString() : Bundle::localized(buttonKey);
+    status.image = platform::Images::findPixmap(image, QSize(120, 120));
+    status.action = std::move(action);
+    platform::StatusOverlay::show(scrollView, status, this);
+    emit statusShown(status.description);
+}
+
+void Details::removeStatus() { platform::StatusOverlay::remove(scrollView); }
+
+QString Details::statusMessage() const
+{
+    platform::StatusOverlay *overlay = scrollView ? platform::StatusOverlay::current(scrollView) : nullptr;
+    return overlay ? overlay->status().description : QString();
+}
+
+// ---- Section builders -------------------------------------------------------------------
+
+void Details::parseRequestActions(const Json &reqDetails, bool canEdit)
+{
+    Q_UNUSED(reqDetails)
+    Q_UNUSED(canEdit)
+}
+
+void Details::renderApprovalActions(const Json &approvals) { Q_UNUSED(approvals) }
+
+void Details::renderRequest(const Json &models, const Json &request, const Json &insightValues, const Json &issue,
+                            const Json &reporter, const Json &portal, const Json &attachments)
+{
+    Q_UNUSED(models)
+    Q_UNUSED(request)
+    Q_UNUSED(insightValues)
+    Q_UNUSED(issue)
+    Q_UNUSED(reporter)
+    Q_UNUSED(portal)
+    Q_UNUSED(attachments)
+}
+
+void Details::renderPendingApprovals(const Json &approvals) { Q_UNUSED(approvals) }
+
+void Details::renderActivityStream() {}
+
+void Details::loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue, bool approvalRowShown)
+{
+    Q_UNUSED(models)
+    Q_UNUSED(issue)
+    Q_UNUSED(approvalRowShown)
+    finishLoading(load);
+}
+
+void Details::loadSlaPanel(const Json &models, bool approvalRowShown)
+{
+    Q_UNUSED(models)
+    Q_UNUSED(approvalRowShown)
 }

@@ -1,28 +1,186 @@
 #pragma once
 
+#include "details/DetailApi.h"
+#include "platform/core/Json.h"
+#include "platform/core/Promise.h"
+#include "platform/ui/ViewController.h"
+#include "session/CommonErrors.h"
+#include "session/CommonRestApi.h"
+#include "site/Common.h"
+#include "site/DefaultDataHolder.h"
+#include "site/DetailScreenContent.h"
+#include "site/HttpErrorHandler.h"
+#include "site/UserInfo.h"
+
+#include <QList>
+#include <QPointer>
 #include <QString>
 
-#include "platform/ui/ViewController.h"
+#include <functional>
+#include <memory>
+#include <optional>
 
-class QLabel;
+class CommentCreateView;
+class QScrollArea;
+class ScrollableSegmentedControl;
 
-// The request details screen. For now it shows which request it was asked to open; it
-// loads nothing yet.
+namespace platform {
+class ActivityIndicator;
+class BarButtonItem;
+class FloatingActionButton;
+class RefreshControl;
+class StackView;
+} // namespace platform
+
+// The request details screen: one request of the signed-in customer in two tabs, "details"
+// (header, fields, approvals, add-on panels) and "activities" (the activity stream and the
+// comment box), with the actions of the request, pull to refresh and the error pages.
+//
+// One load sends the portal's models call and the request's four REST reads together and
+// builds the sections once all five have settled. Loads are numbered: only the newest one
+// touches the tabs and fields; an older one that settles later only ends its indicator.
+//
+// The section builders are members that the screen's sections fill in; here they only mark
+// their place in the load.
 class Details : public platform::ViewController {
     Q_OBJECT
 public:
-    explicit Details(QObject *parent = nullptr);
+    // One load: its number and which indicator it shows.
+    struct Load {
+        int generation = 0;
+        bool showSpinner = true;
+        bool finished = false;
+    };
+    using LoadTicket = std::shared_ptr<Load>;
 
+    explicit Details(QObject *parent = nullptr);
+    ~Details() override;
+
+    // Set by the opener before the screen is shown.
     QString issueKey;
     QString issueId;
     QString portalId;
     bool isComment = false;
+    std::function<void(bool)> callback;
+    // Raised by the transition comment screen: the next appearance reloads.
+    bool reloadView = false;
+
+    // Views (made with the view).
+    platform::StackView *stackView = nullptr;
+    platform::StackView *detailStackView = nullptr;
+    platform::StackView *approvedStatus = nullptr;
+    platform::StackView *commentView = nullptr;
+    QScrollArea *scrollView = nullptr;
+    ScrollableSegmentedControl *segmentController = nullptr;
+    platform::ActivityIndicator *activityIndicatorView = nullptr;
+    platform::FloatingActionButton *actionButton = nullptr;
+    platform::RefreshControl *refreshController = nullptr;
+    platform::BarButtonItem *btnLeftMenu = nullptr;
+    QPointer<CommentCreateView> viewComment;
+    // Set by the approvals section.
+    QPointer<QWidget> approvalActionView;
+    QPointer<QWidget> waitingApproveView;
+    // Bottom space of the scroll view: 10 on the details tab, 80 on the activities tab.
+    int scrollViewBottomConstraint = 10;
+
+    // REST clients and services.
+    DetailApi requestApi;
+    CommonRestApi modelApiFunc;
+    Common common;
+    CommonErrors *errorsInCommon = nullptr;
+    std::shared_ptr<UserInfo> entityInfo;
+
+    // What the load read.
+    QString approvalId;
+    QString requestTypeId;
+    QString navigationTitle;
+    QString serviceDeskId;
+    QString reporterKey;
+    QList<DefaultDataHolder> modelArray;
+    QList<DetailScreenContent> detailsContent;
+    std::optional<QList<platform::Json>> activityStream;
+    std::optional<QList<platform::Json>> mediaFiles;
+    std::optional<QString> clientId;
+    std::optional<QString> endpointUrl;
+    std::optional<QString> token;
+    int showMoreNumber = 20;
+    int numberOfCommentsShown = 0;
+    int itemsShown = 0;
+
+    // The models body of one load.
+    static platform::Json modelsBody(const QString &portalId, const QString &issueKey);
+
+    void loadDetails(bool showSpinner);
+    void showSegment(ScrollableSegmentedControl *control);
+    void showCommentBox();
+    void showNoActivityState();
+    void showErrorState(int statusCode);
+    // The back action: closes the comment box, otherwise the screen.
+    void goBack();
+    // The actions button: the request's actions in a sheet.
+    void openActionSheetWithSender();
+    void loadMoreActivityIfAtBottom();
+    // Ends the load's indicator, once per load; the indicator stops when no load that
+    // shows it is left.
+    void finishLoading(const LoadTicket &load);
+    bool isCurrentLoad(const LoadTicket &load) const { return load && load->generation == generation_; }
+    // The number of the newest load (0 before the first).
+    int loadGeneration() const { return generation_; }
+
+    // What a status page shows (for tests and the tour).
+    QString statusMessage() const;
+
+signals:
+    // The newest load has handed everything to the section builders.
+    void detailsFilled();
+    // A status page was shown.
+    void statusShown(const QString &message);
 
 protected:
     QWidget *loadView() override;
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillLayoutSubviews() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Section builders, filled in by the sections of the screen.
+    virtual void parseRequestActions(const platform::Json &reqDetails, bool canEdit);
+    virtual void renderApprovalActions(const platform::Json &approvals);
+    virtual void renderRequest(const platform::Json &models, const platform::Json &request,
+                               const platform::Json &insightValues, const platform::Json &issue,
+                               const platform::Json &reporter, const platform::Json &portal,
+                               const platform::Json &attachments);
+    virtual void renderPendingApprovals(const platform::Json &approvals);
+    virtual void renderActivityStream();
+    // Calls finishLoading(load) once its own calls have settled.
+    virtual void loadExtenderPanels(const LoadTicket &load, const platform::Json &models, const platform::Json &issue,
+                                    bool approvalRowShown);
+    virtual void loadSlaPanel(const platform::Json &models, bool approvalRowShown);
+    // The chosen row of the actions sheet.
+    virtual void handleActionSheetChoice(const DefaultDataHolder &choice);
 
 private:
-    QLabel *keyLabel_ = nullptr;
-    QLabel *portalLabel_ = nullptr;
+    void setupActionsButton();
+    void setupCommentButton();
+    void setupSegmentedControl();
+    void setupNavigationBar();
+    void applyBottomSpace(int space);
+    void handleDetailResponses(const LoadTicket &load, const QList<platform::Settled<platform::Json, HttpErrorHandler>> &results);
+    void fillSections(const LoadTicket &load, const platform::Json &issue, const platform::Json &approvals,
+                      const platform::Json &models, const platform::Json &request, const platform::Json &insight,
+                      const platform::Json &reporter, const platform::Json &portal, const platform::Json &attachments);
+    void showStatus(const QString &messageKey, const QString &buttonKey, const QString &image,
+                    std::function<void()> action);
+    void removeStatus();
+    void retryFromErrorState();
+    void handleReloginResult(bool signedIn);
+    void signOut();
+
+    int generation_ = 0;
+    int spinnerLoads_ = 0;
+    int refreshLoads_ = 0;
+    // The left-edge drag in progress.
+    bool edgeDragging_ = false;
+    int edgeLastX_ = 0;
+    int edgeLastDx_ = 0;
 };

@@ -112,6 +112,8 @@ struct CommonErrors::Pending {
     QPointer<platform::TableView> listView;
     QPointer<platform::ActivityIndicator> activityIndicator;
     Retry completion;
+    // Set by signInAgain(): the caller shows the failure itself.
+    std::function<void()> failed;
 
     bool pageMode() const { return !isAlert && listView; }
 };
@@ -219,17 +221,43 @@ bool CommonErrors::reloginJustSucceeded() const
     return lastRelogin_ && lastRelogin_->secsTo(now()) < reloginRetryWindowSeconds;
 }
 
+void CommonErrors::signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
+                               std::function<void(bool)> done)
+{
+    Pending pending{viewController, true, nullptr, activityIndicator, [done](bool) {
+                        if (done)
+                            done(true);
+                    }};
+    pending.failed = [done] {
+        if (done)
+            done(false);
+    };
+    silentRelogin(401, std::move(pending));
+}
+
 void CommonErrors::silentRelogin(int status, platform::ViewController *viewController, bool isAlert,
                                  platform::TableView *listView, platform::ActivityIndicator *activityIndicator,
                                  Retry completion)
 {
-    Pending pending{viewController, isAlert, listView, activityIndicator, std::move(completion)};
+    silentRelogin(status, Pending{viewController, isAlert, listView, activityIndicator, std::move(completion)});
+}
+
+void CommonErrors::silentRelogin(int status, Pending pending)
+{
+    platform::ViewController *viewController = pending.viewController;
+    const bool isAlert = pending.isAlert;
+    platform::TableView *listView = pending.listView;
+    platform::ActivityIndicator *activityIndicator = pending.activityIndicator;
     if (reloginJustSucceeded()) {
         // The retry after a fresh sign-in failed the same way: tell the user rather than
         // signing in again. The next failure after this may try once more.
         lastRelogin_.reset();
         if (activityIndicator)
             activityIndicator->stopAnimating();
+        if (pending.failed) {
+            pending.failed();
+            return;
+        }
         if (status == 403) {
             HttpErrorHandler refused;
             refused.statusCode = 403;
@@ -291,6 +319,10 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                               return;   // the sign-in has told the user already
                           bool alerted = false;
                           for (const Pending &p : *waiting) {
+                              if (p.failed) {
+                                  p.failed();
+                                  continue;
+                              }
                               if (!p.pageMode()) {
                                   if (alerted)
                                       continue;

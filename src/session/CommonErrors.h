@@ -87,6 +87,14 @@ public:
     void installPage(EmptyStateApp app, const QString &imageName, platform::ViewController *viewController,
                      platform::TableView *listView, Retry completion);
 
+    // The bounded silent re-login alone, for a screen that draws its own page when it fails:
+    // done(true) once signed in again; done(false) when the sign-in failed with a failure
+    // record, or when a re-login has just succeeded and the site still refuses (no second
+    // sign-in then); done is not called when the sign-in told the user itself. Without stored
+    // credentials the sign-out offer is shown instead.
+    void signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
+                     std::function<void(bool signedIn)> done);
+
     // The standard alert: localised title, message as given, one "ok" without handler.
     static void presentAlert(platform::ViewController *viewController, const QString &title,
                              const QString &message = {});
@@ -98,6 +106,7 @@ private:
     void silentRelogin(int status, platform::ViewController *viewController, bool isAlert,
                        platform::TableView *listView, platform::ActivityIndicator *activityIndicator,
                        Retry completion);
+    void silentRelogin(int status, Pending pending);
     // Reads the stored credentials and signs in with them; answers every waiting failure.
     void startRelogin(const std::shared_ptr<QList<Pending>> &waiting);
     // The keyring did not answer (locked, slow, absent): the session stays, the user may

@@ -6,6 +6,11 @@
 #include "app/AppDelegate.h"
 #include "app/FLApplication.h"
 #include "app/MainViewController.h"
+#include "details/Details.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "details/DetailsNavigationController.h"
+#include "ui/ScrollableSegmentedControl.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "app/PlaceholderScreen.h"
 #include "app/SwitcherScreen.h"
 #include "platform/core/AppPaths.h"
@@ -394,6 +399,43 @@ void ScreenTour::signedIn()
     tabs->present(sheet, false);
     shoot(QStringLiteral("Action sheet"), QStringLiteral("request actions"));
     answerTopAlert();
+    requestDetails(tabs);
+}
+
+void ScreenTour::requestDetails(platform::ViewController *presenter)
+{
+    struct Stop {
+        const char *key;
+        bool comment;
+    };
+    for (const Stop stop : {Stop{"DESK-1", false}, Stop{"DESK-404", false}, Stop{"DESK-1", true}}) {
+        auto *navigation = session_->app->screens().instantiateAs<DetailsNavigationController>(
+            QStringLiteral("detailsNavigationController"));
+        auto *screen = navigation ? qobject_cast<Details *>(navigation->topViewController()) : nullptr;
+        if (!screen)
+            return;
+        screen->issueKey = QString::fromLatin1(stop.key);
+        screen->portalId = QStringLiteral("1");
+        screen->isComment = stop.comment;
+        presenter->present(navigation, false);
+        const bool filled = QString::fromLatin1(stop.key) == QStringLiteral("DESK-1");
+        if (filled && !stop.comment)
+            shoot(QStringLiteral("Request details"), QStringLiteral("loading"));
+        waitFor([screen] { return !screen->activityIndicatorView->isAnimating() && screen->loadGeneration() > 0; });
+        settle(300);
+        if (stop.comment) {
+            shoot(QStringLiteral("Request details"), QStringLiteral("comment entry"));
+        } else if (filled) {
+            shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab"));
+            screen->segmentController->setSelectedSegmentIndex(1);
+            settle();
+            shoot(QStringLiteral("Request details"), QStringLiteral("activities tab without activity"));
+        } else {
+            shoot(QStringLiteral("Request details"), QStringLiteral("error page: no such request"));
+        }
+        navigation->dismiss(false);
+        settle();
+    }
 }
 
 void ScreenTour::emptyPages()

@@ -62,6 +62,7 @@ private:
     void singleSignOn();
     void signedIn();
     void emptyPages();
+    void requestDetails(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -226,8 +226,9 @@ TEST_F(AppShellUiTest, ATappedNotificationOpensItsRequestAfterAShortDelay)
         EXPECT_EQ(screen->issueKey, c.key);
         EXPECT_EQ(screen->portalId, c.portal);
         EXPECT_EQ(screen->navigationItem()->title(), c.title);
-        if (!c.key.isEmpty())
-            EXPECT_TRUE(UiDriver::findByText(shell.delegate->window(), c.key));
+        // The payload's title stands in the bar until the request is loaded.
+        if (!c.title.isEmpty())
+            EXPECT_TRUE(UiDriver::findByText(shell.delegate->window(), c.title));
         EXPECT_EQ(navigation->presentingViewController(), shell.root());
         bool gone = false;
         navigation->dismiss(false, [&] { gone = true; });

@@ -1,0 +1,439 @@
+#include "session/RestSiteTest.h"
+
+#include "app/MainStoryboard.h"
+#include "details/CommentCreateView.h"
+#include "details/Details.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/StackView.h"
+#include "platform/ui/StatusOverlay.h"
+#include "platform/ui/Window.h"
+#include "session/ReloginCredentials.h"
+#include "site/Bundle.h"
+#include "support/UiDriver.h"
+#include "ui/ScrollableSegmentedControl.h"
+
+#include "platform/ui/FloatingActionButton.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Json;
+using testsite::Reply;
+
+const std::string kModels = "/rest/servicedesk/1/customer/models";
+
+// The screen with its section builders recording when they run.
+class RecordingDetails : public Details {
+public:
+    QStringList calls;
+    bool spinnerEverStarted = false;
+    int renderRequests = 0;
+
+protected:
+    void parseRequestActions(const Json &, bool canEdit) override
+    {
+        calls << (canEdit ? QStringLiteral("parseRequestActions(edit)") : QStringLiteral("parseRequestActions"));
+    }
+    void renderApprovalActions(const Json &) override { calls << QStringLiteral("renderApprovalActions"); }
+    void renderRequest(const Json &, const Json &, const Json &, const Json &issue, const Json &, const Json &portal,
+                       const Json &) override
+    {
+        ++renderRequests;
+        calls << QStringLiteral("renderRequest");
+        lastIssueKey = issue["key"].stringValue();
+        lastPortalName = portal["name"].stringValue();
+    }
+    void renderPendingApprovals(const Json &) override { calls << QStringLiteral("renderPendingApprovals"); }
+    void renderActivityStream() override { calls << QStringLiteral("renderActivityStream"); }
+    void loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue, bool shown) override
+    {
+        calls << QStringLiteral("loadExtenderPanels");
+        Details::loadExtenderPanels(load, models, issue, shown);
+    }
+    void loadSlaPanel(const Json &, bool) override { calls << QStringLiteral("loadSlaPanel"); }
+
+public:
+    QString lastIssueKey;
+    QString lastPortalName;
+};
+
+class DetailsUiTest : public RestSiteTest {
+protected:
+    static constexpr const char *kUser = "jane";
+    static constexpr const char *kPassword = "s3cret";
+
+    void SetUp() override
+    {
+        RestSiteTest::SetUp();
+        platform::Animations::setEnabled(false);
+        Bundle::setLanguage(QStringLiteral("en"));
+        platform::Device::setIdiomOverride(platform::Device::Idiom::Phone);
+        app = std::make_unique<platform::Application>();
+        MainStoryboard::registerScreens(app->screens());
+        window = std::make_unique<platform::Window>();
+        window->setRootViewController(new platform::ViewController);
+        window->makeKeyAndVisible();
+        site.addUser(kUser, kPassword);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        app.reset();
+        platform::Device::setIdiomOverride(std::nullopt);
+        RestSiteTest::TearDown();
+    }
+
+    static QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+
+    // Opens the screen as a push message or a link does.
+    RecordingDetails *open(const QString &key = QStringLiteral("SD-12"), const QString &portal = QStringLiteral("3"),
+                           bool isComment = false)
+    {
+        auto *screen = new RecordingDetails;
+        screen->issueKey = key;
+        screen->issueId = key;
+        screen->portalId = portal;
+        screen->isComment = isComment;
+        QObject::connect(screen, &Details::statusShown, &context, [screen] {
+            if (screen->activityIndicatorView && screen->activityIndicatorView->isAnimating())
+                screen->spinnerEverStarted = true;
+        });
+        navigation = new platform::NavigationController(screen);
+        bool shown = false;
+        window->rootViewController()->present(navigation, false, [&] { shown = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }));
+        return screen;
+    }
+
+    bool waitFilled(RecordingDetails *screen, int count = 1)
+    {
+        return QTest::qWaitFor([&] { return screen->renderRequests >= count && !screen->activityIndicatorView->isAnimating(); },
+                               10000);
+    }
+
+    QString shownStatus(Details *screen) const
+    {
+        platform::StatusOverlay *overlay = platform::StatusOverlay::current(screen->scrollView);
+        return overlay && overlay->isVisible() ? overlay->status().description : QString();
+    }
+
+    bool waitStatus(Details *screen, const QString &message)
+    {
+        return QTest::qWaitFor([&] { return shownStatus(screen) == message; }, 10000);
+    }
+
+    platform::AlertController *alert() const { return platform::AlertController::topAlert(window.get()); }
+
+    void grab(const QString &name)
+    {
+        QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screens/details"));
+        QTest::qWait(50);
+        UiDriver::grab(window.get(), QCoreApplication::applicationDirPath() + QStringLiteral("/../screens/details/")
+                                         + name + QStringLiteral(".png"));
+    }
+
+    std::unique_ptr<platform::Application> app;
+    std::unique_ptr<platform::Window> window;
+    platform::NavigationController *navigation = nullptr;
+};
+
+TEST_F(DetailsUiTest, ALoadSendsFiveCallsTogetherThenAsksForTheEditConfigurationAndBuildsInOrder)
+{
+    storeSite(serverUrl());
+    RecordingDetails *screen = open();
+    ASSERT_TRUE(waitFilled(screen));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->calls.contains(QStringLiteral("loadSlaPanel")); }));
+
+    const auto models = site.requestsTo(kModels);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(nlohmann::ordered_json::parse(models[0].body),
+              nlohmann::ordered_json::parse(
+                  R"({"models":["user","organisations","reqDetails","portalWebFragments","portal"],)"
+                  R"("options":{"portalId":"3","portal":{"id":"3"},"reqDetails":{"key":"SD-12"},)"
+                  R"("portalWebFragments":{"portalPage":"VIEW_REQUEST"}}})"));
+    std::vector<std::string> targets;
+    size_t editConfigAt = 0;
+    const auto all = site.requests();
+    for (size_t i = 0; i < all.size(); ++i) {
+        targets.push_back(all[i].method + " " + all[i].target);
+        if (all[i].path.rfind("/rest/jsdutils/", 0) == 0)
+            editConfigAt = i;
+    }
+    const std::vector<std::string> together = {
+        "POST /rest/servicedesk/1/customer/models",
+        "GET /rest/insight_servicedesk/1.0/servicedesk/insightvalues?issueKey=SD-12",
+        "GET /rest/servicedeskapi/request/SD-12/approval", "GET /rest/servicedeskapi/request/SD-12?expand=serviceDesk",
+        "GET /rest/servicedeskapi/request/SD-12/attachment"};
+    for (const std::string &t : together)
+        EXPECT_NE(std::find(targets.begin(), targets.begin() + 5, t), targets.begin() + 5) << t;
+    ASSERT_EQ(targets.size(), 6u);
+    EXPECT_EQ(editConfigAt, 5u) << "the edit configuration follows the five";
+    EXPECT_EQ(targets[5], "GET /rest/jsdutils/1.0/request-edit-config/10000/5");
+    const auto approvals = site.requestsTo("/rest/servicedeskapi/request/SD-12/approval");
+    ASSERT_EQ(approvals.size(), 1u);
+    EXPECT_EQ(approvals[0].header("X-Atlassian-Token"), "nocheck");
+    EXPECT_EQ(approvals[0].header("X-ExperimentalApi"), "opt-in");
+
+    // The request's own REST reads failed (the site knows no such record): nothing is said.
+    EXPECT_EQ(shownStatus(screen), QString());
+    EXPECT_EQ(screen->calls, (QStringList{QStringLiteral("parseRequestActions(edit)"), QStringLiteral("renderRequest"),
+                                          QStringLiteral("renderActivityStream"), QStringLiteral("loadExtenderPanels"),
+                                          QStringLiteral("loadSlaPanel")}));
+    EXPECT_EQ(screen->navigationItem()->title(), QStringLiteral("SD-12"));
+    EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("SD-12")));
+    EXPECT_EQ(screen->issueId, QStringLiteral("10010"));
+    EXPECT_EQ(screen->requestTypeId, QStringLiteral("5"));
+    EXPECT_EQ(screen->lastPortalName, QStringLiteral("IT Help"));
+    ASSERT_TRUE(screen->activityStream);
+    EXPECT_EQ(screen->activityStream->first()["type"].stringValue(), QStringLiteral("requester-comment"));
+    EXPECT_FALSE(screen->token) << "media credentials are for cloud sites";
+    ASSERT_EQ(screen->modelArray.size(), 2);
+    EXPECT_EQ(screen->modelArray[0].name, text("shareIssue"));
+    EXPECT_EQ(screen->modelArray[1].name, text("addComment"));
+    grab(QStringLiteral("filled-phone"));
+}
+
+TEST_F(DetailsUiTest, ApprovalsSurroundTheRequestSectionsAndACloudSiteAsksForNoEditConfiguration)
+{
+    // DESK-1 waits for an approval.
+    storeSite(serverUrl());
+    RecordingDetails *server = open(QStringLiteral("DESK-1"), QStringLiteral("1"));
+    ASSERT_TRUE(waitFilled(server));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->calls.contains(QStringLiteral("loadSlaPanel")); }));
+    EXPECT_EQ(server->calls,
+              (QStringList{QStringLiteral("parseRequestActions(edit)"), QStringLiteral("renderApprovalActions"),
+                           QStringLiteral("renderRequest"), QStringLiteral("renderPendingApprovals"),
+                           QStringLiteral("renderActivityStream"), QStringLiteral("loadExtenderPanels"),
+                           QStringLiteral("loadSlaPanel")}));
+    navigation->dismiss(false);
+
+    testsite::FakeSite &cloud = cloudSite();
+    storeSite(cloudUrl());
+    RecordingDetails *screen = open();
+    ASSERT_TRUE(waitFilled(screen));
+    EXPECT_EQ(screen->calls.first(), QStringLiteral("parseRequestActions"));
+    EXPECT_TRUE(cloud.requestsTo("/rest/jsdutils/1.0/request-edit-config/10000/5").empty());
+    for (const auto &r : cloud.requests())
+        EXPECT_EQ(r.path.rfind("/rest/jsdutils/", 0), std::string::npos) << r.target;
+    ASSERT_TRUE(screen->activityStream);
+    EXPECT_EQ(screen->activityStream->first()["status"].stringValue(), QStringLiteral("second")) << "newest first";
+}
+
+TEST_F(DetailsUiTest, AFailedModelsCallShowsThePageOfItsStatusAndRefreshLoadsAgain)
+{
+    storeSite(serverUrl());
+    struct Case {
+        const char *what;
+        Reply reply;
+        const char *message;
+    };
+    Reply dropped;
+    dropped.drop = true;
+    const std::vector<Case> cases = {
+        {"403", Reply::empty(403), "noPermission"},
+        {"404", Reply::json(R"({"errorMessage":"gone"})", 404), "nodetails"},
+        {"500", Reply::empty(500), "internalServerError"},
+        {"503", Reply::empty(503), "unableToConnect"},
+        {"402", Reply::empty(402), "unableToConnect"},
+        {"no answer at all", dropped, "unableToConnect"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearScripts();
+        site.clearRequests();
+        // Every time: the client may send again after a dropped connection.
+        site.script("POST", kModels, c.reply);
+        RecordingDetails *screen = open();
+        ASSERT_TRUE(waitStatus(screen, text(c.message))) << shownStatus(screen).toStdString();
+        EXPECT_EQ(screen->renderRequests, 0);
+        EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+        EXPECT_EQ(alert(), nullptr);
+        if (std::string(c.what) == "403")
+            grab(QStringLiteral("error-phone"));
+        auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
+        ASSERT_TRUE(refresh);
+        site.clearScripts();
+        const size_t before = site.requestsTo(kModels).size();
+        ASSERT_TRUE(UiDriver::click(refresh));
+        ASSERT_TRUE(waitFilled(screen));
+        EXPECT_EQ(shownStatus(screen), QString());
+        EXPECT_EQ(site.requestsTo(kModels).size(), before + 1);
+        navigation->dismiss(false);
+        QTest::qWait(0);
+    }
+}
+
+TEST_F(DetailsUiTest, AnEndedSessionSignsInOnceThenLoadsAndASiteThatKeepsRefusingShowsAPage)
+{
+    storeSite(serverUrl());
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    site.script("POST", kModels, Reply::empty(401), 1);
+    RecordingDetails *screen = open();
+    ASSERT_TRUE(waitFilled(screen));
+    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 2u);
+    EXPECT_EQ(shownStatus(screen), QString());
+    navigation->dismiss(false);
+
+    // The site takes the password but keeps answering 401: one sign-in, then the page.
+    site.clearRequests();
+    site.script("POST", kModels, Reply::empty(401));
+    services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+    screen = open();
+    ASSERT_TRUE(waitStatus(screen, text("unAuthorizedError")));
+    QTest::qWait(100);
+    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 2u);
+    EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
+}
+
+TEST_F(DetailsUiTest, WithoutStoredCredentialsAnEndedSessionOffersOnlyToSignOut)
+{
+    storeSite(serverUrl());
+    site.script("POST", kModels, Reply::empty(401));
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() != nullptr; }, 10000));
+    EXPECT_EQ(alert()->alertTitle(), text("unAuthorizedError"));
+    EXPECT_TRUE(site.requestsTo("/servicedesk/customer/user/login").empty());
+    ASSERT_TRUE(alert()->triggerAction(text("ok")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !CoreDataStack().fetchOrCreate<UserInfo>()->url; }, 10000));
+}
+
+TEST_F(DetailsUiTest, WithoutAPortalNothingLoadsUntilAPullWhichExplainsWhy)
+{
+    storeSite(serverUrl());
+    RecordingDetails *screen = open(QStringLiteral("SD-12"), QString());
+    QTest::qWait(50);
+    EXPECT_TRUE(site.requests().empty());
+    EXPECT_EQ(shownStatus(screen), QString());
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitStatus(screen, text("updateAddOn")));
+    EXPECT_FALSE(screen->refreshController->isRefreshing());
+    EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+    EXPECT_TRUE(site.requests().empty());
+}
+
+TEST_F(DetailsUiTest, OpenedForACommentTheBoxIsOpenOnTheActivitiesTabAndBackClosesIt)
+{
+    storeSite(serverUrl());
+    RecordingDetails *screen = open(QStringLiteral("SD-12"), QStringLiteral("3"), true);
+    EXPECT_EQ(screen->segmentController->selectedSegmentIndex(), 1);
+    ASSERT_TRUE(screen->viewComment);
+    EXPECT_TRUE(screen->viewComment->isVisible());
+    EXPECT_FALSE(screen->actionButton->isVisible());
+    EXPECT_EQ(screen->navigationItem()->title(), text("addComment"));
+    ASSERT_TRUE(waitFilled(screen));
+    EXPECT_EQ(screen->navigationItem()->title(), text("addComment")) << "the load keeps the box";
+    ASSERT_TRUE(UiDriver::type(screen->viewComment->commentTextView(), QStringLiteral("Still jams")));
+    grab(QStringLiteral("comment-phone"));
+
+    ASSERT_TRUE(UiDriver::clickText(window.get(), u' ' + text("back")));
+    QTest::qWait(0);
+    EXPECT_FALSE(screen->viewComment);
+    EXPECT_EQ(screen->navigationItem()->title(), QStringLiteral("SD-12"));
+    EXPECT_TRUE(screen->actionButton->isVisible());
+    EXPECT_EQ(window->topLayer(), navigation) << "the first back only closes the box";
+}
+
+TEST_F(DetailsUiTest, TabsSwitchByTapAndAnEmptyActivityListSaysSo)
+{
+    storeSite(serverUrl());
+    RecordingDetails *screen = open();
+    ASSERT_TRUE(waitFilled(screen));
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("activities")));
+    EXPECT_EQ(screen->segmentController->selectedSegmentIndex(), 1);
+    EXPECT_EQ(shownStatus(screen), text("noComments"));
+    EXPECT_TRUE(screen->actionButton->isVisible());
+    EXPECT_EQ(screen->scrollViewBottomConstraint, 80);
+    grab(QStringLiteral("activities-empty-phone"));
+
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("details")));
+    EXPECT_EQ(shownStatus(screen), QString());
+    EXPECT_FALSE(screen->actionButton->isVisible());
+    EXPECT_EQ(screen->scrollViewBottomConstraint, 10);
+
+    // The floating button opens the comment box.
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("activities")));
+    ASSERT_TRUE(UiDriver::click(screen->actionButton));
+    ASSERT_TRUE(screen->viewComment);
+    EXPECT_EQ(screen->navigationItem()->title(), text("addComment"));
+}
+
+TEST_F(DetailsUiTest, TwoOverlappingLoadsBuildOnceAndAPullNeverStartsTheSpinner)
+{
+    storeSite(serverUrl());
+    // The first load's models answer comes late: the pull's answers are in before it.
+    site.script("POST", kModels,
+                Reply::json(R"({"reqDetails":{"issue":{"key":"OLD-1","id":1,"requestTypeId":5}},"portal":{"projectId":10000}})")
+                    .withDelay(600),
+                1);
+    RecordingDetails *screen = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModels).size() == 1; }));
+    EXPECT_TRUE(screen->activityIndicatorView->isAnimating());
+    screen->refreshController->pull();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->renderRequests == 1; }, 10000));
+    QTest::qWait(1200);
+    EXPECT_EQ(screen->renderRequests, 1) << "the older load's late answer builds nothing";
+    EXPECT_EQ(screen->lastIssueKey, QStringLiteral("SD-12"));
+    EXPECT_EQ(screen->navigationItem()->title(), QStringLiteral("SD-12"));
+    EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+    EXPECT_FALSE(screen->refreshController->isRefreshing());
+    EXPECT_EQ(site.requestsTo("/rest/jsdutils/1.0/request-edit-config/10000/5").size(), 1u);
+
+    // A pull alone: the refresh control shows it, never the spinner, on a page too.
+    site.script("POST", kModels, Reply::empty(500), 1);
+    bool spun = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &context, [&] {
+        if (screen->activityIndicatorView->isAnimating())
+            spun = true;
+    });
+    watch.start(1);
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitStatus(screen, text("internalServerError")));
+    EXPECT_FALSE(spun);
+    EXPECT_FALSE(screen->refreshController->isRefreshing());
+}
+
+TEST_F(DetailsUiTest, TheTourStatesOnATabletWidth)
+{
+    storeSite(serverUrl());
+    platform::Device::setIdiomOverride(platform::Device::Idiom::Tablet);
+    window->resize(1024, 768);
+    site.script("POST", kModels, Reply::json("{}").withDelay(400), 1);
+    RecordingDetails *screen = open();
+    QTest::qWait(100);
+    grab(QStringLiteral("loading-tablet"));
+    ASSERT_TRUE(waitStatus(screen, text("nodetails")));
+    grab(QStringLiteral("error-tablet"));
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("refresh")));
+    ASSERT_TRUE(waitFilled(screen));
+    EXPECT_FALSE(UiDriver::findByText(window.get(), u' ' + text("back"))) << "no back button on a tablet";
+    grab(QStringLiteral("filled-tablet"));
+    screen->showCommentBox();
+    EXPECT_TRUE(UiDriver::findByText(window.get(), u' ' + text("back")));
+    grab(QStringLiteral("comment-tablet"));
+}
+
+} // namespace
