@@ -1,5 +1,6 @@
 #include "platform/ui/TableView.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/NamedColors.h"
 
 #include "platform/ui/Animations.h"
@@ -34,6 +35,8 @@ struct Deferred {
 
 TableView::TableView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    // A screen reader reads it as the list it is, named by its screen.
+    Accessibility::setRole(this, QAccessible::List);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(true);
