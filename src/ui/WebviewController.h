@@ -1,0 +1,69 @@
+#pragma once
+
+#include "site/UserInfo.h"
+#include "platform/ui/ViewController.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QProgressBar;
+class QLabel;
+
+namespace platform {
+class WebView;
+}
+
+// Shows a fragment of HTML from the site (the rendered value of a field), or one page, full
+// screen inside the app, with a progress bar under it. The fragment comes from whoever
+// could edit the field, so it is shown with scripts off and styled by a stylesheet of our
+// own; the session's saved cookies are in the page's store before anything loads, so the
+// site's pictures in it load as the signed-in user. Mail and telephone links leave the app
+// through the desktop; other links open in this view.
+//
+// The presenter wraps it in a navigation controller with a back button of its own.
+class WebviewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit WebviewController(const QString &htmlString, QObject *parent = nullptr);
+    // A whole page (a help page of our own, not the site's): scripts stay on.
+    static WebviewController *forPage(const QUrl &page, QObject *parent = nullptr);
+
+    platform::WebView *wkWebView = nullptr;
+    // The complete document.
+    QString string;
+    QProgressBar *progressView = nullptr;
+    QLabel *unavailableLabel = nullptr;
+    std::shared_ptr<UserInfo> entityInfo;
+
+    // The document made around a fragment.
+    static QString document(const QString &fragment);
+    // The address relative links of the fragment resolve against: the stored site.
+    QUrl baseUrl() const;
+
+    // Decides a navigation of the page (false cancels it).
+    bool decidePolicy(const QUrl &url, bool linkClicked);
+
+    // Hands an address to the desktop (the mail or telephone application). Replaceable so
+    // tests can record instead; an empty opener restores the desktop's.
+    using DesktopOpener = std::function<bool(const QUrl &url)>;
+    static void setDesktopOpener(DesktopOpener opener);
+
+    // Whether the page has been handed to the view (after the cookies were confirmed).
+    bool isLoadStarted() const { return loadStarted_; }
+
+signals:
+    void loadRequested();
+
+protected:
+    QWidget *loadView() override;
+    void viewDidLoad() override;
+
+private:
+    void startLoad();
+
+    QUrl page_;
+    bool loadStarted_ = false;
+};
