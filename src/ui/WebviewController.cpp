@@ -106,6 +106,11 @@ QWidget *WebviewController::loadView()
 {
     auto *root = new QWidget;
     root->setObjectName(QStringLiteral("webviewControllerView"));
+    // Opaque: it is shown over the screen it covers.
+    root->setAutoFillBackground(true);
+    QPalette ground = root->palette();
+    ground.setColor(QPalette::Window, platform::NamedColors::color(QStringLiteral("SurfaceColor")));
+    root->setPalette(ground);
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -142,6 +147,7 @@ QWidget *WebviewController::loadView()
     bar->addWidget(progressView);
     bar->addStretch(1);
     layout->addWidget(toolbar);
+    toolbar->setVisible(wkWebView->isAvailable());
     connect(wkWebView, &platform::WebView::estimatedProgressChanged, progressView,
             [this](double progress) { progressView->setValue(int(progress * 1000)); });
     return root;

@@ -53,6 +53,8 @@ public:
 
     // Whether the page has been handed to the view (after the cookies were confirmed).
     bool isLoadStarted() const { return loadStarted_; }
+    // The page shown in place of a fragment; empty for a fragment.
+    QUrl page() const { return page_; }
 
 signals:
     void loadRequested();
