@@ -9,8 +9,15 @@
 #include "platform/ui/ViewBorder.h"
 #include "platform/ui/VisualTabOrder.h"
 #include "site/Bundle.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "ui/WebviewController.h"
 
-#include <QDesktopServices>
+#include <QLoggingCategory>
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
@@ -22,13 +29,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-namespace {
-SpecialTextFieldsDesign::PageOpener &pageOpener()
-{
-    static SpecialTextFieldsDesign::PageOpener opener;
-    return opener;
-}
-} // namespace
+Q_LOGGING_CATEGORY(lcCredentialField, "kelvaron.session.credentialfield")
 
 SpecialTextFieldsDesign::SpecialTextFieldsDesign(const QPixmap &image, const QString &kind, const QString &placeholder,
                                                  Selection handler, QWidget *parent)
@@ -191,10 +192,33 @@ void SpecialTextFieldsDesign::imagePressed()
     const QUrl page(address, QUrl::StrictMode);
     if (!page.isValid() || page.scheme().isEmpty())
         return;
-    if (pageOpener())
-        pageOpener()(page);
-    else
-        QDesktopServices::openUrl(page);
+    auto *window = qobject_cast<platform::Window *>(this->window());
+    if (!window)
+        window = platform::Window::keyWindow();
+    platform::ViewController *root = window ? window->rootViewController() : nullptr;
+    if (!root) {
+        qCWarning(lcCredentialField) << "no screen to show the help page over";
+        return;
+    }
+    auto *browser = WebviewController::forPage(page);
+    auto *navigation = new platform::NavigationController(browser);
+    navigation->navigationBar()->setTitleTextColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+    auto *back = new platform::BarButtonItem(u' ' + Bundle::localizedString(QStringLiteral("back")),
+                                             [this] { goBack(); }, browser);
+    back->setIcon(platform::Style::tintedIcon(QStringLiteral("arrowForBackButtonColored"), QStringLiteral("HeaderTextColor"),
+                                              QSize(20, 20)));
+    back->setAccessibleName(Bundle::localizedString(QStringLiteral("back")));
+    browser->navigationItem()->setLeftBarButtonItem(back);
+    if (navigationController && !navigationController->presentingViewController())
+        navigationController->deleteLater();
+    navigationController = navigation;
+    root->present(navigation, platform::ViewController::ModalPresentationStyle::OverFullScreen, true);
+}
+
+void SpecialTextFieldsDesign::goBack()
+{
+    if (navigationController)
+        navigationController->dismiss(true);
 }
 
 void SpecialTextFieldsDesign::passwordImagePressed()
@@ -215,11 +239,6 @@ void SpecialTextFieldsDesign::passwordImagePressed()
 bool SpecialTextFieldsDesign::isMasked() const
 {
     return textField->echoMode() != QLineEdit::Normal;
-}
-
-void SpecialTextFieldsDesign::setPageOpener(PageOpener opener)
-{
-    pageOpener() = std::move(opener);
 }
 
 void SpecialTextFieldsDesign::setGlyph(const QString &name)

@@ -8,6 +8,10 @@
 #include <QWidget>
 
 #include <functional>
+
+namespace platform {
+class NavigationController;
+}
 #include <optional>
 
 class QFrame;
@@ -24,7 +28,6 @@ class SpecialTextFieldsDesign : public QWidget {
     Q_OBJECT
 public:
     using Selection = std::function<void(const QString &)>;
-    using PageOpener = std::function<bool(const QUrl &)>;
 
     // The masking state lives in the icon's tag.
     static constexpr int maskedTag = 0;
@@ -61,8 +64,11 @@ public:
     // The icon as shown, on its square of 32.
     static constexpr int iconSide = 18;
 
-    // Where the help page opens: the desktop browser unless replaced (tests record instead).
-    static void setPageOpener(PageOpener opener);
+    // The help page, in the app's own browser over the whole window; the last one shown
+    // stays here until the next replaces it.
+    QPointer<platform::NavigationController> navigationController;
+    // The help page's back button.
+    void goBack();
 
 signals:
     // The Return key ended editing ("editing did end on exit").

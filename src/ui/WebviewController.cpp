@@ -1,81 +1,194 @@
 #include "ui/WebviewController.h"
 
-#include "platform/ui/WebView.h"
+#include "site/Bundle.h"
+#include "site/CookieStore.h"
 #include "site/CoreDataStack.h"
-#include "site/UserInfo.h"
+#include "platform/core/CookieJar.h"
+#include "platform/core/Services.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/WebProfile.h"
+#include "platform/ui/WebView.h"
 
+#include <QDesktopServices>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
 #include <QProgressBar>
-#include <QUrl>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcWebview, "kelvaron.ui.webview")
 
 namespace {
 
-const QString kStyleSheet = QStringLiteral(
-    "/s/371820cb1ceb17720bfcac1723d294af-CDN/uv47yn/805001/bad67130f2ceadf08fa6b62850653b7d/"
-    "a8e27e782a958de0baecbea68a6aa105/_/download/contextbatch/css/jira.webresources:almond,customerportal,"
-    "servicedesk.portal,com.atlassian.analytics.analytics-client:js-events/batch.css");
-
-QString storedSiteAddress()
+WebviewController::DesktopOpener &desktopOpener()
 {
-    CoreDataStack store;
-    const auto info = store.fetchOrCreate<UserInfo>();
-    return info && info->url ? *info->url : QString();
+    static WebviewController::DesktopOpener opener;
+    return opener;
+}
+
+// Our own stylesheet with the app's colours filled in. The site's portal stylesheet lives
+// at addresses that change with every build of the site, so the page cannot name it.
+QString styleSheet()
+{
+    QFile file(QStringLiteral(":/web/fragment.css"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString css = QString::fromUtf8(file.readAll());
+    static const QRegularExpression named(QStringLiteral("\\{([A-Za-z]+)\\}"));
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = named.globalMatch(css); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += css.mid(from, match.capturedStart() - from);
+        out += platform::NamedColors::color(match.captured(1)).name(QColor::HexRgb);
+        from = match.capturedEnd();
+    }
+    out += css.mid(from);
+    // The stylesheet goes inside a style element: it must not be able to end it.
+    out.replace(QStringLiteral("</"), QStringLiteral("<\\/"));
+    return out;
+}
+
+// The session's saved cookies; none when the list was not written by us.
+QList<QNetworkCookie> savedCookies()
+{
+    QList<QNetworkCookie> cookies;
+    platform::UserDefaults *defaults = platform::Services::current().defaults;
+    if (!defaults || !defaults->contains(CookieStore::storageKey()))
+        return cookies;
+    for (const QVariant &entry : defaults->variantList(CookieStore::storageKey())) {
+        if (entry.typeId() != QMetaType::QVariantMap)
+            return {};
+        if (std::optional<QNetworkCookie> cookie = platform::CookieJar::fromMap(entry.toMap()))
+            cookies.append(*cookie);
+    }
+    return cookies;
 }
 
 } // namespace
 
-QString WebviewController::documentHead(const QString &siteAddress)
+WebviewController::WebviewController(const QString &htmlString, QObject *parent) : platform::ViewController(parent)
 {
-    QString base;
-    const QUrl site(siteAddress);
-    if (site.isValid() && !site.scheme().isEmpty()) {
-        QString href = site.toString(QUrl::FullyEncoded);
-        if (!href.endsWith(u'/'))
-            href += u'/';
-        base = QStringLiteral("<base href=\"%1\">").arg(href.toHtmlEscaped());
-    }
-    // Field values are written by the site's users: the page allows no script at all, so
-    // nothing in a value can act with the signed-in session.
-    return QStringLiteral("<html><head>"
-                          "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; object-src 'none'\">"
-                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=0.86, maximum-scale=3.0, "
-                          "minimum-scale=0.86\">"
-                          "<meta charset='UTF-8'>")
-           + base
-           + QStringLiteral("<link type=\"text/css\" rel=\"stylesheet\" href=\"%1\" media=\"all\">"
-                            "</head><body><div class=\"read-only-component\" style=\"width: 100%;\">")
-                 .arg(kStyleSheet.mid(1));
+    entityInfo = CoreDataStack().fetchOrCreate<UserInfo>();
+    string = document(htmlString);
 }
 
-WebviewController::WebviewController(const QString &htmlString, QObject *parent)
-    : platform::ViewController(parent), siteAddress_(storedSiteAddress())
+WebviewController *WebviewController::forPage(const QUrl &page, QObject *parent)
 {
-    string_ = documentHead(siteAddress_) + htmlString + QStringLiteral("</div></body></html>");
+    auto *controller = new WebviewController(QString(), parent);
+    controller->string.clear();
+    controller->page_ = page;
+    return controller;
+}
+
+QString WebviewController::document(const QString &fragment)
+{
+    return QStringLiteral("<html><head>"
+                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=0.86, "
+                          "maximum-scale=3.0, minimum-scale=0.86\">"
+                          "<meta charset='UTF-8'>"
+                          "<style type=\"text/css\">")
+        + styleSheet()
+        + QStringLiteral("</style></head><body><div class=\"read-only-component\" style=\"width: 100%;\">")
+        + fragment + QStringLiteral("</div></body></html>");
+}
+
+QUrl WebviewController::baseUrl() const
+{
+    const QUrl site(entityInfo && entityInfo->url ? *entityInfo->url : QString(), QUrl::StrictMode);
+    return site.isValid() && !site.scheme().isEmpty() && !site.host().isEmpty() ? site : QUrl();
 }
 
 QWidget *WebviewController::loadView()
 {
     auto *root = new QWidget;
-    auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    webView_ = new platform::WebView(QString(), root);
-    webView_->setObjectName(QStringLiteral("wkWebView"));
-    column->addWidget(webView_, 1);
-    progressView_ = new QProgressBar(root);
-    progressView_->setObjectName(QStringLiteral("progressView"));
-    progressView_->setRange(0, 100);
-    progressView_->setTextVisible(false);
-    progressView_->setFixedHeight(4);
-    column->addWidget(progressView_);
-    connect(webView_, &platform::WebView::estimatedProgressChanged, progressView_,
-            [bar = progressView_](double progress) { bar->setValue(int(progress * 100)); });
+    root->setObjectName(QStringLiteral("webviewControllerView"));
+    // Opaque: it is shown over the screen it covers.
+    root->setAutoFillBackground(true);
+    QPalette ground = root->palette();
+    ground.setColor(QPalette::Window, platform::NamedColors::color(QStringLiteral("SurfaceColor")));
+    root->setPalette(ground);
+    auto *layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    wkWebView = new platform::WebView(QString(), root);
+    wkWebView->setObjectName(QStringLiteral("webviewPage"));
+    layout->addWidget(wkWebView, 1);
+    if (!wkWebView->isAvailable()) {
+        qCWarning(lcWebview).noquote() << "no web pages:" << wkWebView->failure();
+        wkWebView->hide();
+        unavailableLabel = new QLabel(Bundle::localizedString(QStringLiteral("webPagesUnavailable")), root);
+        unavailableLabel->setObjectName(QStringLiteral("webviewUnavailable"));
+        unavailableLabel->setAlignment(Qt::AlignCenter);
+        unavailableLabel->setWordWrap(true);
+        unavailableLabel->setMargin(24);
+        layout->addWidget(unavailableLabel, 1);
+    }
+    // Scripts of a fragment come from whoever could edit the field: they do not run.
+    wkWebView->setJavaScriptEnabled(page_.isValid());
+    wkWebView->setNavigationPolicy(
+        [this](const QUrl &url, bool linkClicked) { return decidePolicy(url, linkClicked); });
+
+    auto *toolbar = new QWidget(root);
+    toolbar->setObjectName(QStringLiteral("webviewToolbar"));
+    auto *bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    progressView = new QProgressBar(toolbar);
+    progressView->setObjectName(QStringLiteral("webviewProgress"));
+    progressView->setRange(0, 1000);
+    progressView->setValue(0);
+    progressView->setTextVisible(false);
+    progressView->setMaximumHeight(4);
+    progressView->setMaximumWidth(160);
+    bar->addWidget(progressView);
+    bar->addStretch(1);
+    layout->addWidget(toolbar);
+    toolbar->setVisible(wkWebView->isAvailable());
+    connect(wkWebView, &platform::WebView::estimatedProgressChanged, progressView,
+            [this](double progress) { progressView->setValue(int(progress * 1000)); });
     return root;
 }
 
 void WebviewController::viewDidLoad()
 {
-    const QUrl page(QStringLiteral("data:text/html;charset=utf-8;base64,")
-                    + QString::fromLatin1(string_.toUtf8().toBase64()));
-    webView_->load(page);
+    if (!wkWebView->isAvailable())
+        return;
+    // The page may ask the site for pictures as the signed-in user: the cookies must be in
+    // the page's store before the first request, so the load waits for the store's word.
+    wkWebView->profile()->setCookies(savedCookies(), this, [this] { startLoad(); });
 }
+
+void WebviewController::startLoad()
+{
+    if (loadStarted_)
+        return;
+    loadStarted_ = true;
+    if (page_.isValid())
+        wkWebView->load(page_);
+    else
+        wkWebView->setHtml(string, baseUrl());
+    emit loadRequested();
+}
+
+bool WebviewController::decidePolicy(const QUrl &url, bool linkClicked)
+{
+    if (!linkClicked)
+        return true;
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"mailto" || scheme == u"tel") {
+        const DesktopOpener &opener = desktopOpener();
+        const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+        if (!opened)
+            qCWarning(lcWebview) << "the desktop has no application for" << scheme << "links";
+        return false;
+    }
+    return true;
+}
+
+void WebviewController::setDesktopOpener(DesktopOpener opener) { desktopOpener() = std::move(opener); }

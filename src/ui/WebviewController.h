@@ -1,37 +1,71 @@
 #pragma once
 
+#include "site/UserInfo.h"
 #include "platform/ui/ViewController.h"
 
 #include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
 
 class QProgressBar;
+class QLabel;
 
 namespace platform {
 class WebView;
 }
 
-// A fragment of the site's HTML (a field's rendered value) shown as a page of its own, in
-// the customer portal's style, with a progress bar under it. The fragment comes from other
-// users of the site: nothing in it runs as a script.
+// Shows a fragment of HTML from the site (the rendered value of a field), or one page, full
+// screen inside the app, with a progress bar under it. The fragment comes from whoever
+// could edit the field, so it is shown with scripts off and styled by a stylesheet of our
+// own; the session's saved cookies are in the page's store before anything loads, so the
+// site's pictures in it load as the signed-in user. Mail and telephone links leave the app
+// through the desktop; other links open in this view.
+//
+// The presenter wraps it in a navigation controller with a back button of its own.
 class WebviewController : public platform::ViewController {
     Q_OBJECT
 public:
     explicit WebviewController(const QString &htmlString, QObject *parent = nullptr);
+    // A whole page (a help page of our own, not the site's): scripts stay on.
+    static WebviewController *forPage(const QUrl &page, QObject *parent = nullptr);
 
-    // The whole page: the fixed head, the fragment, the closing of the body.
-    const QString &string() const { return string_; }
-    static QString documentHead(const QString &siteAddress);
+    platform::WebView *wkWebView = nullptr;
+    // The complete document.
+    QString string;
+    QProgressBar *progressView = nullptr;
+    QLabel *unavailableLabel = nullptr;
+    std::shared_ptr<UserInfo> entityInfo;
 
-    platform::WebView *wkWebView() const { return webView_; }
-    QProgressBar *progressView() const { return progressView_; }
+    // The document made around a fragment.
+    static QString document(const QString &fragment);
+    // The address relative links of the fragment resolve against: the stored site.
+    QUrl baseUrl() const;
+
+    // Decides a navigation of the page (false cancels it).
+    bool decidePolicy(const QUrl &url, bool linkClicked);
+
+    // Hands an address to the desktop (the mail or telephone application). Replaceable so
+    // tests can record instead; an empty opener restores the desktop's.
+    using DesktopOpener = std::function<bool(const QUrl &url)>;
+    static void setDesktopOpener(DesktopOpener opener);
+
+    // Whether the page has been handed to the view (after the cookies were confirmed).
+    bool isLoadStarted() const { return loadStarted_; }
+    // The page shown in place of a fragment; empty for a fragment.
+    QUrl page() const { return page_; }
+
+signals:
+    void loadRequested();
 
 protected:
     QWidget *loadView() override;
     void viewDidLoad() override;
 
 private:
-    QString string_;
-    QString siteAddress_;
-    platform::WebView *webView_ = nullptr;
-    QProgressBar *progressView_ = nullptr;
+    void startLoad();
+
+    QUrl page_;
+    bool loadStarted_ = false;
 };

@@ -279,16 +279,16 @@ TEST_F(RequestBlocksTest, HtmlRowOpensTheTitledPageWithoutRunningItsScript)
     EXPECT_EQ(back->text(), u' ' + text("back"));
 
     bool finished = false;
-    QObject::connect(web->wkWebView(), &platform::WebView::navigationFinished, &context,
+    QObject::connect(web->wkWebView, &platform::WebView::navigationFinished, &context,
                      [&finished](const QUrl &, bool) { finished = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 30000));
     QVariant shown;
-    web->wkWebView()->runJavaScript(QStringLiteral("document.getElementById('v').textContent"), &context,
+    web->wkWebView->runJavaScript(QStringLiteral("document.getElementById('v').textContent"), &context,
                                     [&shown](const QVariant &v) { shown = v; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isValid(); }, 10000));
     EXPECT_EQ(shown.toString(), QStringLiteral("Value"));
     QTest::qWait(200);
-    EXPECT_NE(web->wkWebView()->title(), QStringLiteral("ran"));
+    EXPECT_NE(web->wkWebView->title(), QStringLiteral("ran"));
     UiDriver::grab(window.get(), componentPicture(QStringLiteral("request-html-page")));
 
     ASSERT_TRUE(UiDriver::click(back));

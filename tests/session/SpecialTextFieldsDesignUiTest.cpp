@@ -1,12 +1,21 @@
 #include "platform/ui/KeyboardDismiss.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/ViewBorder.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WebEngineLoader.h"
+#include "platform/ui/Window.h"
 #include "session/SpecialTextFieldsDesign.h"
+#include "site/Bundle.h"
+#include "ui/ComponentGrab.h"
+#include "ui/WebviewController.h"
 #include "support/TestServices.h"
 #include "support/UiDriver.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +58,6 @@ struct FieldHost {
 
 class SpecialTextFieldsDesignUiTest : public ::testing::Test {
 protected:
-    void TearDown() override { SpecialTextFieldsDesign::setPageOpener({}); }
     TestServices services;
 };
 
@@ -121,28 +129,60 @@ TEST_F(SpecialTextFieldsDesignUiTest, EndingEditingHandsTheTextOverHoweverItEnds
     EXPECT_EQ(host.reported.last(), QString()) << "an empty field hands over empty text";
 }
 
-TEST_F(SpecialTextFieldsDesignUiTest, OnlyTheSiteAddressIconOpensTheHelpPage)
+// A screen in a window of the app's own, with one field: the help page is shown over it.
+struct ScreenHost {
+    explicit ScreenHost(const QString &kind)
+    {
+        screen = new platform::ViewController;
+        auto *column = new QVBoxLayout(screen->view());
+        field = new SpecialTextFieldsDesign(QPixmap(25, 25), kind, QStringLiteral("Type here"), [](const QString &) {});
+        column->addWidget(field);
+        column->addStretch(1);
+        window.resize(390, 600);
+        window.setRootViewController(screen);
+        window.makeKeyAndVisible();
+    }
+    platform::Window window;
+    platform::ViewController *screen = nullptr;
+    SpecialTextFieldsDesign *field = nullptr;
+};
+
+TEST_F(SpecialTextFieldsDesignUiTest, OnlyTheSiteAddressIconOpensTheHelpPageInTheAppAndBackClosesIt)
 {
-    QList<QUrl> opened;
-    SpecialTextFieldsDesign::setPageOpener([&](const QUrl &url) {
-        opened.append(url);
-        return true;
-    });
+    // No engine here: the browser screen says so, and nothing leaves the machine.
+    platform::WebEngineLoader::setModulePath(QDir::temp().filePath(QStringLiteral("no-such-module/libkelvaron-webengine.so")));
     services.settings().set(QStringLiteral("siteAddressHelpURL"), QStringLiteral("https://help.example.com/site-address"));
     for (const char *kind : {"email", "userName", ""}) {
-        FieldHost host(QString::fromLatin1(kind));
+        ScreenHost host{QString::fromLatin1(kind)};
         UiDriver::click(host.field->imageField);
-        EXPECT_FALSE(host.field->isMasked());
+        EXPECT_FALSE(host.screen->presentedViewController()) << kind;
     }
-    EXPECT_TRUE(opened.isEmpty());
 
-    FieldHost url(QStringLiteral("url"));
-    ASSERT_TRUE(UiDriver::click(url.field->imageField));
-    EXPECT_EQ(opened, (QList<QUrl>{QUrl(QStringLiteral("https://help.example.com/site-address"))}));
+    ScreenHost host(QStringLiteral("url"));
+    ASSERT_TRUE(UiDriver::click(host.field->imageField));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return host.screen->presentedViewController() != nullptr; }));
+    auto *navigation = qobject_cast<platform::NavigationController *>(host.screen->presentedViewController());
+    ASSERT_TRUE(navigation);
+    EXPECT_EQ(host.field->navigationController, navigation);
+    auto *browser = qobject_cast<WebviewController *>(navigation->topViewController());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->page(), QUrl(QStringLiteral("https://help.example.com/site-address")));
+    ASSERT_TRUE(browser->unavailableLabel);
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return browser->isAppeared() && browser->unavailableLabel->isVisible(); }));
+    QTest::qWait(400);   // the slide-in settles before the picture is taken
+    const QString picture = componentPicture(QStringLiteral("SiteAddressHelpPage"));
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    host.window.grab().save(picture);
+
+    ASSERT_TRUE(UiDriver::clickText(navigation->view(), u' ' + Bundle::localizedString(QStringLiteral("back"))));
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return host.screen->presentedViewController() == nullptr; }))
+        << "the back button closes the help page";
 
     services.settings().set(QStringLiteral("siteAddressHelpURL"), QStringLiteral("not an address"));
-    UiDriver::click(url.field->imageField);
-    EXPECT_EQ(opened.size(), 1) << "an address that does not parse opens nothing";
+    UiDriver::click(host.field->imageField);
+    QApplication::processEvents();
+    EXPECT_FALSE(host.screen->presentedViewController()) << "an address that does not parse opens nothing";
+    platform::WebEngineLoader::setModulePath(QString());
 }
 
 TEST_F(SpecialTextFieldsDesignUiTest, AFieldInItsErrorStateShowsItsMessageAndGoesBackToItsOwnersLook)

@@ -28,6 +28,9 @@ public:
         std::function<void(bool ok)> loadFinished;
         std::function<void(const QNetworkCookie &cookie)> cookieAdded;
         std::function<void(const QNetworkCookie &cookie)> cookieRemoved;
+        // Asked before a navigation of the main frame; false cancels it. linkClicked tells a
+        // link the user activated from every other navigation. Empty: everything is allowed.
+        std::function<bool(const QUrl &url, bool linkClicked)> acceptNavigation;
     };
 
     virtual ~WebEnginePage() = default;
@@ -44,6 +47,12 @@ public:
     virtual void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) = 0;
     // Removes the profile's cookies, cache and visited links.
     virtual void clearWebData() = 0;
+    // Shows html as if it had been loaded from baseUrl (relative addresses resolve there).
+    virtual void setHtml(const QString &html, const QUrl &baseUrl) = 0;
+    // Scripts of the page run only while this is on (the default).
+    virtual void setJavaScriptEnabled(bool enabled) = 0;
+    // Hands a cookie to the profile's store; the store confirms it through cookieAdded.
+    virtual void setCookie(const QNetworkCookie &cookie) = 0;
 };
 
 // The entry of the engine module: the one object the app gets from the loaded library.
@@ -59,5 +68,5 @@ public:
 
 } // namespace platform
 
-#define KelvaronWebEngineModule_iid "org.kelvaron.platform.WebEngineModule/1"
+#define KelvaronWebEngineModule_iid "org.kelvaron.platform.WebEngineModule/2"
 Q_DECLARE_INTERFACE(platform::WebEngineModule, KelvaronWebEngineModule_iid)

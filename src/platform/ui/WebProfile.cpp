@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -33,11 +35,13 @@ void WebProfile::cookieAdded(const QNetworkCookie &cookie)
         if (known.hasSameIdentifier(cookie)) {
             known = cookie;
             emit cookiesChanged();
+            settlePending();
             return;
         }
     }
     cookies_.append(cookie);
     emit cookiesChanged();
+    settlePending();
 }
 
 void WebProfile::cookieRemoved(const QNetworkCookie &cookie)
@@ -46,6 +50,42 @@ void WebProfile::cookieRemoved(const QNetworkCookie &cookie)
     cookies_.removeIf([&cookie](const QNetworkCookie &known) { return known.hasSameIdentifier(cookie); });
     if (cookies_.size() != before)
         emit cookiesChanged();
+}
+
+void WebProfile::setCookies(const QList<QNetworkCookie> &cookies, QObject *context, std::function<void()> done)
+{
+    if (!page_ || cookies.isEmpty()) {
+        if (done)
+            done();
+        return;
+    }
+    pending_.append({cookies, QPointer<QObject>(context ? context : this), std::move(done)});
+    for (const QNetworkCookie &cookie : cookies)
+        page_->setCookie(cookie);
+}
+
+void WebProfile::settlePending()
+{
+    // A cookie is confirmed when the store reports one of its identity with its value.
+    QList<std::function<void()>> ready;
+    for (qsizetype i = pending_.size() - 1; i >= 0; --i) {
+        PendingCookies &entry = pending_[i];
+        entry.waiting.removeIf([this](const QNetworkCookie &wanted) {
+            return std::any_of(cookies_.begin(), cookies_.end(), [&wanted](const QNetworkCookie &known) {
+                // The store may write a domain with or without its leading dot.
+                const auto bare = [](const QString &domain) { return domain.startsWith(u'.') ? domain.mid(1) : domain; };
+                return known.name() == wanted.name() && known.value() == wanted.value()
+                    && known.path() == wanted.path() && bare(known.domain()) == bare(wanted.domain());
+            });
+        });
+        if (entry.waiting.isEmpty()) {
+            if (entry.context && entry.done)
+                ready.prepend(std::move(entry.done));
+            pending_.removeAt(i);
+        }
+    }
+    for (const std::function<void()> &done : std::as_const(ready))
+        done();
 }
 
 void WebProfile::clearWebData()

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QNetworkCookie>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 
@@ -31,6 +34,9 @@ public:
     // loaded anything yet has none, and is left alone: clearing the engine's cache while a
     // first page starts can leave that page loading for ever.
     void clearWebData();
+    // Hands cookies to the engine's store; done runs (while context lives) once the store
+    // has confirmed every one of them, or at once without the engine or without cookies.
+    void setCookies(const QList<QNetworkCookie> &cookies, QObject *context, std::function<void()> done);
     // Web views call this before they load anything.
     void markUsed() { used_ = true; }
     bool isUsed() const { return used_; }
@@ -55,6 +61,14 @@ private:
     WebEnginePage *page_ = nullptr;
     QList<QNetworkCookie> cookies_;
     bool used_ = false;
+
+    struct PendingCookies {
+        QList<QNetworkCookie> waiting;
+        QPointer<QObject> context;
+        std::function<void()> done;
+    };
+    QList<PendingCookies> pending_;
+    void settlePending();
 };
 
 } // namespace platform

@@ -34,6 +34,9 @@ WebView::WebView(const QString &applicationName, QWidget *parent) : QWidget(pare
     };
     listener.cookieAdded = [this](const QNetworkCookie &cookie) { profile_->cookieAdded(cookie); };
     listener.cookieRemoved = [this](const QNetworkCookie &cookie) { profile_->cookieRemoved(cookie); };
+    listener.acceptNavigation = [this](const QUrl &address, bool linkClicked) {
+        return !policy_ || policy_(address, linkClicked);
+    };
     page_.reset(module->createPage(applicationName, this, std::move(listener)));
     if (!page_) {
         failure_ = QStringLiteral("the web engine module made no page");
@@ -67,6 +70,21 @@ void WebView::load(const QUrl &url)
         return;
     profile_->markUsed();
     page_->load(url);
+}
+
+void WebView::setHtml(const QString &html, const QUrl &baseUrl)
+{
+    if (!page_)
+        return;
+    profile_->markUsed();
+    page_->setHtml(html, baseUrl);
+}
+
+void WebView::setJavaScriptEnabled(bool enabled)
+{
+    javaScriptEnabled_ = enabled;
+    if (page_)
+        page_->setJavaScriptEnabled(enabled);
 }
 
 void WebView::reload()

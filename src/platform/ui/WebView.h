@@ -40,6 +40,16 @@ public:
     QWidget *engineView() const;
 
     void load(const QUrl &url);
+    // Shows html as a page of baseUrl: its relative addresses resolve against it.
+    void setHtml(const QString &html, const QUrl &baseUrl);
+    // Pages of content the app does not trust are shown with scripts off. On by default.
+    void setJavaScriptEnabled(bool enabled);
+    bool isJavaScriptEnabled() const { return javaScriptEnabled_; }
+
+    // Asked before each navigation of the page (linkClicked: a link the user activated);
+    // false cancels it. Unset, every navigation goes ahead.
+    using NavigationPolicy = std::function<bool(const QUrl &url, bool linkClicked)>;
+    void setNavigationPolicy(NavigationPolicy policy) { policy_ = std::move(policy); }
     void reload();
     void stop();
     QUrl url() const;
@@ -48,7 +58,8 @@ public:
     // From 0 to 1.
     double estimatedProgress() const { return progress_; }
 
-    // Runs script in the page; callback gets its result while context lives.
+    // Runs script in the page's document, in a world apart from the page's own scripts (so
+    // it runs with them off too); callback gets its result while context lives.
     void runJavaScript(const QString &script, QObject *context = nullptr,
                        std::function<void(const QVariant &)> callback = {});
 
@@ -66,6 +77,8 @@ private:
     QString failure_;
     bool loading_ = false;
     double progress_ = 0;
+    bool javaScriptEnabled_ = true;
+    NavigationPolicy policy_;
 };
 
 } // namespace platform

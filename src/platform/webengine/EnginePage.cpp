@@ -4,9 +4,38 @@
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace platform {
+
+namespace {
+
+// Asks the listener about every navigation of the main frame.
+class PolicyPage final : public QWebEnginePage {
+public:
+    PolicyPage(QWebEngineProfile *profile, QObject *parent, const WebEnginePage::Listener *listener)
+        : QWebEnginePage(profile, parent), listener_(listener)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (!isMainFrame || !listener_->acceptNavigation)
+            return true;
+        return listener_->acceptNavigation(url, type == NavigationTypeLinkClicked);
+    }
+
+    // A link that asks for a new window opens in this page: the app shows one page at a time.
+    QWebEnginePage *createWindow(WebWindowType) override { return this; }
+
+private:
+    const WebEnginePage::Listener *listener_;
+};
+
+} // namespace
 
 EnginePage::EnginePage(const QString &applicationName, QWidget *parent, Listener listener)
     : listener_(std::move(listener))
@@ -19,7 +48,7 @@ EnginePage::EnginePage(const QString &applicationName, QWidget *parent, Listener
         profile_->setHttpUserAgent(profile_->httpUserAgent() + u' ' + applicationName);
 
     view_ = new QWebEngineView(parent);
-    page_ = new QWebEnginePage(profile_, view_);
+    page_ = new PolicyPage(profile_, view_, &listener_);
     view_->setPage(page_);
 
     connect(page_, &QWebEnginePage::loadStarted, this, [this] {
@@ -74,12 +103,14 @@ QString EnginePage::userAgent() const { return profile_->httpUserAgent(); }
 
 void EnginePage::runJavaScript(const QString &script, std::function<void(const QVariant &)> callback)
 {
+    // The app's own scripts run in a world of their own: they share the page's document
+    // but not its scripts' globals, and they still run when the page's scripts are off.
     if (!callback) {
-        page_->runJavaScript(script);
+        page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
         return;
     }
     QPointer<EnginePage> guard(this);
-    page_->runJavaScript(script, [guard, callback = std::move(callback)](const QVariant &result) {
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [guard, callback = std::move(callback)](const QVariant &result) {
         if (guard)
             callback(result);
     });
@@ -91,5 +122,18 @@ void EnginePage::clearWebData()
     profile_->clearHttpCache();
     profile_->clearAllVisitedLinks();
 }
+
+} // namespace platform
+
+namespace platform {
+
+void EnginePage::setHtml(const QString &html, const QUrl &baseUrl) { page_->setHtml(html, baseUrl); }
+
+void EnginePage::setJavaScriptEnabled(bool enabled)
+{
+    page_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, enabled);
+}
+
+void EnginePage::setCookie(const QNetworkCookie &cookie) { profile_->cookieStore()->setCookie(cookie); }
 
 } // namespace platform

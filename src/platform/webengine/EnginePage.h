@@ -27,6 +27,9 @@ public:
     QString userAgent() const override;
     void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback) override;
     void clearWebData() override;
+    void setHtml(const QString &html, const QUrl &baseUrl) override;
+    void setJavaScriptEnabled(bool enabled) override;
+    void setCookie(const QNetworkCookie &cookie) override;
 
 private:
     Listener listener_;

@@ -1,0 +1,216 @@
+#include "support/SiteTest.h"
+
+#include "site/CookieStore.h"
+#include "site/CoreDataStack.h"
+#include "site/UserInfo.h"
+#include "platform/ui/WebView.h"
+#include "ui/ComponentGrab.h"
+#include "ui/WebviewController.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkCookie>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr int kPageTimeoutMs = 20000;
+
+// The web engine runs headless here: no sandbox (tests may run as root) and no GPU.
+void prepareHeadlessWebEngine()
+{
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                "--disable-gpu --disable-background-networking --disable-component-update --no-first-run");
+}
+
+// Blocks for the next event round after round: sleeping between rounds slows the web
+// engine's message pump to seconds per page.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kPageTimeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(10);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void storeSite(const QString &siteAddress)
+{
+    CoreDataStack store;
+    const auto user = store.fetchOrCreate<UserInfo>();
+    user->url = siteAddress;
+    user->isLoggedIn = true;
+    store.saveContext();
+}
+
+class WebviewControllerTest : public SiteTest {
+protected:
+    void SetUp() override
+    {
+        SiteTest::SetUp();
+        storeSite(serverUrl());
+        WebviewController::setDesktopOpener([this](const QUrl &url) {
+            handedToDesktop.append(url);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        WebviewController::setDesktopOpener({});
+        SiteTest::TearDown();
+    }
+
+    QList<QUrl> handedToDesktop;
+};
+
+TEST_F(WebviewControllerTest, WrapsTheFragmentInTheReadOnlyComponent)
+{
+    WebviewController controller(QStringLiteral("Hello"));
+    EXPECT_TRUE(controller.string.startsWith(QStringLiteral("<html><head>")));
+    EXPECT_TRUE(controller.string.endsWith(
+        QStringLiteral("<body><div class=\"read-only-component\" style=\"width: 100%;\">Hello</div></body></html>")))
+        << controller.string.right(120).toStdString();
+    // One stylesheet of our own, no site build's addresses, no scripts of ours.
+    EXPECT_TRUE(controller.string.contains(QStringLiteral("<style type=\"text/css\">")));
+    EXPECT_FALSE(controller.string.contains(QStringLiteral("<script")));
+    EXPECT_FALSE(controller.string.contains(QStringLiteral("{MainColor}")));
+    EXPECT_EQ(controller.baseUrl(), QUrl(serverUrl()));
+}
+
+TEST_F(WebviewControllerTest, ABaseAddressOnlyForAValidSite)
+{
+    storeSite(QStringLiteral("not a site"));
+    WebviewController controller(QStringLiteral("Hello"));
+    EXPECT_TRUE(controller.baseUrl().isEmpty());
+}
+
+// Mail and telephone links are told by their scheme, never by a word in the address.
+TEST_F(WebviewControllerTest, LinksLeaveTheAppOnlyForMailAndTelephone)
+{
+    struct Case {
+        const char *address;
+        bool linkClicked;
+        bool allowed;
+        bool toDesktop;
+    };
+    const Case cases[] = {
+        {"mailto:help@example.com", true, false, true},
+        {"MAILTO:help@example.com", true, false, true},
+        {"tel:+15551234", true, false, true},
+        {"https://example.com/hotel/rooms", true, true, false},
+        {"https://example.com/?to=mailto:x@example.com", true, true, false},
+        {"/servicedesk/customer/hotel", true, false, false},   // no scheme
+        {"", true, false, false},
+        {"mailto:help@example.com", false, true, false},       // not a link the user followed
+    };
+    for (const Case &c : cases) {
+        handedToDesktop.clear();
+        WebviewController controller(QStringLiteral("x"));
+        const QUrl url(QString::fromLatin1(c.address));
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(controller.decidePolicy(url, c.linkClicked), c.allowed);
+        EXPECT_EQ(handedToDesktop.size(), c.toDesktop ? 1 : 0);
+        if (c.toDesktop && !handedToDesktop.isEmpty())
+            EXPECT_EQ(handedToDesktop.first(), url);
+    }
+}
+
+class WebviewControllerUiTest : public WebviewControllerTest {
+protected:
+    void SetUp() override
+    {
+        prepareHeadlessWebEngine();
+        WebviewControllerTest::SetUp();
+    }
+
+    static QVariant evaluate(platform::WebView *web, const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        QObject context;
+        web->runJavaScript(script, &context, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; })) << "the page did not run the script";
+        return result;
+    }
+};
+
+// The fragment loads as the signed-in user, its own script does not run, and a mail link is
+// handed to the desktop while the page stays.
+TEST_F(WebviewControllerUiTest, ShowsTheFragmentWithTheSessionAndScriptsOff)
+{
+    const std::string session = site.createSession("jane");
+    QNetworkCookie cookie(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session));
+    cookie.setDomain(QUrl(serverUrl()).host());
+    cookie.setPath(QStringLiteral("/"));
+    cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+    CookieStore().saveCookies({cookie});
+
+    const QString fragment = QStringLiteral(
+        "<p id=\"text\">Hello from the field</p>"
+        "<img id=\"pic\" src=\"/fragment/picture.png\" width=\"20\" height=\"20\">"
+        "<p><a id=\"mail\" href=\"mailto:help@example.com\" style=\"display:inline-block;padding:10px\">Write to us</a></p>"
+        "<script>document.body.setAttribute('data-ran', 'yes');"
+        "var i = new Image(); i.src = '/fragment/script-ran';</script>");
+    WebviewController controller(fragment);
+    QWidget *view = controller.view();
+    view->resize(390, 600);
+    view->show();
+    QPointer<platform::WebView> web = controller.wkWebView;
+    ASSERT_TRUE(web && web->isAvailable()) << (web ? web->failure().toStdString() : std::string());
+    EXPECT_FALSE(web->isJavaScriptEnabled());
+
+    bool finished = false;
+    QObject::connect(web, &platform::WebView::navigationFinished, view, [&](const QUrl &, bool) { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return controller.isLoadStarted(); })) << "the cookie store never confirmed";
+    ASSERT_TRUE(waitUntil([&] { return finished && !site.requestsTo("/fragment/picture.png").empty(); }))
+        << "the fragment's picture was never asked for";
+
+    const std::vector<testsite::RecordedRequest> pictures = site.requestsTo("/fragment/picture.png");
+    EXPECT_EQ(site.sessionUser(pictures.front()), "jane") << "the picture was asked for without the session";
+    EXPECT_EQ(controller.progressView->value(), controller.progressView->maximum());
+
+    EXPECT_EQ(evaluate(web, QStringLiteral("document.getElementById('text').textContent")).toString(),
+              QStringLiteral("Hello from the field"));
+    EXPECT_NE(evaluate(web, QStringLiteral("String(document.body.getAttribute('data-ran'))")).toString(),
+              QStringLiteral("yes"))
+        << "the fragment's script ran";
+    EXPECT_TRUE(site.requestsTo("/fragment/script-ran").empty()) << "the fragment's script ran";
+    const QString picture = componentPicture(QStringLiteral("WebviewController"));
+    QDir().mkpath(QFileInfo(picture).absolutePath());
+    view->grab().save(picture);
+
+    // A click on the mail link, where the user sees it.
+    const QJsonObject box = QJsonDocument::fromJson(
+        evaluate(web, QStringLiteral("JSON.stringify(document.getElementById('mail').getBoundingClientRect())"))
+            .toString().toUtf8()).object();
+    const QPoint centre(int(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
+                        int(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
+    QWidget *target = web->engineView()->focusProxy() ? web->engineView()->focusProxy() : web->engineView();
+    QTest::mouseClick(target, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(waitUntil([&] { return !handedToDesktop.isEmpty(); }, 10000)) << "the mail link went nowhere";
+    ASSERT_EQ(handedToDesktop.size(), 1);
+    EXPECT_EQ(handedToDesktop.first(), QUrl(QStringLiteral("mailto:help@example.com")));
+    EXPECT_EQ(evaluate(web, QStringLiteral("document.getElementById('text').textContent")).toString(),
+              QStringLiteral("Hello from the field"))
+        << "the page did not stay";
+}
+
+} // namespace
