@@ -11,6 +11,8 @@
 #include "details/DetailsNavigationController.h"
 #include "platform/ui/Images.h"
 #include "profile/Profile.h"
+#include "notifications/NotificationStoryboard.h"
+#include "platform/ui/UserNotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarItem.h"
@@ -67,7 +69,10 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("signUpController"), [] { return new SignUpViewController; });
     registry.registerScreen(QStringLiteral("homeTab"), [] { return tabScreen(QStringLiteral("home"), QStringLiteral("tabHome")); });
     registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests"), QStringLiteral("tabRequests")); });
-    registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification"), QStringLiteral("tabNotifications")); });
+    NotificationStoryboard::registerScreens(registry, [] {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->notificationCenter().removeAllDeliveredNotifications();
+    });
     registry.registerScreen(QStringLiteral("profileTab"), [] {
         auto *navigation = new platform::NavigationController(new Profile);
         navigation->tabBarItem()->setTitle(Bundle::localizedString(QStringLiteral("profile")));
