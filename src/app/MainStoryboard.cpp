@@ -13,6 +13,8 @@
 #include "details/DetailsNavigationController.h"
 #include "platform/ui/Images.h"
 #include "profile/Profile.h"
+#include "notifications/NotificationStoryboard.h"
+#include "platform/ui/UserNotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "portals/PortalsNavigationController.h"
 #include "portals/QrScanner.h"
@@ -96,7 +98,10 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
                             [] { return new RequestTypesNavigationController; });
     registry.registerScreen(QStringLiteral("qrScanner"), [] { return new QrScanner; });
     registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests"), QStringLiteral("tabRequests")); });
-    registry.registerScreen(QStringLiteral("notificationsTab"), [] { return tabScreen(QStringLiteral("notification"), QStringLiteral("tabNotifications")); });
+    NotificationStoryboard::registerScreens(registry, [] {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->notificationCenter().removeAllDeliveredNotifications();
+    });
     registry.registerScreen(QStringLiteral("profileTab"), [] {
         auto *navigation = new platform::NavigationController(new Profile);
         navigation->tabBarItem()->setTitle(Bundle::localizedString(QStringLiteral("profile")));

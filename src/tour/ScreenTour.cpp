@@ -13,6 +13,13 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "app/PlaceholderScreen.h"
 #include "app/SwitcherScreen.h"
+#include "CompanionRoutes.h"
+#include "Reply.h"
+#include "notifications/Notifications.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "site/UserDetails.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/HttpClient.h"
@@ -372,6 +379,7 @@ void ScreenTour::signedIn()
     session_->app->setIconBadgeNumber(3);
     settle(200);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("home, notifications badge"));
+    notificationsTab(tabs);
     tabs->setSelectedIndex(3);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("profile selected"));
     tabs->setSelectedIndex(0);
@@ -436,6 +444,53 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
         navigation->dismiss(false);
         settle();
     }
+}
+
+void ScreenTour::notificationsTab(platform::TabBarController *tabs)
+{
+    auto *split = qobject_cast<platform::SplitViewController *>(tabs->viewControllers().value(2));
+    auto *navigation = split ? qobject_cast<platform::NavigationController *>(split->primaryViewController()) : nullptr;
+    if (!navigation)
+        return;
+    const auto user = CoreDataStack().fetchOrCreate<UserDetails>();
+    if (!user->userInfokey)
+        user->userInfokey = QStringLiteral("demo");
+    std::string history = "[";
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const char *titles[] = {"Printer on floor 3 is jammed", "VPN access for the new laptop", "Broken monitor cable",
+                            "Parking badge", "Access to the sales share", "New phone"};
+    for (int i = 0; i < 6; ++i)
+        history += (i ? "," : "") + std::string(R"({"issueKey":"DEMO-)") + std::to_string(i + 1)
+                   + R"(","notificationTitle":")" + titles[i]
+                   + R"(","notificationMessage":"Jane Doe commented: we are on it and will update you shortly.","portalId":1,"notificationDate":)"
+                   + std::to_string(now - (i * 3 + 1) * 3600000LL) + "}";
+    site_->companion().setHistory(user->userInfokey->toStdString(),
+                                  history + "]");
+    tabs->setSelectedIndex(2);
+    auto *list = qobject_cast<Notifications *>(navigation->topViewController());
+    if (!list)
+        return;
+    waitFor([list] { return !list->isLoadingFirstPage() && list->tableView->numberOfRows(0) > 0; });
+    settle(300);
+    shoot(QStringLiteral("Notifications"), QStringLiteral("new rows tinted"));
+
+    site_->script("GET", std::string(testsite::CompanionRoutes::kServletPrefix) + "/NotificationsHistory",
+                  testsite::Reply::json("[]", 200), 1);
+    list->reloadNotifications();
+    list->notificationArrayDataHolder.clear();
+    list->tableView->reloadData();
+    shoot(QStringLiteral("Notifications"), QStringLiteral("loading"));
+    waitFor([list] { return !list->isLoadingFirstPage(); });
+    settle(200);
+    shoot(QStringLiteral("Notifications"), QStringLiteral("empty"));
+
+    site_->script("GET", std::string(testsite::CompanionRoutes::kServletPrefix) + "/NotificationsHistory",
+                  testsite::Reply::empty(404), 1);
+    list->reloadNotifications();
+    waitFor([list] { return !list->isLoadingFirstPage(); });
+    settle(200);
+    shoot(QStringLiteral("Notifications"), QStringLiteral("failure: addOnIsNotInstalled"));
+    tabs->setSelectedIndex(0);
 }
 
 void ScreenTour::emptyPages()

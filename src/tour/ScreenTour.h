@@ -17,6 +17,7 @@ class FakeSite;
 
 namespace platform {
 class UserDefaults;
+class TabBarController;
 class ViewController;
 class Window;
 } // namespace platform
@@ -61,6 +62,7 @@ private:
     void cloudSignIn();
     void singleSignOn();
     void signedIn();
+    void notificationsTab(platform::TabBarController *tabs);
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
 

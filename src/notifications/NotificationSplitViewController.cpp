@@ -1,0 +1,3 @@
+#include "notifications/NotificationSplitViewController.h"
+
+NotificationSplitViewController::NotificationSplitViewController(QObject *parent) : ::SplitViewController(parent) {}
