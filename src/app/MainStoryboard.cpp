@@ -17,7 +17,10 @@
 #include "platform/ui/UserNotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 #include "portals/PortalsNavigationController.h"
+#include "portals/PushRegistrationSync.h"
 #include "portals/QrScanner.h"
+#include "notifications/NotificationSettings.h"
+#include <QCoreApplication>
 #include "portals/RequestList.h"
 #include "portals/RequestTypesNavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
@@ -42,6 +45,11 @@ platform::ViewController *tabScreen(const QString &titleKey, const QString &imag
 
 void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
 {
+    // The home tab's re-sync is the notifications subsystem's registration.
+    PushRegistrationSync::setHandler([](bool) {
+        NotificationSettings::forSignIn()->syncPushRegistration(
+            QCoreApplication::instance(), [](const auto &...) {});
+    });
     // The screens below the shell reach it only through these routes.
     ShellRoutes::install([](const std::optional<QUrl> &url) { SwitchScreen::switchRootViewController(url); },
                          [] {

@@ -8,6 +8,11 @@ PushRegistrationSync::Observer &observer()
     static PushRegistrationSync::Observer value;
     return value;
 }
+PushRegistrationSync::Observer &handler()
+{
+    static PushRegistrationSync::Observer value;
+    return value;
+}
 } // namespace
 
 void PushRegistrationSync::resync(bool switchIsOn)
@@ -16,6 +21,10 @@ void PushRegistrationSync::resync(bool switchIsOn)
                                       : "push registration: unregister the device");
     if (observer())
         observer()(switchIsOn);
+    else if (handler())
+        handler()(switchIsOn);
 }
 
 void PushRegistrationSync::setObserver(Observer value) { observer() = std::move(value); }
+
+void PushRegistrationSync::setHandler(Observer value) { handler() = std::move(value); }

@@ -3,8 +3,8 @@
 #include <functional>
 
 // Brings the device's push registration in step with the user's notification switch after
-// the home tab loads. The registration itself belongs to the notifications subsystem; until
-// it is connected here the request is logged, and a test may watch it.
+// the home tab loads. The registration itself belongs to the notifications subsystem, above
+// this one: the shell installs it as the handler. A test may watch instead.
 class PushRegistrationSync {
 public:
     PushRegistrationSync() = delete;
@@ -15,4 +15,6 @@ public:
     using Observer = std::function<void(bool registering)>;
     // Replaces the observer; an empty one removes it.
     static void setObserver(Observer observer);
+    // What carries the request out; while an observer watches, it is not called.
+    static void setHandler(Observer handler);
 };
