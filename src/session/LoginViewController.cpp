@@ -22,7 +22,7 @@
 #include "session/LoginFunctions.h"
 #include "session/ReloginCredentials.h"
 #include "site/RestApi.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 #include "session/SsoLoginFunction.h"
 
 #include <QDebug>
@@ -64,7 +64,7 @@ LoginViewController::LoginViewController(QObject *parent)
 LoginViewController::~LoginViewController()
 {
     // The view outlives this part of the screen; its fields must not report into it.
-    for (SpecialTextFieldsDesign *field : {userNameTextField, passwordTextField})
+    for (TextFieldsDesign *field : {userNameTextField, passwordTextField})
         if (field)
             field->selection = {};
 }
@@ -140,13 +140,13 @@ void LoginViewController::viewDidDisappear(bool animated)
         qDebug() << "Storing data Failed";
 }
 
-SpecialTextFieldsDesign *LoginViewController::makePasswordField()
+TextFieldsDesign *LoginViewController::makePasswordField()
 {
-    auto *field = new SpecialTextFieldsDesign(glyph("text-masked"), QStringLiteral("password"), localized("password"),
+    auto *field = new TextFieldsDesign(glyph("text-masked"), QStringLiteral("password"), localized("password"),
                                               [this](const QString &text) { passwordValue = text; });
     field->setObjectName(QStringLiteral("passwordTextField"));
     platform::ViewBorder::setBorderColor(field->contentView, platform::NamedColors::color(QStringLiteral("MainColor")));
-    connect(field, &SpecialTextFieldsDesign::editingDidEndOnExit, this, [this] { passwordTextFieldReturn(); });
+    connect(field, &TextFieldsDesign::editingDidEndOnExit, this, [this] { passwordTextFieldReturn(); });
     return field;
 }
 
@@ -156,13 +156,13 @@ void LoginViewController::setupCredentialFields()
         setupCloudCredentialField();
         return;
     }
-    userNameTextField = new SpecialTextFieldsDesign(platform::Images::pixmap(QStringLiteral("default_user"), QSize(25, 25)),
+    userNameTextField = new TextFieldsDesign(platform::Images::pixmap(QStringLiteral("default_user"), QSize(25, 25)),
                                                     QStringLiteral("userName"), localized("userName"),
                                                     [this](const QString &text) { userNameValue = text; });
     userNameTextField->setObjectName(QStringLiteral("userNameTextField"));
     platform::ViewBorder::setBorderColor(userNameTextField->contentView,
                                          platform::NamedColors::color(QStringLiteral("MainColor")));
-    connect(userNameTextField, &SpecialTextFieldsDesign::editingDidEndOnExit, this, [this] { userNameTextFieldReturn(); });
+    connect(userNameTextField, &TextFieldsDesign::editingDidEndOnExit, this, [this] { userNameTextFieldReturn(); });
     passwordTextField = makePasswordField();
     // The user name of a link stands in the field, and counts as typed.
     if (!ShellRoutes::lastLink().userEmail.isEmpty()) {
@@ -176,12 +176,12 @@ void LoginViewController::setupCredentialFields()
 void LoginViewController::setupCloudCredentialField()
 {
     if (titled(QStringLiteral("next"))) {
-        userNameTextField = new SpecialTextFieldsDesign(glyph("e-mail"), QStringLiteral("email"), localized("email"),
+        userNameTextField = new TextFieldsDesign(glyph("e-mail"), QStringLiteral("email"), localized("email"),
                                                         [this](const QString &text) { userNameValue = text; });
         userNameTextField->setObjectName(QStringLiteral("userNameTextField"));
         platform::ViewBorder::setBorderColor(userNameTextField->contentView,
                                              platform::NamedColors::color(QStringLiteral("MainColor")));
-        connect(userNameTextField, &SpecialTextFieldsDesign::editingDidEndOnExit, this,
+        connect(userNameTextField, &TextFieldsDesign::editingDidEndOnExit, this,
                 [this] { userNameTextFieldReturn(); });
         connect(userNameTextField->textField, &QLineEdit::textEdited, this, [this] { removePasswordFields(); });
         if (!ShellRoutes::lastLink().userEmail.isEmpty()) {

@@ -16,7 +16,7 @@
 #include <optional>
 
 class CommonErrors;
-class SpecialTextFieldsDesign;
+class TextFieldsDesign;
 class QLabel;
 class QPushButton;
 
@@ -39,8 +39,8 @@ public:
     QLabel *forgetPasswordField = nullptr;
     platform::StackView *stackView = nullptr;
     QPushButton *loginButton = nullptr;
-    QPointer<SpecialTextFieldsDesign> userNameTextField;
-    QPointer<SpecialTextFieldsDesign> passwordTextField;
+    QPointer<TextFieldsDesign> userNameTextField;
+    QPointer<TextFieldsDesign> passwordTextField;
     Common common;
     platform::ActivityIndicator *activityIndicatorView = nullptr;
     std::shared_ptr<UserInfo> newUser;
@@ -92,7 +92,7 @@ private:
     QString buttonTitle() const;
     bool titled(const QString &key) const;
     void setButtonTitle(const QString &key);
-    SpecialTextFieldsDesign *makePasswordField();
+    TextFieldsDesign *makePasswordField();
     void cloudSignUp();
     void presentNamed(const QString &identifier, bool animated);
     // One request of the button at a time: it waits, disabled, until the answer is handled.

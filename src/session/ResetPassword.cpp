@@ -17,7 +17,7 @@
 #include "platform/ui/ViewBorder.h"
 #include "session/AccountRestApi.h"
 #include "session/CommonErrors.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -99,15 +99,15 @@ QWidget *ResetPassword::loadView()
 
 void ResetPassword::addEmailField()
 {
-    const QSize iconSize(SpecialTextFieldsDesign::glyphSize, SpecialTextFieldsDesign::glyphSize);
+    const QSize iconSize(TextFieldsDesign::glyphSize, TextFieldsDesign::glyphSize);
     auto report = [this](const QString &text) { emailValue = text; };
     if (isCloud())
-        emailTextField = new SpecialTextFieldsDesign(platform::IconGlyphs::pixmap(QStringLiteral("e-mail"), iconSize, Qt::white),
+        emailTextField = new TextFieldsDesign(platform::IconGlyphs::pixmap(QStringLiteral("e-mail"), iconSize, Qt::white),
                                                      QStringLiteral("email"), localized("email"), report, view());
     else
-        emailTextField = new SpecialTextFieldsDesign(platform::Images::pixmap(QStringLiteral("default_user"), iconSize),
+        emailTextField = new TextFieldsDesign(platform::Images::pixmap(QStringLiteral("default_user"), iconSize),
                                                      QString(), localized("userName"), report, view());
-    connect(emailTextField, &SpecialTextFieldsDesign::editingDidEndOnExit, this, &ResetPassword::emailTextFieldReturn);
+    connect(emailTextField, &TextFieldsDesign::editingDidEndOnExit, this, &ResetPassword::emailTextFieldReturn);
     platform::ViewBorder::setBorderColor(emailTextField->contentView,
                                          platform::NamedColors::color(QStringLiteral("MainColor")));
     stackView->addArrangedSubview(emailTextField);

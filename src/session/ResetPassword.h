@@ -11,7 +11,7 @@
 #include <memory>
 
 class CommonErrors;
-class SpecialTextFieldsDesign;
+class TextFieldsDesign;
 class QLabel;
 class QPushButton;
 
@@ -39,7 +39,7 @@ public:
     Common common;
     QString emailValue;
     CommonErrors *errorsInCommon = nullptr;
-    SpecialTextFieldsDesign *emailTextField = nullptr;
+    TextFieldsDesign *emailTextField = nullptr;
     LoginApi requestApi;
     ::CookieStore cookies;
     std::shared_ptr<UserInfo> newUser;

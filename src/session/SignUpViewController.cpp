@@ -16,7 +16,7 @@
 #include "session/AccountRestApi.h"
 #include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +30,7 @@ QString localized(const char *key) { return Bundle::localized(QString::fromLatin
 
 QPixmap glyph(const char *name)
 {
-    const int size = SpecialTextFieldsDesign::glyphSize;
+    const int size = TextFieldsDesign::glyphSize;
     return platform::IconGlyphs::pixmap(QString::fromLatin1(name), QSize(size, size), Qt::white);
 }
 
@@ -67,13 +67,13 @@ QWidget *SignUpViewController::loadView()
     return root;
 }
 
-SpecialTextFieldsDesign *SignUpViewController::addField(const QPixmap &icon, const QString &kind,
+TextFieldsDesign *SignUpViewController::addField(const QPixmap &icon, const QString &kind,
                                                         const QString &placeholderKey, QString *value,
                                                         void (SignUpViewController::*onReturn)())
 {
-    auto *field = new SpecialTextFieldsDesign(icon, kind, Bundle::localized(placeholderKey),
+    auto *field = new TextFieldsDesign(icon, kind, Bundle::localized(placeholderKey),
                                               [value](const QString &text) { *value = text; }, view());
-    connect(field, &SpecialTextFieldsDesign::editingDidEndOnExit, this, onReturn);
+    connect(field, &TextFieldsDesign::editingDidEndOnExit, this, onReturn);
     platform::ViewBorder::setBorderColor(field->contentView, platform::NamedColors::color(QStringLiteral("MainColor")));
     stackView->addArrangedSubview(field);
     return field;
@@ -90,8 +90,8 @@ void SignUpViewController::viewDidLoad()
         emailTextField = addField(glyph("e-mail"), QStringLiteral("email"), QStringLiteral("email"), &emailValue,
                                   &SignUpViewController::emailTextFieldReturn);
         userNameTextField = addField(platform::Images::pixmap(QStringLiteral("default_user"),
-                                                              QSize(SpecialTextFieldsDesign::glyphSize,
-                                                                    SpecialTextFieldsDesign::glyphSize)),
+                                                              QSize(TextFieldsDesign::glyphSize,
+                                                                    TextFieldsDesign::glyphSize)),
                                      QStringLiteral("userName"), QStringLiteral("fullName"), &userNameValue,
                                      &SignUpViewController::userNameTextFieldReturn);
         passwordTextField = addField(glyph("text-masked"), QStringLiteral("password"), QStringLiteral("password"),

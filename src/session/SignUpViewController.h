@@ -12,7 +12,7 @@
 #include <memory>
 
 class CommonErrors;
-class SpecialTextFieldsDesign;
+class TextFieldsDesign;
 class QPushButton;
 
 namespace platform {
@@ -38,9 +38,9 @@ public:
     QString userNameValue;
     QString passwordValue;
     CommonErrors *errorsInCommon = nullptr;
-    SpecialTextFieldsDesign *emailTextField = nullptr;
-    SpecialTextFieldsDesign *userNameTextField = nullptr;
-    SpecialTextFieldsDesign *passwordTextField = nullptr;
+    TextFieldsDesign *emailTextField = nullptr;
+    TextFieldsDesign *userNameTextField = nullptr;
+    TextFieldsDesign *passwordTextField = nullptr;
     LoginApi requestApi;
     ::CookieStore cookies;
     std::shared_ptr<UserInfo> newUser;
@@ -63,6 +63,6 @@ protected:
 
 private:
     void failed(const HttpErrorHandler &error);
-    SpecialTextFieldsDesign *addField(const QPixmap &icon, const QString &kind, const QString &placeholderKey,
+    TextFieldsDesign *addField(const QPixmap &icon, const QString &kind, const QString &placeholderKey,
                                       QString *value, void (SignUpViewController::*onReturn)());
 };

@@ -21,7 +21,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "session/CommonErrors.h"
 #include "session/LoginFunctions.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -185,7 +185,7 @@ void UrlValidationScreen::styleSendLogfileButton()
 
 void UrlValidationScreen::setUpUrlTextField()
 {
-    urlTextField = new SpecialTextFieldsDesign(platform::Images::pixmap(QStringLiteral("infoIcon"), QSize(25, 25)),
+    urlTextField = new TextFieldsDesign(platform::Images::pixmap(QStringLiteral("infoIcon"), QSize(25, 25)),
                                                QStringLiteral("url"), Bundle::localized(QStringLiteral("enterJiraURL")),
                                                [this](const QString &text) { urlValue = text; }, urlTextFieldView);
     urlTextField->setObjectName(QStringLiteral("urlTextField"));
@@ -197,7 +197,7 @@ void UrlValidationScreen::setUpUrlTextField()
         urlTextField->textField->setText(stored);
         urlTextField->selection(stored);
     }
-    connect(urlTextField, &SpecialTextFieldsDesign::editingDidEndOnExit, this,
+    connect(urlTextField, &TextFieldsDesign::editingDidEndOnExit, this,
             [this] { platform::dismissKeyboard(view()); });
     urlTextFieldView->layout()->addWidget(urlTextField);
 }

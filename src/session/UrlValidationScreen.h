@@ -19,7 +19,7 @@
 #include <optional>
 
 class CommonErrors;
-class SpecialTextFieldsDesign;
+class TextFieldsDesign;
 class QLabel;
 class QPushButton;
 
@@ -64,7 +64,7 @@ public:
     CommonErrors *errorsInCommon = nullptr;
     // The desktop's mail program (tests point it elsewhere).
     platform::MailComposer mailComposer;
-    QPointer<SpecialTextFieldsDesign> urlTextField;
+    QPointer<TextFieldsDesign> urlTextField;
 
     void basicLogin();
     void singleSignOn();

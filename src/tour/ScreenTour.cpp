@@ -38,7 +38,7 @@
 #include "session/LoginViewController.h"
 #include "session/ResetPassword.h"
 #include "session/SignUpLoginView.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 #include "session/UrlValidationScreen.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
@@ -68,7 +68,7 @@ QString slug(const QString &s)
     return out;
 }
 
-void typeInto(SpecialTextFieldsDesign *field, const QString &value)
+void typeInto(TextFieldsDesign *field, const QString &value)
 {
     if (!field)
         return;

@@ -9,7 +9,7 @@
 #include "session/LoginViewController.h"
 #include "session/ResetPassword.h"
 #include "session/SignUpLoginView.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 #include "session/UrlValidationScreen.h"
 #include "site/Branded.h"
 #include "site/CoreDataStack.h"
@@ -153,7 +153,7 @@ protected:
     // What a screen shows once it has settled.
     void settle() { QTest::qWait(30); }
 
-    static void typeInto(SpecialTextFieldsDesign *field, const QString &value)
+    static void typeInto(TextFieldsDesign *field, const QString &value)
     {
         field->textField->setFocus(Qt::MouseFocusReason);
         field->textField->selectAll();

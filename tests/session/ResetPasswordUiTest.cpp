@@ -9,7 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "session/ResetPassword.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 
 #include <QLineEdit>
 #include <QPushButton>

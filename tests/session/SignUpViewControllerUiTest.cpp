@@ -14,7 +14,7 @@
 #include "session/ReloginCredentials.h"
 #include "session/SignUpLoginView.h"
 #include "session/SignUpViewController.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 
 #include <QFile>
 #include <QLabel>
@@ -53,7 +53,7 @@ protected:
         return QTest::qWaitFor([screen] { return screen->isAppeared(); }, kTimeoutMs) ? screen : nullptr;
     }
 
-    static void fill(SpecialTextFieldsDesign *field, const QString &text)
+    static void fill(TextFieldsDesign *field, const QString &text)
     {
         ASSERT_TRUE(field);
         ASSERT_TRUE(UiDriver::type(field->textField, text));

@@ -7,7 +7,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "session/LoginViewController.h"
 #include "session/SignUpLoginView.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 #include "session/UrlValidationScreen.h"
 #include "support/SiteTest.h"
 #include "support/UiDriver.h"
@@ -46,7 +46,7 @@ protected:
     static QString text(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 
     // Types into a field as a user does: the old text selected and typed over.
-    static void typeInto(SpecialTextFieldsDesign *field, const QString &value)
+    static void typeInto(TextFieldsDesign *field, const QString &value)
     {
         ASSERT_TRUE(field);
         field->textField->setFocus(Qt::MouseFocusReason);

@@ -37,8 +37,8 @@ TEST(ScreenRegistryTest, UnknownOrMistypedScreensGiveNothing)
 TEST(ScreenRegistryTest, BuildsNamedViews)
 {
     ScreenRegistry main;
-    main.registerView(u"specialTextFieldsDesign"_qs, [] { return new QWidget; });
-    std::unique_ptr<QWidget> view(main.instantiateView(u"specialTextFieldsDesign"_qs));
+    main.registerView(u"textFieldsDesign"_qs, [] { return new QWidget; });
+    std::unique_ptr<QWidget> view(main.instantiateView(u"textFieldsDesign"_qs));
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->objectName(), u"specialTextFieldsDesign"_qs);
+    EXPECT_EQ(view->objectName(), u"textFieldsDesign"_qs);
 }

@@ -24,7 +24,7 @@ class QLineEdit;
 // url: open the page that explains which address to type). The field keeps no text for
 // its owner: whenever editing ends (Return, another field, a tap outside, the owner ending
 // editing) it hands the current text to selection.
-class SpecialTextFieldsDesign : public QWidget {
+class TextFieldsDesign : public QWidget {
     Q_OBJECT
 public:
     using Selection = std::function<void(const QString &)>;
@@ -34,7 +34,7 @@ public:
     static constexpr int visibleTag = 1;
     static constexpr int glyphSize = 15;
 
-    SpecialTextFieldsDesign(const QPixmap &image, const QString &fieldType, const QString &placeholder,
+    TextFieldsDesign(const QPixmap &image, const QString &fieldType, const QString &placeholder,
                             Selection selection, QWidget *parent = nullptr);
 
     QLabel *imageField = nullptr;

@@ -5,7 +5,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebEngineLoader.h"
 #include "platform/ui/Window.h"
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 #include "site/Bundle.h"
 #include "ui/ComponentGrab.h"
 #include "ui/WebviewController.h"
@@ -30,7 +30,7 @@ struct FieldHost {
     explicit FieldHost(const QString &kind)
     {
         auto *column = new QVBoxLayout(&window);
-        field = new SpecialTextFieldsDesign(QPixmap(25, 25), kind, QStringLiteral("Type here"),
+        field = new TextFieldsDesign(QPixmap(25, 25), kind, QStringLiteral("Type here"),
                                             [this](const QString &text) { reported.append(text); });
         other = new QLineEdit;
         button = new QPushButton(QStringLiteral("Go"));
@@ -49,19 +49,19 @@ struct FieldHost {
     // Declared first so that it outlives the window, whose closing ends editing too.
     QStringList reported;
     QWidget window;
-    SpecialTextFieldsDesign *field = nullptr;
+    TextFieldsDesign *field = nullptr;
     QLineEdit *other = nullptr;
     QPushButton *button = nullptr;
     bool active = false;
 };
 } // namespace
 
-class SpecialTextFieldsDesignUiTest : public ::testing::Test {
+class TextFieldsDesignUiTest : public ::testing::Test {
 protected:
     TestServices services;
 };
 
-TEST_F(SpecialTextFieldsDesignUiTest, EachKindSetsItsInputAndMaskingAndStartsEmpty)
+TEST_F(TextFieldsDesignUiTest, EachKindSetsItsInputAndMaskingAndStartsEmpty)
 {
     struct Case {
         const char *kind;
@@ -83,7 +83,7 @@ TEST_F(SpecialTextFieldsDesignUiTest, EachKindSetsItsInputAndMaskingAndStartsEmp
     }
 }
 
-TEST_F(SpecialTextFieldsDesignUiTest, ThePasswordIconShowsAndHidesTheText)
+TEST_F(TextFieldsDesignUiTest, ThePasswordIconShowsAndHidesTheText)
 {
     FieldHost host(QStringLiteral("password"));
     ASSERT_TRUE(UiDriver::type(host.field->textField, QStringLiteral("s3cret")));
@@ -93,16 +93,16 @@ TEST_F(SpecialTextFieldsDesignUiTest, ThePasswordIconShowsAndHidesTheText)
     ASSERT_TRUE(UiDriver::click(host.field->imageField));
     EXPECT_FALSE(host.field->isMasked());
     EXPECT_EQ(host.field->textField->displayText(), QStringLiteral("s3cret"));
-    EXPECT_EQ(host.field->imageTag(), SpecialTextFieldsDesign::visibleTag);
+    EXPECT_EQ(host.field->imageTag(), TextFieldsDesign::visibleTag);
     EXPECT_EQ(host.field->imageField->property("glyph").toString(), QStringLiteral("text-visible"));
 
     ASSERT_TRUE(UiDriver::click(host.field->imageField));
     EXPECT_TRUE(host.field->isMasked());
-    EXPECT_EQ(host.field->imageTag(), SpecialTextFieldsDesign::maskedTag);
+    EXPECT_EQ(host.field->imageTag(), TextFieldsDesign::maskedTag);
     EXPECT_EQ(host.field->imageField->property("glyph").toString(), QStringLiteral("text-masked"));
 }
 
-TEST_F(SpecialTextFieldsDesignUiTest, EndingEditingHandsTheTextOverHoweverItEnds)
+TEST_F(TextFieldsDesignUiTest, EndingEditingHandsTheTextOverHoweverItEnds)
 {
     FieldHost host(QStringLiteral("userName"));
     ASSERT_TRUE(host.active);
@@ -121,7 +121,7 @@ TEST_F(SpecialTextFieldsDesignUiTest, EndingEditingHandsTheTextOverHoweverItEnds
 
     // Return, which also tells the owner.
     int returns = 0;
-    QObject::connect(host.field, &SpecialTextFieldsDesign::editingDidEndOnExit, host.field, [&] { ++returns; });
+    QObject::connect(host.field, &TextFieldsDesign::editingDidEndOnExit, host.field, [&] { ++returns; });
     host.field->textField->setFocus();
     host.field->textField->clear();
     QTest::keyClick(host.field->textField, Qt::Key_Return);
@@ -135,7 +135,7 @@ struct ScreenHost {
     {
         screen = new platform::ViewController;
         auto *column = new QVBoxLayout(screen->view());
-        field = new SpecialTextFieldsDesign(QPixmap(25, 25), kind, QStringLiteral("Type here"), [](const QString &) {});
+        field = new TextFieldsDesign(QPixmap(25, 25), kind, QStringLiteral("Type here"), [](const QString &) {});
         column->addWidget(field);
         column->addStretch(1);
         window.resize(390, 600);
@@ -144,10 +144,10 @@ struct ScreenHost {
     }
     platform::Window window;
     platform::ViewController *screen = nullptr;
-    SpecialTextFieldsDesign *field = nullptr;
+    TextFieldsDesign *field = nullptr;
 };
 
-TEST_F(SpecialTextFieldsDesignUiTest, OnlyTheSiteAddressIconOpensTheHelpPageInTheAppAndBackClosesIt)
+TEST_F(TextFieldsDesignUiTest, OnlyTheSiteAddressIconOpensTheHelpPageInTheAppAndBackClosesIt)
 {
     // No engine here: the browser screen says so, and nothing leaves the machine.
     platform::WebEngineLoader::setModulePath(QDir::temp().filePath(QStringLiteral("no-such-module/libkelvaron-webengine.so")));
@@ -185,7 +185,7 @@ TEST_F(SpecialTextFieldsDesignUiTest, OnlyTheSiteAddressIconOpensTheHelpPageInTh
     platform::WebEngineLoader::setModulePath(QString());
 }
 
-TEST_F(SpecialTextFieldsDesignUiTest, AFieldInItsErrorStateShowsItsMessageAndGoesBackToItsOwnersLook)
+TEST_F(TextFieldsDesignUiTest, AFieldInItsErrorStateShowsItsMessageAndGoesBackToItsOwnersLook)
 {
     FieldHost host(QStringLiteral("email"));
     ASSERT_TRUE(host.active);
@@ -221,7 +221,7 @@ TEST_F(SpecialTextFieldsDesignUiTest, AFieldInItsErrorStateShowsItsMessageAndGoe
     EXPECT_EQ(platform::ViewBorder::borderWidth(host.field->contentView), 1);
 }
 
-TEST_F(SpecialTextFieldsDesignUiTest, AFieldIsNamedByItsPlaceholderAndItsActingIconIsANamedButton)
+TEST_F(TextFieldsDesignUiTest, AFieldIsNamedByItsPlaceholderAndItsActingIconIsANamedButton)
 {
     struct Case {
         const char *kind;

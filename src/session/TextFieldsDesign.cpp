@@ -1,4 +1,4 @@
-#include "session/SpecialTextFieldsDesign.h"
+#include "session/TextFieldsDesign.h"
 
 #include "platform/core/AppSettings.h"
 #include "platform/core/Services.h"
@@ -31,7 +31,7 @@
 
 Q_LOGGING_CATEGORY(lcCredentialField, "kelvaron.session.credentialfield")
 
-SpecialTextFieldsDesign::SpecialTextFieldsDesign(const QPixmap &image, const QString &kind, const QString &placeholder,
+TextFieldsDesign::TextFieldsDesign(const QPixmap &image, const QString &kind, const QString &placeholder,
                                                  Selection handler, QWidget *parent)
     : QWidget(parent)
 {
@@ -94,7 +94,7 @@ SpecialTextFieldsDesign::SpecialTextFieldsDesign(const QPixmap &image, const QSt
     });
 }
 
-void SpecialTextFieldsDesign::configure(const QString &placeholder)
+void TextFieldsDesign::configure(const QString &placeholder)
 {
     textField->setPlaceholderText(placeholder);
     // Screen readers name the field as the eye reads it: by its placeholder.
@@ -119,7 +119,7 @@ void SpecialTextFieldsDesign::configure(const QString &placeholder)
     nameIcon();
 }
 
-void SpecialTextFieldsDesign::nameIcon()
+void TextFieldsDesign::nameIcon()
 {
     if (fieldType == u"url")
         imageField->setAccessibleName(Bundle::localized(QStringLiteral("siteAddressHelp")));
@@ -130,7 +130,7 @@ void SpecialTextFieldsDesign::nameIcon()
         imageField->setAccessibleName(QString());
 }
 
-void SpecialTextFieldsDesign::setIcon(const QPixmap &image)
+void TextFieldsDesign::setIcon(const QPixmap &image)
 {
     // Every icon sits white on the field's coloured square, at one size, whatever colours
     // and size it came in.
@@ -151,7 +151,7 @@ void SpecialTextFieldsDesign::setIcon(const QPixmap &image)
     imageField->setPixmap(white);
 }
 
-void SpecialTextFieldsDesign::setErrorMessage(const QString &message)
+void TextFieldsDesign::setErrorMessage(const QString &message)
 {
     const bool error = !message.isEmpty();
     errorLabel->setText(message);
@@ -161,9 +161,9 @@ void SpecialTextFieldsDesign::setErrorMessage(const QString &message)
     updateFrame();
 }
 
-QString SpecialTextFieldsDesign::errorMessage() const { return errorLabel->text(); }
+QString TextFieldsDesign::errorMessage() const { return errorLabel->text(); }
 
-void SpecialTextFieldsDesign::updateFrame()
+void TextFieldsDesign::updateFrame()
 {
     // The owner's colour while at rest; the focus and the error state draw over it.
     const bool error = !errorLabel->text().isEmpty();
@@ -178,13 +178,13 @@ void SpecialTextFieldsDesign::updateFrame()
     settingBorder_ = false;
 }
 
-void SpecialTextFieldsDesign::textViewDidEndEditing()
+void TextFieldsDesign::textViewDidEndEditing()
 {
     if (selection)
         selection(textField->text());
 }
 
-void SpecialTextFieldsDesign::imagePressed()
+void TextFieldsDesign::imagePressed()
 {
     const QString address = platform::Services::current().settings
                                 ? platform::Services::current().settings->siteAddressHelpURL()
@@ -215,13 +215,13 @@ void SpecialTextFieldsDesign::imagePressed()
     root->present(navigation, platform::ViewController::ModalPresentationStyle::OverFullScreen, true);
 }
 
-void SpecialTextFieldsDesign::goBack()
+void TextFieldsDesign::goBack()
 {
     if (navigationController)
         navigationController->dismiss(true);
 }
 
-void SpecialTextFieldsDesign::passwordImagePressed()
+void TextFieldsDesign::passwordImagePressed()
 {
     if (imageTag_ == maskedTag) {
         textField->setEchoMode(QLineEdit::Normal);
@@ -236,18 +236,18 @@ void SpecialTextFieldsDesign::passwordImagePressed()
     }
 }
 
-bool SpecialTextFieldsDesign::isMasked() const
+bool TextFieldsDesign::isMasked() const
 {
     return textField->echoMode() != QLineEdit::Normal;
 }
 
-void SpecialTextFieldsDesign::setGlyph(const QString &name)
+void TextFieldsDesign::setGlyph(const QString &name)
 {
     setIcon(platform::IconGlyphs::pixmap(name, QSize(glyphSize, glyphSize), Qt::white));
     imageField->setProperty("glyph", name);
 }
 
-bool SpecialTextFieldsDesign::eventFilter(QObject *watched, QEvent *event)
+bool TextFieldsDesign::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == contentView && event->type() == QEvent::DynamicPropertyChange && !settingBorder_) {
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
