@@ -18,6 +18,7 @@
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
 #include "site/RestApi.h"
+#include "ui/WebviewController.h"
 #include "session/SsoLoginFunction.h"
 
 #include <QHBoxLayout>
@@ -71,11 +72,7 @@ QWidget *SsoLogin::loadView()
         // Without the web engine this screen cannot work; the user hears why and can go back.
         qCWarning(lcSso).noquote() << "no web pages:" << webView->failure();
         webView->hide();
-        unavailableLabel = new QLabel(Bundle::localizedString(QStringLiteral("webPagesUnavailable")), root);
-        unavailableLabel->setObjectName(QStringLiteral("ssoUnavailable"));
-        unavailableLabel->setAlignment(Qt::AlignCenter);
-        unavailableLabel->setWordWrap(true);
-        unavailableLabel->setMargin(24);
+        unavailableLabel = WebviewController::unavailableNotice(QStringLiteral("ssoUnavailable"), root);
         layout->addWidget(unavailableLabel, 1);
     }
     connect(webView, &platform::WebView::navigationStarted, this, [this](const QUrl &url) {

@@ -102,6 +102,16 @@ QUrl WebviewController::baseUrl() const
     return site.isValid() && !site.scheme().isEmpty() && !site.host().isEmpty() ? site : QUrl();
 }
 
+QLabel *WebviewController::unavailableNotice(const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(Bundle::localizedString(QStringLiteral("webPagesUnavailable")), parent);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMargin(24);
+    return label;
+}
+
 QWidget *WebviewController::loadView()
 {
     auto *root = new QWidget;
@@ -121,11 +131,7 @@ QWidget *WebviewController::loadView()
     if (!wkWebView->isAvailable()) {
         qCWarning(lcWebview).noquote() << "no web pages:" << wkWebView->failure();
         wkWebView->hide();
-        unavailableLabel = new QLabel(Bundle::localizedString(QStringLiteral("webPagesUnavailable")), root);
-        unavailableLabel->setObjectName(QStringLiteral("webviewUnavailable"));
-        unavailableLabel->setAlignment(Qt::AlignCenter);
-        unavailableLabel->setWordWrap(true);
-        unavailableLabel->setMargin(24);
+        unavailableLabel = unavailableNotice(QStringLiteral("webviewUnavailable"), root);
         layout->addWidget(unavailableLabel, 1);
     }
     // Scripts of a fragment come from whoever could edit the field: they do not run.

@@ -38,6 +38,9 @@ public:
     QLabel *unavailableLabel = nullptr;
     std::shared_ptr<UserInfo> entityInfo;
 
+    // What a screen shows in place of its web page when the web engine cannot be loaded.
+    static QLabel *unavailableNotice(const QString &objectName, QWidget *parent);
+
     // The document made around a fragment.
     static QString document(const QString &fragment);
     // The address relative links of the fragment resolve against: the stored site.
