@@ -37,17 +37,23 @@ ChipCollectionViewCell::ChipCollectionViewCell(QWidget *parent) : QWidget(parent
     labelTitle_->setPalette(p);
     row_->addWidget(labelTitle_, 1, Qt::AlignVCenter);
 
-    buttonRemove_ = new QToolButton(this);
-    buttonRemove_->setObjectName(QStringLiteral("buttonRemove"));
-    buttonRemove_->setAutoRaise(true);
-    buttonRemove_->setFixedSize(22, 22);
-    buttonRemove_->setIconSize(QSize(12, 12));
-    buttonRemove_->setIcon(platform::IconGlyphs::icon(QStringLiteral("remove"), QSize(12, 12),
-                                                      platform::NamedColors::color(QStringLiteral("MoreActionTextColor"))));
-    buttonRemove_->setCursor(Qt::PointingHandCursor);
+    buttonRemove_ = removeButton(this);
     row_->addWidget(buttonRemove_, 0, Qt::AlignVCenter);
     connect(buttonRemove_, &QToolButton::clicked, this, &ChipCollectionViewCell::buttonDeletePressed);
     setFixedHeight(kHeight);
+}
+
+QToolButton *ChipCollectionViewCell::removeButton(QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("buttonRemove"));
+    button->setAutoRaise(true);
+    button->setFixedSize(22, 22);
+    button->setIconSize(QSize(12, 12));
+    button->setIcon(platform::IconGlyphs::icon(QStringLiteral("remove"), QSize(12, 12),
+                                               platform::NamedColors::color(QStringLiteral("MoreActionTextColor"))));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 void ChipCollectionViewCell::setConstraintToCellFromLabel(int space)

@@ -12,6 +12,9 @@ class QHBoxLayout;
 class ChipCollectionViewCell : public QWidget {
     Q_OBJECT
 public:
+    // The small remove button of a chip, shared by every kind of chip.
+    static QToolButton *removeButton(QWidget *parent);
+
     static QString cellIdentifier() { return QStringLiteral("chipCollectionViewCell"); }
 
     explicit ChipCollectionViewCell(QWidget *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "ui/ChipCollectionViewWithImage.h"
 
+#include "ui/ChipCollectionViewCell.h"
+
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
@@ -37,14 +39,7 @@ ChipCollectionViewWithImage::ChipCollectionViewWithImage(QWidget *parent) : QWid
     labelTitle_->setPalette(p);
     row_->addWidget(labelTitle_, 1, Qt::AlignVCenter);
 
-    buttonRemove_ = new QToolButton(this);
-    buttonRemove_->setObjectName(QStringLiteral("buttonRemove"));
-    buttonRemove_->setAutoRaise(true);
-    buttonRemove_->setFixedSize(22, 22);
-    buttonRemove_->setIconSize(QSize(12, 12));
-    buttonRemove_->setIcon(platform::IconGlyphs::icon(QStringLiteral("remove"), QSize(12, 12),
-                                                      platform::NamedColors::color(QStringLiteral("MoreActionTextColor"))));
-    buttonRemove_->setCursor(Qt::PointingHandCursor);
+    buttonRemove_ = ChipCollectionViewCell::removeButton(this);
     row_->addWidget(buttonRemove_, 0, Qt::AlignVCenter);
     connect(buttonRemove_, &QToolButton::clicked, this, &ChipCollectionViewWithImage::buttonDeletePressed);
 }
