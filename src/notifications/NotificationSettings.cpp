@@ -201,7 +201,7 @@ NotificationSettings::Answer NotificationSettings::send(bool registering, const 
     RestCall call = companion.call(this, "POST", companion.url(path, items.value_or(CompanionCall::QueryItems())));
     call.log(registering ? QStringLiteral("Register Rest API :") : QStringLiteral("unRegister Rest API :"));
     // An empty 2xx answer proves nothing; a 204 or 205 says "done" without a body.
-    call.request.requiresBody = true;
+    call.requiresBody = true;
 
     Answer answer = [&] {
         if (!items)

@@ -205,6 +205,10 @@ RestApi::Answer<QByteArray> RestApi::bytes(const RestCall &call)
 {
     return perform<QByteArray>(call, [](const RestCall &c, const HttpResponse &response)
                                          -> std::variant<QByteArray, HttpFailure> {
+        if (c.requiresBody && response.body.isEmpty() && response.status != 204 && response.status != 205) {
+            takeCookies(c, response, false, nullptr);
+            return failureOf(c, HttpFailure::Kind::ContentType, QStringLiteral("The answer has no body"), response);
+        }
         takeCookies(c, response, true, nullptr);
         return response.body;
     });

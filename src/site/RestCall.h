@@ -62,6 +62,9 @@ struct RestCall {
     // instead of failing.
     bool emptyAnswerIsNull = true;
     bool unreadableAnswerIsNull = false;
+    // Byte answers: an empty 2xx fails unless its status is 204 or 205, which answer with
+    // none by definition.
+    bool requiresBody = false;
 
     RestCall &json(const platform::Json &body);
     RestCall &form(const QList<QPair<QString, QString>> &fields);

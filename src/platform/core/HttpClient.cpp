@@ -36,7 +36,6 @@ struct HttpClient::Pending {
     bool overAnnounced = false;
     bool tooLarge = false;
     bool writeFailed = false;
-    bool requiresBody = false;
 };
 
 namespace {
@@ -285,7 +284,6 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
                                 request.acceptContentTypes, request.timeoutMs, false, {}};
     pending->started.start();
     pending->file = std::move(download);
-    pending->requiresBody = request.requiresBody;
     pending->limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : pending->file ? downloadLimit_ : bodyLimit_;
     pending_.insert(id, pending);
 
@@ -402,10 +400,6 @@ void HttpClient::finish(quint64 id)
         failure.kind = HttpFailure::Kind::ContentType;
         failure.message = QStringLiteral("Unexpected content type %1")
                               .arg(QString::fromLatin1(response.header("Content-Type")));
-    } else if (pending->requiresBody && pending->received == 0 && response.status != 204 && response.status != 205) {
-        failure.kind = HttpFailure::Kind::ContentType;
-        failure.networkError = QNetworkReply::NoError;
-        failure.message = QStringLiteral("The answer has no body");
     } else {
         failed = false;
     }

@@ -53,10 +53,6 @@ struct HttpRequest {
     // (Content-Type without parameters) must be one of these; "text/*" matches any text.
     // An answer with neither a body nor a Content-Type (204) passes.
     QList<QByteArray> acceptContentTypes;
-    // The answer must carry a body: an empty one fails as Kind::ContentType, unless its
-    // status is 204 or 205, which answer with none by definition.
-    bool requiresBody = false;
-
     // Whether the cookie jar adds its cookies to the request and takes the ones the answer
     // sets. Off for a service of another party, which must never see the site's session
     // whatever the jar holds for its host.
