@@ -484,6 +484,8 @@ void Portals::finishPortalListLoad(bool showIndicator)
     else
         refreshController->endRefreshing();
     tableViewList->reloadData();
+    // A load that ended early (a failure, no portals) leaves no announcements behind the icon.
+    showAnnouncementButton();
     emit listLoadFinished();
 }
 
