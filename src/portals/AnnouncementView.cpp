@@ -119,6 +119,7 @@ void AnnouncementView::setText(const platform::AttributedString &text, const QFo
     if (font)
         textViewAlertDesription->setTextFont(*font);
     textViewAlertDesription->setAttributedText(styled);
+    textViewAlertDesription->setAccessibleName(styled.string());
 }
 
 void AnnouncementView::restyle()

@@ -177,7 +177,7 @@ QWidget *Portals::loadView()
     helpCenterButton->setCursor(Qt::PointingHandCursor);
     helpCenterButton->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 8px;"
-                       " padding: 6px 12px; text-align: left; }")
+                       " padding: 4px 12px; min-height: 28px; font-size: 14px; font-weight: 500; text-align: left; }")
             .arg(platform::NamedColors::color(QStringLiteral("MainColor")).name()));
     helpCenterButton->hide();
     connect(helpCenterButton, &QPushButton::clicked, this, [this] { showAvailableSites(); });
@@ -303,6 +303,8 @@ bool Portals::eventFilter(QObject *watched, QEvent *event)
 void Portals::setHelpCenterDescription(const QString &text)
 {
     helpCenterDescription_ = text;
+    // Read out whole, whatever part of it is shown.
+    helpCenterDescriptionLabel->setAccessibleName(text);
     if (text.isEmpty())
         helpCenterDescriptionLabel->setAttributedText(std::nullopt);
     else

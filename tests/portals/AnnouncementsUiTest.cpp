@@ -113,6 +113,16 @@ TEST_F(AnnouncementsUiTest, TheWelcomeAnnouncementIsReadFromThePlaceOfTheSitesKi
     EXPECT_TRUE(bordered(shown[0], "MainColor"));
     EXPECT_TRUE(shown[0]->removeButton->isHidden());
     UiDriver::grab(window.get(), QCoreApplication::applicationDirPath() + u"/../components/announcements-general.png"_s);
+
+    // A later load that fails leaves nothing behind the icon.
+    navigation()->popViewController(false);
+    site.clearScripts();
+    site.script("POST", kModelsPath, Reply::html("<html><body>Internal error</body></html>", 500));
+    const int before = loads;
+    portals->refreshController->pull();
+    ASSERT_TRUE(waitForLoads(before + 1));
+    EXPECT_TRUE(portals->announcementArray.isEmpty());
+    EXPECT_EQ(announcementIcon(), nullptr);
 }
 
 TEST_F(AnnouncementsUiTest, ACloudSiteReadsTheHelpCentresAnnouncementKeys)
