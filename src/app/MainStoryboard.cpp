@@ -19,6 +19,7 @@
 #include "portals/PortalsNavigationController.h"
 #include "portals/PushRegistrationSync.h"
 #include "portals/QrScanner.h"
+#include "portals/AnnouncementViewController.h"
 #include "notifications/NotificationSettings.h"
 #include <QCoreApplication>
 #include "portals/RequestList.h"
@@ -105,6 +106,7 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("requestTypesNavigationController"),
                             [] { return new RequestTypesNavigationController; });
     registry.registerScreen(QStringLiteral("qrScanner"), [] { return new QrScanner; });
+    registry.registerScreen(QStringLiteral("announcementViewController"), [] { return new AnnouncementViewController; });
     registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests"), QStringLiteral("tabRequests")); });
     NotificationStoryboard::registerScreens(registry, [] {
         if (AppDelegate *delegate = AppDelegate::shared())

@@ -20,6 +20,11 @@ void PortalWebItem::viewDidLoad()
 {
     if (!url_.isValid() || url_.isEmpty())
         return;
+    // A help centre's links are the site's to name: only web pages open here, never
+    // scripts or local files.
+    const QString scheme = url_.scheme().toLower();
+    if (scheme != u"https" && scheme != u"http")
+        return;
     // The page's profile starts without the session: the web view offers no way yet to put
     // the saved cookies into it, so a page that needs the session asks the user to sign in.
     web_->load(url_);

@@ -38,10 +38,15 @@
 #include "site/CoreDataStack.h"
 #include "site/JsonFields.h"
 #include "site/ShellRoutes.h"
+#include "portals/AnnouncementViewController.h"
+#include "portals/HelpCenterPageScript.h"
+#include "site/GlobalVariables.h"
 #include "ui/CustomImageView.h"
+#include "ui/ExpandableLabel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -153,12 +158,17 @@ QWidget *Portals::loadView()
     helpCenterTitleLabel->setStyleSheet(
         QStringLiteral("color: %1;").arg(platform::NamedColors::color(QStringLiteral("HeaderTextColor")).name()));
     headerColumn->addWidget(helpCenterTitleLabel);
-    helpCenterDescriptionLabel = new QLabel(header_);
+    helpCenterDescriptionLabel = new ExpandableLabel(header_);
     helpCenterDescriptionLabel->setObjectName(QStringLiteral("helpCenterDescriptionLabel"));
-    helpCenterDescriptionLabel->setWordWrap(true);
     helpCenterDescriptionLabel->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 14));
-    helpCenterDescriptionLabel->setStyleSheet(
-        QStringLiteral("color: %1;").arg(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")).name()));
+    {
+        QPalette palette = helpCenterDescriptionLabel->palette();
+        palette.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
+        helpCenterDescriptionLabel->setPalette(palette);
+    }
+    helpCenterDescriptionLabel->setDelegate(this);
+    // The label cuts its text at its width: a new width needs the text set again.
+    helpCenterDescriptionLabel->installEventFilter(this);
     helpCenterDescriptionLabel->hide();
     headerColumn->addWidget(helpCenterDescriptionLabel);
     helpCenterButton = new QPushButton(header_);
@@ -167,7 +177,7 @@ QWidget *Portals::loadView()
     helpCenterButton->setCursor(Qt::PointingHandCursor);
     helpCenterButton->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1; border-radius: 8px;"
-                       " padding: 6px 12px; text-align: left; }")
+                       " padding: 4px 12px; min-height: 28px; font-size: 14px; font-weight: 500; text-align: left; }")
             .arg(platform::NamedColors::color(QStringLiteral("MainColor")).name()));
     helpCenterButton->hide();
     connect(helpCenterButton, &QPushButton::clicked, this, [this] { showAvailableSites(); });
@@ -195,12 +205,17 @@ void Portals::viewDidLoad()
                                            platform::NamedColors::color(QStringLiteral("HeaderTextColor")))),
         [this] { openQrScanner(); }, this);
     qr->setAccessibleName(localized("scanQrCode"));
-    navigationItem()->setRightBarButtonItem(qr);
+    announcementButton = new platform::BarButtonItem(platform::Images::icon(QStringLiteral("announcement")),
+                                                     [this] { showAnnouncements(); }, this);
+    announcementButton->setAccessibleName(localized("announcement"));
+    announcementButton->setHidden(true);
+    navigationItem()->setRightBarButtonItems({qr, announcementButton});
 
     refreshController = new platform::RefreshControl(tableViewList);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, &Portals::pulledRefreshControl);
 
     startLoading();
+    setUpDescriptionLabel();
     updateHeader();
     if (platform::Clock *clock = platform::Services::current().clock)
         clock->singleShot(firstLoadDelayMs, this, [this] { loadPortalList(true, true, refinedThemeSiteSelected); });
@@ -243,14 +258,87 @@ void Portals::updateHeader()
     helpCenterTitleLabel->setVisible(!title.isEmpty());
     const bool switchable = refinedThemeSitesArray.size() >= 2;
     if (switchable) {
-        const QString name = helpCenterBranding.value(kSharedPortalName, localized("helpCenter"));
-        helpCenterButton->setText(name + QStringLiteral("  ▾"));
+        helpCenterButton->setText(localized("switchSite") + QStringLiteral(" "));
         helpCenterButton->setAccessibleName(localized("selectSite"));
     }
     helpCenterButton->setVisible(switchable);
-    const bool shown = !title.isEmpty() || switchable;
-    tableViewList->setTableHeaderView(shown ? header_ : nullptr);
+    helpCenterDescriptionLabel->setVisible(!helpCenterDescription_.isEmpty());
+    const bool shown = !title.isEmpty() || switchable || !helpCenterDescription_.isEmpty();
+    if (!shown) {
+        tableViewList->setTableHeaderView(nullptr);
+        return;
+    }
+    if (tableViewList->tableHeaderView() == header_)
+        relayoutHeader();
+    else
+        tableViewList->setTableHeaderView(header_);
 }
+
+void Portals::relayoutHeader()
+{
+    // The table measures its header when it is set: setting it again takes the new height.
+    if (tableViewList->tableHeaderView() != header_)
+        return;
+    tableViewList->setTableHeaderView(nullptr);
+    tableViewList->setTableHeaderView(header_);
+}
+
+bool Portals::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == helpCenterDescriptionLabel && event->type() == QEvent::Resize
+        && helpCenterDescriptionLabel->width() != descriptionWidth_) {
+        descriptionWidth_ = helpCenterDescriptionLabel->width();
+        if (!helpCenterDescription_.isEmpty())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    setHelpCenterDescription(helpCenterDescription_);
+                    relayoutHeader();
+                },
+                Qt::QueuedConnection);
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void Portals::setHelpCenterDescription(const QString &text)
+{
+    helpCenterDescription_ = text;
+    // Read out whole, whatever part of it is shown.
+    helpCenterDescriptionLabel->setAccessibleName(text);
+    if (text.isEmpty())
+        helpCenterDescriptionLabel->setAttributedText(std::nullopt);
+    else
+        helpCenterDescriptionLabel->setAttributedText(platform::AttributedString(text));
+}
+
+QString Portals::siteAddress() const { return entityInfo && entityInfo->url ? *entityInfo->url : QString(); }
+
+void Portals::setUpDescriptionLabel()
+{
+    QTextCharFormat link;
+    link.setForeground(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
+    link.setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 16), QTextCharFormat::FontPropertiesAll);
+    helpCenterDescriptionLabel->setNumberOfLines(3);
+    helpCenterDescriptionLabel->setCollapsedAttributedLink(platform::AttributedString(localized("readMore"), link));
+    helpCenterDescriptionLabel->setExpandedAttributedLink(platform::AttributedString(localized("readLess"), link));
+    helpCenterDescriptionLabel->setShouldCollapse(true);
+    helpCenterDescriptionLabel->setTextReplacementType(ExpandableLabel::TextReplacementType::character);
+    helpCenterDescriptionLabel->setCollapsed(true);
+}
+
+void Portals::willExpandLabel(ExpandableLabel *label) { Q_UNUSED(label) }
+void Portals::didExpandLabel(ExpandableLabel *label)
+{
+    Q_UNUSED(label)
+    relayoutHeader();
+}
+void Portals::willCollapseLabel(ExpandableLabel *label) { Q_UNUSED(label) }
+void Portals::didCollapseLabel(ExpandableLabel *label)
+{
+    Q_UNUSED(label)
+    relayoutHeader();
+}
+void Portals::didSelectCellAtIndexPath(ExpandableLabel *label) { Q_UNUSED(label) }
 
 // ---- Loading ---------------------------------------------------------------------------
 
@@ -398,6 +486,8 @@ void Portals::finishPortalListLoad(bool showIndicator)
     else
         refreshController->endRefreshing();
     tableViewList->reloadData();
+    // A load that ended early (a failure, no portals) leaves no announcements behind the icon.
+    showAnnouncementButton();
     emit listLoadFinished();
 }
 
@@ -476,32 +566,295 @@ void Portals::buildPortalRows(const Json &models, const std::optional<Json> &ser
     openSinglePortal();
 }
 
+namespace {
+
+// The portal list of the models: "portals" on server sites, the featured list on cloud sites.
+QList<Json> portalListOf(const Json &models)
+{
+    if (models["portals"].isArray())
+        return models["portals"].elements();
+    if (models["featuredAndSortedPortals"]["portals"].isArray())
+        return models["featuredAndSortedPortals"]["portals"].elements();
+    return {};
+}
+
+// A highlight card of the layout: a picture, a text and a link.
+PortalDataHolder highlightRow(const Json &parameters, const QString &site)
+{
+    auto text = [&parameters](const char *key) { return strictText(parameters[key]); };
+    PortalDataHolder row;
+    row.portalId = QString();
+    row.projectKey = QString();
+    row.type = QStringLiteral("navhighlight");
+    row.link = text("href");
+    if (!row.link)
+        row.link = text("card-item-0-href");
+    row.projectName = text("primary-text");
+    if (!row.projectName)
+        row.projectName = text("action-text");
+    if (!row.projectName)
+        row.projectName = text("title");
+    row.logoUrl = text("image");
+    if (!row.logoUrl)
+        if (const std::optional<QString> background = text("card-item-0-bg-image"))
+            row.logoUrl = site + *background;
+    return row;
+}
+
+// Whether the signed-in user may see a layout group.
+bool groupShown(const Json &group, const QStringList &userGroups)
+{
+    // Only a real true restricts; the names allowed are the group's texts.
+    const bool restricted = group["requireAuth"].isBool() && group["requireAuth"].boolValue();
+    const Json allowedValue = group["userGroups"];
+    if (!restricted || !allowedValue.isArray() || allowedValue.size() == 0)
+        return true;
+    // A list that names groups only in other forms still restricts: it matches nobody.
+    QStringList allowed;
+    for (const Json &name : allowedValue.elements())
+        if (name.isString())
+            allowed.append(name.stringValue());
+    for (const QString &name : userGroups)
+        if (allowed.contains(name, Qt::CaseSensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void Portals::buildLayoutRows(const Json &models, const Json &structure)
 {
-    // The theming layout's cards come with the help-centre layout; until then a theming site
-    // lists the portals of the models.
-    Q_UNUSED(structure)
-    buildPortalRows(models, std::nullopt);
+    portalArrayDataHolder.clear();
+    const Json groups = structure["layout"]["groups"];
+    if (!groups.isArray() || groups.size() == 0)
+        return;
+    const QString site = siteAddress();
+    bool listedByNavigation = false;
+    for (const Json &group : groups.elements()) {
+        const Json sections = group["sections"];
+        if (!sections.isArray() || sections.size() == 0)
+            continue;
+        if (!groupShown(group, userGroupsPermissionRefinedTheme))
+            continue;
+        for (const Json &section : sections.elements()) {
+            const Json modules = section["modules"];
+            if (!modules.isArray())
+                continue;
+            for (const Json &module : modules.elements()) {
+                const std::optional<QString> type = strictText(module["type"]);
+                if (!type)
+                    break;
+                if (*type == u"navhighlight") {
+                    const Json parameters = module["parameters"];
+                    portalArrayDataHolder.append(highlightRow(parameters.isObject() ? parameters : Json::object(), site));
+                    continue;
+                }
+                if (*type == u"portals") {
+                    buildStructureRows(models, structure["children"]);
+                    continue;
+                }
+                if (*type == u"requesttypes") {
+                    const Json parameters = module["parameters"];
+                    openLayoutRequestTypes(
+                        parameters.isObject() ? strictText(parameters["service-desk-id"]).value_or(QString()) : QString());
+                    break;
+                }
+                if ((*type == u"navcontent" || *type == u"navcards") && !listedByNavigation) {
+                    buildStructureRows(models, structure["children"]);
+                    listedByNavigation = true;
+                }
+                break;
+            }
+        }
+    }
+}
+
+void Portals::openLayoutRequestTypes(const QString &serviceDeskId)
+{
+    auto *navigation = new RequestTypesNavigationController;
+    if (RequestList *list = navigation->requestList())
+        list->portalId = serviceDeskId;
+    platform::NavigationController *tab = navigationController();
+    // The screen that holds the layout gives way to the request types; the tab's root stays.
+    auto giveWay = [this, tab] {
+        if (tab && tab->topViewController() == this && tab->viewControllers().value(0) != this)
+            tab->popViewController(false);
+    };
+    if (platform::Device::isPhone()) {
+        // A load that runs again (a refresh) does not stack a second copy over the first.
+        if (!tab || tab->presentedViewController()) {
+            delete navigation;
+            return;
+        }
+        navigation->setModalPresentationStyle(ModalPresentationStyle::SlideIn);
+        tab->present(navigation, false);
+        if (platform::Clock *clock = platform::Services::current().clock)
+            clock->singleShot(100, this, giveWay);
+        else
+            QMetaObject::invokeMethod(this, giveWay, Qt::QueuedConnection);
+        return;
+    }
+    giveWay();
+    if (platform::SplitViewController *split = splitViewController())
+        split->showDetailViewController(navigation);
+    else
+        delete navigation;
 }
 
 void Portals::buildStructureRows(const Json &models, const Json &children)
 {
-    Q_UNUSED(children)
-    buildPortalRows(models, std::nullopt);
+    const QList<Json> portals = portalListOf(models);
+    if (portals.isEmpty() || !children.isArray())
+        return;
+    if (children.size() == 0) {
+        errorsInCommon->installPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"), this, tableViewList,
+                                    [this](bool retry) { retryPortalList(retry); });
+        tableViewList->reloadData();
+        return;
+    }
+    const QString site = siteAddress();
+    for (const Json &item : children.elements()) {
+        const std::optional<qint64> dataId = item["dataId"].isInteger() ? item["dataId"].integer() : std::nullopt;
+        const QString dataIdText = QString::number(dataId.value_or(0));
+        std::optional<QString> logo;
+        for (const Json &portal : portals)
+            if (strictText(portal["id"]) == dataIdText) {
+                logo = strictText(portal["logoUrl"]);
+                break;
+            }
+        const std::optional<QString> itemType = strictText(item["itemType"]);
+        const std::optional<QString> key = strictText(item["key"]);
+        const std::optional<QString> url = strictText(item["url"]);
+
+        PortalDataHolder row;
+        row.portalId = key ? *key : dataId ? QString::number(*dataId) : QStringLiteral("0");
+        row.projectName = strictText(item["name"]);
+        row.projectKey = key;
+        if (logo)
+            row.logoUrl = site + *logo;
+        if (itemType == u"JSD") {
+            row.type = QStringLiteral("JSD");
+        } else if (itemType == u"JIRA") {
+            row.type = QStringLiteral("LINK");
+            row.link = site + url.value_or(QString());
+            row.jsString = HelpCenterPageScript::hideThemeChrome();
+        } else if (itemType == u"LINK") {
+            row.type = QStringLiteral("LINK");
+            row.link = url.value_or(QString());
+        } else if (strictText(item["type"]) == u"SECTION") {
+            row.type = QStringLiteral("SECTION");
+            row.link = site + url.value_or(QString());
+        } else {
+            continue;
+        }
+        portalArrayDataHolder.append(row);
+    }
+    openSinglePortal();
 }
 
 void Portals::applyHelpCenterBranding(const Json &models, bool themed)
 {
-    // The header's branding texts and colours come with the help-centre header.
-    Q_UNUSED(models)
-    Q_UNUSED(themed)
+    const Json branding = models["helpCenterBranding"];
+    const std::optional<QString> name = strictText(branding["sharedPortalName"]);
+    if (name && name->isEmpty()) {
+        // An empty name says nothing: what is held stays.
+    } else if (themed && helpCenterBranding.contains(kSharedPortalName)) {
+        // The theming site's own name wins.
+    } else if (!name) {
+        helpCenterBranding.remove(kSharedPortalName);
+    } else {
+        helpCenterBranding.insert(kSharedPortalName, *name);
+    }
+
+    const QString kTitle = QStringLiteral("helpCenterTitle");
+    const std::optional<QString> title = strictText(branding["helpCenterTitle"]);
+    if (!title || title->isEmpty()) {
+        helpCenterBranding.remove(kTitle);
+    } else {
+        const std::optional<QString> held = helpCenterBranding.contains(kSharedPortalName)
+                                                ? std::optional<QString>(helpCenterBranding.value(kSharedPortalName))
+                                                : std::nullopt;
+        // The branding's title belongs to the branding's name: a theming site of another
+        // name does not borrow it.
+        if (name == held)
+            helpCenterBranding.insert(kTitle, *title);
+        else
+            helpCenterBranding.remove(kTitle);
+    }
+
+    helpCenterTitleLabel->setText(helpCenterBranding.value(kSharedPortalName, localized("helpCenter")));
+    QString description;
+    if (helpCenterBranding.contains(kTitle))
+        description = helpCenterBranding.value(kTitle);
+    else if (helpCenterBranding.contains(kSharedPortalName))
+        description = localized("welcomeMessage").arg(helpCenterBranding.value(kSharedPortalName));
+    else
+        description = localized("welcomeMessageNoName");
+    setHelpCenterDescription(description);
+    updateHeader();
 }
 
 void Portals::readAnnouncements(const Json &source, bool themed)
 {
-    // The banners come with the announcements.
-    Q_UNUSED(source)
-    Q_UNUSED(themed)
+    auto html = [](const std::optional<QString> &text) -> std::optional<platform::AttributedString> {
+        if (!text || text->isEmpty())
+            return std::nullopt;
+        return GlobalVariables::htmlToAttributedString(*text);
+    };
+    if (themed) {
+        const QList<Json> banners = source.isArray() ? source.elements() : QList<Json>{};
+        for (const Json &banner : banners) {
+            if (!(banner["published"].isBool() && banner["published"].boolValue()))
+                continue;
+            AnnouncementObject record;
+            if (banner["id"].isInteger())
+                record.id = banner["id"].integer();
+            record.type = strictText(banner["type"]);
+            if (const std::optional<QString> content = strictText(banner["content"]))
+                record.description = GlobalVariables::htmlToAttributedString(*content);
+            if (banner["closeable"].isBool())
+                record.closeable = banner["closeable"].boolValue();
+            announcementArray.append(record);
+        }
+    } else {
+        // The same cloud test as every other call of the app.
+        const bool cloud = Common::isCloudSite(siteAddress());
+        const Json header = cloud ? source["helpCenterBranding"]["userInitialAnnouncementHeader"] : source["announcement"]["header"];
+        const Json message =
+            cloud ? source["helpCenterBranding"]["userInitialAnnouncementMessageWiki"] : source["announcement"]["message"];
+        const std::optional<platform::AttributedString> title = html(strictText(header));
+        const std::optional<platform::AttributedString> description = html(strictText(message));
+        if (title || description) {
+            AnnouncementObject record;
+            record.title = title;
+            record.description = description;
+            record.closeable = false;
+            announcementArray.append(record);
+        }
+    }
+    showAnnouncementButton();
+}
+
+void Portals::showAnnouncementButton()
+{
+    if (announcementButton)
+        announcementButton->setHidden(announcementArray.isEmpty());
+}
+
+void Portals::showAnnouncements()
+{
+    AnnouncementViewController *list = nullptr;
+    if (platform::Application *app = platform::Application::instance())
+        if (app->screens().containsScreen(QStringLiteral("announcementViewController")))
+            list = app->screens().instantiateAs<AnnouncementViewController>(QStringLiteral("announcementViewController"));
+    if (!list)
+        list = new AnnouncementViewController;
+    list->announcementArray = announcementArray;
+    list->setTitle(localized("announcement"));
+    if (platform::NavigationController *navigation = navigationController())
+        navigation->pushViewController(list, true);
+    else
+        delete list;
 }
 
 void Portals::openSinglePortal()

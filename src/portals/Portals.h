@@ -16,6 +16,7 @@
 #include "site/PortalDataHolder.h"
 #include "site/UserDetails.h"
 #include "site/UserInfo.h"
+#include "ui/ExpandableLabelDelegate.h"
 
 #include <QList>
 #include <QMap>
@@ -28,12 +29,14 @@
 #include <optional>
 
 class CommonErrors;
+class ExpandableLabel;
 class QLabel;
 class QPushButton;
 
 namespace platform {
 class ActivityIndicator;
 class AlertController;
+class BarButtonItem;
 class QrScannerScreen;
 class RefreshControl;
 class TableView;
@@ -47,7 +50,8 @@ class UpdateChecker;
 // companion plugin's interface version is checked once per screen on the side.
 class Portals : public platform::ViewController,
                 public platform::TableViewDataSource,
-                public platform::TableViewDelegate {
+                public platform::TableViewDelegate,
+                public ExpandableLabelDelegate {
     Q_OBJECT
 public:
     // The delay of the first load after the view has loaded.
@@ -59,7 +63,7 @@ public:
     platform::TableView *tableViewList = nullptr;
     QPushButton *helpCenterButton = nullptr;
     QLabel *helpCenterTitleLabel = nullptr;
-    QLabel *helpCenterDescriptionLabel = nullptr;
+    ExpandableLabel *helpCenterDescriptionLabel = nullptr;
     QStringList userGroupsPermissionRefinedTheme;
     CommonRestApi modelApiFunc;
     QList<PortalDataHolder> portalArrayDataHolder;
@@ -72,6 +76,8 @@ public:
     std::shared_ptr<UserDetails> entityDetails;
     std::shared_ptr<UserInfo> entityInfo;
     QList<AnnouncementObject> announcementArray;
+    // The announcement icon of the navigation bar, shown while there are announcements.
+    platform::BarButtonItem *announcementButton = nullptr;
     QString refinedThemeSiteSelected;
     // The theming sites of the site switch, as (display name, key).
     QList<QPair<QString, QString>> refinedThemeSitesArray;
@@ -98,6 +104,13 @@ public:
     void applyHelpCenterBranding(const platform::Json &models, bool themed);
     void readAnnouncements(const platform::Json &source, bool themed);
     void openSinglePortal();
+    void setUpDescriptionLabel();
+    void showAnnouncementButton();
+    void showAnnouncements();
+    // The request types a layout module sends the customer to, opened over the tab.
+    void openLayoutRequestTypes(const QString &serviceDeskId);
+    // The help-centre description as set, before it is cut to the label's lines.
+    QString helpCenterDescription() const { return helpCenterDescription_; }
     platform::ViewController *requestTypesController(int row);
     void presentRequestTypes(platform::ViewController *controller);
 
@@ -125,6 +138,13 @@ public:
     void didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
     void didDeselectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
 
+    // The description label.
+    void willExpandLabel(ExpandableLabel *label) override;
+    void didExpandLabel(ExpandableLabel *label) override;
+    void willCollapseLabel(ExpandableLabel *label) override;
+    void didCollapseLabel(ExpandableLabel *label) override;
+    void didSelectCellAtIndexPath(ExpandableLabel *label) override;
+
 signals:
     // The end of each list load, once its table has been reloaded.
     void listLoadFinished();
@@ -134,11 +154,15 @@ protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *configuredCell(const platform::IndexPath &indexPath);
     void endLoad(const platform::Json &roles, bool resyncPush);
     void updateHeader();
+    void setHelpCenterDescription(const QString &text);
+    void relayoutHeader();
+    QString siteAddress() const;
     void presentCompatibilityAlert(platform::AlertController *alert);
     void runAppUpdateCheck();
 
@@ -148,4 +172,6 @@ private:
     QPointer<platform::AlertController> compatibilityAlert_;
     std::unique_ptr<platform::UpdateChecker> updates_;
     bool singlePortalOpened_ = false;
+    QString helpCenterDescription_;
+    int descriptionWidth_ = -1;
 };

@@ -16,6 +16,9 @@
 #include "CompanionRoutes.h"
 #include "Reply.h"
 #include "notifications/Notifications.h"
+#include "platform/ui/RefreshControl.h"
+#include "portals/AnnouncementViewController.h"
+#include "portals/Portals.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
@@ -379,6 +382,7 @@ void ScreenTour::signedIn()
     session_->app->setIconBadgeNumber(3);
     settle(200);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("home, notifications badge"));
+    homeTab(tabs);
     notificationsTab(tabs);
     tabs->setSelectedIndex(3);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("profile selected"));
@@ -444,6 +448,55 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
         navigation->dismiss(false);
         settle();
     }
+}
+
+void ScreenTour::homeTab(platform::TabBarController *tabs)
+{
+    tabs->setSelectedIndex(0);
+    auto *navigation = qobject_cast<platform::NavigationController *>(tabs->viewControllers().value(0));
+    auto *home = navigation ? qobject_cast<Portals *>(navigation->viewControllers().value(0)) : nullptr;
+    if (!home)
+        return;
+    auto reload = [this, home] {
+        bool done = false;
+        QObject guard;
+        QObject::connect(home, &Portals::listLoadFinished, &guard, [&done] { done = true; });
+        home->refreshController->pull();
+        waitFor([&done] { return done; });
+        settle(300);
+    };
+    waitFor([home] { return home->tableViewList->numberOfRows(0) > 0; });
+    settle(300);
+    shoot(QStringLiteral("Home tab"), QStringLiteral("portals with help-centre header and site switch"));
+
+    // The theming add-on's layout: highlight cards above the help centre's portals and
+    // categories, with banners behind the announcement icon.
+    const std::string theme = R"({"key":"global","name":"Kelvaron Help Center","globalJsdThemingActivated":true,)"
+        R"("sites":[{"key":"global","name":"Kelvaron Help Center"},{"key":"hr","name":"People & HR"}],)"
+        R"("structures":[{"name":"Kelvaron Help Center","layout":{"groups":[)"
+        R"({"sections":[{"modules":[{"type":"navhighlight","parameters":{"primary-text":"New here? Start with the onboarding guide",)"
+        R"("href":"https://example.com/onboarding","card-item-0-bg-image":"/servicedesk/customer/portal/1/logo"}}]}]},)"
+        R"({"sections":[{"modules":[{"type":"navcards"}]}]}]},)"
+        R"("children":[{"itemType":"JSD","dataId":1,"name":"IT Support"},{"itemType":"JSD","dataId":2,"name":"Human Resources"},)"
+        R"({"type":"SECTION","name":"Hardware and devices","url":"/plugins/servlet/desk/category/hw"},)"
+        R"({"itemType":"LINK","name":"Company handbook","url":"https://example.com/handbook"}]}],)"
+        R"("user":{"userGroups":["jira-servicedesk-users"]},"announcementBanners":[)"
+        R"({"published":true,"id":21,"type":"warning","content":"The VPN gateway is replaced on Saturday: expect short outages.","closeable":true},)"
+        R"({"published":true,"id":22,"type":"info","content":"New laptops can be ordered from the IT portal.","closeable":true},)"
+        R"({"published":true,"id":23,"type":"alert","content":"Phishing mails claim to come from payroll. Do not open them.","closeable":false}]})";
+    site_->script("GET", "/rest/refinedtheme-jsd/latest/client/site/global", testsite::Reply::json(theme));
+    reload();
+    shoot(QStringLiteral("Home tab"), QStringLiteral("theming layout with highlight card and announcements"));
+
+    home->showAnnouncements();
+    if (waitFor([navigation] { return qobject_cast<AnnouncementViewController *>(navigation->topViewController()) != nullptr; },
+                3000)) {
+        shoot(QStringLiteral("Announcements"), QStringLiteral("warning, information and alert banners"));
+        navigation->popViewController(false);
+        settle();
+    }
+    site_->clearScripts();
+    reload();
 }
 
 void ScreenTour::notificationsTab(platform::TabBarController *tabs)

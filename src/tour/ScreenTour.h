@@ -63,6 +63,7 @@ private:
     void singleSignOn();
     void signedIn();
     void notificationsTab(platform::TabBarController *tabs);
+    void homeTab(platform::TabBarController *tabs);
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
 
