@@ -19,6 +19,7 @@
 #include "site/GlobalVariables.h"
 #include "ui/ReadMoreTextView.h"
 
+#include <QResizeEvent>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -65,7 +66,7 @@ QWidget *CreateFields::loadView()
     scrollView->setEstimatedRowHeight(72);
     column->addWidget(scrollView, 1);
 
-    header_ = new QWidget;
+    header_ = new QWidget(view);
     header_->setObjectName(QStringLiteral("createDescriptionHeader"));
     auto *headerColumn = new QVBoxLayout(header_);
     headerColumn->setContentsMargins(16, 12, 16, 12);
@@ -129,22 +130,41 @@ void CreateFields::setupDescription()
     QTextCharFormat toggle;
     toggle.setForeground(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
     toggle.setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 14), QTextCharFormat::FontPropertiesAll);
-    createDescription->setAttributedReadMoreText(platform::AttributedString(text("readMore"), toggle));
+    platform::AttributedString more(QStringLiteral("... "));
+    more.append(text("readMore"), toggle);
+    createDescription->setAttributedReadMoreText(more);
     createDescription->setAttributedReadLessText(platform::AttributedString(u' ' + text("readLess"), toggle));
     createDescription->setShouldTrim(true);
     createDescription->setNeedsUpdateTrim();
     createDescription->setOnSizeChange([this](ReadMoreTextView *) { relayoutHeader(); });
-    header_->setVisible(false);
+    // The cut is made for the width the text has; a new width cuts the whole text again.
+    createDescription->installEventFilter(this);
+    scrollView->setTableHeaderView(nullptr);
+}
+
+bool CreateFields::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == createDescription && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->oldSize().width() != resize->size().width()) {
+            createDescription->setNeedsUpdateTrim();
+            createDescription->setNeedsLayout();
+        }
+    }
+    return platform::ViewController::eventFilter(watched, event);
 }
 
 void CreateFields::relayoutHeader()
 {
     if (!scrollView || !header_)
         return;
-    // The list measures its header on every layout pass; setting it again asks for one.
+    // The list measures its header on every layout pass; setting it again asks for one. A
+    // request type without a description shows no header at all.
+    const bool described =
+        !createDescription->originalAttributedText().value_or(platform::AttributedString()).string().isEmpty();
     scrollView->setTableHeaderView(nullptr);
-    scrollView->setTableHeaderView(header_);
-    header_->setVisible(!createDescription->originalAttributedText().value_or(platform::AttributedString()).string().isEmpty());
+    if (described)
+        scrollView->setTableHeaderView(header_);
 }
 
 Json CreateFields::createFormModelsBody() const
@@ -209,6 +229,9 @@ void CreateFields::readModels(const Json &models, bool firstLoad)
         createDescription->setAttributedText(GlobalVariables::htmlToAttributedString(html));
         createDescription->setShouldTrim(true);
         createDescription->setNeedsUpdateTrim();
+        relayoutHeader();
+        createDescription->setNeedsUpdateTrim();
+        createDescription->layoutIfNeeded();
         relayoutHeader();
     }
     commonCreateFunc->requestTypeId = requestTypeId;

@@ -101,6 +101,7 @@ protected:
     void viewWillLayoutSubviews() override;
     // The models answer of a load: what the screen keeps of it, then the builders' turn.
     virtual void readModels(const platform::Json &models, bool firstLoad);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void stopLoadingIndicator(bool firstLoad);
