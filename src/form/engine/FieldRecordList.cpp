@@ -60,6 +60,26 @@ void FieldRecordList::append(const Record &record)
     emit rowsChanged();
 }
 
+void FieldRecordList::append(const QList<Record> &records)
+{
+    QList<IndexPath> inserted;
+    for (const Record &record : records) {
+        if (!record)
+            continue;
+        records_.append(record);
+        watch(record.get());
+        if (!indexDirty_ && !record->id().isEmpty() && !firstById_.contains(record->id()))
+            firstById_.insert(record->id(), int(records_.size()) - 1);
+        if (!record->isHidden()) {
+            rows_.push_back(int(records_.size()) - 1);
+            inserted.append(IndexPath{0, int(rows_.size()) - 1});
+        }
+    }
+    if (table_ && !inserted.isEmpty())
+        table_->insertRows(inserted);
+    emit rowsChanged();
+}
+
 void FieldRecordList::insert(int position, const Record &record)
 {
     if (!record)

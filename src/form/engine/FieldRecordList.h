@@ -35,6 +35,8 @@ public:
     platform::TableView *tableView() const { return table_; }
 
     void append(const Record &record);
+    // A whole form at once: the list is told once, not once per record.
+    void append(const QList<Record> &records);
     void insert(int position, const Record &record);
     void remove(const Record &record);
     void clear();
