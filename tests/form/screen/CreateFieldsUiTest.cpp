@@ -17,6 +17,7 @@
 #include "platform/ui/StatusOverlay.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "portals/Portals.h"
 #include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
 #include "site/Bundle.h"
@@ -74,8 +75,10 @@ protected:
     {
         platform::ViewController *screen = app->screens().instantiate(QStringLiteral("createFields"));
         EXPECT_TRUE(screen);
-        screen->setProperty("portalId", QStringLiteral("3"));
-        screen->setProperty("requestTypeId", QStringLiteral("17"));
+        const auto [portal, requestType] =
+            Portals::createLinkIds(serverUrl() + QStringLiteral("/servicedesk/customer/portal/3/create/17"));
+        screen->setProperty("portalId", portal);
+        screen->setProperty("requestTypeId", requestType);
         if (edit) {
             screen->setProperty("isEdit", true);
             screen->setProperty("issueKey", QStringLiteral("SD-4"));
@@ -167,6 +170,28 @@ TEST_F(CreateFieldsUiTest, OpenedFromACreateLinkItLoadsThatRequestTypeUnderTheCr
 
     CreateFields *edit = open(true);
     EXPECT_EQ(edit->navigationItem()->rightBarButtonItem()->title(), text("edit"));
+}
+
+TEST_F(CreateFieldsUiTest, ACloudSiteAsksForTheUserTooAndNamesTheRequestTypeInItsFragments)
+{
+    cloudSite().addUser(kUser, kPassword);
+    storeSite(cloudUrl());
+    cloudSite().script("POST", kModels, Reply::json(R"({"reqCreate":{"projectId":"10001"}})"));
+    CreateFields *screen = open();
+    int loads = 0;
+    QObject::connect(screen, &CreateFields::formDefinitionLoaded, &context, [&] { ++loads; });
+    ASSERT_TRUE(waitLoaded(screen, &loads));
+    const auto sent = cloudSite().requestsTo(kModels);
+    ASSERT_EQ(sent.size(), 1u);
+    const Json body = Json::parse(QByteArray::fromStdString(sent[0].body));
+    EXPECT_EQ(body["models"], Json::fromStringList({QStringLiteral("user"), QStringLiteral("portal"),
+                                                    QStringLiteral("reqCreate"), QStringLiteral("portalWebFragments")}));
+    EXPECT_FALSE(body["options"].contains("portal"));
+    const Json fragments = body["options"]["portalWebFragments"];
+    EXPECT_EQ(fragments["portalId"].stringValue(), QStringLiteral("3"));
+    EXPECT_EQ(fragments["requestTypeId"].stringValue(), QStringLiteral("17"));
+    EXPECT_EQ(screen->projectId, QString()) << "a project id given as text is no project id";
+    EXPECT_EQ(screen->createDescription->isVisible(), false) << "no form, no description";
 }
 
 TEST_F(CreateFieldsUiTest, AFailedLoadShowsThePageOfItsStatusAndRefreshLoadsAgain)
