@@ -11,6 +11,7 @@
 #include "site/ShellRoutes.h"
 #include "details/Details.h"
 #include "details/DetailsNavigationController.h"
+#include "form/screen/CreateFields.h"
 #include "platform/ui/Images.h"
 #include "profile/Profile.h"
 #include "notifications/NotificationStoryboard.h"
@@ -107,6 +108,7 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
                             [] { return new RequestTypesNavigationController; });
     registry.registerScreen(QStringLiteral("qrScanner"), [] { return new QrScanner; });
     registry.registerScreen(QStringLiteral("announcementViewController"), [] { return new AnnouncementViewController; });
+    registry.registerScreen(QStringLiteral("createFields"), [] { return new CreateFields; });
     registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests"), QStringLiteral("tabRequests")); });
     NotificationStoryboard::registerScreens(registry, [] {
         if (AppDelegate *delegate = AppDelegate::shared())

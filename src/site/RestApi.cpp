@@ -137,7 +137,11 @@ platform::Promise<T, HttpErrorHandler> perform(const RestCall &call, Accept<T> a
     auto watch = std::make_shared<QMetaObject::Connection>();
     *watch = QObject::connect(call.context.data(), &QObject::destroyed, http,
                               [resolver = resolver, call] { resolver.reject(contextGone(call)); });
-    http->send(call.request).observe([call, resolver = resolver, accept = std::move(accept), watch](
+    const quint64 nextId = http->nextRequestId();
+    platform::HttpClient::Reply reply = http->send(call.request);
+    if (call.sentRequestId)
+        *call.sentRequestId = http->nextRequestId() != nextId ? nextId : 0;
+    reply.observe([call, resolver = resolver, accept = std::move(accept), watch](
                                          const platform::Settled<HttpResponse, HttpFailure> &settled) {
         QObject::disconnect(*watch);
         if (resolver.isSettled())

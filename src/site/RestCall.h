@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What a REST client states about one call; RestApi does the rest. The answer rule is
@@ -65,6 +66,10 @@ struct RestCall {
     // Byte answers: an empty 2xx fails unless its status is 204 or 205, which answer with
     // none by definition.
     bool requiresBody = false;
+
+    // When set, receives the HTTP client's id of the request once it is in flight (0 when
+    // nothing went out), so that its owner can cancel exactly this call.
+    std::shared_ptr<quint64> sentRequestId;
 
     RestCall &json(const platform::Json &body);
     RestCall &form(const QList<QPair<QString, QString>> &fields);

@@ -41,6 +41,8 @@ public:
     int cancelAll();
     // Oldest first.
     QList<InFlight> inFlight() const;
+    // The id the next request sent will carry; a send that moves it put a request in flight.
+    quint64 nextRequestId() const { return nextId_; }
 
     // Hosts the client may reach; a refused host fails as "host not found" without any
     // lookup. Tests allow only loopback so that no run ever sends traffic off the machine.

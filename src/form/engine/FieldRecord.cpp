@@ -1,0 +1,62 @@
+#include "form/engine/FieldRecord.h"
+
+#include <QWidget>
+
+using platform::Json;
+
+FieldRecord::FieldRecord(const QString &id, const Json &definition, const QString &kind)
+    : id_(id), definition_(definition), kind_(kind)
+{
+}
+
+FieldRecord::~FieldRecord() = default;
+
+void FieldRecord::setHidden(bool hidden)
+{
+    if (hidden_ == hidden)
+        return;
+    hidden_ = hidden;
+    emit hiddenChanged(hidden);
+}
+
+void FieldRecord::setRequired(bool required)
+{
+    if (required_ == required)
+        return;
+    required_ = required;
+    emit requiredChanged(required);
+}
+
+void FieldRecord::setValue(const Json &value, bool notify)
+{
+    const bool changed = value_ != value;
+    value_ = value;
+    if (changed)
+        emit valueChanged(value_);
+    if (notify && selection)
+        selection(value_);
+}
+
+QWidget *FieldRecord::makeWidget()
+{
+    auto *row = new QWidget;
+    row->setFixedHeight(0);
+    return row;
+}
+
+void FieldRecord::resetView() {}
+
+void FieldRecord::requiredField(bool required) { Q_UNUSED(required) }
+
+void FieldRecord::resetNFeedValues() {}
+
+void FieldRecord::nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<Json> &values,
+                                                            Completion completionHandler)
+{
+    Q_UNUSED(values)
+    Q_UNUSED(completionHandler)
+}
+
+bool FieldRecord::checkIfDynamicFieldsValid() { return true; }
+
+Json FieldRecord::fieldValues() const { return Json::object(); }

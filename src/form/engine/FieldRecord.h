@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/core/Json.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// One row of a form: a field, the attachment field, or a row of a bundle of fields. The
+// record is the field's state; its widget exists only while the row is on screen, reads the
+// record when it is made and writes every change back, so a row scrolled away and rebuilt
+// shows what the user left and every value can be collected without any widget.
+//
+// The six operations every row answers are virtual with harmless defaults: a kind overrides
+// those that concern it. The defaults do nothing, answer valid and report no values, so a
+// plain row (and the detached record the lookup answers for an unknown id) can be sent any
+// of them.
+class FieldRecord : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(bool)>;
+    // What a record reports when its value changes (installed by the engine's factory).
+    using Selection = std::function<void(const platform::Json &value)>;
+
+    explicit FieldRecord(const QString &id = {}, const platform::Json &definition = {}, const QString &kind = {});
+    ~FieldRecord() override;
+
+    // The field id ("summary", "customfield_10010", ...); empty for rows that are no field.
+    QString id() const { return id_; }
+    // The id the form's lookup and conditions compare with a field id.
+    QString associatedFieldId() const { return id_; }
+    // The field's entry of the form definition, as given.
+    const platform::Json &definition() const { return definition_; }
+    // The kind literal that chose the record's class ("textfield", "select", ...).
+    QString kind() const { return kind_; }
+
+    bool isHidden() const { return hidden_; }
+    // A hidden record leaves the form's rows; its state stays.
+    void setHidden(bool hidden);
+    bool isRequired() const { return required_; }
+    void setRequired(bool required);
+
+    // The value as the request bodies take it; null when empty.
+    const platform::Json &value() const { return value_; }
+    // Stores the value; with notify, selection hears it (a widget's edit, a reset). The
+    // row's widget hears every change through valueChanged.
+    void setValue(const platform::Json &value, bool notify = true);
+    Selection selection;
+
+    // The add-on rules of the field ("validations": {"name", "details"} objects) and the
+    // latest results of checking them ({"key", "value", "valid"}, in rule order).
+    platform::Json validations = platform::Json::array();
+    QList<platform::Json> dynamicFieldCloudValidation;
+
+    // The row's widget, made when its row is built (owned by the list that shows it). It
+    // reads this record and writes back to it; the default is an empty row.
+    virtual QWidget *makeWidget();
+
+    // ---- The operations every row answers ----
+    // Drop the value (and the one handed over from before) and show the row empty.
+    virtual void resetView();
+    // Show the row as required or optional; its own check follows the flag.
+    virtual void requiredField(bool required);
+    // A data-feed row falls back to its value from before, or to none.
+    virtual void resetNFeedValues();
+    // A data-feed row fetches its options again for the form's values by field id; the
+    // completion may be called once that request has settled.
+    virtual void nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<platform::Json> &values,
+                                                           Completion completionHandler);
+    // Whether the value passes the field's add-on rules; a failing row shows its message.
+    virtual bool checkIfDynamicFieldsValid();
+    // The value as the condition engine reads it ("checked", "allValues", "date", ...).
+    virtual platform::Json fieldValues() const;
+
+signals:
+    void hiddenChanged(bool hidden);
+    void requiredChanged(bool required);
+    void valueChanged(const platform::Json &value);
+    // The row must be measured again (its widget changed height).
+    void layoutChanged();
+
+private:
+    QString id_;
+    platform::Json definition_;
+    QString kind_;
+    bool hidden_ = false;
+    bool required_ = false;
+    platform::Json value_;
+};

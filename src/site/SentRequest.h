@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+struct RestCall;
+
+// The handle of one REST call in flight, so that its owner can cancel exactly its own call
+// and never another screen's. A call that is followed by another (a fallback address) keeps
+// the same handle, which then names the later request.
+class SentRequest {
+public:
+    SentRequest();
+
+    // Ties call to this handle; the id is filled in once the request is in flight.
+    void attach(RestCall &call) const;
+    // The HTTP client's id of the request; 0 before it went out or when nothing was sent.
+    quint64 id() const { return *id_; }
+    // Cancels the request when it is still in flight (its promise rejects as cancelled);
+    // false when there was nothing to cancel.
+    bool cancel() const;
+
+private:
+    std::shared_ptr<quint64> id_;
+};
