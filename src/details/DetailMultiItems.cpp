@@ -272,6 +272,10 @@ void DetailMultiItems::remove(QWidget *cell)
     platform::ViewController *presenter = viewController;
     if (presenter && presenter->window() && presenter->window()->rootViewController())
         presenter = presenter->window()->rootViewController();
+    // The request screen is itself presented over the root: the failure goes on top of it,
+    // where a screen that presents nothing yet can show it.
+    while (presenter && presenter->presentedViewController())
+        presenter = presenter->presentedViewController();
     QPointer<QWidget> chip(cell);
     sharedWithRestApi->removeSharedWith(presenter, issueKey, array.at(row), isOrganisationBlock(),
                                         [this, chip](bool success) { finishRemoval(success, chip); });
