@@ -108,6 +108,11 @@ void DetailMultiItems::addItem(const Json &json)
             item.id = QString::number(json["id"].intValue(0));
         item.title = json["name"].string();
         item.image = firstText({json["avatarUrls"]["48x48"], json["avatar"]["url48"]});
+    } else if (json["label"].isString()) {
+        // Asset objects name themselves by their label.
+        item.id = json["objectKey"].isString() ? json["objectKey"].string() : std::optional<QString>(json["id"].asText());
+        item.title = json["label"].string();
+        item.image = firstText({json["avatar"]["url48"]});
     } else if (json.isString()) {
         item.title = json.string();
     } else {

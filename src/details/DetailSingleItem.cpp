@@ -75,7 +75,7 @@ DetailSingleItem::DetailSingleItem(const std::optional<QString> &content,
         imageString = avatarAddress(*image);
         ui_->imageView->show();
         setConstraintFromLabelToView(avatarSpacing);
-        ui_->imageView->loadImage(*imageString, QStringLiteral("avatar"));
+        ui_->imageView->loadImage(*imageString, QStringLiteral("default_User"));
     }
     content_->installEventFilter(this);
     DetailBlockBorder::add(this);

@@ -437,7 +437,7 @@ TEST_F(DetailsRequestPageTest, TheFilledPageOfTheSampleRequest)
                            u"chips "_s + text("organization") + u": Demo Corp (1 shown)"_s, u"web Description"_s,
                            u"Operating system: Ubuntu 24.04"_s, u"Affected users: 5"_s,
                            u"chips Labels: hardware,urgent (2 shown)"_s, u"Steps taken: Restarted it twice and unplugged the dock."_s,
-                           u"chips Device:  (0 shown)"_s}));
+                           u"chips Device: LAP-17 (1 shown)"_s}));
     const QList<DetailSingleItem *> header = rowsOf<DetailSingleItem>(details);
     EXPECT_EQ(header[2]->imageString, serverUrl() + u"/secure/useravatar?avatarId=10122&format=png&size=large"_s);
     EXPECT_EQ(header[4]->imageString,
@@ -492,6 +492,25 @@ TEST_F(DetailsRequestPageTest, ARefusedRemovalIsShownAndTheChipStays)
     EXPECT_EQ(alertTitle(), text("internalServerError"));
     EXPECT_EQ(organisations->cells().size(), 1);
     EXPECT_FALSE(organisations->isHidden());
+}
+
+TEST_F(DetailsRequestPageTest, TheRequestKeyIsOnePathSegmentOfTheRemoval)
+{
+    site.script("PUT", "/rest/servicedesk/1/customer/participants/DESK 1/removeOrganisation", testsite::Reply::json("{}"));
+    RenderingDetails *details = show(u"DESK 1"_s);
+    Json models = Json::object();
+    models.set("reqDetails", parse(R"({"organisations":[{"id":7,"name":"Acme"}]})"));
+    details->renderRequest(models, Json(), Json::array(), Json::object(), Json::object(), Json::object(), Json::array());
+    services->clock().advance(200);
+    DetailMultiItems *organisations = list(details, "organization");
+    ASSERT_TRUE(organisations);
+    ASSERT_TRUE(removeConfirmed(organisations, 0));
+    std::vector<std::string> targets;
+    for (const testsite::RecordedRequest &request : site.requests())
+        if (request.method == "PUT")
+            targets.push_back(request.target);
+    EXPECT_EQ(targets, std::vector<std::string>{"/rest/servicedesk/1/customer/participants/DESK%201/removeOrganisation"});
+    EXPECT_TRUE(organisations->isHidden());
 }
 
 } // namespace
