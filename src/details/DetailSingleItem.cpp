@@ -10,6 +10,7 @@
 
 #include "ui_DetailSingleItem.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -129,11 +130,20 @@ void DetailSingleItem::setTappable(bool tappable)
     ui_->labelFieldContent->setTextInteractionFlags(tappable ? Qt::NoTextInteraction
                                                              : Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     content_->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Reachable from the keyboard as well: Return or Space taps it.
+    content_->setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool DetailSingleItem::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == content_ && tappable_) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                emit contentTapped();
+                return true;
+            }
+        }
         if (event->type() == QEvent::MouseButtonPress) {
             pressed_ = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
             return pressed_;

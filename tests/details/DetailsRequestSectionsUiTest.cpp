@@ -202,6 +202,25 @@ TEST_F(DetailsRequestSectionsTest, DescriptionRowFollowsTheSiteKindAndWhatTheReq
               QStringList({u"web Beschreibung"_s}));
 }
 
+TEST_F(DetailsRequestSectionsTest, TheDescriptionIsLookedUpByTheSiteKindsOwnKey)
+{
+    const Json fields = parse(R"([
+        {"fieldId":"description","label":"Beschreibung","renderedValue":{"html":"<p>by field id</p>"}},
+        {"id":"description","label":"Other","value":{"html":"<p>by id</p>"}},
+        {"label":"Description","renderedValue":{"html":"<p>by label</p>"},"value":{"html":"<p>label value</p>"}}])");
+    RenderingDetails *details = show();
+    EXPECT_EQ(details->descriptionHTML(fields), u"<p>by id</p>"_s);
+    EXPECT_EQ(details->descriptionAttributedText(fields).string(), u"by id"_s);
+    EXPECT_EQ(details->descriptionHTML(parse(R"([{"id":"description","value":{"text":"no html"}}])")), QString());
+    navigation->dismiss(false);
+
+    storeSite(cloudUrl());
+    details = show();
+    EXPECT_EQ(details->descriptionHTML(fields), u"<p>by label</p>"_s);
+    EXPECT_EQ(details->descriptionAttributedText(fields).string(), u"by field id"_s);
+    EXPECT_TRUE(details->descriptionAttributedText(Json::array()).isEmpty());
+}
+
 TEST_F(DetailsRequestSectionsTest, DescriptionHelpersReadTagsAndDocuments)
 {
     const std::pair<const char *, bool> tags[] = {{"", false},       {"plain", false},   {"a < b > c", true},
@@ -248,6 +267,8 @@ TEST_F(DetailsRequestSectionsTest, HeaderRowsComeInOrderWithTheApprovalRowWhenSe
     EXPECT_EQ(details->transitionsAsked, 1);
     ASSERT_TRUE(UiDriver::click(header[0]->labelFieldContent()));
     EXPECT_EQ(details->transitionsAsked, 1);
+    QTest::keyClick(header[1]->contentView(), Qt::Key_Return);
+    EXPECT_EQ(details->transitionsAsked, 2);
     // A creator avatar that is not text is no avatar; the request type shows its icon.
     EXPECT_FALSE(header[2]->imageString);
     EXPECT_EQ(header[2]->constraintFromLabelToView(), 0);
