@@ -23,6 +23,7 @@ const std::string kSubscriptionPrefix = "/rest/servicedesk/1/customer/notificati
 const std::string kInsightValuesPath = "/rest/insight_servicedesk/1.0/servicedesk/insightvalues";
 const std::string kDataFeedValuesPath = "/api/items-values/v2/portal/issue/";
 const std::string kApprovalId = "7";
+const std::string kSharedRequestKey = "SD-12";
 
 // What customers changed on the request since the site started.
 struct RequestState {
@@ -236,7 +237,8 @@ public:
 private:
     Reply removal(const RecordedRequest &request, const std::string &key, const char *field) const
     {
-        if (!isTheRequest(key))
+        // The second sample request ("SD-12") is shared with people and an organisation too.
+        if (!isTheRequest(key) && key != kSharedRequestKey)
             return requestNotFound();
         const Json body = Json::parse(request.body, nullptr, false);
         if (!body.is_object() || !body.contains(field) || !body[field].is_string() || body[field].get<std::string>().empty())

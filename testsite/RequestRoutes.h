@@ -6,7 +6,7 @@ class FakeSite;
 
 // The request family of the site: request "DESK-1" (issue id 10010) with its service desk,
 // attachments, approvals and decisions, transitions, sharing and removal of participants and
-// organisations, notification subscription and
+// organisations (also of request "SD-12"), notification subscription and
 // Insight values, and the data-feed add-on's cloud service with the request's values. The
 // sample answers come from the data folder (request/DESK-1*.json, cloud sites' own where
 // they differ). An approval decision and a transition are kept by the site and show in later

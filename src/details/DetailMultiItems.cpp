@@ -108,6 +108,11 @@ void DetailMultiItems::addItem(const Json &json)
             item.id = QString::number(json["id"].intValue(0));
         item.title = json["name"].string();
         item.image = firstText({json["avatarUrls"]["48x48"], json["avatar"]["url48"]});
+    } else if (json["label"].isString()) {
+        // Asset objects name themselves by their label.
+        item.id = json["objectKey"].isString() ? json["objectKey"].string() : std::optional<QString>(json["id"].asText());
+        item.title = json["label"].string();
+        item.image = firstText({json["avatar"]["url48"]});
     } else if (json.isString()) {
         item.title = json.string();
     } else {
@@ -272,6 +277,10 @@ void DetailMultiItems::remove(QWidget *cell)
     platform::ViewController *presenter = viewController;
     if (presenter && presenter->window() && presenter->window()->rootViewController())
         presenter = presenter->window()->rootViewController();
+    // The request screen is itself presented over the root: the failure goes on top of it,
+    // where a screen that presents nothing yet can show it.
+    while (presenter && presenter->presentedViewController())
+        presenter = presenter->presentedViewController();
     QPointer<QWidget> chip(cell);
     sharedWithRestApi->removeSharedWith(presenter, issueKey, array.at(row), isOrganisationBlock(),
                                         [this, chip](bool success) { finishRemoval(success, chip); });

@@ -644,18 +644,6 @@ void Details::parseRequestActions(const Json &reqDetails, bool canEdit)
 
 void Details::renderApprovalActions(const Json &approvals) { Q_UNUSED(approvals) }
 
-void Details::renderRequest(const Json &models, const Json &request, const Json &insightValues, const Json &issue,
-                            const Json &reporter, const Json &portal, const Json &attachments)
-{
-    Q_UNUSED(models)
-    Q_UNUSED(request)
-    Q_UNUSED(insightValues)
-    Q_UNUSED(issue)
-    Q_UNUSED(reporter)
-    Q_UNUSED(portal)
-    Q_UNUSED(attachments)
-}
-
 void Details::renderPendingApprovals(const Json &approvals) { Q_UNUSED(approvals) }
 
 void Details::renderActivityStream() {}

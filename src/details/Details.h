@@ -3,6 +3,7 @@
 #include "details/DetailApi.h"
 #include "platform/core/Json.h"
 #include "platform/core/Promise.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/ViewController.h"
 #include "session/CommonErrors.h"
 #include "session/CommonRestApi.h"
@@ -21,6 +22,7 @@
 #include <optional>
 
 class CommentCreateView;
+class DetailMultiItems;
 class QScrollArea;
 class ScrollableSegmentedControl;
 
@@ -107,6 +109,23 @@ public:
     int numberOfCommentsShown = 0;
     int itemsShown = 0;
 
+    // The request's header: summary, the approval row when set, status (a tap offers the
+    // transitions), creator, service desk, request type and date.
+    void addHeaderRows(const platform::Json &issue, const platform::Json &reporter, const platform::Json &portal);
+    // The people and the organisations the request is shared with, each list only when it
+    // has someone; their chips can be removed unless the site says they cannot.
+    void addSharedWithRows(const platform::Json &participants, const platform::Json &organisations,
+                           std::optional<bool> canRemoveParticipants);
+    // The description's HTML in a list of fields; empty when there is none.
+    QString descriptionHTML(const platform::Json &fields) const;
+    // The description of a list of fields as styled text in the HTML's own looks.
+    platform::AttributedString descriptionAttributedText(const platform::Json &fields) const;
+    // The address of the request type's icon; empty for the default picture.
+    QString requestTypeIconAddress(const platform::Json &issue) const;
+    static bool containsHTMLTag(const QString &text);
+    // The first text of a description value: of its document when it carries one, else its text.
+    static QString plainDescriptionText(const platform::Json &description);
+
     // The models body of one load.
     static platform::Json modelsBody(const QString &portalId, const QString &issueKey);
 
@@ -158,6 +177,10 @@ protected:
     virtual void loadSlaPanel(const platform::Json &models, bool approvalRowShown);
     // The chosen row of the actions sheet.
     virtual void handleActionSheetChoice(const DefaultDataHolder &choice);
+    // The tap on the status row: the request's transitions.
+    virtual void openTransition();
+    // The request's attachments, after its fields.
+    virtual void addAttachmentsSection(const platform::Json &attachments);
 
 private:
     void setupActionsButton();
@@ -175,6 +198,11 @@ private:
     void retryFromErrorState();
     void handleReloginResult(bool signedIn);
     void signOut();
+    bool isCloud() const;
+    void addFieldRows(const DetailScreenContent &record, const platform::Json &request, const platform::Json &issue);
+    void addDescriptionRow(const platform::Json &description, const QString &title, const platform::Json &request,
+                           const platform::Json &issue);
+    void reloadChipsLater(DetailMultiItems *chips);
 
     int generation_ = 0;
     int spinnerLoads_ = 0;

@@ -53,6 +53,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextStream>
 
@@ -439,6 +441,9 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
             shoot(QStringLiteral("Request details"), QStringLiteral("comment entry"));
         } else if (filled) {
             shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab"));
+            screen->scrollView->verticalScrollBar()->setValue(screen->scrollView->verticalScrollBar()->maximum());
+            shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab, field values"));
+            screen->scrollView->verticalScrollBar()->setValue(0);
             screen->segmentController->setSelectedSegmentIndex(1);
             settle();
             shoot(QStringLiteral("Request details"), QStringLiteral("activities tab without activity"));
