@@ -12,6 +12,7 @@
 #include "details/Details.h"
 #include "details/DetailsNavigationController.h"
 #include "platform/ui/Images.h"
+#include "profile/LanguagesSuggestionViewController.h"
 #include "profile/Profile.h"
 #include "notifications/NotificationStoryboard.h"
 #include "platform/ui/UserNotificationCenter.h"
@@ -116,4 +117,5 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
         navigation->tabBarItem()->setIcon(platform::Images::find(QStringLiteral("tabProfile")));
         return navigation;
     });
+    registry.registerScreen(QStringLiteral("languages"), [] { return new LanguagesSuggestionViewController; });
 }
