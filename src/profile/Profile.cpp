@@ -209,6 +209,7 @@ QWidget *Profile::cellForRow(platform::TableView *table, const platform::IndexPa
                                                        : platform::Fonts::systemFont(15));
     cell->setAccessibleName(cell->notificationLabel->text());
     cell->labelTextDetail->hide();
+    // The table gives each row its height; the placeholder row has none, so nothing of it shows.
     cell->setVisible(row != QrCodeRow);
     cell->setAccessoryView(nullptr);
     switch (row) {
@@ -344,10 +345,12 @@ platform::UpdateChecker *Profile::updateChecker()
     const platform::Services &services = platform::Services::current();
     if (!services.http)
         return nullptr;
-    if (!updates_)
-        updates_ = std::make_unique<platform::UpdateChecker>(
-            *services.http, services.settings ? services.settings->updateCheckURL() : QString(),
-            QCoreApplication::applicationVersion());
+    // A changed setting names another offer document: the next check reads that one.
+    const QString address = services.settings ? services.settings->updateCheckURL() : QString();
+    if (!updates_ || address != updatesAddress_) {
+        updates_ = std::make_unique<platform::UpdateChecker>(*services.http, address, QCoreApplication::applicationVersion());
+        updatesAddress_ = address;
+    }
     return updates_.get();
 }
 

@@ -111,4 +111,5 @@ private:
     bool updateAvailable_ = false;
     bool signingOut_ = false;
     std::unique_ptr<platform::UpdateChecker> updates_;
+    QString updatesAddress_;
 };

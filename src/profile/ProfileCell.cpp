@@ -19,5 +19,4 @@ ProfileCell::ProfileCell(QWidget *parent)
     row->addWidget(notificationImageView);
     row->addWidget(notificationLabel, 1);
     row->addWidget(labelTextDetail);
-    setMinimumHeight(68);
 }

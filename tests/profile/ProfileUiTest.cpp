@@ -152,7 +152,9 @@ TEST_F(ProfileUiTest, ShowsTheUserOverEightVisibleRowsAndFetchesTheAvatarWithThe
         ProfileCell *cell = row(profile, i);
         ASSERT_TRUE(cell) << i;
         EXPECT_EQ(cell->notificationLabel->text(), text(titles[i])) << i;
-        EXPECT_EQ(profile->tableView->rectForRow({0, i}).height(), i == Profile::QrCodeRow ? 0 : Profile::rowHeight) << i;
+        const int height = i == Profile::QrCodeRow ? 0 : Profile::rowHeight;
+        EXPECT_EQ(profile->tableView->rectForRow({0, i}).height(), height) << i;
+        EXPECT_LE(cell->height(), height) << "a row's cell covers no other row: " << i;
     }
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !profile->imageView->image().isNull(); }, 5000))
