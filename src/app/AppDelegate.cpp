@@ -18,6 +18,7 @@
 #include "app/SwitchScreen.h"
 #include "details/Details.h"
 #include "details/DetailsNavigationController.h"
+#include "notifications/PendingWithdrawal.h"
 #include "platform/core/AppPaths.h"
 #include "session/CancelAllSessionTasks.h"
 #include "session/LoginFunctions.h"
@@ -146,6 +147,8 @@ bool AppDelegate::didFinishLaunching(platform::Application &app)
     LogFile::shared().log(QString(), QStringLiteral("Created Log File"), LogFile::shared().formatDate(appClock().now()));
     notificationCenter().requestAuthorization();
     refreshBadgeFromDeliveredNotifications();
+    // Withdrawals an earlier sign-out could not deliver are tried again at each start.
+    PendingWithdrawal::sendAll(this);
     // Remote registration: the push client's token above stands for the device's registration.
     platform::TabBar::setDefaultUnselectedItemTintColor(platform::NamedColors::color(QStringLiteral("UnselectedTabColor")));
 

@@ -13,6 +13,7 @@
 #include "details/DetailsNavigationController.h"
 #include "form/screen/CreateFields.h"
 #include "platform/ui/Images.h"
+#include "profile/LanguagesSuggestionViewController.h"
 #include "profile/Profile.h"
 #include "notifications/NotificationStoryboard.h"
 #include "platform/ui/UserNotificationCenter.h"
@@ -120,4 +121,5 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
         navigation->tabBarItem()->setIcon(platform::Images::find(QStringLiteral("tabProfile")));
         return navigation;
     });
+    registry.registerScreen(QStringLiteral("languages"), [] { return new LanguagesSuggestionViewController; });
 }

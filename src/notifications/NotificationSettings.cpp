@@ -1,10 +1,14 @@
 #include "notifications/NotificationSettings.h"
 
 #include "notifications/CompanionCall.h"
+#include "notifications/PendingWithdrawal.h"
+#include "platform/core/CookieJar.h"
+#include "platform/core/HttpClient.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/Services.h"
 #include "platform/core/UserDefaults.h"
 #include "site/Common.h"
+#include "site/CookieStore.h"
 #include "site/CoreDataStack.h"
 #include "site/ShellRoutes.h"
 #include "site/UserDetails.h"
@@ -158,9 +162,44 @@ void NotificationSettings::runNext()
     }
     const std::shared_ptr<UserDetails> user = CoreDataStack().fetchOrCreate<UserDetails>();
     const bool registering = current_->kind == Kind::Register || (current_->kind == Kind::Sync && user && user->switchIsOn);
-    send(registering, user)
-        .done(this, [this](const QByteArray &answer) { finishStep(std::nullopt, answer); })
-        .catchError(this, [this](const HttpErrorHandler &failure) { finishStep(failure, {}); });
+    auto sendNow = [this, registering, user] {
+        send(registering, user)
+            .done(this, [this](const QByteArray &answer) { finishStep(std::nullopt, answer); })
+            .catchError(this, [this](const HttpErrorHandler &failure) { finishStep(failure, {}); });
+    };
+    // A withdrawal left over from an earlier sign-in goes first: arriving after this
+    // registration, it could take this device's notifications away again.
+    if (registering && !PendingWithdrawal::isEmpty())
+        PendingWithdrawal::sendAll(this, sendNow);
+    else
+        sendNow();
+}
+
+bool NotificationSettings::keepWithdrawal()
+{
+    const std::shared_ptr<UserDetails> user = CoreDataStack().fetchOrCreate<UserDetails>();
+    const CompanionCall companion(siteAddress(), user.get());
+    QString why;
+    const std::optional<CompanionCall::QueryItems> items = registrationItems(companion, &why);
+    if (user)
+        user->isNotificationEnabled = false;
+    if (!items)
+        return false;
+    PendingWithdrawal::Entry entry;
+    entry.url = companion.url(QStringLiteral("/CustomerLogout"), *items);
+    if (!entry.url.isValid())
+        return false;
+    if (!companion.isCloud()) {
+        CookieStore().restoreCookies();
+        const platform::HttpClient *http = platform::Services::current().http;
+        if (http && http->cookieJar()) {
+            QByteArrayList pairs;
+            for (const QNetworkCookie &cookie : http->cookieJar()->cookiesFor(entry.url))
+                pairs.append(cookie.name() + '=' + cookie.value());
+            entry.cookieHeader = pairs.join("; ");
+        }
+    }
+    return PendingWithdrawal::keep(entry);
 }
 
 void NotificationSettings::finishStep(const std::optional<HttpErrorHandler> &failure, const QByteArray &answer)

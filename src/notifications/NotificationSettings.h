@@ -61,6 +61,13 @@ public:
     // completion is called once, on the main thread, while context lives.
     void syncPushRegistration(QObject *context, Completion completion);
 
+    // Writes this device's withdrawal, as it would be sent now, to the kept withdrawals
+    // (PendingWithdrawal), with the session cookies a server site's companion needs, so
+    // that it can go out after the session has ended. The user's registration counts as
+    // withdrawn from here on. False when there is nothing to withdraw (no user key or no
+    // token) or it cannot be written.
+    bool keepWithdrawal();
+
 private:
     enum class Kind { Register, Unregister, Sync };
     struct Waiter {

@@ -13,11 +13,12 @@ ProfileCell::ProfileCell(QWidget *parent)
     notificationImageView->setFixedSize(24, 24);
     notificationLabel = new QLabel(contentView());
     notificationLabel->setObjectName(QStringLiteral("notificationLabel"));
+    // Long titles of some languages take a second line rather than being cut.
+    notificationLabel->setWordWrap(true);
     labelTextDetail = new QLabel(contentView());
     labelTextDetail->setObjectName(QStringLiteral("labelTextDetail"));
     labelTextDetail->hide();
     row->addWidget(notificationImageView);
     row->addWidget(notificationLabel, 1);
     row->addWidget(labelTextDetail);
-    setMinimumHeight(68);
 }

@@ -19,6 +19,8 @@
 #include "platform/ui/RefreshControl.h"
 #include "portals/AnnouncementViewController.h"
 #include "portals/Portals.h"
+#include "profile/LanguagesSuggestionViewController.h"
+#include "profile/Profile.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
@@ -389,6 +391,7 @@ void ScreenTour::signedIn()
     tabs->setSelectedIndex(3);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("profile selected"));
     tabs->setSelectedIndex(0);
+    profileTab(tabs);
 
     if (auto *home = qobject_cast<platform::NavigationController *>(tabs->viewControllers().value(0))) {
         home->pushViewController(new PlaceholderScreen(text("requests")), false);
@@ -502,6 +505,119 @@ void ScreenTour::homeTab(platform::TabBarController *tabs)
     }
     site_->clearScripts();
     reload();
+}
+
+bool ScreenTour::walkProfile(const Device &device, const QString &language)
+{
+    device_ = device;
+    language_ = language;
+    platform::Device::setIdiomOverride(device.idiom);
+    if (!launch(language)) {
+        std::fprintf(stderr, "screens: the app did not start\n");
+        return false;
+    }
+    if (platform::TabBarController *tabs = signInToTabs())
+        profileTab(tabs);
+    quit();
+    platform::Device::setIdiomOverride(std::nullopt);
+    return true;
+}
+
+platform::TabBarController *ScreenTour::signInToTabs()
+{
+    auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
+    if (!site)
+        return nullptr;
+    typeInto(site->urlTextField, serverUrl_);
+    site->basicLogin();
+    if (!waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }))
+        return nullptr;
+    LoginViewController *signIn = qobject_cast<SignUpLoginView *>(top())->loginView();
+    typeInto(signIn->userNameTextField, QStringLiteral("demo"));
+    typeInto(signIn->passwordTextField, QStringLiteral("demo"));
+    signIn->loginWithPassword();
+    if (!waitFor([this] { return qobject_cast<MainViewController *>(window()->rootViewController()) != nullptr; }))
+        return nullptr;
+    return qobject_cast<MainViewController *>(window()->rootViewController());
+}
+
+void ScreenTour::profileTab(platform::TabBarController *tabs)
+{
+    auto *navigation = qobject_cast<platform::NavigationController *>(tabs->viewControllers().value(3));
+    if (!navigation)
+        return;
+    const auto user = CoreDataStack().fetchOrCreate<UserDetails>();
+    user->userInfodisplayName = QStringLiteral("Demo Customer");
+    user->userInfoemail = QStringLiteral("demo.customer@example.com");
+    user->isNotificationEnabled = false;
+    user->switchIsOn = false;
+    site_->route("GET", "/kelvaron-version.json", [](const testsite::RecordedRequest &) {
+        return testsite::Reply::json(
+            R"({"version":"99.0.0","releaseNotes":"Faster lists.","productName":"Kelvaron","pageURL":"https://example.com/get"})");
+    });
+    session_->settings.set(QStringLiteral("updateCheckURL"), QString());
+    tabs->setSelectedIndex(3);
+    auto *profile = qobject_cast<Profile *>(navigation->topViewController());
+    if (!profile || !waitFor([profile] { return profile->isAppeared(); }))
+        return;
+    settle(300);
+    shoot(QStringLiteral("Profile"), QStringLiteral("switch off"));
+
+    tabs->setSelectedIndex(0);
+    user->isNotificationEnabled = true;
+    session_->settings.set(QStringLiteral("updateCheckURL"), serverUrl_ + QStringLiteral("/kelvaron-version.json"));
+    tabs->setSelectedIndex(3);
+    waitFor([profile] { return profile->isAppeared() && profile->showsUpdateMark(); });
+    settle(200);
+    shoot(QStringLiteral("Profile"), QStringLiteral("switch on, update mark"));
+    session_->settings.set(QStringLiteral("updateCheckURL"), QString());
+
+    // The shipped languages, then the translation add-on's list.
+    auto openLanguages = [this, profile]() -> LanguagesSuggestionViewController * {
+        profile->didSelectRow(profile->tableView, {0, Profile::LanguageRow});
+        LanguagesSuggestionViewController *screen = nullptr;
+        waitFor([&] {
+            auto *presented = qobject_cast<platform::NavigationController *>(profile->presentedViewController());
+            screen = presented ? qobject_cast<LanguagesSuggestionViewController *>(presented->topViewController()) : nullptr;
+            return screen && screen->isAppeared();
+        });
+        return screen;
+    };
+    LanguagesSuggestionViewController *languages = openLanguages();
+    if (!languages)
+        return;
+    settle(200);
+    shoot(QStringLiteral("Languages"), QStringLiteral("shipped languages"));
+    languages->goBack();
+    waitFor([profile] { return !profile->presentedViewController(); });
+
+    session_->defaults->setBool(QStringLiteral("translationForeJiraExists"), true);
+    site_->route("POST", "/rest/intenso/translation/1.0/configuration/languages", [](const testsite::RecordedRequest &) {
+        return testsite::Reply::json(
+            R"({"languageSwitcherLanguages":{"en_US":"English","de_DE":"Deutsch","pt_BR":"Português","nl_NL":"Nederlands","ja_JP":"日本語"}})");
+    });
+    site_->routePrefix("POST", "/rest/intenso/translation/1.0/configuration/setLanguage/",
+                       [](const testsite::RecordedRequest &) { return testsite::Reply::json("{}"); });
+    languages = openLanguages();
+    if (!languages)
+        return;
+    waitFor([languages] { return languages->tableView->numberOfRows(0) > 0; });
+    settle(200);
+    shoot(QStringLiteral("Languages"), QStringLiteral("the add-on's languages"));
+    const int portuguese = int(languages->languages.indexOf(QStringLiteral("pt_BR")));
+    if (portuguese >= 0) {
+        languages->didSelectRow(languages->tableView, {0, portuguese});
+        if (waitFor([this] { return platform::AlertController::topAlert(window()) != nullptr; })) {
+            shoot(QStringLiteral("Languages"), QStringLiteral("alert: languageNotSupported"));
+            // Leaving the alert without an answer keeps the current language.
+            platform::AlertController::topAlert(window())->dismiss(false);
+            settle();
+        }
+    }
+    session_->defaults->setBool(QStringLiteral("translationForeJiraExists"), false);
+    languages->goBack();
+    waitFor([profile] { return !profile->presentedViewController(); });
+    tabs->setSelectedIndex(0);
 }
 
 void ScreenTour::notificationsTab(platform::TabBarController *tabs)

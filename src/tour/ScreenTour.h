@@ -44,6 +44,8 @@ public:
 
     // One walk through every screen on one device in one language.
     bool walk(const Device &device, const QString &language);
+    // The profile tab and the language screen only, for the languages the full walk skips.
+    bool walkProfile(const Device &device, const QString &language);
     bool writeIndex() const;
     const QList<Shot> &shots() const { return shots_; }
 
@@ -64,6 +66,8 @@ private:
     void signedIn();
     void notificationsTab(platform::TabBarController *tabs);
     void homeTab(platform::TabBarController *tabs);
+    void profileTab(platform::TabBarController *tabs);
+    platform::TabBarController *signInToTabs();
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
 

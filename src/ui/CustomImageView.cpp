@@ -20,6 +20,9 @@ const QString kDefaultPlaceholder = QStringLiteral("defaultProject");
 // needs it: a second "?" would only lengthen the value of the last item.
 QString withQueryItem(const QString &address, const QString &item)
 {
+    // An address that already asks for it would only say it twice.
+    if (address.contains(u'?' + item) || address.contains(u'&' + item))
+        return address;
     const qsizetype hash = address.indexOf(u'#');
     QString head = hash < 0 ? address : address.left(hash);
     const QString fragment = hash < 0 ? QString() : address.mid(hash);

@@ -20,6 +20,8 @@ AppSettings::AppSettings()
         {QStringLiteral("updateCheckURL"), QString()},
         {QStringLiteral("nFeedCloudServiceURL"), QStringLiteral("https://datafeed.kelvaron.app")},
         {QStringLiteral("formsCloudServiceURL"), QStringLiteral("https://forms.kelvaron.app")},
+        {QStringLiteral("legalAgreementURL"), QStringLiteral("https://kelvaron.app/docs/service-legal-agreement")},
+        {QStringLiteral("productPoliciesURL"), QStringLiteral("https://kelvaron.app/docs/product-policies")},
     };
 }
 

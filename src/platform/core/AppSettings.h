@@ -23,6 +23,9 @@ public:
     QString updateCheckURL() const { return value(QStringLiteral("updateCheckURL")); }
     QString nFeedCloudServiceURL() const { return value(QStringLiteral("nFeedCloudServiceURL")); }
     QString formsCloudServiceURL() const { return value(QStringLiteral("formsCloudServiceURL")); }
+    // The documentation pages the profile opens.
+    QString legalAgreementURL() const { return value(QStringLiteral("legalAgreementURL")); }
+    QString productPoliciesURL() const { return value(QStringLiteral("productPoliciesURL")); }
 
     // The most a REST answer may hold in memory, and a download on disk; a value that is
     // no positive number gives fallback.

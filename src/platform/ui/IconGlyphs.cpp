@@ -68,6 +68,7 @@ constexpr Glyph kGlyphs[] = {
     {u"e-mail", 0xF0E0, 0x2709},
     {u"e-mail-outline", 0xF003, 0x2709},      // envelope outline
     {u"text-masked", 0xF070, 0x25CF},          // eye slash
+    {u"update-available", 0xF01B, 0x2191},     // arrow up in a circle
     {u"masked-password", 0xF070, 0x25CF},
     {u"text-visible", 0xF06E, 0x25CE},         // eye
     {u"record", 0xF130, 0x25CF},               // microphone

@@ -1,0 +1,90 @@
+#include "CompanionSiteTest.h"
+
+#include "notifications/NotificationSettings.h"
+#include "notifications/PendingWithdrawal.h"
+#include "platform/core/AppPaths.h"
+
+#include <QFile>
+
+namespace {
+
+using testsite::Reply;
+
+const std::string kCustomer = "/plugins/servlet/tulmec/Customer";
+const std::string kCustomerLogout = "/plugins/servlet/tulmec/CustomerLogout";
+
+class PendingWithdrawalIntegrationTest : public CompanionSiteTest {
+protected:
+    bool sendAll()
+    {
+        bool done = false;
+        PendingWithdrawal::sendAll(&context, [&] { done = true; });
+        return QTest::qWaitFor([&] { return done; }, 10000);
+    }
+    // The session as a sign-out leaves it: neither saved nor in the jar.
+    void endLocalSession()
+    {
+        services->defaults().remove(CookieStore::storageKey());
+        services->http().cookieJar()->clear();
+    }
+};
+
+TEST_F(PendingWithdrawalIntegrationTest, AKeptWithdrawalOutlivesTheSessionAndGoesBeforeTheNextRegistration)
+{
+    signInToServer();
+    storeToken(QStringLiteral("tok1"));
+    user()->isNotificationEnabled = true;
+    NotificationSettings settings;
+    ASSERT_TRUE(settings.keepWithdrawal());
+    EXPECT_FALSE(user()->isNotificationEnabled);
+    ASSERT_EQ(PendingWithdrawal::entries().size(), 1);
+    const QString file = services->paths().privateDataDir() + u'/' + PendingWithdrawal::fileName();
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()) << "owner-only";
+    EXPECT_TRUE(companionRequests().empty()) << "keeping sends nothing";
+
+    endLocalSession();
+    site.script("POST", kCustomerLogout, Reply::empty(500), 1);
+    ASSERT_TRUE(sendAll());
+    EXPECT_EQ(PendingWithdrawal::entries().size(), 1) << "a refused withdrawal stays";
+    ASSERT_EQ(companionRequests().size(), 1u);
+    EXPECT_EQ(companionRequests()[0].target, kCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1");
+    EXPECT_NE(companionRequests()[0].header("Cookie").find(session), std::string::npos) << "with the ended session";
+
+    // Signed in again: the old withdrawal goes first, then the registration.
+    signInToServer();
+    site.clearRequests();
+    const auto answer = settings.registerPushToken();
+    ASSERT_TRUE(settled(answer));
+    EXPECT_TRUE(answer.isFulfilled());
+    const auto received = companionRequests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].path, kCustomerLogout);
+    EXPECT_EQ(received[1].path, kCustomer);
+    EXPECT_TRUE(PendingWithdrawal::isEmpty());
+    EXPECT_EQ(site.companion().tokensOf("jdoe"), std::set<std::string>{"tok1"});
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(PendingWithdrawalIntegrationTest, ACloudWithdrawalCarriesNoCookieAndNothingToWithdrawKeepsNothing)
+{
+    signInToCloud();
+    NotificationSettings withoutToken;
+    EXPECT_FALSE(withoutToken.keepWithdrawal()) << "no token: this device was never registered";
+    EXPECT_TRUE(PendingWithdrawal::isEmpty());
+
+    storeToken(QStringLiteral("tok1"));
+    NotificationSettings settings;
+    ASSERT_TRUE(settings.keepWithdrawal());
+    const QList<PendingWithdrawal::Entry> kept = PendingWithdrawal::entries();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept[0].cookieHeader.isEmpty());
+    endLocalSession();
+    ASSERT_TRUE(sendAll());
+    ASSERT_EQ(companionRequests().size(), 1u);
+    EXPECT_EQ(companionRequests()[0].target, "/companion/CustomerLogout?userKey=acc1&deviceType=ios&token=tok1&cloudBaseUrl="
+                                                 + encodedCloudUrl() + "&isCustomerUser=true");
+    EXPECT_EQ(companionRequests()[0].header("Cookie"), "");
+    EXPECT_TRUE(PendingWithdrawal::isEmpty());
+}
+
+} // namespace
