@@ -4,6 +4,7 @@
 #include "app/DailyCheckCompletion.h"
 #include "site/Bundle.h"
 #include "app/PlaceholderScreen.h"
+#include "app/CreateFieldsPlaceholder.h"
 #include "app/MainViewController.h"
 #include "platform/core/PushMessaging.h"
 #include "app/SwitchScreen.h"
@@ -100,11 +101,11 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
         navigation->tabBarItem()->setIcon(platform::Images::find(QStringLiteral("tabHome")));
         return navigation;
     });
-    // Until the request types of a portal are listed, the screen shows which portal it is for.
     registry.registerScreen(QStringLiteral("requestList"), [] { return new RequestList; });
     registry.registerScreen(QStringLiteral("requestTypesNavigationController"),
                             [] { return new RequestTypesNavigationController; });
     registry.registerScreen(QStringLiteral("qrScanner"), [] { return new QrScanner; });
+    registry.registerScreen(QStringLiteral("createFields"), [] { return new CreateFieldsPlaceholder; });
     registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests"), QStringLiteral("tabRequests")); });
     NotificationStoryboard::registerScreens(registry, [] {
         if (AppDelegate *delegate = AppDelegate::shared())
