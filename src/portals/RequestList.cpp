@@ -38,12 +38,13 @@ std::optional<QString> strictText(const Json &value) { return value.isString() ?
 // An object with members or an array with elements; anything else has none.
 bool hasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
 
-platform::AttributedString toggle(const char *key)
+// The toggles stand apart from the text they follow: the cut word ends in an ellipsis.
+platform::AttributedString toggle(const char *key, const QString &lead)
 {
     QTextCharFormat format;
     format.setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 14));
     format.setForeground(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
-    return platform::AttributedString(localized(key), format);
+    return platform::AttributedString(lead + localized(key), format);
 }
 
 // A text of the site that is there and not empty, as styled text.
@@ -171,8 +172,8 @@ void RequestList::configureDescription(ReadMoreTextView *view, const std::option
     view->setTextContainerInset(QMarginsF());
     view->setLineFragmentPadding(0);
     view->setMaximumNumberOfLines(3);
-    view->setAttributedReadMoreText(toggle("readMore"));
-    view->setAttributedReadLessText(toggle("readLess"));
+    view->setAttributedReadMoreText(toggle("readMore", QStringLiteral("… ")));
+    view->setAttributedReadLessText(toggle("readLess", QStringLiteral(" ")));
     view->setAttributedText(text.value_or(platform::AttributedString()));
     view->setShouldTrim(trimmed);
     view->setNeedsUpdateTrim();

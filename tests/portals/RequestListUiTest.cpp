@@ -347,3 +347,42 @@ TEST_F(RequestListUiTest, WithoutAPortalNothingIsLoaded)
     EXPECT_TRUE(site.requestsTo(kModelsPath).empty());
     EXPECT_EQ(list->tableView->numberOfSections(), 0);
 }
+
+TEST_F(RequestListUiTest, AnIntroductionOpenedInFullGrowsItsRowAndStaysOpenWhenTheRowComesBack)
+{
+    signIn();
+    const std::string intro = "<p>" + std::string(40, 'x') + " Borrow a laptop for a trip or while yours is repaired. "
+                              "Loan laptops come with the standard software and go back within two weeks.</p>";
+    site.script("POST", kModelsPath,
+                Reply::json(portalAnswer(kHardware, R"([{"id":"1","name":"Loan laptop","introHtml":")" + intro
+                                                        + R"(","groups":[10]},{"id":"2","name":"Other","groups":[10]}])")));
+    openList();
+    ReadMoreTextView *description = cell(0, 0)->textViewDescriptionRequestList;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !description->readMoreToggleRect().isNull(); }));
+    const int rowBefore = list->tableView->rectForRow({0, 0}).height();
+    ASSERT_TRUE(UiDriver::click(description, description->readMoreToggleRect().center().toPoint()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView->rectForRow({0, 0}).height() > rowBefore; }));
+    EXPECT_EQ(list->requestListArrayDataHolder[0][0].collapsed, false);
+    EXPECT_EQ(nav->topViewController(), list) << "the toggle is no tap on the row";
+
+    list->tableView->reloadData();
+    QTest::qWait(50);
+    EXPECT_FALSE(cell(0, 0)->textViewDescriptionRequestList->shouldTrim());
+}
+
+TEST_F(RequestListUiTest, OnAPhoneTheBackButtonClosesTheSlidIn)
+{
+    signIn();
+    auto *home = new PlaceholderScreen(QStringLiteral("home"));
+    window->setRootViewController(new platform::NavigationController(home));
+    window->makeKeyAndVisible();
+    auto *stack = new RequestTypesNavigationController;
+    list = stack->requestList();
+    list->portalId = QStringLiteral("1");
+    stack->setModalPresentationStyle(platform::ViewController::ModalPresentationStyle::SlideIn);
+    ASSERT_TRUE(home->present(stack, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isViewLoaded() && list->navigationItem()->leftBarButtonItem(); }));
+    EXPECT_EQ(list->navigationItem()->leftBarButtonItem()->title(), QStringLiteral(" ") + text("back"));
+    list->navigationItem()->leftBarButtonItem()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->presentedViewController() == nullptr; }));
+}
