@@ -4,6 +4,7 @@
 #include "platform/ui/NamedColors.h"
 
 #include <QLabel>
+#include <QStringList>
 #include <QVBoxLayout>
 
 CreateFieldsPlaceholder::CreateFieldsPlaceholder(QObject *parent) : platform::ViewController(parent) {}
@@ -43,7 +44,6 @@ void CreateFieldsPlaceholder::viewWillAppear(bool animated)
 {
     Q_UNUSED(animated)
     heading_->setText(title());
-    // Ids, not words: the same in every language.
-    detail_->setText(QStringLiteral("portal %1 · service desk %2 · request type %3")
-                         .arg(portalId, serviceDeskId, requestTypeId));
+    // Ids only, the same in every language: portal, service desk, request type.
+    detail_->setText(QStringList{portalId, serviceDeskId, requestTypeId}.join(QStringLiteral(" · ")));
 }
