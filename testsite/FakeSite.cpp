@@ -4,6 +4,7 @@
 #include "ConnectionCloser.h"
 #include "RequestRoutes.h"
 #include "PortalRoutes.h"
+#include "RequestTypeRoutes.h"
 #include "ServiceDeskRoutes.h"
 #include "UrlText.h"
 
@@ -273,6 +274,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     RequestRoutes::install(*this);
     d->companion = std::make_unique<CompanionRoutes>(*this);
     PortalRoutes::install(*this);
+    RequestTypeRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

@@ -103,7 +103,6 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
         navigation->tabBarItem()->setIcon(platform::Images::find(QStringLiteral("tabHome")));
         return navigation;
     });
-    // Until the request types of a portal are listed, the screen shows which portal it is for.
     registry.registerScreen(QStringLiteral("requestList"), [] { return new RequestList; });
     registry.registerScreen(QStringLiteral("requestTypesNavigationController"),
                             [] { return new RequestTypesNavigationController; });

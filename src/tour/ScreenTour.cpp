@@ -9,6 +9,11 @@
 #include "details/Details.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "details/DetailsNavigationController.h"
+#include "portals/RequestList.h"
+#include "portals/RequestTypesNavigationController.h"
+#include "portals/ServiceDeskPopUp.h"
+#include "ui/ReadMoreTextView.h"
+#include "ui/SearchView.h"
 #include "ui/ScrollableSegmentedControl.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "app/PlaceholderScreen.h"
@@ -60,6 +65,7 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -417,6 +423,7 @@ void ScreenTour::signedIn()
     shoot(QStringLiteral("Action sheet"), QStringLiteral("request actions"));
     answerTopAlert();
     requestDetails(tabs);
+    requestTypes(tabs);
 }
 
 void ScreenTour::requestDetails(platform::ViewController *presenter)
@@ -618,6 +625,74 @@ void ScreenTour::profileTab(platform::TabBarController *tabs)
     languages->goBack();
     waitFor([profile] { return !profile->presentedViewController(); });
     tabs->setSelectedIndex(0);
+}
+
+void ScreenTour::requestTypes(platform::ViewController *presenter)
+{
+    struct Stop {
+        const char *portal;
+        const char *title;
+        const char *state;
+    };
+    for (const Stop stop : {Stop{"1", "IT SUPPORT", "grouped, portal announcement"},
+                            Stop{"2", "HUMAN RESOURCES", "theming banner"}, Stop{"9", "NO SUCH PORTAL", "empty"}}) {
+        auto *navigation = session_->app->screens().instantiateAs<RequestTypesNavigationController>(
+            QStringLiteral("requestTypesNavigationController"));
+        RequestList *list = navigation ? navigation->requestList() : nullptr;
+        if (!list)
+            return;
+        list->portalId = QString::fromLatin1(stop.portal);
+        list->setTitle(QString::fromLatin1(stop.title));
+        presenter->present(navigation, false);
+        if (QByteArray(stop.portal) == "1")
+            shoot(QStringLiteral("Request types"), QStringLiteral("loading"));
+        waitFor([list] { return list->shownGeneration() > 0 && !list->activityIndicatorView->isAnimating(); });
+        settle(600);
+        shoot(QStringLiteral("Request types"), QString::fromLatin1(stop.state));
+        if (QByteArray(stop.portal) == "1") {
+            ReadMoreTextView *description = list->requestDescription;
+            const QRectF more = description->readMoreToggleRect();
+            if (!more.isNull()) {
+                QTest::mouseClick(description, Qt::LeftButton, {}, more.center().toPoint());
+                settle(300);
+                shoot(QStringLiteral("Request types"), QStringLiteral("description read in full"));
+            }
+            list->showGroupName(0);
+            if (waitFor([this] { return platform::AlertController::topAlert(window()) != nullptr; }, 3000))
+                shoot(QStringLiteral("Request types"), QStringLiteral("group name shown whole"));
+            answerTopAlert();
+            list->openCreateForm({0, 0});
+            settle(300);
+            shoot(QStringLiteral("Create form"), QStringLiteral("opened from a request type"));
+        }
+        navigation->dismiss(false);
+        settle();
+    }
+
+    auto *popUp = new ServiceDeskPopUp;
+    const QList<std::array<const char *, 4>> portals = {
+        {"1", "IT", "IT Support", "/rest/api/2/universal_avatar/view/type/project/id/10"},
+        {"2", "HR", "Human Resources", "/rest/api/2/universal_avatar/view/type/project/id/11"},
+        {"3", "FAC", "Facilities and Workplace Services", nullptr}};
+    for (const auto &p : portals) {
+        PortalDataHolder row;
+        row.portalId = QString::fromLatin1(p[0]);
+        row.projectKey = QString::fromLatin1(p[1]);
+        row.projectName = QString::fromLatin1(p[2]);
+        if (p[3])
+            row.logoUrl = QString::fromLatin1(p[3]);
+        popUp->arrayPortals.append(row);
+    }
+    popUp->checkedValues = popUp->arrayPortals.at(1);
+    auto *holder = new platform::NavigationController(popUp);
+    presenter->present(holder, false);
+    settle(600);
+    shoot(QStringLiteral("Service-desk pick list"), QStringLiteral("with the chosen portal"));
+    QTest::keyClicks(popUp->searchView()->searchBar(), QStringLiteral("it"));
+    settle(300);
+    shoot(QStringLiteral("Service-desk pick list"), QStringLiteral("filtered"));
+    holder->dismiss(false);
+    settle();
 }
 
 void ScreenTour::notificationsTab(platform::TabBarController *tabs)

@@ -70,6 +70,7 @@ private:
     platform::TabBarController *signInToTabs();
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
+    void requestTypes(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -1,5 +1,6 @@
 #include "ui/ReadMoreTextView.h"
 
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -184,6 +185,16 @@ void ReadMoreTextView::resizeEvent(QResizeEvent *event)
 
 void ReadMoreTextView::layoutSubviews()
 {
+    // A cut made for another width is wrong for this one (a view cut before its holder
+    // gave it its width): start again from the whole text.
+    if (width() != laidOutWidth_ && originalAttributedText_) {
+        needsUpdateTrim_ = true;
+        // A holder that measured the old cut hears of the new one even when its height
+        // happens to match.
+        if (cachedIntrinsicContentHeight_)
+            remeasure_ = true;
+    }
+    laidOutWidth_ = width();
     if (needsUpdateTrim_) {
         setAttributedText(originalAttributedText_.value_or(AttributedString()));
         needsUpdateTrim_ = false;
@@ -217,8 +228,14 @@ void ReadMoreTextView::applyTrim()
     containerMaximumNumberOfLines_ = maximumNumberOfLines_;
     if (attributedReadMoreText_) {
         const auto range = rangeToReplaceWithReadMoreText();
-        if (!range)
+        if (!range) {
+            // The whole text fits now, where an earlier width needed a cut.
+            if (remeasure_) {
+                updateGeometry();
+                notifySizeChangeIfNeeded();
+            }
             return;
+        }
         // The toggle has to land on the last visible line: when the cut text and the toggle
         // wrap past the limit (a wide toggle, a word pushed down), cut earlier.
         const AttributedString full = storage_;
@@ -297,8 +314,9 @@ QSize ReadMoreTextView::minimumSizeHint() const { return {0, intrinsicHeight()};
 void ReadMoreTextView::notifySizeChangeIfNeeded()
 {
     const int height = intrinsicHeight();
-    if (cachedIntrinsicContentHeight_ && *cachedIntrinsicContentHeight_ == height)
+    if (!remeasure_ && cachedIntrinsicContentHeight_ && *cachedIntrinsicContentHeight_ == height)
         return;
+    remeasure_ = false;
     cachedIntrinsicContentHeight_ = height;
     if (onSizeChange_)
         onSizeChange_(this);
@@ -382,6 +400,10 @@ QString ReadMoreTextView::linkAt(const QPointF &point) const
 
 void ReadMoreTextView::paintEvent(QPaintEvent *)
 {
+    // A view given its width without a resize of its own (inside a holder laid out while
+    // hidden) is cut for that width before it shows.
+    if (width() != laidOutWidth_)
+        layoutSubviews();
     QPainter p(this);
     p.setPen(textColor());
     layoutOf(storage_, containerMaximumNumberOfLines_, containerWidth())

@@ -147,6 +147,10 @@ private:
     QMarginsF textContainerInset_{0, 8, 0, 8};
     qreal lineFragmentPadding_ = 5;
     bool layoutPending_ = false;
+    // The width of the last layout pass.
+    int laidOutWidth_ = -1;
+    // The next size report goes out even with an unchanged height.
+    bool remeasure_ = false;
     QString pressedLink_;
     bool pressTaken_ = false;
 };

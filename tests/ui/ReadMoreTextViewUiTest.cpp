@@ -315,3 +315,25 @@ TEST(ReadMoreTextViewInListTest, PlainTextPassesTheTapToTheRowAndALinkKeepsIt)
 }
 
 } // namespace
+
+TEST_F(ReadMoreTextViewTest, ACutMadeAtAnotherWidthIsMadeAgainFromTheWholeText)
+{
+    // Cut first at the width of a view its holder has not laid out yet.
+    view->resize(90, 40);
+    show(kDescription);
+    const QString narrow = view->text();
+    ASSERT_TRUE(narrow.endsWith(u"... Read more"_qs));
+    const int reportsBefore = sizeChanges;
+
+    view->resize(width, view->height());
+    settle();
+    EXPECT_EQ(view->visibleLineCount(), 3);
+    EXPECT_TRUE(view->text().endsWith(u"... Read more"_qs));
+    EXPECT_GT(view->text().size(), narrow.size()) << "the wider cut shows more of the text";
+    EXPECT_GT(sizeChanges, reportsBefore) << "the holder measures the new cut";
+
+    // Wide enough for the whole text: no toggle, and the holder hears of it.
+    view->resize(4000, view->height());
+    settle();
+    EXPECT_EQ(view->text(), kDescription);
+}

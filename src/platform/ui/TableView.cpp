@@ -447,6 +447,16 @@ void TableView::reloadRows(const QList<IndexPath> &rows)
     layoutPass();
 }
 
+void TableView::updateRowHeights()
+{
+    for (const auto &[i, w] : live_) {
+        Item &it = items_[size_t(i)];
+        if (w && !it.fixed)
+            it.measured = false;
+    }
+    layoutPass();
+}
+
 bool TableView::countsMatch(const std::vector<int> &expected)
 {
     if (!dataSource_)

@@ -59,6 +59,9 @@ public:
     // The data source already answers the new counts when these are called.
     void insertRows(const QList<IndexPath> &rows);
     void deleteRows(const QList<IndexPath> &rows);
+    // Measures the rows that exist again, keeping their widgets, after something inside
+    // them changed their height (a text that was cut and now shows whole).
+    void updateRowHeights();
 
     int numberOfSections() const { return int(rowCounts_.size()); }
     int numberOfRows(int section) const;

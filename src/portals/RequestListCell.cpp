@@ -1,0 +1,73 @@
+#include "portals/RequestListCell.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/NamedColors.h"
+#include "ui/CustomImageView.h"
+#include "ui/ReadMoreTextView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int iconSize = 36;
+
+QString colorSheet(const char *name)
+{
+    return QStringLiteral("color: %1; background: transparent;")
+        .arg(platform::NamedColors::color(QString::fromLatin1(name)).name());
+}
+} // namespace
+
+RequestListCell::RequestListCell(QWidget *parent) : platform::TableViewCell(Style::Default, identifier(), parent)
+{
+    auto *row = new QHBoxLayout(contentView());
+    row->setContentsMargins(16, 12, 8, 12);
+    row->setSpacing(12);
+
+    imageViewRequestList = new CustomImageView(contentView());
+    imageViewRequestList->setObjectName(QStringLiteral("imageViewRequestList"));
+    imageViewRequestList->setFixedSize(iconSize, iconSize);
+    row->addWidget(imageViewRequestList, 0, Qt::AlignTop);
+
+    stackView = new QVBoxLayout;
+    stackView->setContentsMargins(0, 0, 0, 0);
+    stackView->setSpacing(4);
+    row->addLayout(stackView, 1);
+
+    portalName = new QLabel(contentView());
+    portalName->setObjectName(QStringLiteral("portalName"));
+    portalName->setTextFormat(Qt::PlainText);
+    portalName->setWordWrap(true);
+    portalName->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 12));
+    portalName->setStyleSheet(colorSheet("DescriptionTextColor"));
+    portalName->hide();
+    stackView->addWidget(portalName);
+
+    labelTitleRequestList = new QLabel(contentView());
+    labelTitleRequestList->setObjectName(QStringLiteral("labelTitleRequestList"));
+    labelTitleRequestList->setTextFormat(Qt::PlainText);
+    labelTitleRequestList->setWordWrap(true);
+    labelTitleRequestList->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 15));
+    labelTitleRequestList->setStyleSheet(colorSheet("HeaderTextColor"));
+    stackView->addWidget(labelTitleRequestList);
+
+    textViewContainer = new QWidget(contentView());
+    textViewContainer->setObjectName(QStringLiteral("textViewContainer"));
+    auto *around = new QVBoxLayout(textViewContainer);
+    around->setContentsMargins(0, 0, 0, 0);
+    textViewDescriptionRequestList = new ReadMoreTextView(textViewContainer);
+    textViewDescriptionRequestList->setObjectName(QStringLiteral("textViewDescriptionRequestList"));
+    textViewDescriptionRequestList->setTextFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 14));
+    textViewDescriptionRequestList->setTextColor(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
+    around->addWidget(textViewDescriptionRequestList);
+    stackView->addWidget(textViewContainer);
+}
+
+void RequestListCell::prepareForReuse()
+{
+    platform::TableViewCell::prepareForReuse();
+    // A reused row must not speak to the row it showed before.
+    textViewDescriptionRequestList->setOnSizeChange({});
+    labelTitleRequestList->clear();
+}
