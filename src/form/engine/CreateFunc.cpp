@@ -110,8 +110,9 @@ void CreateFunc::clearFieldValue(const QString &fieldId)
     if (valuesAssignedByUser.isObject())
         valuesAssignedByUser.remove(fieldId);
     // An edit sends only the fields it names: a field left out keeps its old value on the
-    // site, so a field the user emptied must be named, with null.
-    if (isEdit)
+    // site, so a field that had a value and was emptied must be named, with null. One that
+    // never had a value stays out, as the site has nothing to clear.
+    if (isEdit && dictionary.contains(fieldId))
         dictionary.set(fieldId, Json());
     else
         dictionary.remove(fieldId);

@@ -91,7 +91,8 @@ public:
     void storeSelectedOption(const MultiSingleSelectDataHolder &option, const QString &fieldId);
     // A single text.
     void storeTextValue(const QString &text, const QString &fieldId);
-    // Forgets the field's value; on an edit form the REST value map keeps null for it.
+    // Forgets the field's value; on an edit form the REST value map keeps null for a field
+    // that had a value, so the save clears it.
     void clearFieldValue(const QString &fieldId);
 
     // The data-feed item parameters of a cloud form (nFeedParameters), one per item id in

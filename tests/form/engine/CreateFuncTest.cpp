@@ -180,6 +180,11 @@ TEST_F(CreateFuncTest, AFieldClearedOnAnEditFormIsSentAsNullSoTheSaveClearsIt)
     engine.clearFieldValue(QStringLiteral("description"));
     EXPECT_EQ(entries(QStringLiteral("description")), texts({"null", "-", "-", "-"}));
     EXPECT_EQ(engine.dictionary.toText(), QStringLiteral(R"({"description":null})"));
+    engine.clearFieldValue(QStringLiteral("description"));
+    EXPECT_EQ(engine.dictionary.toText(), QStringLiteral(R"({"description":null})"));
+    // A field that never had a value has nothing to clear on the site.
+    engine.clearFieldValue(QStringLiteral("components"));
+    EXPECT_FALSE(engine.dictionary.contains("components"));
     // A new value replaces the null.
     engine.storeTextValue(QStringLiteral("New"), QStringLiteral("description"));
     EXPECT_EQ(engine.dictionary.toText(), QStringLiteral(R"({"description":"New"})"));
