@@ -5,6 +5,7 @@
 #include "form/engine/FieldRecordList.h"
 #include "platform/core/Json.h"
 #include "site/Common.h"
+#include "site/MultiSingleSelectDataHolder.h"
 #include "site/UserInfo.h"
 
 #include <QHash>
@@ -72,4 +73,100 @@ public:
 
     // Every record of the form, shown or not, for the submission and the conditions.
     const QList<Record> &records() const { return stackView->records(); }
+
+    // An edit form: a cleared field is sent as null, so the save clears it on the site.
+    bool isEdit = false;
+
+    // ---- The value store of a portal form ----
+    // Each writer replaces the field's entry whole in the REST value map (dictionary), the
+    // web-form value map (paramArrayWithWebApi), the kept-values map (valuesAssignedByUser)
+    // and the data-feed value map (nFeedStringFieldsValues), then has the server rules look
+    // at the new value. A web-form or kept-values map that is not an object is left alone.
+
+    // A list-valued field: REST [{"id": v}...], web-form and data-feed [v...] of the options
+    // that have a value; the kept-values map gets every option as received.
+    void storeSelectedOptions(const QList<MultiSingleSelectDataHolder> &options, const QString &fieldId);
+    // One chosen option, as a one-element list (the web form takes the bare value). An
+    // option without a value clears the field instead.
+    void storeSelectedOption(const MultiSingleSelectDataHolder &option, const QString &fieldId);
+    // A single text.
+    void storeTextValue(const QString &text, const QString &fieldId);
+    // Forgets the field's value; on an edit form the REST value map keeps null for a field
+    // that had a value, so the save clears it.
+    void clearFieldValue(const QString &fieldId);
+
+    // The data-feed item parameters of a cloud form (nFeedParameters), one per item id in
+    // the order items were first chosen. A second set keeps the first name and mirror id.
+    void setMirrorFieldParameter(const QString &itemId, const QString &name, const QString &mirrorFieldId,
+                                 const platform::Json &values);
+    // Drops the first entry of the item; later ones with the same id stay.
+    void removeMirrorFieldParameter(const QString &itemId);
+
+    // An option as the kept-values map holds it: the holder's present fields under their
+    // own names ("value", "label", "selected", "image", "children"), and back.
+    static platform::Json optionRecordJson(const MultiSingleSelectDataHolder &option);
+    static MultiSingleSelectDataHolder optionRecordFromJson(const platform::Json &record);
+
+    // ---- The values of an extender form ----
+    // The key of a bundle's member in the bundle value tree.
+    static QString bundleKey(const QString &bundleId);
+    // The blank element of a sub-field kind that keeps one element per bundle row: "" for
+    // the single-value kinds, [] for "multiselect" and "checkbox"; nothing for the others.
+    static std::optional<platform::Json> bundleBlank(const QString &kind);
+    // A bundle row's index: its place among the form's records of the same bundle (hidden
+    // ones count), 0 for a row that is not in the form.
+    int bundleRowIndex(const FieldRecord *bundleRow) const;
+    // Records a value of a field outside bundles in the extender value list: the first
+    // entry of the key gets the new value, else a new {"key", "label", "value", "fieldKind"}.
+    void storeExtenderFieldValue(const QString &fieldId, const QString &label, const platform::Json &value,
+                                 const QString &fieldKind);
+    // Replaces the element of one row in a sub-field's list; a write at a missing bundle,
+    // sub-field or row is dropped.
+    void storeBundleValue(const QString &fieldId, int row, const QString &bundleId, const platform::Json &value);
+    // Gives a sub-field its list in the bundle's member, then inserts a blank at row (a row
+    // was added) or, inPlace, blanks the row's element (its value was cleared). A row
+    // outside the list changes nothing.
+    void blankBundleValue(const QString &kind, const QString &fieldId, int row, const QString &bundleId, bool inPlace);
+    // Forgets the value of a field of an extender form: outside bundles (no row) the first
+    // value list entry of its key goes, inside a row the row's element is blanked. A field
+    // of a portal form changes nothing here.
+    void clearExtenderFieldValue(const FieldRecord *bundleView, const QString &fieldType, const QString &fieldId,
+                                 bool isExtenderForm);
+
+    // ---- Look-ups of the field view factory ----
+    // The request-type field entries whose "fieldId" is the text fieldId, in list order.
+    static QList<platform::Json> requestTypeFieldEntries(const platform::Json &entries, const QString &fieldId);
+    // The Insight configuration entries whose whole-number "customFieldId" is the entry's
+    // whole-number "jiraSchema"."customId".
+    static QList<platform::Json> insightEntriesMatchingRequestTypeField(const platform::Json &entries,
+                                                                        const platform::Json &requestTypeField);
+    // The Insight configuration entries whose "customFieldId", in decimal, is the text after
+    // the id's last "customfield_" (the whole id without one); "007" is not 7.
+    static QList<platform::Json> insightEntriesMatchingFieldId(const platform::Json &entries, const QString &fieldId);
+
+    // ---- Server dynamic-form rules ----
+    // Decides once whether a new record starts hidden, shown or shown and required, from
+    // the rules filed under its id and the parents' values in the data-feed value map.
+    // Cloud sites, and a form without rules, leave the record alone.
+    void applyInitialServerDependencies(const Record &record, const platform::Json &fields);
+
+    // ---- Steps the later parts of the engine provide ----
+    // Each is called where the form needs it; the defaults here do nothing (or hand back
+    // what they were given) until the step is filled.
+
+    // The server rules again after fieldId's value changed (values: its values, [] when
+    // cleared); the stores call it last.
+    virtual void applyServerDynamicDependencies(const QString &fieldId, const QStringList &values);
+    // The data-feed fields that name fieldId as a parent fetch their options again.
+    virtual void refreshNFeedDependants(const QString &fieldId);
+    // A data-feed record opens its options for the form's data-feed values.
+    virtual void openNFeedOptions(const Record &record);
+    // The data-feed mapping of a field record: its kind and data-feed entry.
+    virtual platform::Json mapNFeedWidgetType(const std::optional<platform::Json> &configuration, const QString &fieldId,
+                                              const QList<platform::Json> &requestTypeFields,
+                                              const platform::Json &fieldRecord);
+    // The asset-object record of a field from its Insight configuration entry; it is given
+    // its initial server-rule decision before it is handed back.
+    virtual Record createInsightFieldView(const platform::Json &entry, const platform::Json &field,
+                                          const platform::Json &fields);
 };

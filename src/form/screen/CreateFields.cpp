@@ -235,6 +235,7 @@ void CreateFields::readModels(const Json &models, bool firstLoad)
         relayoutHeader();
     }
     commonCreateFunc->requestTypeId = requestTypeId;
+    commonCreateFunc->isEdit = isEdit;
     // The builders place the rows; until a form has any, the load ends here.
     stopLoadingIndicator(firstLoad);
     emit formDefinitionLoaded(models, firstLoad);

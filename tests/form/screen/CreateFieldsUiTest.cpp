@@ -166,10 +166,15 @@ TEST_F(CreateFieldsUiTest, OpenedFromACreateLinkItLoadsThatRequestTypeUnderTheCr
     }, 10000));
     EXPECT_FALSE(spinnerStarted);
     EXPECT_FALSE(pull->isRefreshing());
+    EXPECT_FALSE(screen->commonCreateFunc->isEdit);
     close();
 
     CreateFields *edit = open(true);
     EXPECT_EQ(edit->navigationItem()->rightBarButtonItem()->title(), text("edit"));
+    int editLoads = 0;
+    QObject::connect(edit, &CreateFields::formDefinitionLoaded, &context, [&] { ++editLoads; });
+    ASSERT_TRUE(waitLoaded(edit, &editLoads));
+    EXPECT_TRUE(edit->commonCreateFunc->isEdit) << "the engine sends a field cleared in an edit as null";
 }
 
 TEST_F(CreateFieldsUiTest, ACloudSiteAsksForTheUserTooAndNamesTheRequestTypeInItsFragments)
