@@ -1,7 +1,6 @@
 #include "requests/Requests.h"
 
 #include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/Color.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
@@ -44,7 +43,6 @@ QList<platform::IndexPath> rowsBetween(int from, int to)
     return rows;
 }
 
-QColor hex(const char *text) { return platform::Color::fromHexString(QString::fromLatin1(text)); }
 } // namespace
 
 Requests::Requests(QObject *parent) : platform::ViewController(parent)
@@ -483,28 +481,13 @@ QWidget *Requests::cellForRow(platform::TableView *table, const platform::IndexP
     if (!cell)
         cell = new RequestsCells;
     const RequestDataHolder record = requestArrayDataHolder.at(indexPath.row);
-    if (record.iconUrl)
-        cell->imageViewRequests->loadImage(*record.iconUrl);
-    else if (record.requestTypeIcon)
-        cell->imageViewRequests->loadRequestTypeIcon(*record.requestTypeIcon);
-    else
-        cell->imageViewRequests->loadImage(QString(), QStringLiteral("defaultProject"));
+    cell->show(record, isCloudSite());
     cell->setDelegate(this);
-    cell->reporterName->setText(record.createdDate.value_or(QString()));
-    cell->transitionType->setText(RequestRecords::statusText(record));
     QPointer<Requests> self(this);
     cell->onTransitionTapped = [self, record] {
         if (self)
             self->openTransition(record);
     };
-    const bool resolved = RequestRecords::isResolved(record, isCloudSite());
-    cell->arrowImage->setVisible(!resolved);
-    cell->reporterImage->setPixmap(
-        platform::Images::pixmap(resolved ? QStringLiteral("resolvedAvatar") : QStringLiteral("avatar"), QSize(14, 14)));
-    cell->setStatusColors(resolved ? hex("#006644") : hex("#076bc5"), resolved ? hex("#e3fcef") : hex("#caebff"));
-    cell->labelTitleRequests->setText(record.requestFieldValuesSummary.value_or(QString()));
-    if (cell->issueKey)
-        cell->issueKey->setText(record.issueKey.value_or(QString()));
     cell->setActions(swipeActions(cell, record));
     cell->onCommentTapped = [self, record] {
         if (self)

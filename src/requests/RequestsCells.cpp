@@ -1,9 +1,11 @@
 #include "requests/RequestsCells.h"
 
+#include "platform/ui/Color.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/SRCopyableLabel.h"
+#include "requests/RequestRecords.h"
 #include "ui/CustomImageView.h"
 
 #include <QApplication>
@@ -149,6 +151,28 @@ void RequestsCells::awakeFromNib()
     topLayerView->setObjectName(QStringLiteral("topLayerView"));
     topLayerView->setAttribute(Qt::WA_TransparentForMouseEvents);
     topLayerView->installEventFilter(this);
+}
+
+void RequestsCells::show(const RequestDataHolder &record, bool cloudSite)
+{
+    if (record.iconUrl)
+        imageViewRequests->loadImage(*record.iconUrl);
+    else if (record.requestTypeIcon)
+        imageViewRequests->loadRequestTypeIcon(*record.requestTypeIcon);
+    else
+        imageViewRequests->loadImage(QString(), QStringLiteral("defaultProject"));
+    reporterName->setText(record.createdDate.value_or(QString()));
+    transitionType->setText(RequestRecords::statusText(record));
+    const bool resolved = RequestRecords::isResolved(record, cloudSite);
+    arrowImage->setVisible(!resolved);
+    reporterImage->setPixmap(
+        platform::Images::pixmap(resolved ? QStringLiteral("resolvedAvatar") : QStringLiteral("avatar"), QSize(14, 14)));
+    // The site's own lozenge colours for open and resolved requests.
+    setStatusColors(platform::Color::fromHexString(resolved ? QStringLiteral("#006644") : QStringLiteral("#076bc5")),
+                    platform::Color::fromHexString(resolved ? QStringLiteral("#e3fcef") : QStringLiteral("#caebff")));
+    labelTitleRequests->setText(record.requestFieldValuesSummary.value_or(QString()));
+    if (issueKey)
+        issueKey->setText(record.issueKey.value_or(QString()));
 }
 
 void RequestsCells::setStatusColors(const QColor &text, const QColor &ground)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "site/RequestDataHolder.h"
 #include "ui/SwipeableTableViewCell.h"
 
 #include <QPointer>
@@ -45,6 +46,10 @@ public:
     // A tap on the status lozenge, and on the comment button.
     std::function<void()> onTransitionTapped;
     std::function<void()> onCommentTapped;
+
+    // Shows a request: icon, texts and the open or resolved look (of a cloud site or a
+    // server site). Callbacks, actions and the top layer are the list's.
+    void show(const RequestDataHolder &record, bool cloudSite);
 
     // The lozenge's colours: text and ground.
     void setStatusColors(const QColor &text, const QColor &ground);
