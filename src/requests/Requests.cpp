@@ -2,6 +2,7 @@
 
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -207,6 +208,9 @@ void Requests::loadRequests(bool firstLoad, bool loadMore, LoadReason reason)
         load.generation = generation_;
     }
     if (load.firstLoad) {
+        // The spinner, not the last load's empty or failure page, says that rows are coming.
+        if (requestArrayDataHolder.isEmpty() && tableView)
+            platform::EmptyStatePage::detach(tableView);
         ++fullScreenLoads_;
         if (activityIndicatorView)
             activityIndicatorView->startAnimating();
@@ -267,6 +271,10 @@ void Requests::handleListReply(const platform::Json &reply, const Load &load)
     if (!current || !(reply.isObject() || reply.isArray()) || reply.size() == 0) {
         if (current && load.loadMore)
             finishedLoadMore = true;
+        if (current && !load.loadMore && requestArrayDataHolder.isEmpty()) {
+            installNoRequestsPage();
+            tableView->reloadData();
+        }
         endIndicator(load);
         return;
     }

@@ -63,6 +63,7 @@ private:
     void singleSignOn();
     void signedIn();
     void notificationsTab(platform::TabBarController *tabs);
+    void requestsTab(platform::TabBarController *tabs);
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
 
