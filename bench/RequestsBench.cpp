@@ -17,6 +17,7 @@
 #include "requests/RequestsCells.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -124,6 +125,7 @@ void AppendPagesTo10000Rows(benchmark::State &state)
             for (int row = from; row < phone->source.rows.size(); ++row)
                 paths.append(platform::IndexPath{0, row});
             phone->table.insertRows(paths);
+            QCoreApplication::processEvents();
             samples.push_back(timer.nsecsElapsed());
             phone->table.setContentOffset(phone->table.contentHeight());
             maxLive = std::max(maxLive, phone->table.liveCellCount());
@@ -133,7 +135,9 @@ void AppendPagesTo10000Rows(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["medianAppendMs"] = medianMs(samples);
-    state.counters["maxAppendMs"] = samples.empty() ? 0 : double(*std::max_element(samples.begin(), samples.end())) / 1e6;
+    state.counters["firstAppendMs"] = samples.empty() ? 0 : double(samples.front()) / 1e6;
+    state.counters["maxAppendMs"] =
+        samples.size() < 2 ? 0 : double(*std::max_element(samples.begin() + 1, samples.end())) / 1e6;
     state.counters["maxLiveCells"] = maxLive;
 }
 
@@ -147,15 +151,20 @@ void ScrollStepThrough10000Rows(benchmark::State &state)
     phone.table.reloadData();
     QImage frame(phone.table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     std::vector<qint64> samples;
+    std::vector<qint64> layout;
     int maxLive = 0;
     const int step = phone.table.viewport()->height();
     QElapsedTimer timer;
     for (auto _ : state) {
         samples.clear();
+        layout.clear();
         phone.table.setContentOffset(0);
         for (int y = 0; y < phone.table.contentHeight(); y += step) {
             timer.start();
             phone.table.setContentOffset(y);
+            // What the event loop does before the frame: the layouts the step asked for.
+            QCoreApplication::processEvents();
+            layout.push_back(timer.nsecsElapsed());
             QPainter painter(&frame);
             phone.table.viewport()->render(&painter);
             painter.end();
@@ -165,6 +174,7 @@ void ScrollStepThrough10000Rows(benchmark::State &state)
     }
     state.counters["steps"] = double(samples.size());
     state.counters["medianStepMs"] = medianMs(samples);
+    state.counters["medianLayoutMs"] = medianMs(layout);
     state.counters["maxLiveCells"] = maxLive;
 }
 

@@ -165,8 +165,12 @@ void RequestsCells::show(const RequestDataHolder &record, bool cloudSite)
     transitionType->setText(RequestRecords::statusText(record));
     const bool resolved = RequestRecords::isResolved(record, cloudSite);
     arrowImage->setVisible(!resolved);
-    reporterImage->setPixmap(
-        platform::Images::pixmap(resolved ? QStringLiteral("resolvedAvatar") : QStringLiteral("avatar"), QSize(14, 14)));
+    if (resolvedAvatar_.isNull()) {
+        // Drawn once per cell: a reused cell only swaps them.
+        openAvatar_ = platform::Images::pixmap(QStringLiteral("avatar"), QSize(14, 14));
+        resolvedAvatar_ = platform::Images::pixmap(QStringLiteral("resolvedAvatar"), QSize(14, 14));
+    }
+    reporterImage->setPixmap(resolved ? resolvedAvatar_ : openAvatar_);
     // The site's own lozenge colours for open and resolved requests.
     setStatusColors(platform::Color::fromHexString(resolved ? QStringLiteral("#006644") : QStringLiteral("#076bc5")),
                     platform::Color::fromHexString(resolved ? QStringLiteral("#e3fcef") : QStringLiteral("#caebff")));

@@ -3,6 +3,7 @@
 #include "site/RequestDataHolder.h"
 #include "ui/SwipeableTableViewCell.h"
 
+#include <QPixmap>
 #include <QPointer>
 
 #include <functional>
@@ -68,6 +69,8 @@ private:
     void awakeFromNib();
 
     QColor statusGround_;
+    QPixmap openAvatar_;
+    QPixmap resolvedAvatar_;
     QPoint pressAt_;
     bool pressed_ = false;
     QColor topLayer_ = Qt::transparent;
