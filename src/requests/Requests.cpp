@@ -98,6 +98,7 @@ QWidget *Requests::loadView()
     tableView->setObjectName(QStringLiteral("requestsTable"));
     tableView->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     tableView->setEstimatedRowHeight(RequestsCells::rowHeight);
+    palette.setColor(QPalette::Base, platform::NamedColors::color(QStringLiteral("ScreenBackgroundColor")));
     tableView->viewport()->setAutoFillBackground(true);
     tableView->viewport()->setPalette(palette);
     tableView->setFrameShape(QFrame::NoFrame);

@@ -142,6 +142,10 @@ void RequestsCells::awakeFromNib()
     arrowImage->setObjectName(QStringLiteral("arrowImage"));
     arrowImage->setPixmap(platform::Images::pixmap(QStringLiteral("rightArrow"), QSize(16, 16)));
     arrowImage->setFixedSize(16, 16);
+    // A resolved row hides its arrow without moving its comment button.
+    QSizePolicy arrowPolicy = arrowImage->sizePolicy();
+    arrowPolicy.setRetainSizeWhenHidden(true);
+    arrowImage->setSizePolicy(arrowPolicy);
     row->addWidget(arrowImage, 0, Qt::AlignVCenter);
 
     labelTitleRequests->installEventFilter(this);

@@ -525,3 +525,21 @@ TEST_F(RequestsUiTest, EmptyAndFailedFirstPagesSayWhy)
             UiDriver::grab(window.get(), componentPicture(QStringLiteral("requests-phone-empty")));
     }
 }
+
+TEST_F(RequestsUiTest, ANarrowTabletWindowKeepsTheListAndOpensARequestOnlyWhenTapped)
+{
+    site.script("POST", kModels, listReply(elements(0, 4), 1, 1));
+    open(true, 390);
+    ASSERT_TRUE(waitRows(4));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(split->isCollapsed());
+    auto *navigation = qobject_cast<platform::NavigationController *>(split->primaryViewController());
+    QTest::qWait(50);
+    EXPECT_EQ(navigation->topViewController(), list) << "nothing covers the list by itself";
+    ASSERT_TRUE(UiDriver::click(cell(1)->labelTitleRequests));
+    ASSERT_TRUE(UiDriver::waitUntil([&] {
+        auto *container = qobject_cast<DetailsNavigationController *>(window->topLayer());
+        auto *details = container ? qobject_cast<Details *>(container->topViewController()) : nullptr;
+        return (details && details->issueKey == QStringLiteral("SD-1")) || navigation->topViewController() != list;
+    }));
+}
