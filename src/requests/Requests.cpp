@@ -433,7 +433,8 @@ void Requests::endIndicator(const Load &load)
         }
         if (load.generation == generation_)
             tableView->setContentOffset(0, true);
-    } else if (load.generation != generation_ || finishedLoadMore) {
+    } else if (load.generation == generation_ && finishedLoadMore) {
+        // A next page of an older list leaves the footer to the current one.
         loadMoreFooter->endLoading();
     }
     runningLoads_ = qMax(0, runningLoads_ - 1);

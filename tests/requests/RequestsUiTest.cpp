@@ -543,3 +543,22 @@ TEST_F(RequestsUiTest, ANarrowTabletWindowKeepsTheListAndOpensARequestOnlyWhenTa
         return (details && details->issueKey == QStringLiteral("SD-1")) || navigation->topViewController() != list;
     }));
 }
+
+TEST_F(RequestsUiTest, ANextPageOfAReplacedListIsNotAppended)
+{
+    site.script("POST", kModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kModels, listReply(elements(10, 10), 3, 2).withDelay(700), 1);
+    site.script("POST", kModels, listReply(elements(200, 4), 1, 1), 1);
+    open();
+    ASSERT_TRUE(waitRows(10));
+    ASSERT_TRUE(waitIdle());
+    scrollToRow(9);
+    ASSERT_TRUE(waitBodies(2));
+    EXPECT_FALSE(list->finishedLoadMore);
+    list->reloadForChoice();
+    ASSERT_TRUE(waitRows(4));
+    QTest::qWait(900);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(list->tableView->numberOfRows(0), 4) << "the old list's page is dropped";
+    EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("Printer 200")));
+}
