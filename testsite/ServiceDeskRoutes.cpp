@@ -2,6 +2,7 @@
 
 #include "AccountRoutes.h"
 #include "AvatarRoutes.h"
+#include "RequestListRoutes.h"
 
 #include "FakeSite.h"
 #include "UrlText.h"
@@ -79,6 +80,8 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
                 text = site.dataFor("models/portal-" + id, request);
             if (text.empty())
                 text = site.dataFor("models/portal", request);
+        } else if (RequestListRoutes::answers(name)) {
+            text = RequestListRoutes::model(site, name, request);
         } else {
             text = site.dataFor("models/" + name, request);
         }

@@ -3,7 +3,6 @@
 #include "app/AppDelegate.h"
 #include "app/DailyCheckCompletion.h"
 #include "site/Bundle.h"
-#include "app/PlaceholderScreen.h"
 #include "app/MainViewController.h"
 #include "platform/core/PushMessaging.h"
 #include "app/SwitchScreen.h"
@@ -26,6 +25,7 @@
 #include <QCoreApplication>
 #include "portals/RequestList.h"
 #include "portals/RequestTypesNavigationController.h"
+#include "requests/RequestsStoryboard.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarItem.h"
 #include "session/LoginViewController.h"
@@ -34,17 +34,6 @@
 #include "session/SignUpViewController.h"
 #include "session/SsoLoginNavigation.h"
 #include "session/UrlValidationScreen.h"
-
-namespace {
-platform::ViewController *tabScreen(const QString &titleKey, const QString &imageName)
-{
-    const QString title = Bundle::localizedString(titleKey);
-    auto *navigation = new platform::NavigationController(new PlaceholderScreen(title));
-    navigation->tabBarItem()->setTitle(title);
-    navigation->tabBarItem()->setIcon(platform::Images::find(imageName));
-    return navigation;
-}
-} // namespace
 
 void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
 {
@@ -86,6 +75,17 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
         }
         return navigation;
     });
+    ShellRoutes::installDetailsOpener([](const ShellRoutes::DetailsOpening &opening) -> platform::ViewController * {
+        auto *navigation = new DetailsNavigationController;
+        if (auto *screen = qobject_cast<Details *>(navigation->topViewController())) {
+            screen->issueKey = opening.issueKey;
+            screen->issueId = opening.issueId;
+            screen->portalId = opening.portalId;
+            screen->isComment = opening.isComment;
+            screen->callback = opening.callback;
+        }
+        return navigation;
+    });
     registry.registerScreen(QStringLiteral("Main"), [] { return new SwitcherScreen; });
     registry.setInitialIdentifier(QStringLiteral("Main"));
     registry.registerScreen(QStringLiteral("mainViewController"), [] { return MainViewController::fromRegistry(); });
@@ -109,7 +109,7 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("qrScanner"), [] { return new QrScanner; });
     registry.registerScreen(QStringLiteral("announcementViewController"), [] { return new AnnouncementViewController; });
     registry.registerScreen(QStringLiteral("createFields"), [] { return new CreateFields; });
-    registry.registerScreen(QStringLiteral("requestsTab"), [] { return tabScreen(QStringLiteral("requests"), QStringLiteral("tabRequests")); });
+    RequestsStoryboard::registerScreens(registry);
     NotificationStoryboard::registerScreens(registry, [] {
         if (AppDelegate *delegate = AppDelegate::shared())
             delegate->notificationCenter().removeAllDeliveredNotifications();

@@ -72,3 +72,18 @@ platform::ViewController *ShellRoutes::detailsScreen(const QString &issueKey, co
 {
     return detailsBuilder() ? detailsBuilder()(issueKey, issueId, portalId) : nullptr;
 }
+
+namespace {
+ShellRoutes::DetailsOpener &detailsOpener()
+{
+    static ShellRoutes::DetailsOpener opener;
+    return opener;
+}
+} // namespace
+
+void ShellRoutes::installDetailsOpener(DetailsOpener opener) { detailsOpener() = std::move(opener); }
+
+platform::ViewController *ShellRoutes::detailsScreen(const DetailsOpening &opening)
+{
+    return detailsOpener() ? detailsOpener()(opening) : nullptr;
+}

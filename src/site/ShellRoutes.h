@@ -56,4 +56,18 @@ public:
     static void installDetailsBuilder(DetailsBuilder builder);
     static platform::ViewController *detailsScreen(const QString &issueKey, const QString &issueId,
                                                    const QString &portalId);
+
+    // The same screen opened from a list: optionally on its comment entry, with a callback
+    // that the screen calls with true once it has reloaded itself after a change.
+    struct DetailsOpening {
+        QString issueKey;
+        QString issueId;
+        QString portalId;
+        bool isComment = false;
+        std::function<void(bool)> callback;
+    };
+    using DetailsOpener = std::function<platform::ViewController *(const DetailsOpening &opening)>;
+    static void installDetailsOpener(DetailsOpener opener);
+    // Nothing while no shell is installed.
+    static platform::ViewController *detailsScreen(const DetailsOpening &opening);
 };

@@ -26,6 +26,7 @@
 #include "portals/Portals.h"
 #include "profile/LanguagesSuggestionViewController.h"
 #include "profile/Profile.h"
+#include "requests/Requests.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
@@ -394,6 +395,7 @@ void ScreenTour::signedIn()
     shoot(QStringLiteral("Tab bar"), QStringLiteral("home, notifications badge"));
     homeTab(tabs);
     notificationsTab(tabs);
+    requestsTab(tabs);
     tabs->setSelectedIndex(3);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("profile selected"));
     tabs->setSelectedIndex(0);
@@ -739,6 +741,51 @@ void ScreenTour::notificationsTab(platform::TabBarController *tabs)
     waitFor([list] { return !list->isLoadingFirstPage(); });
     settle(200);
     shoot(QStringLiteral("Notifications"), QStringLiteral("failure: addOnIsNotInstalled"));
+    tabs->setSelectedIndex(0);
+}
+
+void ScreenTour::requestsTab(platform::TabBarController *tabs)
+{
+    auto *split = qobject_cast<platform::SplitViewController *>(tabs->viewControllers().value(1));
+    auto *navigation = split ? qobject_cast<platform::NavigationController *>(split->primaryViewController()) : nullptr;
+    if (!navigation)
+        return;
+    tabs->setSelectedIndex(1);
+    auto *list = qobject_cast<Requests *>(navigation->topViewController());
+    if (!list)
+        return;
+    const std::string models = "/rest/servicedesk/1/customer/models";
+    auto idle = [list] { return !list->isLoading(); };
+    waitFor([list] { return !list->isLoading() && list->tableView->numberOfRows(0) > 0; });
+    settle(600);
+    shoot(QStringLiteral("Requests"), QStringLiteral("filled"));
+
+    site_->script("POST", models, testsite::Reply::json(R"({"allReqFilter":{"requests":[],"totalPages":0,"selectedPage":1}})")
+                                      .withDelay(1500),
+                  1);
+    list->requestArrayDataHolder.clear();
+    list->tableView->reloadData();
+    list->reloadForChoice();
+    shoot(QStringLiteral("Requests"), QStringLiteral("loading"));
+    waitFor(idle);
+    settle(200);
+    shoot(QStringLiteral("Requests"), QStringLiteral("empty"));
+
+    site_->script("POST", models, testsite::Reply::empty(500), 1);
+    list->reloadForChoice();
+    waitFor(idle);
+    settle(200);
+    shoot(QStringLiteral("Requests"), QStringLiteral("failure: internalServerError"));
+
+    list->isApprovalAvailable = true;
+    list->reloadForChoice();
+    waitFor([list] { return !list->isLoading() && list->tableView->numberOfRows(0) > 0; });
+    settle(600);
+    shoot(QStringLiteral("Requests"), QStringLiteral("approvals"));
+    list->isApprovalAvailable = false;
+    list->reloadForChoice();
+    waitFor(idle);
+    settle(300);
     tabs->setSelectedIndex(0);
 }
 

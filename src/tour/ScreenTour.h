@@ -68,6 +68,7 @@ private:
     void homeTab(platform::TabBarController *tabs);
     void profileTab(platform::TabBarController *tabs);
     platform::TabBarController *signInToTabs();
+    void requestsTab(platform::TabBarController *tabs);
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
     void requestTypes(platform::ViewController *presenter);

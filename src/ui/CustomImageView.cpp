@@ -189,7 +189,6 @@ void CustomImageView::showPicture(const QImage &image)
 {
     image_ = image;
     placeholder_.clear();
-    placeholderPixmap_ = QPixmap();
     update();
 }
 
@@ -197,7 +196,6 @@ void CustomImageView::showPlaceholder(const QString &name)
 {
     image_ = QImage();
     placeholder_ = platform::Images::contains(name) ? name : QString();
-    placeholderPixmap_ = QPixmap();
     update();
 }
 
@@ -205,7 +203,6 @@ void CustomImageView::showNothing()
 {
     image_ = QImage();
     placeholder_.clear();
-    placeholderPixmap_ = QPixmap();
     update();
 }
 
@@ -220,7 +217,12 @@ void CustomImageView::paintEvent(QPaintEvent *)
     }
     if (placeholder_.isEmpty())
         return;
-    // The placeholder is drawn from its vector source at the size it is shown.
+    // The placeholder is drawn from its vector source at the size it is shown, once: a list
+    // row that shows it again after a refill draws the pixmap it kept.
+    if (placeholderPixmapName_ != placeholder_) {
+        placeholderPixmap_ = QPixmap();
+        placeholderPixmapName_ = placeholder_;
+    }
     const QPixmap probe = placeholderPixmap_.isNull() ? platform::Images::findPixmap(placeholder_) : placeholderPixmap_;
     const QRect target = fitted(probe.deviceIndependentSize().toSize(), area);
     if (target.isEmpty())

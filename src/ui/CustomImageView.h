@@ -75,4 +75,5 @@ private:
     QString placeholder_;
     // The placeholder as last drawn, so a repaint does not render it again.
     mutable QPixmap placeholderPixmap_;
+    QString placeholderPixmapName_;
 };

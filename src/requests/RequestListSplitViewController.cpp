@@ -1,0 +1,3 @@
+#include "requests/RequestListSplitViewController.h"
+
+RequestListSplitViewController::RequestListSplitViewController(QObject *parent) : ::SplitViewController(parent) {}

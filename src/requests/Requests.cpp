@@ -1,0 +1,618 @@
+#include "requests/Requests.h"
+
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/EmptyStatePage.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/SRCopyableLabel.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TableView.h"
+#include "requests/RequestRecords.h"
+#include "requests/RequestsCells.h"
+#include "site/Bundle.h"
+#include "site/CoreDataStack.h"
+#include "site/ShellRoutes.h"
+#include "ui/CustomImageView.h"
+#include "ui/SearchView.h"
+
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <map>
+
+namespace {
+Q_LOGGING_CATEGORY(lcRequests, "kelvaron.requests")
+
+platform::Json orNull(const std::optional<QString> &value) { return value ? platform::Json(*value) : platform::Json(nullptr); }
+
+QList<platform::IndexPath> rowsBetween(int from, int to)
+{
+    QList<platform::IndexPath> rows;
+    rows.reserve(to - from);
+    for (int row = from; row < to; ++row)
+        rows.append(platform::IndexPath{0, row});
+    return rows;
+}
+
+} // namespace
+
+Requests::Requests(QObject *parent) : platform::ViewController(parent)
+{
+    CoreDataStack store;
+    entityInfo = store.fetchOrCreate<UserInfo>();
+    common.entityInfo = entityInfo;
+    selectedRequestStatus = {openStatusRow()};
+}
+
+Requests::~Requests()
+{
+    // The table asks its data source while it goes: it goes first.
+    delete tableGuard_.data();
+}
+
+RquestListPickerData Requests::openStatusRow()
+{
+    RquestListPickerData row;
+    row.label = Bundle::localizedString(QStringLiteral("openRequests")) + QStringLiteral(" ");
+    row.value = QStringLiteral("open");
+    return row;
+}
+
+bool Requests::isCloudSite() const
+{
+    return entityInfo && entityInfo->url && Common::isCloudSite(*entityInfo->url);
+}
+
+QWidget *Requests::loadView()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("requests"));
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, platform::NamedColors::color(QStringLiteral("ScreenBackgroundColor")));
+    view->setPalette(palette);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QPointer<Requests> self(this);
+    searchView = new SearchView(
+        false,
+        [self](const std::optional<QString> &text) {
+            if (self)
+                self->searchReported(text);
+        },
+        Bundle::localizedString(QStringLiteral("whatDoYouNeedHelpWith")), view);
+    layout->addWidget(searchView);
+    tableView = new platform::TableView(view);
+    tableGuard_ = tableView;
+    tableView->setObjectName(QStringLiteral("requestsTable"));
+    tableView->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    tableView->setEstimatedRowHeight(RequestsCells::rowHeight);
+    palette.setColor(QPalette::Base, platform::NamedColors::color(QStringLiteral("ScreenBackgroundColor")));
+    tableView->viewport()->setAutoFillBackground(true);
+    tableView->viewport()->setPalette(palette);
+    tableView->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(tableView, 1);
+    return view;
+}
+
+void Requests::viewDidLoad()
+{
+    setTitle(Bundle::localizedString(QStringLiteral("requests")));
+    setDefaultFilterTitles();
+    tableView->setDataSource(this);
+    tableView->setDelegate(this);
+    refreshController = new platform::RefreshControl(tableView);
+    connect(refreshController, &platform::RefreshControl::valueChanged, this, &Requests::pulledRefreshControl);
+    loadMoreFooter = new platform::LoadMoreFooter(tableView);
+    connect(loadMoreFooter, &platform::LoadMoreFooter::loadMoreRequested, this, &Requests::nextPageRequested);
+    activityIndicatorView = new platform::ActivityIndicator(view());
+    activityIndicatorView->setObjectName(QStringLiteral("activityIndicatorView"));
+    activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+    loadRequests(true, false, LoadReason::Initial);
+}
+
+void Requests::viewWillLayoutSubviews()
+{
+    if (activityIndicatorView)
+        activityIndicatorView->raise();
+}
+
+platform::Json Requests::listRequestBody() const
+{
+    using platform::Json;
+    const bool cloud = isCloudSite();
+    const std::optional<QString> firstPortal =
+        selectedRequestType.isEmpty() ? std::nullopt : selectedRequestType.first().parentId;
+    const std::optional<QString> firstType =
+        selectedRequestType.isEmpty() ? std::nullopt : selectedRequestType.first().childId;
+    Json models = Json::array();
+    Json options = Json::object();
+    models.append(Json("user"));
+    models.append(Json("organisations"));
+    if (isApprovalAvailable) {
+        models.append(Json("approvalListFilter"));
+        Json filter = Json::object();
+        filter.set("approvalQueryType", orNull(approvalStatus));
+        filter.set("filter", orNull(searchItemString));
+        filter.set("portalId", orNull(firstPortal));
+        filter.set("requestTypeId", orNull(firstType));
+        filter.set("selectedPage", Json(selectedPage));
+        options.set("approvalListFilter", filter);
+        options.set("portalWebFragments", Json::object().set("portalPage", Json("APPROVALS")));
+    } else if (cloud) {
+        models.append(Json("allReqFilter"));
+        Json statuses = Json::array();
+        for (const RquestListPickerData &row : selectedRequestStatus)
+            statuses.append(orNull(row.value));
+        // One entry per portal, its chosen types in the order they were chosen.
+        std::map<QString, Json> byPortal;
+        QStringList portalOrder;
+        for (const RquestListPickerData &row : selectedRequestType) {
+            const QString portal = row.parentId.value_or(QString());
+            if (!byPortal.count(portal)) {
+                byPortal[portal] = Json::array();
+                portalOrder.append(portal);
+            }
+            byPortal[portal].append(Json::object().set("requestTypeId", orNull(row.childId)));
+        }
+        Json typeFilters = Json::array();
+        for (const QString &portal : portalOrder)
+            typeFilters.append(Json::object().set("portalId", Json(portal)).set("requestTypeInfo", byPortal[portal]));
+        Json filter = Json::object();
+        filter.set("reporter", orNull(requestCreated));
+        filter.set("status", Json(QString()));
+        filter.set("filter", orNull(searchItemString));
+        filter.set("selectedPage", Json(selectedPage));
+        filter.set("statuses", statuses);
+        filter.set("requestTypeFilters", typeFilters);
+        options.set("allReqFilter", filter);
+    } else {
+        models.append(Json("allReqFilter"));
+        Json filter = Json::object();
+        filter.set("reporter", orNull(requestCreated));
+        filter.set("status", selectedRequestStatus.isEmpty() ? Json("open") : orNull(selectedRequestStatus.first().value));
+        filter.set("portalId", orNull(firstPortal));
+        filter.set("requestTypeId", orNull(firstType));
+        filter.set("filter", orNull(searchItemString));
+        filter.set("selectedPage", Json(selectedPage));
+        options.set("allReqFilter", filter);
+    }
+    if (cloud)
+        models.append(Json("portalsAndRequestTypes"));
+    return Json::object().set("models", models).set("options", options);
+}
+
+void Requests::loadRequests(bool firstLoad, bool loadMore, LoadReason reason)
+{
+    Load load;
+    load.firstLoad = firstLoad;
+    load.loadMore = loadMore && !firstLoad;
+    load.reason = reason;
+    if (!load.loadMore) {
+        load.generation = ++generation_;
+        // A next page still on its way belongs to the list this load replaces.
+        finishedLoadMore = true;
+        if (loadMoreFooter)
+            loadMoreFooter->endLoading();
+    } else {
+        load.generation = generation_;
+    }
+    if (load.firstLoad) {
+        // The spinner, not the last load's empty or failure page, says that rows are coming.
+        if (requestArrayDataHolder.isEmpty() && tableView)
+            platform::EmptyStatePage::detach(tableView);
+        ++fullScreenLoads_;
+        if (activityIndicatorView)
+            activityIndicatorView->startAnimating();
+    } else if (load.loadMore) {
+        if (loadMoreFooter && !loadMoreFooter->isLoading())
+            loadMoreFooter->beginLoading();
+    } else {
+        ++refreshLoads_;
+    }
+    ++runningLoads_;
+    setFilterButtonsEnabled(false);
+    qCDebug(lcRequests) << "list load" << load.generation << "page" << selectedPage << "first" << load.firstLoad
+                        << "more" << load.loadMore;
+    modelApiFunc.postModels(this, std::nullopt, QStringLiteral("requests"), listRequestBody())
+        .done(this, [this, load](const platform::Json &reply) { handleListReply(reply, load); })
+        .catchError(this, [this, load](const HttpErrorHandler &failure) { handleListFailure(failure, load); });
+}
+
+void Requests::pulledRefreshControl()
+{
+    selectedPage = 1;
+    ifLastPage = false;
+    loadRequests(false, false, LoadReason::Refresh);
+}
+
+void Requests::reloadForChoice()
+{
+    selectedPage = 1;
+    ifLastPage = false;
+    loadRequests(true, false, LoadReason::UserChoice);
+}
+
+void Requests::reloadAfterTransition()
+{
+    selectedPage = 1;
+    ifLastPage = false;
+    loadRequests(true, false, LoadReason::Other);
+}
+
+void Requests::searchReported(const std::optional<QString> &text)
+{
+    if (text && !text->isEmpty()) {
+        QString sent = *text;
+        searchItemString = sent.replace(u' ', u'+');
+        reloadForChoice();
+        return;
+    }
+    // An emptied field lists without the search again, if one was sent.
+    const bool searched = searchItemString.has_value();
+    searchItemString.reset();
+    if (searched)
+        reloadForChoice();
+}
+
+void Requests::handleListReply(const platform::Json &reply, const Load &load)
+{
+    const bool current = load.generation == generation_;
+    if (!current || !(reply.isObject() || reply.isArray()) || reply.size() == 0) {
+        if (current && load.loadMore)
+            finishedLoadMore = true;
+        if (current && !load.loadMore && requestArrayDataHolder.isEmpty()) {
+            installNoRequestsPage();
+            tableView->reloadData();
+        }
+        endIndicator(load);
+        return;
+    }
+    approvalsCount = int(reply["user"]["approvalsCount"].integer().value_or(0));
+    organisations = reply.contains("organisations") ? std::optional<platform::Json>(reply["organisations"]) : std::nullopt;
+    buildListTypeMenu(approvalsCount, organisations);
+    const bool cloud = isCloudSite();
+    platform::Json filter;
+    platform::Json list = platform::Json::array();
+    if (isApprovalAvailable) {
+        filter = reply["approvalListFilter"];
+        if (filter["requests"].isArray())
+            list = filter["requests"];
+    } else {
+        filter = reply["allReqFilter"];
+        if (filter["requests"].isArray())
+            list = filter["requests"];
+        else if (filter["requestList"].isArray())
+            list = filter["requestList"];
+    }
+    loadRequestTypeFilters(cloud ? reply["portalsAndRequestTypes"] : filter["portalRequestTypes"]);
+    showPage(list, filter, load);
+    endIndicator(load);
+}
+
+void Requests::showPage(const platform::Json &list, const platform::Json &filter, const Load &load)
+{
+    const std::optional<qint64> total = filter["totalPages"].integer();
+    const std::optional<qint64> shown = filter["selectedPage"].integer();
+    if (total && shown) {
+        ifLastPage = *total - *shown < 1;
+        selectedPage = *total == *shown ? 1 : int(*shown + 1);
+    }
+    if (load.loadMore) {
+        if (list.size() == 0) {
+            // An empty next page is the end of the list, not a failure.
+            ifLastPage = true;
+            finishedLoadMore = true;
+            loadMoreFooter->endLoading();
+            loadMoreFooter->setHasMore(false);
+            emit pageApplied();
+            return;
+        }
+        convertOffThread(list, [this, load](const QList<RequestDataHolder> &rows) { appendNextPage(rows, load); });
+        return;
+    }
+    loadMoreFooter->setHasMore(!ifLastPage);
+    if (list.size() == 0) {
+        requestArrayDataHolder.clear();
+        installNoRequestsPage();
+        tableView->reloadData();
+        emit pageApplied();
+        return;
+    }
+    convertOffThread(list, [this, load](const QList<RequestDataHolder> &rows) { applyFirstPage(rows, load); });
+}
+
+template <typename Done>
+void Requests::convertOffThread(const platform::Json &list, Done done)
+{
+    auto *watcher = new QFutureWatcher<QList<RequestDataHolder>>(this);
+    ++converting_;
+    connect(watcher, &QFutureWatcher<QList<RequestDataHolder>>::finished, this, [this, watcher, done] {
+        watcher->deleteLater();
+        --converting_;
+        done(watcher->result());
+    });
+    // The worker only reads the answer's tree, which nothing changes any more.
+    const QList<platform::Json> elements = list.elements();
+    watcher->setFuture(QtConcurrent::run([elements] { return RequestRecords::records(elements); }));
+}
+
+void Requests::applyFirstPage(const QList<RequestDataHolder> &rows, const Load &load)
+{
+    if (load.generation != generation_)
+        return;
+    requestArrayDataHolder = rows;
+    installNoRequestsPage();
+    tableView->reloadData();
+    tableView->scrollToRow(platform::IndexPath{0, 0}, platform::TableView::ScrollPosition::None, true);
+    const bool byItself = load.reason == LoadReason::Initial || load.reason == LoadReason::UserChoice;
+    if (!platform::Device::isPhone()) {
+        platform::SplitViewController *split = splitViewController();
+        // The details callback's reload keeps the request the user is looking at.
+        if (split && !split->isCollapsed() && load.reason != LoadReason::DetailsReload)
+            showInDetailColumn(rows.first());
+    } else if (rows.size() == 1 && byItself) {
+        platform::ViewController *presenter = navigationController() ? static_cast<platform::ViewController *>(navigationController()) : this;
+        // Never over a request the user has open already.
+        if (!presenter->presentedViewController())
+            openDetails(rows.first(), false);
+    }
+    emit pageApplied();
+}
+
+void Requests::appendNextPage(const QList<RequestDataHolder> &rows, const Load &load)
+{
+    if (load.generation != generation_)
+        return;
+    const int from = int(requestArrayDataHolder.size());
+    requestArrayDataHolder.append(rows);
+    // Paging is open again before the rows go in: a new last row that shows at once asks
+    // for its next page.
+    finishedLoadMore = true;
+    loadMoreFooter->endLoading();
+    loadMoreFooter->setHasMore(!ifLastPage);
+    tableView->insertRows(rowsBetween(from, int(requestArrayDataHolder.size())));
+    emit pageApplied();
+}
+
+void Requests::handleListFailure(const HttpErrorHandler &failure, const Load &load)
+{
+    if (load.generation != generation_) {
+        endIndicator(load);
+        return;
+    }
+    QPointer<Requests> self(this);
+    errorsInCommon.handleError(this, !requestArrayDataHolder.isEmpty(), tableView, failure,
+                               load.firstLoad ? activityIndicatorView : nullptr, [self](bool retry) {
+                                   if (retry && self)
+                                       self->loadRequests(true, false, LoadReason::Retry);
+                               });
+    if (load.loadMore) {
+        // The page is still to come: the next time the last row shows it is asked for again.
+        finishedLoadMore = true;
+        loadMoreFooter->endLoading();
+    }
+    endIndicator(load);
+    tableView->reloadData();
+    emit pageApplied();
+}
+
+void Requests::installNoRequestsPage()
+{
+    QPointer<Requests> self(this);
+    errorsInCommon.installPage(EmptyStateApp::noRequests, QStringLiteral("noRequests"), this, tableView, [self](bool retry) {
+        if (retry && self)
+            self->loadRequests(true, false, LoadReason::Retry);
+    });
+}
+
+void Requests::endIndicator(const Load &load)
+{
+    if (load.firstLoad) {
+        if (--fullScreenLoads_ <= 0) {
+            fullScreenLoads_ = 0;
+            if (activityIndicatorView)
+                activityIndicatorView->stopAnimating();
+        }
+    } else if (!load.loadMore) {
+        if (--refreshLoads_ <= 0) {
+            refreshLoads_ = 0;
+            if (refreshController)
+                refreshController->endRefreshing();
+        }
+        if (load.generation == generation_)
+            tableView->setContentOffset(0, true);
+    } else if (load.generation == generation_ && finishedLoadMore) {
+        // A next page of an older list leaves the footer to the current one.
+        loadMoreFooter->endLoading();
+    }
+    runningLoads_ = qMax(0, runningLoads_ - 1);
+    setFilterButtonsEnabled(runningLoads_ == 0);
+}
+
+void Requests::setFilterButtonsEnabled(bool enabled)
+{
+    for (QPushButton *button : {buttonRequestStatus, buttonCreatedWith, buttonRequestType})
+        if (button)
+            button->setEnabled(enabled);
+}
+
+void Requests::nextPageRequested()
+{
+    // A first page still being read decides what comes next.
+    if (ifLastPage || !finishedLoadMore || requestArrayDataHolder.isEmpty() || fullScreenLoads_ > 0
+        || refreshLoads_ > 0 || converting_ > 0) {
+        loadMoreFooter->endLoading();
+        return;
+    }
+    finishedLoadMore = false;
+    loadRequests(false, true, LoadReason::Other);
+}
+
+void Requests::setDefaultFilterTitles() {}
+
+void Requests::buildListTypeMenu(int, const std::optional<platform::Json> &) {}
+
+void Requests::loadRequestTypeFilters(const platform::Json &) {}
+
+void Requests::openRequestActions(const RequestDataHolder &record)
+{
+    emit requestActionsRequested(record.issueKey.value_or(QString()), RequestRecords::portalIdOf(record));
+}
+
+void Requests::shareRequest(const RequestDataHolder &record)
+{
+    emit shareRequested(record.issueKey.value_or(QString()), RequestRecords::portalIdOf(record));
+}
+
+void Requests::openTransition(const RequestDataHolder &record)
+{
+    emit transitionRequested(record.issueKey.value_or(QString()), RequestRecords::portalIdOf(record));
+}
+
+int Requests::numberOfRows(platform::TableView *, int) { return int(requestArrayDataHolder.size()); }
+
+int Requests::heightForRow(platform::TableView *, const platform::IndexPath &) { return RequestsCells::rowHeight; }
+
+QWidget *Requests::cellForRow(platform::TableView *table, const platform::IndexPath &indexPath)
+{
+    auto *cell = qobject_cast<RequestsCells *>(table->dequeueReusableCell(RequestsCells::reuseIdentifier()));
+    if (!cell)
+        cell = new RequestsCells;
+    const RequestDataHolder record = requestArrayDataHolder.at(indexPath.row);
+    cell->show(record, isCloudSite());
+    cell->setDelegate(this);
+    QPointer<Requests> self(this);
+    cell->onTransitionTapped = [self, record] {
+        if (self)
+            self->openTransition(record);
+    };
+    cell->setActions(swipeActions(cell, record));
+    cell->onCommentTapped = [self, record] {
+        if (self)
+            self->openDetails(record, true);
+    };
+    const bool shown = !platform::Device::isPhone() && shownDetailKey_ && record.issueKey == shownDetailKey_;
+    cell->setTopLayerColor(shown ? platform::NamedColors::color(QStringLiteral("TableCellsSelectionColor"))
+                                 : QColor(Qt::transparent));
+    return cell;
+}
+
+std::vector<SwipeableCellAction> Requests::swipeActions(RequestsCells *cell, const RequestDataHolder &record)
+{
+    QPointer<Requests> self(this);
+    QPointer<RequestsCells> row(cell);
+    auto make = [](const QString &titleKey, const QString &image, const QString &text, const QString &back,
+                   std::function<void()> action) {
+        SwipeableCellAction a;
+        a.title = AttributedString(Bundle::localizedString(titleKey),
+                                   AttributedString::attributes(platform::Fonts::systemFont(11),
+                                                                platform::NamedColors::color(text)));
+        a.image = platform::Images::pixmap(image, QSize(24, 24));
+        a.backgroundColor = platform::NamedColors::color(back);
+        a.action = std::move(action);
+        a.width = 70;
+        a.height = 113;
+        a.verticalSpace = 2;
+        return a;
+    };
+    return {make(QStringLiteral("more"), QStringLiteral("moreIcon"), QStringLiteral("MoreActionTextColor"),
+                 QStringLiteral("MoreActionBackColor"),
+                 [self, row, record] {
+                     if (row)
+                         row->hideSwipeActions();
+                     if (self)
+                         self->openRequestActions(record);
+                 }),
+            make(QStringLiteral("share"), QStringLiteral("shareIcon"), QStringLiteral("ShareLinkTextColor"),
+                 QStringLiteral("ShareLinkBackColor"), [self, row, record] {
+                     if (row)
+                         row->hideSwipeActions();
+                     if (self)
+                         self->shareRequest(record);
+                 })};
+}
+
+platform::ViewController *Requests::makeDetailsController(const RequestDataHolder &record, bool isComment)
+{
+    ShellRoutes::DetailsOpening opening;
+    opening.issueKey = record.issueKey.value_or(QString());
+    opening.issueId = opening.issueKey;
+    opening.portalId = RequestRecords::portalIdOf(record);
+    opening.isComment = isComment;
+    QPointer<Requests> self(this);
+    opening.callback = [self](bool changed) {
+        if (!changed || !self)
+            return;
+        self->selectedPage = 1;
+        self->ifLastPage = false;
+        self->loadRequests(true, false, LoadReason::DetailsReload);
+    };
+    return ShellRoutes::detailsScreen(opening);
+}
+
+void Requests::openDetails(const RequestDataHolder &record, bool isComment)
+{
+    if (!platform::Device::isPhone()) {
+        platform::ViewController *details = makeDetailsController(record, isComment);
+        if (!details)
+            return;
+        shownDetailKey_ = record.issueKey;
+        repaintTopLayers();
+        if (platform::SplitViewController *split = splitViewController())
+            split->showDetailViewController(details);
+        else
+            present(details, true);
+        return;
+    }
+    // After the tap that asked for it has been handled.
+    QPointer<Requests> self(this);
+    QTimer::singleShot(0, this, [self, record, isComment] {
+        if (!self)
+            return;
+        if (platform::ViewController *details = self->makeDetailsController(record, isComment))
+            self->presentDetails(details);
+    });
+}
+
+void Requests::showInDetailColumn(const RequestDataHolder &record) { openDetails(record, false); }
+
+void Requests::presentDetails(platform::ViewController *details)
+{
+    details->setModalPresentationStyle(ModalPresentationStyle::SlideIn);
+    animator = details;
+    platform::ViewController *presenter = navigationController() ? static_cast<platform::ViewController *>(navigationController()) : this;
+    presenter->present(details, true);
+}
+
+void Requests::repaintTopLayers()
+{
+    const QColor marked = platform::NamedColors::color(QStringLiteral("TableCellsSelectionColor"));
+    for (QWidget *widget : tableView->visibleCells()) {
+        auto *cell = qobject_cast<RequestsCells *>(widget);
+        const std::optional<platform::IndexPath> path = cell ? tableView->indexPathForCell(cell) : std::nullopt;
+        if (!path || path->row >= requestArrayDataHolder.size())
+            continue;
+        const bool shown = shownDetailKey_ && requestArrayDataHolder.at(path->row).issueKey == shownDetailKey_;
+        cell->setTopLayerColor(shown ? marked : QColor(Qt::transparent));
+    }
+}
+
+void Requests::didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath)
+{
+    table->deselectRow(indexPath, false);
+    if (indexPath.row < 0 || indexPath.row >= requestArrayDataHolder.size())
+        return;
+    openDetails(requestArrayDataHolder.at(indexPath.row), false);
+}

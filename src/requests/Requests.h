@@ -1,0 +1,177 @@
+#pragma once
+
+#include "platform/core/Json.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
+#include "platform/ui/ViewController.h"
+#include "session/CommonErrors.h"
+#include "session/CommonRestApi.h"
+#include "site/Common.h"
+#include "site/DefaultDataHolder.h"
+#include "site/HttpErrorHandler.h"
+#include "site/RequestDataHolder.h"
+#include "site/RequestFilterDataHolder.h"
+#include "site/RquestListPickerData.h"
+#include "site/UserInfo.h"
+#include "ui/SwipeableCellAction.h"
+#include "ui/SwipeableTableViewCellDelegate.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPushButton;
+class RequestsCells;
+class SearchView;
+
+namespace platform {
+class ActivityIndicator;
+class LoadMoreFooter;
+class RefreshControl;
+class TableView;
+} // namespace platform
+
+// The requests tab's list: the customer's requests, or the approvals waiting for them, one
+// page at a time through the portal's models call, with pull to refresh, the site's search
+// and the next page when the last row comes into view. A row opens its request over the
+// list on a phone and in the detail column on a tablet.
+//
+// Loads carry a generation. A first load (or a refresh) starts a new one: an answer of an
+// older generation is dropped and ends only its own indicator, so a slow search answer never
+// replaces the rows of a newer filter, and a next page never lands on a list it was not
+// asked for. Pages are read into rows on a worker thread and applied here.
+class Requests : public platform::ViewController,
+                 public platform::TableViewDataSource,
+                 public platform::TableViewDelegate,
+                 public SwipeableTableViewCellDelegate {
+    Q_OBJECT
+public:
+    // Why a first load runs; only the tab's own first load and a user's choice open a
+    // lone request by themselves.
+    enum class LoadReason { Initial, UserChoice, DetailsReload, Refresh, Retry, Other };
+    struct Load {
+        quint64 generation = 0;
+        bool firstLoad = false;
+        bool loadMore = false;
+        LoadReason reason = LoadReason::Other;
+    };
+
+    explicit Requests(QObject *parent = nullptr);
+    ~Requests() override;
+
+    // The filter buttons belong to the filter menus; none exist until those build them.
+    QPushButton *buttonRequestStatus = nullptr;
+    QPushButton *buttonCreatedWith = nullptr;
+    QPushButton *buttonRequestType = nullptr;
+    QPushButton *buttonRequestListTitle = nullptr;
+    platform::TableView *tableView = nullptr;
+    SearchView *searchView = nullptr;
+    platform::LoadMoreFooter *loadMoreFooter = nullptr;
+    int selectedPage = 1;
+    bool ifLastPage = false;
+    std::optional<QString> searchItemString;
+    std::optional<QString> requestCreated = QString();
+    std::optional<QString> approvalStatus;
+    QList<RquestListPickerData> selectedRequestStatus;
+    QList<RquestListPickerData> selectedRequestType;
+    QList<RequestFilterDataHolder> requestFilterArray;
+    platform::ActivityIndicator *activityIndicatorView = nullptr;
+    QList<RequestDataHolder> requestArrayDataHolder;
+    bool finishedLoadMore = true;
+    Common common;
+    bool isApprovalAvailable = false;
+    std::shared_ptr<UserInfo> entityInfo;
+    CommonErrors errorsInCommon;
+    CommonRestApi modelApiFunc;
+    QList<RquestListPickerData> reporteritems;
+    QList<DefaultDataHolder> modelArray;
+    int approvalsCount = 0;
+    std::optional<platform::Json> organisations;
+    platform::RefreshControl *refreshController = nullptr;
+
+    // The open status row the list starts with.
+    static RquestListPickerData openStatusRow();
+    bool isCloudSite() const;
+
+    // The body of the list request for the current filters and page.
+    platform::Json listRequestBody() const;
+
+    void loadRequests(bool firstLoad, bool loadMore, LoadReason reason = LoadReason::Other);
+    void pulledRefreshControl();
+    // What a filter choice, the search and its cancel do: page 1, then a first load.
+    void reloadForChoice();
+    // After a transition finished from this list.
+    void reloadAfterTransition();
+
+    // The search field's report after the typing paused: none for an emptied field.
+    void searchReported(const std::optional<QString> &text);
+
+    // Filter menus: these hooks are filled by the menus; here they keep what they are given.
+    virtual void setDefaultFilterTitles();
+    virtual void buildListTypeMenu(int approvals, const std::optional<platform::Json> &organisationsValue);
+    virtual void loadRequestTypeFilters(const platform::Json &catalogue);
+    // Row actions: the request actions behind "more", the share sheet and the transition
+    // lozenge. The defaults only announce them.
+    virtual void openRequestActions(const RequestDataHolder &record);
+    virtual void shareRequest(const RequestDataHolder &record);
+    virtual void openTransition(const RequestDataHolder &record);
+
+    // Opening a request: the details screen for a record, and its presentation.
+    platform::ViewController *makeDetailsController(const RequestDataHolder &record, bool isComment);
+    void openDetails(const RequestDataHolder &record, bool isComment);
+    void presentDetails(platform::ViewController *details);
+    std::vector<SwipeableCellAction> swipeActions(RequestsCells *cell, const RequestDataHolder &record);
+    // The key whose details the tablet's detail column shows (its row wears the top layer).
+    std::optional<QString> shownDetailKey() const { return shownDetailKey_; }
+
+    // Table.
+    int numberOfRows(platform::TableView *table, int section) override;
+    QWidget *cellForRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
+    int heightForRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
+    void didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
+
+    // A load waits for the site or its page is still being read.
+    bool isLoading() const { return runningLoads_ > 0 || converting_ > 0; }
+    quint64 generation() const { return generation_; }
+
+signals:
+    // After every applied first page and appended next page, and after a failure is shown.
+    void pageApplied();
+    void requestActionsRequested(const QString &issueKey, const QString &portalId);
+    void shareRequested(const QString &issueKey, const QString &portalId);
+    void transitionRequested(const QString &issueKey, const QString &portalId);
+
+protected:
+    QWidget *loadView() override;
+    void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
+
+private:
+    void handleListReply(const platform::Json &reply, const Load &load);
+    void handleListFailure(const HttpErrorHandler &failure, const Load &load);
+    void showPage(const platform::Json &list, const platform::Json &filter, const Load &load);
+    void applyFirstPage(const QList<RequestDataHolder> &rows, const Load &load);
+    void appendNextPage(const QList<RequestDataHolder> &rows, const Load &load);
+    void installNoRequestsPage();
+    void endIndicator(const Load &load);
+    void setFilterButtonsEnabled(bool enabled);
+    void nextPageRequested();
+    void showInDetailColumn(const RequestDataHolder &record);
+    void repaintTopLayers();
+    template <typename Done>
+    void convertOffThread(const platform::Json &list, Done done);
+
+    quint64 generation_ = 0;
+    int runningLoads_ = 0;
+    int converting_ = 0;
+    int fullScreenLoads_ = 0;
+    int refreshLoads_ = 0;
+    std::optional<QString> shownDetailKey_;
+    QPointer<platform::TableView> tableGuard_;
+    QPointer<platform::ViewController> animator;
+};

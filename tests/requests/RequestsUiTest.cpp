@@ -1,0 +1,564 @@
+#include "session/RestSiteTest.h"
+
+#include "details/Details.h"
+#include "details/DetailsNavigationController.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/EmptyStatePage.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SRCopyableLabel.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "requests/Requests.h"
+#include "requests/RequestsCells.h"
+#include "requests/RequestsStoryboard.h"
+#include "session/ConfigurationEmptyState.h"
+#include "site/Bundle.h"
+#include "site/ShellRoutes.h"
+#include "support/UiDriver.h"
+#include "ui/ActionItemView.h"
+#include "ui/ComponentGrab.h"
+#include "ui/CustomImageView.h"
+#include "ui/SearchView.h"
+#include "ui/SwipeableCellActionsView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using platform::IndexPath;
+
+namespace {
+const char *kModels = "/rest/servicedesk/1/customer/models";
+
+// One element of a list answer, "SD-<i>", with the given extra members.
+std::string element(int i, const std::string &extra = {})
+{
+    return R"({"key":"SD-)" + std::to_string(i) + R"(","summary":"Printer )" + std::to_string(i)
+           + R"(","reporterDisplayName":"Jane Doe","status":"Waiting for support","portalBaseUrl":"/servicedesk/customer/portal/7")"
+           + (extra.empty() ? "" : "," + extra) + "}";
+}
+
+std::string elements(int from, int count)
+{
+    std::string out = "[";
+    for (int i = 0; i < count; ++i)
+        out += (i ? "," : "") + element(from + i);
+    return out + "]";
+}
+
+// A models answer whose request list is list, under listKey of filterKey.
+testsite::Reply listReply(const std::string &list, int totalPages, int selectedPage,
+                          const std::string &listKey = "requests", const std::string &filterKey = "allReqFilter")
+{
+    return testsite::Reply::json(R"({"user":{"approvalsCount":2},")" + filterKey + R"(":{")" + listKey + R"(":)" + list
+                                 + R"(,"totalPages":)" + std::to_string(totalPages) + R"(,"selectedPage":)"
+                                 + std::to_string(selectedPage) + "}}");
+}
+} // namespace
+
+// The requests tab as the user meets it, against the fake site.
+class RequestsUiTest : public RestSiteTest {
+protected:
+    void SetUp() override
+    {
+        RestSiteTest::SetUp();
+        platform::Animations::setEnabled(false);
+        storeSite(serverUrl());
+        application = std::make_unique<platform::Application>();
+        RequestsStoryboard::registerScreens(application->screens());
+        ShellRoutes::installDetailsOpener([](const ShellRoutes::DetailsOpening &opening) -> platform::ViewController * {
+            auto *navigation = new DetailsNavigationController;
+            if (auto *screen = qobject_cast<Details *>(navigation->topViewController())) {
+                screen->issueKey = opening.issueKey;
+                screen->issueId = opening.issueId;
+                screen->portalId = opening.portalId;
+                screen->isComment = opening.isComment;
+                screen->callback = opening.callback;
+            }
+            return navigation;
+        });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        application.reset();
+        ShellRoutes::installDetailsOpener({});
+        platform::Device::setIdiomOverride(std::nullopt);
+        RestSiteTest::TearDown();
+    }
+
+    void open(bool tablet = false, int width = 390)
+    {
+        window.reset();
+        platform::Device::setIdiomOverride(tablet ? platform::Device::Idiom::Tablet : platform::Device::Idiom::Phone);
+        tabs = new platform::TabBarController;
+        tabs->setViewControllers({application->screens().instantiate(QStringLiteral("requestsTab")), new platform::ViewController});
+        window = std::make_unique<platform::Window>();
+        window->resize(width, 760);
+        window->setRootViewController(tabs);
+        tabs->setSelectedIndex(0);
+        window->show();
+        split = qobject_cast<platform::SplitViewController *>(tabs->viewControllers().first());
+        ASSERT_TRUE(split);
+        auto *navigation = qobject_cast<platform::NavigationController *>(split->primaryViewController());
+        ASSERT_TRUE(navigation);
+        list = qobject_cast<Requests *>(navigation->topViewController());
+        ASSERT_TRUE(list);
+    }
+
+    testsite::FakeSite &siteInUse() { return cloud ? cloudSite() : site; }
+    std::vector<platform::Json> bodies()
+    {
+        std::vector<platform::Json> out;
+        for (const auto &r : siteInUse().requestsTo(kModels))
+            out.push_back(platform::Json::parse(QByteArray::fromStdString(r.body)));
+        return out;
+    }
+    bool waitBodies(size_t n) { return UiDriver::waitUntil([&] { return bodies().size() >= n; }); }
+    bool waitIdle()
+    {
+        return UiDriver::waitUntil([&] {
+            QCoreApplication::processEvents();
+            return !list->isLoading() && list->finishedLoadMore;
+        });
+    }
+    bool waitRows(int n) { return UiDriver::waitUntil([&] { return list->tableView->numberOfRows(0) == n; }); }
+    RequestsCells *cell(int row) const { return qobject_cast<RequestsCells *>(list->tableView->cellForRow(IndexPath{0, row})); }
+    QString pageTitle() const
+    {
+        platform::EmptyStatePage *page = platform::EmptyStatePage::of(list->tableView);
+        return page && page->isVisible() ? page->title() : QString();
+    }
+    static QString titleOf(EmptyStateApp app)
+    {
+        ConfigurationEmptyState config;
+        config.app = app;
+        return config.titleLabelString() ? config.titleLabelString()->text : QString();
+    }
+    int selectedPageAsked(size_t index) { return int(bodies().at(index)["options"]["allReqFilter"]["selectedPage"].intValue()); }
+    void scrollToRow(int row)
+    {
+        platform::TableView *table = list->tableView;
+        for (int pass = 0; pass < 3; ++pass) {
+            const QRect rect = table->rectForRow(IndexPath{0, row});
+            table->setContentOffset(qMax(0, rect.bottom() + 1 - table->viewport()->height()));
+            QCoreApplication::processEvents();
+        }
+    }
+    Details *presentedDetails() const
+    {
+        auto *container = qobject_cast<DetailsNavigationController *>(window->topLayer());
+        return container ? qobject_cast<Details *>(container->topViewController()) : nullptr;
+    }
+
+    bool cloud = false;
+    std::unique_ptr<platform::Application> application;
+    std::unique_ptr<platform::Window> window;
+    platform::TabBarController *tabs = nullptr;
+    platform::SplitViewController *split = nullptr;
+    Requests *list = nullptr;
+};
+
+TEST_F(RequestsUiTest, TheFirstLoadAsksForTheOpenRequestsOfTheKindOfSite)
+{
+    struct Case {
+        const char *what;
+        bool cloud;
+        bool approvals;
+        const char *body;
+    };
+    const Case cases[] = {
+        {"cloud", true, false,
+         R"({"models":["user","organisations","allReqFilter","portalsAndRequestTypes"],"options":{"allReqFilter":{"reporter":"","status":"","filter":null,"selectedPage":1,"statuses":["open"],"requestTypeFilters":[]}}})"},
+        {"server", false, false,
+         R"({"models":["user","organisations","allReqFilter"],"options":{"allReqFilter":{"reporter":"","status":"open","portalId":null,"requestTypeId":null,"filter":null,"selectedPage":1}}})"},
+        {"server approvals", false, true,
+         R"({"models":["user","organisations","approvalListFilter"],"options":{"approvalListFilter":{"approvalQueryType":null,"filter":null,"portalId":null,"requestTypeId":null,"selectedPage":1},"portalWebFragments":{"portalPage":"APPROVALS"}}})"},
+        {"cloud approvals", true, true,
+         R"({"models":["user","organisations","approvalListFilter","portalsAndRequestTypes"],"options":{"approvalListFilter":{"approvalQueryType":null,"filter":null,"portalId":null,"requestTypeId":null,"selectedPage":1},"portalWebFragments":{"portalPage":"APPROVALS"}}})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud = c.cloud;
+        storeSite(cloud ? cloudUrl() : serverUrl());
+        siteInUse().clearRequests();
+        open();
+        ASSERT_TRUE(waitBodies(1));
+        ASSERT_TRUE(waitIdle());
+        if (c.approvals) {
+            list->isApprovalAvailable = true;
+            list->reloadForChoice();
+            ASSERT_TRUE(waitBodies(2));
+            ASSERT_TRUE(waitIdle());
+        }
+        EXPECT_EQ(bodies().back(), platform::Json::parse(c.body)) << bodies().back().dump().toStdString();
+        // The demo site lists its own open requests.
+        EXPECT_GT(list->tableView->numberOfRows(0), 0);
+    }
+}
+
+TEST_F(RequestsUiTest, TypeFiltersOfACloudSiteGoOnePerPortal)
+{
+    cloud = true;
+    storeSite(cloudUrl());
+    open();
+    ASSERT_TRUE(waitIdle());
+    auto type = [](const char *portal, const char *id) {
+        RquestListPickerData row;
+        row.parentId = QString::fromLatin1(portal);
+        row.childId = QString::fromLatin1(id);
+        return row;
+    };
+    list->selectedRequestType = {type("3", "12"), type("5", "20"), type("3", "14")};
+    EXPECT_EQ(list->listRequestBody()["options"]["allReqFilter"]["requestTypeFilters"],
+              platform::Json::parse(R"([{"portalId":"3","requestTypeInfo":[{"requestTypeId":"12"},{"requestTypeId":"14"}]},)"
+                                    R"({"portalId":"5","requestTypeInfo":[{"requestTypeId":"20"}]}])"));
+}
+
+TEST_F(RequestsUiTest, PagesFollowTheLastRowUntilTheLastPage)
+{
+    site.script("POST", kModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kModels, listReply(elements(10, 10), 3, 2), 1);
+    site.script("POST", kModels, listReply(elements(20, 5), 3, 3), 1);
+    open();
+    ASSERT_TRUE(waitRows(10));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(list->ifLastPage);
+    EXPECT_EQ(list->selectedPage, 2);
+    scrollToRow(9);
+    ASSERT_TRUE(waitRows(20));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(selectedPageAsked(1), 2);
+    scrollToRow(19);
+    ASSERT_TRUE(waitRows(25));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(selectedPageAsked(2), 3);
+    EXPECT_TRUE(list->ifLastPage);
+    scrollToRow(24);
+    QTest::qWait(100);
+    EXPECT_EQ(bodies().size(), 3u) << "nothing is asked after the last page";
+    ASSERT_TRUE(cell(24));
+    EXPECT_EQ(cell(24)->labelTitleRequests->text(), QStringLiteral("Printer 24"));
+
+    // A pull to refresh starts again at page 1 and pages again.
+    site.clearScripts();
+    site.script("POST", kModels, listReply(elements(0, 10), 2, 1), 1);
+    site.script("POST", kModels, listReply(elements(10, 10), 2, 2), 1);
+    list->pulledRefreshControl();
+    ASSERT_TRUE(waitRows(10));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(selectedPageAsked(3), 1);
+    scrollToRow(9);
+    ASSERT_TRUE(waitRows(20));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(list->ifLastPage) << "2 of 2";
+    EXPECT_EQ(list->selectedPage, 1);
+}
+
+TEST_F(RequestsUiTest, AFailedOrEmptyNextPageKeepsTheRowsAndPagingRecovers)
+{
+    site.script("POST", kModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kModels, testsite::Reply::empty(500), 1);
+    site.script("POST", kModels, listReply(elements(10, 10), 3, 2), 1);
+    site.script("POST", kModels, listReply("[]", 3, 3), 1);
+    open();
+    ASSERT_TRUE(waitRows(10));
+    ASSERT_TRUE(waitIdle());
+    scrollToRow(9);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) != nullptr; }));
+    EXPECT_EQ(platform::AlertController::topAlert(window.get())->alertTitle(),
+              Bundle::localizedString(QStringLiteral("internalServerError")));
+    EXPECT_EQ(list->tableView->numberOfRows(0), 10) << "the rows stay";
+    ASSERT_TRUE(UiDriver::clickText(window.get(), Bundle::localizedString(QStringLiteral("ok"))));
+    ASSERT_TRUE(waitIdle());
+    scrollToRow(0);
+    scrollToRow(9);
+    ASSERT_TRUE(waitRows(20));
+    EXPECT_EQ(selectedPageAsked(2), 2) << "the failed page is asked for again";
+    ASSERT_TRUE(waitIdle());
+    scrollToRow(19);
+    ASSERT_TRUE(waitBodies(4));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(list->ifLastPage) << "an empty next page ends the list";
+    EXPECT_FALSE(platform::AlertController::topAlert(window.get())) << "without an alert";
+    EXPECT_EQ(list->tableView->numberOfRows(0), 20);
+}
+
+TEST_F(RequestsUiTest, AListOnlyUnderRequestListIsShown)
+{
+    site.script("POST", kModels, listReply(elements(0, 3), 1, 1, "requestList"));
+    open();
+    ASSERT_TRUE(waitRows(3));
+    EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("Printer 2")));
+}
+
+TEST_F(RequestsUiTest, TheSearchWaitsHalfASecondAfterTheLastKey)
+{
+    open();
+    ASSERT_TRUE(waitBodies(1));
+    ASSERT_TRUE(waitIdle());
+    QLineEdit *field = list->searchView->searchBar();
+    ASSERT_TRUE(UiDriver::type(field, QStringLiteral("printer not")));
+    services->clock().advance(400);
+    ASSERT_TRUE(UiDriver::type(field, QStringLiteral(" working")));
+    services->clock().advance(400);
+    QTest::qWait(50);
+    EXPECT_EQ(bodies().size(), 1u) << "still typing";
+    services->clock().advance(100);
+    ASSERT_TRUE(waitBodies(2));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(bodies().size(), 2u);
+    EXPECT_EQ(bodies().back()["options"]["allReqFilter"]["filter"], platform::Json("printer+not+working"));
+    EXPECT_EQ(list->tableView->numberOfRows(0), 0) << "the demo site has no such request";
+    EXPECT_EQ(pageTitle(), titleOf(EmptyStateApp::noRequests));
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    ASSERT_TRUE(waitBodies(3));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(bodies().back()["options"]["allReqFilter"]["filter"].isNull()) << "an emptied field lists all again";
+    EXPECT_GT(list->tableView->numberOfRows(0), 0);
+}
+
+TEST_F(RequestsUiTest, ASlowAnswerOfAnOlderLoadIsDropped)
+{
+    // The first load's answer is slow; the search started meanwhile answers first.
+    site.script("POST", kModels, listReply(elements(0, 5), 1, 1).withDelay(700), 1);
+    site.script("POST", kModels, listReply(elements(100, 2), 1, 1), 1);
+    open();
+    ASSERT_TRUE(waitBodies(1));
+    list->searchReported(QStringLiteral("printer"));
+    ASSERT_TRUE(waitRows(2));
+    QTest::qWait(900);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(list->tableView->numberOfRows(0), 2) << "the newer filter's rows stay";
+    EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("Printer 100")));
+}
+
+TEST_F(RequestsUiTest, RowsShowTheirRequest)
+{
+    cloud = true;
+    storeSite(cloudUrl());
+    cloudSite().script(
+        "POST", kModels,
+        listReply("[" + element(0, R"("requestIcon":10500)") + "," + element(1) + "," + element(2, R"("resolution":"Done")") + ","
+                      + element(3, R"("categoryKey":"indeterminate")") + "]",
+                  1, 1));
+    open();
+    ASSERT_TRUE(waitRows(4));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(cell(0) && cell(1) && cell(2) && cell(3));
+    EXPECT_TRUE(cell(0)->imageViewRequests->imageUrlStringSpecialCase().value_or(QString()).endsWith(QStringLiteral("avatarId=10500")));
+    EXPECT_EQ(cell(1)->imageViewRequests->placeholderImageName(), QStringLiteral("defaultProject"));
+    EXPECT_EQ(cell(0)->transitionType->text(), QStringLiteral(" Waiting for support  "));
+    EXPECT_EQ(cell(0)->reporterName->text(), QStringLiteral("Jane Doe"));
+    EXPECT_EQ(cell(0)->issueKey->text(), QStringLiteral("SD-0"));
+    EXPECT_FALSE(cell(0)->arrowImage->isHidden()) << "open";
+    EXPECT_TRUE(cell(2)->arrowImage->isHidden()) << "a cloud \"Done\" is resolved";
+    EXPECT_EQ(cell(2)->statusBackground(), QColor(QStringLiteral("#e3fcef")));
+    EXPECT_FALSE(cell(3)->arrowImage->isHidden()) << "another category stays open on a cloud site";
+    EXPECT_EQ(cell(3)->statusBackground(), QColor(QStringLiteral("#caebff")));
+    UiDriver::grab(window.get(), componentPicture(QStringLiteral("requests-phone")));
+
+    // Swiped, a row shows its two actions; each closes the row before acting.
+    QSignalSpy shared(list, &Requests::shareRequested);
+    QSignalSpy more(list, &Requests::requestActionsRequested);
+    RequestsCells *row = cell(1);
+    const auto &actions = row->actions();
+    ASSERT_TRUE(actions && actions->size() == 2);
+    EXPECT_EQ(actions->at(0).title->text(), Bundle::localizedString(QStringLiteral("more")));
+    EXPECT_EQ(actions->at(1).title->text(), Bundle::localizedString(QStringLiteral("share")));
+    EXPECT_EQ(actions->at(0).width, 70);
+    EXPECT_EQ(actions->at(1).height, 113);
+    row->showSwipeActions(false);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return row->state() == SwipeableCellState::swiped; }));
+    UiDriver::grab(window.get(), componentPicture(QStringLiteral("requests-phone-swiped")));
+    const auto items = row->actionsView()->actionItemViews();
+    ASSERT_EQ(items.size(), 2);
+    ASSERT_TRUE(UiDriver::click(items.at(1)));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return shared.size() == 1; }));
+    EXPECT_EQ(shared.at(0).at(0).toString(), QStringLiteral("SD-1"));
+    EXPECT_EQ(shared.at(0).at(1).toString(), QStringLiteral("7"));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return row->state() == SwipeableCellState::closed; }));
+    EXPECT_EQ(more.size(), 0);
+}
+
+TEST_F(RequestsUiTest, ARowOpensItsRequestOverTheListOnAPhone)
+{
+    site.script("POST", kModels, listReply(elements(0, 6), 1, 1));
+    open();
+    ASSERT_TRUE(waitRows(6));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(presentedDetails()) << "more than one request opens nothing by itself";
+    ASSERT_TRUE(UiDriver::click(cell(4)->labelTitleRequests));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return presentedDetails() != nullptr; }));
+    EXPECT_EQ(presentedDetails()->issueKey, QStringLiteral("SD-4"));
+    EXPECT_EQ(presentedDetails()->portalId, QStringLiteral("7"));
+    EXPECT_FALSE(presentedDetails()->isComment);
+    EXPECT_FALSE(list->tableView->isRowSelected(IndexPath{0, 4}));
+    window->topLayer()->dismiss(false);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !presentedDetails(); }));
+
+    ASSERT_TRUE(UiDriver::click(cell(3)->addCommentButton));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return presentedDetails() != nullptr; }));
+    EXPECT_EQ(presentedDetails()->issueKey, QStringLiteral("SD-3"));
+    EXPECT_TRUE(presentedDetails()->isComment) << "the comment button opens the comment entry";
+}
+
+TEST_F(RequestsUiTest, ALoneRequestOpensByItselfOnlyAfterTheFirstLoadOrAChoice)
+{
+    site.script("POST", kModels, listReply(elements(0, 1), 1, 1));
+    open();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return presentedDetails() != nullptr; }));
+    Details *details = presentedDetails();
+    EXPECT_EQ(details->issueKey, QStringLiteral("SD-0"));
+    ASSERT_TRUE(waitIdle());
+
+    // The details screen reloaded itself after a change: the list reloads under it, and
+    // nothing opens over the open request.
+    const size_t before = bodies().size();
+    ASSERT_TRUE(details->callback);
+    details->callback(true);
+    ASSERT_TRUE(waitBodies(before + 1));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    EXPECT_EQ(presentedDetails(), details);
+    window->topLayer()->dismiss(false);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !presentedDetails(); }));
+
+    // The callback's reload with nothing open still opens nothing by itself.
+    list->selectedPage = 5;
+    const size_t again = bodies().size();
+    auto *screen = qobject_cast<DetailsNavigationController *>(list->makeDetailsController(list->requestArrayDataHolder.first(), false));
+    ASSERT_TRUE(screen);
+    qobject_cast<Details *>(screen->topViewController())->callback(true);
+    ASSERT_TRUE(waitBodies(again + 1));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(selectedPageAsked(again), 1) << "the callback lists from page 1";
+    QTest::qWait(50);
+    EXPECT_FALSE(presentedDetails());
+    delete screen;
+
+    // A user's choice opens it again.
+    list->reloadForChoice();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return presentedDetails() != nullptr; }));
+}
+
+TEST_F(RequestsUiTest, OnATabletTheFirstRequestShowsBesideTheListAndItsRowIsMarked)
+{
+    site.script("POST", kModels, listReply(elements(0, 6), 1, 1));
+    open(true, 1024);
+    ASSERT_TRUE(waitRows(6));
+    ASSERT_TRUE(waitIdle());
+    auto detailKey = [&] {
+        auto *container = qobject_cast<DetailsNavigationController *>(split->secondaryViewController());
+        auto *details = container ? qobject_cast<Details *>(container->topViewController()) : nullptr;
+        return details ? details->issueKey : QString();
+    };
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return detailKey() == QStringLiteral("SD-0"); }));
+    const QColor marked = platform::NamedColors::color(QStringLiteral("TableCellsSelectionColor"));
+    EXPECT_EQ(cell(0)->topLayerColor(), marked);
+    ASSERT_TRUE(UiDriver::click(cell(2)->labelTitleRequests));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return detailKey() == QStringLiteral("SD-2"); }));
+    EXPECT_EQ(cell(2)->topLayerColor(), marked);
+    EXPECT_EQ(cell(0)->topLayerColor().alpha(), 0) << "only the shown request's row is marked";
+    UiDriver::grab(window.get(), componentPicture(QStringLiteral("requests-tablet")));
+
+    // The details callback's reload keeps the request the user is looking at.
+    auto *container = qobject_cast<DetailsNavigationController *>(split->secondaryViewController());
+    qobject_cast<Details *>(container->topViewController())->callback(true);
+    ASSERT_TRUE(waitBodies(2));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    EXPECT_EQ(detailKey(), QStringLiteral("SD-2"));
+}
+
+TEST_F(RequestsUiTest, EmptyAndFailedFirstPagesSayWhy)
+{
+    struct Case {
+        const char *what;
+        testsite::Reply reply;
+        bool withRows;
+        QString page;
+        QString alert;
+    };
+    const Case cases[] = {
+        {"no requests", listReply("[]", 0, 1), false, titleOf(EmptyStateApp::noRequests), QString()},
+        {"failure without rows", testsite::Reply::empty(500), false, titleOf(EmptyStateApp::internalServerError), QString()},
+        {"failure with rows", testsite::Reply::empty(500), true, QString(), Bundle::localizedString(QStringLiteral("internalServerError"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearScripts();
+        site.clearRequests();
+        if (!c.withRows)
+            site.script("POST", kModels, c.reply, 1);
+        open();
+        ASSERT_TRUE(waitBodies(1));
+        ASSERT_TRUE(waitIdle());
+        if (c.withRows) {
+            ASSERT_GT(list->tableView->numberOfRows(0), 0);
+            site.script("POST", kModels, c.reply, 1);
+            list->pulledRefreshControl();
+            ASSERT_TRUE(waitBodies(2));
+            ASSERT_TRUE(waitIdle());
+        }
+        if (!c.page.isEmpty()) {
+            EXPECT_TRUE(UiDriver::waitUntil([&] { return pageTitle() == c.page; })) << pageTitle().toStdString();
+            EXPECT_EQ(list->tableView->numberOfRows(0), 0);
+        } else {
+            ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) != nullptr; }));
+            EXPECT_EQ(platform::AlertController::topAlert(window.get())->alertTitle(), c.alert);
+            EXPECT_GT(list->tableView->numberOfRows(0), 0) << "the rows stay";
+        }
+        EXPECT_TRUE(list->tableView->isVisible());
+        if (QString::fromLatin1(c.what) == QStringLiteral("no requests"))
+            UiDriver::grab(window.get(), componentPicture(QStringLiteral("requests-phone-empty")));
+    }
+}
+
+TEST_F(RequestsUiTest, ANarrowTabletWindowKeepsTheListAndOpensARequestOnlyWhenTapped)
+{
+    site.script("POST", kModels, listReply(elements(0, 4), 1, 1));
+    open(true, 390);
+    ASSERT_TRUE(waitRows(4));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(split->isCollapsed());
+    auto *navigation = qobject_cast<platform::NavigationController *>(split->primaryViewController());
+    QTest::qWait(50);
+    EXPECT_EQ(navigation->topViewController(), list) << "nothing covers the list by itself";
+    ASSERT_TRUE(UiDriver::click(cell(1)->labelTitleRequests));
+    ASSERT_TRUE(UiDriver::waitUntil([&] {
+        auto *container = qobject_cast<DetailsNavigationController *>(window->topLayer());
+        auto *details = container ? qobject_cast<Details *>(container->topViewController()) : nullptr;
+        return (details && details->issueKey == QStringLiteral("SD-1")) || navigation->topViewController() != list;
+    }));
+}
+
+TEST_F(RequestsUiTest, ANextPageOfAReplacedListIsNotAppended)
+{
+    site.script("POST", kModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kModels, listReply(elements(10, 10), 3, 2).withDelay(700), 1);
+    site.script("POST", kModels, listReply(elements(200, 4), 1, 1), 1);
+    open();
+    ASSERT_TRUE(waitRows(10));
+    ASSERT_TRUE(waitIdle());
+    scrollToRow(9);
+    ASSERT_TRUE(waitBodies(2));
+    EXPECT_FALSE(list->finishedLoadMore);
+    list->reloadForChoice();
+    ASSERT_TRUE(waitRows(4));
+    QTest::qWait(900);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(list->tableView->numberOfRows(0), 4) << "the old list's page is dropped";
+    EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("Printer 200")));
+}
