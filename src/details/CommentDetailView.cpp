@@ -287,6 +287,9 @@ void CommentDetailView::appendSettledPreviews()
             document_->addResource(QTextDocument::ImageResource, name, mark.toImage());
             format.setWidth(markSide);
             format.setHeight(markSide);
+            // Marks side by side keep a little room between them.
+            if (!document_->toPlainText().endsWith(u'\n') && document_->characterCount() > 1)
+                cursor.insertText(QStringLiteral(" "));
             cursor.insertImage(format);
         }
     }
