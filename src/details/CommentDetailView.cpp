@@ -65,14 +65,22 @@ bool openOnDesktop(const QUrl &url)
 // and the comment colour by its name (the block names a PostScript face and a fixed colour).
 QString documentStyleBlock()
 {
+    // Made once per colour: an activity stream shows dozens of comments at a time.
+    static QString made;
+    static QRgb madeFor = 0;
+    const QRgb colour = platform::NamedColors::color(QStringLiteral("CommentTextColor")).rgba();
+    if (!made.isEmpty() && madeFor == colour)
+        return made;
     QString style = CommentDetailView::commentStyleBlock;
     const QFont face = platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14);
     style.replace(QStringLiteral("font-family: Montserrat-Medium;"),
                   QStringLiteral("font-family: '%1'; font-weight: %2;").arg(face.family()).arg(int(face.weight())));
     style.replace(QStringLiteral("color: #42526E;"),
                   QStringLiteral("color: %1;")
-                      .arg(platform::NamedColors::color(QStringLiteral("CommentTextColor")).name(QColor::HexRgb)));
-    return style;
+                      .arg(QColor::fromRgba(colour).name(QColor::HexRgb)));
+    made = style;
+    madeFor = colour;
+    return made;
 }
 
 QString kindOfLink(const QUrl &url)
@@ -162,10 +170,12 @@ CommentDetailView::CommentDetailView(const std::optional<QString> &html, const M
         showCommentText(std::nullopt);
         return;
     }
-    rewriteCommentHtml(*parsed);
+    // The comment's own links: the links the rewriting puts around pictures are not the
+    // writer's and get no thumbnail of their own.
     QStringList anchors;
     for (const HtmlDocument::Element &link : parsed->elements(QStringLiteral("a")))
         anchors << link.attribute(QStringLiteral("href")).value_or(QString());
+    rewriteCommentHtml(*parsed);
     renderCommentHtml(commentLabel, anchors);
 }
 
@@ -279,7 +289,9 @@ void CommentDetailView::appendSettledPreviews()
             document_->addResource(QTextDocument::ImageResource, name, thumbnail);
             format.setWidth(thumbnailSide);
             format.setHeight(thumbnailSide);
-            cursor.insertBlock();
+            // On a line of its own, without an empty line between two thumbnails.
+            if (!cursor.block().text().isEmpty())
+                cursor.insertBlock();
             cursor.insertImage(format);
             cursor.insertBlock();
         } else {
@@ -288,7 +300,7 @@ void CommentDetailView::appendSettledPreviews()
             format.setWidth(markSide);
             format.setHeight(markSide);
             // Marks side by side keep a little room between them.
-            if (!document_->toPlainText().endsWith(u'\n') && document_->characterCount() > 1)
+            if (!cursor.block().text().isEmpty())
                 cursor.insertText(QStringLiteral(" "));
             cursor.insertImage(format);
         }

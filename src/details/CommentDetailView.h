@@ -83,7 +83,8 @@ public:
     // Rewrites the parsed comment for this view's site into commentLabel.
     void rewriteCommentHtml(platform::HtmlDocument &document);
     // Shows html behind the style block, then starts the link pass over anchors (the
-    // comment's link addresses, in document order).
+    // comment's own link addresses as written, in document order; relative ones resolve
+    // against the site).
     void renderCommentHtml(const QString &html, const QStringList &anchors);
     // Appends the thumbnails and marks of links, in their order, each once everything
     // before it is settled; pictures are fetched together.

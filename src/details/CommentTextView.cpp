@@ -15,10 +15,21 @@ CommentTextView::CommentTextView(QTextDocument *document, QWidget *parent) : QWi
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     document_->setDocumentMargin(0);
-    connect(document_->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { documentResized(); });
-    connect(document_->documentLayout(), &QAbstractTextDocumentLayout::update, this, [this] { update(); });
+    // Laid out at a phone's width until the view has its own, so that a text set before the
+    // view is shown is not first laid out on endless lines.
+    if (document_->textWidth() <= 0)
+        document_->setTextWidth(358);
+    attachLayout();
 }
+
+void CommentTextView::attachLayout()
+{
+    QAbstractTextDocumentLayout *layout = document_->documentLayout();
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &size) { documentResized(size); });
+    connect(layout, &QAbstractTextDocumentLayout::update, this, [this] { update(); });
+}
+
 
 int CommentTextView::heightForWidth(int width) const
 {
@@ -41,8 +52,9 @@ int CommentTextView::heightForWidth(int width) const
 
 QSize CommentTextView::sizeHint() const
 {
-    const int width = this->width() > 0 ? this->width() : 358;
-    return {width, heightForWidth(width)};
+    // At the width the text is laid out at: a hint must not lay the text out again.
+    const qreal width = document_->textWidth() > 0 ? document_->textWidth() : 358;
+    return {qCeil(width), heightForWidth(qCeil(width))};
 }
 
 QSize CommentTextView::minimumSizeHint() const { return {0, 0}; }
@@ -71,9 +83,11 @@ void CommentTextView::resizeEvent(QResizeEvent *event)
         document_->setTextWidth(width());
 }
 
-void CommentTextView::documentResized()
+void CommentTextView::documentResized(const QSizeF &size)
 {
-    const int height = qCeil(document_->size().height());
+    // The size comes with the signal: asking the document for it would lay out the whole text
+    // again at every step of an import.
+    const int height = qCeil(size.height());
     if (height != lastHeight_) {
         lastHeight_ = height;
         updateGeometry();

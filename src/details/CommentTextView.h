@@ -34,7 +34,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void documentResized();
+    void attachLayout();
+    void documentResized(const QSizeF &size);
 
     QTextDocument *document_ = nullptr;
     QString pressedLink_;

@@ -65,6 +65,7 @@ private:
     void notificationsTab(platform::TabBarController *tabs);
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
+    void comments(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;
