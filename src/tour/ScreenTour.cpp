@@ -507,11 +507,12 @@ void ScreenTour::comments(platform::ViewController *presenter)
         QStringLiteral("<p>The new badge photo: <a href=\"/secure/attachment/10001/photo.png\">"
                        "<img src=\"/secure/thumbnail/10001/photo.png\"></a></p>"
                        "<p>And the screen right after the logo:</p><p><img src=\"/secure/attachment/10003/screen.png\"></p>"
-                       "<p><object><embed src=\"/secure/attachment/10002/startup.mp4\"></object></p>"),
+                       "<p><object><embed src=\"/secure/attachment/10002/startup.mp4\"></object></p>"
+                       "<p>The quote is in <a href=\"/secure/attachment/10004/quote.pdf\">quote.pdf</a>.</p>"),
         media, cloudSite);
     waitFor([photo] { return photo->linkPreviewsFinished() && photo->textDocument()->picturesPending() == 0; }, 8000);
     settle(300);
-    shoot(QStringLiteral("Comments"), QStringLiteral("cloud site: media thumbnails and a video link"));
+    shoot(QStringLiteral("Comments"), QStringLiteral("cloud site: media thumbnails, a video link and a PDF mark"));
     cloudNavigation->dismiss(false);
     settle();
 }

@@ -176,13 +176,14 @@ TEST_F(CommentDetailViewTest, LinkedFilesGetThumbnailsAndMarksInLinkOrder)
         "<p><a href=\"/secure/attachment/1/a.PNG\">a</a> <a href=\"/secure/attachment/2/b.pdf\">b</a> "
         "<a href=\"/secure/attachment/5/gone.png\">gone</a> <a href=\"/secure/attachment/3/c.mov\">c</a> "
         "<a href=\"/secure/attachment/4/d.mp3\">d</a> <a href=\"/browse/DESK-1\">DESK-1</a> "
-        "<a href=\"mailto:help@example.com\">mail</a></p>"));
+        "<a href=\"mailto:help@example.com\">mail</a></p><p><img src=\"/secure/attachment/7/inline.png\"></p>"));
     EXPECT_TRUE(view->linkPreviews().isEmpty()) << "the PDF mark came before the picture before it";
     EXPECT_TRUE(view->plainText().contains(QStringLiteral("DESK-1")));
     QSignalSpy added(view, &CommentDetailView::linkPreviewsAdded);
     ASSERT_TRUE(added.wait(10000));
     EXPECT_EQ(kinds(view), (std::vector<QString>{QStringLiteral("picture a.PNG"), QStringLiteral("pdf b.pdf"),
-                                                 QStringLiteral("video c.mov"), QStringLiteral("sound d.mp3")}));
+                                                 QStringLiteral("video c.mov"), QStringLiteral("sound d.mp3")}))
+        << "the link put around a picture of the text is no link of the comment's own";
     EXPECT_TRUE(site.requestsTo("/secure/attachment/2/b.pdf").empty());
     EXPECT_TRUE(site.requestsTo("/secure/attachment/3/c.mov").empty());
     EXPECT_TRUE(handedToDesktop.isEmpty());
@@ -254,24 +255,26 @@ TEST_F(CommentDetailViewTest, TwoFilesOfOneNameOpenTheirOwnCopyAndAFailedDownloa
 {
     site.script("GET", "/secure/attachment/9/missing.pdf", testsite::Reply::empty(404));
     CommentDetailView *view = comment(QStringLiteral(
-        "<p><a href=\"/secure/attachment/11/image.txt\">first</a></p><p><a href=\"/secure/attachment/12/image.txt\">second</a></p>"
+        "<p><a href=\"/secure/attachment/11/image.png\">first</a></p><p><a href=\"/secure/attachment/12/image.png\">second</a></p>"
         "<p><a href=\"/secure/attachment/9/missing.pdf\">missing</a></p>"));
     QSignalSpy previews(view, &CommentDetailView::previewShown);
-    qsizetype seen = 0;
     QSignalSpy failures(view, &CommentDetailView::downloadFailed);
+    qsizetype seen = 0;
 
-    ASSERT_TRUE(tap(view, at("/secure/attachment/11/image.txt")));
-    ASSERT_TRUE(nextPreview(previews, seen));
-    ASSERT_TRUE(tap(view, at("/secure/attachment/12/image.txt")));
-    ASSERT_TRUE(nextPreview(previews, seen));
-    ASSERT_EQ(handedToDesktop.size(), 2);
-    EXPECT_NE(handedToDesktop.at(0), handedToDesktop.at(1));
-    const auto contents = [](const QUrl &file) {
-        QFile f(file.toLocalFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    EXPECT_EQ(contents(handedToDesktop.at(0)), QByteArray("attachment:11/image.txt"));
-    EXPECT_EQ(contents(handedToDesktop.at(1)), QByteArray("attachment:12/image.txt"));
+    QList<QImage> shown;
+    for (const char *path : {"/secure/attachment/11/image.png", "/secure/attachment/12/image.png"}) {
+        ASSERT_TRUE(tap(view, at(path))) << path;
+        ASSERT_TRUE(nextPreview(previews, seen)) << path;
+        EXPECT_EQ(previews.last().at(0).value<Preview>(), Preview::Picture);
+        ASSERT_TRUE(imageViewer());
+        shown.append(imageViewer()->image().toImage());
+        imageViewer()->closeViewer();
+        QTest::qWaitFor([this] { return imageViewer() == nullptr; }, 3000);
+    }
+    ASSERT_EQ(previews.size(), 2);
+    EXPECT_NE(previews.at(0).at(1).toUrl(), previews.at(1).at(1).toUrl()) << "two files of one name share a copy";
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_NE(shown.at(0).pixel(32, 32), shown.at(1).pixel(32, 32)) << "the second tap showed the first file";
 
     ASSERT_TRUE(tap(view, at("/secure/attachment/9/missing.pdf")));
     ASSERT_TRUE(failures.wait(10000));
