@@ -108,6 +108,20 @@ QString markImageName(const QString &kind)
 
 const QString kPreviewScheme = QStringLiteral("kelvaron-preview");
 
+// Files the desktop would run rather than show: a comment's attachment comes from whoever
+// could comment, so these are only shown in their folder.
+bool runsWhenOpened(const QFileInfo &file)
+{
+    static const QStringList kinds = {QStringLiteral("desktop"), QStringLiteral("sh"),   QStringLiteral("bash"),
+                                      QStringLiteral("run"),     QStringLiteral("bin"),  QStringLiteral("appimage"),
+                                      QStringLiteral("exe"),     QStringLiteral("msi"),  QStringLiteral("bat"),
+                                      QStringLiteral("cmd"),     QStringLiteral("com"),  QStringLiteral("jar"),
+                                      QStringLiteral("py"),      QStringLiteral("pl"),   QStringLiteral("deb"),
+                                      QStringLiteral("rpm"),     QStringLiteral("flatpakref"), QStringLiteral("js"),
+                                      QStringLiteral("vbs"),     QStringLiteral("ps1"),  QStringLiteral("scr")};
+    return file.isExecutable() || kinds.contains(file.suffix().toLower());
+}
+
 // Pictures of the comment's HTML that state their own size keep within the picture box.
 void fitSizedPictures(QTextDocument *document)
 {
@@ -211,6 +225,7 @@ void CommentDetailView::showCommentText(const std::optional<QString> &html)
     } else {
         document_->clear();
     }
+    commentTextView->setAccessibleName(document_->toPlainText());
     activityIndicatorView->stopAnimating();
     commentTextView->updateGeometry();
     updateGeometry();
@@ -476,7 +491,7 @@ void CommentDetailView::previewDocument(const std::optional<QUrl> &file)
             }
         }
     }
-    if (openOnDesktop(*file)) {
+    if (!runsWhenOpened(info) && openOnDesktop(*file)) {
         qCInfo(lcComments) << "Document preview presented successfully.";
         emit previewShown(Preview::Desktop, *file);
         return;

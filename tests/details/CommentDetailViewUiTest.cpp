@@ -201,7 +201,7 @@ TEST_F(CommentDetailViewTest, ATapDownloadsOnceAndPreviewsByKind)
 {
     CommentDetailView *view = comment(QStringLiteral(
         "<p><a href=\"/secure/attachment/2/b.pdf\">the report</a></p><p><a href=\"/secure/attachment/3/c.mov\">the clip</a></p>"
-        "<p><img src=\"/secure/attachment/6/shot.png\"></p>"));
+        "<p><img src=\"/secure/attachment/6/shot.png\"></p><p><a href=\"/secure/attachment/8/setup.desktop\">setup</a></p>"));
     QSignalSpy previews(view, &CommentDetailView::previewShown);
     qsizetype seen = 0;
 
@@ -240,6 +240,14 @@ TEST_F(CommentDetailViewTest, ATapDownloadsOnceAndPreviewsByKind)
     ASSERT_TRUE(imageViewer());
     EXPECT_EQ(imageViewer()->image().size(), QSize(64, 64));
     imageViewer()->closeViewer();
+
+    // A file the desktop would run is only shown in its folder.
+    handedToDesktop.clear();
+    ASSERT_TRUE(tap(view, at("/secure/attachment/8/setup.desktop")));
+    ASSERT_TRUE(nextPreview(previews, seen));
+    EXPECT_EQ(previews.last().at(0).value<Preview>(), Preview::Folder);
+    ASSERT_EQ(handedToDesktop.size(), 1);
+    EXPECT_EQ(handedToDesktop.first().toLocalFile(), QFileInfo(previews.last().at(1).toUrl().toLocalFile()).absolutePath());
 
     // Nothing on the desktop takes a file: its folder is shown.
     desktopTakes = false;
