@@ -1,5 +1,6 @@
 #include "FakeSite.h"
 
+#include "CommentFileRoutes.h"
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
 #include "RequestRoutes.h"
@@ -275,6 +276,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     d->companion = std::make_unique<CompanionRoutes>(*this);
     PortalRoutes::install(*this);
     RequestTypeRoutes::install(*this);
+    CommentFileRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

@@ -1,6 +1,8 @@
 #include "ScreenTour.h"
 
 #include "TourListScreen.h"
+#include "TourCommentsScreen.h"
+#include "details/CommentTextDocument.h"
 
 #include "FakeSite.h"
 #include "app/AppDelegate.h"
@@ -426,6 +428,7 @@ void ScreenTour::signedIn()
     answerTopAlert();
     requestDetails(tabs);
     requestTypes(tabs);
+    comments(tabs);
 }
 
 void ScreenTour::requestDetails(platform::ViewController *presenter)
@@ -694,6 +697,74 @@ void ScreenTour::requestTypes(platform::ViewController *presenter)
     settle(300);
     shoot(QStringLiteral("Service-desk pick list"), QStringLiteral("filtered"));
     holder->dismiss(false);
+    settle();
+}
+
+void ScreenTour::comments(platform::ViewController *presenter)
+{
+    // Server site: relative links and pictures made absolute, linked files with their
+    // thumbnail and marks after the text.
+    auto *server = new TourCommentsScreen(text("activities"));
+    auto *navigation = new platform::NavigationController(server);
+    presenter->present(navigation, false);
+    CommentDetailView *first = server->addComment(
+        QStringLiteral("Jane Doe"),
+        QStringLiteral("<p>The printer on floor 3 is jammed again, see <a href=\"/browse/DESK-1\">DESK-1</a>. "
+                       "Here is what the panel shows:</p><p><img src=\"/secure/attachment/10100/panel.png\"></p>"
+                       "<p>Attached: <a href=\"/secure/attachment/10101/tray.png\">tray.png</a>, "
+                       "<a href=\"/secure/attachment/10102/report.pdf\">report.pdf</a>, "
+                       "<a href=\"/secure/attachment/10103/noise.mov\">noise.mov</a> and "
+                       "<a href=\"/secure/attachment/10104/voicemail.m4a\">voicemail.m4a</a>.</p>"));
+    server->addComment(QStringLiteral("Demo Customer"),
+                       QStringLiteral("<p>Thanks! Our guide is at <a class=\"external-link\" "
+                                      "href=\"https://example.com/printers\">example.com/printers</a>, or write to "
+                                      "<a href=\"mailto:help@example.com\">help@example.com</a>.</p>"));
+    waitFor([first] { return first->linkPreviewsFinished() && first->textDocument()->picturesPending() == 0; }, 8000);
+    settle(300);
+    shoot(QStringLiteral("Comments"), QStringLiteral("server site: thumbnail, PDF, video and sound marks"));
+
+    // A tapped PDF is downloaded once and read in the app.
+    bool previewed = false;
+    QObject::connect(first, &CommentDetailView::previewShown, first,
+                     [&previewed](CommentDetailView::Preview, const QUrl &) { previewed = true; });
+    first->openLink(QUrl(serverUrl_ + QStringLiteral("/secure/attachment/10102/report.pdf")));
+    if (waitFor([&previewed] { return previewed; }, 8000)) {
+        settle(500);
+        shoot(QStringLiteral("Comments"), QStringLiteral("PDF attachment opened"));
+        if (platform::ViewController *pdf = navigation->presentedViewController())
+            pdf->dismiss(false);
+        settle();
+    }
+    navigation->dismiss(false);
+    settle();
+
+    // Cloud site: attachment pictures from the media service with the request's token, an
+    // embedded video as a plain link.
+    auto cloudSite = std::make_shared<UserInfo>();
+    cloudSite->url = cloudUrl_;
+    CommentDetailView::Media media;
+    media.mediaFiles = QList<platform::Json>{
+        platform::Json::parse(R"({"attachmentId":10001,"attachmentMediaApiId":"m1"})"),
+        platform::Json::parse(R"({"attachmentId":10002,"attachmentMediaApiId":"m2"})"),
+        platform::Json::parse(R"({"attachmentId":10003,"attachmentMediaApiId":"m3"})")};
+    media.endpointUrl = cloudUrl_ + QStringLiteral("/media");
+    media.token = QStringLiteral("read-token");
+    media.clientId = QStringLiteral("kelvaron");
+    auto *cloud = new TourCommentsScreen(text("activities"));
+    auto *cloudNavigation = new platform::NavigationController(cloud);
+    presenter->present(cloudNavigation, false);
+    CommentDetailView *photo = cloud->addComment(
+        QStringLiteral("Jane Doe"),
+        QStringLiteral("<p>The new badge photo: <a href=\"/secure/attachment/10001/photo.png\">"
+                       "<img src=\"/secure/thumbnail/10001/photo.png\"></a></p>"
+                       "<p>And the screen right after the logo:</p><p><img src=\"/secure/attachment/10003/screen.png\"></p>"
+                       "<p><object><embed src=\"/secure/attachment/10002/startup.mp4\"></object></p>"
+                       "<p>The quote is in <a href=\"/secure/attachment/10004/quote.pdf\">quote.pdf</a>.</p>"),
+        media, cloudSite);
+    waitFor([photo] { return photo->linkPreviewsFinished() && photo->textDocument()->picturesPending() == 0; }, 8000);
+    settle(300);
+    shoot(QStringLiteral("Comments"), QStringLiteral("cloud site: media thumbnails, a video link and a PDF mark"));
+    cloudNavigation->dismiss(false);
     settle();
 }
 

@@ -169,6 +169,149 @@ int HtmlDocument::rewriteAttribute(const QString &element, const QString &attrib
     return count;
 }
 
+namespace {
+
+void collect(xmlNode *parent, const char *name, QList<xmlNode *> &into)
+{
+    for (xmlNode *child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (isElement(child, name))
+            into.append(child);
+        collect(child, name, into);
+    }
+}
+
+QByteArray dumpNodes(xmlDocPtr doc, xmlNode *first, bool siblings)
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    if (!buffer)
+        return {};
+    xmlOutputBufferPtr out = xmlOutputBufferCreateBuffer(buffer, nullptr);
+    if (!out) {
+        xmlBufferFree(buffer);
+        return {};
+    }
+    for (xmlNode *node = first; node; node = siblings ? node->next : nullptr)
+        htmlNodeDumpFormatOutput(out, doc, node, "UTF-8", 0);
+    xmlOutputBufferFlush(out);
+    const QByteArray text(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlOutputBufferClose(out);
+    xmlBufferFree(buffer);
+    return text;
+}
+
+} // namespace
+
+QList<HtmlDocument::Element> HtmlDocument::elements(const QString &tag) const
+{
+    const QByteArray name = tag.toUtf8();
+    QList<xmlNode *> nodes;
+    collect(reinterpret_cast<xmlNode *>(d->doc), name.constData(), nodes);
+    QList<Element> list;
+    list.reserve(nodes.size());
+    for (xmlNode *node : nodes)
+        list.append(Element(d->doc, node));
+    return list;
+}
+
+QByteArray HtmlDocument::bodyHtml() const
+{
+    xmlNode *body = bodyOf(d->doc);
+    return body && body->children ? dumpNodes(d->doc, body->children, true) : QByteArray();
+}
+
+QString HtmlDocument::Element::tag() const
+{
+    const auto *node = static_cast<xmlNode *>(node_);
+    return node && node->name ? QString::fromUtf8(reinterpret_cast<const char *>(node->name)).toLower() : QString();
+}
+
+std::optional<QString> HtmlDocument::Element::attribute(const QString &name) const
+{
+    auto *node = static_cast<xmlNode *>(node_);
+    if (!node)
+        return std::nullopt;
+    const QByteArray wanted = name.toUtf8();
+    for (xmlAttr *attr = node->properties; attr; attr = attr->next) {
+        if (!attr->name || xmlStrcasecmp(attr->name, reinterpret_cast<const xmlChar *>(wanted.constData())) != 0)
+            continue;
+        xmlChar *raw = xmlNodeGetContent(reinterpret_cast<xmlNode *>(attr));
+        const QString value = raw ? QString::fromUtf8(reinterpret_cast<const char *>(raw)) : QString();
+        if (raw)
+            xmlFree(raw);
+        return value;
+    }
+    return std::nullopt;
+}
+
+void HtmlDocument::Element::setAttribute(const QString &name, const QString &value)
+{
+    auto *node = static_cast<xmlNode *>(node_);
+    if (!node)
+        return;
+    const QByteArray wanted = name.toUtf8();
+    const QByteArray bytes = value.toUtf8();
+    // An attribute written in another case is the same attribute in HTML: it keeps its name.
+    const xmlChar *attrName = reinterpret_cast<const xmlChar *>(wanted.constData());
+    for (xmlAttr *attr = node->properties; attr; attr = attr->next)
+        if (attr->name && xmlStrcasecmp(attr->name, attrName) == 0) {
+            attrName = attr->name;
+            break;
+        }
+    xmlSetProp(node, attrName, reinterpret_cast<const xmlChar *>(bytes.constData()));
+}
+
+QList<HtmlDocument::Element> HtmlDocument::Element::descendants(const QString &tag) const
+{
+    QList<Element> list;
+    if (!node_)
+        return list;
+    const QByteArray name = tag.toUtf8();
+    QList<xmlNode *> nodes;
+    collect(static_cast<xmlNode *>(node_), name.constData(), nodes);
+    for (xmlNode *node : nodes)
+        list.append(Element(doc_, node));
+    return list;
+}
+
+bool HtmlDocument::Element::hasAncestor(const QString &tag) const
+{
+    const QByteArray name = tag.toUtf8();
+    for (xmlNode *node = node_ ? static_cast<xmlNode *>(node_)->parent : nullptr; node; node = node->parent)
+        if (isElement(node, name.constData()))
+            return true;
+    return false;
+}
+
+QByteArray HtmlDocument::Element::markup() const
+{
+    return node_ ? dumpNodes(static_cast<xmlDocPtr>(doc_), static_cast<xmlNode *>(node_), false) : QByteArray();
+}
+
+bool HtmlDocument::Element::replaceWith(const QByteArray &fragmentUtf8)
+{
+    auto *node = static_cast<xmlNode *>(node_);
+    auto *doc = static_cast<xmlDocPtr>(doc_);
+    if (!node || !doc)
+        return false;
+    std::optional<HtmlDocument> parsed = HtmlDocument::parseFragment(fragmentUtf8);
+    if (!parsed)
+        return false;
+    xmlNode *body = bodyOf(parsed->d->doc);
+    if (!body || !body->children)
+        return false;
+    for (xmlNode *child = body->children; child; child = child->next) {
+        xmlNode *copy = xmlDocCopyNode(child, doc, 1);
+        if (copy && !xmlAddPrevSibling(node, copy))
+            xmlFreeNode(copy);
+    }
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+    node_ = nullptr;
+    return true;
+}
+
 QByteArray HtmlDocument::html() const
 {
     xmlBufferPtr buffer = xmlBufferCreate();

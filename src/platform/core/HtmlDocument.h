@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,40 @@ public:
 
     // The markup as UTF-8: the whole document, or for a fragment only its own nodes.
     QByteArray html() const;
+    // The markup inside <body> (empty without a body).
+    QByteArray bodyHtml() const;
+
+    // One element of the document. It stays valid while the document lives and the element
+    // has not been replaced; a default-made one is null and answers nothing.
+    class Element {
+    public:
+        Element() = default;
+        bool isNull() const { return node_ == nullptr; }
+        friend bool operator==(const Element &a, const Element &b) { return a.node_ == b.node_; }
+        // The element's name in lower case.
+        QString tag() const;
+        // The attribute's value (compared without case); nothing when the element lacks it.
+        std::optional<QString> attribute(const QString &name) const;
+        // Sets (or adds) the attribute; the value is escaped when the document is written.
+        void setAttribute(const QString &name, const QString &value);
+        // The elements named tag inside this one, in document order.
+        QList<Element> descendants(const QString &tag) const;
+        // Whether an element named tag holds this one.
+        bool hasAncestor(const QString &tag) const;
+        // The element and its content as the document would write them.
+        QByteArray markup() const;
+        // Puts the nodes of an HTML fragment where the element stands; the element goes.
+        // False when the fragment gives no nodes (the element then stays).
+        bool replaceWith(const QByteArray &fragmentUtf8);
+
+    private:
+        friend class HtmlDocument;
+        Element(void *doc, void *node) : doc_(doc), node_(node) {}
+        void *doc_ = nullptr;
+        void *node_ = nullptr;
+    };
+    // Every element named tag (compared without case), in document order.
+    QList<Element> elements(const QString &tag) const;
 
 private:
     struct Impl;

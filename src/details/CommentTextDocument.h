@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QSet>
+#include <QSize>
+#include <QTextDocument>
+#include <QUrl>
+
+// The styled text of one comment. It fetches nothing by itself the way a browser would: a
+// picture of the text is asked of the site through the one call base (so it carries the
+// cookies the jar holds for the picture's own host, and no other), kept in the app's image
+// cache, and shown once it arrives, fitted into the comment's picture box. Until then, and
+// when it cannot be had, the picture takes no room. Relative addresses resolve against the
+// document's base address.
+class CommentTextDocument : public QTextDocument {
+    Q_OBJECT
+public:
+    // The box every picture of the comment's HTML is fitted into, its proportions kept.
+    static constexpr QSize pictureBox{160, 60};
+
+    explicit CommentTextDocument(QObject *parent = nullptr);
+
+    // The picture fitted into the box (never enlarged).
+    static QSize fittedSize(const QSize &picture, const QSize &box = pictureBox);
+
+    // Pictures asked of the site and not answered yet.
+    int picturesPending() const { return int(pending_.size()); }
+
+signals:
+    // A picture arrived (or failed) and the text was laid out again.
+    void pictureSettled(const QUrl &address, bool shown);
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    void fetch(const QUrl &address);
+    void settle(const QUrl &address, const QImage &picture);
+
+    QSet<QUrl> pending_;
+    QSet<QUrl> failed_;
+};
