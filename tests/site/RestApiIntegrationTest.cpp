@@ -57,7 +57,9 @@ protected:
     template <typename P>
     static bool settled(const P &promise)
     {
-        return QTest::qWaitFor([&] { return !promise.isPending(); }, 10000);
+        // Generous: the twenty-megabyte answers take seconds in a debug build on a busy
+        // machine, and the wait ends as soon as the promise settles.
+        return QTest::qWaitFor([&] { return !promise.isPending(); }, 60000);
     }
     RestCall get(const QString &path, QObject *on = nullptr)
     {
