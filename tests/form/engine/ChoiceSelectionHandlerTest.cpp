@@ -227,4 +227,22 @@ TEST_F(ChoiceSelectionHandlerTest, BundleRowsTakeOptionValuesAsWholeNumbers)
     EXPECT_FALSE(engine.bundleFieldCondition[key].contains(u"lab"_t));
 }
 
+TEST_F(ChoiceSelectionHandlerTest, AHandlerOutlivingItsFormDoesNothing)
+{
+    auto record = std::make_shared<CountingRecord>(u"customfield_1"_t, Json(), u"multiselect"_t);
+    {
+        auto form = std::make_unique<HandlerEngine>();
+        SelectionHandler::Capture capture;
+        capture.engine = form.get();
+        capture.fieldId = u"customfield_1"_t;
+        ASSERT_TRUE(SelectionHandlerFactory::install(*record, u"multiselect"_t, capture, Json()));
+        record->setValue(parsed(R"([{"value":"1","label":"A"}])"));
+        EXPECT_EQ(services.clock().pendingTimers(), 1);
+    }
+    // The refresh of a form that was left is dropped, and later reports reach nothing.
+    advance(200);
+    record->setValue(Json::array());
+    EXPECT_EQ(services.clock().pendingTimers(), 0);
+}
+
 } // namespace
