@@ -304,6 +304,44 @@ void CreateFunc::clearExtenderFieldValue(const FieldRecord *bundleView, const QS
     blankBundleValue(fieldType, fieldId, bundleRowIndex(bundleView), bundleView->id(), true);
 }
 
+// ---- Reactions to a value change ----
+
+void CreateFunc::resetNFeedDependants(const QString &fieldId)
+{
+    for (auto it = nFeedViews.cbegin(); it != nFeedViews.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const QList<Json> parents = (*it.value())["parents"].elements();
+        const bool dependant = std::any_of(parents.begin(), parents.end(), [&](const Json &parent) {
+            return parent.string() == fieldId;
+        });
+        if (dependant)
+            fieldView((*it.value())["fieldId"])->resetNFeedValues();
+    }
+}
+
+void CreateFunc::markUnreadableValue(const QString &fieldId, const QString &message)
+{
+    if (!unreadableValues_.contains(fieldId))
+        unreadableValues_.append(fieldId);
+    fieldView(fieldId)->setValueError(message);
+}
+
+void CreateFunc::clearUnreadableValue(const QString &fieldId)
+{
+    if (unreadableValues_.removeAll(fieldId) > 0)
+        fieldView(fieldId)->setValueError({});
+}
+
+bool CreateFunc::hasUnreadableValues() const
+{
+    // A field the rules or conditions hide is not sent, so its text cannot stop the form.
+    return std::any_of(unreadableValues_.begin(), unreadableValues_.end(), [this](const QString &id) {
+        const Record record = stackView->find(id);
+        return !record || !record->isHidden();
+    });
+}
+
 // ---- Look-ups of the field view factory ----
 
 QList<Json> CreateFunc::requestTypeFieldEntries(const Json &entries, const QString &fieldId)
@@ -410,6 +448,8 @@ void CreateFunc::applyServerDynamicDependencies(const QString &fieldId, const QS
 void CreateFunc::refreshNFeedDependants(const QString &fieldId) { Q_UNUSED(fieldId) }
 
 void CreateFunc::openNFeedOptions(const Record &record) { Q_UNUSED(record) }
+
+void CreateFunc::applyExtenderConditions() {}
 
 Json CreateFunc::mapNFeedWidgetType(const std::optional<Json> &configuration, const QString &fieldId,
                                     const QList<Json> &requestTypeFields, const Json &fieldRecord)

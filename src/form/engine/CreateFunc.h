@@ -133,6 +133,18 @@ public:
     void clearExtenderFieldValue(const FieldRecord *bundleView, const QString &fieldType, const QString &fieldId,
                                  bool isExtenderForm);
 
+    // ---- Reactions to a value change ----
+    // The data-feed fields that name fieldId as a parent drop their choice at once, without
+    // asking for options yet (a text still being typed changes what they may offer).
+    void resetNFeedDependants(const QString &fieldId);
+    // Fields whose reported text cannot be sent in the shape the site needs (a number that
+    // does not read as one), with the message their record shows. The submission refuses
+    // while a field that is on the form and shown stands here.
+    void markUnreadableValue(const QString &fieldId, const QString &message);
+    void clearUnreadableValue(const QString &fieldId);
+    bool hasUnreadableValues() const;
+    QStringList unreadableValueFieldIds() const { return unreadableValues_; }
+
     // ---- Look-ups of the field view factory ----
     // The request-type field entries whose "fieldId" is the text fieldId, in list order.
     static QList<platform::Json> requestTypeFieldEntries(const platform::Json &entries, const QString &fieldId);
@@ -161,6 +173,9 @@ public:
     virtual void refreshNFeedDependants(const QString &fieldId);
     // A data-feed record opens its options for the form's data-feed values.
     virtual void openNFeedOptions(const Record &record);
+    // The extender add-on's conditions over dynamicFieldCondition, after a value of an
+    // extender form changed: every field with conditions is shown or hidden again.
+    virtual void applyExtenderConditions();
     // The data-feed mapping of a field record: its kind and data-feed entry.
     virtual platform::Json mapNFeedWidgetType(const std::optional<platform::Json> &configuration, const QString &fieldId,
                                               const QList<platform::Json> &requestTypeFields,
@@ -169,4 +184,7 @@ public:
     // its initial server-rule decision before it is handed back.
     virtual Record createInsightFieldView(const platform::Json &entry, const platform::Json &field,
                                           const platform::Json &fields);
+
+private:
+    QStringList unreadableValues_;
 };

@@ -37,6 +37,14 @@ void FieldRecord::setValue(const Json &value, bool notify)
         selection(value_);
 }
 
+void FieldRecord::setValueError(const QString &message)
+{
+    if (valueError_ == message)
+        return;
+    valueError_ = message;
+    emit valueErrorChanged(message);
+}
+
 QWidget *FieldRecord::makeWidget()
 {
     auto *row = new QWidget;

@@ -52,6 +52,11 @@ public:
     void setValue(const platform::Json &value, bool notify = true);
     Selection selection;
 
+    // A fault of the reported value itself (a number that does not read), shown under the
+    // row whatever the add-on rules say; empty when the value is sound.
+    QString valueError() const { return valueError_; }
+    void setValueError(const QString &message);
+
     // The add-on rules of the field ("validations": {"name", "details"} objects) and the
     // latest results of checking them ({"key", "value", "valid"}, in rule order).
     platform::Json validations = platform::Json::array();
@@ -83,6 +88,7 @@ signals:
     void valueChanged(const platform::Json &value);
     // The row must be measured again (its widget changed height).
     void layoutChanged();
+    void valueErrorChanged(const QString &message);
 
 private:
     QString id_;
@@ -91,4 +97,5 @@ private:
     bool hidden_ = false;
     bool required_ = false;
     platform::Json value_;
+    QString valueError_;
 };

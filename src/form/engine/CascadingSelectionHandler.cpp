@@ -1,0 +1,93 @@
+#include "form/engine/CascadingSelectionHandler.h"
+
+#include "form/engine/CreateFunc.h"
+#include "site/Bundle.h"
+
+using platform::Json;
+
+namespace {
+
+std::optional<MultiSingleSelectDataHolder> optionAt(const Json &list, int index)
+{
+    const Json record = list[index];
+    if (!record.isObject())
+        return std::nullopt;
+    return CreateFunc::optionRecordFromJson(record);
+}
+
+} // namespace
+
+CascadingSelectionHandler::CascadingSelectionHandler(const Capture &capture) : SelectionHandler(capture) {}
+
+void CascadingSelectionHandler::report(const Json &value)
+{
+    selected(optionAt(value, 0), optionAt(value, 1));
+}
+
+void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDataHolder> &parent,
+                                         const std::optional<MultiSingleSelectDataHolder> &child)
+{
+    CreateFunc *form = engine();
+    if (!form)
+        return;
+    const QString none = Bundle::localized(QStringLiteral("none"));
+    const QString childKey = fieldId() + QStringLiteral(":1");
+
+    if (!parent || !parent->value || parent->label == none) {
+        if (form->valuesAssignedByUser.isObject())
+            form->valuesAssignedByUser.remove(fieldId());
+        form->dictionary.remove(fieldId());
+        if (form->paramArrayWithWebApi.isObject()) {
+            form->paramArrayWithWebApi.remove(fieldId());
+            form->paramArrayWithWebApi.remove(childKey);
+        }
+        // The rules and the data-feed fields read this map: a cleared choice must leave it.
+        form->nFeedStringFieldsValues.remove(fieldId());
+        form->applyServerDynamicDependencies(fieldId(), {});
+        clearExtenderValue();
+        if (!isExtenderForm())
+            scheduleNFeedRefresh();
+        refreshExtenderForm();
+        return;
+    }
+
+    if (!isExtenderForm()) {
+        const QString parentValue = *parent->value;
+        Json rest = Json::object().set("id", Json(parentValue));
+        if (form->paramArrayWithWebApi.isObject())
+            form->paramArrayWithWebApi.set(fieldId(), Json(parentValue));
+        QStringList values{parentValue};
+        const bool childTaken = child && child->value && *child->value != none;
+        if (childTaken) {
+            const Json childId = child->label == none ? Json() : Json(*child->value);
+            rest.set("child", Json::object().set("id", childId));
+            if (form->paramArrayWithWebApi.isObject()) {
+                if (childId.isNull())
+                    form->paramArrayWithWebApi.remove(childKey);
+                else
+                    form->paramArrayWithWebApi.set(childKey, childId);
+            }
+            if (!childId.isNull())
+                values.append(*child->value);
+        } else if (form->paramArrayWithWebApi.isObject()) {
+            form->paramArrayWithWebApi.remove(childKey);
+        }
+        form->dictionary.set(fieldId(), rest);
+        if (form->valuesAssignedByUser.isObject()) {
+            form->valuesAssignedByUser.set(fieldId(), Json::array()
+                                                          .append(CreateFunc::optionRecordJson(*parent))
+                                                          .append(child ? CreateFunc::optionRecordJson(*child) : Json()));
+        }
+        // Fields that depend on a cascading choice see the parent and the child it was narrowed to.
+        form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(values));
+        form->applyServerDynamicDependencies(fieldId(), values);
+        scheduleNFeedRefresh();
+        return;
+    }
+
+    Json extenderValue = Json::object().set("value", parent->label ? Json(*parent->label) : Json());
+    if (child && child->value && child->label != none)
+        extenderValue.set("child", Json::object().set("value", child->label ? Json(*child->label) : Json()));
+    recordExtenderValue(extenderValue, QStringLiteral("cascadingselect"));
+    refreshExtenderForm();
+}

@@ -1,0 +1,46 @@
+#include "form/engine/DateSelectionHandler.h"
+
+#include "form/engine/CreateFunc.h"
+
+using platform::Json;
+
+DateSelectionHandler::DateSelectionHandler(const Capture &capture) : SelectionHandler(capture) {}
+
+QString DateSelectionHandler::extenderFieldKind() const
+{
+    static const QStringList dateAndTime{QStringLiteral("com.atlassian.jira.plugin.system.customfieldtypes:datetime"),
+                                         QStringLiteral("datetime"), QStringLiteral("datetimepicker")};
+    return dateAndTime.contains(fieldType()) ? QStringLiteral("datetime") : QStringLiteral("datepicker");
+}
+
+void DateSelectionHandler::report(const Json &value)
+{
+    if (value.isArray()) {
+        selected(value[0].string(), value[1].string());
+        return;
+    }
+    selected(value["value"].string(), value["text"].string());
+}
+
+void DateSelectionHandler::selected(const std::optional<QString> &value, const std::optional<QString> &shownText)
+{
+    CreateFunc *form = engine();
+    if (!form)
+        return;
+    if (!value || !shownText) {
+        clearExtenderValue();
+        form->clearFieldValue(fieldId());
+    } else if (!isExtenderForm()) {
+        form->dictionary.set(fieldId(), Json(*value));
+        if (form->paramArrayWithWebApi.isObject())
+            form->paramArrayWithWebApi.set(fieldId(), Json(*shownText));
+        if (form->valuesAssignedByUser.isObject())
+            form->valuesAssignedByUser.set(fieldId(), Json(*shownText));
+        form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*value}));
+        form->applyServerDynamicDependencies(fieldId(), {*value});
+    } else {
+        recordExtenderValue(Json(*value), extenderFieldKind());
+    }
+    scheduleNFeedRefresh();
+    refreshExtenderForm();
+}

@@ -1,0 +1,115 @@
+#include "form/engine/SelectionHandler.h"
+
+#include "form/engine/CreateFunc.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Services.h"
+
+#include <QTimer>
+
+#include <charconv>
+
+using platform::Json;
+
+namespace {
+
+// The pause before dependants ask for options, so a series of quick changes settles first.
+constexpr qint64 kNFeedRefreshDelayMs = 200;
+
+} // namespace
+
+SelectionHandler::SelectionHandler(const Capture &capture)
+    : capture_(capture), engine_(capture.engine), view_(capture.view), bundleView_(capture.bundleView)
+{
+}
+
+SelectionHandler::~SelectionHandler() = default;
+
+CreateFunc *SelectionHandler::engine() const { return engine_.data(); }
+
+void SelectionHandler::install(const std::shared_ptr<SelectionHandler> &handler, FieldRecord &record)
+{
+    record.selection = [handler](const Json &value) { handler->report(value); };
+}
+
+Json SelectionHandler::wholeNumber(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return Json();
+    const QByteArray utf8 = text->toUtf8();
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    // from_chars takes "-" but not "+"; a "+" must still be followed by a digit.
+    if (*begin == '+') {
+        ++begin;
+        if (begin == end || *begin == '-')
+            return Json();
+    }
+    qint64 number = 0;
+    const auto [stop, error] = std::from_chars(begin, end, number, 10);
+    if (error != std::errc() || stop != end)
+        return Json();
+    return Json(number);
+}
+
+QString SelectionHandler::titleLabel() const
+{
+    const FieldRecord *record = view();
+    if (!record)
+        return {};
+    const Json &definition = record->definition();
+    if (const std::optional<QString> label = definition["label"].string())
+        return *label;
+    return definition["name"].stringValue();
+}
+
+void SelectionHandler::recordExtenderValue(const Json &value, const QString &fieldKind)
+{
+    CreateFunc *form = engine();
+    if (!form)
+        return;
+    if (capture_.bundleView) {
+        // A row that has gone takes no value; its bundle's list lost the element with it.
+        if (FieldRecord *row = bundleView())
+            form->storeBundleValue(fieldId(), form->bundleRowIndex(row), row->id(), value);
+        return;
+    }
+    if (view() && view()->isHidden()) {
+        form->clearExtenderFieldValue(nullptr, fieldType(), fieldId(), true);
+        return;
+    }
+    form->storeExtenderFieldValue(fieldId(), titleLabel(), value, fieldKind);
+}
+
+void SelectionHandler::clearExtenderValue()
+{
+    CreateFunc *form = engine();
+    if (!form)
+        return;
+    if (capture_.bundleView && !bundleView())
+        return;
+    form->clearExtenderFieldValue(bundleView(), fieldType(), fieldId(), isExtenderForm());
+}
+
+void SelectionHandler::scheduleNFeedRefresh()
+{
+    CreateFunc *form = engine();
+    if (!form)
+        return;
+    const QString id = fieldId();
+    // The engine is the timer's context: a form left before the pause ends refreshes nothing.
+    const auto refresh = [form, id] { form->refreshNFeedDependants(id); };
+    if (platform::Clock *clock = platform::Services::current().clock)
+        clock->singleShot(kNFeedRefreshDelayMs, form, refresh);
+    else
+        QTimer::singleShot(kNFeedRefreshDelayMs, form, refresh);
+}
+
+void SelectionHandler::refreshExtenderForm()
+{
+    if (!isExtenderForm())
+        return;
+    if (CreateFunc *form = engine())
+        form->applyExtenderConditions();
+    if (FieldRecord *record = view())
+        record->checkIfDynamicFieldsValid();
+}
