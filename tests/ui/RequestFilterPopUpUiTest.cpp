@@ -117,21 +117,21 @@ TEST_F(RequestFilterPopUpUiTest, SeveralChoicesReportThePreselectedRowsFirstAndS
     EXPECT_EQ(ticked(pickList, 1), false);
     UiDriver::grab(alert->view(), componentPicture(u"request-filter-pop-up-several"_qs));
 
+    // Each tick and untick reports the whole list to the sheet, which keeps it for "select".
     ASSERT_TRUE(tap(pickList, 1));
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(valuesOf(reports[0]), (QStringList{u"open"_qs, u"closed"_qs}));
-    EXPECT_EQ(reports[0][0].label, u"Open requests "_qs);
+    EXPECT_EQ(valuesOf(pickList->selectedItem()), (QStringList{u"open"_qs, u"closed"_qs}));
+    EXPECT_EQ(pickList->selectedItem()[0].label, u"Open requests "_qs);
     EXPECT_EQ(ticked(pickList, 1), true);
     EXPECT_TRUE(selectAction()->isEnabled());
+    EXPECT_TRUE(reports.isEmpty()) << "nothing reaches the caller before \"select\"";
 
     ASSERT_TRUE(tap(pickList, 0));
-    ASSERT_EQ(reports.size(), 2);
-    EXPECT_EQ(valuesOf(reports[1]), QStringList{u"closed"_qs});
+    EXPECT_EQ(valuesOf(pickList->selectedItem()), QStringList{u"closed"_qs});
     EXPECT_EQ(ticked(pickList, 0), false);
 
     ASSERT_TRUE(alert->triggerAction(selectAction()));
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return reports.size() == 3; }));
-    EXPECT_EQ(valuesOf(reports[2]), QStringList{u"closed"_qs});
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return reports.size() == 1; }));
+    EXPECT_EQ(valuesOf(reports[0]), QStringList{u"closed"_qs});
 }
 
 TEST_F(RequestFilterPopUpUiTest, UntickingEverythingStillConfirmsTheEmptyList)
@@ -140,8 +140,8 @@ TEST_F(RequestFilterPopUpUiTest, UntickingEverythingStillConfirmsTheEmptyList)
     ASSERT_TRUE(tap(pickList, 0));
     ASSERT_TRUE(selectAction()->isEnabled());
     ASSERT_TRUE(alert->triggerAction(selectAction()));
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return reports.size() == 2; }));
-    EXPECT_TRUE(reports[1].isEmpty());
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return reports.size() == 1; }));
+    EXPECT_TRUE(reports[0].isEmpty());
 }
 
 TEST_F(RequestFilterPopUpUiTest, RowsWithoutAValueOrLabelAreInertAndShowNoBox)
@@ -156,12 +156,12 @@ TEST_F(RequestFilterPopUpUiTest, RowsWithoutAValueOrLabelAreInertAndShowNoBox)
     EXPECT_EQ(ticked(pickList, 2), false) << "a row with a picture has a box";
     for (int row : {0, 1, 2})
         ASSERT_TRUE(tap(pickList, row));
-    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(pickList->selectedItem().isEmpty());
     EXPECT_FALSE(selectAction()->isEnabled());
     EXPECT_EQ(ticked(pickList, 2), false);
     ASSERT_TRUE(tap(pickList, 3));
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(valuesOf(reports[0]), QStringList{u"3/12"_qs});
+    EXPECT_EQ(valuesOf(pickList->selectedItem()), QStringList{u"3/12"_qs});
+    EXPECT_TRUE(selectAction()->isEnabled());
 }
 
 TEST_F(RequestFilterPopUpUiTest, IconsComeFromTheSiteAsPngsAtThirtyPoints)
@@ -186,7 +186,9 @@ TEST_F(RequestFilterPopUpUiTest, IconsComeFromTheSiteAsPngsAtThirtyPoints)
     QLabel *icon = cell(pickList, 0)->imageView();
     ASSERT_TRUE(UiDriver::waitUntil([&] { return centreOf(icon->pixmap().toImage()) == QColor(30, 150, 90); }));
     EXPECT_EQ(icon->pixmap().deviceIndependentSize().toSize(), QSize(30, 30));
-    EXPECT_FALSE(cell(pickList, 3)->imageView()->isVisibleTo(cell(pickList, 3))) << "no icon, no room for one";
+    QLabel *none = cell(pickList, 3)->findChild<QLabel *>(u"imageView"_qs);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->isVisibleTo(cell(pickList, 3))) << "no icon, no room for one";
     EXPECT_EQ(pickList->preferredContentSize().height(), pickList->tableView()->contentHeight());
 }
 
