@@ -1,6 +1,10 @@
 #include "requests/Requests.h"
 
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/FlowLayout.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/Fonts.h"
@@ -12,11 +16,13 @@
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TableView.h"
+#include "requests/RequestFilterMenus.h"
 #include "requests/RequestRecords.h"
 #include "requests/RequestsCells.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/ShellRoutes.h"
+#include "ui/AlertControllerExtension.h"
 #include "ui/CustomImageView.h"
 #include "ui/SearchView.h"
 
@@ -56,6 +62,7 @@ Requests::Requests(QObject *parent) : platform::ViewController(parent)
 
 Requests::~Requests()
 {
+    dropUnshownListTypeMenu();
     // The table asks its data source while it goes: it goes first.
     delete tableGuard_.data();
 }
@@ -84,6 +91,7 @@ QWidget *Requests::loadView()
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(makeFilterBar(view));
     QPointer<Requests> self(this);
     searchView = new SearchView(
         false,
@@ -102,6 +110,10 @@ QWidget *Requests::loadView()
     tableView->viewport()->setAutoFillBackground(true);
     tableView->viewport()->setPalette(palette);
     tableView->setFrameShape(QFrame::NoFrame);
+    // Hidden while an approvals list loads, it keeps its room so the filters stay put.
+    QSizePolicy policy = tableView->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    tableView->setSizePolicy(policy);
     layout->addWidget(tableView, 1);
     return view;
 }
@@ -110,6 +122,7 @@ void Requests::viewDidLoad()
 {
     setTitle(Bundle::localizedString(QStringLiteral("requests")));
     setDefaultFilterTitles();
+    buttonRequestStatus->setVisible(true);
     tableView->setDataSource(this);
     tableView->setDelegate(this);
     refreshController = new platform::RefreshControl(tableView);
@@ -272,6 +285,8 @@ void Requests::handleListReply(const platform::Json &reply, const Load &load)
     if (!current || !(reply.isObject() || reply.isArray()) || reply.size() == 0) {
         if (current && load.loadMore)
             finishedLoadMore = true;
+        if (current && !load.loadMore)
+            tableView->setVisible(true);
         if (current && !load.loadMore && requestArrayDataHolder.isEmpty()) {
             installNoRequestsPage();
             tableView->reloadData();
@@ -327,6 +342,7 @@ void Requests::showPage(const platform::Json &list, const platform::Json &filter
         requestArrayDataHolder.clear();
         installNoRequestsPage();
         tableView->reloadData();
+        tableView->setVisible(true);
         emit pageApplied();
         return;
     }
@@ -355,6 +371,7 @@ void Requests::applyFirstPage(const QList<RequestDataHolder> &rows, const Load &
     requestArrayDataHolder = rows;
     installNoRequestsPage();
     tableView->reloadData();
+    tableView->setVisible(true);
     tableView->scrollToRow(platform::IndexPath{0, 0}, platform::TableView::ScrollPosition::None, true);
     const bool byItself = load.reason == LoadReason::Initial || load.reason == LoadReason::UserChoice;
     if (!platform::Device::isPhone()) {
@@ -392,6 +409,8 @@ void Requests::handleListFailure(const HttpErrorHandler &failure, const Load &lo
         endIndicator(load);
         return;
     }
+    // A failed approvals list says so on the list, which was hidden while it loaded.
+    tableView->setVisible(true);
     QPointer<Requests> self(this);
     errorsInCommon.handleError(this, !requestArrayDataHolder.isEmpty(), tableView, failure,
                                load.firstLoad ? activityIndicatorView : nullptr, [self](bool retry) {
@@ -460,11 +479,288 @@ void Requests::nextPageRequested()
     loadRequests(false, true, LoadReason::Other);
 }
 
-void Requests::setDefaultFilterTitles() {}
+// ---- Filter menus ----------------------------------------------------------------------
 
-void Requests::buildListTypeMenu(int, const std::optional<platform::Json> &) {}
+QWidget *Requests::makeFilterBar(QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("requestFilters"));
+    auto *flow = new platform::FlowLayout(bar, 8, 8);
+    flow->setContentsMargins(16, 10, 16, 4);
+    auto make = [bar, flow](const char *name, platform::Style::Role role, const QColor &chevron) {
+        auto *button = new QPushButton(bar);
+        button->setObjectName(QString::fromLatin1(name));
+        platform::Style::setRole(button, role);
+        button->setCursor(Qt::PointingHandCursor);
+        // The chevron after the text says that a list opens.
+        button->setLayoutDirection(Qt::RightToLeft);
+        button->setIcon(platform::IconGlyphs::icon(QStringLiteral("open-list"), QSize(12, 12), chevron));
+        button->setIconSize(QSize(12, 12));
+        flow->addWidget(button);
+        return button;
+    };
+    const QColor main = platform::NamedColors::color(QStringLiteral("MainColor"));
+    buttonRequestListTitle = make("buttonRequestListTitle", platform::Style::Role::Link, main);
+    buttonRequestStatus = make("buttonRequestStatus", platform::Style::Role::Filter, Qt::white);
+    buttonCreatedWith = make("buttonCreatedWith", platform::Style::Role::Filter, Qt::white);
+    buttonRequestType = make("buttonRequestType", platform::Style::Role::Filter, Qt::white);
+    connect(buttonRequestListTitle, &QPushButton::clicked, this, &Requests::requestListTypeTitlePressed);
+    connect(buttonRequestStatus, &QPushButton::clicked, this, &Requests::showStatusMenu);
+    connect(buttonCreatedWith, &QPushButton::clicked, this, &Requests::showCreatedByMenu);
+    connect(buttonRequestType, &QPushButton::clicked, this, &Requests::showRequestTypeMenu);
+    return bar;
+}
 
-void Requests::loadRequestTypeFilters(const platform::Json &) {}
+void Requests::setButtonTitle(QPushButton *button, const QString &title)
+{
+    if (!button)
+        return;
+    button->setText(title);
+    button->setAccessibleName(title.trimmed());
+}
+
+void Requests::setListTitle(const QString &title)
+{
+    setTitle(title);
+    setButtonTitle(buttonRequestListTitle, title + u' ');
+}
+
+void Requests::setDefaultFilterTitles()
+{
+    setListTitle(Bundle::localizedString(QStringLiteral("myRequests")));
+    setButtonTitle(buttonRequestStatus, Bundle::localizedString(QStringLiteral("openRequests")) + u' ');
+    setButtonTitle(buttonCreatedWith, Bundle::localizedString(QStringLiteral("createdByMe")) + u' ');
+    setButtonTitle(buttonRequestType, Bundle::localizedString(QStringLiteral("anyRequestType")) + u' ');
+    for (QPushButton *button : {buttonRequestStatus, buttonCreatedWith, buttonRequestType}) {
+        if (!button)
+            continue;
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        button->setPalette(palette);
+    }
+}
+
+platform::AlertController *Requests::menuFrame(const QString &message)
+{
+    // On a tablet the sheet is a popover at the window's centre, without an arrow.
+    return new platform::AlertController(QString(), message, platform::AlertController::Style::ActionSheet);
+}
+
+void Requests::showMenu(platform::AlertController *menu)
+{
+    QPointer<platform::AlertController> held(menu);
+    QMetaObject::invokeMethod(
+        this,
+        [held] {
+            if (held)
+                platform::ViewController::presentOnRootViewController(held, true, {}, false);
+        },
+        Qt::QueuedConnection);
+}
+
+void Requests::dropUnshownListTypeMenu()
+{
+    if (actionSheetAlert && !actionSheetAlert->presentingViewController() && !actionSheetAlert->isBeingDismissed())
+        delete actionSheetAlert.data();
+    actionSheetAlert = nullptr;
+}
+
+void Requests::buildListTypeMenu(int approvals, const std::optional<platform::Json> &organisationsValue)
+{
+    reporteritems = RequestFilterMenus::createdByRows(isApprovalAvailable, organisationsValue);
+    prepareListTypeMenu(approvals, organisationsValue);
+}
+
+void Requests::prepareListTypeMenu(int approvals, const std::optional<platform::Json> &organisationsValue)
+{
+    dropUnshownListTypeMenu();
+    platform::AlertController *menu = menuFrame(Bundle::localizedString(QStringLiteral("selectOption")));
+    QPointer<Requests> self(this);
+    AlertControllerExtension::setRequestFilterPopUp(menu, RequestFilterMenus::listTypeRows(approvals, organisationsValue),
+                                                    {}, false, [self](const QList<RquestListPickerData> &rows) {
+                                                        if (self)
+                                                            self->applyListType(rows);
+                                                    });
+    menu->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    actionSheetAlert = menu;
+    listTypeMenuReady_ = true;
+}
+
+void Requests::requestListTypeTitlePressed()
+{
+    // Before the first answer there is nothing to choose from.
+    if (!listTypeMenuReady_)
+        return;
+    // A menu that was shown is gone with its sheet: the same one again, from the last answer.
+    if (!actionSheetAlert)
+        prepareListTypeMenu(approvalsCount, organisations);
+    if (!actionSheetAlert->presentingViewController() && !actionSheetAlert->isBeingDismissed())
+        showMenu(actionSheetAlert);
+}
+
+void Requests::loadRequestTypeFilters(const platform::Json &catalogue)
+{
+    requestFilterArray = RequestFilterMenus::catalogue(catalogue);
+}
+
+void Requests::applyListType(const QList<RquestListPickerData> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const RquestListPickerData row = rows.first();
+    const QString value = row.value.value_or(QString());
+    QString key;
+    if (value == Bundle::localizedString(QStringLiteral("myRequests"))) {
+        key = QStringLiteral("myRequests");
+        resetFiltersForMyRequests();
+    } else if (value == Bundle::localizedString(QStringLiteral("allRequests"))) {
+        key = QStringLiteral("allRequests");
+        resetFiltersForAllRequests();
+    } else if (value == Bundle::localizedString(QStringLiteral("approvals"))) {
+        key = QStringLiteral("approvals");
+        resetFiltersForApprovals();
+        // The requests of the last list are no approvals: nothing shows until the answer.
+        tableView->setVisible(false);
+        approvalStatus = QStringLiteral("myPending");
+    }
+    if (!key.isEmpty()) {
+        setListTitle(Bundle::localizedString(key));
+    } else {
+        bool ok = false;
+        const qint64 id = value.toLongLong(&ok);
+        resetFiltersForOrganisation(row.label.value_or(QString()), ok ? id : 0);
+    }
+    QPointer<platform::AlertController> menu = actionSheetAlert;
+    reloadForChoice();
+    if (menu && menu->presentingViewController() && !menu->isBeingDismissed())
+        menu->dismiss(true);
+}
+
+void Requests::resetFiltersForMyRequests()
+{
+    isApprovalAvailable = false;
+    setButtonTitle(buttonRequestStatus, Bundle::localizedString(QStringLiteral("openRequests")) + u' ');
+    buttonRequestStatus->setVisible(true);
+    setButtonTitle(buttonCreatedWith, Bundle::localizedString(QStringLiteral("createdByMe")) + u' ');
+    setButtonTitle(buttonRequestType, Bundle::localizedString(QStringLiteral("anyRequestType")) + u' ');
+    approvalStatus.reset();
+    selectedRequestStatus = {openStatusRow()};
+    requestCreated = QString();
+    selectedRequestType.clear();
+    requestFilterArray.clear();
+}
+
+void Requests::resetFiltersForAllRequests()
+{
+    resetFiltersForMyRequests();
+    setButtonTitle(buttonCreatedWith, Bundle::localizedString(QStringLiteral("createdByAnyOne")) + u' ');
+    requestCreated = QStringLiteral("all");
+}
+
+void Requests::resetFiltersForApprovals()
+{
+    resetFiltersForMyRequests();
+    isApprovalAvailable = true;
+    buttonRequestStatus->setVisible(false);
+    setButtonTitle(buttonCreatedWith, Bundle::localizedString(QStringLiteral("waintingForMyApproval")) + u' ');
+    selectedRequestStatus.clear();
+    requestCreated.reset();
+}
+
+void Requests::resetFiltersForOrganisation(const QString &name, qint64 id)
+{
+    resetFiltersForMyRequests();
+    setButtonTitle(buttonCreatedWith, name + u' ');
+    requestCreated = QStringLiteral("org-") + QString::number(id);
+    setListTitle(name);
+}
+
+void Requests::showStatusMenu()
+{
+    const bool multi = isMultiChoice();
+    platform::AlertController *menu = menuFrame(QString());
+    QPointer<platform::AlertController> held(menu);
+    QPointer<Requests> self(this);
+    AlertControllerExtension::setRequestFilterPopUp(menu, RequestFilterMenus::statusRows(multi), selectedRequestStatus, multi,
+                                                    [self, held](const QList<RquestListPickerData> &rows) {
+                                                        if (self)
+                                                            self->applyStatusChoice(rows, held);
+                                                    });
+    menu->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    showMenu(menu);
+}
+
+namespace {
+void closeMenu(platform::AlertController *menu)
+{
+    if (menu && menu->presentingViewController() && !menu->isBeingDismissed())
+        menu->dismiss(true);
+}
+} // namespace
+
+void Requests::applyStatusChoice(const QList<RquestListPickerData> &rows, platform::AlertController *alert)
+{
+    selectedRequestStatus = rows;
+    setButtonTitle(buttonRequestStatus, RequestFilterMenus::choiceTitle(rows, isCloudSite(), QStringLiteral("status"),
+                                                                        QStringLiteral("anyStatus")));
+    closeMenu(alert);
+    reloadForChoice();
+}
+
+void Requests::showCreatedByMenu()
+{
+    platform::AlertController *menu = menuFrame(QString());
+    QPointer<platform::AlertController> held(menu);
+    QPointer<Requests> self(this);
+    AlertControllerExtension::setRequestFilterPopUp(menu, reporteritems, {}, false,
+                                                    [self, held](const QList<RquestListPickerData> &rows) {
+                                                        if (self)
+                                                            self->applyCreatedByChoice(rows, held);
+                                                    });
+    menu->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    showMenu(menu);
+}
+
+void Requests::applyCreatedByChoice(const QList<RquestListPickerData> &rows, platform::AlertController *alert)
+{
+    if (rows.isEmpty())
+        return;
+    const RquestListPickerData row = rows.first();
+    setButtonTitle(buttonCreatedWith, row.label.value_or(QString()) + u' ');
+    if (isApprovalAvailable)
+        approvalStatus = row.value;
+    else
+        requestCreated = row.value;
+    closeMenu(alert);
+    reloadForChoice();
+}
+
+void Requests::showRequestTypeMenu()
+{
+    const bool multi = isMultiChoice();
+    const QList<RquestListPickerData> rows = RequestFilterMenus::requestTypeRows(requestFilterArray, multi);
+    platform::AlertController *menu = menuFrame(QString());
+    if (!rows.isEmpty()) {
+        QPointer<platform::AlertController> held(menu);
+        QPointer<Requests> self(this);
+        AlertControllerExtension::setRequestFilterPopUp(menu, rows, selectedRequestType, multi,
+                                                        [self, held](const QList<RquestListPickerData> &chosen) {
+                                                            if (self)
+                                                                self->applyRequestTypeChoice(chosen, held);
+                                                        });
+    }
+    menu->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    showMenu(menu);
+}
+
+void Requests::applyRequestTypeChoice(const QList<RquestListPickerData> &rows, platform::AlertController *alert)
+{
+    selectedRequestType = rows;
+    setButtonTitle(buttonRequestType, RequestFilterMenus::choiceTitle(rows, isCloudSite(), QStringLiteral("requestType"),
+                                                                      QStringLiteral("anyRequestType")));
+    closeMenu(alert);
+    reloadForChoice();
+}
 
 void Requests::openRequestActions(const RequestDataHolder &record)
 {

@@ -31,6 +31,7 @@ class SearchView;
 
 namespace platform {
 class ActivityIndicator;
+class AlertController;
 class LoadMoreFooter;
 class RefreshControl;
 class TableView;
@@ -64,7 +65,7 @@ public:
     explicit Requests(QObject *parent = nullptr);
     ~Requests() override;
 
-    // The filter buttons belong to the filter menus; none exist until those build them.
+    // The four filters above the list: which list, status, who created it, request type.
     QPushButton *buttonRequestStatus = nullptr;
     QPushButton *buttonCreatedWith = nullptr;
     QPushButton *buttonRequestType = nullptr;
@@ -89,6 +90,8 @@ public:
     CommonErrors errorsInCommon;
     CommonRestApi modelApiFunc;
     QList<RquestListPickerData> reporteritems;
+    // The list-type menu, prepared from the last answer and shown on a touch.
+    QPointer<platform::AlertController> actionSheetAlert;
     QList<DefaultDataHolder> modelArray;
     int approvalsCount = 0;
     std::optional<platform::Json> organisations;
@@ -111,10 +114,24 @@ public:
     // The search field's report after the typing paused: none for an emptied field.
     void searchReported(const std::optional<QString> &text);
 
-    // Filter menus: these hooks are filled by the menus; here they keep what they are given.
+    // Filter menus. Several statuses and request types at once on a cloud site, outside
+    // the approvals list.
+    bool isMultiChoice() const { return isCloudSite() && !isApprovalAvailable; }
     virtual void setDefaultFilterTitles();
     virtual void buildListTypeMenu(int approvals, const std::optional<platform::Json> &organisationsValue);
     virtual void loadRequestTypeFilters(const platform::Json &catalogue);
+    void requestListTypeTitlePressed();
+    void showStatusMenu();
+    void showCreatedByMenu();
+    void showRequestTypeMenu();
+    void applyListType(const QList<RquestListPickerData> &rows);
+    void applyStatusChoice(const QList<RquestListPickerData> &rows, platform::AlertController *alert);
+    void applyCreatedByChoice(const QList<RquestListPickerData> &rows, platform::AlertController *alert);
+    void applyRequestTypeChoice(const QList<RquestListPickerData> &rows, platform::AlertController *alert);
+    void resetFiltersForMyRequests();
+    void resetFiltersForAllRequests();
+    void resetFiltersForApprovals();
+    void resetFiltersForOrganisation(const QString &name, qint64 id);
     // Row actions: the request actions behind "more", the share sheet and the transition
     // lozenge. The defaults only announce them.
     virtual void openRequestActions(const RequestDataHolder &record);
@@ -160,6 +177,13 @@ private:
     void installNoRequestsPage();
     void endIndicator(const Load &load);
     void setFilterButtonsEnabled(bool enabled);
+    QWidget *makeFilterBar(QWidget *parent);
+    platform::AlertController *menuFrame(const QString &message);
+    void showMenu(platform::AlertController *menu);
+    void setButtonTitle(QPushButton *button, const QString &title);
+    void setListTitle(const QString &title);
+    void dropUnshownListTypeMenu();
+    void prepareListTypeMenu(int approvals, const std::optional<platform::Json> &organisationsValue);
     void nextPageRequested();
     void showInDetailColumn(const RequestDataHolder &record);
     void repaintTopLayers();
@@ -172,6 +196,8 @@ private:
     int fullScreenLoads_ = 0;
     int refreshLoads_ = 0;
     std::optional<QString> shownDetailKey_;
+    // A list-type menu can be prepared again from the last answer once a shown one is gone.
+    bool listTypeMenuReady_ = false;
     QPointer<platform::TableView> tableGuard_;
     QPointer<platform::ViewController> animator;
 };

@@ -28,7 +28,10 @@
 #include "portals/Portals.h"
 #include "profile/LanguagesSuggestionViewController.h"
 #include "profile/Profile.h"
+#include "requests/RequestFilterMenus.h"
 #include "requests/Requests.h"
+#include "ui/AlertControllerExtension.h"
+#include "ui/RequestFilterPopUp.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
@@ -830,6 +833,38 @@ void ScreenTour::requestsTab(platform::TabBarController *tabs)
     waitFor([list] { return !list->isLoading() && list->tableView->numberOfRows(0) > 0; });
     settle(600);
     shoot(QStringLiteral("Requests"), QStringLiteral("filled"));
+
+    // The four filter menus, each as it opens.
+    const QList<QPair<QPushButton *, QString>> menus = {{list->buttonRequestListTitle, QStringLiteral("list type menu")},
+                                                        {list->buttonRequestStatus, QStringLiteral("status menu")},
+                                                        {list->buttonCreatedWith, QStringLiteral("created-by menu")},
+                                                        {list->buttonRequestType, QStringLiteral("request-type menu")}};
+    for (const auto &[button, state] : menus) {
+        if (!button)
+            continue;
+        button->click();
+        waitFor([this] { return platform::AlertController::topAlert(window()) != nullptr; }, 3000);
+        settle(300);
+        shoot(QStringLiteral("Requests"), state);
+        answerTopAlert();
+    }
+    // Several statuses at once, as a cloud site offers them: one preselected, one ticked.
+    {
+        auto *sheet = new platform::AlertController(QString(), QString(), platform::AlertController::Style::ActionSheet);
+        RequestFilterPopUp *pickList = AlertControllerExtension::setRequestFilterPopUp(
+            sheet, RequestFilterMenus::statusRows(true), {Requests::openStatusRow()}, true, {});
+        sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+        platform::ViewController::presentOnRootViewController(sheet, false, {}, false);
+        settle(200);
+        if (pickList && pickList->tableView()->numberOfRows(0) > 1) {
+            const platform::IndexPath closed{0, 1};
+            pickList->tableView()->selectRow(closed);
+            pickList->didSelectRow(pickList->tableView(), closed);
+        }
+        settle(200);
+        shoot(QStringLiteral("Requests"), QStringLiteral("status menu, several ticked"));
+        answerTopAlert();
+    }
 
     site_->script("POST", models, testsite::Reply::json(R"({"allReqFilter":{"requests":[],"totalPages":0,"selectedPage":1}})")
                                       .withDelay(1500),

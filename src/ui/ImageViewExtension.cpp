@@ -82,6 +82,12 @@ void ImageViewExtension::loadImage(QLabel *imageView, const QString &urlString, 
     });
 }
 
+void ImageViewExtension::forgetAddress(QLabel *imageView)
+{
+    if (imageView)
+        imageView->setProperty(kAddressProperty, QVariant());
+}
+
 QString ImageViewExtension::loadingAddress(const QLabel *imageView)
 {
     return imageView ? imageView->property(kAddressProperty).toString() : QString();

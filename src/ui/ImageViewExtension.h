@@ -19,6 +19,9 @@ public:
     static void loadImage(QLabel *imageView, const QString &urlString, const QString &placeholder, const QSize &size,
                           bool keepOriginal);
 
+    // The view shows a picture of its own now: an answer still on its way is not shown.
+    static void forgetAddress(QLabel *imageView);
+
     // The address the view was last given; empty when none.
     static QString loadingAddress(const QLabel *imageView);
 };

@@ -26,6 +26,7 @@
 #include "ui/ComponentGrab.h"
 #include "ui/CustomImageView.h"
 #include "ui/SearchView.h"
+#include "ui/RequestFilterPopUp.h"
 #include "ui/SwipeableCellActionsView.h"
 
 #include <QLabel>
@@ -158,6 +159,40 @@ protected:
     {
         auto *container = qobject_cast<DetailsNavigationController *>(window->topLayer());
         return container ? qobject_cast<Details *>(container->topViewController()) : nullptr;
+    }
+
+    // The menu a filter button opens, once it is on screen.
+    platform::AlertController *openMenu(QPushButton *button)
+    {
+        if (!UiDriver::click(button))
+            return nullptr;
+        UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) != nullptr; });
+        return platform::AlertController::topAlert(window.get());
+    }
+    static RequestFilterPopUp *pickListOf(platform::AlertController *menu)
+    {
+        return menu ? qobject_cast<RequestFilterPopUp *>(menu->contentViewController()) : nullptr;
+    }
+    static QStringList rowTexts(RequestFilterPopUp *pickList, bool values)
+    {
+        QStringList out;
+        for (const RquestListPickerData &row : pickList->tableValue())
+            out << (values ? row.value : row.label).value_or(QStringLiteral("<none>"));
+        return out;
+    }
+    static bool tapRow(RequestFilterPopUp *pickList, int row)
+    {
+        const bool clicked = UiDriver::click(pickList->tableView()->cellForRow(IndexPath{0, row}));
+        QCoreApplication::processEvents();
+        return clicked;
+    }
+    bool closeMenu()
+    {
+        platform::AlertController *menu = platform::AlertController::topAlert(window.get());
+        if (!menu)
+            return true;
+        menu->triggerAction(Bundle::localizedString(QStringLiteral("cancel")));
+        return UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) == nullptr; });
     }
 
     bool cloud = false;
@@ -561,4 +596,169 @@ TEST_F(RequestsUiTest, ANextPageOfAReplacedListIsNotAppended)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(list->tableView->numberOfRows(0), 4) << "the old list's page is dropped";
     EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("Printer 200")));
+}
+
+namespace {
+QString localized(const char *key) { return Bundle::localizedString(QString::fromLatin1(key)); }
+
+// A models answer with the user's approvals, the organisations and a list of two requests.
+testsite::Reply menusReply(int approvals, const std::string &organisations, const std::string &extra = {},
+                           const std::string &filterKey = "allReqFilter")
+{
+    return testsite::Reply::json(R"({"user":{"approvalsCount":)" + std::to_string(approvals) + R"(},"organisations":{"organisations":)"
+                                 + organisations + R"(},")" + filterKey + R"(":{"requests":)" + elements(0, 2)
+                                 + R"(,"totalPages":1,"selectedPage":1})" + (extra.empty() ? "" : "," + extra) + "}");
+}
+const char *kTwoOrganisations = R"([{"id":5,"name":"A"},{"id":9,"name":"B"}])";
+} // namespace
+
+TEST_F(RequestsUiTest, TheListTypeMenuOffersApprovalsAndOrganisationsAndAnOrganisationRetitlesTheList)
+{
+    site.script("POST", kModels, menusReply(0, kTwoOrganisations), 1);
+    site.script("POST", kModels, menusReply(3, "[]"), 1);
+    open();
+    ASSERT_TRUE(waitIdle());
+    QStringList createdBy;
+    for (const RquestListPickerData &row : list->reporteritems)
+        createdBy << row.value.value_or(QString());
+    EXPECT_EQ(createdBy.mid(3), (QStringList{u"all-orgs"_qs, u"org-5"_qs, u"org-9"_qs}));
+    EXPECT_EQ(list->reporteritems.at(3).label, localized("organizationTitle"));
+
+    platform::AlertController *menu = openMenu(list->buttonRequestListTitle);
+    RequestFilterPopUp *pickList = pickListOf(menu);
+    ASSERT_TRUE(pickList);
+    EXPECT_EQ(menu->message(), localized("selectOption"));
+    EXPECT_EQ(rowTexts(pickList, false), (QStringList{localized("myRequests"), localized("allRequests"), u"A"_qs, u"B"_qs}))
+        << "no approvals row without approvals";
+    EXPECT_EQ(rowTexts(pickList, true).mid(2), (QStringList{u"5"_qs, u"9"_qs}));
+    window->grab().save(componentPicture(u"requests-list-type-menu"_qs));
+    ASSERT_TRUE(tapRow(pickList, 3));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }));
+    EXPECT_EQ(list->title(), u"B"_qs);
+    EXPECT_EQ(list->buttonRequestListTitle->text(), u"B "_qs);
+    EXPECT_EQ(list->buttonCreatedWith->text(), u"B "_qs);
+    ASSERT_TRUE(waitBodies(2));
+    EXPECT_EQ(bodies().back()["options"]["allReqFilter"]["reporter"].string(), u"org-9"_qs);
+    ASSERT_TRUE(waitIdle());
+
+    // The next answer has approvals and no organisations.
+    pickList = pickListOf(openMenu(list->buttonRequestListTitle));
+    ASSERT_TRUE(pickList);
+    EXPECT_EQ(rowTexts(pickList, false), (QStringList{localized("myRequests"), localized("allRequests"), localized("approvals")}));
+    ASSERT_TRUE(closeMenu());
+    EXPECT_EQ(list->reporteritems.size(), 3) << "no organisations, no organisation rows";
+}
+
+TEST_F(RequestsUiTest, ApprovalsHideTheStatusAndTheListUntilTheAnswerAndOfferTheApprovalQueries)
+{
+    site.script("POST", kModels, menusReply(3, "[]"), 1);
+    open();
+    ASSERT_TRUE(waitIdle());
+    RequestFilterPopUp *pickList = pickListOf(openMenu(list->buttonRequestListTitle));
+    ASSERT_TRUE(pickList);
+    site.script("POST", kModels, menusReply(3, "[]", {}, "approvalListFilter").withDelay(600), 1);
+    ASSERT_TRUE(tapRow(pickList, 2));
+    EXPECT_FALSE(list->buttonRequestStatus->isVisible());
+    EXPECT_FALSE(list->tableView->isVisible()) << "the requests are no approvals";
+    EXPECT_EQ(list->buttonCreatedWith->text(), localized("waintingForMyApproval") + u' ');
+    EXPECT_EQ(list->title(), localized("approvals"));
+    ASSERT_TRUE(waitBodies(2));
+    EXPECT_EQ(bodies().back()["options"]["approvalListFilter"]["approvalQueryType"].string(), u"myPending"_qs);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(list->tableView->isVisible());
+    EXPECT_FALSE(list->buttonRequestStatus->isVisible());
+
+    pickList = pickListOf(openMenu(list->buttonCreatedWith));
+    ASSERT_TRUE(pickList);
+    EXPECT_EQ(rowTexts(pickList, true), (QStringList{u"myPending"_qs, u"myApproval"_qs}));
+    ASSERT_TRUE(tapRow(pickList, 1));
+    ASSERT_TRUE(waitBodies(3));
+    EXPECT_EQ(bodies().back()["options"]["approvalListFilter"]["approvalQueryType"].string(), u"myApproval"_qs);
+    EXPECT_FALSE(list->requestCreated);
+    EXPECT_EQ(list->buttonCreatedWith->text(), localized("approvalsHistory") + u' ');
+    ASSERT_TRUE(waitIdle());
+}
+
+TEST_F(RequestsUiTest, ACloudSiteTicksSeveralStatusesAndConfirmsThemWithSelect)
+{
+    cloud = true;
+    storeSite(cloudUrl());
+    open();
+    ASSERT_TRUE(waitIdle());
+    platform::AlertController *menu = openMenu(list->buttonRequestStatus);
+    RequestFilterPopUp *pickList = pickListOf(menu);
+    ASSERT_TRUE(pickList);
+    EXPECT_TRUE(pickList->isMultiple());
+    EXPECT_EQ(rowTexts(pickList, true), (QStringList{u"open"_qs, u"closed"_qs}));
+    ASSERT_TRUE(tapRow(pickList, 1));
+    window->grab().save(componentPicture(u"requests-status-menu-ticked"_qs));
+    ASSERT_TRUE(menu->triggerAction(localized("select")));
+    ASSERT_TRUE(waitBodies(2));
+    EXPECT_EQ(bodies().back()["options"]["allReqFilter"]["statuses"], platform::Json::parse(R"(["open","closed"])"));
+    EXPECT_EQ(list->buttonRequestStatus->text(),
+              localized("status") + u": "_qs + localized("openRequests") + u" , "_qs + localized("closedRequests") + u",  "_qs);
+    ASSERT_TRUE(waitIdle());
+
+    menu = openMenu(list->buttonRequestStatus);
+    pickList = pickListOf(menu);
+    ASSERT_TRUE(pickList);
+    ASSERT_TRUE(tapRow(pickList, 0));
+    ASSERT_TRUE(tapRow(pickList, 1));
+    ASSERT_TRUE(menu->triggerAction(localized("select")));
+    ASSERT_TRUE(waitBodies(3));
+    EXPECT_EQ(bodies().back()["options"]["allReqFilter"]["statuses"], platform::Json::array());
+    EXPECT_EQ(list->buttonRequestStatus->text(), localized("anyStatus") + u' ');
+    ASSERT_TRUE(waitIdle());
+}
+
+TEST_F(RequestsUiTest, ACloudSiteSendsTheTickedRequestTypesByPortalAndAnEmptyCatalogueOffersOnlyCancel)
+{
+    cloud = true;
+    storeSite(cloudUrl());
+    cloudSite().script("POST", kModels,
+                       menusReply(0, "[]",
+                                  R"("portalsAndRequestTypes":[{"id":"3","name":"IT","requestTypes":[)"
+                                  R"({"displayValue":"Printer","value":"12"},{"displayValue":"Laptop","value":"14"}]},)"
+                                  R"({"id":"5","name":"HR","requestTypes":[{"displayValue":"Leave","value":"20"}]}])"),
+                       1);
+    cloudSite().script("POST", kModels, menusReply(0, "[]", R"("portalsAndRequestTypes":[])"), 1);
+    open();
+    ASSERT_TRUE(waitIdle());
+    platform::AlertController *menu = openMenu(list->buttonRequestType);
+    RequestFilterPopUp *pickList = pickListOf(menu);
+    ASSERT_TRUE(pickList);
+    EXPECT_EQ(rowTexts(pickList, false), (QStringList{u"IT"_qs, u"Printer"_qs, u"Laptop"_qs, u"HR"_qs, u"Leave"_qs}));
+    for (int row : {0, 1, 2, 4})
+        ASSERT_TRUE(tapRow(pickList, row));
+    ASSERT_TRUE(menu->triggerAction(localized("select")));
+    ASSERT_TRUE(waitBodies(2));
+    EXPECT_EQ(bodies().back()["options"]["allReqFilter"]["requestTypeFilters"],
+              platform::Json::parse(R"([{"portalId":"3","requestTypeInfo":[{"requestTypeId":"12"},{"requestTypeId":"14"}]},)"
+                                    R"({"portalId":"5","requestTypeInfo":[{"requestTypeId":"20"}]}])"));
+    EXPECT_EQ(list->buttonRequestType->text(),
+              localized("requestType") + u": Printer, Laptop, Leave,  "_qs);
+    ASSERT_TRUE(waitIdle());
+
+    menu = openMenu(list->buttonRequestType);
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(pickListOf(menu));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->title(), localized("cancel"));
+    ASSERT_TRUE(closeMenu());
+}
+
+TEST_F(RequestsUiTest, AServerSiteOffersAnyStatusAndSendsItAsAnEmptyStatus)
+{
+    open();
+    ASSERT_TRUE(waitIdle());
+    RequestFilterPopUp *pickList = pickListOf(openMenu(list->buttonRequestStatus));
+    ASSERT_TRUE(pickList);
+    EXPECT_FALSE(pickList->isMultiple());
+    EXPECT_EQ(rowTexts(pickList, true), (QStringList{QString(), u"open"_qs, u"closed"_qs}));
+    ASSERT_TRUE(tapRow(pickList, 0));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }));
+    ASSERT_TRUE(waitBodies(2));
+    EXPECT_EQ(bodies().back()["options"]["allReqFilter"]["status"].string(), QString());
+    EXPECT_EQ(list->buttonRequestStatus->text(), localized("anyStatus") + u' ');
+    ASSERT_TRUE(waitIdle());
 }

@@ -70,6 +70,7 @@ QString Style::roleName(Role role)
     case Role::Error: return QStringLiteral("error");
     case Role::FieldIcon: return QStringLiteral("fieldIcon");
     case Role::Card: return QStringLiteral("card");
+    case Role::Filter: return QStringLiteral("filter");
     }
     return {};
 }
@@ -88,7 +89,7 @@ Style::Role Style::role(const QWidget *widget)
 {
     const QString name = widget ? widget->property(roleProperty).toString() : QString();
     for (Role r : {Role::Screen, Role::Primary, Role::Secondary, Role::Link, Role::Back, Role::Bare, Role::Field,
-                   Role::Title, Role::Subtitle, Role::Caption, Role::Error, Role::FieldIcon, Role::Card})
+                   Role::Title, Role::Subtitle, Role::Caption, Role::Error, Role::FieldIcon, Role::Card, Role::Filter})
         if (!name.isEmpty() && roleName(r) == name)
             return r;
     return Role::None;
@@ -199,6 +200,17 @@ QString Style::styleSheet()
              "QPushButton[kelvaronRole=\"primary\"]:pressed { background-color: %3; border-color: %3; }"
              "QPushButton[kelvaronRole=\"primary\"]:focus { border-color: %4; }"
              "QPushButton[kelvaronRole=\"primary\"]:disabled { background-color: %5; border-color: %5;"
+             " color: rgba(255, 255, 255, 210); }")
+             .arg(css(main), css(hover), css(pressed), css(header), css(disabled));
+    // The filters above a list: pills that wrap onto a second line rather than crowd.
+    s += QStringLiteral(
+             "QPushButton[kelvaronRole=\"filter\"] { background-color: %1; color: #ffffff; border: 1px solid %1;"
+             " border-radius: 16px; min-height: 30px; max-height: 30px; padding: 0 12px; font-size: 13px;"
+             " font-weight: 600; }"
+             "QPushButton[kelvaronRole=\"filter\"]:hover { background-color: %2; border-color: %2; }"
+             "QPushButton[kelvaronRole=\"filter\"]:pressed { background-color: %3; border-color: %3; }"
+             "QPushButton[kelvaronRole=\"filter\"]:focus { border-color: %4; }"
+             "QPushButton[kelvaronRole=\"filter\"]:disabled { background-color: %5; border-color: %5;"
              " color: rgba(255, 255, 255, 210); }")
              .arg(css(main), css(hover), css(pressed), css(header), css(disabled));
     // Texts that act, as buttons or as labels.

@@ -32,6 +32,7 @@ public:
         Error,        // what went wrong with a field, in "AlertBackColor"
         FieldIcon,    // the icon square of a field, in "MainColor"
         Card,         // a form lifted off the ground of a wide screen
+        Filter,       // a small pill that opens a list's filter: "MainColor", white text
     };
 
     // Metrics of the style (logical pixels).
