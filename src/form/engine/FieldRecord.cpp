@@ -37,6 +37,14 @@ void FieldRecord::setValue(const Json &value, bool notify)
         selection(value_);
 }
 
+void FieldRecord::installSelection(Selection handler)
+{
+    selection = std::move(handler);
+    applyInitialValue(false);
+}
+
+void FieldRecord::applyInitialValue(bool notify) { Q_UNUSED(notify) }
+
 QWidget *FieldRecord::makeWidget()
 {
     auto *row = new QWidget;
