@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
 #include "platform/core/UserDefaults.h"
+#include "site/Common.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
 #include "site/Bundle.h"

@@ -1,6 +1,7 @@
 #include "form/fields/text/TextFamilyField.h"
 
 #include "form/fields/FieldPopUps.h"
+#include "site/Common.h"
 
 using platform::Json;
 
