@@ -44,6 +44,9 @@ FieldChrome::FieldChrome(QWidget *parent)
     title_->setObjectName(QStringLiteral("labelTitle"));
     title_->setWordWrap(true);
     title_->setTextFormat(Qt::RichText);
+    // A tap on the title is a tap on the field.
+    title_->setTextInteractionFlags(Qt::NoTextInteraction);
+    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
     title_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 16));
     platform::Style::setRole(title_, platform::Style::Role::Caption);
     line_->setObjectName(QStringLiteral("lineView"));
@@ -85,6 +88,9 @@ void FieldChrome::setValueWidget(QWidget *value)
 {
     value_ = value;
     value->setParent(this);
+    // A label shows the value without taking the taps meant for the field.
+    if (qobject_cast<QLabel *>(value))
+        value->setAttribute(Qt::WA_TransparentForMouseEvents);
     valueBox_->addWidget(value);
 }
 
@@ -140,6 +146,15 @@ void FieldChrome::displayValidation(const QList<platform::Json> &results)
 }
 
 bool FieldChrome::errorShown() const { return errorArea_->isVisibleTo(const_cast<FieldChrome *>(this)); }
+
+void FieldChrome::mousePressEvent(QMouseEvent *event)
+{
+    // Taken, so the release that makes the tap comes here too.
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
 
 void FieldChrome::mouseReleaseEvent(QMouseEvent *event)
 {

@@ -61,6 +61,7 @@ signals:
     void contentPressed();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:

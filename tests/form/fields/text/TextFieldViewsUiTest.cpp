@@ -221,7 +221,11 @@ TEST_F(TextFieldViewsUiTest, AMultiLineFieldGrowsWithItsLinesAndShrinksOnReset)
     QCoreApplication::processEvents();
     const int oneLine = row->textView()->height();
     const int rowOneLine = row->height();
-    ASSERT_TRUE(UiDriver::type(row->textView(), QStringLiteral("\ntwo\nthree")));
+    // Each Return starts a line, as a user makes one.
+    QTest::keyClick(row->textView(), Qt::Key_Return);
+    ASSERT_TRUE(UiDriver::type(row->textView(), QStringLiteral("two")));
+    QTest::keyClick(row->textView(), Qt::Key_Return);
+    ASSERT_TRUE(UiDriver::type(row->textView(), QStringLiteral("three")));
     QTest::qWait(50);
     EXPECT_GT(row->textView()->height(), oneLine);
     // The list measured the row again.
