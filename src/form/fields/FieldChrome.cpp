@@ -24,6 +24,8 @@ QPushButton *glyphButton(const QString &name, QWidget *parent)
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
+    // A bare glyph, not a framed button: it sits inside the field's own line.
+    platform::Style::setRole(button, platform::Style::Role::Link);
     return button;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Fonts.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,5 +60,11 @@ void DatePickerWidget::showRecord()
         chrome_->showEmptyStyle(kOpenGlyph);
     // The accessory opens the chooser on an empty date field, so it always shows.
     chrome_->setAccessoryShown(true);
+    const int before = sizeHint().height();
     chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
+    // The error area comes and goes with its 25 pixels: the list measures the row again.
+    if (layout())
+        layout()->activate();
+    if (sizeHint().height() != before)
+        emit record_->layoutChanged();
 }

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QLayout>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -76,7 +77,13 @@ void TextFieldWidget::showRecord()
         chrome_->showEmptyStyle(kOpenGlyph);
         chrome_->setAccessoryShown(false);
     }
+    const int before = sizeHint().height();
     chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
+    // The error area comes and goes with its 25 pixels: the list measures the row again.
+    if (layout())
+        layout()->activate();
+    if (sizeHint().height() != before)
+        emit record_->layoutChanged();
 }
 
 void TextFieldWidget::textViewPressed()

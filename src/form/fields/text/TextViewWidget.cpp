@@ -106,8 +106,11 @@ void TextViewWidget::showRecord()
         chrome_->showEmptyStyle(kClearGlyph);
         chrome_->setAccessoryShown(false);
     }
+    const bool errorWasShown = chrome_->errorShown();
     chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
     applyFittedHeight();
+    if (chrome_->errorShown() != errorWasShown)
+        emit record_->layoutChanged();
 }
 
 bool TextViewWidget::eventFilter(QObject *watched, QEvent *event)
