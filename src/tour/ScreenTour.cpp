@@ -2,6 +2,12 @@
 
 #include "TourListScreen.h"
 #include "TourCommentsScreen.h"
+#include "TourFieldsScreen.h"
+#include "form/fields/text/DatePicker.h"
+#include "form/fields/text/NumberTextField.h"
+#include "form/fields/text/TextFieldView.h"
+#include "form/fields/text/TextViewView.h"
+#include "site/Common.h"
 #include "details/CommentTextDocument.h"
 
 #include "FakeSite.h"
@@ -432,6 +438,7 @@ void ScreenTour::signedIn()
     requestDetails(tabs);
     requestTypes(tabs);
     comments(tabs);
+    formFields(tabs);
 }
 
 void ScreenTour::requestDetails(platform::ViewController *presenter)
@@ -952,4 +959,85 @@ bool ScreenTour::writeIndex() const
     }
     out << "</body></html>\n";
     return true;
+}
+
+void ScreenTour::formFields(platform::ViewController *presenter)
+{
+    using platform::Json;
+    // The add-on rules run on cloud sites only: the rows are shown as on a cloud site.
+    Common common;
+    const std::optional<QString> signedInSite = common.entityInfo->url;
+    common.entityInfo->url = cloudUrl_;
+    DatePicker::setDeviceCalendar(std::nullopt, QTimeZone::utc());
+
+    auto rule = [](const char *name, const Json &details = Json()) {
+        Json r = Json::object().set("name", Json(name));
+        if (!details.isNull())
+            r.set("details", details);
+        return r;
+    };
+    auto *screen = new TourFieldsScreen(text("create"));
+    auto *navigation = new platform::NavigationController(screen);
+    presenter->present(navigation, false);
+    screen->view();
+    FieldRecordList &rows = screen->records();
+    auto summary = std::make_shared<TextFieldView>(
+        QStringLiteral("summary"), QStringLiteral("A <b>short</b> line that names the problem."), true, true,
+        QStringLiteral("Summary"), std::nullopt, std::nullopt, std::nullopt,
+        QList<Json>{rule("required"), rule("minLength", Json("10")), rule("contains", Json("printer"))}, false,
+        std::nullopt);
+    auto description = std::make_shared<TextViewView>(QStringLiteral("description"), std::nullopt, false, true,
+                                                      QStringLiteral("Description"), std::nullopt, std::nullopt,
+                                                      std::nullopt, std::nullopt, std::nullopt);
+    auto seats = std::make_shared<NumberTextField>(QStringLiteral("customfield_10020"), std::nullopt, false, true,
+                                                   QStringLiteral("Number of seats"), std::nullopt, std::nullopt,
+                                                   std::nullopt, std::nullopt, std::nullopt,
+                                                   QList<Json>{rule("integer"), rule("maxNumber", Json("50"))});
+    auto due = std::make_shared<DatePicker>(
+        Json::object().set("fieldId", Json("duedate")).set("label", Json("Due date")).set("fieldType", Json("date"))
+            .set("validations", Json::array().append(rule("isAfterForDate", Json("2026-01-01")))),
+        QStringLiteral("10000"), std::nullopt, std::nullopt, nullptr, false);
+    auto meeting = std::make_shared<DatePicker>(
+        Json::object().set("fieldId", Json("customfield_10030")).set("label", Json("Meeting"))
+            .set("fieldType", Json("datetime")).set("descriptionHtml", Json("When the desk may call you.")),
+        QStringLiteral("10000"), std::nullopt, std::nullopt, nullptr, false);
+    const QList<FieldRecordList::Record> all{summary, description, seats, due, meeting};
+    rows.append(all);
+    for (const auto &row : all)
+        row->installSelection([](const Json &) {});
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("empty"));
+
+    summary->editingEnded(QStringLiteral("Jammed"));
+    description->editingEnded(QStringLiteral("The printer on floor 3 stops after one page.\nThe panel shows E-42.\nIt started on Monday."));
+    seats->editingEnded(QStringLiteral("12abc"));
+    due->applyPickedDate(QDateTime(QDate(2025, 12, 24), QTime(0, 0), QTimeZone::utc()));
+    meeting->applyPickedDate(QDateTime(QDate(2026, 3, 5), QTime(14, 30), QTimeZone::utc()));
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("filled"));
+
+    for (const auto &row : all)
+        row->checkIfDynamicFieldsValid();
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("failure: rules under their fields"));
+
+    summary->showValidationList();
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("list of all results"));
+    answerTopAlert();
+
+    meeting->showDescription();
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("description pop-up"));
+    answerTopAlert();
+
+    meeting->presentDatePopUp();
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("date and time chooser"));
+    answerTopAlert();
+
+    navigation->dismiss(false);
+    settle();
+    DatePicker::setDeviceCalendar(std::nullopt, std::nullopt);
+    common.entityInfo->url = signedInSite;
 }

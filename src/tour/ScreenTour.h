@@ -73,6 +73,7 @@ private:
     void requestDetails(platform::ViewController *presenter);
     void requestTypes(platform::ViewController *presenter);
     void comments(platform::ViewController *presenter);
+    void formFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -45,6 +45,14 @@ void FieldRecord::setValueError(const QString &message)
     emit valueErrorChanged(message);
 }
 
+void FieldRecord::installSelection(Selection handler)
+{
+    selection = std::move(handler);
+    applyInitialValue(false);
+}
+
+void FieldRecord::applyInitialValue(bool notify) { Q_UNUSED(notify) }
+
 QWidget *FieldRecord::makeWidget()
 {
     auto *row = new QWidget;

@@ -51,6 +51,13 @@ public:
     // row's widget hears every change through valueChanged.
     void setValue(const platform::Json &value, bool notify = true);
     Selection selection;
+    // Installs the engine's value handler, then has the record take its initial value
+    // (a default, or what the form held for the field before it was rebuilt) at once, so
+    // the handler hears a non-empty initial value before anything else happens.
+    void installSelection(Selection handler);
+    // Takes the record's initial value; with notify false an empty one is not reported.
+    // Records without an initial value of their own do nothing.
+    virtual void applyInitialValue(bool notify);
 
     // A fault of the reported value itself (a number that does not read), shown under the
     // row whatever the add-on rules say; empty when the value is sound.

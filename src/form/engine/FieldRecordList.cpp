@@ -37,10 +37,11 @@ void FieldRecordList::setTableView(platform::TableView *table)
 void FieldRecordList::watch(FieldRecord *record)
 {
     connect(record, &FieldRecord::hiddenChanged, this, [this, record] { hiddenChanged(record); });
+    // The row is measured again with its widget kept, so a field that grows while the user
+    // types keeps its focus and caret.
     connect(record, &FieldRecord::layoutChanged, this, [this, record] {
-        const int row = rowOf(record);
-        if (table_ && row >= 0)
-            table_->reloadRows({IndexPath{0, row}});
+        if (table_ && rowOf(record) >= 0)
+            table_->updateRowHeights();
     });
 }
 

@@ -28,7 +28,8 @@ CreateFunc *SelectionHandler::engine() const { return engine_.data(); }
 
 void SelectionHandler::install(const std::shared_ptr<SelectionHandler> &handler, FieldRecord &record)
 {
-    record.selection = [handler](const Json &value) { handler->report(value); };
+    // Through installSelection, so a field view hands over its initial value at once.
+    record.installSelection([handler](const Json &value) { handler->report(value); });
 }
 
 Json SelectionHandler::wholeNumber(const std::optional<QString> &text)

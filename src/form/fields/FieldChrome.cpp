@@ -1,0 +1,180 @@
+#include "form/fields/FieldChrome.h"
+
+#include "form/fields/ValidationErrorArea.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kGlyphSize = 17;
+
+QPushButton *glyphButton(const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setFixedSize(32, 32);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    // A bare glyph, not a framed button: it sits inside the field's own line.
+    platform::Style::setRole(button, platform::Style::Role::Link);
+    return button;
+}
+
+void setGlyph(QPushButton *button, const QString &glyph)
+{
+    button->setFont(platform::IconGlyphs::fontFor(glyph, kGlyphSize));
+    button->setText(platform::IconGlyphs::text(glyph));
+}
+
+} // namespace
+
+FieldChrome::FieldChrome(QWidget *parent)
+    : QWidget(parent), title_(new QLabel(this)), titleSpacer_(new QWidget(this)), valueBox_(new QVBoxLayout),
+      accessory_(glyphButton(QStringLiteral("buttonAccessorie"), this)),
+      description_(glyphButton(QStringLiteral("buttonDescription"), this)), line_(new QWidget(this)),
+      errorArea_(new ValidationErrorArea(this))
+{
+    title_->setObjectName(QStringLiteral("labelTitle"));
+    title_->setWordWrap(true);
+    title_->setTextFormat(Qt::RichText);
+    // A tap on the title is a tap on the field.
+    title_->setTextInteractionFlags(Qt::NoTextInteraction);
+    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    title_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 16));
+    platform::Style::setRole(title_, platform::Style::Role::Caption);
+    line_->setObjectName(QStringLiteral("lineView"));
+    line_->setFixedHeight(1);
+    line_->setAutoFillBackground(true);
+    colourLine(false);
+    setGlyph(description_, QStringLiteral("description"));
+    setGlyph(accessory_, QStringLiteral("initial-accessory"));
+
+    auto *textColumn = new QVBoxLayout;
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(2);
+    textColumn->addWidget(titleSpacer_);
+    textColumn->addWidget(title_);
+    valueBox_->setContentsMargins(0, 0, 0, 0);
+    textColumn->addLayout(valueBox_);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addLayout(textColumn, 1);
+    row->addWidget(accessory_, 0, Qt::AlignBottom);
+    row->addWidget(description_, 0, Qt::AlignBottom);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(platform::Style::screenMargin / 2, 8, platform::Style::screenMargin / 2, 4);
+    column->setSpacing(4);
+    column->addLayout(row);
+    column->addWidget(line_);
+    column->addWidget(errorArea_);
+
+    setTitleTop(emptyTitleTop);
+    connect(accessory_, &QPushButton::clicked, this, &FieldChrome::accessoryPressed);
+    connect(description_, &QPushButton::clicked, this, &FieldChrome::descriptionPressed);
+    connect(errorArea_, &ValidationErrorArea::showValidationListAlert, this, &FieldChrome::showValidationListAlert);
+}
+
+void FieldChrome::setValueWidget(QWidget *value)
+{
+    value_ = value;
+    value->setParent(this);
+    // A label shows the value without taking the taps meant for the field.
+    if (qobject_cast<QLabel *>(value))
+        value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    valueBox_->addWidget(value);
+}
+
+void FieldChrome::setTitle(const QString &title, bool requiredMark)
+{
+    titleText_ = title;
+    required_ = requiredMark;
+    QString html = title.toHtmlEscaped();
+    if (requiredMark)
+        html += QStringLiteral("<span style=\"color:#ff3b30; font-family:'%1'; font-size:16px;\"> *</span>")
+                    .arg(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 16).family());
+    title_->setText(html);
+    title_->setAccessibleName(requiredMark ? title + QStringLiteral(" *") : title);
+}
+
+void FieldChrome::setTitleColor(const QColor &color)
+{
+    QPalette palette = title_->palette();
+    palette.setColor(QPalette::WindowText, color);
+    title_->setPalette(palette);
+}
+
+void FieldChrome::setDescriptionButtonShown(bool shown) { description_->setVisible(shown); }
+
+void FieldChrome::setDescriptionGlyph(const QString &glyph) { setGlyph(description_, glyph); }
+
+void FieldChrome::showFilledStyle(const QString &accessoryGlyph)
+{
+    filled_ = true;
+    setGlyph(accessory_, accessoryGlyph);
+    title_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14));
+    setTitleTop(filledTitleTop);
+    if (value_)
+        value_->show();
+    accessory_->show();
+}
+
+void FieldChrome::showEmptyStyle(const QString &accessoryGlyph, bool hideValue)
+{
+    filled_ = false;
+    setGlyph(accessory_, accessoryGlyph);
+    title_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 16));
+    setTitleTop(emptyTitleTop);
+    if (value_ && hideValue)
+        value_->hide();
+}
+
+void FieldChrome::setAccessoryShown(bool shown) { accessory_->setVisible(shown); }
+
+void FieldChrome::displayValidation(const QList<platform::Json> &results)
+{
+    colourLine(errorArea_->display(results));
+}
+
+bool FieldChrome::errorShown() const { return errorArea_->isVisibleTo(const_cast<FieldChrome *>(this)); }
+
+void FieldChrome::mousePressEvent(QMouseEvent *event)
+{
+    // Taken, so the release that makes the tap comes here too.
+    if (event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void FieldChrome::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit contentPressed();
+}
+
+void FieldChrome::setTitleTop(int top)
+{
+    titleTop_ = top;
+    titleSpacer_->setFixedHeight(top);
+}
+
+void FieldChrome::colourLine(bool failing)
+{
+    QPalette palette = line_->palette();
+    palette.setColor(QPalette::Window,
+                     platform::NamedColors::color(failing ? QStringLiteral("AlertBackColor") : QStringLiteral("CreateTitleColor")));
+    line_->setPalette(palette);
+}

@@ -1,0 +1,69 @@
+#include "form/fields/FieldPopUps.h"
+
+#include "form/fields/DescriptionCreateViewsPopUp.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
+#include "site/Bundle.h"
+#include "site/DefaultDataHolder.h"
+#include "site/GlobalVariables.h"
+#include "ui/DefaultPopUp.h"
+
+#include <QPointer>
+
+platform::AlertController *FieldPopUps::descriptionAlert(const std::optional<QString> &descriptionHtml)
+{
+    auto *alert = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("description")),
+                                                platform::AlertController::Style::Alert);
+    std::optional<platform::AttributedString> description;
+    if (descriptionHtml)
+        description = GlobalVariables::htmlToAttributedString(*descriptionHtml);
+    DescriptionCreateViewsPopUp::setDescriptionContent(alert, description);
+    alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Cancel);
+    return alert;
+}
+
+platform::AlertController *FieldPopUps::validationListAlert(const QList<platform::Json> &results)
+{
+    QList<DefaultDataHolder> rows;
+    rows.reserve(results.size());
+    for (const platform::Json &entry : results) {
+        DefaultDataHolder row;
+        const std::optional<bool> valid = entry["valid"].boolean();
+        row.key = valid && *valid ? QStringLiteral("valid") : QStringLiteral("unValid");
+        row.name = entry["value"].stringValue();
+        rows.append(row);
+    }
+    const auto style = platform::Device::isTablet() ? platform::AlertController::Style::Alert
+                                                 : platform::AlertController::Style::ActionSheet;
+    auto *alert = new platform::AlertController(QString(), QString(), style);
+    alert->setContentViewController(new DefaultPopUp(rows, [](const std::optional<DefaultDataHolder> &) {}));
+    alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    return alert;
+}
+
+void FieldPopUps::present(platform::AlertController *alert, platform::ViewController *presenter)
+{
+    if (!alert)
+        return;
+    if (presenter) {
+        presenter->present(alert, true);
+        return;
+    }
+    // From whatever is on top (the form may itself be presented), on the next turn of the
+    // event loop so the tap that asked for it has finished.
+    platform::Window *window = platform::Window::keyWindow();
+    platform::ViewController *top = window ? window->topLayer() : nullptr;
+    if (!top) {
+        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+        return;
+    }
+    QPointer<platform::AlertController> pending(alert);
+    QMetaObject::invokeMethod(
+        top,
+        [top, pending] {
+            if (pending)
+                top->present(pending, true);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,72 @@
+#include "form/fields/ValidationErrorArea.h"
+
+#include "platform/ui/Fonts.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
+#include "site/Bundle.h"
+#include "site/CommonValidation.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+ValidationErrorArea::ValidationErrorArea(QWidget *parent)
+    : QWidget(parent), message_(new QLabel(this)), button_(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("viewError"));
+    message_->setObjectName(QStringLiteral("validationFirstMessage"));
+    button_->setObjectName(QStringLiteral("validationButton"));
+    platform::Style::setRole(message_, platform::Style::Role::Error);
+    platform::Style::setRole(button_, platform::Style::Role::Link);
+    message_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 13));
+    // A long message in German must not push the button off a phone-wide field.
+    message_->setMinimumWidth(0);
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    button_->setFlat(true);
+    button_->setCursor(Qt::PointingHandCursor);
+    button_->hide();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(message_, 1);
+    row->addWidget(button_, 0);
+    connect(button_, &QPushButton::clicked, this, &ValidationErrorArea::showValidationListAlert);
+    setFixedHeight(0);
+    hide();
+}
+
+bool ValidationErrorArea::display(const QList<platform::Json> &results)
+{
+    const CommonValidation::Summary summary = CommonValidation::validationSummary(results);
+    if (summary.failures == 0) {
+        setFixedHeight(0);
+        hide();
+        return false;
+    }
+    setFixedHeight(shownHeight);
+    show();
+    if (summary.failures > 1) {
+        message_->setText(summary.message + QLatin1Char(','));
+        showMoreErrorsButton(button_, summary.failures - 1);
+    } else {
+        message_->setText(summary.message);
+        button_->setText(QString());
+        button_->hide();
+    }
+    message_->setToolTip(message_->text());
+    return true;
+}
+
+void ValidationErrorArea::showMoreErrorsButton(QPushButton *button, int moreCount)
+{
+    if (!button)
+        return;
+    button->setVisible(true);
+    QFont font = platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 16);
+    font.setUnderline(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, platform::NamedColors::color(QStringLiteral("LinkColor")));
+    button->setPalette(palette);
+    button->setText(QString::number(moreCount) + QLatin1Char(' ') + Bundle::localized(QStringLiteral("moreErrors")));
+}

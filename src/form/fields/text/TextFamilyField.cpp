@@ -1,0 +1,147 @@
+#include "form/fields/text/TextFamilyField.h"
+
+#include "form/fields/FieldPopUps.h"
+#include "site/Common.h"
+
+using platform::Json;
+
+namespace {
+Json textValue(const QString &text) { return text.isEmpty() ? Json() : Json(text); }
+} // namespace
+
+TextFamilyField::TextFamilyField(const QString &fieldId, const std::optional<QString> &fieldDescription,
+                                 bool isRequired, std::optional<bool> displayed,
+                                 const std::optional<QString> &titleLabel, const std::optional<QString> &defaultObject,
+                                 const std::optional<Json> &qrCodeURL, const std::optional<QColor> &textColor,
+                                 const std::optional<QString> &userAssignedData, const QString &kind)
+    : FieldRecord(fieldId, Json::object().set("fieldId", Json(fieldId)), kind), fieldDescription(fieldDescription),
+      displayed(displayed), titleLabel(titleLabel), defaultObject(defaultObject), qrCodeURL(qrCodeURL),
+      textColor(textColor), userAssignedData(userAssignedData), common(Common())
+{
+    setRequired(isRequired);
+}
+
+void TextFamilyField::setText(const QString &text)
+{
+    text_ = text;
+}
+
+QList<Json> TextFamilyField::evaluate(const QList<Json> &rules, const QString &text) const
+{
+    return common.validateText(rules, text);
+}
+
+void TextFamilyField::setValidations(const std::optional<QList<Json>> &rules)
+{
+    if (!rules)
+        return;
+    Json list = Json::array();
+    for (const Json &rule : *rules)
+        list.append(rule);
+    validations = list;
+    dynamicFieldCloudValidation = evaluate(*rules, text_);
+    for (const Json &result : dynamicFieldCloudValidation) {
+        if (result["key"].stringValue() == QLatin1String("required"))
+            setRequired(true);
+    }
+}
+
+void TextFamilyField::judgeCurrentText()
+{
+    dynamicFieldCloudValidation = evaluate(validations.elements(), text_);
+}
+
+void TextFamilyField::refreshValidation()
+{
+    if (validations.size() == 0)
+        return;
+    judgeCurrentText();
+    errorShown_ = CommonValidation::validationSummary(dynamicFieldCloudValidation).failures > 0;
+    emit presentationChanged();
+}
+
+void TextFamilyField::applyInitialValue(bool notify)
+{
+    if (defaultObject)
+        setText(*defaultObject);
+    if (userAssignedData)
+        setText(*userAssignedData);
+    requiredField(isRequired());
+    textDidChange(notify);
+}
+
+void TextFamilyField::textDidChange(bool notify)
+{
+    if (validations.size() > 0) {
+        judgeCurrentText();
+        // A shown outcome follows the text, so a mended value does not keep its old error.
+        if (errorShown_)
+            errorShown_ = CommonValidation::validationSummary(dynamicFieldCloudValidation).failures > 0;
+    }
+    emit presentationChanged();
+    const bool report = selection && (notify || !text_.isEmpty());
+    setValue(textValue(text_), report);
+}
+
+void TextFamilyField::userEdited(const QString &text)
+{
+    if (text == text_)
+        return;
+    setText(text);
+    if (validations.size() > 0) {
+        judgeCurrentText();
+        if (errorShown_) {
+            errorShown_ = CommonValidation::validationSummary(dynamicFieldCloudValidation).failures > 0;
+            emit presentationChanged();
+        }
+    }
+    setValue(textValue(text_), true);
+}
+
+void TextFamilyField::editingEnded(const QString &text)
+{
+    setText(text);
+    if (text_.isEmpty())
+        textEmptied();
+    textDidChange(true);
+}
+
+void TextFamilyField::resetView()
+{
+    setText(QString());
+    userAssignedData.reset();
+    textEmptied();
+    textDidChange(true);
+}
+
+void TextFamilyField::requiredField(bool required)
+{
+    if (required)
+        setRequired(true);
+    requiredMark_ = required;
+    emit presentationChanged();
+}
+
+bool TextFamilyField::checkIfDynamicFieldsValid()
+{
+    if (validations.size() == 0)
+        return true;
+    // Judged on the value the form will send, whatever the form refreshed before.
+    judgeCurrentText();
+    const bool failing = CommonValidation::validationSummary(dynamicFieldCloudValidation).failures > 0;
+    errorShown_ = failing;
+    emit presentationChanged();
+    return !failing;
+}
+
+Json TextFamilyField::fieldValues() const { return Json::object().set("checked", Json(text_)); }
+
+void TextFamilyField::showValidationList(platform::ViewController *presenter) const
+{
+    FieldPopUps::present(FieldPopUps::validationListAlert(dynamicFieldCloudValidation), presenter);
+}
+
+void TextFamilyField::showDescription(platform::ViewController *presenter) const
+{
+    FieldPopUps::present(FieldPopUps::descriptionAlert(fieldDescription), presenter);
+}

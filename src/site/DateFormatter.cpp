@@ -1,0 +1,59 @@
+#include "site/DateFormatter.h"
+
+namespace {
+const QString kOffsetLetters = QStringLiteral("ZZ");
+} // namespace
+
+DateFormatter::DateFormatter(const QString &pattern, const QLocale &locale, const QTimeZone &timeZone)
+    : pattern_(pattern), locale_(locale), timeZone_(timeZone.isValid() ? timeZone : QTimeZone::utc())
+{
+}
+
+QString DateFormatter::numericOffset(const QDateTime &moment, const QTimeZone &timeZone)
+{
+    const int seconds = timeZone.offsetFromUtc(moment);
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("%1%2%3")
+        .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString DateFormatter::string(const QDateTime &moment) const
+{
+    const QDateTime local = moment.toTimeZone(timeZone_);
+    if (pattern_.endsWith(kOffsetLetters)) {
+        const QString head = pattern_.chopped(kOffsetLetters.size());
+        return locale_.toString(local, head) + numericOffset(moment, timeZone_);
+    }
+    return locale_.toString(local, pattern_);
+}
+
+std::optional<QDateTime> DateFormatter::date(const QString &text) const
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    QString head = pattern_;
+    QString body = text;
+    std::optional<int> offsetSeconds;
+    if (pattern_.endsWith(kOffsetLetters)) {
+        head.chop(kOffsetLetters.size());
+        if (text.size() < 5)
+            return std::nullopt;
+        const QString offset = text.right(5);
+        bool hoursOk = false, minutesOk = false;
+        const int hours = offset.mid(1, 2).toInt(&hoursOk);
+        const int minutes = offset.mid(3, 2).toInt(&minutesOk);
+        if ((offset[0] != QLatin1Char('+') && offset[0] != QLatin1Char('-')) || !hoursOk || !minutesOk)
+            return std::nullopt;
+        offsetSeconds = (offset[0] == QLatin1Char('-') ? -1 : 1) * (hours * 3600 + minutes * 60);
+        body.chop(5);
+    }
+    // Qt reads the fields in its local zone; the wall time is then placed in ours.
+    const QDateTime read = locale_.toDateTime(body, head);
+    if (!read.isValid())
+        return std::nullopt;
+    if (offsetSeconds)
+        return QDateTime(read.date(), read.time(), QTimeZone(*offsetSeconds));
+    return QDateTime(read.date(), read.time(), timeZone_);
+}

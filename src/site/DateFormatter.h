@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+// Writes and reads moments in one pattern, one locale and one time zone, so a text written
+// by a formatter reads back into the same moment with it. The pattern is Qt's, with one
+// addition: "ZZ" at the very end stands for the numeric offset from UTC ("+0100"), which
+// Qt's own patterns cannot write.
+class DateFormatter {
+public:
+    DateFormatter(const QString &pattern, const QLocale &locale, const QTimeZone &timeZone);
+
+    const QString &pattern() const { return pattern_; }
+    const QLocale &locale() const { return locale_; }
+    const QTimeZone &timeZone() const { return timeZone_; }
+
+    QString string(const QDateTime &moment) const;
+    // Nothing for a text that does not match the pattern whole.
+    std::optional<QDateTime> date(const QString &text) const;
+
+    // "+0100", "-0530", "+0000": the offset of the zone at that moment.
+    static QString numericOffset(const QDateTime &moment, const QTimeZone &timeZone);
+
+private:
+    QString pattern_;
+    QLocale locale_;
+    QTimeZone timeZone_;
+};

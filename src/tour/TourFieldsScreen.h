@@ -1,0 +1,28 @@
+#pragma once
+
+#include "form/engine/FieldRecordList.h"
+#include "platform/ui/ViewController.h"
+
+#include <QString>
+
+namespace platform {
+class TableView;
+}
+
+// Form rows in a list, as the create screen shows them; for the tour, to show the field
+// rows in their states without loading a whole form.
+class TourFieldsScreen : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit TourFieldsScreen(const QString &title, QObject *parent = nullptr);
+
+    FieldRecordList &records() { return records_; }
+    platform::TableView *table() const { return table_; }
+
+protected:
+    QWidget *loadView() override;
+
+private:
+    FieldRecordList records_;
+    platform::TableView *table_ = nullptr;
+};
