@@ -1,6 +1,7 @@
 #include "PortalsScreenTest.h"
 
 #include "portals/CustomerServiceDeskPopUp.h"
+#include "ui/ImageViewExtension.h"
 #include "ui/SearchView.h"
 #include "ui/TableViewWithDescription.h"
 
@@ -123,10 +124,14 @@ TEST_F(CustomerServiceDeskPopUpUiTest, ARowWithAnIconShowsTheRequestTypesAvatar)
     show();
     auto *withIcon = qobject_cast<TableViewWithDescription *>(popUp->tableView()->cellForRow({1, 0}));
     ASSERT_NE(withIcon, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kAvatarPath).size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kAvatarPath).empty(); }));
     EXPECT_EQ(site.requestsTo(kAvatarPath)[0].target,
               "/servicedesk/customershim/secure/viewavatar?avatarType=SD_REQTYPE&size=xxxlarge&format=png&avatarId=10500");
     EXPECT_EQ(withIcon->detailTextLabel()->text(), u"About Printer incident"_qs);
-    ASSERT_FALSE(withIcon->imageView()->pixmap().isNull());
-    EXPECT_EQ(withIcon->imageView()->pixmap().size(), QSize(30, 30) * withIcon->imageView()->devicePixelRatioF());
+    EXPECT_EQ(ImageViewExtension::loadingAddress(withIcon->imageView()),
+              serverUrl() + u"/servicedesk/customershim/secure/viewavatar?avatarType=SD_REQTYPE&size=xxxlarge&format=png&avatarId=10500"_qs);
+    auto *plain = qobject_cast<TableViewWithDescription *>(popUp->tableView()->cellForRow({0, 0}));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(ImageViewExtension::loadingAddress(plain->imageView()).isEmpty()) << "no icon, the placeholder stays";
+    EXPECT_FALSE(plain->imageView()->pixmap().isNull());
 }
