@@ -6,6 +6,7 @@
 #include "RequestRoutes.h"
 #include "PortalRoutes.h"
 #include "RequestTypeRoutes.h"
+#include "SearchRoutes.h"
 #include "ServiceDeskRoutes.h"
 #include "UrlText.h"
 
@@ -277,6 +278,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     PortalRoutes::install(*this);
     RequestTypeRoutes::install(*this);
     CommentFileRoutes::install(*this);
+    SearchRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

@@ -23,6 +23,7 @@
 #include "portals/AnnouncementViewController.h"
 #include "notifications/NotificationSettings.h"
 #include <QCoreApplication>
+#include "portals/PortalSearchResults.h"
 #include "portals/RequestList.h"
 #include "portals/RequestTypesNavigationController.h"
 #include "requests/RequestsStoryboard.h"
@@ -109,6 +110,7 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("qrScanner"), [] { return new QrScanner; });
     registry.registerScreen(QStringLiteral("announcementViewController"), [] { return new AnnouncementViewController; });
     registry.registerScreen(QStringLiteral("createFields"), [] { return new CreateFields; });
+    registry.registerScreen(QStringLiteral("portalSearchResults"), [] { return new PortalSearchResults; });
     RequestsStoryboard::registerScreens(registry);
     NotificationStoryboard::registerScreens(registry, [] {
         if (AppDelegate *delegate = AppDelegate::shared())

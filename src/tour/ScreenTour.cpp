@@ -17,6 +17,8 @@
 #include "details/Details.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "details/DetailsNavigationController.h"
+#include "portals/CustomerServiceDeskPopUp.h"
+#include "portals/PortalSearchResults.h"
 #include "portals/RequestList.h"
 #include "portals/RequestTypesNavigationController.h"
 #include "portals/ServiceDeskPopUp.h"
@@ -437,6 +439,7 @@ void ScreenTour::signedIn()
     answerTopAlert();
     requestDetails(tabs);
     requestTypes(tabs);
+    portalSearch(tabs);
     comments(tabs);
     formFields(tabs);
 }
@@ -706,6 +709,77 @@ void ScreenTour::requestTypes(platform::ViewController *presenter)
     QTest::keyClicks(popUp->searchView()->searchBar(), QStringLiteral("it"));
     settle(300);
     shoot(QStringLiteral("Service-desk pick list"), QStringLiteral("filtered"));
+    holder->dismiss(false);
+    settle();
+}
+
+void ScreenTour::portalSearch(platform::ViewController *presenter)
+{
+    auto *results = session_->app->screens().instantiateAs<PortalSearchResults>(QStringLiteral("portalSearchResults"));
+    if (!results)
+        return;
+    auto *navigation = new platform::NavigationController(results);
+    results->setTitle(text("search"));
+    presenter->present(navigation, false);
+    settle(300);
+    shoot(QStringLiteral("Help-centre search"), QStringLiteral("empty"));
+    struct Stop {
+        const char *text;
+        const char *state;
+        bool fail;
+    };
+    for (const Stop stop : {Stop{"printer", "filled", false}, Stop{"zzzz", "nothing found", false},
+                            Stop{"printer", "both searches failed", true}}) {
+        if (stop.fail) {
+            site_->script("GET", "/rest/servicedesk/knowledgebase/latest/articles/shared/search", testsite::Reply::empty(500), 1);
+            site_->script("GET", "/rest/servicedesk/search/1/search/request-type", testsite::Reply::empty(500), 1);
+        }
+        {
+            const QSignalBlocker quiet(results->searchBar);
+            results->searchBar->setText(QString::fromLatin1(stop.text));
+        }
+        results->searchText = QString::fromLatin1(stop.text);
+        results->output();
+        if (QByteArray(stop.state) == "filled")
+            shoot(QStringLiteral("Help-centre search"), QStringLiteral("loading"));
+        waitFor([results] { return !results->activityIndicatorView->isAnimating(); });
+        settle(500);
+        shoot(QStringLiteral("Help-centre search"), QString::fromLatin1(stop.state));
+        if (QByteArray(stop.state) == "filled") {
+            results->tableView->scrollToRow({1, 0}, platform::TableView::ScrollPosition::Top);
+            settle(300);
+            shoot(QStringLiteral("Help-centre search"), QStringLiteral("articles"));
+        }
+    }
+    navigation->dismiss(false);
+    settle();
+
+    auto *popUp = new CustomerServiceDeskPopUp;
+    const QList<std::array<const char *, 4>> types = {
+        {"11", "Printer or scanner problem", "Something is wrong with a printer or scanner.", "10500"},
+        {"12", "Order printer ink", "Toner and ink cartridges for office printers.", "10501"},
+        {"21", "Book a meeting room", "Rooms for more than ten people.", nullptr}};
+    QList<RequestListDataHolder> hardware;
+    QList<RequestListDataHolder> rooms;
+    for (const auto &t : types) {
+        RequestListDataHolder row;
+        row.id = QString::fromLatin1(t[0]);
+        row.name = QString::fromLatin1(t[1]);
+        row.introHtml = platform::AttributedString(QString::fromLatin1(t[2]));
+        if (t[3])
+            row.icon = QString::fromLatin1(t[3]);
+        (row.id->startsWith(u'1') ? hardware : rooms).append(row);
+    }
+    popUp->requestListDataArray = {hardware, rooms};
+    popUp->sectionGroupName = {QStringLiteral("Hardware"), QStringLiteral("Facilities")};
+    popUp->checkedValues = hardware.at(1);
+    auto *holder = new platform::NavigationController(popUp);
+    presenter->present(holder, false);
+    settle(600);
+    shoot(QStringLiteral("Request-type pick list"), QStringLiteral("with the chosen request type"));
+    QTest::keyClicks(popUp->searchViewer->searchBar(), QStringLiteral("ink"));
+    settle(300);
+    shoot(QStringLiteral("Request-type pick list"), QStringLiteral("filtered, a section without matches"));
     holder->dismiss(false);
     settle();
 }

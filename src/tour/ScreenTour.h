@@ -72,6 +72,7 @@ private:
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
     void requestTypes(platform::ViewController *presenter);
+    void portalSearch(platform::ViewController *presenter);
     void comments(platform::ViewController *presenter);
     void formFields(platform::ViewController *presenter);
 
