@@ -1,6 +1,7 @@
 #include "FakeSite.h"
 
 #include "CommentFileRoutes.h"
+#include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
 #include "RequestRoutes.h"
@@ -277,6 +278,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     PortalRoutes::install(*this);
     RequestTypeRoutes::install(*this);
     CommentFileRoutes::install(*this);
+    HelpCenterRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }
