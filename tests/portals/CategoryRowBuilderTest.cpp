@@ -79,8 +79,8 @@ TEST(CategoryRowBuilderTest, TheCategoryIsFoundDepthFirstByItsId)
         std::optional<int> children;  // none: not found
     };
     const Json structures = parse(R"([{"id":1,"children":[)"
-                                  R"({"id":6,"children":[{"id":7,"children":[{"key":"a"}]}]},)"
-                                  R"({"id":7,"children":[{"key":"b"},{"key":"c"}]},)"
+                                  R"({"id":6,"children":[{"id":7,"children":[{"id":70,"key":"a"}]}]},)"
+                                  R"({"id":7,"children":[{"id":71,"key":"b"},{"id":72,"key":"c"}]},)"
                                   R"({"name":"no id","children":[{"key":"d"},{"key":"e"},{"key":"f"}]}]}])");
     const QList<Json> top = structures[0]["children"].elements();
     for (const Case &c : {Case{"the deeper one comes first", 7, 1}, Case{"a node without id is id 0", 0, 3},

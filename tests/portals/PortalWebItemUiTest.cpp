@@ -7,6 +7,7 @@
 #include "site/CookieStore.h"
 #include "support/QtPrinters.h"
 
+#include <QDateTime>
 #include <QNetworkCookie>
 
 #include <QCoreApplication>
@@ -138,11 +139,17 @@ TEST_F(PortalWebItemUiTest, ASitePageOpensSignedInWithTheThemesChromeHiddenAndOn
     bool loaded = false;
     QObject context;
     QObject::connect(&item, &PortalWebItem::pageLoaded, &context, [&](const QUrl &, bool ok) { loaded = ok; });
-    item.loadViewIfNeeded();
+    QWidget *view = item.view();
+    view->resize(390, 600);
+    view->show();
     platform::WebView *web = item.webView();
     if (!web || !web->isAvailable())
         GTEST_SKIP() << "no web engine here";
-    ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000));
+    bool finished = false;
+    QObject::connect(&item, &PortalWebItem::pageLoaded, &context, [&](const QUrl &, bool) { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000))
+        << "finished " << finished << " asked " << site.requestsTo("/kb").size() << " url "
+        << web->url().toString().toStdString() << " cookies " << web->profile()->cookies().size();
 
     const auto asked = site.requestsTo("/kb");
     ASSERT_FALSE(asked.empty());
