@@ -1,6 +1,7 @@
 #include "FakeSite.h"
 
 #include "CommentFileRoutes.h"
+#include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
 #include "RequestRoutes.h"
@@ -279,6 +280,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     RequestTypeRoutes::install(*this);
     CommentFileRoutes::install(*this);
     SearchRoutes::install(*this);
+    HelpCenterRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

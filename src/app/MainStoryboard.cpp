@@ -17,6 +17,7 @@
 #include "notifications/NotificationStoryboard.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "platform/ui/NavigationController.h"
+#include "portals/CategoryPortalsView.h"
 #include "portals/PortalsNavigationController.h"
 #include "portals/PushRegistrationSync.h"
 #include "portals/QrScanner.h"
@@ -108,6 +109,7 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("requestTypesNavigationController"),
                             [] { return new RequestTypesNavigationController; });
     registry.registerScreen(QStringLiteral("qrScanner"), [] { return new QrScanner; });
+    registry.registerScreen(QStringLiteral("categoryPortalsView"), [] { return new CategoryPortalsView; });
     registry.registerScreen(QStringLiteral("announcementViewController"), [] { return new AnnouncementViewController; });
     registry.registerScreen(QStringLiteral("createFields"), [] { return new CreateFields; });
     registry.registerScreen(QStringLiteral("portalSearchResults"), [] { return new PortalSearchResults; });

@@ -9,6 +9,7 @@ class HelpCenterPageScript {
 public:
     HelpCenterPageScript() = delete;
 
-    // Hides the theme's page chrome at once (for a page that has already loaded).
+    // Hides the theme's page chrome once the document is complete (at once for a page that
+    // has already loaded).
     static QString hideThemeChrome();
 };

@@ -1,31 +1,153 @@
 #include "portals/PortalWebItem.h"
 
+#include "platform/core/CookieJar.h"
+#include "platform/core/Services.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
+#include "portals/PortalsLog.h"
+#include "site/CookieStore.h"
+#include "site/CoreDataStack.h"
+#include "site/UserInfo.h"
+#include "ui/WebviewController.h"
 
+#include <QDesktopServices>
+#include <QLabel>
 #include <QVBoxLayout>
 
-PortalWebItem::PortalWebItem(const QUrl &url, QObject *parent) : platform::ViewController(parent), url_(url) {}
+namespace {
+
+PortalWebItem::DesktopOpener &desktopOpener()
+{
+    static PortalWebItem::DesktopOpener opener;
+    return opener;
+}
+
+QUrl storedSite()
+{
+    const std::shared_ptr<UserInfo> info = CoreDataStack().fetchOrCreate<UserInfo>();
+    const QUrl site(info && info->url ? *info->url : QString(), QUrl::StrictMode);
+    return site.isValid() && !site.host().isEmpty() ? site : QUrl();
+}
+
+bool isWebPage(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"https" || scheme == u"http");
+}
+
+int portOf(const QUrl &url) { return url.port(url.scheme().toLower() == u"https" ? 443 : 80); }
+
+// A cookie goes to the host it names, or to the hosts under a domain it names.
+bool cookieBelongsTo(const QNetworkCookie &cookie, const QString &host)
+{
+    QString domain = cookie.domain().toLower();
+    const bool wide = domain.startsWith(u'.');
+    if (wide)
+        domain = domain.mid(1);
+    if (domain.isEmpty())
+        return false;
+    return host == domain || (wide && host.endsWith(u'.' + domain));
+}
+
+} // namespace
+
+PortalWebItem::PortalWebItem(const QUrl &url, const QString &script, QObject *parent)
+    : platform::ViewController(parent), url_(url), script_(script)
+{
+}
+
+bool PortalWebItem::isOnSite(const QUrl &url)
+{
+    const QUrl site = storedSite();
+    if (site.isEmpty() || !isWebPage(url))
+        return false;
+    return url.scheme().compare(site.scheme(), Qt::CaseInsensitive) == 0
+        && url.host().compare(site.host(), Qt::CaseInsensitive) == 0 && portOf(url) == portOf(site);
+}
+
+QList<QNetworkCookie> PortalWebItem::siteCookies(const QUrl &site)
+{
+    QList<QNetworkCookie> cookies;
+    platform::UserDefaults *defaults = platform::Services::current().defaults;
+    const QString host = site.host().toLower();
+    if (!defaults || host.isEmpty() || !defaults->contains(CookieStore::storageKey()))
+        return cookies;
+    for (const QVariant &entry : defaults->variantList(CookieStore::storageKey())) {
+        // Entries that do not form a cookie are passed over; the page then asks for a
+        // sign-in itself.
+        if (entry.typeId() != QMetaType::QVariantMap)
+            continue;
+        const std::optional<QNetworkCookie> cookie = platform::CookieJar::fromMap(entry.toMap());
+        if (cookie && cookieBelongsTo(*cookie, host))
+            cookies.append(*cookie);
+    }
+    return cookies;
+}
+
+void PortalWebItem::setDesktopOpener(DesktopOpener opener) { desktopOpener() = std::move(opener); }
+
+bool PortalWebItem::openOnDesktop(const QUrl &url)
+{
+    if (!isWebPage(url))
+        return false;
+    const DesktopOpener &opener = desktopOpener();
+    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        qCWarning(lcPortals) << "the desktop has no browser for a help-centre link";
+    return opened;
+}
 
 QWidget *PortalWebItem::loadView()
 {
     auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("portalWebItem"));
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
     web_ = new platform::WebView(QString(), view);
+    web_->setObjectName(QStringLiteral("portalWebItemPage"));
     column->addWidget(web_);
+    if (!web_->isAvailable()) {
+        web_->hide();
+        unavailable_ = WebviewController::unavailableNotice(QStringLiteral("portalWebItemUnavailable"), view);
+        column->addWidget(unavailable_, 1);
+    }
+    web_->setNavigationPolicy([this](const QUrl &url, bool linkClicked) { return decidePolicy(url, linkClicked); });
+    connect(web_, &platform::WebView::navigationFinished, this, &PortalWebItem::pageFinished);
     return view;
 }
 
 void PortalWebItem::viewDidLoad()
 {
-    if (!url_.isValid() || url_.isEmpty())
-        return;
     // A help centre's links are the site's to name: only web pages open here, never
-    // scripts or local files.
-    const QString scheme = url_.scheme().toLower();
-    if (scheme != u"https" && scheme != u"http")
+    // scripts or local files, and only those of the site itself.
+    if (!isWebPage(url_))
         return;
-    // The page's profile starts without the session: the web view offers no way yet to put
-    // the saved cookies into it, so a page that needs the session asks the user to sign in.
-    web_->load(url_);
+    if (!isOnSite(url_)) {
+        openOnDesktop(url_);
+        return;
+    }
+    // The page is the user's own on the site: the session's cookies must be in the page's
+    // store before its first request.
+    web_->profile()->setCookies(siteCookies(storedSite()), this, [this] { web_->load(url_); });
+}
+
+bool PortalWebItem::decidePolicy(const QUrl &url, bool linkClicked)
+{
+    if (isOnSite(url) || url == QUrl(QStringLiteral("about:blank")))
+        return true;
+    if (linkClicked)
+        openOnDesktop(url);
+    else
+        qCInfo(lcPortals) << "a help-centre page tried to leave the site; stopped";
+    return false;
+}
+
+void PortalWebItem::pageFinished(const QUrl &url, bool ok)
+{
+    if (ok && !script_.isEmpty()) {
+        web_->runJavaScript(script_, this, [this, url, ok](const QVariant &) { emit pageLoaded(url, ok); });
+        return;
+    }
+    emit pageLoaded(url, ok);
 }

@@ -2,27 +2,62 @@
 
 #include "platform/ui/ViewController.h"
 
+#include <QList>
+#include <QNetworkCookie>
+#include <QString>
 #include <QUrl>
+
+#include <functional>
+
+class QLabel;
 
 namespace platform {
 class WebView;
 }
 
-// A web page of the help centre in an in-app browser.
+// A web page of the help centre in an in-app browser, signed in as the user: the session's
+// saved cookies of the site (and only those) are in the page's store before it loads. The
+// browser stays on the site: a link to anywhere else opens in the desktop's browser, and
+// other navigations away from the site are refused. A script, when given, runs in each page
+// the browser shows once it has loaded.
 class PortalWebItem : public platform::ViewController {
     Q_OBJECT
 public:
     // An invalid address opens the browser without a page.
-    explicit PortalWebItem(const QUrl &url, QObject *parent = nullptr);
+    explicit PortalWebItem(const QUrl &url, const QString &script = {}, QObject *parent = nullptr);
 
     QUrl url() const { return url_; }
+    QString script() const { return script_; }
     platform::WebView *webView() const { return web_; }
+
+    // Whether url lies on the signed-in site (same scheme, host and port). Without a stored
+    // site, nothing does.
+    static bool isOnSite(const QUrl &url);
+    // The saved cookies that belong to the host of site.
+    static QList<QNetworkCookie> siteCookies(const QUrl &site);
+
+    // Decides a navigation of the page (false cancels it).
+    bool decidePolicy(const QUrl &url, bool linkClicked);
+
+    // Hands an address to the desktop's browser. Replaceable so tests can record instead;
+    // an empty opener restores the desktop's.
+    using DesktopOpener = std::function<bool(const QUrl &url)>;
+    static void setDesktopOpener(DesktopOpener opener);
+    static bool openOnDesktop(const QUrl &url);
+
+signals:
+    // A page of the browser has loaded, and the script (if any) has been handed to it.
+    void pageLoaded(const QUrl &url, bool ok);
 
 protected:
     QWidget *loadView() override;
     void viewDidLoad() override;
 
 private:
+    void pageFinished(const QUrl &url, bool ok);
+
     QUrl url_;
+    QString script_;
     platform::WebView *web_ = nullptr;
+    QLabel *unavailable_ = nullptr;
 };

@@ -40,6 +40,7 @@
 #include "site/ShellRoutes.h"
 #include "portals/AnnouncementViewController.h"
 #include "portals/HelpCenterPageScript.h"
+#include "portals/LayoutGroupAccess.h"
 #include "site/GlobalVariables.h"
 #include "ui/CustomImageView.h"
 #include "ui/ExpandableLabel.h"
@@ -601,25 +602,6 @@ PortalDataHolder highlightRow(const Json &parameters, const QString &site)
     return row;
 }
 
-// Whether the signed-in user may see a layout group.
-bool groupShown(const Json &group, const QStringList &userGroups)
-{
-    // Only a real true restricts; the names allowed are the group's texts.
-    const bool restricted = group["requireAuth"].isBool() && group["requireAuth"].boolValue();
-    const Json allowedValue = group["userGroups"];
-    if (!restricted || !allowedValue.isArray() || allowedValue.size() == 0)
-        return true;
-    // A list that names groups only in other forms still restricts: it matches nobody.
-    QStringList allowed;
-    for (const Json &name : allowedValue.elements())
-        if (name.isString())
-            allowed.append(name.stringValue());
-    for (const QString &name : userGroups)
-        if (allowed.contains(name, Qt::CaseSensitive))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void Portals::buildLayoutRows(const Json &models, const Json &structure)
@@ -634,7 +616,7 @@ void Portals::buildLayoutRows(const Json &models, const Json &structure)
         const Json sections = group["sections"];
         if (!sections.isArray() || sections.size() == 0)
             continue;
-        if (!groupShown(group, userGroupsPermissionRefinedTheme))
+        if (!LayoutGroupAccess::isShown(group, userGroupsPermissionRefinedTheme))
             continue;
         for (const Json &section : sections.elements()) {
             const Json modules = section["modules"];

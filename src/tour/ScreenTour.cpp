@@ -19,6 +19,7 @@
 #include "details/DetailsNavigationController.h"
 #include "portals/CustomerServiceDeskPopUp.h"
 #include "portals/PortalSearchResults.h"
+#include "portals/CategoryPortalsView.h"
 #include "portals/RequestList.h"
 #include "portals/RequestTypesNavigationController.h"
 #include "portals/ServiceDeskPopUp.h"
@@ -530,6 +531,38 @@ void ScreenTour::homeTab(platform::TabBarController *tabs)
     }
     site_->clearScripts();
     reload();
+    categories(navigation);
+}
+
+void ScreenTour::categories(platform::NavigationController *navigation)
+{
+    struct Stop {
+        const char *key;
+        const char *title;
+        const char *state;
+    };
+    const std::string categoryApi = "/rest/refinedtheme-jsd/latest/client/category/";
+    site_->script("GET", categoryApi + "missing",
+                  testsite::Reply::json(R"({"category":{"id":99},"structures":[{"id":1,"children":[{"id":5}]}]})"));
+    site_->script("GET", categoryApi + "broken", testsite::Reply::html("<html><body>Internal error</body></html>", 500));
+    for (const Stop stop : {Stop{"cat1", "Getting started", "items with banner"},
+                            Stop{"cat2", "Onboarding", "layout card and items"},
+                            Stop{"missing", "Somewhere else", "no portals"}, Stop{"broken", "Broken", "failure"}}) {
+        auto *category = session_->app->screens().instantiateAs<CategoryPortalsView>(QStringLiteral("categoryPortalsView"));
+        if (!category)
+            return;
+        category->categoryLink = serverUrl_ + QStringLiteral("/plugins/servlet/desk/category/") + QString::fromLatin1(stop.key);
+        category->setTitle(QString::fromLatin1(stop.title));
+        navigation->pushViewController(category, false);
+        if (QByteArray(stop.key) == "cat1")
+            shoot(QStringLiteral("Category"), QStringLiteral("loading"));
+        waitFor([category] { return category->shownGeneration() > 0 && !category->activityIndicatorView->isAnimating(); });
+        settle(600);
+        shoot(QStringLiteral("Category"), QString::fromLatin1(stop.state));
+        navigation->popViewController(false);
+        settle();
+    }
+    site_->clearScripts();
 }
 
 bool ScreenTour::walkProfile(const Device &device, const QString &language)

@@ -16,6 +16,7 @@ class FakeSite;
 }
 
 namespace platform {
+class NavigationController;
 class UserDefaults;
 class TabBarController;
 class ViewController;
@@ -66,6 +67,7 @@ private:
     void signedIn();
     void notificationsTab(platform::TabBarController *tabs);
     void homeTab(platform::TabBarController *tabs);
+    void categories(platform::NavigationController *navigation);
     void profileTab(platform::TabBarController *tabs);
     platform::TabBarController *signInToTabs();
     void requestsTab(platform::TabBarController *tabs);

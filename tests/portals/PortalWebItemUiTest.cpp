@@ -1,7 +1,14 @@
-#include "support/SiteTest.h"
+#include "../session/RestSiteTest.h"
 
+#include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
+#include "portals/HelpCenterPageScript.h"
 #include "portals/PortalWebItem.h"
+#include "site/CookieStore.h"
+#include "support/QtPrinters.h"
+
+#include <QDateTime>
+#include <QNetworkCookie>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,13 +44,40 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
-class PortalWebItemUiTest : public SiteTest {
+class PortalWebItemUiTest : public RestSiteTest {
 protected:
     void SetUp() override
     {
         prepareHeadlessWebEngine();
-        SiteTest::SetUp();
+        RestSiteTest::SetUp();
+        storeSite(serverUrl());
+        PortalWebItem::setDesktopOpener([this](const QUrl &url) {
+            desktop.append(url);
+            return true;
+        });
     }
+
+    void TearDown() override
+    {
+        PortalWebItem::setDesktopOpener({});
+        RestSiteTest::TearDown();
+    }
+
+    // The page's answer to a script, once it has one.
+    static QVariant evaluate(platform::WebView *web, const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        QObject context;
+        web->runJavaScript(script, &context, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        waitUntil([&] { return done; }, 10000);
+        return result;
+    }
+
+    QList<QUrl> desktop;
 
     // The addresses the item's web view set out for after it loaded.
     QList<QUrl> navigations(const QUrl &url, int waitMs)
@@ -82,6 +116,67 @@ TEST_F(PortalWebItemUiTest, OnlyWebPagesOfTheHelpCentreOpen)
         SCOPED_TRACE(link.toStdString());
         EXPECT_TRUE(navigations(QUrl(link), 500).isEmpty());
     }
+    EXPECT_TRUE(desktop.isEmpty());
+
+    // A page of another site is not shown signed in: the desktop's browser opens it.
+    EXPECT_TRUE(navigations(QUrl(u"https://example.com/guide"_s), 500).isEmpty());
+    EXPECT_EQ(desktop, QList<QUrl>{QUrl(u"https://example.com/guide"_s)});
+}
+
+TEST_F(PortalWebItemUiTest, ASitePageOpensSignedInWithTheThemesChromeHiddenAndOnlyTheSitesCookies)
+{
+    site.addUser("jane", "secret");
+    const std::string session = site.createSession("jane");
+    QNetworkCookie mine(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session));
+    mine.setDomain(u"127.0.0.1"_s);
+    mine.setPath(u"/"_s);
+    QNetworkCookie foreign("tracker", "elsewhere");
+    foreign.setDomain(u"other.example"_s);
+    foreign.setPath(u"/"_s);
+    CookieStore().saveCookies({mine, foreign});
+
+    PortalWebItem item(QUrl(serverUrl() + u"/kb"_s), HelpCenterPageScript::hideThemeChrome());
+    bool loaded = false;
+    QObject context;
+    QObject::connect(&item, &PortalWebItem::pageLoaded, &context, [&](const QUrl &, bool ok) { loaded = ok; });
+    QWidget *view = item.view();
+    view->resize(390, 600);
+    view->show();
+    platform::WebView *web = item.webView();
+    if (!web || !web->isAvailable())
+        GTEST_SKIP() << "no web engine here";
+    bool finished = false;
+    QObject::connect(&item, &PortalWebItem::pageLoaded, &context, [&](const QUrl &, bool) { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000))
+        << "finished " << finished << " asked " << site.requestsTo("/kb").size() << " url "
+        << web->url().toString().toStdString() << " cookies " << web->profile()->cookies().size();
+
+    const auto asked = site.requestsTo("/kb");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.front().header("Cookie").find(std::string("JSESSIONID=") + session), std::string::npos)
+        << asked.front().header("Cookie");
+    QStringList names;
+    for (const QNetworkCookie &cookie : web->profile()->cookies())
+        names.append(QString::fromUtf8(cookie.name()));
+    EXPECT_EQ(names, QStringList{u"JSESSIONID"_s}) << "a cookie of another site stays out of the page";
+
+    // The theme's banner, switcher, layout group, footer and announcements are gone; the
+    // content stays.
+    const QString shown = evaluate(web, uR"((function () {
+        var d = function (e) { return e ? getComputedStyle(e).display : 'absent'; };
+        return [d(document.querySelector('.rw_banner')), d(document.querySelector('.rw_has_site_switcher')),
+                d(document.querySelector('.rw_layout_group')), d(document.getElementById('rw_footer')),
+                d(document.querySelector('.ext_ui__announcement')), d(document.querySelector('.ext_ui__alert')),
+                d(document.querySelector('.ext_ui__info')), d(document.querySelector('.ext_ui__warning')),
+                d(document.getElementById('content')), document.getElementById('greeting').textContent].join('|');
+    })())"_s).toString();
+    EXPECT_EQ(shown, u"none|none|none|none|none|none|none|none|block|Signed in as jane"_s);
+
+    // A link off the site opens in the desktop's browser; the page stays.
+    evaluate(web, u"document.getElementById('outside').click(); true"_s);
+    ASSERT_TRUE(waitUntil([&] { return !desktop.isEmpty(); }, 5000));
+    EXPECT_EQ(desktop, QList<QUrl>{QUrl(u"https://example.com/"_s)});
+    EXPECT_EQ(web->url(), QUrl(serverUrl() + u"/kb"_s));
 }
 
 } // namespace

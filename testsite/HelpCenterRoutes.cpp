@@ -1,0 +1,82 @@
+#include "HelpCenterRoutes.h"
+
+#include "FakeSite.h"
+
+#include <cctype>
+#include <string>
+
+namespace testsite {
+
+namespace {
+
+bool isPlainKey(const std::string &key)
+{
+    if (key.empty() || key.size() > 64)
+        return false;
+    for (const char c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
+std::string escaped(const std::string &text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// ".../client/category/<key>?loadStructures=true": the theming add-on's category.
+Reply themingCategory(const FakeSite &site, const RecordedRequest &request)
+{
+    if (!site.hasSession(request))
+        return Reply::json(R"({"message":"Client must be authenticated to access this resource."})", 401);
+    const std::string prefix = "/rest/refinedtheme-jsd/latest/client/category/";
+    const std::string key = request.decodedPath().substr(prefix.size());
+    const std::string body = isPlainKey(key) ? site.dataFor("refinedtheme/category-" + key, request) : std::string();
+    if (body.empty())
+        return Reply::json(R"({"message":"No such category."})", 404);
+    return Reply::json(body);
+}
+
+}  // namespace
+
+std::string HelpCenterRoutes::page(const std::string &path, const std::string &user)
+{
+    const std::string content = user.empty()
+        ? "<h1 id=\"content\">Log in to the help centre</h1><form id=\"login\"><input name=\"username\"></form>"
+        : "<h1 id=\"content\">Knowledge base</h1><p id=\"greeting\">Signed in as " + escaped(user)
+              + "</p><p>Articles for " + escaped(path) + "</p><a id=\"outside\" href=\"https://example.com/\">Elsewhere</a>";
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Help centre</title></head><body>"
+           "<div class=\"ext_ui_announcement ext_ui__announcement ext_ui_color_primary\">Announcement</div>"
+           "<div class=\"ext_ui_announcement ext_ui__alert\">Alert</div>"
+           "<div class=\"ext_ui_announcement ext_ui__info\">Info</div>"
+           "<div class=\"ext_ui_announcement ext_ui__warning\">Warning</div>"
+           "<div class=\"rw_banner\">Banner</div>"
+           "<div class=\"rw_has_site_switcher\">Sites</div>"
+           "<div class=\"rw_layout_group\">Layout</div>"
+           "<main>" + content + "</main>"
+           "<div id=\"rw_footer\">Footer</div>"
+           "</body></html>";
+}
+
+void HelpCenterRoutes::install(FakeSite &site)
+{
+    FakeSite *s = &site;
+    site.routePrefix("GET", "/rest/refinedtheme-jsd/latest/client/category/",
+                     [s](const RecordedRequest &r) { return themingCategory(*s, r); });
+    for (const char *prefix : {"/kb", "/servicedesk/customer/category/"})
+        site.routePrefix("GET", prefix, [s](const RecordedRequest &r) {
+            return Reply::html(page(r.decodedPath(), s->sessionUser(r)));
+        });
+}
+
+}  // namespace testsite
