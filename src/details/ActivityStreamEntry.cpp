@@ -7,6 +7,8 @@
 #include "platform/ui/NamedColors.h"
 #include "site/Bundle.h"
 
+#include <QLayout>
+
 using platform::AttributedString;
 using platform::Json;
 
@@ -30,6 +32,14 @@ QColor named(const char *name) { return platform::NamedColors::color(QString::fr
 void add(AttributedString &text, const QString &part, const std::optional<QTextCharFormat> &format = std::nullopt)
 {
     text.append(part, format.value_or(QTextCharFormat()));
+}
+
+// A line of its own stands at the tab's edge inset like the blocks' texts.
+QWidget *standalone(HistoryApprovalView *line)
+{
+    if (QLayout *layout = line->containerView()->layout())
+        layout->setContentsMargins(12, 8, 12, 8);
+    return line;
 }
 
 } // namespace
@@ -174,11 +184,11 @@ QWidget *ActivityStreamEntry::build(const Json &item, const CommentDetailView::M
         return block;
     }
     case Kind::StatusUpdate:
-        return new HistoryApprovalView(statusLine(item));
+        return standalone(new HistoryApprovalView(statusLine(item)));
     case Kind::ApprovalCreated:
-        return new HistoryApprovalView(approvalRequestedLine(item));
+        return standalone(new HistoryApprovalView(approvalRequestedLine(item)));
     case Kind::ResolutionUpdate:
-        return new HistoryApprovalView(resolutionLine(item));
+        return standalone(new HistoryApprovalView(resolutionLine(item)));
     case Kind::Unknown:
         break;
     }
