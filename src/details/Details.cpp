@@ -642,12 +642,6 @@ void Details::parseRequestActions(const Json &reqDetails, bool canEdit)
     Q_UNUSED(canEdit)
 }
 
-void Details::renderApprovalActions(const Json &approvals) { Q_UNUSED(approvals) }
-
-void Details::renderPendingApprovals(const Json &approvals) { Q_UNUSED(approvals) }
-
-void Details::renderActivityStream() {}
-
 void Details::loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue, bool approvalRowShown)
 {
     Q_UNUSED(models)

@@ -130,6 +130,16 @@ public:
     static platform::Json modelsBody(const QString &portalId, const QString &issueKey);
 
     void loadDetails(bool showSpinner);
+    // The tap on approve or decline: sends the button's own decision unless one is on its
+    // way already (the buttons are disabled until it is answered).
+    void approve(const QString &decision);
+    void sendApprovalDecision(const QString &issueKey, const QString &approvalId, const QString &decision);
+    // Ends the decision's indicator, gives the buttons back and shows the failure.
+    void approvalDecisionFailed(const std::optional<HttpErrorHandler> &error);
+    bool isDecisionInFlight() const { return decisionInFlight_; }
+    // A section title row and a separator row of the details tab, inserted at index.
+    void insertSectionTitle(int index, const QString &title);
+    void insertSeparator(int index);
     void showSegment(ScrollableSegmentedControl *control);
     void showCommentBox();
     void showNoActivityState();
@@ -203,8 +213,10 @@ private:
     void addDescriptionRow(const platform::Json &description, const QString &title, const platform::Json &request,
                            const platform::Json &issue);
     void reloadChipsLater(DetailMultiItems *chips);
+    void setDecisionButtonsEnabled(bool enabled);
 
     int generation_ = 0;
+    bool decisionInFlight_ = false;
     int spinnerLoads_ = 0;
     int refreshLoads_ = 0;
     // The left-edge drag in progress.

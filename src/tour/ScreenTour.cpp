@@ -470,12 +470,18 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
             shoot(QStringLiteral("Request details"), QStringLiteral("comment entry"));
         } else if (filled) {
             shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab"));
-            screen->scrollView->verticalScrollBar()->setValue(screen->scrollView->verticalScrollBar()->maximum());
+            QScrollBar *bar = screen->scrollView->verticalScrollBar();
+            bar->setValue(bar->maximum() / 2);
             shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab, field values"));
+            bar->setValue(bar->maximum());
+            shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab, pending approval"));
             screen->scrollView->verticalScrollBar()->setValue(0);
             screen->segmentController->setSelectedSegmentIndex(1);
-            settle();
-            shoot(QStringLiteral("Request details"), QStringLiteral("activities tab without activity"));
+            settle(300);
+            shoot(QStringLiteral("Request details"), QStringLiteral("activities tab"));
+            screen->scrollView->verticalScrollBar()->setValue(screen->scrollView->verticalScrollBar()->maximum());
+            settle(300);
+            shoot(QStringLiteral("Request details"), QStringLiteral("activities tab, end of the stream"));
         } else {
             shoot(QStringLiteral("Request details"), QStringLiteral("error page: no such request"));
         }

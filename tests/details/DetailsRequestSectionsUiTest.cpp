@@ -451,14 +451,15 @@ TEST_F(DetailsRequestPageTest, TheFilledPageOfTheSampleRequest)
 {
     RenderingDetails *details = load(QStringLiteral("DESK-1"));
     EXPECT_EQ(rows(details),
-              QStringList({text("summary") + u": Laptop does not start"_s, text("status") + u": Waiting for support"_s,
+              QStringList({text("summary") + u": Laptop does not start"_s, u"approvalAction"_s,
+                           text("status") + u": Waiting for support"_s,
                            text("creator") + u": Demo Customer"_s, text("serviceDesk") + u": Demo Desk"_s,
                            text("requestType") + u": Hardware problem"_s, text("date") + u": 01/Dec/26 9:30 AM"_s,
                            u"chips "_s + text("sharedWith") + u": Ann Lee,Bob Stone (2 shown)"_s,
                            u"chips "_s + text("organization") + u": Demo Corp (1 shown)"_s, u"web Description"_s,
                            u"Operating system: Ubuntu 24.04"_s, u"Affected users: 5"_s,
                            u"chips Labels: hardware,urgent (2 shown)"_s, u"Steps taken: Restarted it twice and unplugged the dock."_s,
-                           u"chips Device: LAP-17 (1 shown)"_s}));
+                           u"chips Device: LAP-17 (1 shown)"_s, u"waitingForApprovalView"_s}));
     const QList<DetailSingleItem *> header = rowsOf<DetailSingleItem>(details);
     EXPECT_EQ(header[2]->imageString, serverUrl() + u"/secure/useravatar?avatarId=10122&format=png&size=large"_s);
     EXPECT_EQ(header[4]->imageString,

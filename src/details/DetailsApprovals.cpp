@@ -1,0 +1,160 @@
+// The approvals of the details tab: the approve and decline buttons of the approval the
+// customer may answer, the blocks of the approvals that wait for their approvers, and the
+// decision sent to the site.
+
+#include "details/Details.h"
+
+#include "details/ApprovalAction.h"
+#include "details/ApprovalUsers.h"
+#include "details/WaitingForApprovalView.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/PaddingLabel.h"
+#include "platform/ui/StackView.h"
+#include "site/Bundle.h"
+
+#include <QPushButton>
+
+using platform::Json;
+
+namespace {
+
+QString localized(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+
+std::optional<QString> textOf(const Json &value)
+{
+    return value.string();
+}
+
+// The approver's avatar as a PNG: the format joins a query the link already has.
+std::optional<QString> approverAvatar(const Json &approver)
+{
+    const std::optional<QString> link = approver["_links"]["avatarUrls"]["48x48"].string();
+    if (!link)
+        return std::nullopt;
+    return *link + (link->contains(u'?') ? QStringLiteral("&format=png") : QStringLiteral("?format=png"));
+}
+
+} // namespace
+
+void Details::renderApprovalActions(const Json &approvals)
+{
+    const Json values = approvals["values"];
+    if (!values.isArray() || values.size() == 0)
+        return;
+    // Only the newest approval can be answered.
+    const Json last = values[values.size() - 1];
+    if (last["canAnswerApproval"].boolean() != true)
+        return;
+    // Without its id the decision would be sent to the approvals list itself.
+    const std::optional<QString> id = last["id"].string();
+    if (!id || id->isEmpty())
+        return;
+    approvalId = *id;
+    auto *bar = new ApprovalAction;
+    bar->issueId = issueKey;
+    bar->approvalId = approvalId;
+    QPointer<Details> self(this);
+    bar->approvePressedValue = [self](const QString &decision) {
+        if (self)
+            self->approve(decision);
+    };
+    // A decision still on its way from before this load keeps the new buttons waiting too.
+    bar->buttonApprove()->setEnabled(!decisionInFlight_);
+    bar->buttonDecline()->setEnabled(!decisionInFlight_);
+    approvalActionView = bar;
+}
+
+void Details::renderPendingApprovals(const Json &approvals)
+{
+    for (const Json &approval : approvals["values"].elements()) {
+        if (approval["finalDecision"].string() != QStringLiteral("pending"))
+            continue;
+        const QList<Json> approvers = approval["approvers"].elements();
+        // Nobody to wait for: nothing to show.
+        if (approvers.isEmpty())
+            continue;
+        auto *block = new WaitingForApprovalView(QStringLiteral("Approvals"),
+                                                 QString::number(approvers.size()) + QStringLiteral(" approval needed"),
+                                                 approval["name"].stringValue());
+        waitingApproveView = block;
+        for (const Json &entry : approvers) {
+            const Json approver = entry["approver"];
+            block->addArrangedSubview(new ApprovalUsers(textOf(approver["displayName"]), textOf(approver["emailAddress"]),
+                                                        textOf(entry["approverDecision"]), approverAvatar(approver)));
+        }
+        detailStackView->addArrangedSubview(block);
+    }
+}
+
+void Details::approve(const QString &decision)
+{
+    if (decisionInFlight_)
+        return;
+    decisionInFlight_ = true;
+    setDecisionButtonsEnabled(false);
+    activityIndicatorView->startAnimating();
+    sendApprovalDecision(issueKey, approvalId, decision);
+}
+
+void Details::sendApprovalDecision(const QString &issueKey, const QString &approvalId, const QString &decision)
+{
+    requestApi.answerApproval(this, issueKey, approvalId, decision)
+        .done(this,
+              [this](const Json &) {
+                  decisionInFlight_ = false;
+                  // The new answers decide whether the buttons are still offered.
+                  loadDetails(true);
+              })
+        .catchError(this, [this](const HttpErrorHandler &error) { approvalDecisionFailed(error); });
+}
+
+void Details::approvalDecisionFailed(const std::optional<HttpErrorHandler> &error)
+{
+    decisionInFlight_ = false;
+    activityIndicatorView->stopAnimating();
+    setDecisionButtonsEnabled(true);
+    if (error) {
+        errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
+        return;
+    }
+    auto *alert = new platform::AlertController(localized("unableToConnect"), QString(),
+                                                platform::AlertController::Style::Alert);
+    alert->addAction(localized("ok"), platform::AlertAction::Style::Default);
+    present(alert, true);
+}
+
+void Details::setDecisionButtonsEnabled(bool enabled)
+{
+    if (auto *bar = qobject_cast<ApprovalAction *>(approvalActionView.data())) {
+        bar->buttonApprove()->setEnabled(enabled);
+        bar->buttonDecline()->setEnabled(enabled);
+    }
+}
+
+void Details::insertSectionTitle(int index, const QString &title)
+{
+    auto *label = new platform::PaddingLabel(title);
+    label->setObjectName(QStringLiteral("sectionTitle"));
+    label->setWordWrap(true);
+    label->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 16));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("TitleTextColor")));
+    label->setPalette(palette);
+    detailStackView->insertArrangedSubview(label, index);
+}
+
+void Details::insertSeparator(int index)
+{
+    auto *line = new QWidget;
+    line->setObjectName(QStringLiteral("separator"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, platform::Color::fromHexString(QStringLiteral("#dadadb")));
+    line->setPalette(palette);
+    detailStackView->insertArrangedSubview(line, index);
+}
