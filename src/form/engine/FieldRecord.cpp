@@ -76,3 +76,5 @@ void FieldRecord::nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<
 bool FieldRecord::checkIfDynamicFieldsValid() { return true; }
 
 Json FieldRecord::fieldValues() const { return Json::object(); }
+
+void FieldRecord::presentOptionsPopUp() {}
