@@ -25,6 +25,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
+#include "portals/CategoryRowBuilder.h"
 #include "portals/PortalTableCell.h"
 #include "portals/PortalWebItem.h"
 #include "portals/PortalsLog.h"
@@ -559,29 +560,6 @@ QList<Json> portalListOf(const Json &models)
     return {};
 }
 
-// A highlight card of the layout: a picture, a text and a link.
-PortalDataHolder highlightRow(const Json &parameters, const QString &site)
-{
-    auto text = [&parameters](const char *key) { return strictText(parameters[key]); };
-    PortalDataHolder row;
-    row.portalId = QString();
-    row.projectKey = QString();
-    row.type = QStringLiteral("navhighlight");
-    row.link = text("href");
-    if (!row.link)
-        row.link = text("card-item-0-href");
-    row.projectName = text("primary-text");
-    if (!row.projectName)
-        row.projectName = text("action-text");
-    if (!row.projectName)
-        row.projectName = text("title");
-    row.logoUrl = text("image");
-    if (!row.logoUrl)
-        if (const std::optional<QString> background = text("card-item-0-bg-image"))
-            row.logoUrl = site + *background;
-    return row;
-}
-
 } // namespace
 
 void Portals::buildLayoutRows(const Json &models, const Json &structure)
@@ -608,7 +586,8 @@ void Portals::buildLayoutRows(const Json &models, const Json &structure)
                     break;
                 if (*type == u"navhighlight") {
                     const Json parameters = module["parameters"];
-                    portalArrayDataHolder.append(highlightRow(parameters.isObject() ? parameters : Json::object(), site));
+                    portalArrayDataHolder.append(
+                        CategoryRowBuilder::highlightRow(parameters.isObject() ? parameters : Json::object(), site));
                     continue;
                 }
                 if (*type == u"portals") {
