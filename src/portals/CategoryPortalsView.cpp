@@ -18,6 +18,7 @@
 #include "portals/HelpCenterPageScript.h"
 #include "portals/LayoutGroupAccess.h"
 #include "portals/PortalTableCell.h"
+#include "portals/Portals.h"
 #include "portals/PortalWebItem.h"
 #include "portals/PortalsLog.h"
 #include "portals/RequestList.h"
@@ -34,46 +35,12 @@ using platform::Json;
 
 namespace {
 
-const QString kCategoryPath = QStringLiteral("/plugins/servlet/desk/category/");
-
 QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
 std::optional<QString> strictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
 // An object with members or an array with elements; anything else has none.
 bool hasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
-
-enum class RowKind { Link, Heading, Category, Web, Portal };
-
-// The look of a row; a tap decides by the link first (see openRow).
-RowKind rowKind(const PortalDataHolder &row)
-{
-    const QString type = row.type.value_or(QString());
-    const QString link = row.link.value_or(QString());
-    if (type == u"LINK")
-        return RowKind::Link;
-    if (link.contains(kCategoryPath))
-        return RowKind::Category;
-    if (!link.isEmpty())
-        return RowKind::Web;
-    return type == u"JSD" ? RowKind::Portal : RowKind::Heading;
-}
-
-QPixmap rowImage(const QString &name, int size) { return platform::Images::pixmap(name, QSize(size, size)); }
-
-// The portal and request type of a create link ".../portal/<id>/create/<type>".
-QPair<QString, QString> createLinkIds(const QString &link)
-{
-    QString portalId;
-    const qsizetype at = link.indexOf(QStringLiteral("portal/"));
-    if (at >= 0) {
-        const qsizetype start = at + 7;
-        const qsizetype end = link.indexOf(u'/', start);
-        if (end >= 0)
-            portalId = link.mid(start, end - start);
-    }
-    return {portalId, link.section(u'/', -1)};
-}
 
 } // namespace
 
@@ -99,8 +66,8 @@ Json CategoryPortalsView::modelsBody()
 
 QString CategoryPortalsView::categoryKey(const QString &link)
 {
-    const qsizetype at = link.lastIndexOf(kCategoryPath);
-    return at < 0 ? QString() : link.mid(at + kCategoryPath.size());
+    const qsizetype at = link.lastIndexOf(PortalTableCell::categoryPath());
+    return at < 0 ? QString() : link.mid(at + PortalTableCell::categoryPath().size());
 }
 
 QString CategoryPortalsView::siteAddress() const { return entityInfo && entityInfo->url ? *entityInfo->url : QString(); }
@@ -305,34 +272,10 @@ QWidget *CategoryPortalsView::configuredCell(const platform::IndexPath &indexPat
     if (!cell)
         cell = new PortalTableCell;
     const PortalDataHolder &row = portalArrayDataHolder.at(indexPath.row);
-    cell->portalName->setText(row.projectName.value_or(QString()));
     cell->setAccessibleName(row.projectName.value_or(QString()));
-    constexpr int image = 36;
-    constexpr int accessory = 16;
     // Every row starts from the headset, so a reused cell never shows another row's logo.
-    cell->portalImage->setImage(rowImage(QStringLiteral("headset"), image).toImage());
-    switch (rowKind(row)) {
-    case RowKind::Link:
-    case RowKind::Web:
-        cell->portalImage->setImage(rowImage(QStringLiteral("linkIcon"), image).toImage());
-        cell->setCardColor(platform::NamedColors::color(QStringLiteral("ResolvedTextInActivityColor")));
-        cell->accessoryImage->setPixmap(rowImage(QStringLiteral("linkArrowRight"), accessory));
-        break;
-    case RowKind::Heading:
-        cell->setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
-        cell->accessoryImage->clear();
-        break;
-    case RowKind::Category:
-        cell->setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
-        cell->accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessory));
-        break;
-    case RowKind::Portal:
-        cell->setCardColor(platform::NamedColors::color(QStringLiteral("MainColor")));
-        cell->accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessory));
-        break;
-    }
-    if (row.logoUrl)
-        cell->portalImage->loadImage(*row.logoUrl);
+    cell->portalImage->setImage(platform::Images::pixmap(QStringLiteral("headset"), QSize(36, 36)).toImage());
+    cell->showRow(row);
     return cell;
 }
 
@@ -354,7 +297,7 @@ platform::ViewController *CategoryPortalsView::createForm(const QString &link) c
     platform::ViewController *create = app ? app->screens().instantiate(QStringLiteral("createFields")) : nullptr;
     if (!create)
         return nullptr;
-    const auto [portalId, requestTypeId] = createLinkIds(link);
+    const auto [portalId, requestTypeId] = Portals::createLinkIds(link);
     create->setProperty("portalId", portalId);
     create->setProperty("requestTypeId", requestTypeId);
     create->setTitle(QString());
@@ -394,7 +337,7 @@ void CategoryPortalsView::openRow(int row)
             return;
         if (platform::ViewController *create = createForm(link))
             split->showDetailViewController(new platform::NavigationController(create));
-    } else if (link.contains(kCategoryPath)) {
+    } else if (link.contains(PortalTableCell::categoryPath())) {
         mark();
         if (platform::NavigationController *navigation = navigationController())
             if (platform::ViewController *category = subCategory(data, true))
@@ -423,7 +366,7 @@ void CategoryPortalsView::openRowOnPhone(int row)
     if (link.contains(QStringLiteral("/create/"))) {
         if (platform::ViewController *create = createForm(link))
             navigation->pushViewController(create, true);
-    } else if (link.contains(kCategoryPath)) {
+    } else if (link.contains(PortalTableCell::categoryPath())) {
         if (platform::ViewController *category = subCategory(data, false))
             navigation->pushViewController(category, true);
     } else if (!link.isEmpty()) {

@@ -46,7 +46,7 @@ void CategoryRowBuilder::buildRowsFromLayout(const Json &models, const Json &cat
                 if (!type)
                     continue;
                 if (*type == u"navhighlight") {
-                    rows.append(highlightRow(module["parameters"]));
+                    rows.append(highlightRow(module["parameters"], site_));
                 } else if (*type == u"portals") {
                     appendCategoryRows(models, categoryId, structures, false, std::nullopt);
                 } else if (*type == u"navcontent" || *type == u"navcards") {
@@ -152,7 +152,7 @@ PortalDataHolder CategoryRowBuilder::itemRow(const Json &item, const std::option
     return row;
 }
 
-PortalDataHolder CategoryRowBuilder::highlightRow(const Json &parameters) const
+PortalDataHolder CategoryRowBuilder::highlightRow(const Json &parameters, const QString &site)
 {
     auto text = [&parameters](const char *key) { return strictText(parameters[key]); };
     PortalDataHolder row;
@@ -167,7 +167,7 @@ PortalDataHolder CategoryRowBuilder::highlightRow(const Json &parameters) const
     row.logoUrl = text("image");
     if (!row.logoUrl)
         if (const std::optional<QString> background = text("card-item-0-bg-image"))
-            row.logoUrl = site_ + *background;
+            row.logoUrl = site + *background;
     row.link = text("href");
     if (!row.link)
         row.link = text("card-item-0-href");

@@ -44,7 +44,9 @@ public:
     // One row of an item of the tree; matched is the portal of the models whose id is the
     // item's key, if any.
     PortalDataHolder itemRow(const platform::Json &item, const std::optional<platform::Json> &matched) const;
-    PortalDataHolder highlightRow(const platform::Json &parameters) const;
+    // A highlight card of a layout (here and on the home tab): a picture, a text and a link;
+    // site is put before a background picture's site path.
+    static PortalDataHolder highlightRow(const platform::Json &parameters, const QString &site);
 
 private:
     QString site_;

@@ -487,8 +487,6 @@ void PortalSearchResults::descriptionSizeChanged(ReadMoreTextView *view, const p
     RequestListDataHolder &row = requestListArrayDataHolder[indexPath.row];
     if (!view->shouldTrim())
         row.collapsed = false;
-    else if (row.collapsed)
-        row.collapsed = true;
     tableView->updateRowHeights();
 }
 

@@ -1,7 +1,9 @@
 #include "portals/PortalTableCell.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
+#include "site/PortalDataHolder.h"
 #include "ui/CustomImageView.h"
 
 #include <QHBoxLayout>
@@ -12,6 +14,30 @@
 namespace {
 constexpr int imageSize = 36;
 constexpr int accessorySize = 16;
+
+enum class RowKind { Link, Heading, Category, Web, Portal };
+
+// The look of a row; a tap decides by the link first (see the screens' openRow).
+RowKind rowKind(const PortalDataHolder &row)
+{
+    const QString type = row.type.value_or(QString());
+    const QString link = row.link.value_or(QString());
+    if (type == u"LINK")
+        return RowKind::Link;
+    if (link.contains(PortalTableCell::categoryPath()))
+        return RowKind::Category;
+    if (!link.isEmpty())
+        return RowKind::Web;
+    return type == u"JSD" ? RowKind::Portal : RowKind::Heading;
+}
+
+QPixmap rowImage(const QString &name, int size) { return platform::Images::pixmap(name, QSize(size, size)); }
+} // namespace
+
+const QString &PortalTableCell::categoryPath()
+{
+    static const QString path = QStringLiteral("/plugins/servlet/desk/category/");
+    return path;
 }
 
 PortalTableCell::PortalTableCell(QWidget *parent) : platform::TableViewCell(Style::Default, identifier(), parent)
@@ -58,6 +84,37 @@ PortalTableCell::PortalTableCell(QWidget *parent) : platform::TableViewCell(Styl
     stack->addWidget(content);
     setCardColor(platform::NamedColors::color(QStringLiteral("MainColor")));
     setTopLayerColor(Qt::transparent);
+}
+
+void PortalTableCell::showRow(const PortalDataHolder &row)
+{
+    portalName->setText(row.projectName.value_or(QString()));
+    switch (rowKind(row)) {
+    case RowKind::Link:
+    case RowKind::Web:
+        portalImage->setImage(rowImage(QStringLiteral("linkIcon"), imageSize).toImage());
+        setCardColor(platform::NamedColors::color(QStringLiteral("ResolvedTextInActivityColor")));
+        accessoryImage->setPixmap(rowImage(QStringLiteral("linkArrowRight"), accessorySize));
+        break;
+    case RowKind::Heading:
+        portalImage->setImage(rowImage(QStringLiteral("headset"), imageSize).toImage());
+        setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
+        accessoryImage->clear();
+        break;
+    case RowKind::Category:
+        portalImage->setImage(rowImage(QStringLiteral("headset"), imageSize).toImage());
+        setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
+        accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessorySize));
+        break;
+    case RowKind::Portal:
+        setCardColor(platform::NamedColors::color(QStringLiteral("MainColor")));
+        accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessorySize));
+        break;
+    }
+    // The picture above stays until the logo arrives; a logo that cannot be had shows the
+    // view's own placeholder.
+    if (row.logoUrl)
+        portalImage->loadImage(*row.logoUrl);
 }
 
 void PortalTableCell::setCardColor(const QColor &color)

@@ -6,6 +6,7 @@
 
 class CustomImageView;
 class QLabel;
+struct PortalDataHolder;
 
 // One row of the home tab: a rounded coloured card with the portal's picture, its name and
 // an accessory mark. The screen decides the card's colours and images per row.
@@ -23,6 +24,12 @@ public:
     // A layer over the card, coloured while the row is the marked one on a tablet.
     QWidget *topLayerView = nullptr;
     QLabel *accessoryImage = nullptr;
+
+    // The address part that makes a row's link a category of the help centre.
+    static const QString &categoryPath();
+
+    // Name, card colour, pictures and logo of a row of the home tab or a category screen.
+    void showRow(const PortalDataHolder &row);
 
     void setCardColor(const QColor &color);
     QColor cardColor() const { return card_; }

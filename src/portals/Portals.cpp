@@ -25,6 +25,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
+#include "portals/CategoryRowBuilder.h"
 #include "portals/PortalTableCell.h"
 #include "portals/PortalWebItem.h"
 #include "portals/PortalsLog.h"
@@ -60,7 +61,6 @@ namespace {
 const QString kSiteKey = QStringLiteral("refinedThemeSiteSelected");
 const QString kSiteName = QStringLiteral("refinedThemeSiteSelectedName");
 const QString kSharedPortalName = QStringLiteral("sharedPortalName");
-const QString kCategoryPath = QStringLiteral("/plugins/servlet/desk/category/");
 
 QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
@@ -70,25 +70,6 @@ bool hasElements(const Json &value) { return (value.isObject() || value.isArray(
 std::optional<QString> strictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
 platform::UserDefaults *defaults() { return platform::Services::current().defaults; }
-
-enum class RowKind { Link, Heading, Category, Web, Portal };
-
-RowKind rowKind(const PortalDataHolder &row)
-{
-    const QString type = row.type.value_or(QString());
-    const QString link = row.link.value_or(QString());
-    if (type == u"LINK")
-        return RowKind::Link;
-    if (link.isEmpty() && type != u"JSD")
-        return RowKind::Heading;
-    if (link.contains(kCategoryPath))
-        return RowKind::Category;
-    if (!link.isEmpty())
-        return RowKind::Web;
-    return RowKind::Portal;
-}
-
-QPixmap rowImage(const QString &name, int size) { return platform::Images::pixmap(name, QSize(size, size)); }
 
 } // namespace
 
@@ -579,29 +560,6 @@ QList<Json> portalListOf(const Json &models)
     return {};
 }
 
-// A highlight card of the layout: a picture, a text and a link.
-PortalDataHolder highlightRow(const Json &parameters, const QString &site)
-{
-    auto text = [&parameters](const char *key) { return strictText(parameters[key]); };
-    PortalDataHolder row;
-    row.portalId = QString();
-    row.projectKey = QString();
-    row.type = QStringLiteral("navhighlight");
-    row.link = text("href");
-    if (!row.link)
-        row.link = text("card-item-0-href");
-    row.projectName = text("primary-text");
-    if (!row.projectName)
-        row.projectName = text("action-text");
-    if (!row.projectName)
-        row.projectName = text("title");
-    row.logoUrl = text("image");
-    if (!row.logoUrl)
-        if (const std::optional<QString> background = text("card-item-0-bg-image"))
-            row.logoUrl = site + *background;
-    return row;
-}
-
 } // namespace
 
 void Portals::buildLayoutRows(const Json &models, const Json &structure)
@@ -628,7 +586,8 @@ void Portals::buildLayoutRows(const Json &models, const Json &structure)
                     break;
                 if (*type == u"navhighlight") {
                     const Json parameters = module["parameters"];
-                    portalArrayDataHolder.append(highlightRow(parameters.isObject() ? parameters : Json::object(), site));
+                    portalArrayDataHolder.append(
+                        CategoryRowBuilder::highlightRow(parameters.isObject() ? parameters : Json::object(), site));
                     continue;
                 }
                 if (*type == u"portals") {
@@ -1072,36 +1031,7 @@ QWidget *Portals::configuredCell(const platform::IndexPath &indexPath)
     auto *cell = qobject_cast<PortalTableCell *>(tableViewList->dequeueReusableCell(PortalTableCell::identifier()));
     if (!cell)
         cell = new PortalTableCell;
-    const PortalDataHolder &row = portalArrayDataHolder.at(indexPath.row);
-    cell->portalName->setText(row.projectName.value_or(QString()));
-    constexpr int image = 36;
-    constexpr int accessory = 16;
-    switch (rowKind(row)) {
-    case RowKind::Link:
-    case RowKind::Web:
-        cell->portalImage->setImage(rowImage(QStringLiteral("linkIcon"), image).toImage());
-        cell->setCardColor(platform::NamedColors::color(QStringLiteral("ResolvedTextInActivityColor")));
-        cell->accessoryImage->setPixmap(rowImage(QStringLiteral("linkArrowRight"), accessory));
-        break;
-    case RowKind::Heading:
-        cell->portalImage->setImage(rowImage(QStringLiteral("headset"), image).toImage());
-        cell->setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
-        cell->accessoryImage->clear();
-        break;
-    case RowKind::Category:
-        cell->portalImage->setImage(rowImage(QStringLiteral("headset"), image).toImage());
-        cell->setCardColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
-        cell->accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessory));
-        break;
-    case RowKind::Portal:
-        cell->setCardColor(platform::NamedColors::color(QStringLiteral("MainColor")));
-        cell->accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessory));
-        break;
-    }
-    // The picture above stays until the logo arrives; a logo that cannot be had shows the
-    // view's own placeholder.
-    if (row.logoUrl)
-        cell->portalImage->loadImage(*row.logoUrl);
+    cell->showRow(portalArrayDataHolder.at(indexPath.row));
     return cell;
 }
 
@@ -1157,7 +1087,7 @@ void Portals::openRow(int row)
             create->setTitle(QString());
             split->showDetailViewController(new platform::NavigationController(create));
         }
-    } else if (link.contains(kCategoryPath)) {
+    } else if (link.contains(PortalTableCell::categoryPath())) {
         mark();
         if (!app || !navigationController())
             return;
@@ -1194,7 +1124,7 @@ void Portals::openRowOnPhone(int row)
             create->setTitle(QString());
             navigation->pushViewController(create, true);
         }
-    } else if (link.contains(kCategoryPath)) {
+    } else if (link.contains(PortalTableCell::categoryPath())) {
         if (platform::ViewController *category =
                 app ? app->screens().instantiate(QStringLiteral("categoryPortalsView")) : nullptr) {
             category->setProperty("categoryLink", link);

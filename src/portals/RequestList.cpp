@@ -527,8 +527,6 @@ void RequestList::descriptionSizeChanged(ReadMoreTextView *view, const platform:
     // no toggle, but its height still changed (the cut is made at the row's final width).
     if (!view->shouldTrim())
         row.collapsed = false;
-    else if (row.collapsed)
-        row.collapsed = true;
     tableView->updateRowHeights();
 }
 

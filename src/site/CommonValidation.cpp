@@ -65,41 +65,44 @@ bool CommonValidation::gateOpen(const QList<Json> &rules) const
     return !rules.isEmpty();
 }
 
-std::optional<qint64> CommonValidation::wholeNumber(const QString &text)
+namespace {
+
+// The C notation whatever the locale, the whole text used. from_chars takes a "-" but no
+// "+"; a "+" may lead but must be followed by a digit.
+template <typename T, typename... Format>
+std::optional<T> strictNumber(const QString &text, Format... format)
 {
     const QByteArray bytes = text.toLatin1();
     if (text.isEmpty() || bytes.size() != text.size())
         return std::nullopt;
     const char *begin = bytes.constData();
     const char *end = begin + bytes.size();
-    // from_chars takes a "-" but no "+"; a sign must be followed by a digit either way.
     if (*begin == '+')
         ++begin;
     if (begin == end || *begin == '+' || (*begin == '-' && begin != bytes.constData()))
         return std::nullopt;
-    qint64 value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    T value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value, format...);
     if (ec != std::errc() || ptr != end)
         return std::nullopt;
     return value;
 }
 
+} // namespace
+
+std::optional<qint64> CommonValidation::wholeNumber(const QString &text) { return strictNumber<qint64>(text, 10); }
+
 std::optional<float> CommonValidation::singlePrecisionNumber(const QString &text)
 {
-    const QByteArray bytes = text.toLatin1();
-    if (text.isEmpty() || bytes.size() != text.size())
+    return strictNumber<float>(text, std::chars_format::general);
+}
+
+std::optional<double> CommonValidation::finiteNumber(const QString &text)
+{
+    const std::optional<double> number = strictNumber<double>(text, std::chars_format::general);
+    if (!number || !std::isfinite(*number))
         return std::nullopt;
-    const char *begin = bytes.constData();
-    const char *end = begin + bytes.size();
-    if (*begin == '+')
-        ++begin;
-    if (begin == end || *begin == '+' || (*begin == '-' && begin != bytes.constData()))
-        return std::nullopt;
-    float value = 0;
-    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
+    return number;
 }
 
 bool CommonValidation::containsLink(const QString &text)

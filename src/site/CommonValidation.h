@@ -53,6 +53,8 @@ public:
     static std::optional<qint64> wholeNumber(const QString &text);
     // A 32-bit floating-point number in C notation; the whole text must be used.
     static std::optional<float> singlePrecisionNumber(const QString &text);
+    // A double in C notation that JSON can carry: no infinity, no NaN, nothing out of range.
+    static std::optional<double> finiteNumber(const QString &text);
     // Whether a scheme address ("https://...") or a "www." address is anywhere in text.
     static bool containsLink(const QString &text);
     // Canonically equal texts (a precomposed letter equals the letter with its mark).

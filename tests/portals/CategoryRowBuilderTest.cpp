@@ -153,15 +153,15 @@ TEST(CategoryRowBuilderTest, LayoutModulesListTheCategorysItems)
 
 TEST(CategoryRowBuilderTest, HighlightCardsTakeTheirTextPictureAndLink)
 {
-    CategoryRowBuilder builder(kSite, {});
-    const PortalDataHolder full = builder.highlightRow(
-        parse(R"({"action-text":"Act","title":"T","card-item-0-bg-image":"/bg.png","card-item-0-href":"/two","href":7})"));
+    const PortalDataHolder full = CategoryRowBuilder::highlightRow(
+        parse(R"({"action-text":"Act","title":"T","card-item-0-bg-image":"/bg.png","card-item-0-href":"/two","href":7})"), kSite);
     EXPECT_EQ(full.projectName, u"Act"_s);
     EXPECT_EQ(full.logoUrl, u"https://desk.example.com/bg.png"_s);
     EXPECT_EQ(full.link, u"/two"_s) << "an href that is no text is passed over";
     EXPECT_EQ(full.portalId, QString());
 
-    const PortalDataHolder image = builder.highlightRow(parse(R"({"image":"https://cdn/x.png","card-item-0-bg-image":"/bg.png"})"));
+    const PortalDataHolder image = CategoryRowBuilder::highlightRow(
+        parse(R"({"image":"https://cdn/x.png","card-item-0-bg-image":"/bg.png"})"), kSite);
     EXPECT_EQ(image.logoUrl, u"https://cdn/x.png"_s);
     EXPECT_EQ(image.link, std::nullopt) << "a card without a link is a heading";
     EXPECT_EQ(image.projectName, std::nullopt);

@@ -3,10 +3,9 @@
 #include "form/engine/CreateFunc.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
+#include "site/CommonValidation.h"
 
 #include <QTimer>
-
-#include <charconv>
 
 using platform::Json;
 
@@ -34,22 +33,8 @@ void SelectionHandler::install(const std::shared_ptr<SelectionHandler> &handler,
 
 Json SelectionHandler::wholeNumber(const std::optional<QString> &text)
 {
-    if (!text || text->isEmpty())
-        return Json();
-    const QByteArray utf8 = text->toUtf8();
-    const char *begin = utf8.constData();
-    const char *end = begin + utf8.size();
-    // from_chars takes "-" but not "+"; a "+" must still be followed by a digit.
-    if (*begin == '+') {
-        ++begin;
-        if (begin == end || *begin == '-')
-            return Json();
-    }
-    qint64 number = 0;
-    const auto [stop, error] = std::from_chars(begin, end, number, 10);
-    if (error != std::errc() || stop != end)
-        return Json();
-    return Json(number);
+    const std::optional<qint64> number = text ? CommonValidation::wholeNumber(*text) : std::nullopt;
+    return number ? Json(*number) : Json();
 }
 
 QString SelectionHandler::titleLabel() const

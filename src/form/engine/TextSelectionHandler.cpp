@@ -2,9 +2,7 @@
 
 #include "form/engine/CreateFunc.h"
 #include "site/Bundle.h"
-
-#include <charconv>
-#include <cmath>
+#include "site/CommonValidation.h"
 
 using platform::Json;
 
@@ -32,22 +30,7 @@ QString TextSelectionHandler::extenderFieldKind() const
 
 std::optional<double> TextSelectionHandler::readNumber(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const char *begin = utf8.constData();
-    const char *end = begin + utf8.size();
-    if (begin == end)
-        return std::nullopt;
-    // from_chars reads the POSIX form whatever the locale, but refuses a leading "+".
-    if (*begin == '+') {
-        ++begin;
-        if (begin == end || *begin == '-' || *begin == '+')
-            return std::nullopt;
-    }
-    double number = 0;
-    const auto [stop, error] = std::from_chars(begin, end, number, std::chars_format::general);
-    if (error != std::errc() || stop != end || !std::isfinite(number))
-        return std::nullopt;
-    return number;
+    return CommonValidation::finiteNumber(text);
 }
 
 void TextSelectionHandler::report(const Json &value)
