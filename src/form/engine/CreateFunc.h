@@ -3,6 +3,8 @@
 #include "form/engine/EditRequestApi.h"
 #include "form/engine/FieldRecord.h"
 #include "form/engine/FieldRecordList.h"
+#include "form/engine/FieldViewArguments.h"
+#include "form/engine/FieldViewMakers.h"
 #include "platform/core/Json.h"
 #include "site/Common.h"
 #include "site/MultiSingleSelectDataHolder.h"
@@ -144,6 +146,40 @@ public:
     void clearUnreadableValue(const QString &fieldId);
     bool hasUnreadableValues() const;
     QStringList unreadableValueFieldIds() const { return unreadableValues_; }
+
+    // ---- The field view factory ----
+    // The record classes by view name; the application's by default.
+    FieldViewMakers *viewMakers = &FieldViewMakers::shared();
+    // The record of one field, chosen by its kind literal, built from its JSON and what the
+    // user gave it before, with its value handler and open action installed and its first
+    // steps run: its initial value is recorded at once (a field never scrolled to is still
+    // sent) and the server rules decide whether it starts shown. A kind that matches no
+    // row, an organisation field without organisations and a "text" field no list names
+    // give an empty record, which takes no room and reports nothing. The attachment field
+    // is placed at the end of stackView by the factory itself and kept as attachmentView;
+    // an empty record is returned in its place.
+    Record createFieldView(const FieldViewArguments &arguments);
+
+    // ---- The system fields of an edit form ----
+    // The record of one field configuration of a request being edited, chosen by its id
+    // ("summary", "description", "components", "priority", "reporter", "labels",
+    // "duedate"; any other id is a multiple-user field), built from the add-on's matching
+    // definition (equal "fieldId" as JSON: the text "10" is not the number 10) with the
+    // current value added as its default. No definition: an empty record.
+    Record createSystemFieldView(platform::ViewController *mainController, const platform::Json &configuration,
+                                 const QString &projectId, const QString &portalId, const QString &requestTypeId,
+                                 const platform::Json &currentValue, const std::optional<platform::Json> &editMetadata,
+                                 const platform::Json &fields);
+    // The one-line text record of the summary or the description, from the configuration.
+    Record createSystemTextFieldView(const platform::Json &configuration, const platform::Json &value);
+    // The priority's single select, its default {"id": value, "label": the option's label
+    // in the first "priority" entry of fields, else ""}.
+    Record createPriorityFieldView(platform::Json definition, const platform::Json &value, const QString &fieldId,
+                                   const platform::Json &fields, platform::ViewController *mainController);
+    // The due date; a current value that is no whole number of milliseconds gives no
+    // default, so an edit without a due date records none.
+    Record createDueDateFieldView(platform::Json definition, const platform::Json &value, const QString &projectId,
+                                  const QString &fieldId, platform::ViewController *mainController);
 
     // ---- Look-ups of the field view factory ----
     // The request-type field entries whose "fieldId" is the text fieldId, in list order.

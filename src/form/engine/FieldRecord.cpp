@@ -53,6 +53,8 @@ void FieldRecord::installSelection(Selection handler)
 
 void FieldRecord::applyInitialValue(bool notify) { Q_UNUSED(notify) }
 
+QString FieldRecord::shownText() const { return {}; }
+
 QWidget *FieldRecord::makeWidget()
 {
     auto *row = new QWidget;
@@ -76,3 +78,5 @@ void FieldRecord::nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<
 bool FieldRecord::checkIfDynamicFieldsValid() { return true; }
 
 Json FieldRecord::fieldValues() const { return Json::object(); }
+
+void FieldRecord::presentOptionsPopUp() {}

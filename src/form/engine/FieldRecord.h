@@ -58,6 +58,13 @@ public:
     // Takes the record's initial value; with notify false an empty one is not reported.
     // Records without an initial value of their own do nothing.
     virtual void applyInitialValue(bool notify);
+    // What the record runs when the user asks to choose (installed by the engine's
+    // factory; the flag says nothing to most kinds). Empty for kinds that open nothing.
+    std::function<void(bool)> action;
+    // Opens the record's own option pop-up; records without one do nothing.
+    virtual void presentOptionsPopUp();
+    // A picker's search context: the form's values when it was last opened.
+    platform::Json allFieldsValue;
 
     // A fault of the reported value itself (a number that does not read), shown under the
     // row whatever the add-on rules say; empty when the value is sound.
@@ -88,6 +95,9 @@ public:
     virtual bool checkIfDynamicFieldsValid();
     // The value as the condition engine reads it ("checked", "allValues", "date", ...).
     virtual platform::Json fieldValues() const;
+    // The value as the user reads it, where that differs from what the record reports (a
+    // date's "05/Mar/2025" beside its "2025-03-05"); the web form takes this text.
+    virtual QString shownText() const;
 
 signals:
     void hiddenChanged(bool hidden);

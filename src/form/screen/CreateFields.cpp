@@ -1,3 +1,4 @@
+#include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
 
 #include "platform/ui/ActivityIndicator.h"
@@ -38,6 +39,7 @@ CreateFields::CreateFields(QObject *parent) : platform::ViewController(parent)
     entityInfo = store.fetchOrCreate<UserInfo>();
     common.entityInfo = entityInfo;
     commonCreateFunc = new CreateFunc(this);
+    TextFieldMakers::install(*commonCreateFunc->viewMakers);
     errorsInCommon = new CommonErrors(this);
 }
 

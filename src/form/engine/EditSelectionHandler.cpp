@@ -1,0 +1,149 @@
+#include "form/engine/EditSelectionHandler.h"
+
+#include "form/engine/CreateFunc.h"
+
+#include <QStringList>
+
+using platform::Json;
+
+EditSelectionHandler::EditSelectionHandler(Row row, const Capture &capture) : SelectionHandler(capture), row_(row) {}
+
+void EditSelectionHandler::report(const Json &value)
+{
+    CreateFunc *form = engine();
+    if (!form)
+        return;
+    switch (row_) {
+    case Row::Text:
+        if (const auto text = value.string())
+            form->storeTextValue(*text, fieldId());
+        else
+            form->clearFieldValue(fieldId());
+        return;
+    case Row::Components: {
+        if (!value.isArray() || value.size() == 0) {
+            form->clearFieldValue(fieldId());
+            return;
+        }
+        QList<MultiSingleSelectDataHolder> options;
+        for (const Json &record : value.elements())
+            options.append(CreateFunc::optionRecordFromJson(record));
+        form->storeSelectedOptions(options, fieldId());
+        return;
+    }
+    case Row::Priority:
+        reportPriority(value);
+        return;
+    case Row::Reporter:
+        reportReporter(value);
+        return;
+    case Row::Users:
+        reportUsers(value);
+        return;
+    case Row::Labels:
+        reportLabels(value);
+        return;
+    case Row::DueDate:
+        reportDueDate(value);
+        return;
+    }
+}
+
+void EditSelectionHandler::reportPriority(const Json &value)
+{
+    CreateFunc *form = engine();
+    const std::optional<QString> option = value["value"].string();
+    if (!value.isObject() || !option) {
+        form->clearFieldValue(fieldId());
+        return;
+    }
+    form->dictionary.set(fieldId(), Json::object().set("id", Json(*option)));
+    if (form->paramArrayWithWebApi.isObject())
+        form->paramArrayWithWebApi.set(fieldId(), Json(*option));
+    if (form->valuesAssignedByUser.isObject())
+        form->valuesAssignedByUser.set(fieldId(), value);
+    form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*option}));
+    form->applyServerDynamicDependencies(fieldId(), {*option});
+}
+
+void EditSelectionHandler::reportReporter(const Json &value)
+{
+    CreateFunc *form = engine();
+    const std::optional<QString> id = value["Id"].string();
+    const QString reporter = QStringLiteral("reporter");
+    if (!value.isObject() || !id) {
+        if (form->valuesAssignedByUser.isObject())
+            form->valuesAssignedByUser.remove(fieldId());
+        form->dictionary.remove(reporter);
+        if (form->paramArrayWithWebApi.isObject())
+            form->paramArrayWithWebApi.remove(reporter);
+        form->nFeedStringFieldsValues.remove(fieldId());
+        form->applyServerDynamicDependencies(fieldId(), {});
+        return;
+    }
+    form->dictionary.set(reporter, Json(*id));
+    if (form->paramArrayWithWebApi.isObject())
+        form->paramArrayWithWebApi.set(reporter, Json(*id));
+    if (form->valuesAssignedByUser.isObject())
+        form->valuesAssignedByUser.set(fieldId(), value);
+    form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*id}));
+    form->applyServerDynamicDependencies(fieldId(), {*id});
+}
+
+void EditSelectionHandler::reportUsers(const Json &value)
+{
+    CreateFunc *form = engine();
+    if (!value.isArray() || value.size() == 0) {
+        form->clearFieldValue(fieldId());
+        return;
+    }
+    QStringList ids;
+    for (const Json &user : value.elements()) {
+        if (const auto id = user["Id"].string())
+            ids.append(*id);
+    }
+    const QString joined = ids.join(QLatin1Char(','));
+    form->dictionary.set(fieldId(), Json(joined));
+    if (form->paramArrayWithWebApi.isObject())
+        form->paramArrayWithWebApi.set(fieldId(), Json(joined));
+    if (form->valuesAssignedByUser.isObject())
+        form->valuesAssignedByUser.set(fieldId(), value);
+    form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(ids));
+    form->applyServerDynamicDependencies(fieldId(), ids);
+}
+
+void EditSelectionHandler::reportLabels(const Json &value)
+{
+    CreateFunc *form = engine();
+    if (!value.isArray() || value.size() == 0) {
+        form->clearFieldValue(fieldId());
+        return;
+    }
+    QStringList labels;
+    for (const Json &label : value.elements())
+        labels.append(label["label"].asText());
+    form->dictionary.set(fieldId(), Json::fromStringList(labels));
+    if (form->paramArrayWithWebApi.isObject())
+        form->paramArrayWithWebApi.set(fieldId(), Json::fromStringList(labels));
+    if (form->valuesAssignedByUser.isObject())
+        form->valuesAssignedByUser.set(fieldId(), value);
+    form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(labels));
+    form->applyServerDynamicDependencies(fieldId(), labels);
+}
+
+void EditSelectionHandler::reportDueDate(const Json &value)
+{
+    CreateFunc *form = engine();
+    const auto [date, shown] = dateAndShownText(value);
+    if (!date || !shown) {
+        form->clearFieldValue(fieldId());
+        return;
+    }
+    form->dictionary.set(fieldId(), Json(*date));
+    if (form->paramArrayWithWebApi.isObject())
+        form->paramArrayWithWebApi.set(fieldId(), Json(*shown));
+    if (form->valuesAssignedByUser.isObject())
+        form->valuesAssignedByUser.set(fieldId(), Json(*shown));
+    form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*date}));
+    form->applyServerDynamicDependencies(fieldId(), {*date});
+}

@@ -1,0 +1,20 @@
+#include "form/engine/FieldViewMakers.h"
+
+FieldViewMakers &FieldViewMakers::shared()
+{
+    static FieldViewMakers makers;
+    return makers;
+}
+
+void FieldViewMakers::install(const QString &view, Maker maker) { makers_.insert(view, std::move(maker)); }
+
+std::shared_ptr<FieldRecord> FieldViewMakers::make(const Request &request) const
+{
+    if (const auto found = makers_.constFind(request.view); found != makers_.constEnd() && *found) {
+        if (auto record = (*found)(request))
+            return record;
+    }
+    auto record = std::make_shared<FieldRecord>(request.fieldId, request.field, request.kind);
+    record->setRequired(request.required);
+    return record;
+}

@@ -1,0 +1,3 @@
+#include "form/engine/FormEngineLog.h"
+
+Q_LOGGING_CATEGORY(lcFormEngine, "kelvaron.form.engine")
