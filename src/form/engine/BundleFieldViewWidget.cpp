@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,13 +40,15 @@ BundleFieldViewWidget::BundleFieldViewWidget(BundleFieldView *row, QWidget *pare
     fields_->setSpacing(8);
     layout->addLayout(fields_);
 
+    // The form's rows change under the press: this widget may go with them, so the row acts
+    // once the click has finished.
     connect(add_, &QPushButton::clicked, this, [this] {
         if (row_)
-            row_->pressAdd();
+            QMetaObject::invokeMethod(row_, &BundleFieldView::pressAdd, Qt::QueuedConnection);
     });
     connect(delete_, &QPushButton::clicked, this, [this] {
         if (row_)
-            row_->pressDelete();
+            QMetaObject::invokeMethod(row_, &BundleFieldView::pressDelete, Qt::QueuedConnection);
     });
     connect(row, &BundleFieldView::buttonsChanged, this, &BundleFieldViewWidget::showButtons);
     for (const auto &subField : row->bundleStackView->records()) {

@@ -593,9 +593,10 @@ void CreateFunc::buildFieldsFromCreatemeta(platform::ViewController *mainControl
             bundleFieldCondition.set(bundleKey(bundleId), Json::object().set("sendFields", Json(true)));
             if (rows == 0) {
                 // A bundle without rows still shows its title and a way to add one.
+                const int position = stackView->count();
                 insertRowlessBundle(definition, mainController, fields, projectId, portalId, requestTypeId,
-                                    fieldId, stackView->count());
-                applyConditionsToLast(entry["conditions"], bundleId, bundleId, true, stackView->count());
+                                    fieldId, position);
+                applyConditionsToLast(entry["conditions"], bundleId, bundleId, true, position);
             }
             for (int row = 0; row < rows; ++row) {
                 const int position = stackView->count();

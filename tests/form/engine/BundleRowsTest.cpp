@@ -2,6 +2,8 @@
 
 #include "form/engine/BundleFieldView.h"
 
+#include <tuple>
+
 namespace {
 
 using platform::Json;
@@ -46,7 +48,7 @@ protected:
             const BundleFieldView *r = row(i);
             if (!r)
                 return QStringLiteral("no row at %1").arg(i);
-            out << QString(r->addButtonHidden() ? "-" : "a") + QString(r->deleteButtonHidden() ? "-" : "d");
+            out << QString(QChar(r->addButtonHidden() ? u'-' : u'a')) + QChar(r->deleteButtonHidden() ? u'-' : u'd');
         }
         return out.join(u' ');
     }

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 using platform::Json;
@@ -95,9 +97,8 @@ TEST_F(BundleRowsUiTest, AddingAndRemovingRowsWithTheRowsButtonsAsksBeforeRemovi
     EXPECT_FALSE(rows[0]->deleteButton()->isVisible());
 
     ASSERT_TRUE(UiDriver::click(rows[0]->addButton()));
-    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsOnScreen().size() == 2; }, 3000));
     rows = rowsOnScreen();
-    ASSERT_EQ(rows.size(), 2);
     for (auto *row : rows) {
         EXPECT_FALSE(row->addButton()->isVisible()) << "the bundle is full";
         EXPECT_TRUE(row->deleteButton()->isVisible());
@@ -122,7 +123,7 @@ TEST_F(BundleRowsUiTest, AddingAndRemovingRowsWithTheRowsButtonsAsksBeforeRemovi
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(alert->triggerAction(text("delete")));
     QTest::qWaitFor([&] { return engine->stackView->count() == 1; }, 3000);
-    QTest::qWait(0);
+    QTest::qWaitFor([&] { return rowsOnScreen().size() == 1; }, 3000);
     rows = rowsOnScreen();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0]->addButton()->isVisible());
@@ -138,7 +139,7 @@ TEST_F(BundleRowsUiTest, ABundleWithoutRowsShowsItsTitleAndAdd)
     EXPECT_TRUE(rows[0]->addButton()->isVisible());
     EXPECT_FALSE(rows[0]->deleteButton()->isVisible());
     ASSERT_TRUE(UiDriver::click(rows[0]->addButton()));
-    QTest::qWait(0);
+    QTest::qWaitFor([&] { return engine->stackView->count() == 1 && !engine->stackView->at(0)->kind().endsWith(QStringLiteral("NoRows")); }, 3000);
     ASSERT_EQ(engine->stackView->count(), 1);
     auto *row = qobject_cast<BundleFieldView *>(engine->stackView->at(0).get());
     ASSERT_NE(row, nullptr);

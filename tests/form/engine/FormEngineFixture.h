@@ -25,8 +25,9 @@ public:
     // A text record's default is its first value, as the text fields do.
     void applyInitialValue(bool notify) override
     {
-        if (request.defaultObject && selection)
-            setValue(platform::Json(*request.defaultObject), notify);
+        // A value is always reported; an empty one only when asked to.
+        if (request.defaultObject && selection && (notify || !request.defaultObject->isEmpty()))
+            setValue(platform::Json(*request.defaultObject), true);
     }
     bool checkIfDynamicFieldsValid() override
     {
