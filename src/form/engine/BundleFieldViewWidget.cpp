@@ -19,6 +19,8 @@ BundleFieldViewWidget::BundleFieldViewWidget(BundleFieldView *row, QWidget *pare
     layout->setSpacing(8);
 
     auto *header = new QHBoxLayout;
+    // In line with the titles of the sub-fields below.
+    header->setContentsMargins(12, 0, 12, 0);
     header->setSpacing(8);
     title_ = new QLabel(row->bundleLabel(), this);
     title_->setObjectName(QStringLiteral("bundleLabel"));
