@@ -3,7 +3,10 @@
 #include "TourListScreen.h"
 #include "TourCommentsScreen.h"
 #include "TourFieldsScreen.h"
+#include "form/engine/BundleFieldView.h"
+#include "form/engine/CreateFunc.h"
 #include "form/fields/text/DatePicker.h"
+#include "form/fields/text/TextFieldMakers.h"
 #include "form/fields/text/NumberTextField.h"
 #include "form/fields/text/TextFieldView.h"
 #include "form/fields/text/TextViewView.h"
@@ -443,6 +446,7 @@ void ScreenTour::signedIn()
     portalSearch(tabs);
     comments(tabs);
     formFields(tabs);
+    bundleRows(tabs);
 }
 
 void ScreenTour::requestDetails(platform::ViewController *presenter)
@@ -1153,4 +1157,49 @@ void ScreenTour::formFields(platform::ViewController *presenter)
     settle();
     DatePicker::setDeviceCalendar(std::nullopt, std::nullopt);
     common.entityInfo->url = signedInSite;
+}
+
+void ScreenTour::bundleRows(platform::ViewController *presenter)
+{
+    using platform::Json;
+    auto *screen = new TourFieldsScreen(text("create"));
+    auto *navigation = new platform::NavigationController(screen);
+    presenter->present(navigation, false);
+    screen->view();
+    FieldViewMakers makers;
+    TextFieldMakers::install(makers);
+    CreateFunc engine;
+    engine.viewMakers = &makers;
+    screen->records().setTableView(nullptr);
+    engine.stackView->setTableView(screen->table());
+    bool ok = false;
+    const Json description = Json::parse(R"({"fields":[
+        {"fieldId":"customfield_10100","bundledFields":{"id":7,"name":"Devices to set up","minRows":2,"maxRows":3,
+          "subfields":{"model":{"type":"input","label":{"visible":true,"value":"Model"},"required":true},
+                       "serial":{"type":"input","label":{"visible":true,"value":"Serial number"}}},
+          "layout":[{"i":"model"},{"i":"serial"}]}},
+        {"fieldId":"customfield_10101","bundledFields":{"id":8,"name":"Other people to notify",
+          "subfields":{"email":{"type":"input","label":{"visible":true,"value":"Email"}}},"layout":[{"i":"email"}]}}],
+        "fieldsCreatemeta":{}})", &ok);
+    engine.buildFieldsFromCreatemeta(screen, description, Json::array(), QStringLiteral("10000"),
+                                     QStringLiteral("1"), QStringLiteral("3"));
+    settle(300);
+    shoot(QStringLiteral("Bundle rows"), QStringLiteral("least rows, and a bundle without rows"));
+
+    if (auto *first = qobject_cast<BundleFieldView *>(engine.stackView->at(0).get())) {
+        first->bundleStackView->at(0)->setValue(Json("ThinkPad T14"));
+        first->pressAdd();
+    }
+    settle(300);
+    shoot(QStringLiteral("Bundle rows"), QStringLiteral("full: no add, remove shown"));
+
+    if (auto *second = qobject_cast<BundleFieldView *>(engine.stackView->at(1).get()))
+        second->pressDelete();
+    settle(300);
+    shoot(QStringLiteral("Bundle rows"), QStringLiteral("remove asks first"));
+    answerTopAlert();
+
+    engine.stackView->setTableView(nullptr);
+    navigation->dismiss(false);
+    settle();
 }
