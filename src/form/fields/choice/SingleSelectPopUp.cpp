@@ -25,11 +25,6 @@ QColor separatorColor()
     return shared;
 }
 
-bool holds(const std::optional<QString> &field, const QString &text)
-{
-    return field && field->contains(text, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 SingleSelectPopUp::SingleSelectPopUp(const QList<MultiSingleSelectDataHolder> &tableValue, const Json &json,
@@ -39,22 +34,37 @@ SingleSelectPopUp::SingleSelectPopUp(const QList<MultiSingleSelectDataHolder> &t
       selection(std::move(selection)), data(json.isObject() ? json : Json::array()),
       fieldId(json["fieldId"].string().value_or(QString()))
 {
+    foldTexts();
+}
+
+void SingleSelectPopUp::foldTexts()
+{
+    folded_.clear();
+    folded_.reserve(tableValue.size());
+    for (const MultiSingleSelectDataHolder &option : std::as_const(tableValue))
+        folded_.append({option.label ? option.label->toCaseFolded() : QString(),
+                        option.value ? option.value->toCaseFolded() : QString()});
+}
+
+QList<MultiSingleSelectDataHolder> SingleSelectPopUp::filtered(const QString &text)
+{
+    if (folded_.size() != tableValue.size())
+        foldTexts();
+    const QString needle = text.toCaseFolded();
+    QList<MultiSingleSelectDataHolder> found;
+    for (qsizetype i = 0; i < folded_.size(); ++i) {
+        const MultiSingleSelectDataHolder &option = tableValue.at(i);
+        // An absent text has nothing to match, not even the empty search.
+        if ((option.label && folded_.at(i).first.contains(needle))
+            || (option.value && folded_.at(i).second.contains(needle)))
+            found.append(option);
+    }
+    return found;
 }
 
 SingleSelectPopUp::~SingleSelectPopUp()
 {
     delete table_.data();
-}
-
-QList<MultiSingleSelectDataHolder> SingleSelectPopUp::matching(const QList<MultiSingleSelectDataHolder> &options,
-                                                               const QString &text)
-{
-    QList<MultiSingleSelectDataHolder> found;
-    for (const MultiSingleSelectDataHolder &option : options) {
-        if (holds(option.label, text) || holds(option.value, text))
-            found.append(option);
-    }
-    return found;
 }
 
 void SingleSelectPopUp::search(const std::optional<QString> &text)
@@ -63,7 +73,7 @@ void SingleSelectPopUp::search(const std::optional<QString> &text)
     searchResultContent.clear();
     searchActive = text.has_value();
     if (searchActive)
-        searchResultContent = matching(tableValue, *text);
+        searchResultContent = filtered(*text);
     reload();
 }
 

@@ -7,6 +7,7 @@
 #include "site/MultiSingleSelectDataHolder.h"
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
@@ -48,10 +49,10 @@ public:
     bool searchActive = false;
     QList<MultiSingleSelectDataHolder> searchResultContent;
 
-    // The options, in order, whose label holds text whatever the case, or failing that whose
-    // value does.
-    static QList<MultiSingleSelectDataHolder> matching(const QList<MultiSingleSelectDataHolder> &options,
-                                                       const QString &text);
+    // The options of tableValue, in order, whose label holds text whatever the case, or
+    // failing that whose value does. The texts are folded once, so each keystroke over a
+    // long list costs a plain scan.
+    QList<MultiSingleSelectDataHolder> filtered(const QString &text);
 
     // What the search field reports (none for an empty text): the list shows the matches.
     void search(const std::optional<QString> &text);
@@ -73,6 +74,10 @@ protected:
 
 private:
     void reload();
+    void foldTexts();
+
+    // The case-folded label and value of each option of tableValue, in order.
+    QList<QPair<QString, QString>> folded_;
 
     QPointer<platform::TableView> table_;
     SearchView *searchView_ = nullptr;

@@ -17,7 +17,7 @@ namespace {
 using platform::Json;
 
 const char *kPriority = R"({"fieldId":"priority","name":"Priority","values":[
-    {"id":"1","value":"high"},{"id":"2","value":"Medium"},{"id":"10042","value":"Low"},{"value":"Header only"}]})";
+    {"id":"1","value":"high"},{"id":"2","value":"Medium"},{"id":"10042","value":"Low"},{"name":"Header only"}]})";
 
 class SingleSelectUiTest : public ChoiceFieldsFixture {
 protected:
