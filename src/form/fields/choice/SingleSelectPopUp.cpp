@@ -2,6 +2,7 @@
 
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/TableView.h"
 #include "site/Bundle.h"
 #include "ui/SearchView.h"
@@ -83,6 +84,8 @@ QWidget *SingleSelectPopUp::loadView()
     table_ = table;
     table->setObjectName(QStringLiteral("singleSelectPopUp"));
     table->setFrameShape(QFrame::NoFrame);
+    // The list sits on the sheet's own surface, not on whatever dims the screen behind it.
+    platform::Style::setRole(table, platform::Style::Role::Screen);
     table->setSeparatorColor(separatorColor());
     table->setTableFooterView(new QWidget);
     table->setMinimumHeight(0);
