@@ -5,6 +5,8 @@
 #include "TourFieldsScreen.h"
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/CreateFunc.h"
+#include "form/fields/choice/SingleSelect.h"
+#include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/text/DatePicker.h"
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/fields/text/NumberTextField.h"
@@ -447,6 +449,7 @@ void ScreenTour::signedIn()
     comments(tabs);
     formFields(tabs);
     bundleRows(tabs);
+    choiceFields(tabs);
 }
 
 void ScreenTour::requestDetails(platform::ViewController *presenter)
@@ -1202,4 +1205,80 @@ void ScreenTour::bundleRows(platform::ViewController *presenter)
     engine.stackView->setTableView(nullptr);
     navigation->dismiss(false);
     settle();
+}
+
+void ScreenTour::choiceFields(platform::ViewController *presenter)
+{
+    using platform::Json;
+    // The add-on rules run on cloud sites only: the rows are shown as on a cloud site.
+    Common common;
+    const std::optional<QString> signedInSite = common.entityInfo->url;
+    common.entityInfo->url = cloudUrl_;
+
+    auto *screen = new TourFieldsScreen(text("create"));
+    auto *navigation = new platform::NavigationController(screen);
+    presenter->present(navigation, false);
+    screen->view();
+    FieldRecordList &rows = screen->records();
+    auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
+    auto priority = std::make_shared<SingleSelect>(
+        field(R"({"fieldId":"priority","name":"Priority","values":[{"id":"1","value":"Highest"},
+            {"id":"2","value":"High"},{"id":"3","value":"Medium"},{"id":"4","value":"Low"},{"id":"5","value":"Lowest"}]})"),
+        false, std::nullopt, std::nullopt, nullptr, false);
+    auto impact = std::make_shared<SingleSelect>(
+        field(R"({"fieldId":"customfield_10040","name":"Impact","descriptionHtml":"How many people <b>cannot work</b>.",
+            "values":[{"id":"10100","value":"One person"},{"id":"10101","value":"A team"},{"id":"10102","value":"Everyone"}],
+            "validations":[{"name":"required"}]})"),
+        false, std::nullopt, std::nullopt, nullptr, false);
+    auto untitled = std::make_shared<SingleSelect>(
+        field(R"({"fieldId":"customfield_10041","values":[{"id":"1","value":"Floor 1"},{"id":"2","value":"Floor 2"}]})"),
+        false, std::nullopt, std::nullopt, nullptr, false);
+    auto organisation = std::make_shared<SingleSelect>(
+        field(R"({"fieldId":"organizations","userOrganisations":[{"id":4,"name":"Acme Facilities"},
+            {"id":9,"name":"Acme Finance"}]})"),
+        true, std::nullopt, std::nullopt, nullptr, false);
+    const QList<std::shared_ptr<SingleSelect>> all{priority, impact, untitled, organisation};
+    for (const auto &row : all) {
+        rows.append(row);
+        row->installSelection([](const Json &) {});
+        SingleSelect *raw = row.get();
+        row->action = [raw](bool) { raw->presentOptionsPopUp(); };
+    }
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("choice fields: empty, one required"));
+
+    for (const auto &row : all)
+        row->checkIfDynamicFieldsValid();
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("choice fields: required one in error"));
+
+    priority->optionChosen(priority->arrayValues.at(1));
+    impact->optionChosen(impact->arrayValues.at(1));
+    impact->refreshDynamicValidation();
+    untitled->optionChosen(untitled->arrayValues.at(0));
+    organisation->optionChosen(organisation->arrayValues.at(0));
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("choice fields: filled, organisation shared"));
+
+    priority->presentOptionsPopUp();
+    waitFor([&] { return priority->popUp() != nullptr; }, 3000);
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("option list"));
+    if (SingleSelectPopUp *list = priority->popUp()) {
+        list->searchView()->searchBar()->setText(QStringLiteral("LOW"));
+        list->search(QStringLiteral("LOW"));
+    }
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("option list searched"));
+    answerTopAlert();
+
+    organisation->presentOptionsPopUp();
+    waitFor([&] { return organisation->popUp() != nullptr; }, 3000);
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("organisation list"));
+    answerTopAlert();
+
+    navigation->dismiss(false);
+    settle();
+    common.entityInfo->url = signedInSite;
 }

@@ -78,6 +78,7 @@ private:
     void comments(platform::ViewController *presenter);
     void formFields(platform::ViewController *presenter);
     void bundleRows(platform::ViewController *presenter);
+    void choiceFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -1,3 +1,4 @@
+#include "form/fields/choice/ChoiceFieldMakers.h"
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
 
@@ -40,6 +41,7 @@ CreateFields::CreateFields(QObject *parent) : platform::ViewController(parent)
     common.entityInfo = entityInfo;
     commonCreateFunc = new CreateFunc(this);
     TextFieldMakers::install(*commonCreateFunc->viewMakers);
+    ChoiceFieldMakers::install(*commonCreateFunc->viewMakers);
     errorsInCommon = new CommonErrors(this);
 }
 

@@ -1,0 +1,198 @@
+#include "form/fields/choice/ChoiceField.h"
+
+#include "form/fields/FieldPopUps.h"
+#include "platform/ui/AlertController.h"
+#include "site/Bundle.h"
+#include "site/Common.h"
+
+using platform::Json;
+
+namespace {
+
+// A whole-number id in decimal; with nonNegative, a negative one does not count.
+std::optional<QString> wholeNumberText(const Json &value, bool nonNegative)
+{
+    const std::optional<qint64> number = value.isInteger() ? value.integer() : std::nullopt;
+    if (!number || (nonNegative && *number < 0))
+        return std::nullopt;
+    return QString::number(*number);
+}
+
+std::optional<QString> valueOf(const Json &entry, bool nonNegative)
+{
+    if (const std::optional<QString> id = entry["id"].string())
+        return id;
+    if (const std::optional<QString> id = wholeNumberText(entry["id"], nonNegative))
+        return id;
+    if (const std::optional<QString> key = wholeNumberText(entry["key"], nonNegative))
+        return key;
+    return entry["value"].string();
+}
+
+std::optional<QString> labelOf(const Json &entry)
+{
+    if (const std::optional<QString> label = entry["label"].string())
+        return label;
+    if (const std::optional<QString> value = entry["value"].string())
+        return value;
+    return entry["name"].string();
+}
+
+} // namespace
+
+ChoiceField::ChoiceField(const Json &field, const std::optional<Json> &qrCodeURL,
+                         platform::ViewController *mainController, bool isEdit, const QString &kind)
+    : FieldRecord(field["fieldId"].string().value_or(QString()), field, kind), qrCodeURL(qrCodeURL),
+      common(Common()), mainController(mainController), isEdit(isEdit)
+{
+}
+
+ChoiceField::~ChoiceField()
+{
+    // The list's rows are this record's options: a list left open would offer a choice
+    // nobody can take any more.
+    if (!openList_)
+        return;
+    if (openList_->presentingViewController())
+        openList_->dismiss(false);
+    else
+        openList_->deleteLater(); // still waiting for its turn to be shown
+
+}
+
+QList<Json> ChoiceField::optionsOf(const Json &field)
+{
+    for (const char *key : {"values", "allowedValues", "options"}) {
+        const Json options = field[key];
+        if (options.isArray())
+            return options.elements();
+    }
+    return {};
+}
+
+MultiSingleSelectDataHolder ChoiceField::optionFrom(const Json &entry)
+{
+    MultiSingleSelectDataHolder option;
+    option.value = valueOf(entry, false);
+    option.label = labelOf(entry);
+    option.selected = entry["selected"].boolean();
+    return option;
+}
+
+std::optional<MultiSingleSelectDataHolder> ChoiceField::defaultFrom(const Json &defaultValue)
+{
+    if (!defaultValue.isObject() || defaultValue.size() == 0)
+        return std::nullopt;
+    MultiSingleSelectDataHolder option;
+    option.value = valueOf(defaultValue, true);
+    if (option.value && option.value->isEmpty())
+        return std::nullopt;
+    option.label = labelOf(defaultValue);
+    option.selected = true;
+    return option;
+}
+
+void ChoiceField::readField(const Json &field)
+{
+    fieldId = field["fieldId"].string().value_or(QString());
+    projectId = field["projectId"].string().value_or(QString());
+    portalId = field["portalId"].string().value_or(QString());
+    requestTypeId = field["requestTypeId"].string().value_or(QString());
+    fieldDescription = field["descriptionHtml"].string().value_or(QString());
+    const std::optional<bool> required = field["required"].boolean();
+    if (required && *required)
+        setRequired(true);
+    if (field.contains("defaultValue"))
+        defaultValues = field["defaultValue"];
+    titleLabel = field["name"].string().value_or(field["label"].string().value_or(QString()));
+    if (field["validations"].isArray())
+        setValidations(field["validations"].elements());
+}
+
+QString ChoiceField::shownTitle() const
+{
+    const QString title = titleLabel.value_or(QString());
+    const QString placeholder = Bundle::localized(QStringLiteral("pleaseSelect"));
+    if (hasChoice())
+        return title == placeholder ? QString() : title;
+    return title.isEmpty() ? placeholder : title;
+}
+
+void ChoiceField::judge()
+{
+    dynamicFieldCloudValidation =
+        common.validateSelection(validations.elements(), QString::number(selectedCount()), isCheckbox());
+}
+
+void ChoiceField::setValidations(const QList<Json> &rules)
+{
+    Json list = Json::array();
+    for (const Json &rule : rules)
+        list.append(rule);
+    validations = list;
+    judge();
+    for (const Json &result : std::as_const(dynamicFieldCloudValidation)) {
+        if (result["key"].stringValue() == QLatin1StringView("required"))
+            setRequired(true);
+    }
+}
+
+void ChoiceField::refreshDynamicValidation()
+{
+    if (validations.size() == 0)
+        return;
+    judge();
+    errorShown_ = CommonValidation::validationSummary(dynamicFieldCloudValidation).failures > 0;
+    emit presentationChanged();
+}
+
+void ChoiceField::choiceChanged()
+{
+    if (validations.size() == 0)
+        return;
+    judge();
+    if (errorShown_)
+        errorShown_ = CommonValidation::validationSummary(dynamicFieldCloudValidation).failures > 0;
+}
+
+void ChoiceField::requiredField(bool required)
+{
+    if (required)
+        setRequired(true);
+    requiredMark_ = required;
+    emit presentationChanged();
+}
+
+bool ChoiceField::checkIfDynamicFieldsValid()
+{
+    if (validations.size() == 0)
+        return true;
+    // The stored results are shown as they stand: the form judged them after the last change.
+    const bool failing = CommonValidation::validationSummary(dynamicFieldCloudValidation).failures > 0;
+    if (!errorShown_) {
+        errorShown_ = failing;
+        emit presentationChanged();
+    }
+    return !failing;
+}
+
+void ChoiceField::showDescription()
+{
+    if (!canPresent())
+        return;
+    presentAlert(FieldPopUps::descriptionAlert(fieldDescription), false);
+}
+
+void ChoiceField::showValidationList()
+{
+    if (!canPresent())
+        return;
+    presentAlert(FieldPopUps::validationListAlert(dynamicFieldCloudValidation), false);
+}
+
+void ChoiceField::presentAlert(platform::AlertController *alert, bool isList)
+{
+    if (isList)
+        openList_ = alert;
+    FieldPopUps::present(alert, presenter());
+}
