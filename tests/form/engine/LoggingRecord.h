@@ -28,7 +28,7 @@ public:
     }
     void requiredField(bool required) override
     {
-        log << QStringLiteral("requiredField:%1").arg(required ? "yes" : "no");
+        log << (required ? QStringLiteral("requiredField:yes") : QStringLiteral("requiredField:no"));
         mark = required;
     }
     void resetNFeedValues() override { log << QStringLiteral("resetNFeedValues"); }

@@ -156,15 +156,14 @@ TEST_F(ServerDynamicFormRulesTest, AFieldShownWhileRequiredAlwaysShowsItsMark)
     EXPECT_TRUE(dependent->mark);
     EXPECT_EQ(required(), QStringList{QStringLiteral("customfield_2")});
 
-    // Already required, hidden meanwhile, shown again by an optional rule of the changed
-    // field: it stays required and says so.
-    dependent->setHidden(true);
-    dependent->mark = false;
-    dependent->log.clear();
+    // A record built again while its field is already required, hidden as it starts, and
+    // shown by an optional rule of the changed field: it stays required and says so.
+    engine.stackView->remove(dependent);
+    const auto rebuilt = onForm(QStringLiteral("customfield_2"), true);
     engine.storeSelectedOption(option("1"), QStringLiteral("customfield_1"));
-    EXPECT_FALSE(dependent->isHidden());
+    EXPECT_FALSE(rebuilt->isHidden());
     EXPECT_EQ(required(), QStringList{QStringLiteral("customfield_2")});
-    EXPECT_TRUE(dependent->mark);
+    EXPECT_TRUE(rebuilt->mark);
 }
 
 TEST_F(ServerDynamicFormRulesTest, AnotherFieldsMatchTurnsAHideIntoAShowAndEveryKeystrokeIsQuiet)
