@@ -43,7 +43,7 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
         }
         // The rules and the data-feed fields read this map: a cleared choice must leave it.
         form->nFeedStringFieldsValues.remove(fieldId());
-        form->applyServerDynamicDependencies(fieldId(), {});
+        form->applyDynamicFormRules(fieldId(), {});
         clearExtenderValue();
         if (!isExtenderForm())
             scheduleNFeedRefresh();
@@ -80,7 +80,7 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
         }
         // Fields that depend on a cascading choice see the parent and the child it was narrowed to.
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(values));
-        form->applyServerDynamicDependencies(fieldId(), values);
+        form->applyDynamicFormRules(fieldId(), values);
         scheduleNFeedRefresh();
         return;
     }

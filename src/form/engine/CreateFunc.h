@@ -10,6 +10,7 @@
 #include "site/Common.h"
 #include "site/HttpErrorHandler.h"
 #include "site/MultiSingleSelectDataHolder.h"
+#include "site/UserPickerDataHolder.h"
 #include "site/UserInfo.h"
 
 #include <QHash>
@@ -22,6 +23,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class InsightFieldRecord;
 
 // The form engine of the create and edit screen: the form's records in order, the request
 // bodies their value handlers fill, the add-ons' dependency and condition data, and the
@@ -286,33 +289,73 @@ public:
     // Cloud sites, and a form without rules, leave the record alone.
     void applyInitialServerDependencies(const Record &record, const platform::Json &fields);
 
-    // ---- Steps the later parts of the engine provide ----
-    // Each is called where the form needs it; the defaults here do nothing (or hand back
-    // what they were given) until the step is filled.
+    // Server rules, after fieldId's value changed to the options optionIds ([] when
+    // cleared); the stores call it last. Every dependent field is judged again: its own
+    // rules naming fieldId decide first, rules naming other fields read their values in
+    // nFeedStringFieldsValues. A record is touched only when what it shows changes, so a
+    // keystroke in a text field costs no widget work. Cloud forms hold no server rules.
+    virtual void applyDynamicFormRules(const QString &fieldId, const QStringList &optionIds);
 
-    // The server rules again after fieldId's value changed (values: its values, [] when
-    // cleared); the stores call it last.
-    virtual void applyServerDynamicDependencies(const QString &fieldId, const QStringList &values);
-    // The data-feed fields that name fieldId as a parent fetch their options again.
-    virtual void refreshNFeedDependants(const QString &fieldId);
-    // A data-feed record opens its options for the form's data-feed values.
-    virtual void openNFeedOptions(const Record &record);
-    // The extender add-on's conditions over dynamicFieldCondition, after a value of an
-    // extender form changed: every field with conditions is shown or hidden again.
-    virtual void applyExtenderConditions();
     // The dependency rules of the extender add-on's footer panel, by dependent field id.
     virtual QHash<QString, QList<platform::Json>> parseExtenderConditions(const platform::Json &panel);
     // Whether an extender field (or bundle) with these conditions is hidden by the form's
     // current values.
     virtual bool isHiddenByExtenderConditions(const QList<platform::Json> &conditions);
-    // The data-feed mapping of a field record: its kind and data-feed entry.
+    // ---- Data-feed and asset-object dependencies ----
+    // The data-feed fields that name fieldId as a parent drop their choice and fetch their
+    // options again for the form's current values. Only the children of fieldId are visited.
+    virtual void refreshNFeedChildren(const QString &fieldId);
+    // The asset-object fields that reference fieldId ("customfield_" and their parent's
+    // number, exactly) lose their value.
+    void resetInsightChildren(const QString &fieldId);
+    // A data-feed record's own ask for options: it fetches them for the form's values.
+    virtual void loadNFeedOptions(const Record &record);
+    // The cloud Elements Connect fields of the add-on's item list ({"items": [...]}),
+    // appended to stackView in list order: "SELECT" items as selects, "READONLY" ones read
+    // only, other types none. A field without parents loads its options at once.
+    void applyNFeedCloudDependencies(const std::optional<platform::Json> &itemList, const QString &portalId,
+                                     const QString &projectId, const QString &requestTypeId,
+                                     platform::ViewController *mainController);
+    // The value of a cloud Elements Connect field (an option record, null when cleared):
+    // its item parameter and its data-feed value, then its children are refreshed.
+    void storeNFeedCloudValue(const platform::Json &option, const QString &itemId, const platform::Json &fieldData);
+
+    // ---- Field kinds of the add-ons ----
+    // The field's JSON with what the data-feed configuration says of it: "nFeedData" (its
+    // entry), "fieldType" (the record kind its widget calls for) and, unless the entry
+    // carries an "errorMessage", "requestTypeFieldsType" (its Jira type key). Unchanged
+    // when the configuration has no entry for fieldId.
     virtual platform::Json mapNFeedWidgetType(const std::optional<platform::Json> &configuration, const QString &fieldId,
                                               const QList<platform::Json> &requestTypeFields,
                                               const platform::Json &fieldRecord);
-    // The asset-object record of a field from its Insight configuration entry; it is given
-    // its initial server-rule decision before it is handed back.
+    // The asset-object record of a field from its Insight configuration entry: one object
+    // when "multiple" or "multi" is false, else several. Its choices go to the bodies, its
+    // searches carry the form's values; it is given its initial server-rule decision
+    // before it is handed back.
     virtual Record createInsightFieldView(const platform::Json &entry, const platform::Json &field,
                                           const platform::Json &fields);
+    // The values of an asset-object field: REST [{"key": K}...], web form "K1,K2", the
+    // data-feed map [K...]. Objects without an id or a key are not sent. Its dependants
+    // follow 0.2 s later (runDependencies), one run per change, in order.
+    void storeInsightValue(const std::optional<UserPickerDataHolder> &object, const QString &fieldId);
+    void storeInsightValues(const QList<UserPickerDataHolder> &objects, const QString &fieldId);
+    // After an asset-object change: data-feed children, asset-object children, then the
+    // server rules.
+    void runDependencies(const QString &fieldId, const QStringList &optionIds);
+    // Before an asset-object search: the form's values into the record's insightData, and
+    // the search run under the referenced field's web-form value (none without one).
+    void prepareInsightSearch(InsightFieldRecord *record, bool reference, const platform::Json &configuration);
+    // paramArrayForInsight again from the web-form body: texts as they are, lists of texts
+    // joined with ","; other values are left out.
+    void collectInsightRequestFields();
+
+    // ---- Steps the later parts of the engine provide ----
+    // Each is called where the form needs it; the defaults here do nothing until the step
+    // is filled.
+
+    // The extender add-on's conditions over dynamicFieldCondition, after a value of an
+    // extender form changed: every field with conditions is shown or hidden again.
+    virtual void applyExtenderConditions();
 
 private:
     // What a bundle's rows are built with, kept from its first row for the rows added later.
@@ -345,5 +388,28 @@ private:
     void shiftBundlesBelow(int from, const QString &bundleId, int by);
 
     QHash<QString, BundleContext> bundleContexts_;
+    // The children of each parent, read once from a dependency map (fixed once the form is
+    // built) and read again only when the map was changed since.
+    template <typename Map>
+    struct ChildIndex {
+        Map source;
+        QHash<QString, QList<platform::Json>> byParent;
+    };
+    const QList<platform::Json> &nFeedChildren(const QString &parent) const;
+    const QList<platform::Json> &insightChildren(const QString &parent) const;
+    void scheduleDependencies(const QString &fieldId, const QStringList &optionIds);
+
     QStringList unreadableValues_;
+    mutable ChildIndex<QHash<QString, std::optional<platform::Json>>> nFeedIndex_;
+    mutable ChildIndex<QHash<QString, std::optional<platform::Json>>> insightIndex_;
+    // The required mark each dependent field's record was last sent by the rules.
+    struct SentMark {
+        QPointer<FieldRecord> record;
+        bool required = false;
+    };
+    QHash<QString, SentMark> sentRequiredMarks_;
+    // Sends the record its required mark unless it already shows that one.
+    void sendRequiredMark(const Record &record, const QString &fieldId, bool required);
+    // The field's entries leave the four value maps (an edit keeps null for a sent one).
+    void forgetFieldValue(const QString &fieldId);
 };

@@ -34,7 +34,7 @@ void DateSelectionHandler::selected(const std::optional<QString> &value, const s
         if (form->valuesAssignedByUser.isObject())
             form->valuesAssignedByUser.set(fieldId(), Json(*shownText));
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*value}));
-        form->applyServerDynamicDependencies(fieldId(), {*value});
+        form->applyDynamicFormRules(fieldId(), {*value});
     } else {
         recordExtenderValue(Json(*value), extenderFieldKind());
     }

@@ -63,7 +63,7 @@ void EditSelectionHandler::reportPriority(const Json &value)
     if (form->valuesAssignedByUser.isObject())
         form->valuesAssignedByUser.set(fieldId(), value);
     form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*option}));
-    form->applyServerDynamicDependencies(fieldId(), {*option});
+    form->applyDynamicFormRules(fieldId(), {*option});
 }
 
 void EditSelectionHandler::reportReporter(const Json &value)
@@ -78,7 +78,7 @@ void EditSelectionHandler::reportReporter(const Json &value)
         if (form->paramArrayWithWebApi.isObject())
             form->paramArrayWithWebApi.remove(reporter);
         form->nFeedStringFieldsValues.remove(fieldId());
-        form->applyServerDynamicDependencies(fieldId(), {});
+        form->applyDynamicFormRules(fieldId(), {});
         return;
     }
     form->dictionary.set(reporter, Json(*id));
@@ -87,7 +87,7 @@ void EditSelectionHandler::reportReporter(const Json &value)
     if (form->valuesAssignedByUser.isObject())
         form->valuesAssignedByUser.set(fieldId(), value);
     form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*id}));
-    form->applyServerDynamicDependencies(fieldId(), {*id});
+    form->applyDynamicFormRules(fieldId(), {*id});
 }
 
 void EditSelectionHandler::reportUsers(const Json &value)
@@ -109,7 +109,7 @@ void EditSelectionHandler::reportUsers(const Json &value)
     if (form->valuesAssignedByUser.isObject())
         form->valuesAssignedByUser.set(fieldId(), value);
     form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(ids));
-    form->applyServerDynamicDependencies(fieldId(), ids);
+    form->applyDynamicFormRules(fieldId(), ids);
 }
 
 void EditSelectionHandler::reportLabels(const Json &value)
@@ -128,7 +128,7 @@ void EditSelectionHandler::reportLabels(const Json &value)
     if (form->valuesAssignedByUser.isObject())
         form->valuesAssignedByUser.set(fieldId(), value);
     form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(labels));
-    form->applyServerDynamicDependencies(fieldId(), labels);
+    form->applyDynamicFormRules(fieldId(), labels);
 }
 
 void EditSelectionHandler::reportDueDate(const Json &value)
@@ -145,5 +145,5 @@ void EditSelectionHandler::reportDueDate(const Json &value)
     if (form->valuesAssignedByUser.isObject())
         form->valuesAssignedByUser.set(fieldId(), Json(*shown));
     form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*date}));
-    form->applyServerDynamicDependencies(fieldId(), {*date});
+    form->applyDynamicFormRules(fieldId(), {*date});
 }

@@ -47,7 +47,7 @@ void LabelsSelectionHandler::selected(const std::optional<QList<LabelPickerDataH
     if (!labels || labels->isEmpty()) {
         clearExtenderValue();
         form->clearFieldValue(fieldId());
-        form->refreshNFeedDependants(fieldId());
+        form->refreshNFeedChildren(fieldId());
         refreshExtenderForm();
         return;
     }
@@ -67,11 +67,11 @@ void LabelsSelectionHandler::selected(const std::optional<QList<LabelPickerDataH
         if (form->valuesAssignedByUser.isObject())
             form->valuesAssignedByUser.set(fieldId(), kept);
         form->nFeedStringFieldsValues.set(fieldId(), list);
-        form->applyServerDynamicDependencies(fieldId(), texts);
+        form->applyDynamicFormRules(fieldId(), texts);
     } else {
         recordExtenderValue(list, QStringLiteral("labels"));
     }
     // Labels are chosen one at a time from a list: their dependants follow at once.
-    form->refreshNFeedDependants(fieldId());
+    form->refreshNFeedChildren(fieldId());
     refreshExtenderForm();
 }

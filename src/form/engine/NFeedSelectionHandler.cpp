@@ -160,7 +160,7 @@ void NFeedSelectionHandler::clear()
     if (form->paramArrayWithWebApi.isObject())
         form->paramArrayWithWebApi.remove(fieldId());
     form->nFeedStringFieldsValues.remove(fieldId());
-    form->refreshNFeedDependants(fieldId());
+    form->refreshNFeedChildren(fieldId());
 }
 
 void NFeedSelectionHandler::selectedOptions(const std::optional<QList<NFeedSelectDataHolder>> &options)
@@ -185,7 +185,7 @@ void NFeedSelectionHandler::selectedOptions(const std::optional<QList<NFeedSelec
     form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(ids));
     if (form->valuesAssignedByUser.isObject())
         form->valuesAssignedByUser.set(fieldId(), kept);
-    form->refreshNFeedDependants(fieldId());
+    form->refreshNFeedChildren(fieldId());
 }
 
 void NFeedSelectionHandler::writeOneValue(const QString &v)
@@ -242,7 +242,7 @@ void NFeedSelectionHandler::selectedOption(const std::optional<NFeedSelectDataHo
     form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({v}));
     if (form->valuesAssignedByUser.isObject())
         form->valuesAssignedByUser.set(fieldId(), optionRecordJson(*option));
-    form->refreshNFeedDependants(fieldId());
+    form->refreshNFeedChildren(fieldId());
 }
 
 void NFeedSelectionHandler::selectedIds(const QStringList &ids)
@@ -269,5 +269,5 @@ void NFeedSelectionHandler::selectedIds(const QStringList &ids)
     form->nFeedStringFieldsValues.set(fieldId(), list);
     if (form->valuesAssignedByUser.isObject())
         form->valuesAssignedByUser.set(fieldId(), list);
-    form->refreshNFeedDependants(fieldId());
+    form->refreshNFeedChildren(fieldId());
 }

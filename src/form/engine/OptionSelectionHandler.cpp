@@ -54,7 +54,7 @@ void OptionSelectionHandler::selected(const std::optional<MultiSingleSelectDataH
         if (form->valuesAssignedByUser.isObject())
             form->valuesAssignedByUser.set(fieldId(), CreateFunc::optionRecordJson(*option));
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({value}));
-        form->applyServerDynamicDependencies(fieldId(), {value});
+        form->applyDynamicFormRules(fieldId(), {value});
     } else {
         recordExtenderValue(capture().bundleView ? wholeNumber(option->value) : Json(option->label.value_or(QString())),
                             extenderFieldKind());

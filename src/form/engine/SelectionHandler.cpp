@@ -83,7 +83,7 @@ void SelectionHandler::scheduleNFeedRefresh()
         return;
     const QString id = fieldId();
     // The engine is the timer's context: a form left before the pause ends refreshes nothing.
-    const auto refresh = [form, id] { form->refreshNFeedDependants(id); };
+    const auto refresh = [form, id] { form->refreshNFeedChildren(id); };
     if (platform::Clock *clock = platform::Services::current().clock)
         clock->singleShot(kNFeedRefreshDelayMs, form, refresh);
     else

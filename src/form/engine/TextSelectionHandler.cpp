@@ -57,7 +57,7 @@ void TextSelectionHandler::storeNumber(const QString &text)
         form->clearUnreadableValue(fieldId());
     else
         form->markUnreadableValue(fieldId(), Bundle::localized(QStringLiteral("numberNotValid")));
-    form->applyServerDynamicDependencies(fieldId(), {text});
+    form->applyDynamicFormRules(fieldId(), {text});
 }
 
 void TextSelectionHandler::followDependants(const std::optional<QString> &text)

@@ -39,7 +39,7 @@ void UserSelectionHandler::selected(const std::optional<UserPickerDataHolder> &u
         if (form->valuesAssignedByUser.isObject())
             form->valuesAssignedByUser.set(fieldId(), UsersSelectionHandler::userRecordJson(*user));
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({id}));
-        form->applyServerDynamicDependencies(fieldId(), {id});
+        form->applyDynamicFormRules(fieldId(), {id});
     } else {
         recordExtenderValue(Json(*user->Id), QStringLiteral("userpicker"));
     }
@@ -62,7 +62,7 @@ void UserSelectionHandler::reporterSelected(const std::optional<UserPickerDataHo
         if (form->valuesAssignedByUser.isObject())
             form->valuesAssignedByUser.set(fieldId(), UsersSelectionHandler::userRecordJson(*user));
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({id}));
-        form->applyServerDynamicDependencies(fieldId(), {id});
+        form->applyDynamicFormRules(fieldId(), {id});
     } else {
         if (form->valuesAssignedByUser.isObject())
             form->valuesAssignedByUser.remove(fieldId());
@@ -70,7 +70,7 @@ void UserSelectionHandler::reporterSelected(const std::optional<UserPickerDataHo
         if (form->paramArrayWithWebApi.isObject())
             form->paramArrayWithWebApi.remove(QStringLiteral("reporter"));
         form->nFeedStringFieldsValues.remove(fieldId());
-        form->applyServerDynamicDependencies(fieldId(), {});
+        form->applyDynamicFormRules(fieldId(), {});
     }
     scheduleNFeedRefresh();
 }

@@ -77,7 +77,7 @@ void UsersSelectionHandler::selected(const std::optional<QList<UserPickerDataHol
             if (form->valuesAssignedByUser.isObject())
                 form->valuesAssignedByUser.set(fieldId(), kept);
             form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(ids));
-            form->applyServerDynamicDependencies(fieldId(), ids);
+            form->applyDynamicFormRules(fieldId(), ids);
         } else {
             recordExtenderValue(Json::fromStringList(ids), QStringLiteral("multiuserpicker"));
         }

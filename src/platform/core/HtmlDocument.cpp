@@ -215,6 +215,33 @@ QList<HtmlDocument::Element> HtmlDocument::elements(const QString &tag) const
     return list;
 }
 
+namespace {
+
+xmlNode *findById(xmlNode *parent, const QByteArray &id)
+{
+    for (xmlNode *child = parent ? parent->children : nullptr; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        xmlChar *value = xmlGetProp(child, reinterpret_cast<const xmlChar *>("id"));
+        const bool match = value && xmlStrcmp(value, reinterpret_cast<const xmlChar *>(id.constData())) == 0;
+        if (value)
+            xmlFree(value);
+        if (match)
+            return child;
+        if (xmlNode *inner = findById(child, id))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HtmlDocument::Element HtmlDocument::elementById(const QString &id) const
+{
+    xmlNode *node = findById(reinterpret_cast<xmlNode *>(d->doc), id.toUtf8());
+    return node ? Element(d->doc, node) : Element();
+}
+
 QByteArray HtmlDocument::bodyHtml() const
 {
     xmlNode *body = bodyOf(d->doc);
@@ -287,6 +314,18 @@ bool HtmlDocument::Element::hasAncestor(const QString &tag) const
 QByteArray HtmlDocument::Element::markup() const
 {
     return node_ ? dumpNodes(static_cast<xmlDocPtr>(doc_), static_cast<xmlNode *>(node_), false) : QByteArray();
+}
+
+QString HtmlDocument::Element::textContent() const
+{
+    auto *node = static_cast<xmlNode *>(node_);
+    if (!node)
+        return {};
+    xmlChar *raw = xmlNodeGetContent(node);
+    const QString text = raw ? QString::fromUtf8(reinterpret_cast<const char *>(raw)) : QString();
+    if (raw)
+        xmlFree(raw);
+    return text;
 }
 
 bool HtmlDocument::Element::replaceWith(const QByteArray &fragmentUtf8)

@@ -61,6 +61,8 @@ public:
         bool hasAncestor(const QString &tag) const;
         // The element and its content as the document would write them.
         QByteArray markup() const;
+        // The text of the element and everything inside it, entities decoded, tags left out.
+        QString textContent() const;
         // Puts the nodes of an HTML fragment where the element stands; the element goes.
         // False when the fragment gives no nodes (the element then stays).
         bool replaceWith(const QByteArray &fragmentUtf8);
@@ -73,6 +75,9 @@ public:
     };
     // Every element named tag (compared without case), in document order.
     QList<Element> elements(const QString &tag) const;
+    // The first element, in document order, whose "id" attribute is exactly id; a null
+    // element when there is none.
+    Element elementById(const QString &id) const;
 
 private:
     struct Impl;

@@ -49,7 +49,7 @@ public:
     };
     QList<RulesCall> rulesCalls;
 
-    void applyServerDynamicDependencies(const QString &fieldId, const QStringList &values) override
+    void applyDynamicFormRules(const QString &fieldId, const QStringList &values) override
     {
         rulesCalls.append({fieldId, values, dictionary[fieldId], nFeedStringFieldsValues[fieldId]});
     }

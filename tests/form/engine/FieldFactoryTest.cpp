@@ -61,7 +61,7 @@ public:
         r.fieldId = field["fieldId"].stringValue();
         return std::make_shared<TaggedRecord>(r);
     }
-    void openNFeedOptions(const Record &record) override { openedOptions.append(record ? record->id() : QStringLiteral("-")); }
+    void loadNFeedOptions(const Record &record) override { openedOptions.append(record ? record->id() : QStringLiteral("-")); }
 };
 
 TaggedRecord *tagged(const CreateFunc::Record &record) { return dynamic_cast<TaggedRecord *>(record.get()); }

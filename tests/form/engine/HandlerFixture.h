@@ -29,11 +29,11 @@ public:
     QList<Refresh> refreshes;
     int extenderConditionRuns = 0;
 
-    void applyServerDynamicDependencies(const QString &fieldId, const QStringList &values) override
+    void applyDynamicFormRules(const QString &fieldId, const QStringList &values) override
     {
         rulesCalls.append({fieldId, values});
     }
-    void refreshNFeedDependants(const QString &fieldId) override
+    void refreshNFeedChildren(const QString &fieldId) override
     {
         refreshes.append({fieldId, platform::Services::current().clock->now()});
     }

@@ -59,3 +59,18 @@ TEST(HtmlDocumentTest, AnElementIsReplacedByTheNodesOfAFragment)
     EXPECT_EQ(document->elements(QStringLiteral("a")).size(), 2);
     EXPECT_TRUE(HtmlDocument::Element().attribute(QStringLiteral("href")) == std::nullopt);
 }
+
+TEST(HtmlDocumentTest, AnElementIsFoundByItsExactIdAndGivesItsDecodedText)
+{
+    auto document = HtmlDocument::parse(
+        "<html><body><div id=\"Data\">no</div><section><p id=\"data\">first <b>bold</b> &amp; &quot;q&quot;</p>"
+        "<p id=\"data\">second</p></section><script id=\"raw\">{\"a\": \"<b>&amp;\"}</script></body></html>");
+    ASSERT_TRUE(document);
+    const HtmlDocument::Element first = document->elementById(QStringLiteral("data"));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.textContent(), QStringLiteral("first bold & \"q\""));
+    // Script text is taken as it stands, as a browser would.
+    EXPECT_EQ(document->elementById(QStringLiteral("raw")).textContent(), QStringLiteral("{\"a\": \"<b>&amp;\"}"));
+    EXPECT_TRUE(document->elementById(QStringLiteral("missing")).isNull());
+    EXPECT_EQ(document->elementById(QStringLiteral("missing")).textContent(), QString());
+}
