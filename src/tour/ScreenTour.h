@@ -77,6 +77,7 @@ private:
     void portalSearch(platform::ViewController *presenter);
     void comments(platform::ViewController *presenter);
     void formFields(platform::ViewController *presenter);
+    void createForm(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;
