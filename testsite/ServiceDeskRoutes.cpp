@@ -196,6 +196,42 @@ Reply requestEditConfig(const RecordedRequest &request)
     return Reply::json(answer.dump());
 }
 
+// The request-editing add-on's edit metadata of a request: the definitions of the fields
+// its customers may edit.
+Reply editCreatemeta(const FakeSite &site, const RecordedRequest &request)
+{
+    const std::string prefix = "/rest/jsdutils/1.0/issue/";
+    const std::string suffix = "/createmeta";
+    const std::string &path = request.path;
+    if (path.size() <= prefix.size() + suffix.size()
+        || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return Reply::json(R"({"errorMessage":"Not found."})", 404);
+    const std::string key = UrlText::percentDecode(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size()), false);
+    if (site.data("jsdutils/issue-" + key).empty())
+        return Reply::json(R"({"errorMessage":"Issue does not exist."})", 404);
+    return dataReply(site, "jsdutils/createmeta", request);
+}
+
+// The request-editing add-on's field configurations: for each field the body names (in the
+// body's order), the request's current value, from the request's sample file.
+Reply fieldConfigurations(const FakeSite &site, const RecordedRequest &request)
+{
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("issueKey") || !body["issueKey"].is_string() || !body.contains("fields")
+        || !body["fields"].is_array())
+        return Reply::json(R"({"errorMessage":"Name the issue and its fields."})", 400);
+    const std::string values = site.data("jsdutils/issue-" + body["issueKey"].get<std::string>());
+    if (values.empty())
+        return Reply::json(R"({"errorMessage":"Issue does not exist."})", 404);
+    const Json known = Json::parse(values, nullptr, false);
+    Json answer = Json::array();
+    for (const Json &field : body["fields"]) {
+        if (field.is_string() && known.is_object() && known.contains(field.get<std::string>()))
+            answer.push_back(known[field.get<std::string>()]);
+    }
+    return Reply::json(answer.dump());
+}
+
 // The data-feed add-on's panel page: its token for the add-on's cloud service sits in a
 // <meta> of the head, as the add-on renders it.
 Reply dataFeedPanel(const RecordedRequest &)
@@ -230,6 +266,8 @@ void ServiceDeskRoutes::install(FakeSite &site)
     site.route("POST", "/rest/servicedesk/1/customer/models", [s](const RecordedRequest &r) { return models(*s, r); });
     site.route("POST", "/servicedesk/customer/user/login", [s](const RecordedRequest &r) { return formLogin(*s, r); });
     site.routePrefix("GET", "/rest/jsdutils/1.0/request-edit-config/", requestEditConfig);
+    site.routePrefix("GET", "/rest/jsdutils/1.0/issue/", [s](const RecordedRequest &r) { return editCreatemeta(*s, r); });
+    site.route("POST", "/rest/jsdutils/1.0/issue", [s](const RecordedRequest &r) { return fieldConfigurations(*s, r); });
     site.route("GET", "/plugins/servlet/data-feed/panel", dataFeedPanel);
     site.routePrefix("GET", "/secure/attachment/", attachment);
     if (site.isCloud()) {

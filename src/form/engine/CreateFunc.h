@@ -6,16 +6,20 @@
 #include "form/engine/FieldViewArguments.h"
 #include "form/engine/FieldViewMakers.h"
 #include "platform/core/Json.h"
+#include "platform/ui/ViewController.h"
 #include "site/Common.h"
+#include "site/HttpErrorHandler.h"
 #include "site/MultiSingleSelectDataHolder.h"
 #include "site/UserInfo.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +31,8 @@
 // The form is stackView, an ordered list of records; the screen shows it in a TableView,
 // which builds widgets only for the rows on screen, so a large form is interactive as soon
 // as its records exist.
+class BundleFieldView;
+
 class CreateFunc : public QObject {
     Q_OBJECT
 public:
@@ -192,6 +198,88 @@ public:
     // the id's last "customfield_" (the whole id without one); "007" is not 7.
     static QList<platform::Json> insightEntriesMatchingFieldId(const platform::Json &entries, const QString &fieldId);
 
+    // ---- Laying out a form ----
+    // How an edit form's layout ended: nothing when it was laid out, else the failure of one
+    // of its two calls (then nothing is laid out: the portal fields' defaults would write
+    // over the request's values on save).
+    using EditFormCompletion = std::function<void(const std::optional<HttpErrorHandler> &)>;
+
+    // On server sites keeps the dependency rules of the extender add-on's footer panel of
+    // the create page (models: the "models" answer): the first panel of its key, parsed by
+    // parseExtenderConditions, replaces dynamicFormsServerParamArray. Cloud sites, and a page
+    // without that panel, leave the rules as they were.
+    void readExtenderPanels(const platform::Json &models);
+
+    // The portal fields of a request type, in list order, appended to stackView: entries
+    // not "displayed" or of the kind "unsupported" make no record but keep their place in
+    // the field index; each entry goes through the data-feed mapping and gets the screen's
+    // three ids before the factory builds it.
+    void buildRequestTypeFieldViews(platform::ViewController *mainController, const platform::Json &fields,
+                                    const std::optional<platform::Json> &nFeedConfiguration,
+                                    const platform::Json &serviceDeskFields, const platform::Json &models,
+                                    const platform::Json &insightConfiguration, const QString &portalId,
+                                    const QString &projectId, const QString &requestTypeId);
+
+    // The form of a request being edited. With an edit configuration naming fields, the
+    // request's edit metadata and field configurations are fetched together and one system
+    // field record is built per configuration, in their order; when both answers are empty,
+    // the portal fields instead. Without such a configuration the portal fields at once.
+    // completion hears how it ended, once, after the records are in stackView.
+    void buildFieldViews(const std::optional<platform::Json> &editConfiguration, const QString &issueKey,
+                         const QString &user, platform::ViewController *mainController, const platform::Json &fields,
+                         const std::optional<platform::Json> &nFeedConfiguration,
+                         const platform::Json &serviceDeskFields, const platform::Json &models,
+                         const platform::Json &insightConfiguration, const QString &portalId,
+                         const QString &projectId, const QString &requestTypeId,
+                         EditFormCompletion completion = {});
+
+    // The extender add-on's cloud form below the portal fields: each ordinary field from its
+    // create metadata definition with the add-on's entry merged in (the definition's own
+    // "allowedValues" kept, the translated or display name as its title), each bundle as its
+    // first rows; their conditions are kept and decide at once whether they show.
+    void buildFieldsFromCreatemeta(platform::ViewController *mainController,
+                                   const std::optional<platform::Json> &description, const platform::Json &fields,
+                                   const QString &projectId, const QString &portalId, const QString &requestTypeId);
+
+    // ---- Bundle rows ----
+    // One row of a bundle (definition: the add-on's "bundledFields" with "rowsAdded" and
+    // "bundleFirstViewInStackView"), inserted into stackView at position, its sub-fields
+    // built by the factory and given their blank element at the row's index.
+    void buildBundleRow(const platform::Json &definition, platform::ViewController *mainController,
+                        const platform::Json &fields, const QString &projectId, const QString &portalId,
+                        const QString &requestTypeId, const QString &extenderFieldId, int position);
+    // A row below the pressed one (in place of the stand-in of a bundle without rows).
+    void addBundleRow(BundleFieldView *row);
+    // Asks first; the row goes only when the user confirms.
+    void confirmBundleRowDeletion(BundleFieldView *row);
+    // The row and its elements of the bundle's value lists go at once.
+    void deleteBundleRow(BundleFieldView *row);
+    // The conditions showed or hid the bundle: its values are sent only while it shows.
+    void resetBundle(BundleFieldView *row);
+
+    // ---- Submitting ----
+    struct Bodies {
+        // The REST body, with the field values under "requestFieldValues" or, for an edit,
+        // "fields".
+        platform::Json rest;
+        // The portal web form's parameters.
+        platform::Json webForm;
+    };
+    // Completes both bodies and checks the form: nothing while a shown field holds a value
+    // that cannot be sent (a number that does not read), on cloud sites while a shown record
+    // (or shown sub-field of a shown bundle row) fails its add-on rules (all are asked, so
+    // each shows its message), on server sites while a field the rules made required has no
+    // web-form parameter.
+    std::optional<Bodies> validateAndCollectValues(bool isEdit);
+    // The add-ons' request properties of a cloud site, each a JSON text, into the web-form
+    // body's "requestProperties" (an empty object when none applies).
+    void addCloudAddonProperties();
+    // The temporary ids of the attachment field's uploaded items into "filetoconvert" and
+    // the field's REST member (cloud and servers newer than 4.0.0), or on an extender form
+    // its value list entry; rewritten on every call, so an item removed, a field hidden or
+    // a list without uploads leaves no id of an earlier attempt.
+    void collectAttachmentIds();
+
     // ---- Server dynamic-form rules ----
     // Decides once whether a new record starts hidden, shown or shown and required, from
     // the rules filed under its id and the parents' values in the data-feed value map.
@@ -212,6 +300,11 @@ public:
     // The extender add-on's conditions over dynamicFieldCondition, after a value of an
     // extender form changed: every field with conditions is shown or hidden again.
     virtual void applyExtenderConditions();
+    // The dependency rules of the extender add-on's footer panel, by dependent field id.
+    virtual QHash<QString, QList<platform::Json>> parseExtenderConditions(const platform::Json &panel);
+    // Whether an extender field (or bundle) with these conditions is hidden by the form's
+    // current values.
+    virtual bool isHiddenByExtenderConditions(const QList<platform::Json> &conditions);
     // The data-feed mapping of a field record: its kind and data-feed entry.
     virtual platform::Json mapNFeedWidgetType(const std::optional<platform::Json> &configuration, const QString &fieldId,
                                               const QList<platform::Json> &requestTypeFields,
@@ -222,5 +315,35 @@ public:
                                           const platform::Json &fields);
 
 private:
+    // What a bundle's rows are built with, kept from its first row for the rows added later.
+    struct BundleContext {
+        platform::Json definition;
+        QPointer<platform::ViewController> mainController;
+        platform::Json fields;
+        QString projectId;
+        QString portalId;
+        QString requestTypeId;
+        QString extenderFieldId;
+    };
+
+    // The conditions step of an extender field or bundle row laid out from firstNew on:
+    // the record of viewId among them is shown or hidden by the conditions (reset after,
+    // for bundles) and the conditions are kept under key. Malformed conditions do nothing.
+    void applyConditionsToLast(const platform::Json &conditions, const QString &viewId, const QString &key,
+                               bool reset, int firstNew);
+    void keepBundleContext(const platform::Json &definition, platform::ViewController *mainController,
+                           const platform::Json &fields, const QString &projectId, const QString &portalId,
+                           const QString &requestTypeId, const QString &extenderFieldId);
+    void installBundleActions(BundleFieldView &row);
+    void insertRowlessBundle(const platform::Json &definition, platform::ViewController *mainController,
+                             const platform::Json &fields, const QString &projectId, const QString &portalId,
+                             const QString &requestTypeId, const QString &extenderFieldId, int position);
+    // The rows of the bundle at first..first+rows-1 learn the bundle's count, first row and
+    // button states (after an add: at "maxRows" no add; after a delete: at "minRows" no delete).
+    void refreshBundleRows(const QString &bundleId, int first, int rows, bool added);
+    // The rows of other bundles from position on moved by `by`.
+    void shiftBundlesBelow(int from, const QString &bundleId, int by);
+
+    QHash<QString, BundleContext> bundleContexts_;
     QStringList unreadableValues_;
 };

@@ -1,5 +1,7 @@
 #include "form/engine/FieldViewMakers.h"
 
+#include "form/engine/AttachmentFieldRecord.h"
+
 FieldViewMakers &FieldViewMakers::shared()
 {
     static FieldViewMakers makers;
@@ -14,7 +16,11 @@ std::shared_ptr<FieldRecord> FieldViewMakers::make(const Request &request) const
         if (auto record = (*found)(request))
             return record;
     }
-    auto record = std::make_shared<FieldRecord>(request.fieldId, request.field, request.kind);
+    // The attachment field is read as one when the form is sent, whoever made it.
+    std::shared_ptr<FieldRecord> record =
+        request.view == QLatin1StringView("attachment")
+            ? std::make_shared<AttachmentFieldRecord>(request.fieldId, request.field, request.kind)
+            : std::make_shared<FieldRecord>(request.fieldId, request.field, request.kind);
     record->setRequired(request.required);
     return record;
 }

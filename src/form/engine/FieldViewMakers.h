@@ -28,6 +28,8 @@ public:
         // The kind literal the field was given.
         QString kind;
         QString fieldId;
+        // The entry's place in the request type's field list (skipped entries count).
+        int fieldIndex = 0;
         // The field's JSON as the record should read it (copies carry the added keys).
         platform::Json field;
         // What the user gave the field before, in the record's own value type; none when

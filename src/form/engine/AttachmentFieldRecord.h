@@ -1,0 +1,29 @@
+#pragma once
+
+#include "form/engine/FieldRecord.h"
+#include "site/CreateAttachmentObject.h"
+
+#include <QList>
+#include <QString>
+
+// What the form knows of its attachment field: the items in display order, each with the
+// site's temporary id once its upload succeeded, and whether the field belongs to the
+// extender add-on's form. The attachment field's own record derives from this one; the
+// engine reads nothing else of it when the form is sent.
+class AttachmentFieldRecord : public FieldRecord {
+    Q_OBJECT
+public:
+    explicit AttachmentFieldRecord(const QString &id = {}, const platform::Json &definition = {},
+                                   const QString &kind = QStringLiteral("attachment"));
+    ~AttachmentFieldRecord() override;
+
+    // The attachments in display order.
+    QList<CreateAttachmentObject> collectionViewContentArray;
+    // The field belongs to an extender form: its ids go to the extender value list.
+    bool isDynamicCloud = false;
+    // The add button's text, the field's label or name; also its title in the add-on's list.
+    QString addAttachmentButtonTitle;
+
+    // The temporary ids of the items uploaded so far, in display order.
+    QStringList temporaryIds() const;
+};

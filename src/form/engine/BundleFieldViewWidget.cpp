@@ -1,0 +1,81 @@
+#include "form/engine/BundleFieldViewWidget.h"
+
+#include "form/engine/BundleFieldView.h"
+#include "platform/ui/Style.h"
+#include "site/Bundle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+BundleFieldViewWidget::BundleFieldViewWidget(BundleFieldView *row, QWidget *parent)
+    : QWidget(parent), row_(row)
+{
+    setObjectName(QStringLiteral("bundleFieldView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(8);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    title_ = new QLabel(row->bundleLabel(), this);
+    title_->setObjectName(QStringLiteral("bundleLabel"));
+    title_->setWordWrap(true);
+    platform::Style::setRole(title_, platform::Style::Role::Subtitle);
+    header->addWidget(title_, 1);
+    add_ = new QPushButton(Bundle::localized(QStringLiteral("add")), this);
+    add_->setObjectName(QStringLiteral("addButton"));
+    platform::Style::setRole(add_, platform::Style::Role::Link);
+    header->addWidget(add_);
+    delete_ = new QPushButton(Bundle::localized(QStringLiteral("delete")), this);
+    delete_->setObjectName(QStringLiteral("deleteButton"));
+    platform::Style::setRole(delete_, platform::Style::Role::Link);
+    header->addWidget(delete_);
+    layout->addLayout(header);
+
+    fields_ = new QVBoxLayout;
+    fields_->setContentsMargins(0, 0, 0, 0);
+    fields_->setSpacing(8);
+    layout->addLayout(fields_);
+
+    connect(add_, &QPushButton::clicked, this, [this] {
+        if (row_)
+            row_->pressAdd();
+    });
+    connect(delete_, &QPushButton::clicked, this, [this] {
+        if (row_)
+            row_->pressDelete();
+    });
+    connect(row, &BundleFieldView::buttonsChanged, this, &BundleFieldViewWidget::showButtons);
+    for (const auto &subField : row->bundleStackView->records()) {
+        connect(subField.get(), &FieldRecord::hiddenChanged, this, &BundleFieldViewWidget::buildSubFields);
+        connect(subField.get(), &FieldRecord::layoutChanged, this, [this] { updateGeometry(); });
+    }
+    showButtons();
+    buildSubFields();
+}
+
+void BundleFieldViewWidget::showButtons()
+{
+    if (!row_)
+        return;
+    add_->setVisible(!row_->addButtonHidden());
+    delete_->setVisible(!row_->deleteButtonHidden());
+}
+
+void BundleFieldViewWidget::buildSubFields()
+{
+    if (!row_)
+        return;
+    while (QLayoutItem *item = fields_->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    for (const auto &subField : row_->bundleStackView->records()) {
+        if (!subField->isHidden())
+            fields_->addWidget(subField->makeWidget());
+    }
+    updateGeometry();
+}
