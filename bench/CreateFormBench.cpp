@@ -5,7 +5,6 @@
 #include "form/engine/CreateFunc.h"
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
-#include "form/screen/EngineStandIns.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
 
@@ -60,9 +59,9 @@ qint64 formOnScreen(const CreateFields::Results &results, int *liveCells)
     screen.readFormResponses(results, true);
     QApplication::processEvents();
     view->repaint();
-    const auto bodies = EngineStandIns::validateAndCollectValues(*screen.commonCreateFunc, false);
+    const auto bodies = screen.commonCreateFunc->validateAndCollectValues(false);
     const qint64 ns = timer.nsecsElapsed();
-    if (!bodies || !bodies->first["requestFieldValues"].isObject() || screen.commonCreateFunc->records().size() < 300)
+    if (!bodies || !bodies->rest["requestFieldValues"].isObject() || screen.commonCreateFunc->records().size() < 300)
         qFatal("the form was not built");
     if (liveCells)
         *liveCells = screen.scrollView->liveCellCount();

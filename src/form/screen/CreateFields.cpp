@@ -1,7 +1,6 @@
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
 
-#include "form/screen/EngineStandIns.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
@@ -454,73 +453,44 @@ void CreateFields::buildForm(const FormSources &sources)
     engine.isEdit = isEdit;
     engine.attachmentView.reset();
 
+    engine.readExtenderPanels(sources.models);
+
     if (isEdit) {
         // The request's own layout arrives with the edit configuration; the indicator does
         // not wait for it.
         const int generation = loadGeneration_;
-        common.getRequestEditConfig(this, projectId, requestTypeId)
-            .done(this, [this, generation, sources](const Json &) {
-                if (generation != loadGeneration_)
-                    return;
-                walkFormFields(sources);
-                attachmentView = commonCreateFunc->attachmentView;
-                emit formBuilt();
-            })
-            .catchError(this, [this, generation](const HttpErrorHandler &) {
+        QPointer<CreateFields> self(this);
+        const auto laidOut = [self, generation](const std::optional<HttpErrorHandler> &failure) {
+            if (!self || generation != self->loadGeneration_)
+                return;
+            self->attachmentView = self->commonCreateFunc->attachmentView;
+            if (failure)
                 // Without the request's layout no field can be edited; the user may try again.
-                if (generation == loadGeneration_)
-                    showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
-            });
+                self->showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
+            else
+                emit self->formBuilt();
+        };
+        common.getRequestEditConfig(this, projectId, requestTypeId)
+            .done(this,
+                  [this, generation, sources, laidOut](const Json &configuration) {
+                      if (generation != loadGeneration_)
+                          return;
+                      commonCreateFunc->buildFieldViews(configuration, issueKey, reporterKey, this, sources.formFields,
+                                                        std::nullopt, sources.fieldList, sources.models,
+                                                        sources.insightConfiguration, portalId, projectId,
+                                                        requestTypeId, laidOut);
+                  })
+            .catchError(this, [laidOut](const HttpErrorHandler &failure) { laidOut(failure); });
         endLoad(sources.firstLoad);
         return;
     }
-    walkFormFields(sources);
+    // Records are gathered and handed to the list at once; skipped entries keep their
+    // place in the field index.
+    engine.buildRequestTypeFieldViews(this, sources.formFields, std::nullopt, sources.fieldList, sources.models,
+                                      sources.insightConfiguration, portalId, projectId, requestTypeId);
     attachmentView = engine.attachmentView;
     endLoad(sources.firstLoad);
     emit formBuilt();
-}
-
-void CreateFields::walkFormFields(const FormSources &sources)
-{
-    CreateFunc &engine = *commonCreateFunc;
-    // Records are gathered and handed to the list at once; the attachment field places
-    // itself, so what came before it goes in first.
-    QList<CreateFunc::Record> gathered;
-    const QList<Json> entries = sources.formFields.elements();
-    const Json organisations = sources.models["reqCreate"]["userOrganisations"];
-    for (qsizetype index = 0; index < entries.size(); ++index) {
-        Json entry = entries.at(index);
-        if (!entry.isObject() || entry["displayed"].boolValue() == false)
-            continue;
-        const QString fieldType = entry["fieldType"].string().value_or(QString());
-        if (fieldType == QLatin1StringView("unsupported"))
-            continue;
-        entry.set("portalId", Json(portalId));
-        entry.set("projectId", Json(projectId));
-        entry.set("requestTypeId", Json(requestTypeId));
-        FieldViewArguments arguments;
-        arguments.mainController = this;
-        arguments.fieldType = fieldType;
-        arguments.field = entry;
-        arguments.fieldId = entry["fieldId"].string().value_or(QString());
-        arguments.fields = sources.formFields;
-        arguments.userOrganisations = organisations;
-        arguments.projectId = projectId;
-        arguments.portalId = portalId;
-        arguments.requestTypeId = requestTypeId;
-        arguments.fieldIndex = int(index);
-        arguments.insightConfiguration = sources.insightConfiguration;
-        arguments.requestTypeFieldsResponse = sources.fieldList;
-        if (fieldType == QLatin1StringView("attachment")) {
-            engine.stackView->append(gathered);
-            gathered.clear();
-        }
-        CreateFunc::Record record = engine.createFieldView(arguments);
-        // An empty record (a kind without a row) takes no room at all.
-        if (record && !(record->id().isEmpty() && record->kind().isEmpty()))
-            gathered.append(record);
-    }
-    engine.stackView->append(gathered);
 }
 
 void CreateFields::endLoad(bool firstLoad)
@@ -665,8 +635,8 @@ void CreateFields::validateAndSubmit()
 {
     if (activityIndicatorView)
         activityIndicatorView->startAnimating();
-    const std::optional<std::pair<Json, Json>> bodies =
-        EngineStandIns::validateAndCollectValues(*commonCreateFunc, isEdit);
+    commonCreateFunc->attachmentView = attachmentView;
+    const std::optional<CreateFunc::Bodies> bodies = commonCreateFunc->validateAndCollectValues(isEdit);
     if (!bodies) {
         endSubmission();
         auto *alert = new platform::AlertController(text("enterRequiredFields"), QString(),
@@ -675,7 +645,7 @@ void CreateFields::validateAndSubmit()
         present(alert, true);
         return;
     }
-    submit(bodies->first, bodies->second);
+    submit(bodies->rest, bodies->webForm);
 }
 
 void CreateFields::submit(const Json &restBody, const Json &webFormBody)

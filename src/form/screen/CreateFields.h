@@ -177,9 +177,6 @@ private:
     // The road of a form with fields: server data-feed configuration, cloud panels, or none.
     void serverRoad(const FormSources &sources);
     void cloudRoad(const FormSources &sources);
-    // One record per shown entry of the form's field list, appended to the engine's list;
-    // skipped entries keep their place in the field index.
-    void walkFormFields(const FormSources &sources);
     // A load's answer still belongs to the latest load.
     bool current(int generation) const { return generation == loadGeneration_ && loading_; }
     // The load ended: its indicator stops and a later pull may start another.
