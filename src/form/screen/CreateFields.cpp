@@ -240,7 +240,6 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
     });
     commonCreateFunc->stackView->clear();
     readModels(sources.models);
-    emit formDefinitionLoaded(sources.models, firstLoad);
 
     if (modelsFailure) {
         endLoad(firstLoad);
@@ -253,6 +252,7 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
             showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
         return;
     }
+    emit formDefinitionLoaded(sources.models, firstLoad);
     const Json fields = sources.models["reqCreate"]["fields"];
     if (!fields.isArray() || fields.size() == 0) {
         endLoad(firstLoad);

@@ -39,6 +39,8 @@ TEST_F(CreateFieldsFormLoadUiTest, TheModelsBodyNamesThePortalAndRequestTypeAsEa
         EXPECT_EQ(bodyOf(sent[0]), Json::parse(c.body));
         EXPECT_EQ(on.requestsTo("/rest/servicedeskapi/servicedesk/2/requesttype/5/field").size(), 1u);
         EXPECT_EQ(on.requestsTo("/rest/insight_servicedesk/1.0/servicedesk/portalconfig").size(), 1u);
+        navigation->dismiss(false);
+        QTest::qWait(0);
         builds = 0;
     }
 }
@@ -121,13 +123,14 @@ TEST_F(CreateFieldsFormLoadUiTest, AFormWithoutFieldsOrALoadWithoutAnswerShowsAP
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         site.clearScripts();
-        site.script("POST", kModels, c.reply, 1);
+        site.script("POST", kModels, c.reply);
         CreateFields *screen = open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text(c.message); }, 10000))
             << screen->statusMessage().toStdString();
         EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
         EXPECT_FALSE(screen->isLoading());
         countBuilds(screen);
+        site.clearScripts();
         auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
         ASSERT_TRUE(refresh);
         ASSERT_TRUE(UiDriver::click(refresh));
@@ -135,6 +138,7 @@ TEST_F(CreateFieldsFormLoadUiTest, AFormWithoutFieldsOrALoadWithoutAnswerShowsAP
         EXPECT_EQ(screen->statusMessage(), QString());
         EXPECT_FALSE(rowIds(screen).isEmpty());
         navigation->dismiss(false);
+        QTest::qWait(0);
         builds = 0;
     }
 }
@@ -149,6 +153,7 @@ TEST_F(CreateFieldsFormLoadUiTest, OverlappingLoadsBuildOneFormAndAPullDuringALo
                 1);
     CreateFields *screen = open();
     countBuilds(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModels).size() == 1; }, 10000));
     screen->loadForm(true);
     ASSERT_TRUE(waitBuilt(screen));
     QTest::qWait(900);
