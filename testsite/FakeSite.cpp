@@ -4,6 +4,7 @@
 #include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
+#include "RequestCreateRoutes.h"
 #include "RequestRoutes.h"
 #include "PortalRoutes.h"
 #include "RequestTypeRoutes.h"
@@ -275,6 +276,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     addUser("demo", "demo");
     ServiceDeskRoutes::install(*this);
     RequestRoutes::install(*this);
+    RequestCreateRoutes::install(*this);
     d->companion = std::make_unique<CompanionRoutes>(*this);
     PortalRoutes::install(*this);
     RequestTypeRoutes::install(*this);

@@ -2,6 +2,7 @@
 
 #include "AccountRoutes.h"
 #include "AvatarRoutes.h"
+#include "RequestCreateRoutes.h"
 #include "RequestListRoutes.h"
 
 #include "FakeSite.h"
@@ -80,6 +81,16 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
                 text = site.dataFor("models/portal-" + id, request);
             if (text.empty())
                 text = site.dataFor("models/portal", request);
+        } else if (name == "reqCreate") {
+            // A request type's form, by the id the portal asks about; the portal page that
+            // holds the form carries the web form's XSRF token.
+            const std::string id = optionText(body, "reqCreate", "id");
+            if (isModelName(id))
+                text = site.dataFor("models/reqCreate-" + id, request);
+            if (text.empty())
+                text = site.dataFor("models/reqCreate", request);
+            if (!text.empty())
+                answer["xsrfToken"] = RequestCreateRoutes::kXsrfToken;
         } else if (RequestListRoutes::answers(name)) {
             text = RequestListRoutes::model(site, name, request);
         } else {

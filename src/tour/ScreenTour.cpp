@@ -9,6 +9,7 @@
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/text/DatePicker.h"
 #include "form/fields/text/TextFieldMakers.h"
+#include "form/screen/CreateFields.h"
 #include "form/fields/text/NumberTextField.h"
 #include "form/fields/text/TextFieldView.h"
 #include "form/fields/text/TextViewView.h"
@@ -450,6 +451,7 @@ void ScreenTour::signedIn()
     formFields(tabs);
     bundleRows(tabs);
     choiceFields(tabs);
+    createForm(tabs);
 }
 
 void ScreenTour::requestDetails(platform::ViewController *presenter)
@@ -1079,6 +1081,45 @@ bool ScreenTour::writeIndex() const
     }
     out << "</body></html>\n";
     return true;
+}
+
+void ScreenTour::createForm(platform::ViewController *presenter)
+{
+    const std::string models = "/rest/servicedesk/1/customer/models";
+    struct Stop {
+        const char *state;
+        bool empty;
+    };
+    for (const Stop stop : {Stop{"form from the site", false}, Stop{"failure: a request type without fields", true}}) {
+        if (stop.empty)
+            site_->script("POST", models, testsite::Reply::json(R"({"reqCreate":{"projectId":10000,"fields":[]}})"), 1);
+        auto *screen = qobject_cast<CreateFields *>(session_->app->screens().instantiate(QStringLiteral("createFields")));
+        if (!screen)
+            return;
+        screen->portalId = QStringLiteral("2");
+        screen->serviceDeskId = QStringLiteral("2");
+        screen->requestTypeId = QStringLiteral("5");
+        screen->setTitle(QStringLiteral("Get IT help"));
+        auto *navigation = new platform::NavigationController(screen);
+        presenter->present(navigation, false);
+        if (!stop.empty)
+            shoot(QStringLiteral("Create form"), QStringLiteral("loading"));
+        waitFor([screen] { return !screen->isLoading(); });
+        settle(400);
+        shoot(QStringLiteral("Create form"), QString::fromLatin1(stop.state));
+        if (!stop.empty) {
+            // Sent without its summary: the site's form refuses it and so does its REST interface.
+            site_->script("POST", "/servicedesk/customer/portal/2/create/5", testsite::Reply::html("<html></html>"), 1);
+            site_->script("POST", "/rest/servicedeskapi/request",
+                          testsite::Reply::json(R"({"errorMessage":"Summary is required."})", 400), 1);
+            screen->createDataWithSender();
+            if (waitFor([this] { return platform::AlertController::topAlert(window()) != nullptr; }, 5000))
+                shoot(QStringLiteral("Create form"), QStringLiteral("alert: the site refused the request"));
+            answerTopAlert();
+        }
+        navigation->dismiss(false);
+        settle();
+    }
 }
 
 void ScreenTour::formFields(platform::ViewController *presenter)

@@ -79,6 +79,7 @@ private:
     void formFields(platform::ViewController *presenter);
     void bundleRows(platform::ViewController *presenter);
     void choiceFields(platform::ViewController *presenter);
+    void createForm(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

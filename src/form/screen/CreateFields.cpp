@@ -2,6 +2,13 @@
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
 
+#include "platform/core/PercentEncoding.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SplitViewController.h"
+#include "site/ShellRoutes.h"
+
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/BarButtonItem.h"
@@ -21,6 +28,8 @@
 #include "site/GlobalVariables.h"
 #include "ui/ReadMoreTextView.h"
 
+#include <QApplication>
+#include <QMetaObject>
 #include <QResizeEvent>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -43,10 +52,13 @@ CreateFields::CreateFields(QObject *parent) : platform::ViewController(parent)
     TextFieldMakers::install(*commonCreateFunc->viewMakers);
     ChoiceFieldMakers::install(*commonCreateFunc->viewMakers);
     errorsInCommon = new CommonErrors(this);
+    atachementupload = UploadAttachment::make(this);
 }
 
 CreateFields::~CreateFields()
 {
+    // A creation post of a screen that is gone would create a request nobody sees.
+    cancelPendingPosts();
     // The list must not ask the engine's rows for widgets while both go.
     if (scrollView)
         commonCreateFunc->stackView->setTableView(nullptr);
@@ -106,7 +118,7 @@ void CreateFields::viewWillAppear(bool animated)
             screens.first()->tabBarItem()->setTitle(text("create"));
     }
     if (createButton)
-        createButton->setEnabled(true);
+        createButton->setEnabled(!submitting_);
 }
 
 void CreateFields::viewWillLayoutSubviews()
@@ -199,29 +211,65 @@ void CreateFields::loadForm(bool firstLoad)
     if (firstLoad && activityIndicatorView)
         activityIndicatorView->startAnimating();
     const int generation = ++loadGeneration_;
-    modelApiFunc.postModels(this, std::nullopt, QStringLiteral("createFields"), createFormModelsBody())
-        .done(this,
-              [this, generation, firstLoad](const Json &models) {
-                  if (generation != loadGeneration_) {
-                      stopLoadingIndicator(firstLoad);
-                      return;
-                  }
-                  readModels(models, firstLoad);
-              })
-        .catchError(this, [this, generation, firstLoad](const HttpErrorHandler &error) {
-            stopLoadingIndicator(firstLoad);
-            if (generation != loadGeneration_)
-                return;
-            if (createButton)
-                createButton->setEnabled(true);
-            if (error.statusCode)
-                handleLoadFailure(*error.statusCode);
-        });
+    loading_ = true;
+    startFormRequests(createFormModelsBody()).done(this, [this, generation, firstLoad](const Results &results) {
+        // A later load took over; its own answers build the form.
+        if (!current(generation))
+            return;
+        readFormResponses(results, firstLoad);
+    });
 }
 
-void CreateFields::readModels(const Json &models, bool firstLoad)
+CreateFields::ResultsPromise CreateFields::startFormRequests(const Json &models)
 {
+    return RestPromise::allSettled({
+        modelApiFunc.postModels(this, std::nullopt, QStringLiteral("createFields"), models),
+        requestApi.getCreateScreenFields(this, serviceDeskId, requestTypeId),
+        requestApi.getInsightConfig(this, requestTypeId),
+    });
+}
+
+void CreateFields::readFormResponses(const Results &results, bool firstLoad)
+{
+    FormSources sources;
+    sources.firstLoad = firstLoad;
+    std::optional<HttpErrorHandler> modelsFailure;
+    Common::splitResolvedResults(results, [&](const Common::ResolvedPairs &pairs) {
+        sources.models = pairs[0].json;
+        modelsFailure = pairs[0].error;
+        sources.fieldList = pairs[1].json;
+        sources.insightConfiguration = pairs[2].json;
+    });
     commonCreateFunc->stackView->clear();
+    readModels(sources.models);
+
+    if (modelsFailure) {
+        endLoad(firstLoad);
+        if (createButton)
+            createButton->setEnabled(!submitting_);
+        if (modelsFailure->statusCode)
+            handleLoadFailure(*modelsFailure->statusCode);
+        else
+            // No answer at all (no network, a time-out): the user can still try again.
+            showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
+        return;
+    }
+    emit formDefinitionLoaded(sources.models, firstLoad);
+    const Json fields = sources.models["reqCreate"]["fields"];
+    if (!fields.isArray() || fields.size() == 0) {
+        endLoad(firstLoad);
+        showStatus(QStringLiteral("noFormFields"), QStringLiteral("notFound"));
+        return;
+    }
+    sources.formFields = fields;
+    if (Common::isCloudSite(entityInfo && entityInfo->url ? *entityInfo->url : QString()))
+        cloudRoad(sources);
+    else
+        serverRoad(sources);
+}
+
+void CreateFields::readModels(const Json &models)
+{
     if (const std::optional<QString> xsrf = models["xsrfToken"].string())
         token = *xsrf;
     const Json reqCreate = models["reqCreate"];
@@ -240,9 +288,220 @@ void CreateFields::readModels(const Json &models, bool firstLoad)
     }
     commonCreateFunc->requestTypeId = requestTypeId;
     commonCreateFunc->isEdit = isEdit;
-    // The builders place the rows; until a form has any, the load ends here.
+}
+
+QString CreateFields::dataFeedQuery(const Json &fieldList, const Json &formFields)
+{
+    QList<Json> taken;
+    const Json restFields = fieldList["requestTypeFields"];
+    if (restFields.isArray() && restFields.size() > 0) {
+        for (const Json &entry : restFields.elements()) {
+            const Json schema = entry["jiraSchema"];
+            if (schema.isObject() && schema.size() > 0
+                && schema["custom"].stringValue().contains(QLatin1StringView("com.valiantys.jira.plugins.SQLFeed")))
+                taken.append(entry);
+        }
+    } else if (formFields.isArray()) {
+        static const QStringList kinds = {QStringLiteral("text"), QStringLiteral("date"), QStringLiteral("datetime"),
+                                          QStringLiteral("multiuserpicker")};
+        for (const Json &entry : formFields.elements())
+            if (const std::optional<QString> kind = entry["fieldType"].string(); kind && kinds.contains(*kind))
+                taken.append(entry);
+    }
+    QString query;
+    for (const Json &entry : taken) {
+        // An entry without a text id names no field the add-on could configure.
+        const std::optional<QString> id = entry["fieldId"].string();
+        if (!id || id->isEmpty())
+            continue;
+        query += QStringLiteral("fieldId=") + QString::fromLatin1(platform::PercentEncoding::component(*id))
+                 + u'&';
+    }
+    return query;
+}
+
+void CreateFields::serverRoad(const FormSources &sources)
+{
+    const QString query = dataFeedQuery(sources.fieldList, sources.formFields);
+    if (query.isEmpty()) {
+        buildForm(sources);
+        return;
+    }
+    const int generation = loadGeneration_;
+    requestApi.getNFeedConfiguration(this, query)
+        .done(this,
+              [this, generation, sources](const Json &configuration) {
+                  if (!current(generation))
+                      return;
+                  buildServerDataFeedForm(configuration, sources);
+                  endLoad(sources.firstLoad);
+              })
+        .catchError(this, [this, generation, sources](const HttpErrorHandler &) {
+            if (!current(generation))
+                return;
+            buildForm(sources);
+            endLoad(sources.firstLoad);
+        });
+}
+
+std::optional<QString> CreateFields::cutValue(const QString &html, const QString &marker)
+{
+    const qsizetype at = html.indexOf(marker);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype from = at + marker.size();
+    const qsizetype quote = html.indexOf(u'"', from);
+    if (quote < 0)
+        return std::nullopt;
+    return html.mid(from, quote - from);
+}
+
+void CreateFields::cloudRoad(const FormSources &sources)
+{
+    static const QString kDataFeedPanel = QStringLiteral(
+        "com.atlassian.plugins.atlassian-connect-plugin:com.valiantys.jira.plugins.SQLFeed__connect-request-creation-panel");
+    static const QString kExtenderPanel = QStringLiteral(
+        "com.atlassian.plugins.atlassian-connect-plugin:com.intenso.jira.plugins.zav-izizavur__customer-portal-property-panel");
+    const Json panels = sources.models["portalWebFragments"]["pagePanels"]["propertyPanels"];
+    if (!panels.isArray() || panels.size() == 0) {
+        buildForm(sources);
+        return;
+    }
+    std::optional<Json> dataFeedPanel;
+    std::optional<Json> extenderPanel;
+    for (const Json &panel : panels.elements()) {
+        // A panel whose key is no text is no panel of either add-on.
+        const QString key = panel["key"].string().value_or(QString());
+        if (!dataFeedPanel && key.contains(kDataFeedPanel))
+            dataFeedPanel = panel;
+        if (!extenderPanel && key.contains(kExtenderPanel))
+            extenderPanel = panel;
+    }
+    const std::optional<QString> extenderToken =
+        extenderPanel ? cutValue((*extenderPanel)["html"].stringValue(), QStringLiteral("\"contextJwt\": \""))
+                      : std::nullopt;
+    const QString locale = sources.models["user"]["language"]["key"].string().value_or(QString());
+    const std::optional<QString> pageAddress =
+        dataFeedPanel ? cutValue((*dataFeedPanel)["html"].stringValue(), QStringLiteral("\"url\":\"")) : std::nullopt;
+    if (pageAddress) {
+        const int generation = loadGeneration_;
+        readDataFeedPageMeta(*pageAddress)
+            .done(this,
+                  [this, generation, extenderToken, locale, sources](const Json &pageMeta) {
+                      if (current(generation))
+                          fetchCloudAddonData(pageMeta, extenderToken, locale, sources);
+                  })
+            .catchError(this, [this, generation, extenderToken, locale, sources](const HttpErrorHandler &) {
+                if (current(generation))
+                    fetchExtenderData(extenderToken, locale, sources);
+            });
+        return;
+    }
+    // A data-feed panel without a page address goes on as if only the extender were there.
+    if (extenderPanel) {
+        fetchExtenderData(extenderToken.value_or(QString()), locale, sources);
+        return;
+    }
+    buildForm(sources);
+}
+
+RestPromise CreateFields::readDataFeedPageMeta(const QString &url)
+{
+    return httpAPIs.readPageMetaValues(this, url, "GET", {}, {QStringLiteral("jwtToken")});
+}
+
+void CreateFields::buildServerDataFeedForm(const Json &configuration, const FormSources &sources)
+{
+    Q_UNUSED(configuration)
+    buildForm(sources);
+}
+
+void CreateFields::fetchCloudAddonData(const Json &pageMeta, const std::optional<QString> &extenderToken,
+                                       const QString &locale, const FormSources &sources)
+{
+    Q_UNUSED(pageMeta)
+    Q_UNUSED(extenderToken)
+    Q_UNUSED(locale)
+    buildForm(sources);
+}
+
+void CreateFields::fetchExtenderData(const std::optional<QString> &extenderToken, const QString &locale,
+                                     const FormSources &sources)
+{
+    Q_UNUSED(extenderToken)
+    Q_UNUSED(locale)
+    buildForm(sources);
+}
+
+void CreateFields::buildForm(const FormSources &sources)
+{
+    CreateFunc &engine = *commonCreateFunc;
+    engine.paramArray = Json::object();
+    engine.dictionary = Json::object();
+    engine.paramArrayWithWebApi = Json::object();
+    engine.paramArrayWithWebApi.set("atl_token", Json(token));
+    engine.paramArrayWithWebApi.set("projectId", Json(projectId));
+    engine.paramArrayWithWebApi.set("pid", Json(projectId));
+    if (isEdit) {
+        engine.paramArray.set("issueKey", Json(issueKey));
+        engine.paramArray.set("comment", Json(true));
+        engine.paramArray.set("user", Json(reporterKey));
+    } else {
+        // The portal's id, which is what the REST interface takes as the service desk.
+        engine.paramArray.set("serviceDeskId", Json(portalId));
+        engine.paramArray.set("requestTypeId", Json(requestTypeId));
+    }
+    engine.requestTypeId = requestTypeId;
+    engine.isEdit = isEdit;
+    engine.attachmentView.reset();
+
+    engine.readExtenderPanels(sources.models);
+
+    if (isEdit) {
+        // The request's own layout arrives with the edit configuration; the indicator does
+        // not wait for it.
+        const int generation = loadGeneration_;
+        QPointer<CreateFields> self(this);
+        const auto laidOut = [self, generation](const std::optional<HttpErrorHandler> &failure) {
+            if (!self || generation != self->loadGeneration_)
+                return;
+            self->attachmentView = self->commonCreateFunc->attachmentView;
+            if (failure)
+                // Without the request's layout no field can be edited; the user may try again.
+                self->showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
+            else
+                emit self->formBuilt();
+        };
+        common.getRequestEditConfig(this, projectId, requestTypeId)
+            .done(this,
+                  [this, generation, sources, laidOut](const Json &configuration) {
+                      if (generation != loadGeneration_)
+                          return;
+                      commonCreateFunc->buildFieldViews(configuration, issueKey, reporterKey, this, sources.formFields,
+                                                        std::nullopt, sources.fieldList, sources.models,
+                                                        sources.insightConfiguration, portalId, projectId,
+                                                        requestTypeId, laidOut);
+                  })
+            .catchError(this, [laidOut](const HttpErrorHandler &failure) { laidOut(failure); });
+        endLoad(sources.firstLoad);
+        return;
+    }
+    // Records are gathered and handed to the list at once; skipped entries keep their
+    // place in the field index.
+    engine.buildRequestTypeFieldViews(this, sources.formFields, std::nullopt, sources.fieldList, sources.models,
+                                      sources.insightConfiguration, portalId, projectId, requestTypeId);
+    attachmentView = engine.attachmentView;
+    endLoad(sources.firstLoad);
+    emit formBuilt();
+}
+
+void CreateFields::endLoad(bool firstLoad)
+{
+    loading_ = false;
     stopLoadingIndicator(firstLoad);
-    emit formDefinitionLoaded(models, firstLoad);
+    // A pull that a load in flight ignored leaves the control turning too.
+    if (refreshController && refreshController->isRefreshing())
+        refreshController->endRefreshing();
 }
 
 void CreateFields::stopLoadingIndicator(bool firstLoad)
@@ -308,6 +567,256 @@ QString CreateFields::statusMessage() const
     return overlay && overlay->isVisible() ? overlay->status().description : QString();
 }
 
-void CreateFields::createDataWithSender() { emit submitRequested(); }
+void CreateFields::pulledRefreshControl()
+{
+    // A pull while the form loads or is being sent would rebuild it under the user's hands.
+    if (loading_ || submitting_) {
+        if (refreshController && !loading_)
+            refreshController->endRefreshing();
+        return;
+    }
+    loadForm(false);
+}
 
-void CreateFields::pulledRefreshControl() { loadForm(false); }
+// ---- Submitting ----
+
+std::optional<QString> CreateFields::createdKey(const Json &answer)
+{
+    if (const std::optional<QString> key = answer["issueKey"].string(); key && !key->isEmpty())
+        return key;
+    if (const std::optional<QString> key = answer["key"].string(); key && !key->isEmpty())
+        return key;
+    return std::nullopt;
+}
+
+void CreateFields::createDataWithSender()
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    startSubmission();
+}
+
+void CreateFields::startSubmission()
+{
+    // One submission at a time, whoever asks: the button, Enter, a retry, a re-login.
+    if (submitting_)
+        return;
+    submitting_ = true;
+    leaving_ = false;
+    if (createButton)
+        createButton->setEnabled(false);
+    if (activityIndicatorView)
+        activityIndicatorView->startAnimating();
+    atachementupload->detailScreenStackView = commonCreateFunc->stackView;
+    atachementupload->attachmentType = attachmentView;
+    if (attachmentView && atachementupload->itemCount() > 0) {
+        atachementupload->portalId = portalId;
+        atachementupload->currentViewController = this;
+        atachementupload->activityIndicatorView = activityIndicatorView;
+        QPointer<CreateFields> self(this);
+        atachementupload->retryUploadAttachments(0, [self](bool success) {
+            if (self)
+                self->attachmentsUploaded(success);
+        });
+        return;
+    }
+    validateAndSubmit();
+}
+
+void CreateFields::attachmentsUploaded(bool success)
+{
+    if (success) {
+        validateAndSubmit();
+        return;
+    }
+    // The field shows which upload failed and offers to retry; nothing was sent.
+    endSubmission();
+}
+
+void CreateFields::validateAndSubmit()
+{
+    if (activityIndicatorView)
+        activityIndicatorView->startAnimating();
+    commonCreateFunc->attachmentView = attachmentView;
+    const std::optional<CreateFunc::Bodies> bodies = commonCreateFunc->validateAndCollectValues(isEdit);
+    if (!bodies) {
+        endSubmission();
+        auto *alert = new platform::AlertController(text("enterRequiredFields"), QString(),
+                                                    platform::AlertController::Style::Alert);
+        alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+        present(alert, true);
+        return;
+    }
+    submit(bodies->rest, bodies->webForm);
+}
+
+void CreateFields::submit(const Json &restBody, const Json &webFormBody)
+{
+    if (activityIndicatorView)
+        activityIndicatorView->startAnimating();
+    if (isEdit) {
+        requestApi.editIssueThroughRest(this, restBody)
+            .done(this,
+                  [this](const Json &) {
+                      endSubmission();
+                      emit editSaved();
+                      if (platform::NavigationController *navigation = navigationController())
+                          navigation->popViewController(true);
+                  })
+            .catchError(this, [this](const HttpErrorHandler &error) { submissionFailed(error); });
+        return;
+    }
+    SentRequest sent;
+    tracked(sent);
+    requestApi.createIssueThroughWeb(this, portalId, requestTypeId, webFormBody, sent)
+        .done(this,
+              [this](const Json &answer) {
+                  if (activityIndicatorView)
+                      activityIndicatorView->stopAnimating();
+                  openCreatedRequest(answer);
+              })
+        .catchError(this, [this, restBody](const HttpErrorHandler &error) {
+            // Only an answer of the site says the form was refused. After a time-out, a lost
+            // connection or a cancel the request may well exist: a REST post would make it twice.
+            if (!error.statusCode) {
+                endSubmission();
+                if (!leaving_)
+                    CommonErrors::presentAlert(this, text("unableToConnect"));
+                return;
+            }
+            if (activityIndicatorView)
+                activityIndicatorView->startAnimating();
+            requestApi.createIssueThroughRest(this, restBody)
+                .done(this, [this](const Json &answer) { afterRestCreate(answer); })
+                .catchError(this, [this](const HttpErrorHandler &failure) { submissionFailed(failure); });
+        });
+}
+
+void CreateFields::afterRestCreate(const Json &answer)
+{
+    atachementupload->detailScreenStackView = commonCreateFunc->stackView;
+    atachementupload->attachmentType = attachmentView;
+    const bool attachLater = !common.isCloudOrNewerThan400() && attachmentView && atachementupload->itemCount() > 0;
+    if (!attachLater) {
+        openCreatedRequest(answer);
+        return;
+    }
+    const std::optional<QString> key = createdKey(answer);
+    if (!key) {
+        // Created, but without its key the files have no request to go to.
+        openCreatedRequest(answer);
+        return;
+    }
+    atachementupload->portalId = portalId;
+    atachementupload->issueId = *key;
+    atachementupload->currentViewController = this;
+    atachementupload->activityIndicatorView = activityIndicatorView;
+    QPointer<CreateFields> self(this);
+    atachementupload->uploadAttachments(0, [self, answer](bool attached) {
+        if (!self)
+            return;
+        self->openCreatedRequest(answer);
+        if (!attached)
+            CommonErrors::presentAlert(self, text("requestCreatedWithoutAttachments"));
+    });
+}
+
+void CreateFields::openCreatedRequest(const Json &answer)
+{
+    if (activityIndicatorView)
+        activityIndicatorView->stopAnimating();
+    const std::optional<QString> key = createdKey(answer);
+    if (!key) {
+        // The site created the request but did not say which: opening the previous one
+        // would show the wrong request.
+        endSubmission();
+        atachementupload->currentViewController = this;
+        atachementupload->detailScreenStackView = commonCreateFunc->stackView;
+        atachementupload->resetFormFields();
+        const bool filesLeft = !common.isCloudOrNewerThan400() && attachmentView && atachementupload->itemCount() > 0;
+        CommonErrors::presentAlert(this, text(filesLeft ? "requestCreatedWithoutAttachments" : "requestCreated"));
+        emit requestCreated(QString());
+        return;
+    }
+    issueId = *key;
+    platform::ViewController *screen = makeDetailsScreen();
+    endSubmission();
+    emit requestCreated(issueId);
+    if (!screen)
+        return;
+    if (platform::Device::isPhone()) {
+        QPointer<platform::ViewController> shown(screen);
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown] {
+                if (shown)
+                    presentSliding(shown);
+            },
+            Qt::QueuedConnection);
+    } else if (platform::SplitViewController *split = splitViewController()) {
+        split->showDetailViewController(screen);
+    } else {
+        screen->deleteLater();
+    }
+}
+
+platform::ViewController *CreateFields::makeDetailsScreen()
+{
+    platform::ViewController *screen = ShellRoutes::detailsScreen(issueId, QString(), portalId);
+    if (createButton)
+        createButton->setEnabled(true);
+    atachementupload->currentViewController = this;
+    atachementupload->detailScreenStackView = commonCreateFunc->stackView;
+    atachementupload->resetFormFields();
+    return screen;
+}
+
+void CreateFields::presentSliding(platform::ViewController *screen)
+{
+    animator = screen;
+    present(screen, platform::ViewController::ModalPresentationStyle::SlideIn, true);
+}
+
+void CreateFields::submissionFailed(const HttpErrorHandler &error)
+{
+    endSubmission();
+    if (activityIndicatorView)
+        activityIndicatorView->stopAnimating();
+    QPointer<CreateFields> self(this);
+    errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [self](bool) {
+        // Signed in again: the whole submission once more, unless one already runs.
+        if (self)
+            self->startSubmission();
+    });
+}
+
+void CreateFields::retryUploadingAttachment() { startSubmission(); }
+
+void CreateFields::endSubmission()
+{
+    submitting_ = false;
+    ownPosts_.clear();
+    if (createButton)
+        createButton->setEnabled(true);
+    if (activityIndicatorView && !loading_)
+        activityIndicatorView->stopAnimating();
+    emit submissionEnded();
+}
+
+void CreateFields::tracked(const SentRequest &sent) { ownPosts_.append(sent); }
+
+void CreateFields::cancelPendingPosts()
+{
+    leaving_ = true;
+    // Only this screen's own posts: another screen's uploads go on.
+    const QList<SentRequest> posts = ownPosts_;
+    for (const SentRequest &sent : posts)
+        sent.cancel();
+}
+
+void CreateFields::viewWillDisappear(bool animated)
+{
+    platform::ViewController::viewWillDisappear(animated);
+    if (isMovingFromParentViewController())
+        cancelPendingPosts();
+}

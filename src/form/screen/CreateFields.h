@@ -2,12 +2,18 @@
 
 #include "form/engine/CreateFunc.h"
 #include "form/screen/CreateFieldsApi.h"
+#include "form/screen/FormSources.h"
+#include "form/screen/UploadAttachment.h"
+#include "platform/core/Promise.h"
 #include "platform/core/Json.h"
 #include "platform/ui/ViewController.h"
 #include "session/CommonRestApi.h"
+#include "session/HttpClientAPIs.h"
+#include "site/SentRequest.h"
 #include "site/Common.h"
 #include "site/UserInfo.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -34,6 +40,10 @@ class TableView;
 // While it loads it shows a spinner (or the pull-to-refresh control the user pulled); a
 // failed load shows a status page with "Refresh", signs in again after a 401, or offers to
 // sign out when the credentials are gone.
+//
+// Every load carries a generation: the answers of a load that a later one superseded are
+// dropped, so overlapping loads build one form. One submission runs at a time; while it
+// runs, the button, Enter, a retry and a pull start nothing.
 class CreateFields : public platform::ViewController {
     Q_OBJECT
     Q_PROPERTY(QString portalId MEMBER portalId)
@@ -70,11 +80,47 @@ public:
     QString reporterKey;
     QString issueKey;
 
+    // Keeps the transition of the last request shown on a phone.
+    platform::ViewController *animator = nullptr;
+    HttpClientAPIs httpAPIs;
+    UploadAttachment *atachementupload = nullptr;
+
     // The portal models body of the create form, for a cloud or a server site.
     platform::Json createFormModelsBody() const;
 
+    // ---- Loading the form ----
+    using Results = QList<platform::Settled<platform::Json, HttpErrorHandler>>;
+    using ResultsPromise = platform::Promise<Results, HttpErrorHandler>;
+
     // Loads the form's definition again; firstLoad shows the spinner, a pull the control.
     virtual void loadForm(bool firstLoad);
+    // The portal models, the request type's field list and the Insight configuration, sent
+    // together; settles with the three outcomes in that order once all have settled.
+    ResultsPromise startFormRequests(const platform::Json &models);
+    // The three outcomes of a load: what the screen keeps, then the road to a builder.
+    void readFormResponses(const Results &results, bool firstLoad);
+    // A JSON object of the data-feed page's meta values, "jwtToken" among them.
+    RestPromise readDataFeedPageMeta(const QString &url);
+    void stopLoadingIndicator(bool firstLoad);
+    // Whether a load is under way (its answers not yet built into a form).
+    bool isLoading() const { return loading_; }
+
+    // The text between the end of marker's first occurrence in html and the next double
+    // quote; nothing without the marker or the quote.
+    static std::optional<QString> cutValue(const QString &html, const QString &marker);
+    // "fieldId=<id>&" for each data-feed field of a server form, in list order.
+    static QString dataFeedQuery(const platform::Json &fieldList, const platform::Json &formFields);
+
+    // ---- Building the form ----
+    // The plain builder: the bodies seeded anew, one record per shown entry of the form.
+    virtual void buildForm(const FormSources &sources);
+    // The add-on builders; until the add-ons fold their data in, each builds the plain form.
+    virtual void buildServerDataFeedForm(const platform::Json &configuration, const FormSources &sources);
+    virtual void fetchCloudAddonData(const platform::Json &pageMeta, const std::optional<QString> &extenderToken,
+                                     const QString &locale, const FormSources &sources);
+    virtual void fetchExtenderData(const std::optional<QString> &extenderToken, const QString &locale,
+                                   const FormSources &sources);
+
     void setupCreateButton();
     void setupDescription();
     // What a failed load shows for its HTTP status.
@@ -83,12 +129,35 @@ public:
     // The message of the status page shown now, empty without one.
     QString statusMessage() const;
 
+    // ---- Submitting ----
+    void startSubmission();
+    void attachmentsUploaded(bool success);
+    void validateAndSubmit();
+    void submit(const platform::Json &restBody, const platform::Json &webFormBody);
+    void afterRestCreate(const platform::Json &answer);
+    void openCreatedRequest(const platform::Json &answer);
+    platform::ViewController *makeDetailsScreen();
+    void presentSliding(platform::ViewController *screen);
+    void submissionFailed(const HttpErrorHandler &error);
+    void retryUploadingAttachment();
+    // Cancels this screen's own creation posts and uploads still in flight.
+    void cancelPendingPosts();
+    // Whether a submission is under way.
+    bool isSubmitting() const { return submitting_; }
+    // The key a creation answer names: "issueKey", else "key", when text; nothing else.
+    static std::optional<QString> createdKey(const platform::Json &answer);
+
 signals:
     // The portal models answer of a load arrived; the rows of the previous load are gone.
     void formDefinitionLoaded(const platform::Json &models, bool firstLoad);
     void statusShown(const QString &message);
-    // The create (or edit) button was pressed.
-    void submitRequested();
+    // A form was built from a load's answers (its records are in the engine's list).
+    void formBuilt();
+    // A submission ended: a request was created (its key, empty when the site named none),
+    // an edit was saved, or it failed.
+    void requestCreated(const QString &issueKey);
+    void editSaved();
+    void submissionEnded();
 
 public slots:
     void createDataWithSender();
@@ -99,12 +168,21 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
-    // The models answer of a load: what the screen keeps of it, then the builders' turn.
-    virtual void readModels(const platform::Json &models, bool firstLoad);
+    void viewWillDisappear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void stopLoadingIndicator(bool firstLoad);
+    // What the screen keeps of a models answer.
+    void readModels(const platform::Json &models);
+    // The road of a form with fields: server data-feed configuration, cloud panels, or none.
+    void serverRoad(const FormSources &sources);
+    void cloudRoad(const FormSources &sources);
+    // A load's answer still belongs to the latest load.
+    bool current(int generation) const { return generation == loadGeneration_ && loading_; }
+    // The load ended: its indicator stops and a later pull may start another.
+    void endLoad(bool firstLoad);
+    void endSubmission();
+    void tracked(const SentRequest &sent);
     void showStatus(const QString &messageKey, const QString &imageName);
     void removeStatus();
     void relayoutHeader();
@@ -112,4 +190,10 @@ private:
     QWidget *header_ = nullptr;
     // Each load's answer is for the latest load only; an older one still in flight is dropped.
     int loadGeneration_ = 0;
+    bool loading_ = false;
+    bool submitting_ = false;
+    // The screen is being left: a post cut by that shows nothing.
+    bool leaving_ = false;
+    // This screen's posts that leaving it cuts (web creations, uploads).
+    QList<SentRequest> ownPosts_;
 };

@@ -89,6 +89,7 @@ RestPromise CreateFieldsApi::createIssueThroughWeb(QObject *context, const QStri
                       .segments({QStringLiteral("servicedesk"), QStringLiteral("customer"), QStringLiteral("portal"), portalId, QStringLiteral("create"), requestTypeId})
                       .build());
     call.form(formFields(parameters));
+    call.request.timeoutMs = webFormTimeoutMs;
     call.log(QStringLiteral("Create Issue Through Web Api :"), LogValue(call.request.url));
     call.failureParameters = LogValue(loggedParameters(parameters));
     sent.attach(call);

@@ -16,6 +16,10 @@ class QObject;
 // can be given a SentRequest, through which its owner cancels exactly that call.
 class CreateFieldsApi : public RestApi {
 public:
+    // How long the web form's creation post may go without any transfer before it fails
+    // as timed out (the request may exist then).
+    int webFormTimeoutMs = 60000;
+
     // POST site + "/rest/servicedeskapi/request", the parameters as JSON.
     RestPromise createIssueThroughRest(QObject *context, const platform::Json &parameters,
                                        const SentRequest &sent = {}) const;

@@ -1,0 +1,193 @@
+#include "CreateScreenFixture.h"
+
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/StatusOverlay.h"
+
+#include <QPushButton>
+
+namespace {
+
+using platform::Json;
+using testsite::Reply;
+
+class CreateFieldsFormLoadUiTest : public CreateScreenFixture {};
+
+TEST_F(CreateFieldsFormLoadUiTest, TheModelsBodyNamesThePortalAndRequestTypeAsEachKindOfSiteWantsThem)
+{
+    struct Case {
+        bool cloud;
+        const char *body;
+    };
+    const Case cases[] = {
+        {false, R"({"models":["portal","reqCreate","portalWebFragments"],"options":{"portalId":"2","portal":{"id":"2"},)"
+                R"("reqCreate":{"id":"5"},"portalWebFragments":{"portalPage":"CREATE_REQUEST"}}})"},
+        {true, R"({"models":["user","portal","reqCreate","portalWebFragments"],"options":{"portalId":"2",)"
+               R"("reqCreate":{"id":"5"},"portalWebFragments":{"portalId":"2","requestTypeId":"5","portalPage":"CREATE_REQUEST"}}})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cloud ? "cloud" : "server");
+        testsite::FakeSite &on = c.cloud ? cloudSite() : site;
+        if (c.cloud) {
+            storeSite(cloudUrl());
+            signIn(on, QStringLiteral("localhost"));
+        }
+        CreateFields *screen = open();
+        countBuilds(screen);
+        ASSERT_TRUE(waitBuilt(screen));
+        const auto sent = on.requestsTo(kModels);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(bodyOf(sent[0]), Json::parse(c.body));
+        EXPECT_EQ(on.requestsTo("/rest/servicedeskapi/servicedesk/2/requesttype/5/field").size(), 1u);
+        EXPECT_EQ(on.requestsTo("/rest/insight_servicedesk/1.0/servicedesk/portalconfig").size(), 1u);
+        navigation->dismiss(false);
+        QTest::qWait(0);
+        builds = 0;
+    }
+}
+
+TEST_F(CreateFieldsFormLoadUiTest, ShownFieldsBecomeRowsInFormOrderAndTheBodiesAreSeeded)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    // The hidden entry and the unsupported kind get no row.
+    EXPECT_EQ(rowIds(screen), (QStringList{QStringLiteral("summary"), QStringLiteral("description"),
+                                           QStringLiteral("customfield_10030"), QStringLiteral("customfield_10033"),
+                                           QStringLiteral("duedate")}));
+    EXPECT_EQ(screen->token, QStringLiteral("T1"));
+    EXPECT_EQ(screen->projectId, QStringLiteral("10000"));
+    const CreateFunc &engine = *screen->commonCreateFunc;
+    EXPECT_EQ(engine.paramArrayWithWebApi["atl_token"], Json("T1"));
+    EXPECT_EQ(engine.paramArrayWithWebApi["projectId"], Json("10000"));
+    EXPECT_EQ(engine.paramArrayWithWebApi["pid"], Json("10000"));
+    EXPECT_EQ(engine.paramArray, Json::parse(R"({"serviceDeskId":"2","requestTypeId":"5"})"));
+    EXPECT_TRUE(textRow(screen, QStringLiteral("summary"))) << "the first rows are built on screen";
+    EXPECT_EQ(screen->statusMessage(), QString());
+}
+
+TEST_F(CreateFieldsFormLoadUiTest, AServerFormWithDataFeedFieldsAsksTheAddOnForTheirConfigurationFirst)
+{
+    site.script("GET", "/rest/servicedeskapi/servicedesk/2/requesttype/5/field",
+                Reply::json(R"({"requestTypeFields":[)"
+                            R"({"fieldId":"customfield_1","jiraSchema":{"custom":"com.valiantys.jira.plugins.SQLFeed:nfeed"}},)"
+                            R"({"fieldId":"summary","jiraSchema":{"system":"summary"}},)"
+                            R"({"fieldId":"customfield 2","jiraSchema":{"custom":"com.valiantys.jira.plugins.SQLFeed:nfeed"}}]})"));
+    site.script("GET", "/rest/nfeed/3.0/nFeed/field/input/configuration", Reply::json("[]"));
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    const auto sent = site.requestsTo("/rest/nfeed/3.0/nFeed/field/input/configuration");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].query, "viewType=EDIT&fieldId=customfield_1&fieldId=customfield%202&");
+    EXPECT_TRUE(rowIds(screen).contains(QStringLiteral("summary")));
+
+    // The add-on's failure still gives the plain form, and the spinner stops.
+    site.clearRequests();
+    site.script("GET", "/rest/nfeed/3.0/nFeed/field/input/configuration", Reply::empty(500));
+    screen->loadForm(true);
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    EXPECT_EQ(site.requestsTo("/rest/nfeed/3.0/nFeed/field/input/configuration").size(), 1u);
+    EXPECT_TRUE(rowIds(screen).contains(QStringLiteral("summary")));
+}
+
+TEST_F(CreateFieldsFormLoadUiTest, ACloudDataFeedPanelHasTheAddOnPageReadBeforeTheFormIsBuilt)
+{
+    storeSite(cloudUrl());
+    signIn(cloudSite(), QStringLiteral("localhost"));
+    const std::string page = cloudSite().url("localhost") + "/plugins/servlet/data-feed/panel";
+    cloudSite().script(
+        "POST", kModels,
+        Reply::json(R"({"xsrfToken":"T1","reqCreate":{"projectId":10000,"fields":[)"
+                    R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true}]},)"
+                    R"("portalWebFragments":{"pagePanels":{"propertyPanels":[{"key":"com.atlassian.plugins.atlassian-connect-plugin:)"
+                    R"(com.valiantys.jira.plugins.SQLFeed__connect-request-creation-panel","html":"<div data-options=\"{\"url\":\")"
+                    + page + R"(\"}\"></div>"}]}}})"));
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    EXPECT_EQ(cloudSite().requestsTo("/plugins/servlet/data-feed/panel").size(), 1u);
+    EXPECT_EQ(rowIds(screen), QStringList{QStringLiteral("summary")});
+}
+
+TEST_F(CreateFieldsFormLoadUiTest, AFormWithoutFieldsOrALoadWithoutAnswerShowsAPageWithRefresh)
+{
+    struct Case {
+        const char *what;
+        Reply reply;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no fields", Reply::json(R"({"xsrfToken":"T1","reqCreate":{"projectId":10000,"fields":[]}})"), "noFormFields"},
+        {"no answer", [] { Reply r; r.drop = true; return r; }(), "unableToConnect"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearScripts();
+        site.script("POST", kModels, c.reply);
+        CreateFields *screen = open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text(c.message); }, 10000))
+            << screen->statusMessage().toStdString();
+        EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+        EXPECT_FALSE(screen->isLoading());
+        countBuilds(screen);
+        site.clearScripts();
+        auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
+        ASSERT_TRUE(refresh);
+        ASSERT_TRUE(UiDriver::click(refresh));
+        ASSERT_TRUE(waitBuilt(screen));
+        EXPECT_EQ(screen->statusMessage(), QString());
+        EXPECT_FALSE(rowIds(screen).isEmpty());
+        navigation->dismiss(false);
+        QTest::qWait(0);
+        builds = 0;
+    }
+}
+
+TEST_F(CreateFieldsFormLoadUiTest, OverlappingLoadsBuildOneFormAndAPullDuringALoadIsIgnored)
+{
+    // The first load's answer comes last; only the later load builds.
+    site.script("POST", kModels, Reply::json(R"({"reqCreate":{"fields":[)"
+                                             R"({"fieldId":"summary","fieldType":"summary","displayed":true},)"
+                                             R"({"fieldId":"environment","fieldType":"environment","displayed":true}]}})")
+                                     .withDelay(600),
+                1);
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModels).size() == 1; }, 10000));
+    screen->loadForm(true);
+    ASSERT_TRUE(waitBuilt(screen));
+    QTest::qWait(900);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 2u);
+    EXPECT_EQ(rowIds(screen).size(), 5) << rowIds(screen).join(u',').toStdString();
+
+    site.script("POST", kModels, Reply::json(R"({"reqCreate":{"fields":[]}})").withDelay(400), 1);
+    screen->loadForm(true);
+    screen->refreshController->pull();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoading(); }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 3u) << "the pull sent nothing";
+    EXPECT_FALSE(screen->refreshController->isRefreshing());
+}
+
+TEST_F(CreateFieldsFormLoadUiTest, TypedValuesSurviveAPullAndRefillTheBodies)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Printer jams")));
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("customfield_10030"), QStringLiteral("PR-17")));
+    EXPECT_EQ(screen->commonCreateFunc->paramArrayWithWebApi["summary"], Json("Printer jams"));
+
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    EXPECT_EQ(site.requestsTo(kModels).size(), 2u);
+    EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QStringLiteral("Printer jams"));
+    EXPECT_EQ(shownText(screen, QStringLiteral("customfield_10030")), QStringLiteral("PR-17"));
+    const CreateFunc &engine = *screen->commonCreateFunc;
+    EXPECT_EQ(engine.paramArrayWithWebApi["summary"], Json("Printer jams"));
+    EXPECT_EQ(engine.dictionary["customfield_10030"], Json("PR-17"));
+    EXPECT_EQ(engine.paramArrayWithWebApi["atl_token"], Json("T1"));
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "session/RestSiteTest.h"
+
+#include "app/MainStoryboard.h"
+#include "details/Details.h"
+#include "form/fields/text/TextFieldWidget.h"
+#include "form/fields/FieldChrome.h"
+#include "form/screen/CreateFields.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "site/Bundle.h"
+#include "site/CookieStore.h"
+#include "support/UiDriver.h"
+
+#include "FakeSite.h"
+#include "RequestCreateRoutes.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkCookie>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+// The create screen of portal "2", request type "5" on the fake site, opened as the request
+// types list opens it, for a signed-in customer.
+class CreateScreenFixture : public RestSiteTest {
+protected:
+    static constexpr const char *kUser = "jane";
+    static constexpr const char *kPassword = "s3cret";
+    static inline const std::string kModels = "/rest/servicedesk/1/customer/models";
+    static inline const std::string kWebForm = "/servicedesk/customer/portal/2/create/5";
+    static inline const std::string kRestCreate = "/rest/servicedeskapi/request";
+    static inline const std::string kEdit = "/rest/jsdutils/1.0/issue/edit";
+    static inline const std::string kLogin = "/servicedesk/customer/user/login";
+
+    void SetUp() override
+    {
+        RestSiteTest::SetUp();
+        platform::Animations::setEnabled(false);
+        Bundle::setLanguage(QStringLiteral("en"));
+        platform::Device::setIdiomOverride(platform::Device::Idiom::Phone);
+        app = std::make_unique<platform::Application>();
+        MainStoryboard::registerScreens(app->screens());
+        window = std::make_unique<platform::Window>();
+        window->resize(390, 760);
+        window->setRootViewController(new platform::ViewController);
+        window->makeKeyAndVisible();
+        site.addUser(kUser, kPassword);
+        storeSite(serverUrl());
+        signIn(site, QStringLiteral("127.0.0.1"));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        app.reset();
+        platform::Device::setIdiomOverride(std::nullopt);
+        RestSiteTest::TearDown();
+    }
+
+    // The session the app keeps after a sign-in on site.
+    static void signIn(testsite::FakeSite &on, const QString &domain)
+    {
+        QNetworkCookie cookie(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(on.createSession(kUser)));
+        cookie.setDomain(domain);
+        cookie.setPath(QStringLiteral("/"));
+        CookieStore().saveCookies({cookie});
+    }
+
+    static QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+
+    // The screen pushed over a list, as the request types list shows it.
+    CreateFields *open(bool edit = false)
+    {
+        auto *screen = qobject_cast<CreateFields *>(app->screens().instantiate(QStringLiteral("createFields")));
+        EXPECT_TRUE(screen);
+        screen->portalId = QStringLiteral("2");
+        screen->serviceDeskId = QStringLiteral("2");
+        screen->requestTypeId = QStringLiteral("5");
+        if (edit) {
+            screen->isEdit = true;
+            screen->issueKey = QStringLiteral("SD-4");
+            screen->reporterKey = QStringLiteral("jdoe");
+        }
+        screen->requestApi.webFormTimeoutMs = 1500;
+        navigation = new platform::NavigationController(new platform::ViewController);
+        bool shown = false;
+        window->rootViewController()->present(navigation, false, [&] { shown = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }));
+        navigation->pushViewController(screen, false);
+        return screen;
+    }
+
+    bool waitBuilt(CreateFields *screen, int count = 1)
+    {
+        return QTest::qWaitFor(
+            [&] { return builds >= count && !screen->isLoading() && !screen->activityIndicatorView->isAnimating(); },
+            10000);
+    }
+
+    void countBuilds(CreateFields *screen)
+    {
+        QObject::connect(screen, &CreateFields::formBuilt, &context, [this] { ++builds; });
+    }
+
+    TextFieldWidget *textRow(CreateFields *screen, const QString &fieldId)
+    {
+        return UiDriver::findByName<TextFieldWidget>(screen->scrollView->viewport(), fieldId);
+    }
+
+    // Taps the field open and types into it, as a user does.
+    bool typeInto(CreateFields *screen, const QString &fieldId, const QString &value)
+    {
+        TextFieldWidget *row = textRow(screen, fieldId);
+        if (!row)
+            return false;
+        if (!row->textView()->isVisible() && !UiDriver::click(row->chrome()->labelTitle()))
+            return false;
+        return UiDriver::type(row->textView(), value);
+    }
+
+    QString shownText(CreateFields *screen, const QString &fieldId)
+    {
+        TextFieldWidget *row = textRow(screen, fieldId);
+        return row ? row->textView()->text() : QStringLiteral("<no row>");
+    }
+
+    QStringList rowIds(CreateFields *screen)
+    {
+        QStringList ids;
+        for (const auto &record : screen->commonCreateFunc->records())
+            ids.append(record->id());
+        return ids;
+    }
+
+    void pressCreate(CreateFields *screen) { screen->navigationItem()->rightBarButtonItem()->trigger(); }
+
+    platform::AlertController *alert() const { return platform::AlertController::topAlert(window.get()); }
+
+    bool waitAlert() { return QTest::qWaitFor([&] { return alert() != nullptr; }, 10000); }
+
+    // The request details screen the create screen presented, if any.
+    Details *shownDetails(CreateFields *screen)
+    {
+        auto *container = qobject_cast<platform::NavigationController *>(screen->presentedViewController());
+        return container ? qobject_cast<Details *>(container->topViewController()) : nullptr;
+    }
+
+    static platform::Json bodyOf(const testsite::RecordedRequest &request)
+    {
+        return platform::Json::parse(QByteArray::fromStdString(request.body));
+    }
+
+    std::unique_ptr<platform::Application> app;
+    std::unique_ptr<platform::Window> window;
+    platform::NavigationController *navigation = nullptr;
+    int builds = 0;
+};

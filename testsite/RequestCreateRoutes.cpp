@@ -1,0 +1,134 @@
+#include "RequestCreateRoutes.h"
+
+#include "FakeSite.h"
+#include "UrlText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace testsite {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const std::string kPortalPrefix = "/servicedesk/customer/portal/";
+const std::string kServiceDeskPrefix = "/rest/servicedeskapi/servicedesk/";
+
+// The path's segments after prefix, each decoded on its own: an id may hold an encoded "/".
+std::vector<std::string> segmentsAfter(const std::string &path, const std::string &prefix)
+{
+    std::vector<std::string> segments;
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return segments;
+    const std::string rest = path.substr(prefix.size());
+    size_t start = 0;
+    while (true) {
+        const size_t slash = rest.find('/', start);
+        segments.push_back(UrlText::percentDecode(rest.substr(start, slash - start), false));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return segments;
+}
+
+Reply error(const std::string &message, int status)
+{
+    Json body = Json::object();
+    body["errorMessage"] = message;
+    return Reply::json(body.dump(), status);
+}
+
+// The portal's page for a form post it cannot take, as a browser would be shown it.
+Reply formPage(const std::string &title)
+{
+    return Reply::html("<!DOCTYPE html><html><head><title>" + title + "</title></head><body><h1>" + title
+                       + "</h1></body></html>");
+}
+
+// POST /servicedesk/customer/portal/<portal>/create/<request type>, form-encoded.
+Reply webCreate(const FakeSite &site, const RecordedRequest &request)
+{
+    const std::vector<std::string> segments = segmentsAfter(request.path, kPortalPrefix);
+    if (segments.size() != 3 || segments[0].empty() || segments[1] != "create" || segments[2].empty())
+        return error("No such page.", 404);
+    if (!site.hasSession(request))
+        return formPage("Log in");
+    std::string token;
+    bool summary = false;
+    for (const auto &[name, value] : UrlText::formFields(request.body)) {
+        if (name == "atl_token")
+            token = value;
+        else if (name == "summary" && !value.empty())
+            summary = true;
+    }
+    if (token != RequestCreateRoutes::kXsrfToken)
+        return formPage("XSRF Security Token Missing");
+    if (!summary)
+        return formPage("Summary is required");
+    Json answer = Json::object();
+    answer["issueKey"] = RequestCreateRoutes::kWebFormKey;
+    answer["issueId"] = "10107";
+    return Reply::json(answer.dump());
+}
+
+// POST /rest/servicedeskapi/request, JSON.
+Reply restCreate(const FakeSite &site, const RecordedRequest &request)
+{
+    if (!site.hasSession(request))
+        return Reply::empty(401);
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("serviceDeskId") || !body["serviceDeskId"].is_string()
+        || !body.contains("requestTypeId") || !body["requestTypeId"].is_string())
+        return error("Name the service desk and the request type.", 400);
+    if (!body.contains("requestFieldValues") || !body["requestFieldValues"].is_object())
+        return error("The request needs its field values.", 400);
+    Json answer = Json::object();
+    answer["issueId"] = "10108";
+    answer["key"] = RequestCreateRoutes::kRestKey;
+    return Reply::json(answer.dump(), 201);
+}
+
+// POST /rest/jsdutils/1.0/issue/edit: the add-on answers a save with an empty 200.
+Reply edit(const FakeSite &site, const RecordedRequest &request)
+{
+    if (!site.hasSession(request))
+        return Reply::empty(401);
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("issueKey") || !body["issueKey"].is_string()
+        || !body.contains("fields") || !body["fields"].is_object())
+        return error("Name the request and its fields.", 400);
+    Reply reply = Reply::empty(200);
+    return reply;
+}
+
+// GET /rest/servicedeskapi/servicedesk/<desk>/requesttype/<type>/field.
+Reply requestTypeFields(const FakeSite &site, const RecordedRequest &request)
+{
+    const std::vector<std::string> segments = segmentsAfter(request.path, kServiceDeskPrefix);
+    if (segments.size() != 4 || segments[1] != "requesttype" || segments[3] != "field")
+        return error("No such resource.", 404);
+    std::string text = site.dataFor("requesttype/fields-" + segments[2], request);
+    if (text.empty())
+        text = site.dataFor("requesttype/fields", request);
+    return text.empty() ? error("The request type does not exist.", 404) : Reply::json(text);
+}
+
+}  // namespace
+
+void RequestCreateRoutes::install(FakeSite &site)
+{
+    FakeSite *s = &site;
+    site.routePrefix("POST", kPortalPrefix, [s](const RecordedRequest &r) { return webCreate(*s, r); });
+    site.route("POST", "/rest/servicedeskapi/request", [s](const RecordedRequest &r) { return restCreate(*s, r); });
+    site.route("POST", "/rest/jsdutils/1.0/issue/edit", [s](const RecordedRequest &r) { return edit(*s, r); });
+    site.routePrefix("GET", kServiceDeskPrefix, [s](const RecordedRequest &r) { return requestTypeFields(*s, r); });
+    // The Insight service-desk add-on is installed but configures no field of the sample forms.
+    site.route("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig",
+               [](const RecordedRequest &) { return Reply::json(R"({"customFieldEntries":[]})"); });
+}
+
+}  // namespace testsite
