@@ -54,8 +54,11 @@ std::optional<bool> holdsOption(const Json &value, const Json &optionId)
 CreateFunc::CreateFunc(QObject *parent)
     : QObject(parent),
       stackView(new FieldRecordList(this)),
-      entityInfo(CoreDataStack().fetchOrCreate<UserInfo>())
+      entityInfo(CoreDataStack().fetchOrCreate<UserInfo>()),
+      extenderConditions_(dynamicFieldCondition, *stackView)
 {
+    // A form built again judges nothing until its new records are all placed.
+    connect(stackView, &FieldRecordList::cleared, this, [this] { extenderConditions_.stop(); });
 }
 
 CreateFunc::~CreateFunc() = default;
@@ -348,6 +351,39 @@ bool CreateFunc::hasUnreadableValues() const
     });
 }
 
+// ---- The extender conditions ----
+
+void CreateFunc::startExtenderConditions()
+{
+    extenderConditions_.start();
+    for (auto it = dynamicFieldCondition.cbegin(); it != dynamicFieldCondition.cend(); ++it) {
+        for (const Record &record : stackView->findAll(it.key())) {
+            if (!record->isHidden())
+                continue;
+            // What it recorded while the form was built is not sent while it is hidden.
+            clearExtenderFieldValue(nullptr, record->kind(), record->id(), true);
+            const QString key = bundleKey(record->id());
+            if (bundleFieldCondition.isObject() && bundleFieldCondition[key].isObject()) {
+                Json bundle = bundleFieldCondition[key];
+                bundle.set("sendFields", Json(false));
+                bundleFieldCondition.set(key, bundle);
+            }
+        }
+    }
+}
+
+bool CreateFunc::checkShownFields()
+{
+    bool valid = true;
+    // A copy: a field's check may not change the form, but the list must not move under it.
+    const QList<Record> all = stackView->records();
+    for (const Record &record : all) {
+        if (!record->isHidden() && !record->checkIfDynamicFieldsValid())
+            valid = false;
+    }
+    return valid;
+}
+
 // ---- Look-ups of the field view factory ----
 
 QList<Json> CreateFunc::requestTypeFieldEntries(const Json &entries, const QString &fieldId)
@@ -455,7 +491,7 @@ void CreateFunc::refreshNFeedDependants(const QString &fieldId) { Q_UNUSED(field
 
 void CreateFunc::openNFeedOptions(const Record &record) { Q_UNUSED(record) }
 
-void CreateFunc::applyExtenderConditions() {}
+void CreateFunc::applyExtenderConditions(const QString &fieldId) { extenderConditions_.fieldChanged(fieldId); }
 
 Json CreateFunc::mapNFeedWidgetType(const std::optional<Json> &configuration, const QString &fieldId,
                                     const QList<Json> &requestTypeFields, const Json &fieldRecord)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "form/engine/EditRequestApi.h"
+#include "form/engine/ExtenderConditionWorkList.h"
 #include "form/engine/FieldRecord.h"
 #include "form/engine/FieldRecordList.h"
 #include "form/engine/FieldViewArguments.h"
@@ -63,7 +64,7 @@ public:
     // The dependent fields a server dynamic-form rule makes required right now.
     QStringList dynamicRequiredFieldsIDServer;
     // The extender conditions by field id, and the bundles' conditions and values.
-    QHash<QString, std::optional<QList<platform::Json>>> dynamicFieldCondition;
+    ExtenderConditions::Table dynamicFieldCondition;
     platform::Json bundleFieldCondition = platform::Json::object();
     const std::shared_ptr<UserInfo> entityInfo;
     const EditRequestApi editRequestApiData;
@@ -75,6 +76,20 @@ public:
 
     // Every record of the form, shown or not, for the submission and the conditions.
     const QList<Record> &records() const { return stackView->records(); }
+
+    // ---- The extender conditions ----
+    // Once an extender form's records are all placed and dynamicFieldCondition is filled:
+    // every conditioned field takes its starting shown state, judged against the whole
+    // form, and nothing is reset (a shown field keeps its default). A field that starts
+    // hidden sends nothing: its extender value entry goes, a bundle's rows are not sent.
+    // Value changes are judged from then on, until the form's records are cleared.
+    void startExtenderConditions();
+    const ExtenderConditionWorkList &extenderConditions() const { return extenderConditions_; }
+
+    // The fields' own check before sending: every shown record is asked whether its value
+    // passes its add-on rules, all of them even after one fails (each shows its message);
+    // hidden records are not asked, as they are not sent.
+    bool checkShownFields();
 
     // An edit form: a cleared field is sent as null, so the save clears it on the site.
     bool isEdit = false;
@@ -209,9 +224,11 @@ public:
     virtual void refreshNFeedDependants(const QString &fieldId);
     // A data-feed record opens its options for the form's data-feed values.
     virtual void openNFeedOptions(const Record &record);
-    // The extender add-on's conditions over dynamicFieldCondition, after a value of an
-    // extender form changed: every field with conditions is shown or hidden again.
-    virtual void applyExtenderConditions();
+    // The extender add-on's conditions over dynamicFieldCondition, after fieldId's value
+    // on an extender form changed: the fields whose conditions read it are shown or hidden
+    // again, and theirs in turn (a field that changes state starts empty). Nothing until
+    // the form has started its conditions.
+    virtual void applyExtenderConditions(const QString &fieldId);
     // The data-feed mapping of a field record: its kind and data-feed entry.
     virtual platform::Json mapNFeedWidgetType(const std::optional<platform::Json> &configuration, const QString &fieldId,
                                               const QList<platform::Json> &requestTypeFields,
@@ -223,4 +240,5 @@ public:
 
 private:
     QStringList unreadableValues_;
+    ExtenderConditionWorkList extenderConditions_;
 };
