@@ -1,4 +1,6 @@
 #include "form/engine/CreateFunc.h"
+#include "form/engine/ExtenderConditions.h"
+#include "site/CommonExtenderPanel.h"
 
 #include "form/engine/AttachmentFieldRecord.h"
 #include "form/engine/BundleFieldView.h"
@@ -68,8 +70,11 @@ std::optional<bool> holdsOption(const Json &value, const Json &optionId)
 CreateFunc::CreateFunc(QObject *parent)
     : QObject(parent),
       stackView(new FieldRecordList(this)),
-      entityInfo(CoreDataStack().fetchOrCreate<UserInfo>())
+      entityInfo(CoreDataStack().fetchOrCreate<UserInfo>()),
+      extenderConditions_(dynamicFieldCondition, *stackView)
 {
+    // A form built again judges nothing until its new records are all placed.
+    connect(stackView, &FieldRecordList::cleared, this, [this] { extenderConditions_.stop(); });
 }
 
 CreateFunc::~CreateFunc() = default;
@@ -358,6 +363,39 @@ bool CreateFunc::hasUnreadableValues() const
         const Record record = stackView->find(id);
         return !record || !record->isHidden();
     });
+}
+
+// ---- The extender conditions ----
+
+void CreateFunc::startExtenderConditions()
+{
+    extenderConditions_.start();
+    for (auto it = dynamicFieldCondition.cbegin(); it != dynamicFieldCondition.cend(); ++it) {
+        for (const Record &record : stackView->findAll(it.key())) {
+            if (!record->isHidden())
+                continue;
+            // What it recorded while the form was built is not sent while it is hidden.
+            clearExtenderFieldValue(nullptr, record->kind(), record->id(), true);
+            const QString key = bundleKey(record->id());
+            if (bundleFieldCondition.isObject() && bundleFieldCondition[key].isObject()) {
+                Json bundle = bundleFieldCondition[key];
+                bundle.set("sendFields", Json(false));
+                bundleFieldCondition.set(key, bundle);
+            }
+        }
+    }
+}
+
+bool CreateFunc::checkShownFields()
+{
+    bool valid = true;
+    // A copy: a field's check may not change the form, but the list must not move under it.
+    const QList<Record> all = stackView->records();
+    for (const Record &record : all) {
+        if (!record->isHidden() && !record->checkIfDynamicFieldsValid())
+            valid = false;
+    }
+    return valid;
 }
 
 // ---- Look-ups of the field view factory ----
@@ -654,6 +692,9 @@ void CreateFunc::buildFieldsFromCreatemeta(platform::ViewController *mainControl
         applyConditionsToLast(record["conditions"], fieldId, record["fieldId"].string().value_or(QString()), false,
                               before);
     }
+    // Judged again once every field is in place: a condition on a field laid out later
+    // could not be met while the form was still being built.
+    startExtenderConditions();
 }
 
 void CreateFunc::applyConditionsToLast(const Json &conditions, const QString &viewId, const QString &key, bool reset,
@@ -1133,18 +1174,16 @@ void CreateFunc::applyInitialServerDependencies(const Record &record, const Json
         sendRequiredMark(record, fieldId, true);
 }
 
-// ---- Steps the later parts of the engine provide ----
+// ---- The add-ons' rules ----
 
 QHash<QString, QList<Json>> CreateFunc::parseExtenderConditions(const Json &panel)
 {
-    Q_UNUSED(panel)
-    return {};
+    return CommonExtenderPanel::parseExtenderConditions(panel);
 }
 
 bool CreateFunc::isHiddenByExtenderConditions(const QList<Json> &conditions)
 {
-    Q_UNUSED(conditions)
-    return false;
+    return ExtenderConditions::isHiddenByExtenderConditions(conditions, *stackView);
 }
 
 void CreateFunc::sendRequiredMark(const Record &record, const QString &fieldId, bool required)
@@ -1436,6 +1475,8 @@ std::optional<QString> nFeedKind(const QString &widgetType, const Json &widget, 
 
 } // namespace
 
+void CreateFunc::applyExtenderConditions(const QString &fieldId) { extenderConditions_.fieldChanged(fieldId); }
+
 Json CreateFunc::mapNFeedWidgetType(const std::optional<Json> &configuration, const QString &fieldId,
                                     const QList<Json> &requestTypeFields, const Json &fieldRecord)
 {
@@ -1666,10 +1707,6 @@ void CreateFunc::collectInsightRequestFields()
             paramArrayForInsight.append(Json::object().set("fieldId", Json(key)).set("value", Json(texts.join(u','))));
     }
 }
-
-// ---- Steps the later parts of the engine provide ----
-
-void CreateFunc::applyExtenderConditions() {}
 
 // ---- The field view factory ----
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "form/engine/EditRequestApi.h"
+#include "form/engine/ExtenderConditionWorkList.h"
 #include "form/engine/FieldRecord.h"
 #include "form/engine/FieldRecordList.h"
 #include "form/engine/FieldViewArguments.h"
@@ -72,7 +73,7 @@ public:
     // The dependent fields a server dynamic-form rule makes required right now.
     QStringList dynamicRequiredFieldsIDServer;
     // The extender conditions by field id, and the bundles' conditions and values.
-    QHash<QString, std::optional<QList<platform::Json>>> dynamicFieldCondition;
+    ExtenderConditions::Table dynamicFieldCondition;
     platform::Json bundleFieldCondition = platform::Json::object();
     const std::shared_ptr<UserInfo> entityInfo;
     const EditRequestApi editRequestApiData;
@@ -84,6 +85,20 @@ public:
 
     // Every record of the form, shown or not, for the submission and the conditions.
     const QList<Record> &records() const { return stackView->records(); }
+
+    // ---- The extender conditions ----
+    // Once an extender form's records are all placed and dynamicFieldCondition is filled:
+    // every conditioned field takes its starting shown state, judged against the whole
+    // form, and nothing is reset (a shown field keeps its default). A field that starts
+    // hidden sends nothing: its extender value entry goes, a bundle's rows are not sent.
+    // Value changes are judged from then on, until the form's records are cleared.
+    void startExtenderConditions();
+    const ExtenderConditionWorkList &extenderConditions() const { return extenderConditions_; }
+
+    // The fields' own check before sending: every shown record is asked whether its value
+    // passes its add-on rules, all of them even after one fails (each shows its message);
+    // hidden records are not asked, as they are not sent.
+    bool checkShownFields();
 
     // An edit form: a cleared field is sent as null, so the save clears it on the site.
     bool isEdit = false;
@@ -325,6 +340,11 @@ public:
     // entry), "fieldType" (the record kind its widget calls for) and, unless the entry
     // carries an "errorMessage", "requestTypeFieldsType" (its Jira type key). Unchanged
     // when the configuration has no entry for fieldId.
+    // The extender add-on's conditions over dynamicFieldCondition, after fieldId's value
+    // on an extender form changed: the fields whose conditions read it are shown or hidden
+    // again, and theirs in turn (a field that changes state starts empty). Nothing until
+    // the form has started its conditions.
+    virtual void applyExtenderConditions(const QString &fieldId);
     virtual platform::Json mapNFeedWidgetType(const std::optional<platform::Json> &configuration, const QString &fieldId,
                                               const QList<platform::Json> &requestTypeFields,
                                               const platform::Json &fieldRecord);
@@ -348,14 +368,6 @@ public:
     // paramArrayForInsight again from the web-form body: texts as they are, lists of texts
     // joined with ","; other values are left out.
     void collectInsightRequestFields();
-
-    // ---- Steps the later parts of the engine provide ----
-    // Each is called where the form needs it; the defaults here do nothing until the step
-    // is filled.
-
-    // The extender add-on's conditions over dynamicFieldCondition, after a value of an
-    // extender form changed: every field with conditions is shown or hidden again.
-    virtual void applyExtenderConditions();
 
 private:
     // What a bundle's rows are built with, kept from its first row for the rows added later.
@@ -412,4 +424,5 @@ private:
     void sendRequiredMark(const Record &record, const QString &fieldId, bool required);
     // The field's entries leave the four value maps (an edit keeps null for a sent one).
     void forgetFieldValue(const QString &fieldId);
+    ExtenderConditionWorkList extenderConditions_;
 };

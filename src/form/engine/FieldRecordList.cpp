@@ -51,8 +51,7 @@ void FieldRecordList::append(const Record &record)
         return;
     records_.append(record);
     watch(record.get());
-    if (!indexDirty_ && !record->id().isEmpty() && !firstById_.contains(record->id()))
-        firstById_.insert(record->id(), int(records_.size()) - 1);
+    indexAppended(*record, int(records_.size()) - 1);
     if (!record->isHidden()) {
         rows_.push_back(int(records_.size()) - 1);
         if (table_)
@@ -69,8 +68,7 @@ void FieldRecordList::append(const QList<Record> &records)
             continue;
         records_.append(record);
         watch(record.get());
-        if (!indexDirty_ && !record->id().isEmpty() && !firstById_.contains(record->id()))
-            firstById_.insert(record->id(), int(records_.size()) - 1);
+        indexAppended(*record, int(records_.size()) - 1);
         if (!record->isHidden()) {
             rows_.push_back(int(records_.size()) - 1);
             inserted.append(IndexPath{0, int(rows_.size()) - 1});
@@ -120,10 +118,11 @@ void FieldRecordList::clear()
         disconnect(record.get(), nullptr, this, nullptr);
     records_.clear();
     rows_.clear();
-    firstById_.clear();
+    byId_.clear();
     indexDirty_ = false;
     if (table_)
         table_->reloadData();
+    emit cleared();
     emit rowsChanged();
 }
 
@@ -135,13 +134,20 @@ int FieldRecordList::indexOf(const FieldRecord *record) const
     return -1;
 }
 
+void FieldRecordList::indexAppended(const FieldRecord &record, int position)
+{
+    // A dirty index is rebuilt whole at the next look-up.
+    if (!indexDirty_ && !record.id().isEmpty())
+        byId_[record.id()].append(position);
+}
+
 void FieldRecordList::rebuildIndex() const
 {
-    firstById_.clear();
+    byId_.clear();
     for (int i = 0; i < records_.size(); ++i) {
         const QString id = records_.at(i)->id();
-        if (!id.isEmpty() && !firstById_.contains(id))
-            firstById_.insert(id, i);
+        if (!id.isEmpty())
+            byId_[id].append(i);
     }
     indexDirty_ = false;
 }
@@ -152,8 +158,30 @@ FieldRecordList::Record FieldRecordList::find(const QString &id) const
         return {};
     if (indexDirty_)
         rebuildIndex();
-    const auto it = firstById_.constFind(id);
-    return it == firstById_.constEnd() ? Record() : records_.at(*it);
+    const auto it = byId_.constFind(id);
+    return it == byId_.constEnd() || it->isEmpty() ? Record() : records_.at(it->first());
+}
+
+QList<FieldRecordList::Record> FieldRecordList::findAll(const QString &id) const
+{
+    QList<Record> found;
+    if (id.isEmpty())
+        return found;
+    if (indexDirty_)
+        rebuildIndex();
+    for (const int position : byId_.value(id))
+        found.append(records_.at(position));
+    return found;
+}
+
+int FieldRecordList::firstPositionOf(const QString &id) const
+{
+    if (id.isEmpty())
+        return -1;
+    if (indexDirty_)
+        rebuildIndex();
+    const auto it = byId_.constFind(id);
+    return it == byId_.constEnd() || it->isEmpty() ? -1 : it->first();
 }
 
 FieldRecordList::Record FieldRecordList::fieldView(const QString &id) const

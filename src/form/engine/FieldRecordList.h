@@ -48,6 +48,10 @@ public:
 
     // The first record that carries id, else none. An empty id names no field.
     Record find(const QString &id) const;
+    // Every record that carries id, in form order.
+    QList<Record> findAll(const QString &id) const;
+    // The place in the form of the first record that carries id; -1 when none does.
+    int firstPositionOf(const QString &id) const;
     // The first record that carries id; otherwise a record in no list, which ignores
     // everything it is sent. Never none.
     Record fieldView(const QString &id) const;
@@ -65,17 +69,21 @@ public:
 
 signals:
     void rowsChanged();
+    // Every record left: the form is about to be built again.
+    void cleared();
 
 private:
     void watch(FieldRecord *record);
     void rebuildRows();
     void rebuildIndex() const;
+    void indexAppended(const FieldRecord &record, int position);
     void hiddenChanged(FieldRecord *record);
 
     QList<Record> records_;
     // Positions in records_ of the shown rows.
     std::vector<int> rows_;
-    mutable QHash<QString, int> firstById_;
+    // Places in records_ of the records of each id, ascending.
+    mutable QHash<QString, QList<int>> byId_;
     mutable bool indexDirty_ = false;
     QPointer<platform::TableView> table_;
 };

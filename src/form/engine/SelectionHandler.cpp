@@ -95,7 +95,7 @@ void SelectionHandler::refreshExtenderForm()
     if (!isExtenderForm())
         return;
     if (CreateFunc *form = engine())
-        form->applyExtenderConditions();
+        form->applyExtenderConditions(fieldId());
     if (FieldRecord *record = view())
         record->checkIfDynamicFieldsValid();
 }

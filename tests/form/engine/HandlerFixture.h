@@ -37,7 +37,7 @@ public:
     {
         refreshes.append({fieldId, platform::Services::current().clock->now()});
     }
-    void applyExtenderConditions() override { ++extenderConditionRuns; }
+    void applyExtenderConditions(const QString &) override { ++extenderConditionRuns; }
 };
 
 // A field record that counts what the engine sends it.
