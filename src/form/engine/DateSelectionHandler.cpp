@@ -15,11 +15,8 @@ QString DateSelectionHandler::extenderFieldKind() const
 
 void DateSelectionHandler::report(const Json &value)
 {
-    if (value.isArray()) {
-        selected(value[0].string(), value[1].string());
-        return;
-    }
-    selected(value["value"].string(), value["text"].string());
+    const auto [date, shown] = dateAndShownText(value);
+    selected(date, shown);
 }
 
 void DateSelectionHandler::selected(const std::optional<QString> &value, const std::optional<QString> &shownText)

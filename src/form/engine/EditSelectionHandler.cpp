@@ -134,9 +134,7 @@ void EditSelectionHandler::reportLabels(const Json &value)
 void EditSelectionHandler::reportDueDate(const Json &value)
 {
     CreateFunc *form = engine();
-    // A date record reports [value, shown text] or {"value", "text"}.
-    const std::optional<QString> date = value.isArray() ? value[0].string() : value["value"].string();
-    const std::optional<QString> shown = value.isArray() ? value[1].string() : value["text"].string();
+    const auto [date, shown] = dateAndShownText(value);
     if (!date || !shown) {
         form->clearFieldValue(fieldId());
         return;

@@ -53,6 +53,8 @@ void FieldRecord::installSelection(Selection handler)
 
 void FieldRecord::applyInitialValue(bool notify) { Q_UNUSED(notify) }
 
+QString FieldRecord::shownText() const { return {}; }
+
 QWidget *FieldRecord::makeWidget()
 {
     auto *row = new QWidget;

@@ -95,6 +95,9 @@ public:
     virtual bool checkIfDynamicFieldsValid();
     // The value as the condition engine reads it ("checked", "allValues", "date", ...).
     virtual platform::Json fieldValues() const;
+    // The value as the user reads it, where that differs from what the record reports (a
+    // date's "05/Mar/2025" beside its "2025-03-05"); the web form takes this text.
+    virtual QString shownText() const;
 
 signals:
     void hiddenChanged(bool hidden);

@@ -99,3 +99,16 @@ void SelectionHandler::refreshExtenderForm()
     if (FieldRecord *record = view())
         record->checkIfDynamicFieldsValid();
 }
+
+std::pair<std::optional<QString>, std::optional<QString>> SelectionHandler::dateAndShownText(const Json &value) const
+{
+    if (value.isArray())
+        return {value[0].string(), value[1].string()};
+    if (const auto date = value.string()) {
+        const FieldRecord *record = view();
+        if (!record)
+            return {date, std::nullopt};
+        return {date, record->shownText()};
+    }
+    return {value["value"].string(), value["text"].string()};
+}

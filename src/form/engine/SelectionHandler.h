@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CreateFunc;
 
@@ -59,6 +60,10 @@ protected:
     const QString &fieldType() const { return capture_.fieldType; }
     bool isExtenderForm() const { return capture_.isExtenderForm; }
     FieldRecord *bundleView() const { return bundleView_.data(); }
+
+    // A date's report: the value and its shown text, as a pair ([value, text] or
+    // {"value", "text"}) or as the value alone, whose shown text the record holds.
+    std::pair<std::optional<QString>, std::optional<QString>> dateAndShownText(const platform::Json &value) const;
 
     // The field's title as the extender value list names it: the definition's "label",
     // else its "name", else the empty text.

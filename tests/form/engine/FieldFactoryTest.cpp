@@ -302,4 +302,123 @@ TEST_F(FieldFactoryTest, PlainRecordsStandForKindsWithoutAMaker)
     ASSERT_TRUE(record->selection);
 }
 
+// The request-editing add-on's definitions and the configurations of one edited request.
+class SystemFieldsTest : public FieldFactoryTest {
+protected:
+    CreateFunc::Record build(const char *configuration, const char *current, const char *metadata = "[]",
+                             const char *fields = "[]")
+    {
+        return engine.createSystemFieldView(nullptr, parsed(configuration), QStringLiteral("10000"),
+                                            QStringLiteral("2"), QStringLiteral("5"), parsed(current),
+                                            parsed(metadata), parsed(fields));
+    }
+};
+
+TEST_F(SystemFieldsTest, TheFieldIdChoosesTheRecordAndTheDefinitionMustMatchAsJson)
+{
+    struct Case {
+        const char *name;
+        const char *configuration;
+        const char *metadata;
+        const char *view;
+    };
+    const QList<Case> cases{
+        {"components", R"({"id":"components"})", R"([{"fieldId":"components"}])", "multiSelect"},
+        {"reporter", R"({"id":"reporter"})", R"([{"fieldId":"reporter"}])", "singleUserPicker"},
+        {"labels", R"({"id":"labels"})", R"([{"fieldId":"labels"}])", "labelPicker"},
+        {"due date", R"({"id":"duedate"})", R"([{"fieldId":"duedate"}])", "datePicker"},
+        {"a capitalised system id is any other field", R"({"id":"Summary"})", R"([{"fieldId":"Summary"}])",
+         "userPicker"},
+        {"any other id", R"({"id":"customfield_1"})", R"([{"fieldId":"customfield_1"}])", "userPicker"},
+        {"text 10 is not number 10", R"({"id":"10"})", R"([{"fieldId":10}])", ""},
+        {"no definition", R"({"id":"components"})", "[]", ""},
+        {"metadata that is no list", R"({"id":"components"})", R"({"fieldId":"components"})", ""},
+        {"summary needs no definition", R"({"id":"summary"})", "[]", "textFieldView"},
+        {"description is one line", R"({"id":"description"})", "[]", "textFieldView"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CreateFunc::Record record = build(c.configuration, "null", c.metadata);
+        EXPECT_EQ(viewOf(record), QString::fromUtf8(c.view));
+        if (const TaggedRecord *t = tagged(record); t && t->request.view != QStringLiteral("textFieldView"))
+            EXPECT_TRUE(t->request.isEdit);
+    }
+}
+
+TEST_F(SystemFieldsTest, TheCurrentValueIsHandedToTheRecordUnderItsKey)
+{
+    const Json users = parsed(R"([{"Id":"u1"}])");
+    EXPECT_EQ(tagged(build(R"({"id":"components"})", R"([{"id":"1"}])", R"([{"fieldId":"components"}])"))
+                  ->request.field["defaultValue"],
+              parsed(R"([{"id":"1"}])"));
+    EXPECT_EQ(tagged(build(R"({"id":"labels"})", R"(["a"])", R"([{"fieldId":"labels"}])"))->request.field["defaultList"],
+              parsed(R"(["a"])"));
+    engine.valuesAssignedByUser.set(QStringLiteral("customfield_1"), users);
+    const CreateFunc::Record picker = build(R"({"id":"customfield_1"})", R"([])", R"([{"fieldId":"customfield_1"}])");
+    EXPECT_EQ(tagged(picker)->request.kept, std::optional<Json>(users));
+
+    const Json metadata = parsed(R"([{"fieldId":"priority"}])");
+    const char *options = R"([{"fieldId":"other","values":[{"value":"3","label":"Wrong"}]},
+                              {"fieldId":"priority","values":[{"value":"2","label":"High"},{"value":"3","label":"Medium"}]},
+                              {"fieldId":"priority","values":[{"value":"4","label":"Later"}]}])";
+    struct Case {
+        const char *current;
+        const char *defaultValue;
+    };
+    for (const Case &c : QList<Case>{{R"("3")", R"({"id":"3","label":"Medium"})"},
+                                      {"3", R"({"id":3,"label":""})"},
+                                      {R"("4")", R"({"id":"4","label":""})"}}) {
+        SCOPED_TRACE(c.current);
+        const CreateFunc::Record priority = build(R"({"id":"priority"})", c.current, R"([{"fieldId":"priority"}])", options);
+        EXPECT_EQ(tagged(priority)->request.field["defaultValue"], parsed(c.defaultValue));
+    }
+    EXPECT_EQ(metadata, parsed(R"([{"fieldId":"priority"}])"));
+}
+
+TEST_F(SystemFieldsTest, EditRecordsWriteTheShapesTheEditingAddOnTakes)
+{
+    const CreateFunc::Record priority =
+        build(R"({"id":"priority"})", R"("3")", R"([{"fieldId":"priority"}])",
+              R"([{"fieldId":"priority","values":[{"value":"2","label":"High"}]}])");
+    ASSERT_TRUE(priority->action);
+    priority->action(true);
+    EXPECT_EQ(tagged(priority)->popUps, 1);
+    priority->selection(parsed(R"({"value":"2","label":"High"})"));
+    EXPECT_EQ(engine.dictionary["priority"], parsed(R"({"id":"2"})"));
+    EXPECT_EQ(engine.paramArrayWithWebApi["priority"], Json("2"));
+    EXPECT_EQ(engine.nFeedStringFieldsValues["priority"], parsed(R"(["2"])"));
+
+    const CreateFunc::Record users = build(R"({"id":"customfield_1"})", "[]", R"([{"fieldId":"customfield_1"}])");
+    const Json three = parsed(R"([{"Id":"u1"},{"name":"no id"},{"Id":"u3"}])");
+    users->selection(three);
+    EXPECT_EQ(engine.dictionary["customfield_1"], Json("u1,u3"));
+    EXPECT_EQ(engine.paramArrayWithWebApi["customfield_1"], Json("u1,u3"));
+    EXPECT_EQ(engine.nFeedStringFieldsValues["customfield_1"], parsed(R"(["u1","u3"])"));
+    EXPECT_EQ(engine.valuesAssignedByUser["customfield_1"], three);
+
+    engine.paramArrayWithWebApi.set(QStringLiteral("summary"), Json("Printer"));
+    ASSERT_TRUE(users->action);
+    users->action(false);
+    EXPECT_EQ(users->allFieldsValue["fieldConfigId"], Json("customfield_1"));
+    EXPECT_EQ(users->allFieldsValue["requestTypeId"], Json("5"));
+    EXPECT_EQ(users->allFieldsValue["allFieldsValue"]["summary"], Json("Printer"));
+    EXPECT_EQ(tagged(users)->popUps, 1);
+
+    const CreateFunc::Record reporter = build(R"({"id":"reporter"})", "null", R"([{"fieldId":"reporter"}])");
+    reporter->selection(parsed(R"({"Id":"u1"})"));
+    EXPECT_EQ(engine.dictionary["reporter"], Json("u1"));
+    EXPECT_EQ(engine.paramArrayWithWebApi["reporter"], Json("u1"));
+    EXPECT_FALSE(engine.dictionary.contains(QStringLiteral("raiseOnBehalfOf")));
+    reporter->selection(Json());
+    EXPECT_FALSE(engine.dictionary.contains(QStringLiteral("reporter")));
+    EXPECT_FALSE(engine.nFeedStringFieldsValues.contains(QStringLiteral("reporter")));
+
+    const CreateFunc::Record labels = build(R"({"id":"labels"})", "[]", R"([{"fieldId":"labels"}])");
+    EXPECT_FALSE(labels->action);
+    labels->selection(parsed(R"([{"label":"a"},{"label":"b"}])"));
+    EXPECT_EQ(engine.dictionary["labels"], parsed(R"(["a","b"])"));
+    labels->selection(Json::array());
+    EXPECT_FALSE(engine.dictionary.contains(QStringLiteral("labels")));
+}
+
 } // namespace

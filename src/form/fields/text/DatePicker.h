@@ -61,7 +61,7 @@ public:
     const CommonValidation common;
 
     // The shown text, empty without a date.
-    QString shownText() const { return labelValue_; }
+    QString shownText() const override { return labelValue_; }
     bool requiredMarkShown() const { return requiredMark_; }
     bool hasDescription() const { return fieldDescription && !fieldDescription->isEmpty(); }
     bool errorShown() const { return errorShown_; }
