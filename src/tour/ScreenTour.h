@@ -78,6 +78,7 @@ private:
     void comments(platform::ViewController *presenter);
     void formFields(platform::ViewController *presenter);
     void choiceFields(platform::ViewController *presenter);
+    void multiSelectFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;
