@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -72,7 +73,8 @@ MultiSelectWidget::~MultiSelectWidget()
 QSize MultiSelectWidget::chipSize(const QString &label, int areaWidth)
 {
     const QFont font = measuringFont();
-    const int w = QFontMetrics(font).horizontalAdvance(label);
+    // Rounded up: a label measured a fraction short would wrap at its own width.
+    const int w = int(std::ceil(QFontMetricsF(font).horizontalAdvance(label)));
     if (w + chipPadding <= areaWidth) {
         const int h = int(GlobalVariables::textHeight(font, label, w));
         return {w + chipPadding, h < chipHeight ? chipHeight : h + chipTextMargin};

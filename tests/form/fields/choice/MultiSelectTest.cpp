@@ -64,8 +64,9 @@ TEST_F(MultiSelectTest, TheFirstLoadTakesFlagsThenDefaultsEachValueOnceAndReport
         auto field = model(c.field, c.kept);
         EXPECT_EQ(labelsOf(field->multiSelectDataHolder), c.chips);
         ASSERT_EQ(reports.size(), c.reported ? 1 : 0);
-        if (c.reported)
+        if (c.reported) {
             EXPECT_EQ(reports.first().size(), c.chips.size());
+        }
     }
 }
 

@@ -18,12 +18,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 using platform::Json;
 
 const char *kDevices = R"({"fieldId":"customfield_20","label":"Devices","values":[
-    {"id":"1","value":"Phone"},{"id":"2","value":"Tablet"},{"id":"3","value":"laptop"},{"value":"Heading only"}]})";
+    {"id":"1","value":"Phone"},{"id":"2","value":"Tablet"},{"id":"3","value":"laptop"},{"name":"Heading only"}]})";
 
 class MultiSelectUiTest : public MultiSelectFixture {
 protected:
@@ -80,9 +82,12 @@ protected:
     void search(MultiSelectPopUp *list, const QString &typed)
     {
         QLineEdit *bar = list->searchView()->searchBar();
-        bar->clear();
-        if (!typed.isEmpty())
+        // Emptied as a user does it, so the field hears it.
+        bar->selectAll();
+        QTest::keyClick(bar, Qt::Key_Backspace);
+        if (!typed.isEmpty()) {
             ASSERT_TRUE(UiDriver::type(bar, typed));
+        }
         services->clock().advance(SearchView::debounceMs);
         QCoreApplication::processEvents();
     }
@@ -259,7 +264,7 @@ TEST_F(MultiSelectUiTest, ChipsTakeTheirLabelsWidthOrTheWholeRowAndGoWithTheirBu
     const int area = row->collectionView()->width();
     ASSERT_GT(area, 200);
 
-    const int phone = QFontMetrics(platform::Fonts::systemFont(18)).horizontalAdvance(u"Phone"_qs);
+    const int phone = int(std::ceil(QFontMetricsF(platform::Fonts::systemFont(18)).horizontalAdvance(u"Phone"_qs)));
     EXPECT_EQ(row->chips().at(0)->size(), QSize(phone + MultiSelectWidget::chipPadding, MultiSelectWidget::chipHeight));
     const QSize wrapped = row->chips().at(1)->size();
     EXPECT_EQ(wrapped.width(), area);
