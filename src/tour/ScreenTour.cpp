@@ -5,6 +5,8 @@
 #include "TourFieldsScreen.h"
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/CreateFunc.h"
+#include "form/fields/choice/MultiSelect.h"
+#include "form/fields/choice/MultiSelectPopUp.h"
 #include "form/fields/choice/SingleSelect.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/text/DatePicker.h"
@@ -452,6 +454,7 @@ void ScreenTour::signedIn()
     bundleRows(tabs);
     choiceFields(tabs);
     createForm(tabs);
+    multiSelectFields(tabs);
 }
 
 void ScreenTour::requestDetails(platform::ViewController *presenter)
@@ -1317,6 +1320,69 @@ void ScreenTour::choiceFields(platform::ViewController *presenter)
     waitFor([&] { return organisation->popUp() != nullptr; }, 3000);
     settle(300);
     shoot(QStringLiteral("Form fields"), QStringLiteral("organisation list"));
+    answerTopAlert();
+
+    navigation->dismiss(false);
+    settle();
+    common.entityInfo->url = signedInSite;
+}
+
+void ScreenTour::multiSelectFields(platform::ViewController *presenter)
+{
+    using platform::Json;
+    // The add-on rules run on cloud sites only: the rows are shown as on a cloud site.
+    Common common;
+    const std::optional<QString> signedInSite = common.entityInfo->url;
+    common.entityInfo->url = cloudUrl_;
+
+    auto *screen = new TourFieldsScreen(text("create"));
+    auto *navigation = new platform::NavigationController(screen);
+    presenter->present(navigation, false);
+    screen->view();
+    FieldRecordList &rows = screen->records();
+    auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
+    auto components = std::make_shared<MultiSelect>(
+        field(R"({"fieldId":"components","label":"Components","allowedValues":[{"id":"10001","name":"Backend"},
+            {"id":"10002","name":"Billing"},{"id":"10003","name":"Mobile app"},{"id":"10004","name":"Website"},
+            {"id":"10005","name":"Printers on the second floor of the east wing and their toner supply"}]})"),
+        std::nullopt, std::nullopt, nullptr, false);
+    auto devices = std::make_shared<MultiSelect>(
+        field(R"({"fieldId":"customfield_10050","label":"Affected devices","descriptionHtml":"Every device that shows the fault.",
+            "values":[{"id":"1","value":"Laptop"},{"id":"2","value":"Phone"},{"id":"3","value":"Tablet"}],
+            "validations":[{"name":"required"},{"name":"minItemsCount","details":"2"}]})"),
+        std::nullopt, std::nullopt, nullptr, false);
+    const QList<std::shared_ptr<MultiSelect>> all{components, devices};
+    for (const auto &row : all) {
+        rows.append(row);
+        row->installSelection([](const Json &) {});
+        MultiSelect *raw = row.get();
+        row->action = [raw](bool) { raw->presentOptionsPopUp(); };
+    }
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("multi-select fields: empty"));
+
+    for (const auto &row : all)
+        row->checkIfDynamicFieldsValid();
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("multi-select fields: in error"));
+
+    components->applyPickedList(components->arrayValues);
+    devices->applyPickedList(MultiSelect::Options{devices->arrayValues.at(0), devices->arrayValues.at(2)});
+    devices->refreshDynamicValidation();
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("multi-select fields: wrapped chips"));
+
+    components->applyPickedList(MultiSelect::Options{components->arrayValues.at(1), components->arrayValues.at(3)});
+    components->presentOptionsPopUp();
+    waitFor([&] { return components->popUp() != nullptr; }, 3000);
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("multi-select list with ticks"));
+    if (MultiSelectPopUp *list = components->popUp()) {
+        list->searchView()->searchBar()->setText(QStringLiteral("B"));
+        list->search(QStringLiteral("B"));
+    }
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("multi-select list searched"));
     answerTopAlert();
 
     navigation->dismiss(false);

@@ -2,6 +2,7 @@
 
 #include "form/engine/CreateFunc.h"
 #include "form/engine/FieldViewMakers.h"
+#include "form/fields/choice/MultiSelect.h"
 #include "form/fields/choice/SingleSelect.h"
 
 namespace {
@@ -15,6 +16,16 @@ std::optional<MultiSingleSelectDataHolder> keptOption(const Request &request)
     return CreateFunc::optionRecordFromJson(*request.kept);
 }
 
+std::optional<QList<MultiSingleSelectDataHolder>> keptOptions(const Request &request)
+{
+    if (!request.kept || !request.kept->isArray())
+        return std::nullopt;
+    QList<MultiSingleSelectDataHolder> options;
+    for (const platform::Json &record : request.kept->elements())
+        options.append(CreateFunc::optionRecordFromJson(record));
+    return options;
+}
+
 } // namespace
 
 void ChoiceFieldMakers::install(FieldViewMakers &makers)
@@ -26,5 +37,11 @@ void ChoiceFieldMakers::install(FieldViewMakers &makers)
             field.set("fieldId", platform::Json(r.fieldId));
         return std::make_shared<SingleSelect>(field, r.organisation, std::nullopt, keptOption(r), r.mainController,
                                               r.isEdit);
+    });
+    makers.install(QStringLiteral("multiSelect"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
+        platform::Json field = r.field;
+        if (!r.fieldId.isEmpty())
+            field.set("fieldId", platform::Json(r.fieldId));
+        return std::make_shared<MultiSelect>(field, std::nullopt, keptOptions(r), r.mainController, r.isEdit);
     });
 }

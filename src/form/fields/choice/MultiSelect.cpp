@@ -1,0 +1,225 @@
+#include "form/fields/choice/MultiSelect.h"
+
+#include "form/engine/CreateFunc.h"
+#include "form/fields/choice/MultiSelectPopUp.h"
+#include "form/fields/choice/MultiSelectWidget.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "site/Bundle.h"
+#include "ui/PickerSelectionBox.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+using platform::Json;
+
+namespace {
+
+std::optional<QString> valueOf(const Json &entry)
+{
+    if (const std::optional<QString> id = entry["id"].string())
+        return id;
+    if (entry["key"].isInteger())
+        if (const std::optional<qint64> key = entry["key"].integer())
+            return QString::number(*key);
+    return entry["value"].string();
+}
+
+// Each value once, where it first stands: a flagged option that is also a default would
+// otherwise show two chips and go to the site twice.
+MultiSelect::Options withoutRepeats(const MultiSelect::Options &options)
+{
+    MultiSelect::Options unique;
+    for (const MultiSingleSelectDataHolder &option : options) {
+        const bool seen = std::any_of(unique.cbegin(), unique.cend(), [&](const MultiSingleSelectDataHolder &kept) {
+            return MultiSelect::sameOption(kept, option);
+        });
+        if (!seen)
+            unique.append(option);
+    }
+    return unique;
+}
+
+Json valueList(const MultiSelect::Options &options)
+{
+    Json values = Json::array();
+    for (const MultiSingleSelectDataHolder &option : options) {
+        // An option without a value has nothing a condition could compare.
+        if (option.value)
+            values.append(Json(*option.value));
+    }
+    return values;
+}
+
+} // namespace
+
+MultiSelect::MultiSelect(const Json &field, const std::optional<Json> &qrCodeURL,
+                         const std::optional<Options> &userAssignedData, platform::ViewController *mainController,
+                         bool isEdit)
+    : ChoiceField(field, qrCodeURL, mainController, isEdit, QStringLiteral("multiSelect")),
+      userAssignedData(userAssignedData)
+{
+    setupField(field);
+    requiredField(isRequired());
+}
+
+void MultiSelect::setupField(const Json &field)
+{
+    readField(field);
+    jsonValue = optionsOf(field);
+    // This field names itself by its label first.
+    titleLabel = field["label"].string().value_or(field["name"].string().value_or(QString()));
+}
+
+MultiSingleSelectDataHolder MultiSelect::optionOf(const Json &entry)
+{
+    MultiSingleSelectDataHolder option;
+    option.value = valueOf(entry);
+    if (const std::optional<QString> label = entry["label"].string())
+        option.label = label;
+    else if (const std::optional<QString> value = entry["value"].string())
+        option.label = value;
+    else
+        option.label = entry["name"].string();
+    option.selected = entry["selected"].boolean();
+    return option;
+}
+
+MultiSingleSelectDataHolder MultiSelect::defaultOf(const Json &entry)
+{
+    MultiSingleSelectDataHolder option;
+    option.value = valueOf(entry);
+    option.label = entry["label"].string();
+    if (!option.label)
+        option.label = entry["name"].string();
+    option.selected = true;
+    return option;
+}
+
+bool MultiSelect::sameOption(const MultiSingleSelectDataHolder &a, const MultiSingleSelectDataHolder &b)
+{
+    return a.value == b.value;
+}
+
+void MultiSelect::loadValues(bool isFirstTime, bool notify)
+{
+    Options chosen = multiSelectDataHolder;
+    for (const Json &entry : std::as_const(jsonValue)) {
+        const MultiSingleSelectDataHolder option = optionOf(entry);
+        if (isFirstTime)
+            arrayValues.append(option);
+        if (option.selected && *option.selected)
+            chosen.append(option);
+    }
+    if (defaultValues.isArray()) {
+        for (const Json &entry : defaultValues.elements()) {
+            // Only an entry that describes an option can become a chip.
+            if (entry.isObject())
+                chosen.append(defaultOf(entry));
+        }
+    }
+    if (userAssignedData)
+        chosen = *userAssignedData;
+    multiSelectDataHolder = withoutRepeats(chosen);
+    selectionDidChange(notify);
+}
+
+void MultiSelect::applyInitialValue(bool notify)
+{
+    // Only the first load reads the options; a form that installs its handler again keeps
+    // the choice the user made since.
+    if (loaded_)
+        return;
+    loaded_ = true;
+    loadValues(true, notify);
+}
+
+Json MultiSelect::valueJson() const
+{
+    Json list = Json::array();
+    for (const MultiSingleSelectDataHolder &option : multiSelectDataHolder)
+        list.append(CreateFunc::optionRecordJson(option));
+    return list;
+}
+
+void MultiSelect::selectionDidChange(bool notify)
+{
+    choiceChanged();
+    emit presentationChanged();
+    setValue(valueJson(), notify || hasChoice());
+}
+
+void MultiSelect::contentViewPressed()
+{
+    if (action)
+        action(true);
+}
+
+void MultiSelect::applyPickedList(const std::optional<Options> &picked)
+{
+    multiSelectDataHolder = picked.value_or(Options());
+    selectionDidChange(true);
+}
+
+void MultiSelect::removeChip(int row)
+{
+    if (row < 0 || row >= multiSelectDataHolder.size())
+        return;
+    multiSelectDataHolder.removeAt(row);
+    selectionDidChange(true);
+}
+
+void MultiSelect::resetView()
+{
+    multiSelectDataHolder.clear();
+    userAssignedData.reset();
+    loadValues(false, true);
+}
+
+Json MultiSelect::fieldValues() const
+{
+    return Json::object().set("checked", valueList(multiSelectDataHolder)).set("allValues", valueList(arrayValues));
+}
+
+MultiSelectPopUp *MultiSelect::popUp() const
+{
+    platform::AlertController *list = openList();
+    return list ? qobject_cast<MultiSelectPopUp *>(list->contentViewController()) : nullptr;
+}
+
+void MultiSelect::presentOptionsPopUp()
+{
+    if (!canPresent())
+        return;
+    auto *alert = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("selectOption")),
+                                                platform::AlertController::Style::ActionSheet);
+    if (platform::Device::isTablet()) {
+        platform::Window *window = platform::Window::keyWindow();
+        platform::ViewController *root = window ? window->rootViewController() : nullptr;
+        if (root && root->view()) {
+            const QRect bounds = root->view()->rect();
+            alert->setPopoverSource(root->view(), QRect(bounds.center(), QSize(0, 0)), false);
+        }
+    }
+    const Json identifiers = Json::object()
+                                 .set("fieldId", Json(fieldId))
+                                 .set("projectId", Json(projectId))
+                                 .set("portalId", Json(portalId))
+                                 .set("requestTypeId", Json(requestTypeId));
+    // Weakly held: a record dropped under its list (the form rebuilt) gets nothing written.
+    QPointer<MultiSelect> self(this);
+    auto box = PickerSelectionBox<MultiSingleSelectDataHolder>::install(alert, [self](const std::optional<Options> &picked) {
+        if (self)
+            self->applyPickedList(picked);
+    });
+    auto *list = new MultiSelectPopUp(arrayValues, identifiers, multiSelectDataHolder,
+                                      PickerSelectionBox<MultiSingleSelectDataHolder>::changedHandler(box));
+    alert->setContentViewController(list);
+    alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    presentAlert(alert, true);
+}
+
+QWidget *MultiSelect::makeWidget() { return new MultiSelectWidget(this); }
