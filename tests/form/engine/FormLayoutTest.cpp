@@ -125,9 +125,10 @@ TEST_F(FormLayoutTest, ExtenderFieldsTakeTheirDefinitionWithTheAddOnsEntryMerged
     EXPECT_EQ(probe(1)->request.field["name"].stringValue(), QStringLiteral("Own name"));
     EXPECT_EQ(probe(2)->request.field["name"].stringValue(), QStringLiteral("Size"));
 
-    // Conditions of the usual shape decide at once and are kept; an object where a group
-    // should be is no condition at all.
-    EXPECT_TRUE(engine->stackView->at(0)->isHidden());
+    // Conditions of the usual shape are asked while laying out and kept; an object where a
+    // group should be is no condition at all. Once the form is complete the condition
+    // engine judges them again, and a target type it does not know shows the field.
+    EXPECT_FALSE(engine->stackView->at(0)->isHidden());
     EXPECT_FALSE(engine->stackView->at(1)->isHidden());
     EXPECT_TRUE(engine->dynamicFieldCondition.contains(QStringLiteral("customfield_5")));
     EXPECT_FALSE(engine->dynamicFieldCondition.contains(QStringLiteral("customfield_6")));

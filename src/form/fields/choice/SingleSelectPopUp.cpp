@@ -63,6 +63,19 @@ QList<MultiSingleSelectDataHolder> SingleSelectPopUp::filtered(const QString &te
     return found;
 }
 
+QList<MultiSingleSelectDataHolder> SingleSelectPopUp::matching(const QList<MultiSingleSelectDataHolder> &options,
+                                                               const QString &text)
+{
+    const QString needle = text.toCaseFolded();
+    QList<MultiSingleSelectDataHolder> found;
+    for (const MultiSingleSelectDataHolder &option : options) {
+        if ((option.label && option.label->toCaseFolded().contains(needle))
+            || (option.value && option.value->toCaseFolded().contains(needle)))
+            found.append(option);
+    }
+    return found;
+}
+
 SingleSelectPopUp::~SingleSelectPopUp()
 {
     delete table_.data();

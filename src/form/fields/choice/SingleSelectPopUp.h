@@ -53,6 +53,9 @@ public:
     // failing that whose value does. The texts are folded once, so each keystroke over a
     // long list costs a plain scan.
     QList<MultiSingleSelectDataHolder> filtered(const QString &text);
+    // The same match over any option list, folding as it goes (lists searched once).
+    static QList<MultiSingleSelectDataHolder> matching(const QList<MultiSingleSelectDataHolder> &options,
+                                                       const QString &text);
 
     // What the search field reports (none for an empty text): the list shows the matches.
     void search(const std::optional<QString> &text);
