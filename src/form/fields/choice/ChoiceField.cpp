@@ -2,6 +2,9 @@
 
 #include "form/fields/FieldPopUps.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "site/Bundle.h"
 #include "site/Common.h"
 
@@ -195,4 +198,29 @@ void ChoiceField::presentAlert(platform::AlertController *alert, bool isList)
     if (isList)
         openList_ = alert;
     FieldPopUps::present(alert, presenter());
+}
+
+platform::AlertController *ChoiceField::newOptionsSheet()
+{
+    auto *alert = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("selectOption")),
+                                                platform::AlertController::Style::ActionSheet);
+    if (platform::Device::isTablet()) {
+        platform::Window *window = platform::Window::keyWindow();
+        platform::ViewController *root = window ? window->rootViewController() : nullptr;
+        if (root && root->view()) {
+            const QRect bounds = root->view()->rect();
+            alert->setPopoverSource(root->view(), QRect(bounds.center(), QSize(0, 0)), false);
+        }
+    }
+    return alert;
+}
+
+platform::Json ChoiceField::listIdentifiers() const
+{
+    using platform::Json;
+    return Json::object()
+        .set("fieldId", Json(fieldId))
+        .set("projectId", Json(projectId))
+        .set("portalId", Json(portalId))
+        .set("requestTypeId", Json(requestTypeId));
 }

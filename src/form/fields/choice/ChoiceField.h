@@ -99,6 +99,11 @@ protected:
     void choiceChanged();
     // On the edit screen without its screen nothing can be shown.
     bool canPresent() const { return !isEdit || mainController; }
+    // The empty "selectOption" sheet every option list opens in; on a tablet a popover
+    // centred on the root view, without an arrow.
+    static platform::AlertController *newOptionsSheet();
+    // The field's and its request type's ids, as the option lists take them.
+    platform::Json listIdentifiers() const;
     platform::ViewController *presenter() const { return isEdit ? mainController.data() : nullptr; }
     // Presents alert (the edit screen's, or from the window's root); as the field's list, it
     // is closed when the record goes.

@@ -4,9 +4,7 @@
 #include "form/fields/choice/MultiSelectPopUp.h"
 #include "form/fields/choice/MultiSelectWidget.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 #include "site/Bundle.h"
 #include "ui/PickerSelectionBox.h"
 
@@ -194,21 +192,8 @@ void MultiSelect::presentOptionsPopUp()
 {
     if (!canPresent())
         return;
-    auto *alert = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("selectOption")),
-                                                platform::AlertController::Style::ActionSheet);
-    if (platform::Device::isTablet()) {
-        platform::Window *window = platform::Window::keyWindow();
-        platform::ViewController *root = window ? window->rootViewController() : nullptr;
-        if (root && root->view()) {
-            const QRect bounds = root->view()->rect();
-            alert->setPopoverSource(root->view(), QRect(bounds.center(), QSize(0, 0)), false);
-        }
-    }
-    const Json identifiers = Json::object()
-                                 .set("fieldId", Json(fieldId))
-                                 .set("projectId", Json(projectId))
-                                 .set("portalId", Json(portalId))
-                                 .set("requestTypeId", Json(requestTypeId));
+    auto *alert = newOptionsSheet();
+    const Json identifiers = listIdentifiers();
     // Weakly held: a record dropped under its list (the form rebuilt) gets nothing written.
     QPointer<MultiSelect> self(this);
     auto box = PickerSelectionBox<MultiSingleSelectDataHolder>::install(alert, [self](const std::optional<Options> &picked) {

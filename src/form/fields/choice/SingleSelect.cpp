@@ -5,9 +5,7 @@
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 #include "site/Bundle.h"
 
 #include <QPointer>
@@ -185,21 +183,8 @@ void SingleSelect::presentOptionsPopUp()
 {
     if (!canPresent())
         return;
-    auto *alert = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("selectOption")),
-                                                platform::AlertController::Style::ActionSheet);
-    if (platform::Device::isTablet()) {
-        platform::Window *window = platform::Window::keyWindow();
-        platform::ViewController *root = window ? window->rootViewController() : nullptr;
-        if (root && root->view()) {
-            const QRect bounds = root->view()->rect();
-            alert->setPopoverSource(root->view(), QRect(bounds.center(), QSize(0, 0)), false);
-        }
-    }
-    const Json identifiers = Json::object()
-                                 .set("fieldId", Json(fieldId))
-                                 .set("projectId", Json(projectId))
-                                 .set("portalId", Json(portalId))
-                                 .set("requestTypeId", Json(requestTypeId));
+    auto *alert = newOptionsSheet();
+    const Json identifiers = listIdentifiers();
     // Weakly held: a record dropped under its list (the form rebuilt) gets nothing written.
     QPointer<SingleSelect> self(this);
     QPointer<platform::AlertController> sheet(alert);
