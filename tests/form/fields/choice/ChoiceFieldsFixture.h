@@ -1,71 +1,13 @@
 #pragma once
 
-#include "support/TestServices.h"
-#include "support/UiDriver.h"
+#include "support/FieldViewsFixture.h"
 
-#include "form/engine/FieldRecordList.h"
 #include "form/fields/choice/SingleSelect.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Animations.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "site/Bundle.h"
-#include "site/Common.h"
-#include "site/CoreDataStack.h"
 
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-// Choice fields on a phone-wide form list inside a window, on a signed-in cloud site, with
-// what each field reported to the engine written down.
-class ChoiceFieldsFixture : public ::testing::Test {
+// Choice fields on the form rows' fixture, with a single select made the way the engine
+// makes and wires it.
+class ChoiceFieldsFixture : public FieldViewsFixture {
 protected:
-    static constexpr const char *kCloud = "https://acme.atlassian.net";
-    static constexpr const char *kServer = "https://desk.example.com";
-
-    void SetUp() override
-    {
-        services = std::make_unique<TestServices>();
-        services->settings().set(QStringLiteral("cloudDomainSuffix"), QStringLiteral(".atlassian.net"));
-        platform::Animations::setEnabled(false);
-        platform::Device::setIdiomOverride(platform::Device::Idiom::Phone);
-        Bundle::setLanguage(QStringLiteral("en"));
-        signInTo(QString::fromLatin1(kCloud));
-        app = std::make_unique<platform::Application>();
-        window = std::make_unique<platform::Window>();
-        window->setRootViewController(new platform::ViewController);
-        window->makeKeyAndVisible();
-        table = new platform::TableView;
-        table->resize(platform::Window::defaultWidth, 700);
-        records.setTableView(table);
-        table->show();
-    }
-
-    void TearDown() override
-    {
-        records.clear();
-        delete table;
-        window.reset();
-        app.reset();
-        platform::Device::setIdiomOverride(std::nullopt);
-        CoreDataStack::closeAll();
-        services.reset();
-    }
-
-    static void signInTo(const QString &url)
-    {
-        CoreDataStack store;
-        Common common(store);
-        common.entityInfo->url = url;
-        store.saveContext();
-    }
-
     static platform::Json parse(const char *text) { return platform::Json::parse(QByteArray(text)); }
 
     // A single select made from the field JSON, with a recording value handler installed
@@ -84,30 +26,8 @@ protected:
         return record;
     }
 
-    template <typename W = QWidget>
-    W *rowOf(const FieldRecord *record)
-    {
-        return UiDriver::findByName<W>(table->viewport(), record->id());
-    }
-
-    platform::AlertController *waitForAlert()
-    {
-        platform::AlertController *alert = nullptr;
-        (void)QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(window.get())) != nullptr; }, 3000);
-        return alert;
-    }
-
     bool waitForNoAlert()
     {
         return QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }, 3000);
     }
-
-    static QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
-
-    std::unique_ptr<TestServices> services;
-    std::unique_ptr<platform::Application> app;
-    std::unique_ptr<platform::Window> window;
-    platform::TableView *table = nullptr;
-    FieldRecordList records;
-    QList<platform::Json> reports;
 };

@@ -1,4 +1,4 @@
-#include "FieldViewsFixture.h"
+#include "support/FieldViewsFixture.h"
 
 #include "form/fields/FieldChrome.h"
 #include "form/fields/ValidationErrorArea.h"

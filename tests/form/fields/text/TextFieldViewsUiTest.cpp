@@ -1,4 +1,4 @@
-#include "FieldViewsFixture.h"
+#include "support/FieldViewsFixture.h"
 
 #include "form/fields/DescriptionCreateViewsPopUp.h"
 #include "form/fields/FieldChrome.h"

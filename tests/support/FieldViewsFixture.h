@@ -88,7 +88,7 @@ protected:
     platform::AlertController *waitForAlert()
     {
         platform::AlertController *alert = nullptr;
-        QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(window.get())) != nullptr; }, 3000);
+        (void)QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(window.get())) != nullptr; }, 3000);
         return alert;
     }
 
