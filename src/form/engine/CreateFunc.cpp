@@ -390,9 +390,18 @@ bool CreateFunc::checkShownFields()
 {
     bool valid = true;
     // A copy: a field's check may not change the form, but the list must not move under it.
+    // Every shown field is asked, also after a failure, so each shows its own message.
     const QList<Record> all = stackView->records();
     for (const Record &record : all) {
-        if (!record->isHidden() && !record->checkIfDynamicFieldsValid())
+        if (record->isHidden())
+            continue;
+        if (auto *row = qobject_cast<BundleFieldView *>(record.get())) {
+            for (const Record &subField : row->bundleStackView->records()) {
+                if (!subField->isHidden() && !subField->checkIfDynamicFieldsValid())
+                    valid = false;
+            }
+        }
+        if (!record->checkIfDynamicFieldsValid())
             valid = false;
     }
     return valid;
@@ -1009,19 +1018,7 @@ std::optional<CreateFunc::Bodies> CreateFunc::validateAndCollectValues(bool isEd
     bool valid = true;
     if (entityInfo->url && Common::isCloudSite(*entityInfo->url)) {
         addCloudAddonProperties();
-        // Every shown field is asked, also after a failure, so each shows its own message.
-        for (const Record &record : stackView->records()) {
-            if (record->isHidden())
-                continue;
-            if (auto *row = qobject_cast<BundleFieldView *>(record.get())) {
-                for (const Record &subField : row->bundleStackView->records()) {
-                    if (!subField->isHidden() && !subField->checkIfDynamicFieldsValid())
-                        valid = false;
-                }
-            }
-            if (!record->checkIfDynamicFieldsValid())
-                valid = false;
-        }
+        valid = checkShownFields();
     } else {
         for (const QString &fieldId : dynamicRequiredFieldsIDServer) {
             if (!paramArrayWithWebApi.contains(fieldId)) {

@@ -97,7 +97,8 @@ public:
 
     // The fields' own check before sending: every shown record is asked whether its value
     // passes its add-on rules, all of them even after one fails (each shows its message);
-    // hidden records are not asked, as they are not sent.
+    // hidden records are not asked, as they are not sent. A shown bundle row asks its shown
+    // sub-fields too. The cloud submission check.
     bool checkShownFields();
 
     // An edit form: a cleared field is sent as null, so the save clears it on the site.
