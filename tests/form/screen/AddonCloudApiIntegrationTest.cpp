@@ -87,9 +87,10 @@ TEST_F(AddonCloudApiIntegrationTest, EachCallAsksItsServiceWithTheTokenAndEncode
         {"bundled fields",
          [&] { return api.getBundledFields(&context, QStringLiteral("12"), QStringLiteral("10000"), QStringLiteral("xyz")); },
          "/forms-service/bundled-fields/12?projectId=10000", "JWT xyz"},
+        // "JWT " goes out; the site reads the value without its trailing blank, as HTTP has it.
         {"an empty token is still sent",
          [&] { return api.getDynamicForms(&context, QStringLiteral("10000"), QStringLiteral("5"), QString()); },
-         "/forms-service/dynamic-forms/project/10000/requestType/5", "JWT "},
+         "/forms-service/dynamic-forms/project/10000/requestType/5", "JWT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include "AddonServiceRoutes.h"
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/BundleFieldViewWidget.h"
+#include "form/fields/text/TextFamilyField.h"
 
 #include <QPushButton>
 #include <QScrollBar>
@@ -183,7 +184,9 @@ TEST_F(CreateFieldsAddonFormUiTest, ACloudPageWithBothPanelsShowsTheAddOnsFields
               (QStringList{QStringLiteral("item-country"), QStringLiteral("customfield_20"), QStringLiteral("12")}));
     EXPECT_EQ(ids.first(), QStringLiteral("summary"));
     const auto extenderField = screen->commonCreateFunc->fieldView(QStringLiteral("customfield_20"));
-    EXPECT_EQ(extenderField->definition()["name"], Json("Laptop model"));
+    auto *laptop = dynamic_cast<TextFamilyField *>(extenderField.get());
+    ASSERT_NE(laptop, nullptr);
+    EXPECT_EQ(laptop->titleLabel, std::optional<QString>(QStringLiteral("Laptop model")));
     const auto item = screen->commonCreateFunc->fieldView(QStringLiteral("item-country"));
     EXPECT_EQ(item->definition()["nFeedData"]["jwtToken"], Json("JWT abc"));
     EXPECT_EQ(bundleRows(screen), 1);
@@ -200,9 +203,10 @@ TEST_F(CreateFieldsAddonFormUiTest, OnlyTheAddOnsWithATokenAreAskedAndEmptyAnswe
     };
     const std::string noMeta = "<!DOCTYPE html><html><head><title>Data feed</title></head><body></body></html>";
     const std::vector<Case> cases = {
+        // "JWT " goes out; the site reads the value without its trailing blank, as HTTP has it.
         {"the extender panel alone, without a token",
          [&] { panels(extenderPanel(R"(\"productContext\": {})")); },
-         {{kDynamicForms, "JWT "}, {kCreatemeta, "JWT "}, {kTranslations, "JWT "}}},
+         {{kDynamicForms, "JWT"}, {kCreatemeta, "JWT"}, {kTranslations, "JWT"}}},
         {"the data-feed page without a token and no extender panel",
          [&] {
              panels(dataFeedPanel());
