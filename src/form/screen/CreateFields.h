@@ -208,13 +208,13 @@ private:
     // The road of a form with fields: server data-feed configuration, cloud panels, or none.
     void serverRoad(const FormSources &sources);
     void cloudRoad(const FormSources &sources);
-    // The core every builder shares: the bodies seeded anew, the portal fields walked (their
-    // data-feed kinds from configuration when there is one), then afterWalk; the spinner
-    // stops unless the caller stops it itself.
     // Sends one load's add-on calls; their answers go to the cloud add-on builder unless a
     // later load took over.
     void joinAddonAnswers(const std::optional<QString> &dataFeedToken, const std::optional<QString> &extenderToken,
                           const QString &locale, const FormSources &sources);
+    // The core every builder shares: the bodies seeded anew, the portal fields walked (their
+    // data-feed kinds from configuration when there is one), then afterWalk; the spinner
+    // stops unless the caller stops it itself.
     void assembleForm(const FormSources &sources, const std::optional<platform::Json> &configuration,
                       const std::function<void()> &afterWalk, bool stopsLoading);
     // A load's answer still belongs to the latest load.
