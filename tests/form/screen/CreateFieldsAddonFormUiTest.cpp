@@ -4,6 +4,7 @@
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/BundleFieldViewWidget.h"
 #include "form/fields/text/TextFamilyField.h"
+#include "UrlText.h"
 
 #include <QPushButton>
 #include <QScrollBar>
@@ -337,6 +338,35 @@ TEST_F(CreateFieldsAddonFormUiTest, BundleRowsComeAndGoWithinTheirLimitsAndKeepT
     row->setHidden(false);
     row->resetView();
     EXPECT_EQ(bundleValues(screen)["sendFields"], Json(true));
+}
+
+TEST_F(CreateFieldsAddonFormUiTest, TheAddOnsValuesTravelWithTheNewRequest)
+{
+    CreateFields *screen = openBuilt();
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+    scrollToEnd(screen);
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("customfield_20"), QStringLiteral("X1 Carbon")));
+    QList<BundleFieldViewWidget *> rows = rowsOnScreen(screen);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(typeIntoRow(rows[0], QStringLiteral("Dock")));
+    pressCreate(screen);
+
+    const std::string webForm = "/servicedesk/customer/portal/3/create/5";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud().requestsTo(webForm).empty(); }, 10000));
+    const auto posts = cloud().requestsTo(webForm);
+    std::string properties;
+    for (const auto &[key, value] : testsite::UrlText::formFields(posts[0].body))
+        if (key == "requestProperties")
+            properties = value;
+    const Json sent = Json::parse(QByteArray::fromStdString(properties));
+    ASSERT_TRUE(sent.isObject()) << properties;
+    const Json extender =
+        Json::parse(sent["com.intenso.jira.plugins.zav-izizavur__requestTypeDynamicFields"].stringValue().toUtf8());
+    ASSERT_EQ(extender["fields"].size(), 1);
+    EXPECT_EQ(extender["fields"][0]["key"], Json("customfield_20"));
+    EXPECT_EQ(extender["fields"][0]["value"], Json("X1 Carbon"));
+    EXPECT_EQ(Json::parse(sent["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8())["model"].dump(),
+              QByteArray(R"(["Dock"])"));
 }
 
 } // namespace
