@@ -201,6 +201,7 @@ TEST_F(CreateFieldsAddonFormUiTest, OnlyTheAddOnsWithATokenAreAskedAndEmptyAnswe
         const char *what;
         std::function<void()> arrange;
         std::vector<std::pair<std::string, std::string>> calls;  // path, authorization
+        QStringList rows = {QStringLiteral("summary")};           // the plain form
     };
     const std::string noMeta = "<!DOCTYPE html><html><head><title>Data feed</title></head><body></body></html>";
     const std::vector<Case> cases = {
@@ -221,6 +222,16 @@ TEST_F(CreateFieldsAddonFormUiTest, OnlyTheAddOnsWithATokenAreAskedAndEmptyAnswe
              cloud().script("GET", kDynamicForms, Reply::json("[]"));
          },
          {{kItems, "JWT abc"}, {kDynamicForms, "JWT xyz"}, {kCreatemeta, "JWT xyz"}, {kTranslations, "JWT xyz"}}},
+        {"the data-feed add-on alone",
+         [&] { panels(dataFeedPanel()); },
+         {{kItems, "JWT abc"}},
+         {QStringLiteral("summary"), QStringLiteral("item-country")}},
+        {"dynamic forms without fields: no bundle is asked for",
+         [&] {
+             panels(extenderPanel(R"(\"contextJwt\": \"xyz\")"));
+             cloud().script("GET", kDynamicForms, Reply::json(R"({"fields":[]})"));
+         },
+         {{kDynamicForms, "JWT xyz"}, {kCreatemeta, "JWT xyz"}, {kTranslations, "JWT xyz"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,7 +248,7 @@ TEST_F(CreateFieldsAddonFormUiTest, OnlyTheAddOnsWithATokenAreAskedAndEmptyAnswe
         auto expected = c.calls;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(sent, expected);
-        EXPECT_EQ(rowIds(screen), QStringList{QStringLiteral("summary")}) << "the plain form";
+        EXPECT_EQ(rowIds(screen), c.rows);
         EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
         navigation->dismiss(false);
         QTest::qWait(0);
