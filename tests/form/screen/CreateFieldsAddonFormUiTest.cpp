@@ -226,6 +226,16 @@ TEST_F(CreateFieldsAddonFormUiTest, OnlyTheAddOnsWithATokenAreAskedAndEmptyAnswe
          [&] { panels(dataFeedPanel()); },
          {{kItems, "JWT abc"}},
          {QStringLiteral("summary"), QStringLiteral("item-country")}},
+        {"the data-feed page cannot be read: the extender add-on alone",
+         [&] {
+             panels(dataFeedPanel() + "," + extenderPanel(R"(\"contextJwt\": \"xyz\")"));
+             cloud().script("GET", AddonServiceRoutes::kDataFeedCreatePage, Reply::empty(500));
+         },
+         {{kDynamicForms, "JWT xyz"},
+          {kCreatemeta, "JWT xyz"},
+          {kTranslations, "JWT xyz"},
+          {"/forms-service/bundled-fields/12", "JWT xyz"}},
+         {QStringLiteral("summary"), QStringLiteral("customfield_20"), QStringLiteral("12")}},
         {"dynamic forms without fields: no bundle is asked for",
          [&] {
              panels(extenderPanel(R"(\"contextJwt\": \"xyz\")"));
