@@ -1,5 +1,6 @@
 #include "FakeSite.h"
 
+#include "AddonServiceRoutes.h"
 #include "CommentFileRoutes.h"
 #include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
@@ -283,6 +284,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     CommentFileRoutes::install(*this);
     SearchRoutes::install(*this);
     HelpCenterRoutes::install(*this);
+    AddonServiceRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

@@ -18,6 +18,7 @@
 #include "site/Common.h"
 #include "details/CommentTextDocument.h"
 
+#include "AddonServiceRoutes.h"
 #include "FakeSite.h"
 #include "app/AppDelegate.h"
 #include "app/FLApplication.h"
@@ -454,6 +455,7 @@ void ScreenTour::signedIn()
     bundleRows(tabs);
     choiceFields(tabs);
     createForm(tabs);
+    cloudAddonForm(tabs);
     multiSelectFields(tabs);
 }
 
@@ -1123,6 +1125,43 @@ void ScreenTour::createForm(platform::ViewController *presenter)
         navigation->dismiss(false);
         settle();
     }
+}
+
+void ScreenTour::cloudAddonForm(platform::ViewController *presenter)
+{
+    // The cloud site's create page of portal 3 carries both add-ons' panels; their services
+    // are the cloud site's own.
+    Common common;
+    const std::optional<QString> signedInSite = common.entityInfo->url;
+    common.entityInfo->url = cloudUrl_;
+    const QString dataFeed = session_->settings.value(QStringLiteral("nFeedCloudServiceURL"));
+    const QString forms = session_->settings.value(QStringLiteral("formsCloudServiceURL"));
+    session_->settings.set(QStringLiteral("nFeedCloudServiceURL"),
+                           cloudUrl_ + QString::fromLatin1(testsite::AddonServiceRoutes::kDataFeedServicePath));
+    session_->settings.set(QStringLiteral("formsCloudServiceURL"),
+                           cloudUrl_ + QString::fromLatin1(testsite::AddonServiceRoutes::kFormsServicePath));
+
+    auto *screen = qobject_cast<CreateFields *>(session_->app->screens().instantiate(QStringLiteral("createFields")));
+    if (screen) {
+        screen->portalId = QStringLiteral("3");
+        screen->serviceDeskId = QStringLiteral("2");
+        screen->requestTypeId = QStringLiteral("5");
+        screen->setTitle(QStringLiteral("Get IT help"));
+        auto *navigation = new platform::NavigationController(screen);
+        presenter->present(navigation, false);
+        waitFor([screen] { return !screen->isLoading(); });
+        settle(400);
+        shoot(QStringLiteral("Create form"), QStringLiteral("cloud form with add-on fields"));
+        if (QScrollBar *bar = screen->scrollView->verticalScrollBar())
+            bar->setValue(bar->maximum());
+        settle(300);
+        shoot(QStringLiteral("Create form"), QStringLiteral("cloud form: extender field and bundle row"));
+        navigation->dismiss(false);
+        settle();
+    }
+    session_->settings.set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);
+    session_->settings.set(QStringLiteral("formsCloudServiceURL"), forms);
+    common.entityInfo->url = signedInSite;
 }
 
 void ScreenTour::formFields(platform::ViewController *presenter)

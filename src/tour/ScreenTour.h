@@ -80,6 +80,7 @@ private:
     void bundleRows(platform::ViewController *presenter);
     void choiceFields(platform::ViewController *presenter);
     void createForm(platform::ViewController *presenter);
+    void cloudAddonForm(platform::ViewController *presenter);
     void multiSelectFields(platform::ViewController *presenter);
 
     QString outputDir_;

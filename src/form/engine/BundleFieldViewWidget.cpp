@@ -1,6 +1,8 @@
 #include "form/engine/BundleFieldViewWidget.h"
 
 #include "form/engine/BundleFieldView.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
 #include "site/Bundle.h"
 
@@ -27,13 +29,20 @@ BundleFieldViewWidget::BundleFieldViewWidget(BundleFieldView *row, QWidget *pare
     title_->setWordWrap(true);
     platform::Style::setRole(title_, platform::Style::Role::Subtitle);
     header->addWidget(title_, 1);
+    // Add: the plus glyph before the word; delete: the bin glyph alone, named for readers.
+    const QColor link = platform::NamedColors::color(QStringLiteral("LinkColor"));
     add_ = new QPushButton(Bundle::localized(QStringLiteral("add")), this);
     add_->setObjectName(QStringLiteral("addButton"));
     platform::Style::setRole(add_, platform::Style::Role::Link);
+    add_->setIcon(platform::IconGlyphs::icon(QStringLiteral("add"), QSize(20, 20), link));
+    add_->setIconSize(QSize(16, 16));
     header->addWidget(add_);
-    delete_ = new QPushButton(Bundle::localized(QStringLiteral("delete")), this);
+    delete_ = new QPushButton(platform::IconGlyphs::text(QStringLiteral("delete")), this);
     delete_->setObjectName(QStringLiteral("deleteButton"));
     platform::Style::setRole(delete_, platform::Style::Role::Link);
+    delete_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("delete"), 20));
+    delete_->setAccessibleName(Bundle::localized(QStringLiteral("delete")));
+    delete_->setToolTip(delete_->accessibleName());
     header->addWidget(delete_);
     layout->addLayout(header);
 

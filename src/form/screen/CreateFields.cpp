@@ -328,7 +328,7 @@ void CreateFields::serverRoad(const FormSources &sources)
         return;
     }
     const int generation = loadGeneration_;
-    requestApi.getNFeedConfiguration(this, query)
+    getDataFeedInputConfiguration(query)
         .done(this,
               [this, generation, sources](const Json &configuration) {
                   if (!current(generation))
@@ -412,28 +412,193 @@ RestPromise CreateFields::readDataFeedPageMeta(const QString &url)
 
 void CreateFields::buildServerDataFeedForm(const Json &configuration, const FormSources &sources)
 {
-    Q_UNUSED(configuration)
-    buildForm(sources);
+    assembleForm(
+        sources, configuration,
+        [this, configuration] {
+            commonCreateFunc->applyNFeedCloudDependencies(configuration, portalId, projectId, requestTypeId, this);
+        },
+        false);
+}
+
+RestPromise CreateFields::getDataFeedInputConfiguration(const QString &query)
+{
+    return requestApi.getNFeedConfiguration(this, query);
 }
 
 void CreateFields::fetchCloudAddonData(const Json &pageMeta, const std::optional<QString> &extenderToken,
                                        const QString &locale, const FormSources &sources)
 {
-    Q_UNUSED(pageMeta)
-    Q_UNUSED(extenderToken)
-    Q_UNUSED(locale)
-    buildForm(sources);
+    joinAddonAnswers(pageMeta["jwtToken"].string(), extenderToken, locale, sources);
 }
 
 void CreateFields::fetchExtenderData(const std::optional<QString> &extenderToken, const QString &locale,
                                      const FormSources &sources)
 {
-    Q_UNUSED(extenderToken)
-    Q_UNUSED(locale)
-    buildForm(sources);
+    joinAddonAnswers(std::nullopt, extenderToken, locale, sources);
 }
 
-void CreateFields::buildForm(const FormSources &sources)
+void CreateFields::joinAddonAnswers(const std::optional<QString> &dataFeedToken,
+                                    const std::optional<QString> &extenderToken, const QString &locale,
+                                    const FormSources &sources)
+{
+    const int generation = loadGeneration_;
+    startAddonRequests(dataFeedToken, extenderToken, locale)
+        .done(this, [this, generation, dataFeedToken, extenderToken, sources](const Results &results) {
+            // A later load took over; its own answers build the form.
+            if (!current(generation))
+                return;
+            buildCloudAddonForm(results, dataFeedToken, extenderToken, sources);
+        });
+}
+
+CreateFields::ResultsPromise CreateFields::startAddonRequests(const std::optional<QString> &dataFeedToken,
+                                                              const std::optional<QString> &extenderToken,
+                                                              const QString &locale)
+{
+    const RestPromise unsent = RestPromise::resolved(Json::array());
+    QList<RestPromise> answers;
+    answers.append(dataFeedToken ? addonApi.getItemsConfiguration(this, projectId, requestTypeId, *dataFeedToken)
+                                 : unsent);
+    if (extenderToken) {
+        answers.append(addonApi.getDynamicForms(this, projectId, requestTypeId, *extenderToken));
+        answers.append(addonApi.getRequestCreatemeta(this, serviceDeskId, requestTypeId, projectId, *extenderToken));
+        answers.append(addonApi.getTranslations(this, portalId, requestTypeId, locale, projectId, *extenderToken));
+    } else {
+        answers.append({unsent, unsent, unsent});
+    }
+    return RestPromise::allSettled(answers);
+}
+
+RestPromise CreateFields::getBundledFields(const QString &bundleId, const QString &token)
+{
+    return addonApi.getBundledFields(this, bundleId, projectId, token);
+}
+
+std::optional<QString> CreateFields::bundleIdOf(const Json &fieldId)
+{
+    const std::optional<QString> id = fieldId.string();
+    if (!id || !id->contains(QLatin1StringView("bundledField")))
+        return std::nullopt;
+    const QStringList parts = id->split(u'_', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.last();
+}
+
+void CreateFields::buildCloudAddonForm(const Results &results, const std::optional<QString> &dataFeedToken,
+                                       const std::optional<QString> &extenderToken, const FormSources &sources)
+{
+    Json items;
+    Json dynamicForms;
+    Json createmeta;
+    Json translations;
+    Common::splitResolvedResults(results, [&](const Common::ResolvedPairs &pairs) {
+        items = pairs[0].json;
+        dynamicForms = pairs[1].json;
+        createmeta = pairs[2].json;
+        translations = pairs[3].json;
+    });
+    // A failed call left an empty array; an answer that is no object holds nothing either
+    // add-on could add to the form.
+    const bool hasItems = items.isObject();
+    const bool hasDynamicForms = dynamicForms.isObject();
+    if (!hasItems && !hasDynamicForms) {
+        buildForm(sources);
+        return;
+    }
+    if (hasItems) {
+        const Json authorization(QStringLiteral("JWT ") + dataFeedToken.value_or(QString()));
+        items.set("jwtToken", authorization);
+        // Each item's field asks the service for its options with the same header.
+        const Json list = items["items"];
+        if (list.isArray()) {
+            Json withToken = Json::array();
+            for (Json item : list.elements()) {
+                if (item.isObject() && !item["jwtToken"].isString())
+                    item.set("jwtToken", authorization);
+                withToken.append(item);
+            }
+            items.set("items", withToken);
+        }
+    }
+    const Json formFields = dynamicForms["fields"];
+    if (!hasDynamicForms || !formFields.isArray() || formFields.size() == 0) {
+        const std::optional<Json> configuration = hasItems ? std::optional<Json>(items) : std::nullopt;
+        assembleForm(
+            sources, configuration,
+            [this, configuration, dynamicForms, sources] {
+                commonCreateFunc->applyNFeedCloudDependencies(configuration, portalId, projectId, requestTypeId,
+                                                              this);
+                commonCreateFunc->buildFieldsFromCreatemeta(this, dynamicForms, sources.formFields, projectId,
+                                                            portalId, requestTypeId);
+            },
+            true);
+        return;
+    }
+
+    const QString token = extenderToken.value_or(QString());
+    dynamicForms.set("jwtToken", Json(QStringLiteral("JWT ") + token));
+    dynamicForms.set("fieldsCreatemeta", createmeta["fieldsCreatemeta"]["fields"]);
+    dynamicForms.set("translation", translations);
+
+    // Every bundle is asked for at once; the extender form is built once, after the last
+    // answer (or failure). The count starts at one for the loop itself, so an answer that
+    // settles at once cannot finish the join before every request has started.
+    struct Join {
+        Json dynamicForms;
+        Json configuration;
+        int pending = 1;
+    };
+    auto join = std::make_shared<Join>();
+    join->dynamicForms = dynamicForms;
+    join->configuration = hasItems ? items : Json::array();
+    const int generation = loadGeneration_;
+    const auto settle = [this, join, generation, sources] {
+        if (--join->pending > 0 || !current(generation))
+            return;
+        buildExtenderForm(join->configuration, join->dynamicForms, sources);
+    };
+    const QList<Json> entries = formFields.elements();
+    for (int i = 0; i < entries.size(); ++i) {
+        const std::optional<QString> bundleId = bundleIdOf(entries.at(i)["fieldId"]);
+        if (!bundleId)
+            continue;
+        ++join->pending;
+        getBundledFields(*bundleId, token)
+            .done(this,
+                  [join, i, settle](const Json &answer) {
+                      // Only this bundle's own entry changes; the others may still be in flight.
+                      QList<Json> fields = join->dynamicForms["fields"].elements();
+                      if (i < fields.size())
+                          fields[i].set("bundledFields", answer);
+                      Json list = Json::array();
+                      for (const Json &field : fields)
+                          list.append(field);
+                      join->dynamicForms.set("fields", list);
+                      settle();
+                  })
+            // A bundle that could not be fetched is left without rows; the form still comes.
+            .catchError(this, [settle](const HttpErrorHandler &) { settle(); });
+    }
+    settle();
+}
+
+void CreateFields::buildExtenderForm(const Json &configuration, const Json &dynamicForms, const FormSources &sources)
+{
+    assembleForm(
+        sources, configuration,
+        [this, configuration, dynamicForms, sources] {
+            commonCreateFunc->applyNFeedCloudDependencies(configuration, portalId, projectId, requestTypeId, this);
+            commonCreateFunc->buildFieldsFromCreatemeta(this, dynamicForms, sources.formFields, projectId, portalId,
+                                                        requestTypeId);
+        },
+        true);
+}
+
+void CreateFields::buildForm(const FormSources &sources) { assembleForm(sources, std::nullopt, {}, true); }
+
+void CreateFields::assembleForm(const FormSources &sources, const std::optional<Json> &configuration,
+                                const std::function<void()> &afterWalk, bool stopsLoading)
 {
     CreateFunc &engine = *commonCreateFunc;
     engine.paramArray = Json::object();
@@ -474,24 +639,30 @@ void CreateFields::buildForm(const FormSources &sources)
         };
         common.getRequestEditConfig(this, projectId, requestTypeId)
             .done(this,
-                  [this, generation, sources, laidOut](const Json &configuration) {
+                  [this, generation, sources, laidOut, configuration](const Json &editConfiguration) {
                       if (generation != loadGeneration_)
                           return;
-                      commonCreateFunc->buildFieldViews(configuration, issueKey, reporterKey, this, sources.formFields,
-                                                        std::nullopt, sources.fieldList, sources.models,
-                                                        sources.insightConfiguration, portalId, projectId,
-                                                        requestTypeId, laidOut);
+                      commonCreateFunc->buildFieldViews(editConfiguration, issueKey, reporterKey, this,
+                                                        sources.formFields, configuration, sources.fieldList,
+                                                        sources.models, sources.insightConfiguration, portalId,
+                                                        projectId, requestTypeId, laidOut);
                   })
             .catchError(this, [laidOut](const HttpErrorHandler &failure) { laidOut(failure); });
-        endLoad(sources.firstLoad);
+        if (afterWalk)
+            afterWalk();
+        if (stopsLoading)
+            endLoad(sources.firstLoad);
         return;
     }
     // Records are gathered and handed to the list at once; skipped entries keep their
     // place in the field index.
-    engine.buildRequestTypeFieldViews(this, sources.formFields, std::nullopt, sources.fieldList, sources.models,
+    engine.buildRequestTypeFieldViews(this, sources.formFields, configuration, sources.fieldList, sources.models,
                                       sources.insightConfiguration, portalId, projectId, requestTypeId);
+    if (afterWalk)
+        afterWalk();
     attachmentView = engine.attachmentView;
-    endLoad(sources.firstLoad);
+    if (stopsLoading)
+        endLoad(sources.firstLoad);
     emit formBuilt();
 }
 

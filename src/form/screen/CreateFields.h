@@ -1,6 +1,7 @@
 #pragma once
 
 #include "form/engine/CreateFunc.h"
+#include "form/screen/AddonCloudApi.h"
 #include "form/screen/CreateFieldsApi.h"
 #include "form/screen/FormSources.h"
 #include "form/screen/UploadAttachment.h"
@@ -83,6 +84,8 @@ public:
     // Keeps the transition of the last request shown on a phone.
     platform::ViewController *animator = nullptr;
     HttpClientAPIs httpAPIs;
+    // The add-ons' cloud services of a cloud form.
+    AddonCloudApi addonApi;
     UploadAttachment *atachementupload = nullptr;
 
     // The portal models body of the create form, for a cloud or a server site.
@@ -114,12 +117,40 @@ public:
     // ---- Building the form ----
     // The plain builder: the bodies seeded anew, one record per shown entry of the form.
     virtual void buildForm(const FormSources &sources);
-    // The add-on builders; until the add-ons fold their data in, each builds the plain form.
+    // A server form with data-feed fields, built with the add-on's input configuration of
+    // those fields (their kinds come from it). The load stops the indicator afterwards.
     virtual void buildServerDataFeedForm(const platform::Json &configuration, const FormSources &sources);
+    // The data-feed field input configuration of a server form; query as dataFeedQuery builds it.
+    RestPromise getDataFeedInputConfiguration(const QString &query);
+
+    // A cloud form whose page carries add-on panels: the add-ons' answers are fetched
+    // together and folded into the form. pageMeta is the data-feed page's meta values; its
+    // text "jwtToken" (empty included) is the data-feed add-on's token. An extender token
+    // (empty included) has the extender add-on asked. Without either the plain form.
     virtual void fetchCloudAddonData(const platform::Json &pageMeta, const std::optional<QString> &extenderToken,
                                      const QString &locale, const FormSources &sources);
+    // The same without the data-feed add-on (its page could not be read).
     virtual void fetchExtenderData(const std::optional<QString> &extenderToken, const QString &locale,
                                    const FormSources &sources);
+    // The four add-on answers, each settled: the items configuration, the dynamic forms, the
+    // request createmeta and the translations. A call without its token is not sent; its
+    // slot holds an empty array.
+    ResultsPromise startAddonRequests(const std::optional<QString> &dataFeedToken,
+                                      const std::optional<QString> &extenderToken, const QString &locale);
+    // One bundle's definition from the extender add-on.
+    RestPromise getBundledFields(const QString &bundleId, const QString &token);
+    // Folds the four answers into the form: the plain form when neither the data feed nor
+    // the dynamic forms gave anything; the bundles fetched first when the dynamic forms name
+    // any, then the extender form; otherwise a form of what arrived.
+    virtual void buildCloudAddonForm(const Results &results, const std::optional<QString> &dataFeedToken,
+                                     const std::optional<QString> &extenderToken, const FormSources &sources);
+    // The portal fields with the data-feed configuration, the data-feed add-on's items, then
+    // the extender add-on's fields and bundles from dynamicForms.
+    virtual void buildExtenderForm(const platform::Json &configuration, const platform::Json &dynamicForms,
+                                   const FormSources &sources);
+    // The bundle id a dynamic-forms field id names: its last "_"-separated part, when the id
+    // holds "bundledField"; nothing otherwise.
+    static std::optional<QString> bundleIdOf(const platform::Json &fieldId);
 
     void setupCreateButton();
     void setupDescription();
@@ -177,6 +208,15 @@ private:
     // The road of a form with fields: server data-feed configuration, cloud panels, or none.
     void serverRoad(const FormSources &sources);
     void cloudRoad(const FormSources &sources);
+    // Sends one load's add-on calls; their answers go to the cloud add-on builder unless a
+    // later load took over.
+    void joinAddonAnswers(const std::optional<QString> &dataFeedToken, const std::optional<QString> &extenderToken,
+                          const QString &locale, const FormSources &sources);
+    // The core every builder shares: the bodies seeded anew, the portal fields walked (their
+    // data-feed kinds from configuration when there is one), then afterWalk; the spinner
+    // stops unless the caller stops it itself.
+    void assembleForm(const FormSources &sources, const std::optional<platform::Json> &configuration,
+                      const std::function<void()> &afterWalk, bool stopsLoading);
     // A load's answer still belongs to the latest load.
     bool current(int generation) const { return generation == loadGeneration_ && loading_; }
     // The load ended: its indicator stops and a later pull may start another.

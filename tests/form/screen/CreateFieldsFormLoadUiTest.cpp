@@ -90,6 +90,36 @@ TEST_F(CreateFieldsFormLoadUiTest, AServerFormWithDataFeedFieldsAsksTheAddOnForT
     EXPECT_TRUE(rowIds(screen).contains(QStringLiteral("summary")));
 }
 
+TEST_F(CreateFieldsFormLoadUiTest, AServerFormsDataFeedFieldsTakeTheirKindFromTheAddOnsConfiguration)
+{
+    site.script("POST", kModels,
+                Reply::json(R"({"xsrfToken":"T1","reqCreate":{"projectId":10000,"fields":[)"
+                            R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true},)"
+                            R"({"fieldId":"customfield_1","fieldType":"text","label":"Country","displayed":true},)"
+                            R"({"fieldId":"customfield_2","fieldType":"text","label":"City","displayed":true}]}})"));
+    site.script("GET", "/rest/servicedeskapi/servicedesk/2/requesttype/5/field",
+                Reply::json(R"({"requestTypeFields":[)"
+                            R"({"fieldId":"customfield_1","jiraSchema":{"custom":"com.valiantys.jira.plugins.SQLFeed:nfeed"}},)"
+                            R"({"fieldId":"customfield_2","jiraSchema":{"custom":"com.valiantys.jira.plugins.SQLFeed:nfeed"}}]})"));
+    site.script("GET", "/rest/nfeed/3.0/nFeed/field/input/configuration",
+                Reply::json(R"([{"customFieldId":"customfield_1","widgetConfiguration":{"widgetType":"SELECT","nbColumns":1}},)"
+                            R"({"customFieldId":"customfield_2","widgetConfiguration":{"widgetType":"AUTOCOMPLETE"},"isMultiple":true}])"));
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    const auto sent = site.requestsTo("/rest/nfeed/3.0/nFeed/field/input/configuration");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].query, "viewType=EDIT&fieldId=customfield_1&fieldId=customfield_2&");
+    EXPECT_EQ(builds, 1);
+    const CreateFunc &engine = *screen->commonCreateFunc;
+    EXPECT_EQ(engine.fieldView(QStringLiteral("customfield_1"))->definition()["fieldType"], Json("nFeedsingleSelect"));
+    EXPECT_EQ(engine.fieldView(QStringLiteral("customfield_2"))->definition()["fieldType"],
+              Json("nFeedMultiSelectPicker"));
+    EXPECT_EQ(engine.fieldView(QStringLiteral("customfield_1"))->definition()["requestTypeFieldsType"],
+              Json("com.valiantys.jira.plugins.SQLFeed:nfeed"));
+    EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+}
+
 TEST_F(CreateFieldsFormLoadUiTest, ACloudDataFeedPanelHasTheAddOnPageReadBeforeTheFormIsBuilt)
 {
     storeSite(cloudUrl());

@@ -86,7 +86,7 @@ protected:
     {
         auto *screen = qobject_cast<CreateFields *>(app->screens().instantiate(QStringLiteral("createFields")));
         EXPECT_TRUE(screen);
-        screen->portalId = QStringLiteral("2");
+        screen->portalId = portal;
         screen->serviceDeskId = QStringLiteral("2");
         screen->requestTypeId = QStringLiteral("5");
         if (edit) {
@@ -167,4 +167,6 @@ protected:
     std::unique_ptr<platform::Window> window;
     platform::NavigationController *navigation = nullptr;
     int builds = 0;
+    // The portal the screen is opened for (its service desk stays "2").
+    QString portal = QStringLiteral("2");
 };

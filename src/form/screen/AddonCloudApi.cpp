@@ -1,0 +1,113 @@
+#include "form/screen/AddonCloudApi.h"
+
+#include "platform/core/AppSettings.h"
+#include "platform/core/PercentEncoding.h"
+#include "platform/core/Services.h"
+#include "platform/core/UrlBuilder.h"
+
+using platform::UrlBuilder;
+
+namespace {
+
+QString setting(QString (platform::AppSettings::*read)() const)
+{
+    const platform::AppSettings *settings = platform::Services::current().settings;
+    return settings ? (settings->*read)() : QString();
+}
+
+// A header value cannot hold a line break: one in a token would start a header of its own.
+bool fitsInHeader(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+RestCall cloudCall(QObject *context, const QUrl &url, const QString &message)
+{
+    RestCall call(context, "GET", url);
+    // Whatever cookies the service sets are no part of the site's session.
+    call.cookies = RestCall::Cookies::CallerSaves;
+    call.log(message, LogValue(url.toString(QUrl::FullyEncoded)));
+    return call;
+}
+
+} // namespace
+
+QString AddonCloudApi::dataFeedService() { return setting(&platform::AppSettings::nFeedCloudServiceURL); }
+
+QString AddonCloudApi::formsService() { return setting(&platform::AppSettings::formsCloudServiceURL); }
+
+RestPromise AddonCloudApi::send(RestCall call, const QString &base, const QString &token)
+{
+    if (base.trimmed().isEmpty())
+        return RestPromise::rejected(refuse(call, QStringLiteral("No address is configured for the add-on's service")));
+    if (!call.request.url.isValid())
+        return RestPromise::rejected(refuse(call, QStringLiteral("The add-on's address cannot be built from these ids")));
+    if (!fitsInHeader(token))
+        return RestPromise::rejected(refuse(call, QStringLiteral("The add-on's token cannot be sent in a header")));
+    call.headers({{"authorization", QByteArrayLiteral("JWT ") + token.toUtf8()}});
+    return json(call);
+}
+
+RestPromise AddonCloudApi::getItemsConfiguration(QObject *context, const QString &projectId,
+                                                 const QString &requestTypeId, const QString &token) const
+{
+    const QString base = dataFeedService();
+    const QUrl url = UrlBuilder(base)
+                         .segments({QStringLiteral("api"), QStringLiteral("items-configurations"), QStringLiteral("portal"),
+                                    QStringLiteral("project"), projectId, QStringLiteral("ticket-type"), requestTypeId})
+                         .build();
+    return send(cloudCall(context, url, QStringLiteral("Get nFeed Items Configuration :")), base, token);
+}
+
+RestPromise AddonCloudApi::getDynamicForms(QObject *context, const QString &projectId, const QString &requestTypeId,
+                                           const QString &token) const
+{
+    const QString base = formsService();
+    const QUrl url = UrlBuilder(base)
+                         .segments({QStringLiteral("dynamic-forms"), QStringLiteral("project"), projectId,
+                                    QStringLiteral("requestType"), requestTypeId})
+                         .build();
+    return send(cloudCall(context, url, QStringLiteral("Get Dynamic Forms :")), base, token);
+}
+
+RestPromise AddonCloudApi::getRequestCreatemeta(QObject *context, const QString &serviceDeskId,
+                                                const QString &requestTypeId, const QString &projectId,
+                                                const QString &token) const
+{
+    const QString base = formsService();
+    const QUrl url = UrlBuilder(base)
+                         .segment(QStringLiteral("request-createmeta"))
+                         .query(QStringLiteral("serviceDeskId"), serviceDeskId)
+                         .query(QStringLiteral("requestTypeId"), requestTypeId)
+                         .query(QStringLiteral("projectId"), projectId)
+                         .build();
+    return send(cloudCall(context, url, QStringLiteral("Get Request Createmeta :")), base, token);
+}
+
+RestPromise AddonCloudApi::getTranslations(QObject *context, const QString &portalId, const QString &requestTypeId,
+                                           const QString &locale, const QString &projectId,
+                                           const QString &token) const
+{
+    const QString base = formsService();
+    const QUrl url = UrlBuilder(base)
+                         .segments({QStringLiteral("translations"), QStringLiteral("servicedesk"), portalId,
+                                    QStringLiteral("requesttype"), requestTypeId, QStringLiteral("locale"), locale})
+                         .encodedPath(u'?' + QString::fromLatin1(platform::PercentEncoding::component(projectId)))
+                         .build();
+    return send(cloudCall(context, url, QStringLiteral("Get Translations :")), base, token);
+}
+
+RestPromise AddonCloudApi::getBundledFields(QObject *context, const QString &bundleId, const QString &projectId,
+                                            const QString &token) const
+{
+    const QString base = formsService();
+    const QUrl url = UrlBuilder(base)
+                         .segments({QStringLiteral("bundled-fields"), bundleId})
+                         .query(QStringLiteral("projectId"), projectId)
+                         .build();
+    return send(cloudCall(context, url, QStringLiteral("Get Bundled Fields :")), base, token);
+}

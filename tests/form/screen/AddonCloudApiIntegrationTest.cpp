@@ -1,0 +1,138 @@
+#include "session/RestSiteTest.h"
+
+#include "AddonServiceRoutes.h"
+#include "form/screen/AddonCloudApi.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Json;
+using testsite::AddonServiceRoutes;
+using testsite::RecordedRequest;
+using testsite::Reply;
+
+// The add-ons' services as the fake site serves them under its own address.
+class AddonCloudApiIntegrationTest : public RestSiteTest {
+protected:
+    void SetUp() override
+    {
+        RestSiteTest::SetUp();
+        storeSite(serverUrl());
+        services->settings().set(QStringLiteral("nFeedCloudServiceURL"),
+                                 toQString(site.url() + AddonServiceRoutes::kDataFeedServicePath));
+        services->settings().set(QStringLiteral("formsCloudServiceURL"),
+                                 toQString(site.url() + AddonServiceRoutes::kFormsServicePath));
+    }
+
+    RecordedRequest last() const
+    {
+        const auto all = site.requests();
+        return all.empty() ? RecordedRequest() : all.back();
+    }
+
+    const AddonCloudApi api;
+};
+
+TEST_F(AddonCloudApiIntegrationTest, EachCallAsksItsServiceWithTheTokenAndEncodedIds)
+{
+    struct Case {
+        const char *what;
+        std::function<RestPromise()> call;
+        std::string target;
+        std::string authorization;
+    };
+    const std::vector<Case> cases = {
+        {"items configuration",
+         [&] { return api.getItemsConfiguration(&context, QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("abc")); },
+         "/datafeed-service/api/items-configurations/portal/project/10000/ticket-type/5", "JWT abc"},
+        {"dynamic forms",
+         [&] { return api.getDynamicForms(&context, QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("xyz")); },
+         "/forms-service/dynamic-forms/project/10000/requestType/5", "JWT xyz"},
+        {"a project id that is no plain word stays one segment",
+         [&] { return api.getDynamicForms(&context, QStringLiteral("R&D"), QStringLiteral("5"), QStringLiteral("xyz")); },
+         "/forms-service/dynamic-forms/project/R%26D/requestType/5", "JWT xyz"},
+        {"request createmeta",
+         [&] {
+             return api.getRequestCreatemeta(&context, QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("10000"),
+                                             QStringLiteral("xyz"));
+         },
+         "/forms-service/request-createmeta?serviceDeskId=2&requestTypeId=5&projectId=10000", "JWT xyz"},
+        {"ids in the createmeta query cannot add keys",
+         [&] {
+             return api.getRequestCreatemeta(&context, QStringLiteral("2&projectId=1"), QStringLiteral("5"),
+                                             QStringLiteral("R&D"), QStringLiteral("xyz"));
+         },
+         "/forms-service/request-createmeta?serviceDeskId=2%26projectId%3D1&requestTypeId=5&projectId=R%26D", "JWT xyz"},
+        {"translations: the bare project id as the query",
+         [&] {
+             return api.getTranslations(&context, QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("en"),
+                                        QStringLiteral("10000"), QStringLiteral("xyz"));
+         },
+         "/forms-service/translations/servicedesk/3/requesttype/5/locale/en?10000", "JWT xyz"},
+        {"translations without a locale",
+         [&] {
+             return api.getTranslations(&context, QStringLiteral("3"), QStringLiteral("5"), QString(),
+                                        QStringLiteral("10000"), QStringLiteral("xyz"));
+         },
+         "/forms-service/translations/servicedesk/3/requesttype/5/locale/?10000", "JWT xyz"},
+        {"a locale and project that would start a path or a query",
+         [&] {
+             return api.getTranslations(&context, QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("pt/BR?x"),
+                                        QStringLiteral("R&D"), QStringLiteral("xyz"));
+         },
+         "/forms-service/translations/servicedesk/3/requesttype/5/locale/pt%2FBR%3Fx?R%26D", "JWT xyz"},
+        {"bundled fields",
+         [&] { return api.getBundledFields(&context, QStringLiteral("12"), QStringLiteral("10000"), QStringLiteral("xyz")); },
+         "/forms-service/bundled-fields/12?projectId=10000", "JWT xyz"},
+        // "JWT " goes out; the site reads the value without its trailing blank, as HTTP has it.
+        {"an empty token is still sent",
+         [&] { return api.getDynamicForms(&context, QStringLiteral("10000"), QStringLiteral("5"), QString()); },
+         "/forms-service/dynamic-forms/project/10000/requestType/5", "JWT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearRequests();
+        const RestPromise answer = c.call();
+        ASSERT_TRUE(settled(answer));
+        ASSERT_EQ(site.requests().size(), 1u);
+        const RecordedRequest sent = last();
+        EXPECT_EQ(sent.method, "GET");
+        EXPECT_EQ(sent.target, c.target);
+        EXPECT_EQ(sent.header("authorization"), c.authorization);
+        EXPECT_EQ(sent.body, "");
+    }
+}
+
+TEST_F(AddonCloudApiIntegrationTest, AnswersAndRefusals)
+{
+    // The sample answers of the services.
+    const RestPromise bundle =
+        api.getBundledFields(&context, QStringLiteral("12"), QStringLiteral("10000"), QStringLiteral("xyz"));
+    ASSERT_TRUE(settled(bundle));
+    ASSERT_TRUE(bundle.value());
+    EXPECT_EQ((*bundle.value())["name"], Json("Devices"));
+
+    // The service's refusal of an empty token is a failure with its status.
+    const RestPromise refused = api.getDynamicForms(&context, QStringLiteral("10000"), QStringLiteral("5"), QString());
+    ASSERT_TRUE(settled(refused));
+    ASSERT_TRUE(refused.error());
+    EXPECT_EQ(refused.error()->statusCode, std::optional<int>(401));
+
+    // A token that would end the header line, or no service address, sends nothing.
+    site.clearRequests();
+    const RestPromise broken = api.getDynamicForms(&context, QStringLiteral("10000"), QStringLiteral("5"),
+                                                   QStringLiteral("xyz\r\nX-Evil: 1"));
+    ASSERT_TRUE(settled(broken));
+    EXPECT_TRUE(broken.error());
+    services->settings().set(QStringLiteral("formsCloudServiceURL"), QString());
+    const RestPromise nowhere =
+        api.getBundledFields(&context, QStringLiteral("12"), QStringLiteral("10000"), QStringLiteral("xyz"));
+    ASSERT_TRUE(settled(nowhere));
+    EXPECT_TRUE(nowhere.error());
+    EXPECT_TRUE(site.requests().empty());
+}
+
+} // namespace

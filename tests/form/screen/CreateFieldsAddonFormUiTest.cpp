@@ -1,0 +1,393 @@
+#include "CreateScreenFixture.h"
+
+#include "AddonServiceRoutes.h"
+#include "form/engine/BundleFieldView.h"
+#include "form/engine/BundleFieldViewWidget.h"
+#include "form/fields/text/TextFamilyField.h"
+#include "UrlText.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+using platform::Json;
+using testsite::AddonServiceRoutes;
+using testsite::RecordedRequest;
+using testsite::Reply;
+
+const std::string kItems = "/datafeed-service/api/items-configurations/portal/project/10000/ticket-type/5";
+const std::string kDynamicForms = "/forms-service/dynamic-forms/project/10000/requestType/5";
+const std::string kCreatemeta = "/forms-service/request-createmeta";
+const std::string kTranslations = "/forms-service/translations/servicedesk/3/requesttype/5/locale/en";
+const std::string kDataFeedPanelKey =
+    "com.atlassian.plugins.atlassian-connect-plugin:com.valiantys.jira.plugins.SQLFeed__connect-request-creation-panel";
+const std::string kExtenderPanelKey =
+    "com.atlassian.plugins.atlassian-connect-plugin:com.intenso.jira.plugins.zav-izizavur__customer-portal-property-panel";
+
+// A cloud form of portal "3" (service desk "2"), request type "5", project 10000, whose
+// create page carries the data-feed and the extender add-ons' panels; both services are
+// the fake site's own.
+class CreateFieldsAddonFormUiTest : public CreateScreenFixture {
+protected:
+    void SetUp() override
+    {
+        CreateScreenFixture::SetUp();
+        storeSite(cloudUrl());
+        signIn(cloudSite(), QStringLiteral("localhost"));
+        const std::string base = cloudSite().url("localhost");
+        services->settings().set(QStringLiteral("nFeedCloudServiceURL"),
+                                 toQString(base + AddonServiceRoutes::kDataFeedServicePath));
+        services->settings().set(QStringLiteral("formsCloudServiceURL"),
+                                 toQString(base + AddonServiceRoutes::kFormsServicePath));
+        portal = QStringLiteral("3");
+    }
+
+    testsite::FakeSite &cloud() { return cloudSite(); }
+
+    // The create page's models with the given panels, as the site answers them for the form.
+    void panels(const std::string &propertyPanels)
+    {
+        cloud().script("POST", kModels,
+                       Reply::json(R"({"xsrfToken":"T1","user":{"language":{"key":"en"}},"reqCreate":{"projectId":10000,"fields":[)"
+                                   R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true}]},)"
+                                   R"("portalWebFragments":{"pagePanels":{"propertyPanels":[)"
+                                   + propertyPanels + "]}}}"));
+    }
+
+    std::string dataFeedPanel()
+    {
+        return R"({"key":")" + kDataFeedPanelKey + R"(","html":"<div data-options=\"{\"url\":\")"
+               + cloudSite().url("localhost") + AddonServiceRoutes::kDataFeedCreatePage + R"(\"}\"></div>"})";
+    }
+
+    static std::string extenderPanel(const std::string &tokenPart)
+    {
+        return R"({"key":")" + kExtenderPanelKey + R"(","html":"<script>var o = {)" + tokenPart + R"(};</script>"})";
+    }
+
+    std::vector<RecordedRequest> addonCalls()
+    {
+        std::vector<RecordedRequest> calls;
+        for (const RecordedRequest &r : cloud().requests()) {
+            if (r.path.rfind("/datafeed-service/", 0) == 0 || r.path.rfind("/forms-service/", 0) == 0)
+                calls.push_back(r);
+        }
+        return calls;
+    }
+
+    CreateFields *openBuilt()
+    {
+        CreateFields *screen = open();
+        countBuilds(screen);
+        EXPECT_TRUE(waitBuilt(screen));
+        return screen;
+    }
+
+    static BundleFieldView *bundleRow(CreateFields *screen, int index)
+    {
+        int seen = 0;
+        for (const auto &record : screen->commonCreateFunc->records()) {
+            if (auto *row = qobject_cast<BundleFieldView *>(record.get()); row && !row->isRowless()) {
+                if (seen++ == index)
+                    return row;
+            }
+        }
+        return nullptr;
+    }
+
+    static int bundleRows(CreateFields *screen)
+    {
+        int rows = 0;
+        while (bundleRow(screen, rows))
+            ++rows;
+        return rows;
+    }
+
+    // The rows' widgets the list shows now, top to bottom.
+    QList<BundleFieldViewWidget *> rowsOnScreen(CreateFields *screen) const
+    {
+        QList<BundleFieldViewWidget *> shown;
+        for (auto *row : screen->scrollView->viewport()->findChildren<BundleFieldViewWidget *>()) {
+            if (row->isVisible())
+                shown.append(row);
+        }
+        std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) {
+            return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+        });
+        return shown;
+    }
+
+    void scrollToEnd(CreateFields *screen)
+    {
+        QTest::qWait(0);
+        screen->scrollView->verticalScrollBar()->setValue(screen->scrollView->verticalScrollBar()->maximum());
+        QTest::qWait(0);
+    }
+
+    // "a" / "d" for a shown add / delete button, "-" for a hidden one, per row on screen.
+    QString buttonsOnScreen(CreateFields *screen)
+    {
+        scrollToEnd(screen);
+        QStringList out;
+        for (BundleFieldViewWidget *row : rowsOnScreen(screen))
+            out << QString(QChar(row->addButton()->isVisible() ? u'a' : u'-'))
+                       + QChar(row->deleteButton()->isVisible() ? u'd' : u'-');
+        return out.join(u' ');
+    }
+
+    // Taps the row's text sub-field open and types into it, as a user does.
+    static bool typeIntoRow(BundleFieldViewWidget *row, const QString &value)
+    {
+        auto *field = row->findChild<TextFieldWidget *>();
+        if (!field)
+            return false;
+        if (!field->textView()->isVisible() && !UiDriver::click(field->chrome()->labelTitle()))
+            return false;
+        return UiDriver::type(field->textView(), value);
+    }
+
+    static Json bundleValues(CreateFields *screen)
+    {
+        return screen->commonCreateFunc->bundleFieldCondition["com.deviniti.extension.bundledfield_12"];
+    }
+};
+
+TEST_F(CreateFieldsAddonFormUiTest, ACloudPageWithBothPanelsShowsTheAddOnsFieldsTranslated)
+{
+    CreateFields *screen = openBuilt();
+    EXPECT_EQ(builds, 1);
+
+    // The data-feed add-on's page gives its token; the extender panel carries its own.
+    const auto items = cloud().requestsTo(kItems);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].header("authorization"), "JWT abc");
+    struct Call {
+        std::string path;
+        std::string query;
+    };
+    for (const Call &call : {Call{kDynamicForms, ""},
+                             Call{kCreatemeta, "serviceDeskId=2&requestTypeId=5&projectId=10000"},
+                             Call{kTranslations, "10000"}, Call{"/forms-service/bundled-fields/12", "projectId=10000"}}) {
+        SCOPED_TRACE(call.path);
+        const auto sent = cloud().requestsTo(call.path);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].query, call.query);
+        EXPECT_EQ(sent[0].header("authorization"), "JWT xyz");
+    }
+
+    // The portal's fields, the data-feed item the form can show, the extender's field and the
+    // bundle's first row.
+    const QStringList ids = rowIds(screen);
+    EXPECT_EQ(ids.mid(ids.size() - 3),
+              (QStringList{QStringLiteral("item-country"), QStringLiteral("customfield_20"), QStringLiteral("12")}));
+    EXPECT_EQ(ids.first(), QStringLiteral("summary"));
+    const auto extenderField = screen->commonCreateFunc->fieldView(QStringLiteral("customfield_20"));
+    auto *laptop = dynamic_cast<TextFamilyField *>(extenderField.get());
+    ASSERT_NE(laptop, nullptr);
+    EXPECT_EQ(laptop->titleLabel, std::optional<QString>(QStringLiteral("Laptop model")));
+    const auto item = screen->commonCreateFunc->fieldView(QStringLiteral("item-country"));
+    EXPECT_EQ(item->definition()["nFeedData"]["jwtToken"], Json("JWT abc"));
+    EXPECT_EQ(bundleRows(screen), 1);
+    EXPECT_EQ(screen->statusMessage(), QString());
+    EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+}
+
+TEST_F(CreateFieldsAddonFormUiTest, OnlyTheAddOnsWithATokenAreAskedAndEmptyAnswersGiveThePlainForm)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        std::vector<std::pair<std::string, std::string>> calls;  // path, authorization
+        QStringList rows = {QStringLiteral("summary")};           // the plain form
+    };
+    const std::string noMeta = "<!DOCTYPE html><html><head><title>Data feed</title></head><body></body></html>";
+    const std::vector<Case> cases = {
+        // "JWT " goes out; the site reads the value without its trailing blank, as HTTP has it.
+        {"the extender panel alone, without a token",
+         [&] { panels(extenderPanel(R"(\"productContext\": {})")); },
+         {{kDynamicForms, "JWT"}, {kCreatemeta, "JWT"}, {kTranslations, "JWT"}}},
+        {"the data-feed page without a token and no extender panel",
+         [&] {
+             panels(dataFeedPanel());
+             cloud().script("GET", AddonServiceRoutes::kDataFeedCreatePage, Reply::html(noMeta));
+         },
+         {}},
+        {"both add-ons answer with nothing",
+         [&] {
+             panels(dataFeedPanel() + "," + extenderPanel(R"(\"contextJwt\": \"xyz\")"));
+             cloud().script("GET", kItems, Reply::json("[]"));
+             cloud().script("GET", kDynamicForms, Reply::json("[]"));
+         },
+         {{kItems, "JWT abc"}, {kDynamicForms, "JWT xyz"}, {kCreatemeta, "JWT xyz"}, {kTranslations, "JWT xyz"}}},
+        {"the data-feed add-on alone",
+         [&] { panels(dataFeedPanel()); },
+         {{kItems, "JWT abc"}},
+         {QStringLiteral("summary"), QStringLiteral("item-country")}},
+        {"the data-feed page cannot be read: the extender add-on alone",
+         [&] {
+             panels(dataFeedPanel() + "," + extenderPanel(R"(\"contextJwt\": \"xyz\")"));
+             cloud().script("GET", AddonServiceRoutes::kDataFeedCreatePage, Reply::empty(500));
+         },
+         {{kDynamicForms, "JWT xyz"},
+          {kCreatemeta, "JWT xyz"},
+          {kTranslations, "JWT xyz"},
+          {"/forms-service/bundled-fields/12", "JWT xyz"}},
+         {QStringLiteral("summary"), QStringLiteral("customfield_20"), QStringLiteral("12")}},
+        {"dynamic forms without fields: no bundle is asked for",
+         [&] {
+             panels(extenderPanel(R"(\"contextJwt\": \"xyz\")"));
+             cloud().script("GET", kDynamicForms, Reply::json(R"({"fields":[]})"));
+         },
+         {{kDynamicForms, "JWT xyz"}, {kCreatemeta, "JWT xyz"}, {kTranslations, "JWT xyz"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud().clearScripts();
+        cloud().clearRequests();
+        builds = 0;
+        c.arrange();
+        CreateFields *screen = openBuilt();
+        EXPECT_EQ(builds, 1);
+        std::vector<std::pair<std::string, std::string>> sent;
+        for (const RecordedRequest &r : addonCalls())
+            sent.emplace_back(r.path, r.header("authorization"));
+        std::sort(sent.begin(), sent.end());
+        auto expected = c.calls;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sent, expected);
+        EXPECT_EQ(rowIds(screen), c.rows);
+        EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+        navigation->dismiss(false);
+        QTest::qWait(0);
+    }
+}
+
+TEST_F(CreateFieldsAddonFormUiTest, BundlesAreFetchedTogetherAndTheExtenderFormIsBuiltOnceAfterTheLast)
+{
+    // Bundle 12 answers last; bundle 13 fails; a field naming "bundledField" without any part
+    // after "_" is asked by its whole id.
+    cloud().script("GET", kDynamicForms,
+                   Reply::json(R"({"fields":[{"fieldId":"customfield_bundledField_13"},{"fieldId":"customfield_20"},)"
+                               R"({"fieldId":"customfield_bundledField_12"},{"fieldId":"bundledField"}]})"));
+    cloud().script("GET", "/forms-service/bundled-fields/12",
+                   Reply::json(cloud().data("addon/bundled-fields-12")).withDelay(400));
+    cloud().script("GET", "/forms-service/bundled-fields/13", Reply::empty(500));
+    CreateFields *screen = openBuilt();
+    QTest::qWait(100);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(cloud().requestsTo("/forms-service/bundled-fields/13").size(), 1u);
+    EXPECT_EQ(cloud().requestsTo("/forms-service/bundled-fields/12").size(), 1u);
+    EXPECT_EQ(cloud().requestsTo("/forms-service/bundled-fields/bundledField").size(), 1u);
+    // The failed bundle has no rows; the late one has its first.
+    const QStringList ids = rowIds(screen);
+    EXPECT_EQ(ids.mid(ids.size() - 3),
+              (QStringList{QStringLiteral("item-country"), QStringLiteral("customfield_20"), QStringLiteral("12")}));
+    EXPECT_FALSE(ids.contains(QStringLiteral("13")));
+    EXPECT_EQ(ids.count(QStringLiteral("customfield_20")), 1) << "built once";
+}
+
+TEST_F(CreateFieldsAddonFormUiTest, ALoadSupersededWhileItsBundlesAreInFlightBuildsNothing)
+{
+    cloud().script("GET", "/forms-service/bundled-fields/12",
+                   Reply::json(cloud().data("addon/bundled-fields-12")).withDelay(600), 1);
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud().requestsTo("/forms-service/bundled-fields/12").size() == 1; },
+                                10000));
+    // A second load starts while the first one's bundle is still on its way.
+    screen->loadForm(true);
+    ASSERT_TRUE(waitBuilt(screen));
+    QTest::qWait(800);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(rowIds(screen).count(QStringLiteral("customfield_20")), 1);
+    EXPECT_EQ(bundleRows(screen), 1);
+}
+
+TEST_F(CreateFieldsAddonFormUiTest, BundleRowsComeAndGoWithinTheirLimitsAndKeepTheirValues)
+{
+    CreateFields *screen = openBuilt();
+    ASSERT_EQ(bundleRows(screen), 1);
+    // "minRows" 1, "maxRows" 3: one row, which can only be added to.
+    EXPECT_EQ(buttonsOnScreen(screen), QStringLiteral("a-"));
+    QList<BundleFieldViewWidget *> rows = rowsOnScreen(screen);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(typeIntoRow(rows[0], QStringLiteral("Laptop")));
+    EXPECT_EQ(bundleValues(screen)["model"].dump(), QByteArray(R"(["Laptop"])"));
+
+    ASSERT_TRUE(UiDriver::click(rows[0]->addButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == 2; }, 3000));
+    EXPECT_EQ(buttonsOnScreen(screen), QStringLiteral("ad ad"));
+
+    rows = rowsOnScreen(screen);
+    ASSERT_TRUE(UiDriver::click(rows.last()->addButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == 3; }, 3000));
+    EXPECT_EQ(buttonsOnScreen(screen), QStringLiteral("-d -d -d"));
+    EXPECT_EQ(bundleValues(screen)["model"].dump(), QByteArray(R"(["Laptop","",""])"));
+
+    // Deleting asks first; "cancel" keeps the row and what it holds.
+    rows = rowsOnScreen(screen);
+    ASSERT_TRUE(UiDriver::click(rows.first()->deleteButton()));
+    ASSERT_TRUE(waitAlert());
+    ASSERT_NE(alert()->action(text("cancel")), nullptr);
+    ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+    QTest::qWait(0);
+    EXPECT_EQ(bundleRows(screen), 3);
+    scrollToEnd(screen);
+    rows = rowsOnScreen(screen);
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_NE(rows.first()->findChild<TextFieldWidget *>(), nullptr);
+    EXPECT_EQ(rows.first()->findChild<TextFieldWidget *>()->textView()->text(), QStringLiteral("Laptop"));
+    EXPECT_EQ(bundleValues(screen)["model"].dump(), QByteArray(R"(["Laptop","",""])"));
+
+    // "delete" takes the row and its value.
+    rows = rowsOnScreen(screen);
+    ASSERT_TRUE(UiDriver::click(rows.first()->deleteButton()));
+    ASSERT_TRUE(waitAlert());
+    ASSERT_TRUE(alert()->triggerAction(text("delete")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == 2; }, 3000));
+    EXPECT_EQ(bundleValues(screen)["model"].dump(), QByteArray(R"(["",""])"));
+    EXPECT_EQ(buttonsOnScreen(screen), QStringLiteral("ad ad"));
+
+    // Hidden by the conditions the bundle is not sent; shown again it is.
+    BundleFieldView *row = bundleRow(screen, 0);
+    row->setHidden(true);
+    row->resetView();
+    EXPECT_EQ(bundleValues(screen)["sendFields"], Json(false));
+    row->setHidden(false);
+    row->resetView();
+    EXPECT_EQ(bundleValues(screen)["sendFields"], Json(true));
+}
+
+TEST_F(CreateFieldsAddonFormUiTest, TheAddOnsValuesTravelWithTheNewRequest)
+{
+    CreateFields *screen = openBuilt();
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+    scrollToEnd(screen);
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("customfield_20"), QStringLiteral("X1 Carbon")));
+    QList<BundleFieldViewWidget *> rows = rowsOnScreen(screen);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(typeIntoRow(rows[0], QStringLiteral("Dock")));
+    pressCreate(screen);
+
+    const std::string webForm = "/servicedesk/customer/portal/3/create/5";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud().requestsTo(webForm).empty(); }, 10000));
+    const auto posts = cloud().requestsTo(webForm);
+    std::string properties;
+    for (const auto &[key, value] : testsite::UrlText::formFields(posts[0].body))
+        if (key == "requestProperties")
+            properties = value;
+    const Json sent = Json::parse(QByteArray::fromStdString(properties));
+    ASSERT_TRUE(sent.isObject()) << properties;
+    const Json extender =
+        Json::parse(sent["com.intenso.jira.plugins.zav-izizavur__requestTypeDynamicFields"].stringValue().toUtf8());
+    ASSERT_EQ(extender["fields"].size(), 1);
+    EXPECT_EQ(extender["fields"][0]["key"], Json("customfield_20"));
+    EXPECT_EQ(extender["fields"][0]["value"], Json("X1 Carbon"));
+    EXPECT_EQ(Json::parse(sent["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8())["model"].dump(),
+              QByteArray(R"(["Dock"])"));
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "CreateScreenFixture.h"
+
+#include "form/fields/choice/SingleSelectPopUp.h"
+#include "form/fields/choice/SingleSelectWidget.h"
+#include "ui/TableViewWithDescription.h"
+#include "UrlText.h"
+
+namespace {
+
+using platform::Json;
+using testsite::Reply;
+
+// Portal "7", request type "12" of the server site: the extender add-on's footer panel on the
+// create page makes the asset tag depend on the kind of equipment (shown and required for
+// "Hardware" only).
+class CreateFieldsServerExtenderUiTest : public CreateScreenFixture {
+protected:
+    CreateFields *openEquipmentForm()
+    {
+        portal = QStringLiteral("7");
+        auto *screen = qobject_cast<CreateFields *>(app->screens().instantiate(QStringLiteral("createFields")));
+        EXPECT_TRUE(screen);
+        screen->portalId = portal;
+        screen->serviceDeskId = QStringLiteral("2");
+        screen->requestTypeId = QStringLiteral("12");
+        navigation = new platform::NavigationController(new platform::ViewController);
+        bool shown = false;
+        window->rootViewController()->present(navigation, false, [&] { shown = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }));
+        navigation->pushViewController(screen, false);
+        countBuilds(screen);
+        EXPECT_TRUE(waitBuilt(screen));
+        return screen;
+    }
+
+    bool choose(CreateFields *screen, const QString &fieldId, int option)
+    {
+        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), fieldId);
+        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
+            return false;
+        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
+        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
+            return false;
+        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
+            return false;
+        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
+    }
+
+    static std::string formValue(const testsite::RecordedRequest &request, const std::string &name)
+    {
+        for (const auto &[key, value] : testsite::UrlText::formFields(request.body))
+            if (key == name)
+                return value;
+        return "<none>";
+    }
+
+    static bool hidden(CreateFields *screen, const QString &fieldId)
+    {
+        return screen->commonCreateFunc->fieldView(fieldId)->isHidden();
+    }
+};
+
+TEST_F(CreateFieldsServerExtenderUiTest, TheExtenderPanelShowsAndRequiresTheDependentFieldAndItIsSent)
+{
+    CreateFields *screen = openEquipmentForm();
+    EXPECT_EQ(rowIds(screen), (QStringList{QStringLiteral("summary"), QStringLiteral("customfield_30"),
+                                           QStringLiteral("customfield_31")}));
+    EXPECT_TRUE(hidden(screen, QStringLiteral("customfield_31"))) << "no kind of equipment chosen yet";
+
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 1));
+    EXPECT_TRUE(hidden(screen, QStringLiteral("customfield_31"))) << "software needs no asset tag";
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 0));
+    EXPECT_FALSE(hidden(screen, QStringLiteral("customfield_31")));
+    EXPECT_TRUE(screen->commonCreateFunc->fieldView(QStringLiteral("customfield_31"))->isRequired());
+
+    // Without the asset tag the form is refused before anything is sent.
+    pressCreate(screen);
+    ASSERT_TRUE(waitAlert());
+    EXPECT_EQ(alert()->alertTitle(), text("enterRequiredFields"));
+    alert()->triggerAction(text("ok"));
+    QTest::qWait(0);
+    EXPECT_TRUE(site.requestsTo("/servicedesk/customer/portal/7/create/12").empty());
+
+    QTest::qWait(0);
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("customfield_31"), QStringLiteral("PC-1")));
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo("/servicedesk/customer/portal/7/create/12").empty(); },
+                                10000));
+    const auto posts = site.requestsTo("/servicedesk/customer/portal/7/create/12");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(formValue(posts[0], "summary"), "New laptop");
+    EXPECT_EQ(formValue(posts[0], "customfield_30"), "7");
+    EXPECT_EQ(formValue(posts[0], "customfield_31"), "PC-1");
+    EXPECT_EQ(formValue(posts[0], "projectId"), "10000");
+}
+
+} // namespace
