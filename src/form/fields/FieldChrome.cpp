@@ -54,6 +54,8 @@ FieldChrome::FieldChrome(QWidget *parent)
     line_->setObjectName(QStringLiteral("lineView"));
     line_->setFixedHeight(1);
     line_->setAutoFillBackground(true);
+    // Inside a list the line would take the viewport's base role and paint as the page.
+    line_->setBackgroundRole(QPalette::Window);
     colourLine(false);
     setGlyph(description_, QStringLiteral("description"));
     setGlyph(accessory_, QStringLiteral("initial-accessory"));

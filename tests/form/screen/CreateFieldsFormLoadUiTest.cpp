@@ -65,6 +65,22 @@ TEST_F(CreateFieldsFormLoadUiTest, ShownFieldsBecomeRowsInFormOrderAndTheBodiesA
     EXPECT_EQ(screen->statusMessage(), QString());
 }
 
+TEST_F(CreateFieldsFormLoadUiTest, EveryRowDrawsItsUnderlineInTheListsPage)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    TextFieldWidget *row = textRow(screen, QStringLiteral("summary"));
+    ASSERT_TRUE(row);
+    auto *line = row->findChild<QWidget *>(QStringLiteral("lineView"));
+    ASSERT_TRUE(line);
+    // What the window shows where the line lies, not what the line was told to be.
+    const QImage shown = window->grab().toImage();
+    const QPoint middle = line->mapTo(window.get(), QPoint(line->width() / 2, 0));
+    EXPECT_EQ(shown.pixelColor(middle), line->palette().color(QPalette::Window));
+    EXPECT_NE(shown.pixelColor(middle), screen->scrollView->viewport()->palette().color(QPalette::Base));
+}
+
 TEST_F(CreateFieldsFormLoadUiTest, AServerFormWithDataFeedFieldsAsksTheAddOnForTheirConfigurationFirst)
 {
     site.script("GET", "/rest/servicedeskapi/servicedesk/2/requesttype/5/field",
