@@ -81,6 +81,7 @@ private:
     void choiceFields(platform::ViewController *presenter);
     void createForm(platform::ViewController *presenter);
     void multiSelectFields(platform::ViewController *presenter);
+    void inlineChoiceFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;
