@@ -1446,7 +1446,7 @@ void ScreenTour::inlineChoiceFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("radio, check boxes, cascading: filled"));
 
     device->presentOptionsPopUp();
-    waitFor([&] { return device->popUp() != nullptr; }, 3000);
+    waitFor([&] { return device->popUp() != nullptr && device->popUp()->parentColumn() != nullptr; }, 3000);
     if (CascadingPopUp *columns = device->popUp())
         columns->select(2, 1);
     settle(300);

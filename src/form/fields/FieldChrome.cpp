@@ -67,6 +67,7 @@ FieldChrome::FieldChrome(QWidget *parent)
     textColumn->addLayout(valueBox_);
 
     auto *row = new QHBoxLayout;
+    row_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addLayout(textColumn, 1);
@@ -141,6 +142,14 @@ void FieldChrome::showEmptyStyle(const QString &accessoryGlyph, bool hideValue)
 }
 
 void FieldChrome::setAccessoryShown(bool shown) { accessory_->setVisible(shown); }
+
+void FieldChrome::setButtonsBesideTitle(bool besideTitle)
+{
+    const Qt::Alignment where = besideTitle ? Qt::AlignTop : Qt::AlignBottom;
+    row_->setAlignment(accessory_, where);
+    row_->setAlignment(description_, where);
+    row_->invalidate();
+}
 
 void FieldChrome::displayValidation(const QList<platform::Json> &results)
 {

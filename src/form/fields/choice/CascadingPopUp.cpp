@@ -53,6 +53,8 @@ void CascadingPopUp::viewDidLoad()
 {
     setDefinesPresentationContext(true);
     arrayHolder.insert(0, CascadingPicker::noneEntry());
+    parentRow_ = 0;
+    childRow_ = 0;
     for (platform::TableView *column : {parents_.data(), children_.data()}) {
         column->setDataSource(this);
         column->setDelegate(this);
@@ -107,20 +109,19 @@ void CascadingPopUp::didSelectRow(platform::TableView *table, const platform::In
 
 void CascadingPopUp::select(int parentRow, int childRow)
 {
-    if (parentRow < 0 || parentRow >= arrayHolder.size())
+    // Until the columns exist there is no "none" parent to count rows from.
+    if (!parents_ || !children_ || parentRow < 0 || parentRow >= arrayHolder.size())
         return;
     const bool parentMoved = parentRow != parentRow_;
     parentRow_ = parentRow;
     const int count = int(shownChildren().size());
     // The right column keeps its row while the new parent has one there, else its "none".
     childRow_ = childRow >= 0 && childRow < count ? childRow : 0;
-    if (parents_ && children_) {
-        parents_->selectRow(platform::IndexPath{0, parentRow_});
-        if (parentMoved)
-            children_->reloadData();
-        if (count > 0)
-            children_->selectRow(platform::IndexPath{0, childRow_});
-    }
+    parents_->selectRow(platform::IndexPath{0, parentRow_});
+    if (parentMoved)
+        children_->reloadData();
+    if (count > 0)
+        children_->selectRow(platform::IndexPath{0, childRow_});
     changed();
 }
 

@@ -43,7 +43,8 @@ public:
     int selectedParentRow() const { return parentRow_; }
     int selectedChildRow() const { return childRow_; }
 
-    // As a turn of the columns: the parent at parentRow, the child at childRow.
+    // As a turn of the columns: the parent at parentRow, the child at childRow (once the
+    // columns are shown).
     void select(int parentRow, int childRow);
 
     int numberOfRows(platform::TableView *table, int section) override;

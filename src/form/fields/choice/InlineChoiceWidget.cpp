@@ -36,6 +36,7 @@ InlineChoiceWidget::InlineChoiceWidget(InlineChoiceField *record, QWidget *paren
     chrome_->showFilledStyle(ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList));
     chrome_->setAccessoryShown(false);
     chrome_->lineView()->hide();
+    chrome_->setButtonsBesideTitle(true);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -112,8 +113,14 @@ void InlineChoiceWidget::showRecord()
         for (int row = 0; row < cells_.size(); ++row)
             showMark(row, true);
     chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
-    if (layout())
+    // Measured now, not at the next layout request: the list asks for the new height at once.
+    if (chrome_->layout())
+        chrome_->layout()->invalidate();
+    chrome_->updateGeometry();
+    if (layout()) {
+        layout()->invalidate();
         layout()->activate();
+    }
     // New rows and the error area change the field's height: the list measures it again.
     if (sizeHint().height() != before)
         emit record_->layoutChanged();

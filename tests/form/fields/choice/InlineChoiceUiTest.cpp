@@ -115,10 +115,16 @@ TEST_F(InlineChoiceUiTest, AFailingRuleShowsUnderTheRows)
     QCoreApplication::processEvents();
     EXPECT_TRUE(widget->chrome()->errorShown());
     EXPECT_GT(widget->sizeHint().height(), before);
+    QCoreApplication::processEvents();
+    const int shownWithError = widget->height();
     ASSERT_TRUE(tap(widget, 0));
     ASSERT_TRUE(tap(widget, 1));
     field->refreshDynamicValidation();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(widget->chrome()->errorShown());
+    // The mended field gives its error's room back to the form.
+    EXPECT_LT(widget->height(), shownWithError);
+    EXPECT_EQ(widget->height(), widget->heightForWidth(widget->width()));
 }
 
 } // namespace
