@@ -2,8 +2,10 @@
 
 #include "form/fields/FieldChrome.h"
 #include "form/fields/choice/InlineChoiceWidget.h"
+#include "platform/ui/NamedColors.h"
 #include "ui/SelectTableViewCell.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -42,9 +44,19 @@ TEST_F(InlineChoiceUiTest, RadioRowsShowEveryOptionAndTheNoneRowWithoutScrolling
     EXPECT_FALSE(widget->chrome()->buttonAccessorie()->isVisible()) << "chosen in place: nothing to open or clear";
     EXPECT_FALSE(widget->chrome()->lineView()->isVisible());
     // Every row is on screen inside the field, whose row grows to hold them.
+    const QRgb secondary = platform::NamedColors::color(u"SecondaryColor"_qs).rgb();
     for (SelectTableViewCell *cell : widget->cells()) {
         EXPECT_TRUE(cell->isVisible());
         EXPECT_EQ(cell->imageViewCheckBox()->size(), QSize(InlineChoiceWidget::markSide, InlineChoiceWidget::markSide));
+        // The mark is drawn in the secondary colour on nothing.
+        const QImage mark = cell->imageViewCheckBox()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        int tinted = 0;
+        for (int y = 0; y < mark.height(); ++y)
+            for (int x = 0; x < mark.width(); ++x)
+                if (qAlpha(mark.pixel(x, y)) == 255 && (mark.pixel(x, y) & 0xFFFFFF) == (secondary & 0xFFFFFF))
+                    ++tinted;
+        EXPECT_GT(tinted, 0);
+        EXPECT_EQ(qAlpha(mark.pixel(0, 0)), 0);
     }
     SelectTableViewCell *last = widget->cells().last();
     EXPECT_LE(last->mapTo(widget, QPoint(0, last->height())).y(), widget->height());
