@@ -3,11 +3,13 @@
 #include "form/fields/FieldChrome.h"
 #include "form/fields/choice/InlineChoiceField.h"
 #include "form/fields/choice/MarkCrossFade.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "ui/SelectTableViewCell.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -75,7 +77,11 @@ void InlineChoiceWidget::rebuildRows()
         cell->labelTitle()->setText(option.label.value_or(QString()));
         cell->labelTitle()->setMinimumHeight(markSide);
         cell->setCursor(Qt::PointingHandCursor);
+        // Reached and ticked from the keyboard too, and named for a screen reader.
+        cell->setFocusPolicy(Qt::StrongFocus);
         cell->setAccessibleName(option.label.value_or(QString()));
+        platform::Accessibility::setRole(cell, record_->onRole() == ChoiceGlyphs::Role::RadioOn ? QAccessible::RadioButton
+                                                                                              : QAccessible::CheckBox);
         cell->installEventFilter(this);
         for (QWidget *child : cell->findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -133,6 +139,14 @@ bool InlineChoiceWidget::eventFilter(QObject *watched, QEvent *event)
     if (row >= 0 && record_) {
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             return true; // taken, so the release that makes the tap comes here too
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                QPointer<InlineChoiceField> record = record_;
+                record->rowTapped(int(row));
+                return true;
+            }
+        }
         if (event->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton && cell->rect().contains(mouse->position().toPoint())) {

@@ -114,6 +114,13 @@ TEST_F(InlineChoiceUiTest, CheckBoxTapsToggleThePreselectedRowOffOnOff)
     ASSERT_TRUE(tap(widget, 1));
     ASSERT_EQ(reports.size(), 5);
     EXPECT_EQ(reports.last().toText(), uR"([{"value":"2","label":"Dock"}])"_qs);
+
+    // From the keyboard: the focused row toggles with the space bar.
+    SelectTableViewCell *dock = widget->cells().at(1);
+    dock->setFocus();
+    QTest::keyClick(dock, Qt::Key_Space);
+    EXPECT_FALSE(widget->markShownOn(1));
+    EXPECT_EQ(reports.last(), Json::array());
 }
 
 TEST_F(InlineChoiceUiTest, AFailingRuleShowsUnderTheRows)
