@@ -154,6 +154,11 @@ void FieldChrome::setButtonsBesideTitle(bool besideTitle)
 void FieldChrome::displayValidation(const QList<platform::Json> &results)
 {
     colourLine(errorArea_->display(results));
+    // The area comes and goes with its height: measured now, not at the next layout
+    // request, so a row that asks for its new height at once gets it.
+    if (layout())
+        layout()->invalidate();
+    updateGeometry();
 }
 
 bool FieldChrome::errorShown() const { return errorArea_->isVisibleTo(const_cast<FieldChrome *>(this)); }

@@ -61,14 +61,8 @@ void CascadingPickerWidget::showRecord()
         chrome_->showEmptyStyle(ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList));
     chrome_->setAccessoryShown(true);
     chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
-    // Measured now, not at the next layout request: the list asks for the new height at once.
-    if (chrome_->layout())
-        chrome_->layout()->invalidate();
-    chrome_->updateGeometry();
-    if (layout()) {
-        layout()->invalidate();
+    if (layout())
         layout()->activate();
-    }
     // A wrapped value line and the error area change the field's height: the list measures it again.
     if (sizeHint().height() != before)
         emit record_->layoutChanged();

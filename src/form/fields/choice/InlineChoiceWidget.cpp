@@ -119,14 +119,8 @@ void InlineChoiceWidget::showRecord()
         for (int row = 0; row < cells_.size(); ++row)
             showMark(row, true);
     chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
-    // Measured now, not at the next layout request: the list asks for the new height at once.
-    if (chrome_->layout())
-        chrome_->layout()->invalidate();
-    chrome_->updateGeometry();
-    if (layout()) {
-        layout()->invalidate();
+    if (layout())
         layout()->activate();
-    }
     // New rows and the error area change the field's height: the list measures it again.
     if (sizeHint().height() != before)
         emit record_->layoutChanged();
