@@ -255,7 +255,6 @@ QList<Json> CommonValidation::validateCascadingSelect(const QList<Json> &rules,
     QList<Json> results;
     if (!gateOpen(rules))
         return results;
-    const QString none = Bundle::localized(QStringLiteral("none"));
     for (const Json &rule : rules) {
         const std::optional<QString> name = rule["name"].string();
         if (!name)
@@ -263,7 +262,8 @@ QList<Json> CommonValidation::validateCascadingSelect(const QList<Json> &rules,
         if (*name == QLatin1String("required")) {
             results.append(result(*name, Bundle::localized(QStringLiteral("isRequiredMessage")), value.has_value()));
         } else if (*name == QLatin1String("isChildRequired")) {
-            if (!value || (value->value && *value->value == none) || !value->label || !rule["details"].isArray())
+            // The field passes no parent for its "none" entry: a parent valued "None" is real.
+            if (!value || value->none || !value->value || !value->label || !rule["details"].isArray())
                 continue;
             for (const Json &parent : rule["details"].elements()) {
                 const std::optional<QString> label = parent["label"].string();

@@ -16,4 +16,7 @@ struct MultiSingleSelectDataHolder {
     std::optional<QString> image;
     // The child options of a cascading field.
     std::optional<QList<MultiSingleSelectDataHolder>> children;
+    // The entry a list offers for "no choice" (shown as "none"): it stands for no value
+    // whatever its texts say, so an option really valued "None" stays an option.
+    bool none = false;
 };

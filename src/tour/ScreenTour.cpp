@@ -5,9 +5,13 @@
 #include "TourFieldsScreen.h"
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/CreateFunc.h"
+#include "form/fields/choice/CascadingPicker.h"
+#include "form/fields/choice/CascadingPopUp.h"
+#include "form/fields/choice/CheckBox.h"
 #include "form/fields/choice/MultiSelect.h"
 #include "form/fields/choice/MultiSelectPopUp.h"
 #include "form/fields/choice/SingleSelect.h"
+#include "form/fields/choice/RadioBox.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/text/DatePicker.h"
 #include "form/fields/text/TextFieldMakers.h"
@@ -457,6 +461,7 @@ void ScreenTour::signedIn()
     createForm(tabs);
     cloudAddonForm(tabs);
     multiSelectFields(tabs);
+    inlineChoiceFields(tabs);
 }
 
 void ScreenTour::requestDetails(platform::ViewController *presenter)
@@ -1422,6 +1427,69 @@ void ScreenTour::multiSelectFields(platform::ViewController *presenter)
     }
     settle(300);
     shoot(QStringLiteral("Form fields"), QStringLiteral("multi-select list searched"));
+    answerTopAlert();
+
+    navigation->dismiss(false);
+    settle();
+    common.entityInfo->url = signedInSite;
+}
+
+void ScreenTour::inlineChoiceFields(platform::ViewController *presenter)
+{
+    using platform::Json;
+    // The add-on rules run on cloud sites only: the rows are shown as on a cloud site.
+    Common common;
+    const std::optional<QString> signedInSite = common.entityInfo->url;
+    common.entityInfo->url = cloudUrl_;
+
+    auto *screen = new TourFieldsScreen(text("create"));
+    auto *navigation = new platform::NavigationController(screen);
+    presenter->present(navigation, false);
+    screen->view();
+    FieldRecordList &rows = screen->records();
+    auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
+    auto urgency = std::make_shared<RadioBox>(
+        field(R"({"fieldId":"customfield_10060","label":"Urgency","descriptionHtml":"How soon the team must act.",
+            "values":[{"id":"1","value":"Today"},{"id":"2","value":"This week","selected":true},
+            {"id":"3","value":"Whenever there is time, there is no deadline for this request"}]})"),
+        std::nullopt, std::nullopt);
+    auto extras = std::make_shared<CheckBox>(
+        field(R"({"fieldId":"customfield_10061","label":"Extras","required":true,
+            "values":[{"id":"1","value":"Monitor","selected":true},{"id":"2","value":"Docking station"},
+            {"id":"3","value":"Headset"}],"validations":[{"name":"minItemsCount","details":"2"}]})"),
+        std::nullopt, std::nullopt);
+    auto device = std::make_shared<CascadingPicker>(
+        field(R"({"fieldId":"customfield_10062","label":"Device","values":[
+            {"id":"10","value":"Hardware","children":[{"id":"11","value":"Laptop"},{"id":"12","value":"Printer"}]},
+            {"id":"20","value":"Software","children":[{"id":"21","value":"Email"},{"id":"22","value":"Calendar"}]},
+            {"id":"30","value":"Other"}]})"),
+        std::nullopt, std::nullopt);
+    const QList<std::shared_ptr<ChoiceField>> all{urgency, extras, device};
+    for (const auto &row : all) {
+        rows.append(row);
+        row->installSelection([](const Json &) {});
+    }
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("radio, check boxes, cascading: preselected"));
+
+    for (const auto &row : all)
+        row->checkIfDynamicFieldsValid();
+    urgency->rowTapped(3);
+    settle(600);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("radio on none, check boxes in error"));
+
+    extras->rowTapped(2);
+    extras->refreshDynamicValidation();
+    device->applyPicked(device->arrayHolder.value(1), device->arrayHolder.value(1).children->at(2));
+    settle(600);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("radio, check boxes, cascading: filled"));
+
+    device->presentOptionsPopUp();
+    waitFor([&] { return device->popUp() != nullptr && device->popUp()->parentColumn() != nullptr; }, 3000);
+    if (CascadingPopUp *columns = device->popUp())
+        columns->select(2, 1);
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("cascading list"));
     answerTopAlert();
 
     navigation->dismiss(false);

@@ -82,6 +82,7 @@ private:
     void createForm(platform::ViewController *presenter);
     void cloudAddonForm(platform::ViewController *presenter);
     void multiSelectFields(platform::ViewController *presenter);
+    void inlineChoiceFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

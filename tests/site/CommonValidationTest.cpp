@@ -212,6 +212,14 @@ TEST_F(CommonValidationTest, ChildRequiredOnlyForAListedParent)
     const QList<Json> nothing = cloud.validateCascadingSelect(rules, std::nullopt, false);
     ASSERT_EQ(nothing.size(), 1);
     EXPECT_FALSE(nothing[0]["valid"].boolValue());
+
+    // A parent whose texts read like the localised "none" is a parent like any other.
+    ASSERT_EQ(text("none"), QStringLiteral("None"));
+    const Json noneDetails = Json::array().append(Json::object().set("label", Json("None")));
+    MultiSingleSelectDataHolder namedNone{QStringLiteral("None"), QStringLiteral("None"), {}, {}, {}};
+    const QList<Json> named = cloud.validateCascadingSelect({rule("isChildRequired", noneDetails)}, namedNone, false);
+    ASSERT_EQ(named.size(), 1);
+    EXPECT_FALSE(named[0]["valid"].boolValue());
 }
 
 TEST_F(CommonValidationTest, SummaryPrefersTheFirstSpecificMessage)

@@ -1,7 +1,6 @@
 #include "form/engine/CascadingSelectionHandler.h"
 
 #include "form/engine/CreateFunc.h"
-#include "site/Bundle.h"
 
 using platform::Json;
 
@@ -30,10 +29,12 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
     CreateFunc *form = engine();
     if (!form)
         return;
-    const QString none = Bundle::localized(QStringLiteral("none"));
     const QString childKey = fieldId() + QStringLiteral(":1");
+    // The field reports no parent or no child for its lists' "none" entries: every option
+    // it does report is a real one, whatever its texts read.
+    const bool childTaken = child && child->value;
 
-    if (!parent || !parent->value || parent->label == none) {
+    if (!parent || !parent->value) {
         if (form->valuesAssignedByUser.isObject())
             form->valuesAssignedByUser.remove(fieldId());
         form->dictionary.remove(fieldId());
@@ -57,18 +58,11 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
         if (form->paramArrayWithWebApi.isObject())
             form->paramArrayWithWebApi.set(fieldId(), Json(parentValue));
         QStringList values{parentValue};
-        const bool childTaken = child && child->value && *child->value != none;
         if (childTaken) {
-            const Json childId = child->label == none ? Json() : Json(*child->value);
-            rest.set("child", Json::object().set("id", childId));
-            if (form->paramArrayWithWebApi.isObject()) {
-                if (childId.isNull())
-                    form->paramArrayWithWebApi.remove(childKey);
-                else
-                    form->paramArrayWithWebApi.set(childKey, childId);
-            }
-            if (!childId.isNull())
-                values.append(*child->value);
+            rest.set("child", Json::object().set("id", Json(*child->value)));
+            if (form->paramArrayWithWebApi.isObject())
+                form->paramArrayWithWebApi.set(childKey, Json(*child->value));
+            values.append(*child->value);
         } else if (form->paramArrayWithWebApi.isObject()) {
             form->paramArrayWithWebApi.remove(childKey);
         }
@@ -76,7 +70,7 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
         if (form->valuesAssignedByUser.isObject()) {
             form->valuesAssignedByUser.set(fieldId(), Json::array()
                                                           .append(CreateFunc::optionRecordJson(*parent))
-                                                          .append(child ? CreateFunc::optionRecordJson(*child) : Json()));
+                                                          .append(childTaken ? CreateFunc::optionRecordJson(*child) : Json()));
         }
         // Fields that depend on a cascading choice see the parent and the child it was narrowed to.
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(values));
@@ -86,7 +80,7 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
     }
 
     Json extenderValue = Json::object().set("value", parent->label ? Json(*parent->label) : Json());
-    if (child && child->value && child->label != none)
+    if (childTaken)
         extenderValue.set("child", Json::object().set("value", child->label ? Json(*child->label) : Json()));
     recordExtenderValue(extenderValue, QStringLiteral("cascadingselect"));
     refreshExtenderForm();

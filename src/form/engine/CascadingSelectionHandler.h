@@ -5,8 +5,9 @@
 
 #include <optional>
 
-// The choice of a cascading select: a parent option and a child option, each possibly none
-// or the "none" entry of the list. The record reports [parent, child] (either may be null).
+// The choice of a cascading select: a parent option and a child option. The record reports
+// [parent, child], the child null when only a parent is chosen, and null for no choice; its
+// lists' "none" entries arrive as no parent or no child, so every option reported is sent.
 class CascadingSelectionHandler : public SelectionHandler {
 public:
     explicit CascadingSelectionHandler(const Capture &capture);

@@ -1,7 +1,6 @@
 #include "form/engine/OptionSelectionHandler.h"
 
 #include "form/engine/CreateFunc.h"
-#include "site/Bundle.h"
 
 using platform::Json;
 
@@ -28,10 +27,9 @@ void OptionSelectionHandler::report(const Json &value)
 
 bool OptionSelectionHandler::isNoValue(const std::optional<MultiSingleSelectDataHolder> &option) const
 {
-    if (!option || !option->value)
-        return true;
-    // The radio list's row for "nothing" stands for no choice, whatever value it carries.
-    return row_ == Row::RadioButtons && *option->value == Bundle::localized(QStringLiteral("none"));
+    // The radio list's row for "nothing" reaches here as no option: an option whose value
+    // reads like the localised "none" is a real one.
+    return !option || !option->value;
 }
 
 void OptionSelectionHandler::selected(const std::optional<MultiSingleSelectDataHolder> &option)

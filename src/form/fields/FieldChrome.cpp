@@ -69,6 +69,7 @@ FieldChrome::FieldChrome(QWidget *parent)
     textColumn->addLayout(valueBox_);
 
     auto *row = new QHBoxLayout;
+    row_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addLayout(textColumn, 1);
@@ -144,9 +145,22 @@ void FieldChrome::showEmptyStyle(const QString &accessoryGlyph, bool hideValue)
 
 void FieldChrome::setAccessoryShown(bool shown) { accessory_->setVisible(shown); }
 
+void FieldChrome::setButtonsBesideTitle(bool besideTitle)
+{
+    const Qt::Alignment where = besideTitle ? Qt::AlignTop : Qt::AlignBottom;
+    row_->setAlignment(accessory_, where);
+    row_->setAlignment(description_, where);
+    row_->invalidate();
+}
+
 void FieldChrome::displayValidation(const QList<platform::Json> &results)
 {
     colourLine(errorArea_->display(results));
+    // The area comes and goes with its height: measured now, not at the next layout
+    // request, so a row that asks for its new height at once gets it.
+    if (layout())
+        layout()->invalidate();
+    updateGeometry();
 }
 
 bool FieldChrome::errorShown() const { return errorArea_->isVisibleTo(const_cast<FieldChrome *>(this)); }

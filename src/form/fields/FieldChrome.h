@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -41,6 +42,9 @@ public:
     void showEmptyStyle(const QString &accessoryGlyph, bool hideValue = true);
     bool isFilledStyle() const { return filled_; }
     void setAccessoryShown(bool shown);
+    // The buttons sit beside the value's last line; a field whose value is a long list
+    // keeps them beside the title instead.
+    void setButtonsBesideTitle(bool besideTitle);
 
     // Shows results in the error area; the line takes the alert colour while one fails.
     void displayValidation(const QList<platform::Json> &results);
@@ -72,6 +76,7 @@ private:
     QWidget *titleSpacer_;
     QWidget *value_ = nullptr;
     QVBoxLayout *valueBox_;
+    QHBoxLayout *row_ = nullptr;
     QPushButton *accessory_;
     QPushButton *description_;
     QWidget *line_;

@@ -27,6 +27,9 @@ TEST_F(ChoiceSelectionHandlerTest, PortalChoicesReachTheBodiesInTheirShapes)
          {R"([{"id":"7"}])", R"(["7"])", R"([{"value":"7","label":"Seven"}])", R"(["7"])"}, {"7"}},
         {"radio", R"({"value":"3","label":"Three"})",
          {R"({"id":"3"})", R"("3")", R"({"value":"3","label":"Three"})", R"(["3"])"}, {"3"}},
+        // An option whose value reads like the localised "none" is an option like any other.
+        {"radio", R"({"value":"None","label":"None"})",
+         {R"({"id":"None"})", R"("None")", R"({"value":"None","label":"None"})", R"(["None"])"}, {"None"}},
         {"labels", R"([{"label":"red"},{"label":"blue"}])",
          {R"(["red","blue"])", R"(["red","blue"])", R"([{"label":"red"},{"label":"blue"}])", R"(["red","blue"])"},
          {"red", "blue"}},
@@ -56,8 +59,7 @@ TEST_F(ChoiceSelectionHandlerTest, NoChoiceClearsTheField)
         {"select", Json()},
         {"select", parsed(R"({"label":"valueless"})")},
         {"radio", Json()},
-        // The radio list's "nothing" row, whatever value it carries.
-        {"radio", Json::object().set("value", Json(none)).set("label", Json(none))},
+        // The radio list's "nothing" row carries no value.
         {"radio", parsed(R"({"label":"None"})")},
         // The private-request entry of the organisation choice.
         {"organisationpicker", parsed(R"({"value":"","label":"Private request"})")},
@@ -97,21 +99,34 @@ TEST_F(ChoiceSelectionHandlerTest, CascadingChoiceWritesParentChildAndTellsDepen
     advance(200);
     EXPECT_EQ(refreshTimes(id), QList<qint64>({200}));
 
-    // Another parent with the "none" child: no child in either body.
-    record->setValue(parsed(R"([{"value":"3","label":"Software"},{"value":"None","label":"None"}])"));
+    // Another parent without a child (the field reports its "none" child as none): no
+    // child in either body.
+    record->setValue(parsed(R"([{"value":"3","label":"Software"},null])"));
     EXPECT_EQ(rest(id), uR"({"id":"3"})"_t);
     EXPECT_FALSE(engine.paramArrayWithWebApi.contains(u"customfield_5:1"_t));
     EXPECT_EQ(feed(id), uR"(["3"])"_t);
     EXPECT_EQ(rulesValues(), list({"3"}));
+
+    // Options whose texts read like the localised "none" are options like any other.
+    ASSERT_EQ(Bundle::localized(u"none"_t), u"None"_t);
+    record->setValue(parsed(R"([{"value":"None","label":"None"},{"value":"None","label":"None"}])"));
+    EXPECT_EQ(rest(id), uR"({"id":"None","child":{"id":"None"}})"_t);
+    EXPECT_EQ(engine.paramArrayWithWebApi[u"customfield_5:1"_t].toText(), uR"("None")"_t);
+    EXPECT_EQ(rulesValues(), list({"None", "None"}));
+
+    // A child without a value is no child.
+    record->setValue(parsed(R"([{"value":"3","label":"Software"},{"label":"Nameless"}])"));
+    EXPECT_EQ(rest(id), uR"({"id":"3"})"_t);
+    EXPECT_EQ(kept(id), uR"([{"value":"3","label":"Software"},null])"_t);
 
     // A parent without a child.
     record->setValue(parsed(R"([{"value":"4","label":"Other"},null])"));
     EXPECT_EQ(rest(id), uR"({"id":"4"})"_t);
     EXPECT_EQ(kept(id), uR"([{"value":"4","label":"Other"},null])"_t);
 
-    // The "none" parent clears the field everywhere.
+    // No parent (the field's report for its "none" parent) clears the field everywhere.
     record->setValue(parsed(R"([{"value":"1","label":"Hardware"},{"value":"2","label":"Laptop"}])"));
-    record->setValue(parsed(R"([{"value":"None","label":"None"},null])"));
+    record->setValue(Json());
     EXPECT_EQ(entries(id), list({"-", "-", "-", "-"}));
     EXPECT_FALSE(engine.paramArrayWithWebApi.contains(u"customfield_5:1"_t));
     EXPECT_EQ(rulesValues(), QStringList{});

@@ -53,7 +53,8 @@ TEST_F(CreateFieldsFormLoadUiTest, ShownFieldsBecomeRowsInFormOrderAndTheBodiesA
     // The hidden entry and the unsupported kind get no row.
     EXPECT_EQ(rowIds(screen), (QStringList{QStringLiteral("summary"), QStringLiteral("description"),
                                            QStringLiteral("customfield_10030"), QStringLiteral("customfield_10033"),
-                                           QStringLiteral("duedate")}));
+                                           QStringLiteral("duedate"), QStringLiteral("customfield_10034"),
+                                           QStringLiteral("customfield_10035"), QStringLiteral("customfield_10036")}));
     EXPECT_EQ(screen->token, QStringLiteral("T1"));
     EXPECT_EQ(screen->projectId, QStringLiteral("10000"));
     const CreateFunc &engine = *screen->commonCreateFunc;
@@ -61,6 +62,10 @@ TEST_F(CreateFieldsFormLoadUiTest, ShownFieldsBecomeRowsInFormOrderAndTheBodiesA
     EXPECT_EQ(engine.paramArrayWithWebApi["projectId"], Json("10000"));
     EXPECT_EQ(engine.paramArrayWithWebApi["pid"], Json("10000"));
     EXPECT_EQ(engine.paramArray, Json::parse(R"({"serviceDeskId":"2","requestTypeId":"5"})"));
+    // The preselected radio button and check box are in the bodies before anyone touches them.
+    EXPECT_EQ(engine.dictionary["customfield_10034"], Json::parse(R"({"id":"10201"})"));
+    EXPECT_EQ(engine.dictionary["customfield_10035"], Json::parse(R"([{"id":"10210"}])"));
+    EXPECT_FALSE(engine.dictionary.contains(QStringLiteral("customfield_10036")));
     EXPECT_TRUE(textRow(screen, QStringLiteral("summary"))) << "the first rows are built on screen";
     EXPECT_EQ(screen->statusMessage(), QString());
 }
@@ -205,7 +210,7 @@ TEST_F(CreateFieldsFormLoadUiTest, OverlappingLoadsBuildOneFormAndAPullDuringALo
     QTest::qWait(900);
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(site.requestsTo(kModels).size(), 2u);
-    EXPECT_EQ(rowIds(screen).size(), 5) << rowIds(screen).join(u',').toStdString();
+    EXPECT_EQ(rowIds(screen).size(), 8) << rowIds(screen).join(u',').toStdString();
 
     site.script("POST", kModels, Reply::json(R"({"reqCreate":{"fields":[]}})").withDelay(400), 1);
     screen->loadForm(true);

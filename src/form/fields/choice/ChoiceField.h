@@ -108,10 +108,10 @@ protected:
     // Presents alert (the edit screen's, or from the window's root); as the field's list, it
     // is closed when the record goes.
     void presentAlert(platform::AlertController *alert, bool isList);
+    // Judges the rules on the current choice into dynamicFieldCloudValidation.
+    virtual void judge();
 
 private:
-    void judge();
-
     bool requiredMark_ = false;
     bool errorShown_ = false;
     QPointer<platform::AlertController> openList_;

@@ -2,7 +2,10 @@
 
 #include "form/engine/CreateFunc.h"
 #include "form/engine/FieldViewMakers.h"
+#include "form/fields/choice/CascadingPicker.h"
+#include "form/fields/choice/CheckBox.h"
 #include "form/fields/choice/MultiSelect.h"
+#include "form/fields/choice/RadioBox.h"
 #include "form/fields/choice/SingleSelect.h"
 
 namespace {
@@ -26,6 +29,29 @@ std::optional<QList<MultiSingleSelectDataHolder>> keptOptions(const Request &req
     return options;
 }
 
+// A cascading choice as kept: [parent] or [parent, child]; a null child keeps the parent alone.
+std::optional<QList<MultiSingleSelectDataHolder>> keptPair(const Request &request)
+{
+    if (!request.kept || !request.kept->isArray())
+        return std::nullopt;
+    QList<MultiSingleSelectDataHolder> pair;
+    for (const platform::Json &record : request.kept->elements()) {
+        if (!record.isObject() || pair.size() == 2)
+            break;
+        pair.append(CreateFunc::optionRecordFromJson(record));
+    }
+    return pair;
+}
+
+// The record is found by the id the form gave it, whatever the JSON says.
+platform::Json withFieldId(const Request &request)
+{
+    platform::Json field = request.field;
+    if (!request.fieldId.isEmpty())
+        field.set("fieldId", platform::Json(request.fieldId));
+    return field;
+}
+
 } // namespace
 
 void ChoiceFieldMakers::install(FieldViewMakers &makers)
@@ -43,5 +69,14 @@ void ChoiceFieldMakers::install(FieldViewMakers &makers)
         if (!r.fieldId.isEmpty())
             field.set("fieldId", platform::Json(r.fieldId));
         return std::make_shared<MultiSelect>(field, std::nullopt, keptOptions(r), r.mainController, r.isEdit);
+    });
+    makers.install(QStringLiteral("radioBox"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<RadioBox>(withFieldId(r), std::nullopt, keptOption(r));
+    });
+    makers.install(QStringLiteral("checkBox"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<CheckBox>(withFieldId(r), std::nullopt, keptOptions(r));
+    });
+    makers.install(QStringLiteral("cascadingPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<CascadingPicker>(withFieldId(r), std::nullopt, keptPair(r));
     });
 }

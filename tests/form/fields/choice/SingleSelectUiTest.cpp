@@ -186,10 +186,14 @@ TEST_F(SingleSelectUiTest, AFailingRuleOpensTheErrorAreaInTheAlertColour)
               platform::NamedColors::color(QStringLiteral("AlertBackColor")));
     EXPECT_EQ(row->chrome()->labelTitle()->accessibleName(), u"Impact *"_qs);
 
-    // A choice mends it.
+    // A choice mends it, and the row gives the area's room back.
+    QCoreApplication::processEvents();
+    const int withError = row->height();
     field->optionChosen(field->arrayValues.first());
     field->refreshDynamicValidation();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(area->isVisible());
+    EXPECT_LT(row->height(), withError);
     EXPECT_EQ(row->chrome()->lineView()->palette().color(QPalette::Window),
               platform::NamedColors::color(QStringLiteral("CreateTitleColor")));
 

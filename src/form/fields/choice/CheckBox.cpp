@@ -1,0 +1,122 @@
+#include "form/fields/choice/CheckBox.h"
+
+#include "form/engine/CreateFunc.h"
+
+#include <algorithm>
+
+using platform::Json;
+
+namespace {
+
+// Each value once, where it first stands: a flagged option that is also a default would
+// otherwise need two taps to untick and go to the site twice.
+CheckBox::Options withoutRepeats(const CheckBox::Options &options)
+{
+    CheckBox::Options unique;
+    for (const MultiSingleSelectDataHolder &option : options) {
+        const bool seen = std::any_of(unique.cbegin(), unique.cend(), [&](const MultiSingleSelectDataHolder &kept) {
+            return InlineChoiceField::sameRow(kept, option);
+        });
+        if (!seen)
+            unique.append(option);
+    }
+    return unique;
+}
+
+Json valueList(const CheckBox::Options &options)
+{
+    Json values = Json::array();
+    for (const MultiSingleSelectDataHolder &option : options) {
+        // A row without a value has nothing to send or compare.
+        if (option.value)
+            values.append(Json(*option.value));
+    }
+    return values;
+}
+
+} // namespace
+
+CheckBox::CheckBox(const Json &field, const std::optional<Json> &qrCodeURL, const std::optional<Options> &userAssignedData)
+    : InlineChoiceField(field, qrCodeURL, QStringLiteral("checkBox")), userAssignedData(userAssignedData)
+{
+    setupField(field);
+}
+
+MultiSingleSelectDataHolder CheckBox::defaultOf(const Json &entry)
+{
+    MultiSingleSelectDataHolder option = optionOf(entry);
+    option.label = entry["label"].string();
+    if (!option.label)
+        option.label = entry["value"].string();
+    option.selected = true;
+    return option;
+}
+
+void CheckBox::loadValues(bool isFirstTime, bool notify)
+{
+    Options chosen = checkedValues;
+    for (const Json &entry : std::as_const(jsonValue)) {
+        const MultiSingleSelectDataHolder row = optionOf(entry);
+        if (isFirstTime)
+            checkBoxArray.append(row);
+        if (row.selected && *row.selected)
+            chosen.append(row);
+    }
+    if (defaultValues.isArray()) {
+        for (const Json &entry : defaultValues.elements()) {
+            if (entry.isObject())
+                chosen.append(defaultOf(entry));
+        }
+    }
+    if (userAssignedData)
+        chosen = *userAssignedData;
+    checkedValues = withoutRepeats(chosen);
+    choiceChanged();
+    setValue(valueJson(), selection && (notify || hasChoice()));
+    requiredField(isRequired());
+}
+
+Json CheckBox::valueJson() const
+{
+    Json list = Json::array();
+    for (const MultiSingleSelectDataHolder &option : checkedValues)
+        list.append(CreateFunc::optionRecordJson(option));
+    return list;
+}
+
+bool CheckBox::isChecked(const MultiSingleSelectDataHolder &row) const
+{
+    return std::any_of(checkedValues.cbegin(), checkedValues.cend(),
+                       [&](const MultiSingleSelectDataHolder &checked) { return sameRow(checked, row); });
+}
+
+bool CheckBox::isRowChecked(int row) const
+{
+    return row >= 0 && row < checkBoxArray.size() && isChecked(checkBoxArray.at(row));
+}
+
+void CheckBox::rowTapped(int row)
+{
+    if (row < 0 || row >= checkBoxArray.size())
+        return;
+    const MultiSingleSelectDataHolder tapped = checkBoxArray.at(row);
+    if (isChecked(tapped))
+        checkedValues.removeIf([&](const MultiSingleSelectDataHolder &checked) { return sameRow(checked, tapped); });
+    else
+        checkedValues.append(tapped);
+    choiceChanged();
+    emit presentationChanged();
+    setValue(valueJson(), true);
+}
+
+void CheckBox::resetView()
+{
+    checkedValues.clear();
+    userAssignedData.reset();
+    loadValues(false, true);
+}
+
+Json CheckBox::fieldValues() const
+{
+    return Json::object().set("checked", valueList(checkedValues)).set("allValues", valueList(checkBoxArray));
+}

@@ -1,0 +1,53 @@
+#include "form/fields/choice/InlineChoiceField.h"
+
+#include "form/fields/choice/InlineChoiceWidget.h"
+
+using platform::Json;
+
+InlineChoiceField::InlineChoiceField(const Json &field, const std::optional<Json> &qrCodeURL, const QString &kind)
+    : ChoiceField(field, qrCodeURL, nullptr, false, kind)
+{
+}
+
+void InlineChoiceField::setupField(const Json &field)
+{
+    readField(field);
+    jsonValue = optionsOf(field);
+    titleLabel = field["label"].string().value_or(field["name"].string().value_or(QString()));
+}
+
+MultiSingleSelectDataHolder InlineChoiceField::optionOf(const Json &entry)
+{
+    MultiSingleSelectDataHolder option;
+    if (const std::optional<QString> id = entry["id"].string())
+        option.value = id;
+    else if (entry["key"].isInteger())
+        option.value = QString::number(entry["key"].integer().value_or(0));
+    else
+        option.value = entry["value"].string();
+    if (const std::optional<QString> label = entry["label"].string())
+        option.label = label;
+    else if (const std::optional<QString> value = entry["value"].string())
+        option.label = value;
+    else
+        option.label = entry["name"].string();
+    option.selected = entry["selected"].boolean();
+    return option;
+}
+
+bool InlineChoiceField::sameRow(const MultiSingleSelectDataHolder &a, const MultiSingleSelectDataHolder &b)
+{
+    return a.value == b.value && a.none == b.none;
+}
+
+void InlineChoiceField::applyInitialValue(bool notify)
+{
+    // Only the first load builds the rows; a form that installs its handler again keeps the
+    // choice the user made since.
+    if (loaded_)
+        return;
+    loaded_ = true;
+    loadValues(true, notify);
+}
+
+QWidget *InlineChoiceField::makeWidget() { return new InlineChoiceWidget(this); }
