@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 constexpr int kGlyphSize = 17;
@@ -158,8 +160,21 @@ void FieldChrome::displayValidation(const QList<platform::Json> &results)
     colourLine(errorArea_->display(results));
     // The area comes and goes with its height: measured now, not at the next layout
     // request, so a row that asks for its new height at once gets it.
-    if (layout())
-        layout()->invalidate();
+    remeasure();
+}
+
+void FieldChrome::remeasure()
+{
+    // A box layout keeps the sizes it last measured until it is itself invalidated, and
+    // invalidating the outer one leaves the inner ones as they were.
+    const std::function<void(QLayout *)> invalidate = [&invalidate](QLayout *layout) {
+        if (!layout)
+            return;
+        for (int i = 0; i < layout->count(); ++i)
+            invalidate(layout->itemAt(i)->layout());
+        layout->invalidate();
+    };
+    invalidate(layout());
     updateGeometry();
 }
 

@@ -48,6 +48,8 @@ public:
 
     // Shows results in the error area; the line takes the alert colour while one fails.
     void displayValidation(const QList<platform::Json> &results);
+    // Has the field measured anew, for a value widget whose content changed its height.
+    void remeasure();
     bool errorShown() const;
 
     QLabel *labelTitle() const { return title_; }

@@ -1,6 +1,8 @@
 #include "CreateScreenFixture.h"
 
+#include "form/fields/choice/InlineChoiceWidget.h"
 #include "platform/ui/RefreshControl.h"
+#include "ui/SelectTableViewCell.h"
 #include "platform/ui/StatusOverlay.h"
 
 #include <QPushButton>
@@ -84,6 +86,26 @@ TEST_F(CreateFieldsFormLoadUiTest, EveryRowDrawsItsUnderlineInTheListsPage)
     const QPoint middle = line->mapTo(window.get(), QPoint(line->width() / 2, 0));
     EXPECT_EQ(shown.pixelColor(middle), line->palette().color(QPalette::Window));
     EXPECT_NE(shown.pixelColor(middle), screen->scrollView->viewport()->palette().color(QPalette::Base));
+}
+
+TEST_F(CreateFieldsFormLoadUiTest, RadioAndCheckBoxRowsAreGivenTheHeightOfAllTheirOptions)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    const QList<InlineChoiceWidget *> lists = screen->scrollView->findChildren<InlineChoiceWidget *>();
+    ASSERT_EQ(lists.size(), 2) << "the radio and the check-box field are on screen";
+    for (InlineChoiceWidget *list : lists) {
+        const QList<SelectTableViewCell *> options = list->findChildren<SelectTableViewCell *>();
+        ASSERT_FALSE(options.isEmpty()) << list->objectName().toStdString();
+        for (SelectTableViewCell *option : options) {
+            const QRect inList(option->mapTo(list, QPoint(0, 0)), option->size());
+            EXPECT_TRUE(option->isVisible() && option->height() >= InlineChoiceWidget::markSide &&
+                        list->rect().contains(inList))
+                << list->objectName().toStdString() << ": " << option->labelTitle()->text().toStdString()
+                << " lies outside its field's row";
+        }
+    }
 }
 
 TEST_F(CreateFieldsFormLoadUiTest, AServerFormWithDataFeedFieldsAsksTheAddOnForTheirConfigurationFirst)

@@ -113,11 +113,16 @@ void InlineChoiceWidget::showRecord()
     QStringList labels;
     for (const MultiSingleSelectDataHolder &option : std::as_const(record_->checkBoxArray))
         labels.append(option.label.value_or(QString()));
-    if (labels != shownLabels_ || cells_.size() != labels.size())
+    if (labels != shownLabels_ || cells_.size() != labels.size()) {
         rebuildRows();
-    else
+        // The layouts keep the sizes they last measured until told: without this a row
+        // built before it is first shown is measured without its options.
+        table_->updateGeometry();
+        chrome_->remeasure();
+    } else {
         for (int row = 0; row < cells_.size(); ++row)
             showMark(row, true);
+    }
     chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
     if (layout())
         layout()->activate();
