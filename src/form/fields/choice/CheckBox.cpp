@@ -6,36 +6,6 @@
 
 using platform::Json;
 
-namespace {
-
-// Each value once, where it first stands: a flagged option that is also a default would
-// otherwise need two taps to untick and go to the site twice.
-CheckBox::Options withoutRepeats(const CheckBox::Options &options)
-{
-    CheckBox::Options unique;
-    for (const MultiSingleSelectDataHolder &option : options) {
-        const bool seen = std::any_of(unique.cbegin(), unique.cend(), [&](const MultiSingleSelectDataHolder &kept) {
-            return InlineChoiceField::sameRow(kept, option);
-        });
-        if (!seen)
-            unique.append(option);
-    }
-    return unique;
-}
-
-Json valueList(const CheckBox::Options &options)
-{
-    Json values = Json::array();
-    for (const MultiSingleSelectDataHolder &option : options) {
-        // A row without a value has nothing to send or compare.
-        if (option.value)
-            values.append(Json(*option.value));
-    }
-    return values;
-}
-
-} // namespace
-
 CheckBox::CheckBox(const Json &field, const std::optional<Json> &qrCodeURL, const std::optional<Options> &userAssignedData)
     : InlineChoiceField(field, qrCodeURL, QStringLiteral("checkBox")), userAssignedData(userAssignedData)
 {
@@ -70,7 +40,7 @@ void CheckBox::loadValues(bool isFirstTime, bool notify)
     }
     if (userAssignedData)
         chosen = *userAssignedData;
-    checkedValues = withoutRepeats(chosen);
+    checkedValues = withoutRepeats(chosen, &InlineChoiceField::sameRow);
     choiceChanged();
     setValue(valueJson(), selection && (notify || hasChoice()));
     requiredField(isRequired());

@@ -8,6 +8,8 @@
 #include "site/Bundle.h"
 #include "site/Common.h"
 
+#include <algorithm>
+
 using platform::Json;
 
 namespace {
@@ -223,4 +225,27 @@ platform::Json ChoiceField::listIdentifiers() const
         .set("projectId", Json(projectId))
         .set("portalId", Json(portalId))
         .set("requestTypeId", Json(requestTypeId));
+}
+
+QList<MultiSingleSelectDataHolder> ChoiceField::withoutRepeats(const QList<MultiSingleSelectDataHolder> &options,
+                                                               SameOption same)
+{
+    QList<MultiSingleSelectDataHolder> unique;
+    for (const MultiSingleSelectDataHolder &option : options) {
+        const bool seen = std::any_of(unique.cbegin(), unique.cend(),
+                                      [&](const MultiSingleSelectDataHolder &kept) { return same(kept, option); });
+        if (!seen)
+            unique.append(option);
+    }
+    return unique;
+}
+
+platform::Json ChoiceField::valueList(const QList<MultiSingleSelectDataHolder> &options)
+{
+    platform::Json values = platform::Json::array();
+    for (const MultiSingleSelectDataHolder &option : options) {
+        if (option.value)
+            values.append(platform::Json(*option.value));
+    }
+    return values;
 }

@@ -104,6 +104,13 @@ protected:
     static platform::AlertController *newOptionsSheet();
     // The field's and its request type's ids, as the option lists take them.
     platform::Json listIdentifiers() const;
+    using SameOption = bool (*)(const MultiSingleSelectDataHolder &, const MultiSingleSelectDataHolder &);
+    // Each option once, where it first stands: a flagged option that is also a default would
+    // otherwise be shown twice and go to the site twice.
+    static QList<MultiSingleSelectDataHolder> withoutRepeats(const QList<MultiSingleSelectDataHolder> &options,
+                                                             SameOption same);
+    // The options' values as a list; one without a value has nothing to send or compare.
+    static platform::Json valueList(const QList<MultiSingleSelectDataHolder> &options);
     platform::ViewController *presenter() const { return isEdit ? mainController.data() : nullptr; }
     // Presents alert (the edit screen's, or from the window's root); as the field's list, it
     // is closed when the record goes.

@@ -26,32 +26,6 @@ std::optional<QString> valueOf(const Json &entry)
     return entry["value"].string();
 }
 
-// Each value once, where it first stands: a flagged option that is also a default would
-// otherwise show two chips and go to the site twice.
-MultiSelect::Options withoutRepeats(const MultiSelect::Options &options)
-{
-    MultiSelect::Options unique;
-    for (const MultiSingleSelectDataHolder &option : options) {
-        const bool seen = std::any_of(unique.cbegin(), unique.cend(), [&](const MultiSingleSelectDataHolder &kept) {
-            return MultiSelect::sameOption(kept, option);
-        });
-        if (!seen)
-            unique.append(option);
-    }
-    return unique;
-}
-
-Json valueList(const MultiSelect::Options &options)
-{
-    Json values = Json::array();
-    for (const MultiSingleSelectDataHolder &option : options) {
-        // An option without a value has nothing a condition could compare.
-        if (option.value)
-            values.append(Json(*option.value));
-    }
-    return values;
-}
-
 } // namespace
 
 MultiSelect::MultiSelect(const Json &field, const std::optional<Json> &qrCodeURL,
@@ -121,7 +95,7 @@ void MultiSelect::loadValues(bool isFirstTime, bool notify)
     }
     if (userAssignedData)
         chosen = *userAssignedData;
-    multiSelectDataHolder = withoutRepeats(chosen);
+    multiSelectDataHolder = withoutRepeats(chosen, &MultiSelect::sameOption);
     selectionDidChange(notify);
 }
 
