@@ -35,14 +35,7 @@ CascadingPickerWidget::CascadingPickerWidget(CascadingPicker *record, QWidget *p
         if (record_)
             record_->contentViewPressed();
     });
-    connect(chrome_, &FieldChrome::descriptionPressed, this, [this] {
-        if (record_)
-            record_->showDescription();
-    });
-    connect(chrome_, &FieldChrome::showValidationListAlert, this, [this] {
-        if (record_)
-            record_->showValidationList();
-    });
+    record->followChromeButtons(chrome_);
     connect(record, &ChoiceField::presentationChanged, this, &CascadingPickerWidget::showRecord);
     showRecord();
 }

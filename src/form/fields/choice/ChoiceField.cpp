@@ -1,5 +1,6 @@
 #include "form/fields/choice/ChoiceField.h"
 
+#include "form/fields/FieldChrome.h"
 #include "form/fields/FieldPopUps.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
@@ -248,4 +249,17 @@ platform::Json ChoiceField::valueList(const QList<MultiSingleSelectDataHolder> &
             values.append(platform::Json(*option.value));
     }
     return values;
+}
+
+void ChoiceField::followChromeButtons(FieldChrome *chrome)
+{
+    QPointer<ChoiceField> self(this);
+    QObject::connect(chrome, &FieldChrome::descriptionPressed, chrome, [self] {
+        if (self)
+            self->showDescription();
+    });
+    QObject::connect(chrome, &FieldChrome::showValidationListAlert, chrome, [self] {
+        if (self)
+            self->showValidationList();
+    });
 }

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class FieldChrome;
+
 // The state every field whose value is chosen among options shares, without any widget:
 // the field's identifiers, title, description and required mark, its options as received
 // and as records, its add-on rules and their last results, whether the error area shows,
@@ -80,6 +82,8 @@ public:
     // ---- The alerts of the row's buttons ----
     void showDescription();
     void showValidationList();
+    // The chrome's description and rules buttons open the field's pop-ups while both live.
+    void followChromeButtons(FieldChrome *chrome);
     // The list the field has open, if any.
     platform::AlertController *openList() const { return openList_.data(); }
 

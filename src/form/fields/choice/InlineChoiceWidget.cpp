@@ -44,14 +44,7 @@ InlineChoiceWidget::InlineChoiceWidget(InlineChoiceField *record, QWidget *paren
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(chrome_);
 
-    connect(chrome_, &FieldChrome::descriptionPressed, this, [this] {
-        if (record_)
-            record_->showDescription();
-    });
-    connect(chrome_, &FieldChrome::showValidationListAlert, this, [this] {
-        if (record_)
-            record_->showValidationList();
-    });
+    record->followChromeButtons(chrome_);
     connect(record, &ChoiceField::presentationChanged, this, &InlineChoiceWidget::showRecord);
     showRecord();
 }

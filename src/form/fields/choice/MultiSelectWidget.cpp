@@ -52,14 +52,7 @@ MultiSelectWidget::MultiSelectWidget(MultiSelect *record, QWidget *parent)
         if (record_)
             record_->contentViewPressed();
     });
-    connect(chrome_, &FieldChrome::descriptionPressed, this, [this] {
-        if (record_)
-            record_->showDescription();
-    });
-    connect(chrome_, &FieldChrome::showValidationListAlert, this, [this] {
-        if (record_)
-            record_->showValidationList();
-    });
+    record->followChromeButtons(chrome_);
     connect(record, &ChoiceField::presentationChanged, this, &MultiSelectWidget::showRecord);
     showRecord();
 }

@@ -51,14 +51,7 @@ SingleSelectWidget::SingleSelectWidget(SingleSelect *record, QWidget *parent)
         if (record_)
             record_->contentViewPressed();
     });
-    connect(chrome_, &FieldChrome::descriptionPressed, this, [this] {
-        if (record_)
-            record_->showDescription();
-    });
-    connect(chrome_, &FieldChrome::showValidationListAlert, this, [this] {
-        if (record_)
-            record_->showValidationList();
-    });
+    record->followChromeButtons(chrome_);
     connect(record, &ChoiceField::presentationChanged, this, &SingleSelectWidget::showRecord);
     showRecord();
 }
