@@ -24,20 +24,7 @@ MultiSingleSelectDataHolder CheckBox::defaultOf(const Json &entry)
 
 void CheckBox::loadValues(bool isFirstTime, bool notify)
 {
-    Options chosen = checkedValues;
-    for (const Json &entry : std::as_const(jsonValue)) {
-        const MultiSingleSelectDataHolder row = optionOf(entry);
-        if (isFirstTime)
-            checkBoxArray.append(row);
-        if (row.selected && *row.selected)
-            chosen.append(row);
-    }
-    if (defaultValues.isArray()) {
-        for (const Json &entry : defaultValues.elements()) {
-            if (entry.isObject())
-                chosen.append(defaultOf(entry));
-        }
-    }
+    Options chosen = choiceOnLoad(checkedValues, isFirstTime, &optionOf, &defaultOf, checkBoxArray);
     if (userAssignedData)
         chosen = *userAssignedData;
     checkedValues = withoutRepeats(chosen, &InlineChoiceField::sameRow);

@@ -85,6 +85,20 @@ MultiSingleSelectDataHolder ChoiceField::optionFrom(const Json &entry)
     return option;
 }
 
+MultiSingleSelectDataHolder ChoiceField::optionOf(const Json &entry)
+{
+    MultiSingleSelectDataHolder option;
+    if (const std::optional<QString> id = entry["id"].string())
+        option.value = id;
+    else if (entry["key"].isInteger())
+        option.value = QString::number(entry["key"].integer().value_or(0));
+    else
+        option.value = entry["value"].string();
+    option.label = labelOf(entry);
+    option.selected = entry["selected"].boolean();
+    return option;
+}
+
 std::optional<MultiSingleSelectDataHolder> ChoiceField::defaultFrom(const Json &defaultValue)
 {
     if (!defaultValue.isObject() || defaultValue.size() == 0)
@@ -262,4 +276,25 @@ void ChoiceField::followChromeButtons(FieldChrome *chrome)
         if (self)
             self->showValidationList();
     });
+}
+
+QList<MultiSingleSelectDataHolder> ChoiceField::choiceOnLoad(QList<MultiSingleSelectDataHolder> kept, bool isFirstTime,
+                                                             OptionReader readOption, OptionReader readDefault,
+                                                             QList<MultiSingleSelectDataHolder> &listed) const
+{
+    for (const platform::Json &entry : std::as_const(jsonValue)) {
+        const MultiSingleSelectDataHolder option = readOption(entry);
+        if (isFirstTime)
+            listed.append(option);
+        if (option.selected && *option.selected)
+            kept.append(option);
+    }
+    if (defaultValues.isArray()) {
+        for (const platform::Json &entry : defaultValues.elements()) {
+            // Only an entry that describes an option can be chosen.
+            if (entry.isObject())
+                kept.append(readDefault(entry));
+        }
+    }
+    return kept;
 }

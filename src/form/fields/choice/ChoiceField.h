@@ -58,6 +58,10 @@ public:
     // A default read like an option, except that a negative "id" or "key" does not count;
     // none for anything but a non-empty object, or when its value is the empty text.
     static std::optional<MultiSingleSelectDataHolder> defaultFrom(const platform::Json &defaultValue);
+    // One option of a multi-select, check-box or radio list: its value from a text "id", else a
+    // whole-number "key" in decimal, else a text "value" (a numeric "id" is not read); its
+    // label from "label", else "value", else "name".
+    static MultiSingleSelectDataHolder optionOf(const platform::Json &entry);
 
     // ---- What the row's widget shows ----
     virtual bool hasChoice() const = 0;
@@ -115,6 +119,13 @@ protected:
                                                              SameOption same);
     // The options' values as a list; one without a value has nothing to send or compare.
     static platform::Json valueList(const QList<MultiSingleSelectDataHolder> &options);
+    using OptionReader = MultiSingleSelectDataHolder (*)(const platform::Json &);
+    // What a load of a many-choice field chooses, in order: the choice kept so far, the options
+    // flagged selected, then the defaults that describe an option. The first load also lists
+    // every option in listed.
+    QList<MultiSingleSelectDataHolder> choiceOnLoad(QList<MultiSingleSelectDataHolder> kept, bool isFirstTime,
+                                                    OptionReader readOption, OptionReader readDefault,
+                                                    QList<MultiSingleSelectDataHolder> &listed) const;
     platform::ViewController *presenter() const { return isEdit ? mainController.data() : nullptr; }
     // Presents alert (the edit screen's, or from the window's root); as the field's list, it
     // is closed when the record goes.

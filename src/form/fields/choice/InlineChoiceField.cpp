@@ -16,25 +16,6 @@ void InlineChoiceField::setupField(const Json &field)
     titleLabel = field["label"].string().value_or(field["name"].string().value_or(QString()));
 }
 
-MultiSingleSelectDataHolder InlineChoiceField::optionOf(const Json &entry)
-{
-    MultiSingleSelectDataHolder option;
-    if (const std::optional<QString> id = entry["id"].string())
-        option.value = id;
-    else if (entry["key"].isInteger())
-        option.value = QString::number(entry["key"].integer().value_or(0));
-    else
-        option.value = entry["value"].string();
-    if (const std::optional<QString> label = entry["label"].string())
-        option.label = label;
-    else if (const std::optional<QString> value = entry["value"].string())
-        option.label = value;
-    else
-        option.label = entry["name"].string();
-    option.selected = entry["selected"].boolean();
-    return option;
-}
-
 bool InlineChoiceField::sameRow(const MultiSingleSelectDataHolder &a, const MultiSingleSelectDataHolder &b)
 {
     return a.value == b.value && a.none == b.none;

@@ -17,10 +17,6 @@ public:
     // The rows, in display order.
     QList<MultiSingleSelectDataHolder> checkBoxArray;
 
-    // One option: its value from a text "id", else a whole-number "key" in decimal, else a
-    // text "value" (a numeric "id" is not read); its label from "label", else "value", else
-    // "name".
-    static MultiSingleSelectDataHolder optionOf(const platform::Json &entry);
     // Whether two rows stand for the same choice: the same value (two without a value are
     // the same) and both or neither the "none" row.
     static bool sameRow(const MultiSingleSelectDataHolder &a, const MultiSingleSelectDataHolder &b);

@@ -14,20 +14,6 @@
 
 using platform::Json;
 
-namespace {
-
-std::optional<QString> valueOf(const Json &entry)
-{
-    if (const std::optional<QString> id = entry["id"].string())
-        return id;
-    if (entry["key"].isInteger())
-        if (const std::optional<qint64> key = entry["key"].integer())
-            return QString::number(*key);
-    return entry["value"].string();
-}
-
-} // namespace
-
 MultiSelect::MultiSelect(const Json &field, const std::optional<Json> &qrCodeURL,
                          const std::optional<Options> &userAssignedData, platform::ViewController *mainController,
                          bool isEdit)
@@ -46,24 +32,9 @@ void MultiSelect::setupField(const Json &field)
     titleLabel = field["label"].string().value_or(field["name"].string().value_or(QString()));
 }
 
-MultiSingleSelectDataHolder MultiSelect::optionOf(const Json &entry)
-{
-    MultiSingleSelectDataHolder option;
-    option.value = valueOf(entry);
-    if (const std::optional<QString> label = entry["label"].string())
-        option.label = label;
-    else if (const std::optional<QString> value = entry["value"].string())
-        option.label = value;
-    else
-        option.label = entry["name"].string();
-    option.selected = entry["selected"].boolean();
-    return option;
-}
-
 MultiSingleSelectDataHolder MultiSelect::defaultOf(const Json &entry)
 {
-    MultiSingleSelectDataHolder option;
-    option.value = valueOf(entry);
+    MultiSingleSelectDataHolder option = optionOf(entry);
     option.label = entry["label"].string();
     if (!option.label)
         option.label = entry["name"].string();
@@ -78,21 +49,7 @@ bool MultiSelect::sameOption(const MultiSingleSelectDataHolder &a, const MultiSi
 
 void MultiSelect::loadValues(bool isFirstTime, bool notify)
 {
-    Options chosen = multiSelectDataHolder;
-    for (const Json &entry : std::as_const(jsonValue)) {
-        const MultiSingleSelectDataHolder option = optionOf(entry);
-        if (isFirstTime)
-            arrayValues.append(option);
-        if (option.selected && *option.selected)
-            chosen.append(option);
-    }
-    if (defaultValues.isArray()) {
-        for (const Json &entry : defaultValues.elements()) {
-            // Only an entry that describes an option can become a chip.
-            if (entry.isObject())
-                chosen.append(defaultOf(entry));
-        }
-    }
+    Options chosen = choiceOnLoad(multiSelectDataHolder, isFirstTime, &optionOf, &defaultOf, arrayValues);
     if (userAssignedData)
         chosen = *userAssignedData;
     multiSelectDataHolder = withoutRepeats(chosen, &MultiSelect::sameOption);

@@ -32,10 +32,6 @@ public:
     std::optional<Options> userAssignedData;
 
     // ---- How the field's JSON reads ----
-    // One option: its value from a text "id", else a whole-number "key" in decimal, else a
-    // text "value" (a numeric "id" is not read); its label from "label", else "value",
-    // else "name".
-    static MultiSingleSelectDataHolder optionOf(const platform::Json &entry);
     // One entry of "defaultValue": its value as an option's, its label from "label", else
     // "name"; flagged selected.
     static MultiSingleSelectDataHolder defaultOf(const platform::Json &entry);
