@@ -1,5 +1,6 @@
 #include "form/fields/choice/MultiSelectPopUp.h"
 
+#include "form/fields/choice/OptionListTable.h"
 #include "form/fields/choice/ChoiceGlyphs.h"
 #include "form/fields/choice/MultiSelect.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
@@ -15,20 +16,6 @@
 #include <algorithm>
 
 using platform::Json;
-
-namespace {
-
-QColor separatorColor()
-{
-    static const QColor shared = [] {
-        QColor grey(Qt::lightGray);
-        grey.setAlphaF(0.4f);
-        return grey;
-    }();
-    return shared;
-}
-
-} // namespace
 
 MultiSelectPopUp::MultiSelectPopUp(const Options &values, const Json &json, const std::optional<Options> &checkedValues,
                                    Selection selection, QObject *parent)
@@ -65,15 +52,9 @@ bool MultiSelectPopUp::isChecked(const MultiSingleSelectDataHolder &option) cons
 
 QWidget *MultiSelectPopUp::loadView()
 {
-    auto *table = new platform::TableView;
-    table_ = table;
-    table->setObjectName(QStringLiteral("multiSelectPopUp"));
-    table->setFrameShape(QFrame::NoFrame);
-    table->setSeparatorColor(separatorColor());
-    table->setTableFooterView(new QWidget);
+    auto *table = OptionListTable::make(QStringLiteral("multiSelectPopUp"), preferredHeight);
     table->setAllowsMultipleSelection(true);
-    table->setMinimumSize(0, preferredHeight);
-    table->resize(table->width(), preferredHeight);
+    table_ = table;
     return table;
 }
 
@@ -83,15 +64,10 @@ void MultiSelectPopUp::viewDidLoad()
     table_->setDataSource(this);
     table_->setDelegate(this);
     QPointer<MultiSelectPopUp> self(this);
-    searchView_ = new SearchView(
-        false,
-        [self](const std::optional<QString> &text) {
-            if (self)
-                self->search(text);
-        },
-        Bundle::localized(SearchView::placeholderKey()));
-    searchView_->setFixedHeight(headerHeight);
-    table_->setTableHeaderView(searchView_);
+    searchView_ = OptionListTable::addSearch(table_, headerHeight, [self](const std::optional<QString> &text) {
+        if (self)
+            self->search(text);
+    });
     reload();
 }
 

@@ -1,5 +1,6 @@
 #include "form/fields/choice/SingleSelectPopUp.h"
 
+#include "form/fields/choice/OptionListTable.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
@@ -15,16 +16,6 @@ using platform::Json;
 namespace {
 
 constexpr int glyphSide = 20;
-
-QColor separatorColor()
-{
-    static const QColor shared = [] {
-        QColor grey(Qt::lightGray);
-        grey.setAlphaF(0.4f);
-        return grey;
-    }();
-    return shared;
-}
 
 } // namespace
 
@@ -93,17 +84,8 @@ void SingleSelectPopUp::search(const std::optional<QString> &text)
 
 QWidget *SingleSelectPopUp::loadView()
 {
-    auto *table = new platform::TableView;
+    auto *table = OptionListTable::make(QStringLiteral("singleSelectPopUp"), preferredHeight);
     table_ = table;
-    table->setObjectName(QStringLiteral("singleSelectPopUp"));
-    table->setFrameShape(QFrame::NoFrame);
-    // The list sits on the sheet's own surface, not on whatever dims the screen behind it.
-    platform::Style::setRole(table, platform::Style::Role::Screen);
-    table->setSeparatorColor(separatorColor());
-    table->setTableFooterView(new QWidget);
-    table->setMinimumHeight(0);
-    table->setMinimumSize(0, preferredHeight);
-    table->resize(table->width(), preferredHeight);
     return table;
 }
 
@@ -113,15 +95,10 @@ void SingleSelectPopUp::viewDidLoad()
     table_->setDataSource(this);
     table_->setDelegate(this);
     QPointer<SingleSelectPopUp> self(this);
-    searchView_ = new SearchView(
-        false,
-        [self](const std::optional<QString> &text) {
-            if (self)
-                self->search(text);
-        },
-        Bundle::localized(SearchView::placeholderKey()));
-    searchView_->setFixedHeight(headerHeight);
-    table_->setTableHeaderView(searchView_);
+    searchView_ = OptionListTable::addSearch(table_, headerHeight, [self](const std::optional<QString> &text) {
+        if (self)
+            self->search(text);
+    });
     reload();
 }
 

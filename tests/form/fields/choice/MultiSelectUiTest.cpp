@@ -6,6 +6,8 @@
 #include "form/fields/choice/ChoiceFieldMakers.h"
 #include "form/fields/choice/ChoiceGlyphs.h"
 #include "form/fields/choice/MultiSelectPopUp.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/TableView.h"
 #include "form/fields/choice/MultiSelectWidget.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
@@ -165,6 +167,21 @@ TEST_F(MultiSelectUiTest, TicksReachTheFieldOnlyOnSelect)
     EXPECT_EQ(row->chrome()->labelTitleTop(), FieldChrome::filledTitleTop);
     EXPECT_EQ(titlePixels(row), 14);
     EXPECT_EQ(texts(field->fieldValues()["checked"]), (QStringList{u"3"_qs, u"1"_qs}));
+}
+
+TEST_F(MultiSelectUiTest, TheListIsDrawnOnTheSheetsSurfaceNotOnTheDimmedScreen)
+{
+    platform::Style::install();
+    auto field = multiSelect(parse(kDevices));
+    MultiSelectPopUp *list = openList(field.get());
+    ASSERT_NE(list, nullptr);
+    platform::TableView *table = list->tableView();
+    QTest::qWait(50);
+    const QImage shown = window->grab().toImage();
+    // Below the last option the list is empty: it shows what it is drawn on.
+    const QPoint belowTheOptions = table->mapTo(window.get(), QPoint(table->width() / 2, table->height() - 8));
+    const QPoint besideTheList = table->mapTo(window.get(), QPoint(-4, table->height() / 2));
+    EXPECT_EQ(shown.pixelColor(belowTheOptions), shown.pixelColor(besideTheList));
 }
 
 TEST_F(MultiSelectUiTest, UntickingEverythingAndSelectingHandsOverAnEmptyList)
