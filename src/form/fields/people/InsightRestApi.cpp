@@ -34,12 +34,14 @@ RestPromise InsightRestApi::getInsightObjectsServiceDesk(QObject *context, const
     const QString site = siteAddress();
     const QString resource = resourcePath["resourcePathServiceDesk"].stringValue();
     // Each piece of the add-on's path is a segment of its own: a "?" or "#" in it stays data.
+    // Without a piece the add-on's own path would be asked instead: no address is built.
     const QStringList pieces = resource.split(u'/', Qt::SkipEmptyParts);
-    const QUrl url = UrlBuilder(site)
-                         .encodedPath(kServiceDeskPath)
-                         .segments(pieces)
-                         .segments({requestTypeId, QStringLiteral("objects")})
-                         .build();
+    const QUrl url = pieces.isEmpty() ? QUrl()
+                                      : UrlBuilder(site)
+                                            .encodedPath(kServiceDeskPath)
+                                            .segments(pieces)
+                                            .segments({requestTypeId, QStringLiteral("objects")})
+                                            .build();
     Json body = Json::object();
     body.set("currentProject", Json(projectId));
     body.set("customFieldId", Json(fieldId));
@@ -59,10 +61,6 @@ RestPromise InsightRestApi::getInsightObjectsServiceDesk(QObject *context, const
     // values it carries (the site's own token among them) by their field ids.
     call.requestInLog = withoutBody(call.request);
     call.failureParameters = LogValue(body);
-    if (pieces.isEmpty()) {
-        sent.attach(call);
-        return RestPromise::rejected(refuse(call, QStringLiteral("The field's Insight settings name no service-desk path")));
-    }
     return send(call, sent);
 }
 
@@ -72,7 +70,8 @@ RestPromise InsightRestApi::getInsightObjects(QObject *context, const std::optio
 {
     const QString site = siteAddress();
     const QString search = parentKeys ? QStringLiteral("referencedobjects") : QStringLiteral("objects");
-    QList<QPair<QString, QString>> items{{QStringLiteral("query"), query.value_or(QString())}};
+    QList<QPair<QString, QString>> items;
+    items.append({QStringLiteral("query"), query.value_or(QString())});
     QString built = site + kObjectsPath + requestTypeId + u'/' + search + QStringLiteral("?query=") + query.value_or(QString());
     if (parentKeys) {
         items.append({QStringLiteral("parentKeys"), *parentKeys});
