@@ -173,8 +173,9 @@ TEST_F(InsightRestApiIntegrationTest, FailuresAndMissingPathsReject)
         SCOPED_TRACE(c.what);
         site.clearRequests();
         const RestPromise answer = c.call();
-        if (!c.status)
+        if (!c.status) {
             EXPECT_TRUE(answer.isRejected()) << "refused at once";
+        }
         ASSERT_TRUE(settled(answer));
         ASSERT_TRUE(answer.isRejected());
         EXPECT_EQ(answer.error()->statusCode, c.status);
