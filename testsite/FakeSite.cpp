@@ -7,6 +7,7 @@
 #include "ConnectionCloser.h"
 #include "RequestCreateRoutes.h"
 #include "RequestRoutes.h"
+#include "PickerRoutes.h"
 #include "PortalRoutes.h"
 #include "RequestTypeRoutes.h"
 #include "SearchRoutes.h"
@@ -285,6 +286,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     SearchRoutes::install(*this);
     HelpCenterRoutes::install(*this);
     AddonServiceRoutes::install(*this);
+    PickerRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

@@ -143,9 +143,15 @@ platform::Json LogRedactor::redactJson(const platform::Json &value)
         return out;
     }
     case Json::Type::Object: {
+        // A web-form value copied into JSON travels as {"fieldId": name, "value": v}: the
+        // secret stands under a harmless key, so the entry's own name decides.
+        const Json fieldId = value["fieldId"];
+        const bool secretEntry = fieldId.isString() && isSecretName(fieldId.stringValue());
         Json out = Json::object();
-        for (const auto &[key, member] : value.members())
-            out.set(key, isSecretName(key) ? Json(mask()) : redactJson(member));
+        for (const auto &[key, member] : value.members()) {
+            const bool secret = isSecretName(key) || (secretEntry && key == u"value");
+            out.set(key, secret ? Json(mask()) : redactJson(member));
+        }
         return out;
     }
     default:

@@ -94,7 +94,7 @@ void takeCookies(const RestCall &call, const HttpResponse &response, bool accept
     }
 }
 
-LogValue requestLogValue(const RestCall &call) { return LogValue(call.request); }
+LogValue requestLogValue(const RestCall &call) { return call.requestInLog ? *call.requestInLog : LogValue(call.request); }
 
 template <typename T>
 void fail(const RestCall &call, const platform::Resolver<T, HttpErrorHandler> &resolver, const HttpFailure &failure)

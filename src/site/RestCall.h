@@ -44,6 +44,9 @@ struct RestCall {
     // none when empty.
     QString successMessage = QStringLiteral("======> Response Success :");
     bool successLogsAnswer = false;
+    // How the request is named in the success entry and the failure group; the request
+    // itself (method, address, headers, body) unless given, for a body the log must not hold.
+    std::optional<LogValue> requestInLog;
     // Written in the failure group as its "Parameters" entry (a body without secrets).
     std::optional<LogValue> failureParameters;
     // A page that cannot be read is written as an exception block with this title and file

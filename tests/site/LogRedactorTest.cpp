@@ -82,6 +82,16 @@ TEST(LogRedactorTest, MasksSecretFieldsOfStructuredValues)
     EXPECT_EQ(LogRedactor::redactJson(json).toText(),
               u"{\"username\":\"ann\",\"password\":\""_s + M + u"\",\"session\":{\"cloud.session.token\":\""_s + M + u"\"}}"_s);
 
+    // Web-form values copied into JSON name themselves: the value of a secret one is masked.
+    const platform::Json fields = platform::Json::parse(
+        R"([{"fieldId":"atl_token","value":"T1"},{"fieldId":"summary","value":"Printer"},)"
+        R"({"fieldId":7,"value":"v"},{"fieldId":"os_password","value":{"a":"pw"}}])");
+    EXPECT_EQ(LogRedactor::redactJson(fields).toText(),
+              u"[{\"fieldId\":\"atl_token\",\"value\":\""_s + M
+                  + u"\"},{\"fieldId\":\"summary\",\"value\":\"Printer\"},{\"fieldId\":7,\"value\":\"v\"},"
+                    u"{\"fieldId\":\"os_password\",\"value\":\""_s
+                  + M + u"\"}]"_s);
+
     const platform::HttpHeaders headers{{"Set-Cookie", "JSESSIONID=1"}, {"X-Authorization", "x"},
                                         {"Content-Type", "text/html"}};
     const platform::HttpHeaders cleaned = LogRedactor::redactHeaders(headers);
