@@ -4,6 +4,7 @@
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/BundleFieldViewWidget.h"
 #include "form/fields/text/TextFamilyField.h"
+#include "platform/ui/RefreshControl.h"
 #include "UrlText.h"
 
 #include <QPushButton>

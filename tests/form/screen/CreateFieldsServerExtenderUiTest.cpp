@@ -2,6 +2,7 @@
 
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
+#include "platform/ui/RefreshControl.h"
 #include "ui/TableViewWithDescription.h"
 #include "UrlText.h"
 
