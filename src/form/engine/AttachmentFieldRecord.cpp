@@ -7,6 +7,31 @@ AttachmentFieldRecord::AttachmentFieldRecord(const QString &id, const platform::
 
 AttachmentFieldRecord::~AttachmentFieldRecord() = default;
 
+void AttachmentFieldRecord::addItem(const CreateAttachmentObject &item)
+{
+    collectionViewContentArray.append(item);
+    reportItems();
+}
+
+void AttachmentFieldRecord::removeItem(int index)
+{
+    if (index < 0 || index >= collectionViewContentArray.size())
+        return;
+    collectionViewContentArray.removeAt(index);
+    reportItems();
+}
+
+void AttachmentFieldRecord::reportItems()
+{
+    const qsizetype count = collectionViewContentArray.size();
+    setValue(count == 0 ? platform::Json() : platform::Json(qint64(count)));
+}
+
+platform::Json AttachmentFieldRecord::fieldValues() const
+{
+    return platform::Json::object().set("empty", platform::Json(collectionViewContentArray.isEmpty()));
+}
+
 QStringList AttachmentFieldRecord::temporaryIds() const
 {
     QStringList ids;

@@ -26,4 +26,16 @@ public:
 
     // The temporary ids of the items uploaded so far, in display order.
     QStringList temporaryIds() const;
+
+    // An item picked, or one taken away (an index outside the list changes nothing): the
+    // field reports the change, so the conditions that read it are judged again.
+    void addItem(const CreateAttachmentObject &item);
+    void removeItem(int index);
+
+    // {"empty": true} while no item is attached, {"empty": false} once one is.
+    platform::Json fieldValues() const override;
+
+private:
+    // The value reported: the number of items, null when there is none.
+    void reportItems();
 };

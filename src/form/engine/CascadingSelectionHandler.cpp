@@ -52,6 +52,10 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
         return;
     }
 
+    // What the field is given back when it is built again: the parent and the child, or null.
+    const Json kept = Json::array()
+                          .append(CreateFunc::optionRecordJson(*parent))
+                          .append(childTaken ? CreateFunc::optionRecordJson(*child) : Json());
     if (!isExtenderForm()) {
         const QString parentValue = *parent->value;
         Json rest = Json::object().set("id", Json(parentValue));
@@ -67,11 +71,8 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
             form->paramArrayWithWebApi.remove(childKey);
         }
         form->dictionary.set(fieldId(), rest);
-        if (form->valuesAssignedByUser.isObject()) {
-            form->valuesAssignedByUser.set(fieldId(), Json::array()
-                                                          .append(CreateFunc::optionRecordJson(*parent))
-                                                          .append(childTaken ? CreateFunc::optionRecordJson(*child) : Json()));
-        }
+        if (form->valuesAssignedByUser.isObject())
+            form->valuesAssignedByUser.set(fieldId(), kept);
         // Fields that depend on a cascading choice see the parent and the child it was narrowed to.
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(values));
         form->applyDynamicFormRules(fieldId(), values);
@@ -82,6 +83,6 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
     Json extenderValue = Json::object().set("value", parent->label ? Json(*parent->label) : Json());
     if (childTaken)
         extenderValue.set("child", Json::object().set("value", child->label ? Json(*child->label) : Json()));
-    recordExtenderValue(extenderValue, QStringLiteral("cascadingselect"));
+    recordExtenderValue(extenderValue, QStringLiteral("cascadingselect"), kept);
     refreshExtenderForm();
 }

@@ -343,25 +343,32 @@ void CreateFunc::resetNFeedDependants(const QString &fieldId)
         fieldView(child["fieldId"])->resetNFeedValues();
 }
 
-void CreateFunc::markUnreadableValue(const QString &fieldId, const QString &message)
+void CreateFunc::markUnreadableValue(const QString &fieldId, const QString &message, FieldRecord *shownOn)
 {
     if (!unreadableValues_.contains(fieldId))
         unreadableValues_.append(fieldId);
-    fieldView(fieldId)->setValueError(message);
+    if (shownOn)
+        shownOn->setValueError(message);
+    else
+        fieldView(fieldId)->setValueError(message);
 }
 
-void CreateFunc::clearUnreadableValue(const QString &fieldId)
+void CreateFunc::clearUnreadableValue(const QString &fieldId, FieldRecord *shownOn)
 {
-    if (unreadableValues_.removeAll(fieldId) > 0)
+    const bool marked = unreadableValues_.removeAll(fieldId) > 0;
+    if (shownOn)
+        shownOn->setValueError({});
+    else if (marked)
         fieldView(fieldId)->setValueError({});
 }
 
 bool CreateFunc::hasUnreadableValues() const
 {
-    // A field the rules or conditions hide is not sent, so its text cannot stop the form.
+    // Only a field the form holds and shows is sent: one the rules or conditions hide, or
+    // one a rebuilt form no longer has, cannot stop it.
     return std::any_of(unreadableValues_.begin(), unreadableValues_.end(), [this](const QString &id) {
         const Record record = stackView->find(id);
-        return !record || !record->isHidden();
+        return record && !record->isHidden();
     });
 }
 
@@ -901,12 +908,24 @@ void CreateFunc::addBundleRow(BundleFieldView *row)
         build(pressedAt);
         stackView->at(pressedAt)->setHidden(hidden);
         refreshBundleRows(bundleId, first, 1, true);
+        judgeBundleRows(bundleId, definition);
         return;
     }
     const int rows = int(row->bundleFieldJson["rowsAdded"].intValue()) + 1;
     build(pressedAt + 1);
     refreshBundleRows(bundleId, first, rows, true);
     shiftBundlesBelow(first + rows, bundleId, 1);
+    judgeBundleRows(bundleId, definition);
+}
+
+void CreateFunc::judgeBundleRows(const QString &bundleId, const Json &definition)
+{
+    QStringList subFieldIds;
+    for (const Json &item : definition["layout"].elements()) {
+        if (const std::optional<QString> subId = item["i"].string())
+            subFieldIds.append(*subId);
+    }
+    extenderConditions_.rowsChanged(bundleId, subFieldIds);
 }
 
 void CreateFunc::confirmBundleRowDeletion(BundleFieldView *row)
@@ -976,10 +995,12 @@ void CreateFunc::deleteBundleRow(BundleFieldView *row)
         definition.set("bundleFirstViewInStackView", Json(first));
         insertRowlessBundle(definition, nullptr, {}, {}, {}, {}, {}, first);
         stackView->at(first)->setHidden(row->isHidden());
+        judgeBundleRows(bundleId, row->bundleFieldJson);
         return;
     }
     refreshBundleRows(bundleId, first, rows, false);
     shiftBundlesBelow(first + rows, bundleId, -1);
+    judgeBundleRows(bundleId, row->bundleFieldJson);
 }
 
 void CreateFunc::resetBundle(BundleFieldView *row)

@@ -166,9 +166,11 @@ public:
     void resetNFeedDependants(const QString &fieldId);
     // Fields whose reported text cannot be sent in the shape the site needs (a number that
     // does not read as one), with the message their record shows. The submission refuses
-    // while a field that is on the form and shown stands here.
-    void markUnreadableValue(const QString &fieldId, const QString &message);
-    void clearUnreadableValue(const QString &fieldId);
+    // while a field that is on the form and shown stands here. shownOn is the record that
+    // shows the message: the one reporting, which may not be placed in the form yet (its
+    // first report comes while it is built); by default the form's record of the id.
+    void markUnreadableValue(const QString &fieldId, const QString &message, FieldRecord *shownOn = nullptr);
+    void clearUnreadableValue(const QString &fieldId, FieldRecord *shownOn = nullptr);
     bool hasUnreadableValues() const;
     QStringList unreadableValueFieldIds() const { return unreadableValues_; }
 
@@ -399,6 +401,9 @@ private:
     void refreshBundleRows(const QString &bundleId, int first, int rows, bool added);
     // The rows of other bundles from position on moved by `by`.
     void shiftBundlesBelow(int from, const QString &bundleId, int by);
+    // After a row of the bundle came or went: the conditions judge the bundle's rows and
+    // whatever reads the bundle or its sub-fields (definition's "layout" names them).
+    void judgeBundleRows(const QString &bundleId, const platform::Json &definition);
 
     QHash<QString, BundleContext> bundleContexts_;
     // The children of each parent, read once from a dependency map (fixed once the form is

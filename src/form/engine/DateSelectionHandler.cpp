@@ -36,7 +36,7 @@ void DateSelectionHandler::selected(const std::optional<QString> &value, const s
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*value}));
         form->applyDynamicFormRules(fieldId(), {*value});
     } else {
-        recordExtenderValue(Json(*value), extenderFieldKind());
+        recordExtenderValue(Json(*value), extenderFieldKind(), Json(*shownText));
     }
     scheduleNFeedRefresh();
     refreshExtenderForm();

@@ -58,6 +58,21 @@ void ExtenderConditionWorkList::fieldChanged(const QString &fieldId)
     settle(true);
 }
 
+void ExtenderConditionWorkList::rowsChanged(const QString &bundleId, const QStringList &subFieldIds)
+{
+    if (!started_)
+        return;
+    if (!settling_)
+        judged_.clear();
+    // A record without conditions of its own keeps the state it was given.
+    if (table_.contains(bundleId))
+        enqueue(bundleId);
+    enqueueDependants(bundleId);
+    for (const QString &subFieldId : subFieldIds)
+        enqueueDependants(subFieldId);
+    settle(true);
+}
+
 QStringList ExtenderConditionWorkList::dependants(const QString &targetId) const
 {
     QStringList ids = dependantsByTarget_.value(targetId);
@@ -102,26 +117,19 @@ void ExtenderConditionWorkList::settle(bool resets)
 
         const std::optional<QList<platform::Json>> groups = table_.value(fieldId);
         bool changed = false;
-        bool repeated = false;
         // Every record of the id, each judged against the form as it then is.
         for (const FieldRecordList::Record &record : stackView_.findAll(fieldId)) {
             const bool hidden = ExtenderConditions::isHiddenByExtenderConditions(groups, stackView_);
-            if (hidden == record->isHidden())
+            // A record that already changed in this change would change back: the chain that
+            // led here repeats, so it ends with this record, which keeps its state and tells
+            // no dependants. Fields queued by other chains are still judged.
+            if (hidden == record->isHidden() || flipped_.contains(record.get()))
                 continue;
-            if (flipped_.contains(record.get())) {
-                repeated = true;
-                break;
-            }
             flipped_.insert(record.get());
             record->setHidden(hidden);
             changed = true;
             if (resets)
                 record->resetView();
-        }
-        if (repeated) {
-            pending_.clear();
-            queued_.clear();
-            break;
         }
         if (changed)
             enqueueDependants(fieldId);

@@ -21,7 +21,9 @@ class FieldRecordList;
 // next, all through one list taken in form order until nothing changes, so the outcome is
 // the same on every run. A reset that reports its emptied value back while the list runs
 // only adds to the list. A record whose shown state would change back within one change
-// ends the list there: conditions that chase each other stop instead of cycling.
+// ends its chain there: conditions that chase each other stop instead of cycling, and the
+// other fields the change reaches are judged all the same. Each record changes at most once
+// per change, so every change ends.
 class ExtenderConditionWorkList {
 public:
     using Table = ExtenderConditions::Table;
@@ -40,6 +42,11 @@ public:
     // fieldId's value, shown state or presence changed: its dependants are judged, and
     // theirs when their shown state changes. Nothing before start.
     void fieldChanged(const QString &fieldId);
+    // A bundle row came or went (added, deleted, or the bundle's stand-in in its place): the
+    // bundle's records are judged by the bundle's own conditions, and whatever reads the
+    // bundle or one of its sub-fields is judged as on a change of those fields. Nothing
+    // before start.
+    void rowsChanged(const QString &bundleId, const QStringList &subFieldIds);
     // Every conditioned field judged again, resetting those that change (the index is read
     // from the table first).
     void judgeAll();

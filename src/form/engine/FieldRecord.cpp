@@ -77,6 +77,8 @@ void FieldRecord::nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<
 
 bool FieldRecord::checkIfDynamicFieldsValid() { return true; }
 
+void FieldRecord::refreshDynamicValidation() { checkIfDynamicFieldsValid(); }
+
 Json FieldRecord::fieldValues() const { return Json::object(); }
 
 void FieldRecord::presentOptionsPopUp() {}

@@ -93,6 +93,10 @@ public:
                                                            Completion completionHandler);
     // Whether the value passes the field's add-on rules; a failing row shows its message.
     virtual bool checkIfDynamicFieldsValid();
+    // The field's rules judged again on its value and the outcome shown; the engine runs it
+    // after every value an extender form's record reports, so what the row shows follows the
+    // value. Kinds without a refresh of their own show what their check finds.
+    virtual void refreshDynamicValidation();
     // The value as the condition engine reads it ("checked", "allValues", "date", ...).
     virtual platform::Json fieldValues() const;
     // The value as the user reads it, where that differs from what the record reports (a

@@ -69,7 +69,7 @@ void LabelsSelectionHandler::selected(const std::optional<QList<LabelPickerDataH
         form->nFeedStringFieldsValues.set(fieldId(), list);
         form->applyDynamicFormRules(fieldId(), texts);
     } else {
-        recordExtenderValue(list, QStringLiteral("labels"));
+        recordExtenderValue(list, QStringLiteral("labels"), kept);
     }
     // Labels are chosen one at a time from a list: their dependants follow at once.
     form->refreshNFeedChildren(fieldId());

@@ -41,13 +41,15 @@ void OptionListSelectionHandler::selected(const std::optional<QList<MultiSingleS
         form->storeSelectedOptions(*options, fieldId());
     } else {
         Json extenderValue = Json::array();
+        Json kept = Json::array();
         for (const MultiSingleSelectDataHolder &option : *options) {
+            kept.append(CreateFunc::optionRecordJson(option));
             if (!option.value)
                 continue;
             extenderValue.append(capture().bundleView ? wholeNumber(option.value)
                                                                       : Json(option.label.value_or(QString())));
         }
-        recordExtenderValue(extenderValue, extenderFieldKind());
+        recordExtenderValue(extenderValue, extenderFieldKind(), kept);
     }
     scheduleNFeedRefresh();
     refreshExtenderForm();

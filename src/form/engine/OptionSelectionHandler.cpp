@@ -55,7 +55,7 @@ void OptionSelectionHandler::selected(const std::optional<MultiSingleSelectDataH
         form->applyDynamicFormRules(fieldId(), {value});
     } else {
         recordExtenderValue(capture().bundleView ? wholeNumber(option->value) : Json(option->label.value_or(QString())),
-                            extenderFieldKind());
+                            extenderFieldKind(), CreateFunc::optionRecordJson(*option));
     }
     scheduleNFeedRefresh();
     refreshExtenderForm();

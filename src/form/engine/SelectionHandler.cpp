@@ -48,7 +48,7 @@ QString SelectionHandler::titleLabel() const
     return definition["name"].stringValue();
 }
 
-void SelectionHandler::recordExtenderValue(const Json &value, const QString &fieldKind)
+void SelectionHandler::recordExtenderValue(const Json &value, const QString &fieldKind, const Json &kept)
 {
     CreateFunc *form = engine();
     if (!form)
@@ -59,6 +59,8 @@ void SelectionHandler::recordExtenderValue(const Json &value, const QString &fie
             form->storeBundleValue(fieldId(), form->bundleRowIndex(row), row->id(), value);
         return;
     }
+    if (form->valuesAssignedByUser.isObject())
+        form->valuesAssignedByUser.set(fieldId(), kept);
     if (view() && view()->isHidden()) {
         form->clearExtenderFieldValue(nullptr, fieldType(), fieldId(), true);
         return;
@@ -96,8 +98,9 @@ void SelectionHandler::refreshExtenderForm()
         return;
     if (CreateFunc *form = engine())
         form->applyExtenderConditions(fieldId());
+    // The record's own refresh, so the rule results it shows follow the value it reported.
     if (FieldRecord *record = view())
-        record->checkIfDynamicFieldsValid();
+        record->refreshDynamicValidation();
 }
 
 std::pair<std::optional<QString>, std::optional<QString>> SelectionHandler::dateAndShownText(const Json &value) const

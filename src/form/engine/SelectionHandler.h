@@ -70,13 +70,17 @@ protected:
     QString titleLabel() const;
 
     // Records an extender form's value: inside a bundle row, the row's element; outside,
-    // nothing while the field is hidden (its entry goes), else the value list entry.
-    void recordExtenderValue(const platform::Json &value, const QString &fieldKind);
+    // nothing while the field is hidden (its entry goes), else the value list entry. Outside
+    // bundles the kept-values map gets kept, what the record reported in its own terms, so a
+    // form built again refills the field and sends its value once more, as a portal field.
+    // A row's sub-field keeps nothing: rows are built again empty, as their elements are.
+    void recordExtenderValue(const platform::Json &value, const QString &fieldKind, const platform::Json &kept);
     // Forgets the field's extender value (nothing on a portal form).
     void clearExtenderValue();
     // The data-feed fields that name this one as a parent fetch again in 0.2 s.
     void scheduleNFeedRefresh();
-    // On an extender form: the add-on's conditions again, then the field's own rules.
+    // On an extender form: the add-on's conditions again, then the field's own rules judged
+    // and shown again.
     void refreshExtenderForm();
 
 private:

@@ -54,9 +54,9 @@ void TextSelectionHandler::storeNumber(const QString &text)
     // Sending the form without the number would lose what was typed: it stays refused
     // until the text reads. An empty text is no number to send.
     if (number || text.isEmpty())
-        form->clearUnreadableValue(fieldId());
+        form->clearUnreadableValue(fieldId(), view());
     else
-        form->markUnreadableValue(fieldId(), Bundle::localized(QStringLiteral("numberNotValid")));
+        form->markUnreadableValue(fieldId(), Bundle::localized(QStringLiteral("numberNotValid")), view());
     form->applyDynamicFormRules(fieldId(), {text});
 }
 
@@ -87,7 +87,7 @@ void TextSelectionHandler::selected(const std::optional<QString> &text)
     }
     if (row_ == Row::NumberOfTextField) {
         if (!text) {
-            form->clearUnreadableValue(fieldId());
+            form->clearUnreadableValue(fieldId(), view());
             form->clearFieldValue(fieldId());
         } else {
             storeNumber(*text);
@@ -97,7 +97,7 @@ void TextSelectionHandler::selected(const std::optional<QString> &text)
     }
     if (!text) {
         if (isNumber())
-            form->clearUnreadableValue(fieldId());
+            form->clearUnreadableValue(fieldId(), view());
         clearExtenderValue();
         form->clearFieldValue(fieldId());
     } else if (!isExtenderForm()) {
@@ -107,7 +107,7 @@ void TextSelectionHandler::selected(const std::optional<QString> &text)
             form->storeTextValue(*text, fieldId());
     } else {
         // The add-on reads the number text as typed and checks it by its own rules.
-        recordExtenderValue(Json(*text), extenderFieldKind());
+        recordExtenderValue(Json(*text), extenderFieldKind(), Json(*text));
     }
     followDependants(text);
     refreshExtenderForm();

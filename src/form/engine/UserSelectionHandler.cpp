@@ -41,7 +41,8 @@ void UserSelectionHandler::selected(const std::optional<UserPickerDataHolder> &u
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({id}));
         form->applyDynamicFormRules(fieldId(), {id});
     } else {
-        recordExtenderValue(Json(*user->Id), QStringLiteral("userpicker"));
+        recordExtenderValue(Json(*user->Id), QStringLiteral("userpicker"),
+                            UsersSelectionHandler::userRecordJson(*user));
     }
     scheduleNFeedRefresh();
     refreshExtenderForm();

@@ -79,7 +79,7 @@ void UsersSelectionHandler::selected(const std::optional<QList<UserPickerDataHol
             form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList(ids));
             form->applyDynamicFormRules(fieldId(), ids);
         } else {
-            recordExtenderValue(Json::fromStringList(ids), QStringLiteral("multiuserpicker"));
+            recordExtenderValue(Json::fromStringList(ids), QStringLiteral("multiuserpicker"), kept);
         }
     }
     scheduleNFeedRefresh();

@@ -607,6 +607,11 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
     engine.paramArrayWithWebApi.set("atl_token", Json(token));
     engine.paramArrayWithWebApi.set("projectId", Json(projectId));
     engine.paramArrayWithWebApi.set("pid", Json(projectId));
+    // The add-ons' values start again with the form, as the portal bodies do: the rebuilt
+    // records report what they show (a kept value refills its field), so a value whose field
+    // is gone, or came back empty, is not sent from an earlier build.
+    engine.dynamicFieldCloudParamArray.clear();
+    engine.bundleFieldCondition = Json::object();
     if (isEdit) {
         engine.paramArray.set("issueKey", Json(issueKey));
         engine.paramArray.set("comment", Json(true));

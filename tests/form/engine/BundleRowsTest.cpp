@@ -8,6 +8,14 @@ namespace {
 
 using platform::Json;
 
+// A field whose value the conditions read as one chosen text.
+class ReportingRecord : public FieldRecord {
+public:
+    ReportingRecord(const QString &id, const Json &checked) : FieldRecord(id), checked(checked) {}
+    Json checked;
+    Json fieldValues() const override { return Json::object().set("checked", checked); }
+};
+
 class BundleRowsTest : public FormEngineFixture {
 protected:
     void SetUp() override { onSite(kCloud); }
@@ -57,6 +65,28 @@ protected:
     {
         Json bundle = engine->bundleFieldCondition[QStringLiteral("com.deviniti.extension.bundledfield_%1").arg(id)];
         return bundle.dump();
+    }
+
+    // A bundle of one to three "model" rows whose conditions show it while T reads shown, a
+    // field D that reads the bundle and a field M that reads its sub-field, laid out whole.
+    void layOutConditioned(const char *shown)
+    {
+        engine->stackView->append(std::make_shared<ReportingRecord>(QStringLiteral("T"), Json(shown)));
+        Json bundle = parsed(R"({"id":7,"name":"Devices","minRows":1,"maxRows":3,
+            "subfields":{"model":{"type":"input","label":{"visible":true,"value":"Model"}}},
+            "layout":[{"i":"model"}]})");
+        const Json conditions =
+            parsed(R"([[{"targetType":"radiobuttons","checkFunction":"isequal","targetId":"T","expectedValue":"shown"}]])");
+        const Json fields = Json::array().append(
+            Json::object().set("fieldId", Json("customfield_bundledField_7")).set("bundledFields", bundle).set("conditions", conditions));
+        engine->dynamicFieldCondition.insert(QStringLiteral("D"), parsed(R"([[{"targetType":"multiselect",
+            "checkFunction":"contains","targetId":"7","expectedValue":[]}]])").elements());
+        engine->dynamicFieldCondition.insert(QStringLiteral("M"), parsed(R"([[{"targetType":"textfield",
+            "checkFunction":"notempty","targetId":"model"}]])").elements());
+        engine->stackView->append(std::make_shared<FieldRecord>(QStringLiteral("D")));
+        engine->stackView->append(std::make_shared<FieldRecord>(QStringLiteral("M")));
+        engine->buildFieldsFromCreatemeta(nullptr, Json::object().set("fields", fields), Json::array(),
+                                          QStringLiteral("10"), QStringLiteral("7"), QStringLiteral("3"));
     }
 
     // What the user typed into a row's "model" sub-field.
@@ -145,6 +175,45 @@ TEST_F(BundleRowsTest, RowsOfABundleBelowMoveButKeepTheirIndexes)
     engine->deleteBundleRow(row(1));
     EXPECT_EQ(row(2)->bundleFieldJson["bundleFirstViewInStackView"].intValue(), 2);
     EXPECT_EQ(tree(1), QByteArray(R"({"sendFields":true,"model":[""],"kinds":[[]],"owner":[]})"));
+}
+
+TEST_F(BundleRowsTest, RowsAddedOrDeletedLaterAreJudgedLikeAChangeOfTheirBundle)
+{
+    layOutConditioned("shown");
+    // T, D, M, then the bundle's first row.
+    ASSERT_NE(row(3), nullptr);
+    EXPECT_FALSE(row(3)->isHidden());
+    const auto judged = [this] { return engine->extenderConditions().judged(); };
+    // A change nothing reads: nothing is judged.
+    engine->applyExtenderConditions(QStringLiteral("f0"));
+    ASSERT_TRUE(judged().isEmpty());
+
+    row(3)->pressAdd();
+    ASSERT_EQ(engine->stackView->count(), 5);
+    // The bundle's rows by its conditions, and what reads the bundle or its sub-field, in
+    // form order.
+    EXPECT_EQ(judged(), (QStringList{QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("7")}));
+    EXPECT_FALSE(row(4)->isHidden());
+
+    engine->applyExtenderConditions(QStringLiteral("f0"));
+    engine->deleteBundleRow(row(4));
+    ASSERT_EQ(engine->stackView->count(), 4);
+    EXPECT_EQ(judged(), (QStringList{QStringLiteral("D"), QStringLiteral("M"), QStringLiteral("7")}));
+}
+
+TEST_F(BundleRowsTest, ARowAddedToABundleItsConditionsHideTakesTheBundlesState)
+{
+    layOutConditioned("gone");
+    ASSERT_NE(row(3), nullptr);
+    EXPECT_TRUE(row(3)->isHidden());
+    EXPECT_EQ(engine->bundleFieldCondition["com.deviniti.extension.bundledfield_7"]["sendFields"].boolean(), false);
+
+    // However the add is reached, the new row is judged as its bundle: it neither shows
+    // alone on the form nor turns the hidden bundle's values back on.
+    row(3)->pressAdd();
+    ASSERT_EQ(engine->stackView->count(), 5);
+    EXPECT_TRUE(row(4)->isHidden());
+    EXPECT_EQ(engine->bundleFieldCondition["com.deviniti.extension.bundledfield_7"]["sendFields"].boolean(), false);
 }
 
 TEST_F(BundleRowsTest, HiddenRowsAreNotSentShownOnesAre)

@@ -158,8 +158,11 @@ TEST_F(ChoiceSelectionHandlerTest, ExtenderFormKeepsOneEntryPerFieldAndDropsHidd
     multi->setValue(parsed(R"([{"value":"1","label":"Phone"},{"label":"no value"},{"value":"2","label":"Tablet"}])"));
     EXPECT_EQ(extenderList(),
               uR"([{"key":"customfield_10","label":"Devices","value":["Phone","Tablet"],"fieldKind":"multiselect"}])"_t);
-    // The four maps are not the extender form's.
-    EXPECT_EQ(entries(u"customfield_10"_t), list({"-", "-", "-", "-"}));
+    // The bodies' maps are not the extender form's; the kept values are, so the field built
+    // again gets its choice back.
+    EXPECT_EQ(entries(u"customfield_10"_t),
+              list({"-", "-", R"([{"value":"1","label":"Phone"},{"label":"no value"},{"value":"2","label":"Tablet"}])",
+                    "-"}));
     EXPECT_TRUE(engine.rulesCalls.isEmpty());
     EXPECT_EQ(engine.extenderConditionRuns, 1);
     EXPECT_EQ(multi->validationRuns, 1);
@@ -227,6 +230,8 @@ TEST_F(ChoiceSelectionHandlerTest, BundleRowsTakeOptionValuesAsWholeNumbers)
         EXPECT_EQ(engine.bundleFieldCondition[key]["sel"].toText(), u"[\"\","_t + QString::fromUtf8(c.stored) + u"]"_t);
     }
     EXPECT_TRUE(engine.dynamicFieldCloudParamArray.isEmpty());
+    // Rows are built again empty, so a row's choice is not kept for the field's id.
+    EXPECT_EQ(kept(u"sel"_t), u"-"_t);
 
     // Rows hidden by the conditions still hold their values; the first row is left alone.
     auto multi = field(u"multiselect"_t, u"multi"_t, true, row1.get());

@@ -1,3 +1,4 @@
+#include "form/engine/AttachmentFieldRecord.h"
 #include "form/engine/CreateFunc.h"
 #include "form/engine/ExtenderConditions.h"
 #include "form/engine/FieldRecord.h"
@@ -337,6 +338,85 @@ TEST_F(ExtenderFormTest, FieldsThatReadEachOtherSettle)
     EXPECT_EQ(judged(), QStringList({text("B"), text("A"), text("B")}));
     EXPECT_EQ(a->resets, 1);
     EXPECT_EQ(b->resets, 1);
+}
+
+TEST_F(ExtenderFormTest, AChainThatWouldTurnBackEndsAloneAndTheRestOfTheChangeIsJudged)
+{
+    // X shows while both A and B show. Turning T to "yes" shows A, which shows X, then hides
+    // B, which would hide X again within the same change: that chain ends at X. W reads B
+    // too and is queued behind X; it must still follow B.
+    const Json anyList = Json::array();
+    auto t = add("T", parsed(R"({"checked": "no"})"));
+    auto a = add("A", parsed(R"({"checked": ["a"]})"));
+    auto x = add("X", parsed(R"({"checked": ["x"]})"));
+    auto b = add("B", parsed(R"({"checked": ["b"]})"));
+    auto w = add("W", parsed(R"({"checked": ["w"]})"));
+    when("A", single(condition("radiobuttons", "isequal", "T", Json("yes"))));
+    when("B", single(condition("radiobuttons", "isequal", "T", Json("no"))));
+    when("X", QList<Json>{Json::array()
+                              .append(condition("multiselect", "contains", "A", anyList))
+                              .append(condition("multiselect", "contains", "B", anyList))});
+    when("W", single(condition("multiselect", "contains", "B", anyList)));
+    engine.startExtenderConditions();
+    EXPECT_TRUE(a->isHidden());
+    EXPECT_TRUE(x->isHidden());
+    EXPECT_FALSE(b->isHidden());
+    EXPECT_FALSE(w->isHidden());
+
+    change(t, parsed(R"({"checked": "yes"})"));
+    EXPECT_FALSE(a->isHidden());
+    EXPECT_TRUE(b->isHidden());
+    EXPECT_FALSE(x->isHidden()) << "X changed once in this change and keeps that state";
+    EXPECT_EQ(x->resets, 1);
+    EXPECT_TRUE(w->isHidden()) << "queued behind the ended chain, W is still judged";
+    EXPECT_EQ(judged(), QStringList({text("A"), text("X"), text("B"), text("X"), text("W")}));
+
+    // The next change judges X afresh.
+    change(a, parsed(R"({"checked": ["again"]})"));
+    EXPECT_TRUE(x->isHidden());
+}
+
+TEST_F(ExtenderFormTest, AConditionOnTheAttachmentFieldFollowsItsItems)
+{
+    auto attachment = std::make_shared<AttachmentFieldRecord>(QStringLiteral("attachment"));
+    attachment->isDynamicCloud = true;
+    SelectionHandler::Capture capture;
+    capture.engine = &engine;
+    capture.fieldId = QStringLiteral("attachment");
+    capture.fieldType = QStringLiteral("attachment");
+    capture.isExtenderForm = true;
+    capture.view = attachment.get();
+    engine.stackView->append(attachment);
+    ASSERT_TRUE(SelectionHandlerFactory::install(*attachment, QStringLiteral("attachment"), capture, Json::object()));
+    auto dependant = add("customfield_40", parsed(R"({"checked": "x"})"));
+    auto other = add("customfield_41", parsed(R"({"checked": "x"})"));
+    when("customfield_40", single(condition("attachment", "notempty", "attachment")));
+    when("customfield_41", single(condition("attachment", "isempty", "attachment")));
+    engine.startExtenderConditions();
+    EXPECT_EQ(attachment->fieldValues().toText(), text(R"({"empty":true})"));
+    EXPECT_TRUE(dependant->isHidden()) << "nothing attached yet";
+
+    CreateAttachmentObject file;
+    file.fileName = QStringLiteral("invoice.pdf");
+    attachment->addItem(file);
+    EXPECT_EQ(attachment->fieldValues().toText(), text(R"({"empty":false})"));
+    EXPECT_FALSE(dependant->isHidden());
+    attachment->addItem(file);
+    attachment->removeItem(5);
+    attachment->removeItem(0);
+    EXPECT_FALSE(dependant->isHidden()) << "one file is still attached";
+
+    attachment->removeItem(0);
+    EXPECT_TRUE(dependant->isHidden());
+    EXPECT_EQ(dependant->resets, 2);
+    EXPECT_TRUE(other->isHidden()) << "no other check of the attachment family is ever met";
+
+    // Hidden, the attachment field meets nothing, whatever it holds.
+    attachment->addItem(file);
+    EXPECT_FALSE(dependant->isHidden());
+    attachment->setHidden(true);
+    engine.applyExtenderConditions(QStringLiteral("attachment"));
+    EXPECT_TRUE(dependant->isHidden());
 }
 
 TEST_F(ExtenderFormTest, AFieldThatStartsHiddenSendsNothing)

@@ -217,12 +217,16 @@ TEST_F(PeopleTextSelectionHandlerTest, ExtenderFormRecordsPeopleTextsAndDates)
                   uR"({"key":"f","label":"Title","value":)"_t + QString::fromUtf8(c.value) + uR"(,"fieldKind":")"_t
                       + QString::fromUtf8(c.fieldKind) + u"\"}"_t);
         EXPECT_TRUE(engine.rulesCalls.isEmpty());
-        EXPECT_EQ(entries(u"f"_t), list({"-", "-", "-", "-"}));
+        // Only the kept values, from which the field is built again, of the four maps.
+        const QStringList maps = entries(u"f"_t);
+        EXPECT_EQ((QStringList{maps.at(0), maps.at(1), maps.at(3)}), list({"-", "-", "-"}));
+        EXPECT_NE(maps.at(2), u"-"_t);
         EXPECT_EQ(record->validationRuns, 1);
         // The extender form's number goes as typed; the add-on checks it by its own rules.
         EXPECT_FALSE(engine.hasUnreadableValues());
         record->setValue(Json());
         EXPECT_TRUE(engine.dynamicFieldCloudParamArray.isEmpty());
+        EXPECT_EQ(kept(u"f"_t), u"-"_t) << "an emptied field is built again empty";
         engine.stackView->remove(record);
     }
 }

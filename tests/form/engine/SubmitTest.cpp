@@ -105,13 +105,22 @@ TEST_F(SubmitTest, AServerFormNeedsAParameterForEachFieldTheRulesRequire)
 
 TEST_F(SubmitTest, ANumberThatDoesNotReadRefusesOnBothSites)
 {
+    auto number = probeRecord(QStringLiteral("customfield_3"));
+    engine->stackView->append(number);
     for (const char *site : {kServer, kCloud}) {
         onSite(site);
         engine->markUnreadableValue(QStringLiteral("customfield_3"), QStringLiteral("not a number"));
+        EXPECT_EQ(number->valueError(), QStringLiteral("not a number"));
         EXPECT_FALSE(engine->validateAndCollectValues(false)) << site;
         engine->clearUnreadableValue(QStringLiteral("customfield_3"));
+        EXPECT_TRUE(number->valueError().isEmpty());
         EXPECT_TRUE(engine->validateAndCollectValues(false)) << site;
     }
+    // A form built again without the field sends without it: its old text cannot stop it.
+    engine->markUnreadableValue(QStringLiteral("customfield_3"), QStringLiteral("not a number"));
+    engine->stackView->clear();
+    EXPECT_FALSE(engine->hasUnreadableValues());
+    EXPECT_TRUE(engine->validateAndCollectValues(false));
 }
 
 TEST_F(SubmitTest, CloudRequestPropertiesAreJsonTextsOfWhatTheAddOnsNeed)

@@ -4,6 +4,7 @@
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/BundleFieldViewWidget.h"
 #include "form/fields/text/TextFamilyField.h"
+#include "platform/ui/RefreshControl.h"
 #include "UrlText.h"
 
 #include <QPushButton>
@@ -388,6 +389,63 @@ TEST_F(CreateFieldsAddonFormUiTest, TheAddOnsValuesTravelWithTheNewRequest)
     EXPECT_EQ(extender["fields"][0]["value"], Json("X1 Carbon"));
     EXPECT_EQ(Json::parse(sent["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8())["model"].dump(),
               QByteArray(R"(["Dock"])"));
+}
+
+TEST_F(CreateFieldsAddonFormUiTest, AfterAPullTheAddOnFieldShowsWhatItHeldAndSendsExactlyThat)
+{
+    struct Case {
+        const char *what;
+        bool clearedBeforePull;
+    };
+    for (const Case &c : {Case{"typed, then pulled", false}, Case{"typed, cleared, then pulled", true}}) {
+        SCOPED_TRACE(c.what);
+        cloud().clearRequests();
+        builds = 0;
+        CreateFields *screen = openBuilt();
+        ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+        scrollToEnd(screen);
+        ASSERT_TRUE(typeInto(screen, QStringLiteral("customfield_20"), QStringLiteral("X1 Carbon")));
+        if (c.clearedBeforePull) {
+            TextFieldWidget *row = textRow(screen, QStringLiteral("customfield_20"));
+            ASSERT_NE(row, nullptr);
+            row->textView()->selectAll();
+            QTest::keyClick(row->textView(), Qt::Key_Backspace);
+            ASSERT_EQ(row->textView()->text(), QString());
+        }
+
+        screen->refreshController->pull();
+        ASSERT_TRUE(waitBuilt(screen, 2));
+        scrollToEnd(screen);
+        EXPECT_EQ(shownText(screen, QStringLiteral("customfield_20")),
+                  c.clearedBeforePull ? QString() : QStringLiteral("X1 Carbon"));
+        EXPECT_EQ(screen->commonCreateFunc->fieldView(QStringLiteral("summary"))->value(), Json("New laptop"));
+
+        pressCreate(screen);
+        const std::string webForm = "/servicedesk/customer/portal/3/create/5";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud().requestsTo(webForm).empty(); }, 10000));
+        std::string properties;
+        for (const auto &[key, value] : testsite::UrlText::formFields(cloud().requestsTo(webForm)[0].body))
+            if (key == "requestProperties")
+                properties = value;
+        const Json sent = Json::parse(QByteArray::fromStdString(properties));
+        ASSERT_TRUE(sent.isObject()) << properties;
+        const Json extender = Json::parse(
+            sent["com.intenso.jira.plugins.zav-izizavur__requestTypeDynamicFields"].stringValue().toUtf8());
+        if (c.clearedBeforePull) {
+            EXPECT_FALSE(sent.contains("com.intenso.jira.plugins.zav-izizavur__requestTypeDynamicFields"))
+                << properties;
+        } else {
+            ASSERT_EQ(extender["fields"].size(), 1) << properties;
+            EXPECT_EQ(extender["fields"][0]["key"], Json("customfield_20"));
+            EXPECT_EQ(extender["fields"][0]["label"], Json("Laptop model"));
+            EXPECT_EQ(extender["fields"][0]["value"], Json("X1 Carbon"));
+        }
+        // The bundle came back with its first row empty, and sends just that.
+        EXPECT_EQ(Json::parse(sent["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8())["model"].dump(),
+                  QByteArray(R"([""])"));
+        navigation->dismiss(false);
+        QTest::qWait(0);
+    }
 }
 
 } // namespace

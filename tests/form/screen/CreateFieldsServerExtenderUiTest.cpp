@@ -2,6 +2,7 @@
 
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
+#include "platform/ui/RefreshControl.h"
 #include "ui/TableViewWithDescription.h"
 #include "UrlText.h"
 
@@ -93,6 +94,53 @@ TEST_F(CreateFieldsServerExtenderUiTest, TheExtenderPanelShowsAndRequiresTheDepe
     EXPECT_EQ(formValue(posts[0], "customfield_30"), "7");
     EXPECT_EQ(formValue(posts[0], "customfield_31"), "PC-1");
     EXPECT_EQ(formValue(posts[0], "projectId"), "10000");
+}
+
+TEST_F(CreateFieldsServerExtenderUiTest, AnUnreadableNumberIsMarkedAfterAPullAndStopsTheFormOnlyWhileShown)
+{
+    // The equipment form with a number where the asset tag was, under the same panel rule.
+    site.script("POST", kModels,
+                Reply::json(R"({"xsrfToken":"T1","reqCreate":{"id":"12","projectId":10000,"fields":[)"
+                            R"({"fieldId":"summary","fieldType":"summary","label":"Summary","required":true,"displayed":true},)"
+                            R"({"fieldId":"customfield_30","fieldType":"select","label":"Kind of equipment","required":false,)"
+                            R"("displayed":true,"values":[{"id":"7","value":"Hardware"},{"id":"8","value":"Software"}]},)"
+                            R"({"fieldId":"customfield_31","fieldType":"number","label":"Units","required":false,"displayed":true}]},)"
+                            R"("portalWebFragments":)"
+                            + site.data("models/portalWebFragments-7-12") + "}"));
+    CreateFields *screen = openEquipmentForm();
+    const QString units = QStringLiteral("customfield_31");
+    const auto marked = [&] {
+        TextFieldWidget *row = textRow(screen, units);
+        return row && UiDriver::visibleTexts(row).contains(text("numberNotValid"));
+    };
+    const std::string webForm = "/servicedesk/customer/portal/7/create/12";
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 0));
+    ASSERT_FALSE(hidden(screen, units));
+    ASSERT_TRUE(typeInto(screen, units, QStringLiteral("twelve")));
+    EXPECT_TRUE(marked()) << "told under the field as it is typed";
+
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    ASSERT_FALSE(hidden(screen, units));
+    EXPECT_EQ(shownText(screen, units), QStringLiteral("twelve"));
+    EXPECT_TRUE(marked()) << "the rebuilt field shows why the form cannot go";
+
+    pressCreate(screen);
+    ASSERT_TRUE(waitAlert());
+    EXPECT_EQ(alert()->alertTitle(), text("enterRequiredFields"));
+    alert()->triggerAction(text("ok"));
+    QTest::qWait(0);
+    EXPECT_TRUE(site.requestsTo(webForm).empty());
+    EXPECT_TRUE(marked());
+
+    // Software needs no units: hidden by the rule, the field no longer holds the form back.
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 1));
+    ASSERT_TRUE(hidden(screen, units));
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(webForm).empty(); }, 10000));
+    EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "summary"), "New laptop");
+    EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_30"), "8");
 }
 
 } // namespace

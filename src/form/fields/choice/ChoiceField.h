@@ -77,7 +77,7 @@ public:
     // "required" result makes the field required.
     void setValidations(const QList<platform::Json> &rules);
     // Judges the rules again and shows the outcome (nothing without rules).
-    void refreshDynamicValidation();
+    void refreshDynamicValidation() override;
 
     // ---- The operations every row answers ----
     void requiredField(bool required) override;

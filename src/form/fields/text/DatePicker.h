@@ -90,6 +90,7 @@ public:
     void resetView() override;
     void requiredField(bool required) override;
     bool checkIfDynamicFieldsValid() override;
+    void refreshDynamicValidation() override { refreshValidation(); }
     platform::Json fieldValues() const override;
 
     QWidget *makeWidget() override;

@@ -7,6 +7,16 @@ using platform::Json;
 
 namespace {
 Json textValue(const QString &text) { return text.isEmpty() ? Json() : Json(text); }
+
+// The record's definition names the field as the form does, so whoever lists the field's
+// value beside its title (the extender add-on's value list) reads the title shown.
+Json definitionOf(const QString &fieldId, const std::optional<QString> &titleLabel)
+{
+    Json definition = Json::object().set("fieldId", Json(fieldId));
+    if (titleLabel)
+        definition.set("name", Json(*titleLabel));
+    return definition;
+}
 } // namespace
 
 TextFamilyField::TextFamilyField(const QString &fieldId, const std::optional<QString> &fieldDescription,
@@ -14,7 +24,7 @@ TextFamilyField::TextFamilyField(const QString &fieldId, const std::optional<QSt
                                  const std::optional<QString> &titleLabel, const std::optional<QString> &defaultObject,
                                  const std::optional<Json> &qrCodeURL, const std::optional<QColor> &textColor,
                                  const std::optional<QString> &userAssignedData, const QString &kind)
-    : FieldRecord(fieldId, Json::object().set("fieldId", Json(fieldId)), kind), fieldDescription(fieldDescription),
+    : FieldRecord(fieldId, definitionOf(fieldId, titleLabel), kind), fieldDescription(fieldDescription),
       displayed(displayed), titleLabel(titleLabel), defaultObject(defaultObject), qrCodeURL(qrCodeURL),
       textColor(textColor), userAssignedData(userAssignedData), common(Common())
 {

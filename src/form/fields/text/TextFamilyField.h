@@ -65,6 +65,7 @@ public:
     void resetView() override;
     void requiredField(bool required) override;
     bool checkIfDynamicFieldsValid() override;
+    void refreshDynamicValidation() override { refreshValidation(); }
     platform::Json fieldValues() const override;
 
     // The alerts of the row's buttons, presented from presenter (none: the window's root).

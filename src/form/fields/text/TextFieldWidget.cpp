@@ -60,6 +60,7 @@ TextFieldWidget::TextFieldWidget(TextFieldView *record, QWidget *parent)
     });
     connect(chrome_, &FieldChrome::contentPressed, this, &TextFieldWidget::textViewPressed);
     connect(record, &TextFamilyField::presentationChanged, this, &TextFieldWidget::showRecord);
+    connect(record, &FieldRecord::valueErrorChanged, this, &TextFieldWidget::showRecord);
     showRecord();
 }
 
@@ -78,7 +79,16 @@ void TextFieldWidget::showRecord()
         chrome_->setAccessoryShown(false);
     }
     const int before = sizeHint().height();
-    chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
+    QList<platform::Json> results =
+        record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>();
+    // A value that cannot be sent (a number that does not read) is told first, whatever the
+    // add-on rules found: it is what keeps the form from being sent.
+    if (!record_->valueError().isEmpty())
+        results.prepend(platform::Json::object()
+                            .set("key", platform::Json("value"))
+                            .set("value", platform::Json(record_->valueError()))
+                            .set("valid", platform::Json(false)));
+    chrome_->displayValidation(results);
     // The error area comes and goes with its 25 pixels: the list measures the row again.
     if (layout())
         layout()->activate();
