@@ -1,5 +1,6 @@
 #include "PortalsScreenTest.h"
 
+#include "form/engine/CreateFunc.h"
 #include "form/screen/CreateFields.h"
 #include "platform/core/Json.h"
 #include "portals/CategoryPortalsView.h"
@@ -146,6 +147,16 @@ TEST_F(PortalSearchControllerUiTest, FromEachPortalScreenVpnFindsTheRequestTypeA
             << "the form opens on the screen's own stack";
         EXPECT_EQ(stack->topViewController()->property("requestTypeId").toString(), u"14"_s);
         EXPECT_EQ(stack->topViewController()->title(), u"VPN ACCESS"_s);
+        // The demo's request type brings a form with every kind of field built so far.
+        auto *form = qobject_cast<CreateFields *>(stack->topViewController());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->commonCreateFunc && !form->commonCreateFunc->records().isEmpty(); },
+                                    10000));
+        QStringList ids;
+        for (const auto &record : form->commonCreateFunc->records())
+            ids.append(record->id());
+        EXPECT_EQ(ids, (QStringList{u"summary"_s, u"customfield_10040"_s, u"priority"_s, u"customfield_10041"_s,
+                                    u"components"_s, u"description"_s, u"customfield_10033"_s, u"duedate"_s,
+                                    u"customfield_10034"_s, u"customfield_10035"_s, u"customfield_10036"_s}));
         loads = 0;
         site.clearScripts();
     }
