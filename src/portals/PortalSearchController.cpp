@@ -58,7 +58,6 @@ PortalSearchController::PortalSearchController(platform::ViewController *owner, 
             own->hide();
         resultsView->hide();
         column->insertWidget(column->indexOf(content) + 1, resultsView, 1);
-        results_->didMoveToParentViewController(owner);
         auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), resultsView);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
         connect(escape, &QShortcut::activated, this, &PortalSearchController::end);
@@ -66,6 +65,8 @@ PortalSearchController::PortalSearchController(platform::ViewController *owner, 
     connect(field_, &QLineEdit::textChanged, this, &PortalSearchController::textChanged);
     connect(cancel_, &QPushButton::clicked, this, &PortalSearchController::end);
 }
+
+PortalSearchResults *PortalSearchController::searchResultsController() const { return results_.data(); }
 
 void PortalSearchController::textChanged(const QString &text)
 {

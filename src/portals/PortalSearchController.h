@@ -29,7 +29,7 @@ public:
     QWidget *searchHeader() const { return header_; }
     QLineEdit *searchBar() const { return field_; }
     QPushButton *cancelButton() const { return cancel_; }
-    PortalSearchResults *searchResultsController() const { return results_; }
+    PortalSearchResults *searchResultsController() const;
     // Whether the results are shown in the list's place.
     bool isActive() const { return active_; }
     // Drops the search and its answers still out and shows the list again.

@@ -9,6 +9,7 @@
 #include "portals/PortalSearchResults.h"
 #include "portals/RequestList.h"
 #include "portals/RequestListCell.h"
+#include "ui/ReadMoreTextView.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -54,19 +55,19 @@ protected:
             return {};
         if (road == Road::RequestTypes) {
             RequestList *list = nullptr;
-            QTest::qWaitFor([&] {
+            const bool shown = QTest::qWaitFor([&] {
                 auto *stack = qobject_cast<platform::NavigationController *>(navigation()->presentedViewController());
                 list = stack ? qobject_cast<RequestList *>(stack->viewControllers().value(0)) : nullptr;
                 return list && list->shownGeneration() >= 1;
             }, 10000);
-            return list ? Reached{list, list->searchController, list->tableView} : Reached{};
+            return shown ? Reached{list, list->searchController, list->tableView} : Reached{};
         }
         CategoryPortalsView *category = nullptr;
-        QTest::qWaitFor([&] {
+        const bool shown = QTest::qWaitFor([&] {
             category = qobject_cast<CategoryPortalsView *>(navigation()->topViewController());
             return category && category->shownGeneration() >= 1;
         }, 10000);
-        return category ? Reached{category, category->searchController, category->tableViewList} : Reached{};
+        return shown ? Reached{category, category->searchController, category->tableViewList} : Reached{};
     }
 
     // Types the text key by key, a little apart, and lets the pause pass.
@@ -182,13 +183,15 @@ TEST_F(PortalSearchControllerUiTest, TypingWaitsForThePauseAndCancelOrEscapeBrin
     } endings[] = {{"Escape", true}, {"cancel", false}};
     for (const auto &ending : endings) {
         SCOPED_TRACE(ending.how);
-        if (home.search->searchBar()->text().isEmpty())
+        if (home.search->searchBar()->text().isEmpty()) {
             ASSERT_TRUE(UiDriver::type(home.search->searchBar(), u"vp"_s));
+        }
         EXPECT_TRUE(results->hasPendingSearch());
-        if (ending.escape)
+        if (ending.escape) {
             QTest::keyClick(home.search->searchBar(), Qt::Key_Escape);
-        else
+        } else {
             ASSERT_TRUE(UiDriver::click(home.search->cancelButton()));
+        }
         EXPECT_FALSE(results->hasPendingSearch()) << "the wait ends with the search";
         EXPECT_TRUE(home.search->searchBar()->text().isEmpty());
         EXPECT_FALSE(home.search->cancelButton()->isVisible());

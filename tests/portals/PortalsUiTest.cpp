@@ -1,6 +1,7 @@
 #include "PortalsScreenTest.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/RefreshControl.h"
 #include "portals/RequestList.h"
 #include "site/UserDetails.h"
@@ -310,7 +311,7 @@ TEST_F(PortalsUiTest, EveryPageOfServiceDesksOrdersThePortalsAndAFailedLaterPage
     // 60 portals in the models, 1 to 60; the desks, 25 a page, name them from 60 down to 1.
     std::string list;
     for (int id = 1; id <= 60; ++id)
-        list += (id > 1 ? "," : "") + R"({"id":")" + std::to_string(id) + R"(","name":"Portal )" + std::to_string(id) + R"("})";
+        list += std::string(id > 1 ? "," : "") + R"({"id":")" + std::to_string(id) + R"(","name":"Portal )" + std::to_string(id) + R"("})";
     const struct {
         const char *what;
         bool thirdPageFails;
@@ -328,7 +329,7 @@ TEST_F(PortalsUiTest, EveryPageOfServiceDesksOrdersThePortalsAndAFailedLaterPage
                 return Reply::empty(500);
             std::string values;
             for (int i = start; i < std::min(start + 25, 60); ++i)
-                values += (i > start ? "," : "") + R"({"id":")" + std::to_string(60 - i) + R"("})";
+                values += std::string(i > start ? "," : "") + R"({"id":")" + std::to_string(60 - i) + R"("})";
             return Reply::json(R"({"size":)" + std::to_string(std::min(25, 60 - start)) + R"(,"start":)"
                                + std::to_string(start) + R"(,"limit":25,"isLastPage":)" + (start + 25 >= 60 ? "true" : "false")
                                + R"(,"values":[)" + values + "]}");
