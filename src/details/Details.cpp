@@ -41,6 +41,8 @@ QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key))
 
 // How far from the left edge a drag must start to count as the edge gesture.
 constexpr int kEdgeWidth = 20;
+// How far rightward it must travel before it is a drag and not a click with a shaky hand.
+constexpr int kEdgeTravel = 30;
 
 QString decimalText(const Json &value)
 {
@@ -362,6 +364,8 @@ bool Details::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint at = view()->mapFromGlobal(mouse->globalPosition().toPoint());
         edgeDragging_ = mouse->button() == Qt::LeftButton && at.x() >= 0 && at.x() < kEdgeWidth;
+        edgeRecognised_ = false;
+        edgeStartX_ = at.x();
         edgeLastX_ = at.x();
         edgeLastDx_ = 0;
         break;
@@ -372,16 +376,18 @@ bool Details::eventFilter(QObject *watched, QEvent *event)
             if (x != edgeLastX_)
                 edgeLastDx_ = x - edgeLastX_;
             edgeLastX_ = x;
+            if (x - edgeStartX_ >= kEdgeTravel)
+                edgeRecognised_ = true;
         }
         break;
     case QEvent::MouseButtonRelease:
         if (edgeDragging_) {
             edgeDragging_ = false;
-            // Moving right when let go: the user pushes the screen away.
-            if (edgeLastDx_ > 0) {
-                dismiss(true);
-                return true;
-            }
+            // Still moving right when let go: the user pushes the screen away. The release
+            // itself goes on to the widget under it, which must see the press end; the
+            // screen leaves after.
+            if (edgeRecognised_ && edgeLastDx_ > 0)
+                QMetaObject::invokeMethod(this, [this] { dismiss(true); }, Qt::QueuedConnection);
         }
         break;
     default:

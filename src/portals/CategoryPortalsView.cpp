@@ -17,6 +17,7 @@
 #include "portals/CategoryRowBuilder.h"
 #include "portals/HelpCenterPageScript.h"
 #include "portals/LayoutGroupAccess.h"
+#include "portals/PortalSearchController.h"
 #include "portals/PortalTableCell.h"
 #include "portals/Portals.h"
 #include "portals/PortalWebItem.h"
@@ -111,7 +112,13 @@ void CategoryPortalsView::viewDidLoad()
     refreshController = new platform::RefreshControl(tableViewList);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, &CategoryPortalsView::pulledRefreshControl);
 
+    setUpSearch();
     loadCategory(true);
+}
+
+void CategoryPortalsView::setUpSearch()
+{
+    searchController = new PortalSearchController(this, qobject_cast<QBoxLayout *>(view()->layout()), tableViewList);
 }
 
 // ---- Loading ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <optional>
 
 class CommonErrors;
+class PortalSearchController;
 
 namespace platform {
 class ActivityIndicator;
@@ -61,12 +62,14 @@ public:
     QString categoryLink;
     QList<AnnouncementObject> announcementArray;
     platform::BarButtonItem *announcementItem = nullptr;
+    PortalSearchController *searchController = nullptr;
 
     static platform::Json modelsBody();
     // The category key of a link: the text after its last category marker; empty without one.
     static QString categoryKey(const QString &link);
 
     void loadCategory(bool showIndicator);
+    void setUpSearch();
     void pulledRefreshControl();
     void readAnnouncements(const platform::Json &banners);
     void showAnnouncements();

@@ -26,6 +26,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "portals/CategoryRowBuilder.h"
+#include "portals/PortalSearchController.h"
 #include "portals/PortalTableCell.h"
 #include "portals/PortalWebItem.h"
 #include "portals/PortalsLog.h"
@@ -192,6 +193,7 @@ void Portals::viewDidLoad()
     announcementButton->setAccessibleName(localized("announcement"));
     announcementButton->setHidden(true);
     navigationItem()->setRightBarButtonItems({qr, announcementButton});
+    setUpSearch();
 
     refreshController = new platform::RefreshControl(tableViewList);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, &Portals::pulledRefreshControl);
@@ -331,14 +333,57 @@ void Portals::startLoading()
         .catchError(this, [this](const HttpErrorHandler &failure) { scheduleCompatibilityCheck(Json::array(), failure); });
 }
 
-RestPromise Portals::getServiceDesks()
+RestPromise Portals::getServiceDesks() { return serviceDesksFrom(0, Json::array(), 0); }
+
+namespace {
+
+// Far past any real site's desks; a site that never says its last page is cut off here.
+constexpr int kMaxServiceDeskPages = 200;
+
+Json deskList(const Json &values, bool complete)
+{
+    Json list = Json::object();
+    list.set("values", values);
+    list.set("isLastPage", Json(complete));
+    return list;
+}
+
+} // namespace
+
+RestPromise Portals::serviceDesksFrom(int start, const Json &readSoFar, int pagesRead)
 {
     const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
     const QString path = QStringLiteral("/rest/servicedeskapi/servicedesk");
-    RestCall call(this, "GET", platform::UrlBuilder(site).encodedPath(path).build());
+    platform::UrlBuilder address(site);
+    address.encodedPath(path);
+    if (start > 0)
+        address.query(QStringLiteral("start"), start);
+    RestCall call(this, "GET", address.build());
     call.log(QStringLiteral("Model Rest API Portals screen: "), LogValue(site + path));
     call.successMessage = QStringLiteral("======> Model Rest API Response Success Portal screen: ");
-    return RestApi::json(call);
+    const RestPromise page = RestApi::json(call).then(this, [this, start, readSoFar, pagesRead](const Json &answer) {
+        Json values = readSoFar;
+        const QList<Json> read = answer["values"].isArray() ? answer["values"].elements() : QList<Json>();
+        for (const Json &desk : read)
+            values.append(desk);
+        // A site that does not page says nothing of a last page: its one answer is all.
+        const bool last = !answer["isLastPage"].isBool() || answer["isLastPage"].boolValue();
+        if (last || read.isEmpty())
+            return RestPromise::resolved(deskList(values, true));
+        if (pagesRead + 1 >= kMaxServiceDeskPages) {
+            qCWarning(lcPortals) << "service desks: no last page after" << pagesRead + 1 << "pages; the rest not read";
+            return RestPromise::resolved(deskList(values, false));
+        }
+        return serviceDesksFrom(start + int(read.size()), values, pagesRead + 1);
+    });
+    if (start == 0)
+        return page;
+    // The desks of the pages read still give their portals' order.
+    return page.catchError(this, [readSoFar](const HttpErrorHandler &failure) {
+        qCInfo(lcPortals) << "service desks: a later page failed with status" << failure.statusCode.value_or(0)
+                          << "; the pages read are kept";
+        return RestPromise::resolved(deskList(readSoFar, false));
+    });
 }
 
 void Portals::loadPortalList(bool showIndicator, bool resyncPush, const QString &siteKey)
@@ -351,8 +396,26 @@ void Portals::loadPortalList(bool showIndicator, bool resyncPush, const QString 
         modelApiFunc.postModels(this, std::nullopt, QStringLiteral("portals"), modelsBody(Common::isCloudSite(site)));
     const RestPromise theme = refinedThemeRestApiClass.getSite(this, siteKey);
     const RestPromise desks = getServiceDesks();
+    // A pull or a site switch may start a load while another is out: an answer older than
+    // the one shown would put the previous site's title and rows back, and its user back
+    // into the store.
+    const int generation = ++loadGeneration_;
     RestPromise::allSettled({models, theme, roles, desks})
-        .done(this, [this, siteKey, resyncPush, showIndicator](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
+        .done(this, [this, siteKey, resyncPush, showIndicator,
+                     generation](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
+            if (generation <= shownGeneration_) {
+                qCInfo(lcPortals) << "home tab load" << generation << "answered after a newer one; not shown";
+                // Its spinner is its own to stop once no load is out any more.
+                if (shownGeneration_ == loadGeneration_) {
+                    if (showIndicator)
+                        activityIndicatorView->stopAnimating();
+                    else
+                        refreshController->endRefreshing();
+                }
+                emit staleLoadDropped();
+                return;
+            }
+            shownGeneration_ = generation;
             Common::splitResolvedResults(all, [&](const Common::ResolvedPairs &pairs) {
                 handlePortalListResults(pairs, siteKey, resyncPush);
             });
@@ -537,6 +600,17 @@ void Portals::buildPortalRows(const Json &models, const std::optional<Json> &ser
                 if (strictText(portal["id"]) == deskId)
                     portalArrayDataHolder.append(rowOf(portal, deskId));
         }
+
+    // A desk list cut short by a failed later page orders the portals it names; the others
+    // follow in the models' order rather than losing their rows.
+    if (!portalArrayDataHolder.isEmpty() && serviceDesks && !(*serviceDesks)["isLastPage"].boolValue(true)) {
+        QStringList placed;
+        for (const PortalDataHolder &row : std::as_const(portalArrayDataHolder))
+            placed.append(row.portalId.value_or(QString()));
+        for (const Json &portal : portals)
+            if (const std::optional<QString> id = strictText(portal["id"]); !id || !placed.contains(*id))
+                portalArrayDataHolder.append(rowOf(portal, JsonFields::text(portal["id"])));
+    }
 
     // Without the desks' order (their request failed, or it named none of these portals)
     // the portals keep the models' order rather than leaving the tab blank.
@@ -778,8 +852,15 @@ void Portals::readAnnouncements(const Json &source, bool themed)
 
 void Portals::showAnnouncementButton()
 {
+    // The icon steps aside while a search is shown.
     if (announcementButton)
-        announcementButton->setHidden(announcementArray.isEmpty());
+        announcementButton->setHidden(announcementArray.isEmpty() || (searchController && searchController->isActive()));
+}
+
+void Portals::setUpSearch()
+{
+    searchController = new PortalSearchController(this, qobject_cast<QBoxLayout *>(view()->layout()), tableViewList);
+    connect(searchController, &PortalSearchController::activeChanged, this, [this] { showAnnouncementButton(); });
 }
 
 void Portals::showAnnouncements()

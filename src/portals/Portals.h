@@ -29,6 +29,7 @@
 #include <optional>
 
 class CommonErrors;
+class PortalSearchController;
 class ExpandableLabel;
 class QLabel;
 class QPushButton;
@@ -83,6 +84,7 @@ public:
     QList<QPair<QString, QString>> refinedThemeSitesArray;
     platform::RefreshControl *refreshController = nullptr;
     HttpClientAPIs httpAPIs;
+    PortalSearchController *searchController = nullptr;
 
     // The companion chain: the plugin's information, then the daily gate.
     void startLoading();
@@ -90,7 +92,12 @@ public:
     void handlePortalListResults(const Common::ResolvedPairs &results, const QString &siteKey, bool resyncPush);
     void finishPortalListLoad(bool showIndicator);
     void retryPortalList(bool retry);
+    // How many list loads have been started, and the one whose answer is shown.
+    int loadGeneration() const { return loadGeneration_; }
+    int shownGeneration() const { return shownGeneration_; }
     void pulledRefreshControl();
+    // Every page of the site's service desks, as one answer {"values": [...], "isLastPage": b}:
+    // "isLastPage" false when a later page failed and only the pages before it are in.
     RestPromise getServiceDesks();
 
     // The four model names of the home tab's load, for a cloud site or a server site.
@@ -104,6 +111,7 @@ public:
     void applyHelpCenterBranding(const platform::Json &models, bool themed);
     void readAnnouncements(const platform::Json &source, bool themed);
     void openSinglePortal();
+    void setUpSearch();
     void setUpDescriptionLabel();
     void showAnnouncementButton();
     void showAnnouncements();
@@ -148,6 +156,8 @@ public:
 signals:
     // The end of each list load, once its table has been reloaded.
     void listLoadFinished();
+    // A load answered after a newer one was shown; nothing of it was used.
+    void staleLoadDropped();
 
 protected:
     QWidget *loadView() override;
@@ -165,6 +175,7 @@ private:
     QString siteAddress() const;
     void presentCompatibilityAlert(platform::AlertController *alert);
     void runAppUpdateCheck();
+    RestPromise serviceDesksFrom(int start, const platform::Json &readSoFar, int pagesRead);
 
     QWidget *header_ = nullptr;
     QPointer<platform::TableView> table_;
@@ -174,4 +185,6 @@ private:
     bool singlePortalOpened_ = false;
     QString helpCenterDescription_;
     int descriptionWidth_ = -1;
+    int loadGeneration_ = 0;
+    int shownGeneration_ = 0;
 };

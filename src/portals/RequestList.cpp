@@ -15,6 +15,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TableView.h"
+#include "portals/PortalSearchController.h"
 #include "portals/PortalsLog.h"
 #include "portals/RequestListCell.h"
 #include "session/CommonErrors.h"
@@ -137,9 +138,15 @@ void RequestList::viewDidLoad()
 
     refreshController = new platform::RefreshControl(tableView);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, &RequestList::pulledRefreshControl);
+    setUpSearch();
 
     if (!portalId.isEmpty())
         loadRequestTypes(true);
+}
+
+void RequestList::setUpSearch()
+{
+    searchController = new PortalSearchController(this, qobject_cast<QBoxLayout *>(view()->layout()), tableView);
 }
 
 void RequestList::setUpBackButton()

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 class CommonErrors;
+class PortalSearchController;
 class QWidget;
 class ReadMoreTextView;
 
@@ -64,6 +65,7 @@ public:
     CommonErrors *errorsInCommon = nullptr;
     CommonRestApi modelApiFunc;
     platform::BarButtonItem *announcementItem = nullptr;
+    PortalSearchController *searchController = nullptr;
     RefinedThemeRestApi refinedThemeRestApiClass;
     platform::RefreshControl *refreshController = nullptr;
 
@@ -77,6 +79,7 @@ public:
     static RequestListDataHolder rowOf(const platform::Json &requestType, qint64 groupId);
 
     void loadRequestTypes(bool showIndicator);
+    void setUpSearch();
     void pulledRefreshControl();
     // Themed: the theming banners in first; otherwise the portal's "announcement" and
     // "portalAnnouncement" objects.

@@ -26,8 +26,11 @@
 #include "ui/CustomImageView.h"
 #include "ui/SearchView.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTimer>
@@ -139,6 +142,15 @@ void Requests::viewWillLayoutSubviews()
 {
     if (activityIndicatorView)
         activityIndicatorView->raise();
+}
+
+bool Requests::eventFilter(QObject *watched, QEvent *event)
+{
+    // The bar's own width, once its layout has set it, decides how much of each title fits.
+    if (watched == filterBar_ && event->type() == QEvent::Resize)
+        for (QPushButton *button : {buttonRequestListTitle, buttonRequestStatus, buttonCreatedWith, buttonRequestType})
+            fitButtonTitle(button);
+    return platform::ViewController::eventFilter(watched, event);
 }
 
 platform::Json Requests::listRequestBody() const
@@ -485,6 +497,8 @@ QWidget *Requests::makeFilterBar(QWidget *parent)
 {
     auto *bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("requestFilters"));
+    filterBar_ = bar;
+    bar->installEventFilter(this);
     auto *flow = new platform::FlowLayout(bar, 8, 8);
     flow->setContentsMargins(16, 10, 16, 4);
     auto make = [bar, flow](const char *name, platform::Style::Role role, const QColor &chevron) {
@@ -515,8 +529,28 @@ void Requests::setButtonTitle(QPushButton *button, const QString &title)
 {
     if (!button)
         return;
-    button->setText(title);
+    button->setProperty("fullTitle", title);
     button->setAccessibleName(title.trimmed());
+    fitButtonTitle(button);
+}
+
+void Requests::fitButtonTitle(QPushButton *button)
+{
+    if (!button)
+        return;
+    const QString title = button->property("fullTitle").toString();
+    button->setText(title);
+    const QWidget *bar = button->parentWidget();
+    const int barWidth = bar ? bar->contentsRect().width() : 0;
+    if (barWidth <= 0)
+        return;
+    const int margins = bar->layout() ? bar->layout()->contentsMargins().left() + bar->layout()->contentsMargins().right() : 0;
+    const QFontMetrics metrics(button->font());
+    // What the button needs beside its text: padding, the chevron and its gap.
+    const int chrome = button->sizeHint().width() - metrics.horizontalAdvance(title);
+    const int room = barWidth - margins - chrome;
+    if (metrics.horizontalAdvance(title) > room)
+        button->setText(metrics.elidedText(title.trimmed(), Qt::ElideRight, qMax(0, room - metrics.horizontalAdvance(u' '))) + u' ');
 }
 
 void Requests::setListTitle(const QString &title)

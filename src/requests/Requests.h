@@ -167,6 +167,7 @@ protected:
     QWidget *loadView() override;
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void handleListReply(const platform::Json &reply, const Load &load);
@@ -181,6 +182,8 @@ private:
     platform::AlertController *menuFrame(const QString &message);
     void showMenu(platform::AlertController *menu);
     void setButtonTitle(QPushButton *button, const QString &title);
+    // Shows as much of the button's title as the filter bar's width leaves, ending in "…".
+    void fitButtonTitle(QPushButton *button);
     void setListTitle(const QString &title);
     void dropUnshownListTypeMenu();
     void prepareListTypeMenu(int approvals, const std::optional<platform::Json> &organisationsValue);
@@ -190,6 +193,7 @@ private:
     template <typename Done>
     void convertOffThread(const platform::Json &list, Done done);
 
+    QWidget *filterBar_ = nullptr;
     quint64 generation_ = 0;
     int runningLoads_ = 0;
     int converting_ = 0;

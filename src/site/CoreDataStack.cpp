@@ -349,11 +349,15 @@ struct CoreDataStack::Container {
     }
 };
 
-// One container per store file for the whole process, as long as it is not closed.
+// One container per store file for the whole process, as long as it is not closed. Never
+// destroyed with the other statics: a process that ends by exit() from inside a library (the
+// web engine does without OpenGL) runs static destructors after Qt's SQL registry is gone,
+// and closing a connection then would crash. What was saved is in the file already; the
+// application's post routine closes everything on a normal end.
 QHash<QString, std::shared_ptr<CoreDataStack::Container>> &CoreDataStack::containers()
 {
-    static QHash<QString, std::shared_ptr<Container>> open;
-    return open;
+    static auto *open = new QHash<QString, std::shared_ptr<Container>>;
+    return *open;
 }
 
 CoreDataStack::CoreDataStack()

@@ -31,6 +31,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "details/DetailsNavigationController.h"
 #include "portals/CustomerServiceDeskPopUp.h"
+#include "portals/PortalSearchController.h"
 #include "portals/PortalSearchResults.h"
 #include "portals/CategoryPortalsView.h"
 #include "portals/RequestList.h"
@@ -527,6 +528,21 @@ void ScreenTour::homeTab(platform::TabBarController *tabs)
     waitFor([home] { return home->tableViewList->numberOfRows(0) > 0; });
     settle(300);
     shoot(QStringLiteral("Home tab"), QStringLiteral("portals with help-centre header and site switch"));
+
+    // The help-centre search from the tab itself: its results take the list's place.
+    if (PortalSearchController *search = home->searchController) {
+        bool found = false;
+        QObject guard;
+        QObject::connect(search->searchResultsController(), &PortalSearchResults::searchFinished, &guard,
+                         [&found] { found = true; });
+        search->searchBar()->setText(QStringLiteral("vpn"));
+        search->searchResultsController()->output();
+        waitFor([&found] { return found; });
+        settle(300);
+        shoot(QStringLiteral("Home tab"), QStringLiteral("searching the help centre for vpn"));
+        search->end();
+        settle();
+    }
 
     // The theming add-on's layout: highlight cards above the help centre's portals and
     // categories, with banners behind the announcement icon.

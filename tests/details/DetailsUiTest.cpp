@@ -437,3 +437,61 @@ TEST_F(DetailsUiTest, TheTourStatesOnATabletWidth)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the releases a widget is handed.
+class ReleaseCounter : public QObject {
+public:
+    int releases = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++releases;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+TEST_F(DetailsUiTest, OnlyARightwardDragFromTheLeftEdgeClosesTheScreenAndTheReleaseStillArrives)
+{
+    struct Case {
+        const char *what;
+        QList<int> xs; // the press, then each point the pointer moves through
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a click with a 2 px drift", {10, 12}, false},
+        {"a drag not yet 30 px long", {10, 20, 29}, false},
+        {"a drag that ends moving left", {10, 40, 70, 50}, false},
+        {"a drag begun away from the edge", {30, 60, 90}, false},
+        {"a 60 px drag from the edge", {10, 30, 50, 70}, true},
+    };
+    storeSite(serverUrl());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingDetails *screen = open();
+        ASSERT_TRUE(waitFilled(screen));
+        QWidget *view = screen->view();
+        const int y = view->height() / 2;
+        QWidget *under = view->childAt(QPoint(c.xs.first(), y));
+        ASSERT_NE(under, nullptr);
+        ReleaseCounter counter;
+        under->installEventFilter(&counter);
+        const auto at = [&](int x) { return under->mapFrom(view, QPoint(x, y)); };
+        QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, at(c.xs.first()));
+        for (int i = 1; i < c.xs.size(); ++i)
+            QTest::mouseMove(under, at(c.xs.at(i)));
+        QTest::mouseRelease(under, Qt::LeftButton, Qt::NoModifier, at(c.xs.last()));
+        under->removeEventFilter(&counter);
+        EXPECT_EQ(counter.releases, 1) << "the widget under the pointer sees its press end";
+        QTest::qWait(20);
+        EXPECT_EQ(window->topLayer() != navigation, c.closes);
+        if (window->topLayer() == navigation)
+            navigation->dismiss(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->topLayer() != navigation; }));
+    }
+}

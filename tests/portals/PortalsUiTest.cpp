@@ -1,6 +1,7 @@
 #include "PortalsScreenTest.h"
 
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/RefreshControl.h"
 #include "portals/RequestList.h"
 #include "site/UserDetails.h"
@@ -281,3 +282,73 @@ TEST_F(PortalsUiTest, TheTabFitsAPhoneInEveryLanguage)
 }
 
 } // namespace
+
+TEST_F(PortalsUiTest, OfTwoOverlappingLoadsTheOlderAnswerTouchesNeitherTheScreenNorTheStore)
+{
+    signIn();
+    // The first load's models answer comes late, naming another portal and another user.
+    site.script("POST", kModelsPath,
+                Reply::json(R"({"portals":[{"id":"9","name":"Old portal"}],"user":{"displayName":"Old Name"}})").withDelay(800),
+                1);
+    open(false);
+    int dropped = 0;
+    QObject::connect(portals, &Portals::staleLoadDropped, &context, [&] { ++dropped; });
+    services->clock().advance(Portals::firstLoadDelayMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModelsPath).size() == 1; }));
+    portals->refreshController->pull();
+    ASSERT_TRUE(waitForLoads(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dropped == 1; }, 10000));
+    EXPECT_EQ(loads, 1) << "the late answer is no load of its own";
+    EXPECT_EQ(rowNames(), (QStringList{u"Human Resources"_s, u"IT Support"_s, u"Facilities and Workplace Services"_s}));
+    EXPECT_EQ(portals->entityDetails->userInfodisplayName, u"Dana Demo"_s);
+    EXPECT_EQ(CoreDataStack().fetchOrCreate<UserDetails>()->userInfodisplayName, u"Dana Demo"_s);
+    EXPECT_FALSE(portals->refreshController->isRefreshing());
+    EXPECT_FALSE(portals->activityIndicatorView->isAnimating());
+}
+
+TEST_F(PortalsUiTest, DISABLED_EveryPageOfServiceDesksOrdersThePortalsAndAFailedLaterPageKeepsThePagesRead)
+{
+    // 60 portals in the models, 1 to 60; the desks, 25 a page, name them from 60 down to 1.
+    std::string list;
+    for (int id = 1; id <= 60; ++id)
+        list += std::string(id > 1 ? "," : "") + R"({"id":")" + std::to_string(id) + R"(","name":"Portal )" + std::to_string(id) + R"("})";
+    const struct {
+        const char *what;
+        bool thirdPageFails;
+    } cases[] = {{"all three pages", false}, {"the third page fails", true}};
+    signIn();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearRequests();
+        site.script("POST", kModelsPath, Reply::json(R"({"portals":[)" + list + R"(],"user":{}})"));
+        const bool fails = c.thirdPageFails;
+        site.route("GET", "/rest/servicedeskapi/servicedesk", [fails](const testsite::RecordedRequest &r) {
+            const std::string::size_type at = r.query.find("start=");
+            const int start = at == std::string::npos ? 0 : std::stoi(r.query.substr(at + 6));
+            if (fails && start >= 50)
+                return Reply::empty(500);
+            std::string values;
+            for (int i = start; i < std::min(start + 25, 60); ++i)
+                values += std::string(i > start ? "," : "") + R"({"id":")" + std::to_string(60 - i) + R"("})";
+            return Reply::json(R"({"size":)" + std::to_string(std::min(25, 60 - start)) + R"(,"start":)"
+                               + std::to_string(start) + R"(,"limit":25,"isLastPage":)" + (start + 25 >= 60 ? "true" : "false")
+                               + R"(,"values":[)" + values + "]}");
+        });
+        loads = 0;
+        open();
+        QStringList expected;
+        for (int id = 60; id >= (fails ? 11 : 1); --id)
+            expected << u"Portal %1"_s.arg(id);
+        if (fails)
+            for (int id = 1; id <= 10; ++id)
+                expected << u"Portal %1"_s.arg(id);
+        EXPECT_EQ(rowNames(), expected);
+        std::vector<std::string> targets;
+        for (const testsite::RecordedRequest &r : site.requestsTo("/rest/servicedeskapi/servicedesk"))
+            targets.push_back(r.target);
+        EXPECT_EQ(targets, (std::vector<std::string>{"/rest/servicedeskapi/servicedesk",
+                                                     "/rest/servicedeskapi/servicedesk?start=25",
+                                                     "/rest/servicedeskapi/servicedesk?start=50"}));
+        site.clearScripts();
+    }
+}

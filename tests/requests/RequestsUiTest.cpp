@@ -649,6 +649,30 @@ TEST_F(RequestsUiTest, TheListTypeMenuOffersApprovalsAndOrganisationsAndAnOrgani
     EXPECT_EQ(list->reporteritems.size(), 3) << "no organisations, no organisation rows";
 }
 
+TEST_F(RequestsUiTest, ALongOrganisationNameOnAFilterButtonEndsInAnEllipsisAndIsReadOutWhole)
+{
+    const QString name = u"Northern Regional Facilities and Workplace Services Department"_qs;
+    site.script("POST", kModels, menusReply(0, R"([{"id":5,"name":")" + name.toStdString() + R"("}])"));
+    open();
+    ASSERT_TRUE(waitIdle());
+    RequestFilterPopUp *pickList = pickListOf(openMenu(list->buttonRequestListTitle));
+    ASSERT_TRUE(pickList);
+    ASSERT_TRUE(tapRow(pickList, 2));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(20);
+    for (QPushButton *button : {list->buttonRequestListTitle, list->buttonCreatedWith}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->text().trimmed().endsWith(u'…')) << button->text().toStdString();
+        EXPECT_TRUE(name.startsWith(button->text().trimmed().chopped(1)));
+        EXPECT_LE(button->geometry().right(), button->parentWidget()->width()) << "the button fits the bar";
+        EXPECT_EQ(button->accessibleName(), name);
+    }
+    window->resize(1000, window->height());
+    QTest::qWait(20);
+    EXPECT_EQ(list->buttonCreatedWith->text(), name + u' ') << "a wide window shows the whole name";
+}
+
 TEST_F(RequestsUiTest, ApprovalsHideTheStatusAndTheListUntilTheAnswerAndOfferTheApprovalQueries)
 {
     site.script("POST", kModels, menusReply(3, "[]"), 1);

@@ -437,3 +437,18 @@ TEST(CoreDataStackTest, StoreFileIsOwnerOnly)
 }
 
 } // namespace
+
+TEST(CoreDataStackDeathTest, AProcessEndingByExitWhileTheStoreIsOpenEndsWithoutACrash)
+{
+    // A child of its own, so the statics are made in the order this test makes them.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FreshPrivateFolder folder;
+    EXPECT_EXIT(
+        {
+            CoreDataStack store;
+            std::static_pointer_cast<UserInfo>(store.fetchOrCreate(UserInfo::entity()))->userName = QStringLiteral("jane");
+            store.saveContext();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

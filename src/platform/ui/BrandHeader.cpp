@@ -23,6 +23,8 @@ BrandHeader::BrandHeader(QWidget *parent) : QWidget(parent), logo_(new QLabel(th
     column->addStretch(1);
     logo_->setObjectName(QStringLiteral("brandLogo"));
     logo_->setAlignment(Qt::AlignCenter);
+    // The one picture of the screen: named for a screen reader by the mark it shows.
+    logo_->setAccessibleName(QStringLiteral("Kelvaron"));
     name_->setObjectName(QStringLiteral("brandName"));
     name_->setAlignment(Qt::AlignCenter);
     // The product's name is a mark, the same in every language.

@@ -10,7 +10,10 @@ namespace platform {
 
 namespace {
 constexpr const char *kCreateTried = "kelvaronShareContextCreateTried";
+bool refused = false;
 }
+
+void GlShareContext::refuseCreation(bool refuse) { refused = refuse; }
 
 bool GlShareContext::isPending()
 {
@@ -21,7 +24,7 @@ bool GlShareContext::isPending()
 bool GlShareContext::create()
 {
     QOpenGLContext *context = qt_gl_global_share_context();
-    if (!context)
+    if (!context || refused)
         return false;
     if (!isPending())
         return context->isValid();

@@ -44,6 +44,8 @@ public:
     static bool create();
     // Whether a reserved context waits to be created.
     static bool isPending();
+    // Makes create() fail as on a display without OpenGL; for tests of what follows.
+    static void refuseCreation(bool refuse);
 };
 
 } // namespace platform

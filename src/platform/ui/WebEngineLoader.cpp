@@ -60,7 +60,8 @@ WebEngineModule *WebEngineLoader::module()
     if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
         qCWarning(lcWebEngineLoader) << "the web engine starts without Qt::AA_ShareOpenGLContexts set";
     // The engine's contexts share this one: it must exist before the engine starts.
-    GlShareContext::create();
+    if (!GlShareContext::create())
+        preferSoftwareRendering();
 
     QStringList reasons;
     for (const QString &path : candidatePaths()) {
@@ -87,6 +88,19 @@ WebEngineModule *WebEngineLoader::module()
                                   : reasons.join(QStringLiteral("; "));
     qCWarning(lcWebEngineLoader).noquote() << "the web engine module could not be loaded:" << s.failure;
     return nullptr;
+}
+
+void WebEngineLoader::preferSoftwareRendering()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.split(' ').contains("--disable-gpu")) {
+        flags = flags.trimmed().isEmpty() ? QByteArray("--disable-gpu") : flags.trimmed() + " --disable-gpu";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    }
+    // The engine's widget draws through Qt Quick, which then needs no OpenGL either.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    qCInfo(lcWebEngineLoader) << "no OpenGL for web pages; they are drawn in software";
 }
 
 QString WebEngineLoader::failure() { return state().failure; }

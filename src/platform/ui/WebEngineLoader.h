@@ -35,6 +35,12 @@ public:
     // The places module() tries, in order.
     static QStringList candidatePaths();
 
+    // Where the shared OpenGL context cannot be made (a display without GLX, some remote
+    // desktops) the engine would end the process on its first page; it draws in software
+    // instead. Called by module() before the engine starts; adds to, never drops, the flags
+    // the environment gives.
+    static void preferSoftwareRendering();
+
     // Overrides where the module is (tests, packagers); an empty path restores the search.
     // Forgets an earlier failure, not a loaded module.
     static void setModulePath(const QString &path);
