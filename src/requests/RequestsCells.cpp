@@ -1,5 +1,7 @@
 #include "requests/RequestsCells.h"
 
+#include "site/Bundle.h"
+
 #include "platform/ui/Color.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
@@ -124,6 +126,7 @@ void RequestsCells::awakeFromNib()
     statusLine->addStretch(1);
     addCommentButton = new QPushButton(backView);
     addCommentButton->setObjectName(QStringLiteral("addCommentButton"));
+    addCommentButton->setAccessibleName(Bundle::localizedString(QStringLiteral("addComment")));
     addCommentButton->setFlat(true);
     addCommentButton->setFixedSize(32, 28);
     addCommentButton->setCursor(Qt::PointingHandCursor);
