@@ -1,10 +1,9 @@
 #include "details/ApprovalUsers.h"
 
-#include "site/Bundle.h"
-
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "site/Bundle.h"
 #include "ui/CustomImageView.h"
 
 #include "ui_ApprovalUsers.h"

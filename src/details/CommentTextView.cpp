@@ -13,11 +13,11 @@ CommentTextView::CommentTextView(QTextDocument *document, QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    document()->setDocumentMargin(0);
+    document->setDocumentMargin(0);
     // Laid out at a phone's width until the view has its own, so that a text set before the
     // view is shown is not first laid out on endless lines.
-    if (document()->textWidth() <= 0)
-        document()->setTextWidth(358);
+    if (document->textWidth() <= 0)
+        document->setTextWidth(358);
     attachLayout();
 }
 

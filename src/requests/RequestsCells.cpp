@@ -1,13 +1,12 @@
 #include "requests/RequestsCells.h"
 
-#include "site/Bundle.h"
-
 #include "platform/ui/Color.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "requests/RequestRecords.h"
+#include "site/Bundle.h"
 #include "ui/CustomImageView.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "ShellFixture.h"
 
 #include "app/MainViewController.h"
-#include "platform/ui/AccessibilityAudit.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/TabBar.h"
@@ -26,6 +25,45 @@
 #include <QTest>
 
 namespace {
+QString describe(QAccessibleInterface *iface)
+{
+    QObject *o = iface->object();
+    return QStringLiteral("%1 \"%2\" (role %3, text \"%4\")")
+        .arg(o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("?"),
+             o ? o->objectName() : QString())
+        .arg(int(iface->role()))
+        .arg(iface->text(QAccessible::Value).left(30));
+}
+
+bool acts(QAccessibleInterface *iface)
+{
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
+// Every control of the accessibility tree a user can focus or press, without a role or a name.
+void collectUnnamed(QAccessibleInterface *iface, QStringList &problems)
+{
+    if (!iface || iface->state().invisible)
+        return;
+    if (iface->state().focusable || acts(iface)) {
+        const QAccessible::Role role = iface->role();
+        const bool roleless = role == QAccessible::NoRole || role == QAccessible::Client || role == QAccessible::Pane
+            || role == QAccessible::Grouping;
+        if (roleless || iface->text(QAccessible::Name).trimmed().isEmpty())
+            problems << describe(iface);
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectUnnamed(iface->child(i), problems);
+}
+
+QStringList unnamedControls(QWidget *window)
+{
+    QStringList problems;
+    collectUnnamed(QAccessible::queryAccessibleInterface(window), problems);
+    return problems;
+}
+
 // What shows cut off: a text wider than its label or button, or a wrapping text taller
 // than the room it was given, or anything reaching past the window's edge.
 QStringList cutTexts(QWidget *window)
@@ -187,7 +225,7 @@ TEST_F(MainStoryboardUiTest, EveryControlOfEveryBuiltScreenHasARoleAndANameForAS
 {
     launchIn(QStringLiteral("en"));
     tour([&](const QString &stop) {
-        const QStringList unnamed = platform::AccessibilityAudit::unnamed(window());
+        const QStringList unnamed = unnamedControls(window());
         EXPECT_TRUE(unnamed.isEmpty()) << stop.toStdString() << ": " << unnamed.join(u'\n').toStdString();
     });
 

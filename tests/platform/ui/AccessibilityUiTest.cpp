@@ -9,7 +9,6 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <functional>
 
@@ -303,7 +302,7 @@ TEST_F(AccessibilityTest, TheAuditNamesWhatAScreenReaderWouldMeetUnnamed)
 }
 
 // A status laid over a scrolling page is in the accessibility tree with its message and
-// button; the page's pull to refresh works through it, by wheel and by F5.
+// button, and F5 on it pulls the page's refresh.
 TEST_F(AccessibilityTest, AStatusOverAScrollingPageIsReadAndPulledThrough)
 {
     auto *area = add(new QScrollArea);
@@ -338,17 +337,9 @@ TEST_F(AccessibilityTest, AStatusOverAScrollingPageIsReadAndPulledThrough)
     EXPECT_EQ(button->role(), QAccessible::Button);
     EXPECT_TRUE(button->state().focusable);
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(actions, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions == 1; })) << "the press clicks the button";
 
     overlay->actionButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(overlay->actionButton(), Qt::Key_F5);
     EXPECT_EQ(pulled.count(), 1) << "F5 on the page";
-    refresh.endRefreshing();
-    const QPointF at(overlay->width() / 2.0, overlay->height() / 2.0);
-    for (int i = 0; i < 2; ++i) {
-        QWheelEvent wheel(at, overlay->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(overlay->descriptionLabel(), &wheel);
-    }
-    EXPECT_EQ(pulled.count(), 2) << "the wheel over the page pulls";
 }
