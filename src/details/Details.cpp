@@ -127,7 +127,6 @@ void Details::viewDidLoad()
 
     refreshController = new platform::RefreshControl(scrollView);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, [this] { loadDetails(false); });
-    refreshController->ignorePullsWhile([this] { return spinnerLoads_ > 0; });
     connect(scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreActivityIfAtBottom(); });
 
     activityIndicatorView = new platform::ActivityIndicator(root);
