@@ -3,6 +3,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "site/Bundle.h"
 #include "ui/CustomImageView.h"
 
 #include "ui_ApprovalUsers.h"
@@ -66,12 +67,19 @@ ApprovalUsers::~ApprovalUsers() = default;
 
 void ApprovalUsers::showDecision(const std::optional<QString> &decision)
 {
-    if (decision == QStringLiteral("approved"))
+    // The mark is a glyph of an icon font: its name says what it means.
+    QString name;
+    if (decision == QStringLiteral("approved")) {
         showMark(ui_->accessory, QStringLiteral("done"), approvedMarkColor());
-    else if (decision == QStringLiteral("declined"))
+        name = QStringLiteral("decisionApproved");
+    } else if (decision == QStringLiteral("declined")) {
         showMark(ui_->accessory, QStringLiteral("clear"), declinedMarkColor());
-    else
+        name = QStringLiteral("decisionDeclined");
+    } else {
         ui_->accessory->clear();
+        name = QStringLiteral("decisionPending");
+    }
+    ui_->accessory->setAccessibleName(Bundle::localizedString(name));
 }
 
 QWidget *ApprovalUsers::containerView() const { return container_; }

@@ -3,28 +3,27 @@
 #include "platform/ui/NamedColors.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
 #include <QtMath>
 
-CommentTextView::CommentTextView(QTextDocument *document, QWidget *parent) : QWidget(parent), document_(document)
+CommentTextView::CommentTextView(QTextDocument *document, QWidget *parent)
+    : platform::LinkTextView(document, parent)
 {
-    setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    document_->setDocumentMargin(0);
+    document->setDocumentMargin(0);
     // Laid out at a phone's width until the view has its own, so that a text set before the
     // view is shown is not first laid out on endless lines.
-    if (document_->textWidth() <= 0)
-        document_->setTextWidth(358);
+    if (document->textWidth() <= 0)
+        document->setTextWidth(358);
     attachLayout();
 }
 
 void CommentTextView::attachLayout()
 {
-    QAbstractTextDocumentLayout *layout = document_->documentLayout();
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
     connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this](const QSizeF &size) { documentResized(size); });
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this] { update(); });
@@ -35,17 +34,17 @@ int CommentTextView::heightForWidth(int width) const
 {
     if (width <= 0)
         return 0;
-    const qreal previous = document_->textWidth();
+    const qreal previous = document()->textWidth();
     if (previous == width)
-        return qCeil(document_->size().height());
+        return qCeil(document()->size().height());
     // Measured on the view's own document (a copy would not hold the pictures it fetched),
     // quietly, so that a measure does not ask for another layout pass.
-    QAbstractTextDocumentLayout *layout = document_->documentLayout();
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
     const bool wasBlocked = layout->blockSignals(true);
-    document_->setTextWidth(width);
-    const int height = qCeil(document_->size().height());
+    document()->setTextWidth(width);
+    const int height = qCeil(document()->size().height());
     if (previous > 0)
-        document_->setTextWidth(previous);
+        document()->setTextWidth(previous);
     layout->blockSignals(wasBlocked);
     return height;
 }
@@ -53,16 +52,11 @@ int CommentTextView::heightForWidth(int width) const
 QSize CommentTextView::sizeHint() const
 {
     // At the width the text is laid out at: a hint must not lay the text out again.
-    const qreal width = document_->textWidth() > 0 ? document_->textWidth() : 358;
+    const qreal width = document()->textWidth() > 0 ? document()->textWidth() : 358;
     return {qCeil(width), heightForWidth(qCeil(width))};
 }
 
 QSize CommentTextView::minimumSizeHint() const { return {0, 0}; }
-
-QString CommentTextView::anchorAt(const QPoint &point) const
-{
-    return document_->documentLayout()->anchorAt(QPointF(point));
-}
 
 void CommentTextView::paintEvent(QPaintEvent *event)
 {
@@ -73,14 +67,15 @@ void CommentTextView::paintEvent(QPaintEvent *event)
     context.palette = palette();
     context.palette.setColor(QPalette::Text, platform::NamedColors::color(QStringLiteral("CommentTextColor")));
     context.palette.setColor(QPalette::Link, platform::NamedColors::color(QStringLiteral("LinkColor")));
-    document_->documentLayout()->draw(&painter, context);
+    addFocusHighlight(context);
+    document()->documentLayout()->draw(&painter, context);
 }
 
 void CommentTextView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (document_->textWidth() != width())
-        document_->setTextWidth(width());
+    if (document()->textWidth() != width())
+        document()->setTextWidth(width());
 }
 
 void CommentTextView::documentResized(const QSizeF &size)
@@ -93,28 +88,4 @@ void CommentTextView::documentResized(const QSizeF &size)
         updateGeometry();
     }
     update();
-}
-
-void CommentTextView::mousePressEvent(QMouseEvent *event)
-{
-    pressedLink_ = event->button() == Qt::LeftButton ? anchorAt(event->position().toPoint()) : QString();
-    if (pressedLink_.isEmpty())
-        event->ignore();
-}
-
-void CommentTextView::mouseMoveEvent(QMouseEvent *event)
-{
-    setCursor(anchorAt(event->position().toPoint()).isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    QWidget::mouseMoveEvent(event);
-}
-
-void CommentTextView::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QString link = pressedLink_;
-    pressedLink_.clear();
-    if (link.isEmpty() || anchorAt(event->position().toPoint()) != link) {
-        event->ignore();
-        return;
-    }
-    emit linkActivated(link);
 }

@@ -108,6 +108,7 @@ void Notifications::viewDidLoad()
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
     refreshController = new platform::RefreshControl(tableView);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, &Notifications::pulledRefreshControl);
+    refreshController->ignorePullsWhile([this] { return firstPageRunning_; });
     if (applicationBadge() == 0)
         reloadNotifications();
 }

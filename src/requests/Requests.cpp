@@ -103,6 +103,7 @@ QWidget *Requests::loadView()
                 self->searchReported(text);
         },
         Bundle::localizedString(QStringLiteral("whatDoYouNeedHelpWith")), view);
+    searchView->searchBar()->setAccessibleName(Bundle::localizedString(QStringLiteral("searchRequests")));
     layout->addWidget(searchView);
     tableView = new platform::TableView(view);
     tableGuard_ = tableView;
@@ -130,6 +131,7 @@ void Requests::viewDidLoad()
     tableView->setDelegate(this);
     refreshController = new platform::RefreshControl(tableView);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, &Requests::pulledRefreshControl);
+    refreshController->ignorePullsWhile([this] { return runningLoads_ > 0; });
     loadMoreFooter = new platform::LoadMoreFooter(tableView);
     connect(loadMoreFooter, &platform::LoadMoreFooter::loadMoreRequested, this, &Requests::nextPageRequested);
     activityIndicatorView = new platform::ActivityIndicator(view());

@@ -6,6 +6,7 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "requests/RequestRecords.h"
+#include "site/Bundle.h"
 #include "ui/CustomImageView.h"
 
 #include <QApplication>
@@ -124,6 +125,7 @@ void RequestsCells::awakeFromNib()
     statusLine->addStretch(1);
     addCommentButton = new QPushButton(backView);
     addCommentButton->setObjectName(QStringLiteral("addCommentButton"));
+    addCommentButton->setAccessibleName(Bundle::localizedString(QStringLiteral("addComment")));
     addCommentButton->setFlat(true);
     addCommentButton->setFixedSize(32, 28);
     addCommentButton->setCursor(Qt::PointingHandCursor);

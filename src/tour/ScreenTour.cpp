@@ -231,6 +231,8 @@ void ScreenTour::shoot(const QString &screen, const QString &state)
     if (!window()->grab().save(outputDir_ + u'/' + file))
         std::fprintf(stderr, "screens: cannot write %s\n", qPrintable(file));
     shots_.append({file, screen, state, device_.name, language_});
+    if (look_)
+        look_(shots_.last(), window());
 }
 
 void ScreenTour::answerTopAlert()

@@ -6,10 +6,12 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class AppDelegate;
 class FLApplication;
+class QWidget;
 
 namespace testsite {
 class FakeSite;
@@ -48,6 +50,9 @@ public:
     // The profile tab and the language screen only, for the languages the full walk skips.
     bool walkProfile(const Device &device, const QString &language);
     bool writeIndex() const;
+    // Called at every stop once its picture is taken, with the window as the user sees it.
+    using Look = std::function<void(const Shot &shot, QWidget *window)>;
+    void setLook(Look look) { look_ = std::move(look); }
     const QList<Shot> &shots() const { return shots_; }
 
 private:
@@ -90,6 +95,7 @@ private:
     Device device_;
     QString language_;
     QList<Shot> shots_;
+    Look look_;
     std::unique_ptr<testsite::FakeSite> site_;
     std::unique_ptr<testsite::FakeSite> cloud_;
     struct Session;

@@ -1,5 +1,7 @@
 #include "ScreenTour.h"
 
+#include "platform/ui/AccessibilityAudit.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -7,6 +9,8 @@
 
 // kelvaron-screens <output folder>: renders the tour there (offscreen is the caller's
 // choice: QT_QPA_PLATFORM=offscreen).
+// kelvaron-screens --accessibility <output folder>: walks the tour once (phone, English)
+// and fails when a stop shows a control, field or picture a screen reader cannot name.
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -14,10 +18,26 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kelvaron"));
     // The version row of the profile shows it.
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    const bool audit = args.removeAll(QStringLiteral("--accessibility")) > 0;
     const QString out = args.size() > 1 ? args.at(1) : QDir::currentPath() + QStringLiteral("/screens");
+    QDir().mkpath(out);
 
     ScreenTour tour(out);
+    if (audit) {
+        int problems = 0;
+        tour.setLook([&problems](const ScreenTour::Shot &shot, QWidget *window) {
+            for (const QString &problem : platform::AccessibilityAudit::unnamed(window)) {
+                ++problems;
+                std::fprintf(stderr, "accessibility: %s / %s: %s\n", qPrintable(shot.screen), qPrintable(shot.state),
+                             qPrintable(problem));
+            }
+        });
+        const bool walked =
+            tour.walk({QStringLiteral("phone"), platform::Device::Idiom::Phone, QSize(390, 844)}, QStringLiteral("en"));
+        std::printf("accessibility: %lld stops, %d problems\n", qlonglong(tour.shots().size()), problems);
+        return walked && problems == 0 && !tour.shots().isEmpty() ? 0 : 1;
+    }
     bool ok = tour.walk({QStringLiteral("phone"), platform::Device::Idiom::Phone, QSize(390, 844)}, QStringLiteral("en"));
     ok = tour.walk({QStringLiteral("tablet"), platform::Device::Idiom::Tablet, QSize(1024, 768)}, QStringLiteral("en")) && ok;
     // The longest of the eleven languages, at the narrowest width.

@@ -6,6 +6,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "site/Bundle.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -31,6 +32,11 @@ SearchView::SearchView(bool showAddButton, Selection selection, const QString &p
 {
     loadFromNib();
     searchBar_->setPlaceholderText(placeholder);
+    // A placeholder is gone once the user types: the field keeps it as its name. Owners
+    // with a better name set their own.
+    searchBar_->setAccessibleName(placeholder);
+    buttonAdd_->setAccessibleName(Bundle::localizedString(QStringLiteral("add")));
+    cancelButton_->setAccessibleName(Bundle::localizedString(QStringLiteral("clearSearch")));
     selection_ = std::move(selection);
     buttonAdd_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("add"), 17));
     buttonAdd_->setText(platform::IconGlyphs::text(QStringLiteral("add")).left(1));

@@ -1,6 +1,8 @@
 #include "platform/ui/Accessibility.h"
 
 #include "platform/ui/AccessibleControl.h"
+#include "platform/ui/AccessibleLinkText.h"
+#include "platform/ui/LinkTextView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,12 +13,32 @@ namespace platform {
 
 namespace {
 constexpr const char *roleProperty = "kelvaronAccessibleRole";
+constexpr const char *decorativeProperty = "kelvaronDecorative";
+
+// A decoration keeps its place in the tree (its parent counts it) but is hidden there.
+class AccessibleDecoration : public QAccessibleWidget {
+public:
+    explicit AccessibleDecoration(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     // Qt offers each class of the object's hierarchy in turn, most derived first; only our
     // own classes come to us before Qt's own interfaces would answer.
-    if (!className.startsWith(u"platform::") || !object || !object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (Accessibility::isDecorative(object))
+        return new AccessibleDecoration(static_cast<QWidget *>(object));
+    if (className == u"platform::LinkTextView")
+        return new AccessibleLinkText(static_cast<LinkTextView *>(object));
+    if (!className.startsWith(u"platform::"))
         return nullptr;
     const QVariant role = object->property(roleProperty);
     if (!role.isValid())
@@ -39,6 +61,17 @@ void Accessibility::setRole(QWidget *widget, QAccessible::Role role)
     if (!widget)
         return;
     widget->setProperty(roleProperty, int(role));
+}
+
+void Accessibility::setDecorative(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(decorativeProperty, true);
+}
+
+bool Accessibility::isDecorative(const QObject *object)
+{
+    return object && object->property(decorativeProperty).toBool();
 }
 
 QAccessible::Role Accessibility::role(const QWidget *widget)

@@ -21,6 +21,11 @@ public:
     static void setRole(QWidget *widget, QAccessible::Role role);
     static QAccessible::Role role(const QWidget *widget);
 
+    // A picture that only decorates (its meaning is in the text beside it): a screen
+    // reader passes over it.
+    static void setDecorative(QWidget *widget);
+    static bool isDecorative(const QObject *object);
+
     // Presses a control as its press action does: a button's click, otherwise a left
     // click at its centre (so whoever watches its mouse events sees the tap).
     static void press(QWidget *widget);

@@ -1,12 +1,39 @@
 #include "platform/ui/AccessibleControl.h"
 
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/TableViewCell.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTextDocument>
 
 namespace platform {
+
+namespace {
+QString plainText(const QLabel *label)
+{
+    if (Qt::mightBeRichText(label->text()) || label->textFormat() == Qt::RichText) {
+        QTextDocument doc;
+        doc.setHtml(label->text());
+        return doc.toPlainText().simplified();
+    }
+    return label->text().simplified();
+}
+
+// A row is read as the texts it shows, in the order they were made (title, message, date).
+QString rowText(const QWidget *row)
+{
+    QStringList parts;
+    for (const QLabel *label : row->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(row) || Accessibility::isDecorative(label))
+            continue;
+        const QString text = label->accessibleName().isEmpty() ? plainText(label) : label->accessibleName();
+        if (!text.isEmpty())
+            parts << text;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+} // namespace
 
 AccessibleControl::AccessibleControl(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
@@ -23,6 +50,7 @@ bool AccessibleControl::acts() const
     case QAccessible::Link:
     case QAccessible::PageTab:
     case QAccessible::CheckBox:
+    case QAccessible::ListItem:
         return widget()->isEnabled();
     default:
         return false;
@@ -34,14 +62,10 @@ QString AccessibleControl::text(QAccessible::Text t) const
     QString out = QAccessibleWidget::text(t);
     if (t != QAccessible::Name || !out.isEmpty())
         return out;
-    if (auto *label = qobject_cast<const QLabel *>(widget())) {
-        if (Qt::mightBeRichText(label->text()) || label->textFormat() == Qt::RichText) {
-            QTextDocument doc;
-            doc.setHtml(label->text());
-            return doc.toPlainText().simplified();
-        }
-        return label->text().simplified();
-    }
+    if (auto *label = qobject_cast<const QLabel *>(widget()))
+        return plainText(label);
+    if (role() == QAccessible::ListItem)
+        return rowText(widget());
     if (auto *button = qobject_cast<const QAbstractButton *>(widget()))
         return QString(button->text()).remove(u'&');
     return widget()->toolTip();
@@ -60,6 +84,10 @@ QAccessible::State AccessibleControl::state() const
     }
     if (role() == QAccessible::Link)
         s.linked = true;
+    if (auto *cell = qobject_cast<const TableViewCell *>(widget())) {
+        s.selectable = true;
+        s.selected = cell->isSelected();
+    }
     return s;
 }
 
@@ -74,7 +102,10 @@ QStringList AccessibleControl::actionNames() const
 void AccessibleControl::doAction(const QString &actionName)
 {
     if (actionName == QAccessibleActionInterface::pressAction() && acts()) {
-        Accessibility::press(widget());
+        if (auto *cell = qobject_cast<TableViewCell *>(widget()))
+            cell->activate();
+        else
+            Accessibility::press(widget());
         return;
     }
     QAccessibleWidget::doAction(actionName);

@@ -1,5 +1,6 @@
 #include "platform/ui/EmptyStatePage.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/TableView.h"
 
@@ -35,6 +36,8 @@ EmptyStatePage::EmptyStatePage(TableView *table, QObject *context, Configure con
     column->addStretch(1);
     image_ = new QLabel(this);
     image_->setObjectName(QStringLiteral("emptyStateImage"));
+    // The title and detail say what the picture shows.
+    Accessibility::setDecorative(image_);
     image_->setAlignment(Qt::AlignCenter);
     image_->hide();
     title_ = new QLabel(this);

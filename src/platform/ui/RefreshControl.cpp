@@ -1,5 +1,7 @@
 #include "platform/ui/RefreshControl.h"
 
+#include "platform/core/Clock.h"
+#include "platform/core/Services.h"
 #include "platform/ui/ActivityIndicator.h"
 
 #include <QAbstractScrollArea>
@@ -45,7 +47,7 @@ void RefreshControl::endRefreshing()
 
 void RefreshControl::pull()
 {
-    if (refreshing_)
+    if (refreshing_ || (loading_ && loading_()))
         return;
     beginRefreshing();
     emit valueChanged();
@@ -67,10 +69,18 @@ bool RefreshControl::eventFilter(QObject *watched, QEvent *e)
         auto *we = static_cast<QWheelEvent *>(e);
         QScrollBar *bar = area_->verticalScrollBar();
         const int dy = we->angleDelta().y();
+        const platform::Clock *clock = Services::current().clock;
+        const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+        const bool sameGesture = lastWheel_.isValid() && lastWheel_.msecsTo(now) < gestureGapMs;
+        lastWheel_ = now;
+        if (gestureSpent_ && sameGesture)
+            return false;
+        gestureSpent_ = false;
         if (dy > 0 && bar->value() == bar->minimum()) {
             pulled_ += dy;
             if (pulled_ >= pullThreshold) {
                 pulled_ = 0;
+                gestureSpent_ = true;
                 pull();
             }
         } else if (dy < 0) {

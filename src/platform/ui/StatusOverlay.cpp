@@ -1,8 +1,10 @@
 #include "platform/ui/StatusOverlay.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/NamedColors.h"
 
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
@@ -13,10 +15,19 @@ namespace platform {
 
 namespace {
 const QString kName = QStringLiteral("kelvaronStatusOverlay");
+
+// A scrolling view tells a screen reader only of its viewport and bars, and sends only the
+// viewport's wheel turns to its pull to refresh: the status lies on the viewport there.
+QWidget *host(QWidget *over)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(over);
+    return area ? area->viewport() : over;
 }
+const QWidget *host(const QWidget *over) { return host(const_cast<QWidget *>(over)); }
+} // namespace
 
 StatusOverlay::StatusOverlay(QWidget *over, const Status &status, QObject *context)
-    : QWidget(over), status_(status), context_(context ? context : over)
+    : QWidget(host(over)), status_(status), context_(context ? context : over)
 {
     setObjectName(kName);
     auto *column = new QVBoxLayout(this);
@@ -32,6 +43,7 @@ StatusOverlay::StatusOverlay(QWidget *over, const Status &status, QObject *conte
     title_->setObjectName(QStringLiteral("statusTitle"));
     description_->setObjectName(QStringLiteral("statusDescription"));
     button_->setObjectName(QStringLiteral("statusAction"));
+    Accessibility::setDecorative(image_);
     for (QLabel *l : {image_, title_, description_}) {
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
@@ -57,8 +69,8 @@ StatusOverlay::StatusOverlay(QWidget *over, const Status &status, QObject *conte
         if (context_ && status_.action)
             status_.action();
     });
-    over->installEventFilter(this);
-    setGeometry(over->rect());
+    parentWidget()->installEventFilter(this);
+    setGeometry(parentWidget()->rect());
     raise();
     QWidget::show();
 }
@@ -82,7 +94,7 @@ void StatusOverlay::remove(QWidget *over)
 
 StatusOverlay *StatusOverlay::current(const QWidget *over)
 {
-    return over ? over->findChild<StatusOverlay *>(kName, Qt::FindDirectChildrenOnly) : nullptr;
+    return over ? host(over)->findChild<StatusOverlay *>(kName, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 bool StatusOverlay::eventFilter(QObject *watched, QEvent *e)

@@ -211,6 +211,8 @@ QWidget *TableView::materialise(int i)
         it.measured = true;
     }
     if (auto *cell = qobject_cast<TableViewCell *>(w)) {
+        // A row the user can select is a stop of the Tab key.
+        cell->setFocusPolicy(allowsSelection_ ? Qt::TabFocus : Qt::NoFocus);
         cell->setHighlighted(false, false);
         cell->setSelected(isRowSelected({it.section, it.row}), false);
     }
@@ -840,6 +842,12 @@ void TableView::deselectRow(const IndexPath &p, bool animated)
 {
     if (isRowSelected(p))
         setCellSelected(p, false, animated);
+}
+
+void TableView::activateRow(const IndexPath &p)
+{
+    if (allowsSelection_ && isValid(p))
+        handleTap(p);
 }
 
 void TableView::handleTap(const IndexPath &p)

@@ -75,6 +75,8 @@ public:
     // The widget of a row while it exists (on screen or in the margin), else null.
     QWidget *cellForRow(const IndexPath &p) const;
     std::optional<IndexPath> indexPathForCell(const QWidget *cell) const;
+    // What a tap on the row does (its cell's Enter or Space, a screen reader's press).
+    void activateRow(const IndexPath &p);
     // The row at a point of the viewport.
     std::optional<IndexPath> indexPathForRow(const QPoint &viewportPoint) const;
     QList<QWidget *> visibleCells() const;

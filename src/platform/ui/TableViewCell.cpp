@@ -1,10 +1,12 @@
 #include "platform/ui/TableViewCell.h"
 
-#include "platform/ui/NamedColors.h"
-
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/TableView.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace platform {
@@ -19,6 +21,56 @@ TableViewCell::TableViewCell(Style style, const QString &reuseIdentifier, QWidge
     contentView_->setObjectName(QStringLiteral("contentView"));
     row_->addWidget(contentView_, 1);
     setMinimumHeight(0);
+    Accessibility::install();
+    Accessibility::setRole(this, QAccessible::ListItem);
+}
+
+void TableViewCell::activate()
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *table = qobject_cast<TableView *>(w)) {
+            if (const std::optional<IndexPath> p = table->indexPathForCell(this))
+                table->activateRow(*p);
+            return;
+        }
+    }
+}
+
+void TableViewCell::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
+            activate();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TableViewCell::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    // A row reached by Tab below the fold comes into view.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *table = qobject_cast<TableView *>(w)) {
+            if (const std::optional<IndexPath> p = table->indexPathForCell(this))
+                table->scrollToRow(*p, TableView::ScrollPosition::None);
+            break;
+        }
+    }
+    update();
+}
+
+void TableViewCell::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 void TableViewCell::ensureStandardLayout()
@@ -102,6 +154,7 @@ void TableViewCell::updateAccessory()
     const bool mark = !accessoryView_ && accessoryType_ != Accessory::None;
     if (mark && !accessoryMark_) {
         accessoryMark_ = new QLabel(this);
+        Accessibility::setDecorative(accessoryMark_);
         accessoryMark_->setObjectName(QStringLiteral("accessoryMark"));
         row_->addWidget(accessoryMark_, 0, Qt::AlignVCenter);
     }
@@ -151,6 +204,10 @@ void TableViewCell::paintEvent(QPaintEvent *)
     const QColor fill = marked ? selectionColor() : background_;
     if (fill.isValid() && fill.alpha() > 0)
         p.fillRect(rect(), fill);
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
 }
 
 } // namespace platform

@@ -13,7 +13,9 @@ namespace platform {
 // A list row in the shape of a phone's table cell: built-in title, detail and image
 // labels in one of three styles (created on first use, so a custom cell that lays out
 // contentView() itself never gets them), an accessory at the trailing edge, and
-// selected / highlighted states that TableView drives and subclasses may react to.
+// selected / highlighted states that TableView drives and subclasses may react to. A
+// screen reader sees one list item named by the texts the row shows; a table that
+// selects rows makes its rows Tab stops.
 class TableViewCell : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool selected READ isSelected)
@@ -54,8 +56,15 @@ public:
     // Called when the table hands this cell out again for another row.
     virtual void prepareForReuse();
 
+    // What a tap on the row does, for the keyboard (Enter, Space) and a screen reader's
+    // press: the table that shows the row selects it.
+    void activate();
+
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void ensureStandardLayout();

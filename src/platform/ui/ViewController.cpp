@@ -89,6 +89,14 @@ bool ViewController::eventFilter(QObject *watched, QEvent *event)
         viewWillLayoutSubviews();
         viewDidLayoutSubviews();
     }
+    // Escape that nothing inside took closes a sheet or pop-up presented over the screens
+    // (not a full-screen road, and not an alert, which answers Escape with its cancel).
+    if (watched == view_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && presenting_ && !beingDismissed_
+        && activeStyle_ != ModalPresentationStyle::FullScreen && !inherits("platform::AlertController")) {
+        dismiss(true);
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

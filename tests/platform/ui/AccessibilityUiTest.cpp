@@ -1,16 +1,26 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "ScreenRecorder.h"
 #include "support/UiDriver.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/AccessibilityAudit.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/LinkLabel.h"
+#include "platform/ui/LinkTextView.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/StatusOverlay.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
@@ -169,4 +179,167 @@ TEST_F(AlertAccessibilityTest, AnAlertIsAnAlertDialogNamedByItsTitleOrElseItsMes
         ASSERT_TRUE(alert->triggerAction(QStringLiteral("Cancel")));
         ASSERT_TRUE(UiDriver::waitUntil([&] { return AlertController::topAlert(window.get()) == nullptr; }));
     }
+}
+
+// A text's links are stops of the Tab key and link objects of the screen reader; Enter,
+// Space, the reader's press and a click all report the same link, for one rule to follow.
+TEST_F(AccessibilityTest, ATextsLinksAreTabStopsAndLinkObjectsThatReportAsAClickDoes)
+{
+    QTextDocument document;
+    document.setHtml(u"<p>See the <a href=\"https://desk.example.com/drill\">fire drill page</a> or "
+                     "<a href=\"mailto:help@example.com\">write to us</a>.</p>"_qs);
+    auto *before = add(new QPushButton(u"before"_qs));
+    auto *view = add(new LinkTextView(&document));
+    auto *after = add(new QPushButton(u"after"_qs));
+    view->setMinimumHeight(60);
+    QSignalSpy reported(view, &LinkTextView::linkActivated);
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+
+    QAccessibleInterface *text = face(view);
+    ASSERT_TRUE(text->textInterface());
+    EXPECT_TRUE(text->state().readOnly);
+    EXPECT_TRUE(text->textInterface()->text(0, text->textInterface()->characterCount()).contains(u"fire drill page"_qs));
+    ASSERT_EQ(text->childCount(), 2);
+    const QStringList names = {u"fire drill page"_qs, u"write to us"_qs};
+    const QStringList hrefs = {u"https://desk.example.com/drill"_qs, u"mailto:help@example.com"_qs};
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface *link = text->child(i);
+        EXPECT_EQ(link->role(), QAccessible::Link) << i;
+        EXPECT_EQ(link->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(link->text(QAccessible::Value), hrefs[i]);
+        EXPECT_EQ(link->parent()->object(), view);
+        EXPECT_EQ(text->indexOfChild(link), i);
+        EXPECT_FALSE(link->rect().isEmpty());
+        EXPECT_EQ(text->childAt(link->rect().center().x(), link->rect().center().y()), link);
+    }
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    EXPECT_TRUE(text->child(0)->state().focused);
+    EXPECT_EQ(text->focusChild(), text->child(0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view) << "Tab walks the links before it leaves";
+    EXPECT_TRUE(text->child(1)->state().focused);
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(view->focusedLink(), 1) << "Shift+Tab comes back on the last link";
+    text->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(UiDriver::click(view, view->linkRect(1).center()));
+
+    QStringList got;
+    for (const QList<QVariant> &args : reported)
+        got << args.at(0).toString();
+    EXPECT_EQ(got, (QStringList{hrefs[0], hrefs[1], hrefs[0], hrefs[1]}));
+
+    QTextDocument plain;
+    plain.setPlainText(u"No links here."_qs);
+    auto *quiet = add(new LinkTextView(&plain));
+    EXPECT_EQ(quiet->focusPolicy(), Qt::NoFocus) << "a text without links is no Tab stop";
+    EXPECT_EQ(face(quiet)->childCount(), 0);
+}
+
+// The walk finds what a screen reader cannot name, and passes over what is named or marked
+// decorative.
+TEST_F(AccessibilityTest, TheAuditNamesWhatAScreenReaderWouldMeetUnnamed)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    struct Case {
+        const char *what;
+        std::function<QWidget *()> make;
+        bool problem;
+    };
+    const QString glyph = QString(QChar(0xE001));
+    const std::vector<Case> cases = {
+        {"a button with a text", [] { return new QPushButton(u"Send"_qs); }, false},
+        {"a button without a text", [] { return new QPushButton; }, true},
+        {"a button showing an icon-font glyph", [glyph] { return new QPushButton(glyph); }, true},
+        {"a glyph button with a name",
+         [glyph] {
+             auto *b = new QPushButton(glyph);
+             b->setAccessibleName(u"Clear search"_qs);
+             return b;
+         },
+         false},
+        {"a field without a name", [] { return new QLineEdit; }, true},
+        {"a picture without a name",
+         [picture] {
+             auto *l = new QLabel;
+             l->setPixmap(picture);
+             return l;
+         },
+         true},
+        {"a decorative picture",
+         [picture] {
+             auto *l = new QLabel;
+             Accessibility::setDecorative(l);
+             l->setPixmap(picture);
+             return l;
+         },
+         false},
+        {"a glyph shown as a text", [glyph] { return new QLabel(glyph); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        QWidget *w = c.make();
+        column->addWidget(w);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(!AccessibilityAudit::unnamed(&window).isEmpty(), c.problem)
+            << AccessibilityAudit::unnamed(&window).join(u'\n').toStdString();
+        w->hide();
+        EXPECT_TRUE(AccessibilityAudit::unnamed(&window).isEmpty()) << "a hidden control is not met";
+    }
+}
+
+// A status laid over a scrolling page is in the accessibility tree with its message and
+// button, and F5 on it pulls the page's refresh.
+TEST_F(AccessibilityTest, AStatusOverAScrollingPageIsReadAndPulledThrough)
+{
+    auto *area = add(new QScrollArea);
+    area->setMinimumHeight(150);
+    RefreshControl refresh(area);
+    QSignalSpy pulled(&refresh, &RefreshControl::valueChanged);
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    int actions = 0;
+    StatusOverlay::Status status;
+    status.description = u"Unable to connect"_qs;
+    status.actionTitle = u"Refresh"_qs;
+    status.action = [&actions] { ++actions; };
+    StatusOverlay *overlay = StatusOverlay::show(area, status);
+    ASSERT_EQ(StatusOverlay::current(area), overlay);
+
+    std::function<QAccessibleInterface *(QAccessibleInterface *, const QString &)> find =
+        [&](QAccessibleInterface *iface, const QString &name) -> QAccessibleInterface * {
+        if (!iface || iface->state().invisible)
+            return nullptr;
+        if (iface->text(QAccessible::Name) == name)
+            return iface;
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (QAccessibleInterface *found = find(iface->child(i), name))
+                return found;
+        return nullptr;
+    };
+    EXPECT_TRUE(find(face(host.get()), u"Unable to connect"_qs));
+    QAccessibleInterface *button = find(face(host.get()), u"Refresh"_qs);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_TRUE(button->state().focusable);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions == 1; })) << "the press clicks the button";
+
+    overlay->actionButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(overlay->actionButton(), Qt::Key_F5);
+    EXPECT_EQ(pulled.count(), 1) << "F5 on the page";
 }

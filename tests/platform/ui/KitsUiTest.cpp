@@ -178,6 +178,54 @@ TEST(KitsTest, BannerHidesAfterItsTimeOrOnTap)
     EXPECT_TRUE(banner.isNull());
 }
 
+// However many steps one flick of the wheel has, it pulls once; the wheel must rest before
+// it pulls again, and a pull while the owner's own load runs does nothing.
+TEST(KitsTest, OneFlickPullsOnceAndNeverWhileTheOwnerLoads)
+{
+    TestServices services;
+    Rows rows;
+    rows.count = 5;
+    TableView table;
+    table.resize(320, 480);
+    table.setDataSource(&rows);
+    RefreshControl refresh(&table);
+    bool loading = false;
+    refresh.ignorePullsWhile([&loading] { return loading; });
+    int pulls = 0;
+    QObject::connect(&refresh, &RefreshControl::valueChanged, &table, [&] {
+        ++pulls;
+        refresh.endRefreshing(); // a load that answers at once
+    });
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+
+    struct Step {
+        const char *what;
+        qint64 restMs; // before the flick
+        bool loading;
+        int notches;
+        int pullsAfter;
+    };
+    const std::vector<Step> steps = {
+        {"a flick of eight notches", 0, false, 8, 1},
+        {"the same flick turning on", RefreshControl::gestureGapMs - 1, false, 4, 1},
+        {"a new flick after a rest", RefreshControl::gestureGapMs, false, 2, 2},
+        {"a flick while the owner loads", RefreshControl::gestureGapMs, true, 5, 2},
+        {"that flick turning on after the load", 10, false, 5, 2},
+        {"a new flick once the load is done", RefreshControl::gestureGapMs, false, 2, 3},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        services.clock().advance(step.restMs);
+        loading = step.loading;
+        wheelUp(table.viewport(), step.notches);
+        EXPECT_EQ(pulls, step.pullsAfter);
+    }
+    loading = true;
+    refresh.pull();
+    EXPECT_EQ(pulls, 3) << "F5 while the owner loads";
+}
+
 TEST(KitsTest, PullToRefreshAndLoadMore)
 {
     Rows rows;

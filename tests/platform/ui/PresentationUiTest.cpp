@@ -1,3 +1,4 @@
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -179,6 +180,32 @@ TEST_F(PresentationTest, SlideInDismissesOnATapOnItsBackdrop)
     panel->view()->resize(200, window->height());
     UiDriver::click(backdrop, QPoint(window->width() - 10, 10));
     EXPECT_EQ(home->presentedViewController(), nullptr);
+}
+
+// Escape that nothing inside takes closes a sheet or pop-up; a full-screen road stays.
+TEST_F(PresentationTest, EscapeClosesASheetOrPopUpButNotAFullScreenScreen)
+{
+    struct Case {
+        const char *what;
+        Style style;
+        bool closes;
+    };
+    for (const Case &c : {Case{"sheet", Style::OverFullScreen, true}, Case{"side panel", Style::SlideIn, true},
+                          Case{"over the context", Style::OverCurrentContext, true},
+                          Case{"full screen", Style::FullScreen, false}}) {
+        SCOPED_TRACE(c.what);
+        auto *panel = screen(QString::fromLatin1(c.what));
+        ASSERT_TRUE(home->present(panel, c.style, false));
+        auto *inside = new QPushButton(u"inside"_qs, panel->view());
+        inside->show();
+        QTest::keyClick(inside, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (home->presentedViewController() == nullptr) == c.closes; }));
+        QTest::qWait(0);
+        EXPECT_EQ(home->presentedViewController() == nullptr, c.closes);
+        if (!c.closes)
+            home->dismiss(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return home->presentedViewController() == nullptr; }));
+    }
 }
 
 // ---- presenting from the root, whatever is on screen ------------------------------------

@@ -1,13 +1,16 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "support/QtPrinters.h"
 #include "support/UiDriver.h"
+#include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -329,4 +332,55 @@ TEST_F(TableViewTest, SectionsHaveHeadersAndFootersInOrder)
         order << text;
     EXPECT_EQ(order, (QStringList{u"Header 0"_qs, u"a0"_qs, u"a1"_qs, u"Header 1"_qs, u"Header 2"_qs, u"c0"_qs}));
     EXPECT_EQ(table->totalRows(), 3);
+}
+
+// A row is one list item named by what it shows; Enter, Space and a screen reader's press
+// select it as a tap does, and a tap on a copyable text of the row reaches the row.
+TEST_F(TableViewTest, ARowIsAListItemTheKeyboardAndAScreenReaderSelect)
+{
+    model.sections = {rowTexts(3)};
+    show();
+    table->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(table));
+    auto *row = qobject_cast<TableViewCell *>(table->cellForRow({0, 1}));
+    ASSERT_NE(row, nullptr);
+    QAccessibleInterface *item = QAccessible::queryAccessibleInterface(row);
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), u"Row 1"_qs);
+    EXPECT_TRUE(item->state().focusable);
+    EXPECT_EQ(row->focusPolicy(), Qt::TabFocus);
+
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"Enter", [&] { QTest::keyClick(row, Qt::Key_Return); }},
+        {"Space", [&] { QTest::keyClick(row, Qt::Key_Space); }},
+        {"a screen reader's press",
+         [&] { item->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); }},
+        {"a tap on a copyable text",
+         [&] {
+             auto *copyable = new SRCopyableLabel(u"copy me"_qs, row->contentView());
+             copyable->setGeometry(0, 0, 80, 20);
+             copyable->show();
+             UiDriver::click(copyable);
+             delete copyable;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        table->deselectRow({0, 1});
+        model.log.clear();
+        row->setFocus(Qt::TabFocusReason);
+        c.act();
+        EXPECT_EQ(model.log, (QStringList{u"willSelect 0.1"_qs, u"didSelect 0.1"_qs}));
+        EXPECT_TRUE(item->state().selected);
+    }
+
+    table->setAllowsSelection(false);
+    table->reloadData();
+    auto *still = qobject_cast<TableViewCell *>(table->cellForRow({0, 0}));
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->focusPolicy(), Qt::NoFocus) << "a list that selects nothing has no row stops";
 }
