@@ -48,7 +48,7 @@ bool openMail(const platform::MailComposer::Mail &mail)
 
 Comment *newCommentScreen()
 {
-    const platform::Application *app = platform::Application::instance();
+    platform::Application *app = platform::Application::instance();
     Comment *screen = app && app->screens().containsScreen(QStringLiteral("comment"))
                           ? app->screens().instantiateAs<Comment>(QStringLiteral("comment"))
                           : nullptr;

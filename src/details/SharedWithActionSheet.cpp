@@ -110,7 +110,9 @@ void SharedWithActionSheet::viewDidLoad()
 
 void SharedWithActionSheet::loadParticipants(const QString &query)
 {
-    loadViewIfNeeded();
+    // The list searches once it is shown; the first search runs as its view loads.
+    if (!activityIndicatorView_)
+        return;
     const quint64 search = ++searches_;
     pendingSearch_ = search;
     activityIndicatorView_->startAnimating();

@@ -45,7 +45,7 @@ public:
     platform::TableView *tableView() const { return tableView_; }
     bool isSearching() const { return pendingSearch_ != 0; }
 
-    // The search for query (spaces and all; the client encodes it).
+    // The search for query (spaces and all; the client encodes it), once the view is loaded.
     void loadParticipants(const QString &query);
     // One row of an answer element; none for an element without a text or integer id.
     static std::optional<UserPickerDataHolder> rowOf(const platform::Json &element);
