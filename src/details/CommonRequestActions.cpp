@@ -195,13 +195,14 @@ void CommonRequestActions::shareRequestLink(const QString &issueKey, const QStri
     const QString link = shareLink(issueKey, portalId);
     const QString intro = shareText(issueKey);
     auto *sheet = new AlertController(intro.trimmed(), link, AlertController::Style::ActionSheet);
-    sheet->addAction(text("copyLink"), platform::AlertAction::Style::Default, [link] {
+    sheet->addAction(text("copyLink"), platform::AlertAction::Style::Default, [link](platform::AlertAction *) {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->setText(link);
     });
     if (canMail()) {
         QPointer<platform::ViewController> opener(presenter);
-        sheet->addAction(text("email"), platform::AlertAction::Style::Default, [intro, link, opener] {
+        sheet->addAction(text("email"), platform::AlertAction::Style::Default,
+                         [intro, link, opener](platform::AlertAction *) {
             platform::MailComposer::Mail mail;
             mail.subject = intro.trimmed();
             mail.body = intro + link;

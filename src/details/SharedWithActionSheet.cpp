@@ -63,7 +63,8 @@ SharedWithActionSheet *SharedWithActionSheet::setSharedWithActionSheet(platform:
 {
     auto reported = std::make_shared<QList<UserPickerDataHolder>>();
     platform::AlertAction *action = alert->addAction(Bundle::localized(QStringLiteral("submit")),
-                                                     platform::AlertAction::Style::Default, [reported, submit] {
+                                                     platform::AlertAction::Style::Default,
+                                                     [reported, submit](platform::AlertAction *) {
                                                          if (submit)
                                                              submit(*reported);
                                                      });
