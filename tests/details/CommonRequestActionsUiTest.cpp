@@ -257,8 +257,9 @@ TEST_F(CommonRequestActionsUiTest, ThePickerFindsAndSharesWithPeopleAndOrganisat
                                               [&](bool done, const std::optional<HttpErrorHandler> &error) {
                                                   reports.emplace_back(done, error.has_value());
                                               });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return picker() && !picker()->isSearching(); }, 10000));
-        ASSERT_EQ(on.requestsTo(kSearch).size(), 1u);
+        // The first search leaves as the picker's view loads.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker() && on.requestsTo(kSearch).size() == 1u && !picker()->isSearching(); },
+                                    10000));
         EXPECT_EQ(queryOf(on.requestsTo(kSearch)[0]), cloud ? "q=a" : "q=");
         EXPECT_FALSE(alert()->action(text("submit"))->isEnabled());
 
@@ -300,7 +301,7 @@ TEST_F(CommonRequestActionsUiTest, OnlyTheNewestSearchFillsThePicker)
     site.script("GET", kSearch, Reply::json("[]"), 1);
     show();
     CommonRequestActions::showActionSheet(QStringLiteral("DESK-1"), nullptr, opener, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker() && picker()->searchView() && site.requestsTo(kSearch).size() == 1u; }));
     ASSERT_TRUE(UiDriver::type(picker()->searchView()->searchBar(), QStringLiteral("R")));
     services->clock().advance(SearchView::debounceMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !picker()->rows().isEmpty(); }, 10000));
