@@ -1,6 +1,7 @@
 #include "RequestListRoutes.h"
 
 #include "FakeSite.h"
+#include "RequestRoutes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -72,6 +73,7 @@ std::string RequestListRoutes::model(const FakeSite &site, const std::string &na
     const Json all = Json::parse(site.dataFor(approvals ? "requestlist/approvals" : "requestlist/requests", request),
                                  nullptr, false);
     std::vector<Json> kept;
+    const std::string moved = approvals ? std::string() : RequestRoutes::transitionedStatus(site);
     if (all.is_array()) {
         const std::string filter = textOf(options, "filter");
         std::vector<std::string> statuses;
@@ -82,7 +84,12 @@ std::string RequestListRoutes::model(const FakeSite &site, const std::string &na
         } else if (!approvals) {
             statuses.push_back(textOf(options, "status"));
         }
-        for (const Json &element : all) {
+        for (Json element : all) {
+            // A request the customer moved on is listed, and filtered, in its new closed status.
+            if (!moved.empty() && element.value("key", "") == RequestRoutes::kRequestKey) {
+                element["status"] = moved;
+                element["resolution"] = "Done";
+            }
             if (!filter.empty() && !matches(element, filter))
                 continue;
             const bool statusOk = statuses.empty() || std::any_of(statuses.begin(), statuses.end(), [&](const std::string &s) {

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,6 +41,19 @@ struct Transition {
     const char *status;
 };
 constexpr Transition kTransitions[] = {{"11", "Canceled"}, {"21", "Resolved"}};
+
+// Each site's state, for the other routes that show the request's status.
+std::mutex gStatesMutex;
+std::map<const FakeSite *, std::weak_ptr<RequestState>> gStates;
+
+bool containsFolded(const std::string &text, const std::string &part)
+{
+    const auto folded = [](std::string value) {
+        std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return value;
+    };
+    return folded(text).find(folded(part)) != std::string::npos;
+}
 
 bool isTheRequest(const std::string &keyOrId)
 {
@@ -194,6 +210,24 @@ public:
         return Reply::empty(204);
     }
 
+    Reply searchParticipants(const RecordedRequest &request) const
+    {
+        const std::vector<std::string> segments = segmentsAfter(request, kParticipantsPrefix);
+        if (segments.size() != 2 || segments[1] != "search")
+            return error("null for uri: " + request.target, 404);
+        if (!site_.hasSession(request))
+            return Reply::empty(401);
+        if (!isTheRequest(segments[0]))
+            return requestNotFound();
+        const std::string query = queryValue(request, "q");
+        Json found = Json::array();
+        for (const Json &entry : sample(site_, "-participants", request)) {
+            if (containsFolded(entry.value("displayName", ""), query))
+                found.push_back(entry);
+        }
+        return Reply::json(found.dump());
+    }
+
     Reply subscription(const RecordedRequest &request) const
     {
         const std::vector<std::string> segments = segmentsAfter(request, kSubscriptionPrefix);
@@ -327,13 +361,35 @@ private:
 
     FakeSite &site_;
     std::shared_ptr<RequestState> state_;
+
+    friend class testsite::RequestRoutes;
 };
 
 }  // namespace
 
+std::string RequestRoutes::transitionedStatus(const FakeSite &site)
+{
+    std::shared_ptr<RequestState> state;
+    {
+        std::lock_guard lock(gStatesMutex);
+        const auto found = gStates.find(&site);
+        if (found != gStates.end())
+            state = found->second.lock();
+    }
+    if (!state)
+        return {};
+    std::lock_guard lock(state->mutex);
+    return state->status;
+}
+
 void RequestRoutes::install(FakeSite &site)
 {
     auto routes = std::make_shared<Routes>(site);
+    {
+        std::lock_guard lock(gStatesMutex);
+        gStates[&site] = routes->state_;
+    }
+    site.routePrefix("GET", kParticipantsPrefix, [routes](const RecordedRequest &r) { return routes->searchParticipants(r); });
     site.routePrefix("GET", kRequestPrefix, [routes](const RecordedRequest &r) { return routes->get(r); });
     site.routePrefix("POST", kRequestPrefix, [routes](const RecordedRequest &r) { return routes->post(r); });
     site.routePrefix("PUT", kParticipantsPrefix, [routes](const RecordedRequest &r) { return routes->share(r); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace testsite {
 
 class FakeSite;
@@ -11,11 +13,17 @@ class FakeSite;
 // sample answers come from the data folder (request/DESK-1*.json, cloud sites' own where
 // they differ). An approval decision and a transition are kept by the site and show in later
 // answers (the approval decided, the request in its new status with no transitions left).
+// The participant search of a request lists the site's users and organisation 7 whose
+// name holds the query, to a signed-in customer only.
 // Calls answer as the site does: unknown requests 404, malformed bodies 400, a missing XSRF
 // guard 403, the experimental API without its opt-in header 412.
 class RequestRoutes {
 public:
     static void install(FakeSite &site);
+
+    // The status a customer's transition moved kRequestKey into on that site, "" while it
+    // keeps its sample status: the request's details and the request list show it too.
+    static std::string transitionedStatus(const FakeSite &site);
 
     // The request every site holds.
     static constexpr const char *kRequestKey = "DESK-1";

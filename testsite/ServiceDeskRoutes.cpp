@@ -4,6 +4,7 @@
 #include "AvatarRoutes.h"
 #include "RequestCreateRoutes.h"
 #include "RequestListRoutes.h"
+#include "RequestRoutes.h"
 
 #include "FakeSite.h"
 #include "UrlText.h"
@@ -111,8 +112,13 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
         if (text.empty())
             continue;
         Json value = Json::parse(text, nullptr, false);
-        if (!value.is_discarded())
-            answer[name] = std::move(value);
+        if (value.is_discarded())
+            continue;
+        const std::string moved = RequestRoutes::transitionedStatus(site);
+        if (name == "reqDetails" && !moved.empty() && value.contains("issue") && value["issue"].is_object()
+            && value["issue"].value("key", "") == RequestRoutes::kRequestKey)
+            value["issue"]["status"] = moved;
+        answer[name] = std::move(value);
     }
     return Reply::json(answer.dump());
 }

@@ -8,6 +8,7 @@
 #include "app/SwitchScreen.h"
 #include "app/SwitcherScreen.h"
 #include "site/ShellRoutes.h"
+#include "details/Comment.h"
 #include "details/Details.h"
 #include "details/DetailsNavigationController.h"
 #include "form/screen/CreateFields.h"
@@ -112,6 +113,7 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
     registry.registerScreen(QStringLiteral("categoryPortalsView"), [] { return new CategoryPortalsView; });
     registry.registerScreen(QStringLiteral("announcementViewController"), [] { return new AnnouncementViewController; });
     registry.registerScreen(QStringLiteral("createFields"), [] { return new CreateFields; });
+    registry.registerScreen(QStringLiteral("comment"), [] { return new Comment; });
     registry.registerScreen(QStringLiteral("portalSearchResults"), [] { return new PortalSearchResults; });
     RequestsStoryboard::registerScreens(registry);
     NotificationStoryboard::registerScreens(registry, [] {

@@ -188,6 +188,22 @@ RestPromise DetailApi::shareRequest(QObject *context, const QStringList &userIds
     return send(call, site, kNoSite, {issueKey});
 }
 
+RestPromise DetailApi::searchParticipants(QObject *context, const QString &issueKey, const QString &query) const
+{
+    const QString site = siteAddress();
+    const QString sent = query.isEmpty() && Common::isCloudSite(site) ? QStringLiteral("a") : query;
+    const RestCall call = detailsCall(
+        context, "GET",
+        UrlBuilder(site)
+            .segments(customerSegments({QStringLiteral("participants"), issueKey, QStringLiteral("search")}))
+            .query(QStringLiteral("q"), sent)
+            .build(),
+        QStringLiteral("Get Shared Participants Rest Api: "),
+        site + kParticipantsPath + issueKey + QStringLiteral("/search?q=") + sent,
+        QStringLiteral("======> Get Shared Participants Rest Api Response Success: "));
+    return send(call, site, kNoSite, {issueKey});
+}
+
 RestPromise DetailApi::setNotificationSubscription(QObject *context, const QString &actionKey,
                                                    const QString &issueKeyOrId) const
 {

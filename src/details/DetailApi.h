@@ -34,6 +34,10 @@ public:
     // ".../participants/<key>/share" with "usernames" on server sites.
     RestPromise shareRequest(QObject *context, const QStringList &userIds, const QStringList &organisationIds,
                              const QString &issueKey) const;
+    // GET /rest/servicedesk/1/customer/participants/<key>/search?q=<query>: the people and
+    // organisations the request can be shared with. An empty query asks for "a" on a cloud
+    // site (which lists nobody for an empty one) and for the empty text on a server site.
+    RestPromise searchParticipants(QObject *context, const QString &issueKey, const QString &query) const;
     // PUT (subscribeActionKey() exactly) or DELETE /rest/servicedesk/1/customer/notification/
     // subscription/<key or id>, without a body.
     RestPromise setNotificationSubscription(QObject *context, const QString &actionKey,

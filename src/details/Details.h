@@ -1,6 +1,7 @@
 #pragma once
 
 #include "details/DetailApi.h"
+#include "details/TransitionCommentOpener.h"
 #include "platform/core/Json.h"
 #include "platform/core/Promise.h"
 #include "platform/ui/AttributedString.h"
@@ -44,7 +45,7 @@ class StackView;
 //
 // The section builders are members that the screen's sections fill in; here they only mark
 // their place in the load.
-class Details : public platform::ViewController {
+class Details : public platform::ViewController, public TransitionCommentOpener {
     Q_OBJECT
 public:
     // One load: its number and which indicator it shows.
@@ -66,6 +67,7 @@ public:
     std::function<void(bool)> callback;
     // Raised by the transition comment screen: the next appearance reloads.
     bool reloadView = false;
+    void transitionPerformed() override { reloadView = true; }
 
     // Views (made with the view).
     platform::StackView *stackView = nullptr;

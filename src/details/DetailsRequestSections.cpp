@@ -3,6 +3,7 @@
 
 #include "details/Details.h"
 
+#include "details/CommonRequestActions.h"
 #include "details/DetailMultiItems.h"
 #include "details/DetailSingleItem.h"
 #include "details/DetailSingleItemWebView.h"
@@ -310,6 +311,6 @@ void Details::reloadChipsLater(DetailMultiItems *chips)
         QTimer::singleShot(kChipReloadDelayMs, chips, [chips] { chips->reload(); });
 }
 
-void Details::openTransition() {}
+void Details::openTransition() { CommonRequestActions::loadTransitions(this, activityIndicatorView, issueKey); }
 
 void Details::addAttachmentsSection(const Json &attachments) { Q_UNUSED(attachments) }

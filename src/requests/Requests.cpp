@@ -1,5 +1,6 @@
 #include "requests/Requests.h"
 
+#include "details/CommonRequestActions.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/FlowLayout.h"
@@ -805,13 +806,20 @@ void Requests::openRequestActions(const RequestDataHolder &record)
 
 void Requests::shareRequest(const RequestDataHolder &record)
 {
-    emit shareRequested(record.issueKey.value_or(QString()), RequestRecords::portalIdOf(record));
+    const QString key = record.issueKey.value_or(QString());
+    const QString portal = RequestRecords::portalIdOf(record);
+    emit shareRequested(key, portal);
+    CommonRequestActions::shareRequestLink(key, portal, this);
 }
 
 void Requests::openTransition(const RequestDataHolder &record)
 {
-    emit transitionRequested(record.issueKey.value_or(QString()), RequestRecords::portalIdOf(record));
+    const QString key = record.issueKey.value_or(QString());
+    emit transitionRequested(key, RequestRecords::portalIdOf(record));
+    CommonRequestActions::loadTransitions(this, activityIndicatorView, key);
 }
+
+void Requests::transitionPerformed() { reloadAfterTransition(); }
 
 int Requests::numberOfRows(platform::TableView *, int) { return int(requestArrayDataHolder.size()); }
 

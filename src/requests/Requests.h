@@ -1,5 +1,6 @@
 #pragma once
 
+#include "details/TransitionCommentOpener.h"
 #include "platform/core/Json.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -49,7 +50,8 @@ class TableView;
 class Requests : public platform::ViewController,
                  public platform::TableViewDataSource,
                  public platform::TableViewDelegate,
-                 public SwipeableTableViewCellDelegate {
+                 public SwipeableTableViewCellDelegate,
+                 public TransitionCommentOpener {
     Q_OBJECT
 public:
     // Why a first load runs; only the tab's own first load and a user's choice open a
@@ -110,6 +112,7 @@ public:
     void reloadForChoice();
     // After a transition finished from this list.
     void reloadAfterTransition();
+    void transitionPerformed() override;
 
     // The search field's report after the typing paused: none for an emptied field.
     void searchReported(const std::optional<QString> &text);
@@ -132,8 +135,8 @@ public:
     void resetFiltersForAllRequests();
     void resetFiltersForApprovals();
     void resetFiltersForOrganisation(const QString &name, qint64 id);
-    // Row actions: the request actions behind "more", the share sheet and the transition
-    // lozenge. The defaults only announce them.
+    // Row actions: the request actions behind "more" (only announced here), the share sheet
+    // and the transition lozenge (announced, then shown).
     virtual void openRequestActions(const RequestDataHolder &record);
     virtual void shareRequest(const RequestDataHolder &record);
     virtual void openTransition(const RequestDataHolder &record);

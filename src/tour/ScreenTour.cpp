@@ -20,7 +20,9 @@
 #include "form/fields/text/TextFieldView.h"
 #include "form/fields/text/TextViewView.h"
 #include "site/Common.h"
+#include "details/Comment.h"
 #include "details/CommentTextDocument.h"
+#include "details/CommonRequestActions.h"
 
 #include "AddonServiceRoutes.h"
 #include "FakeSite.h"
@@ -30,6 +32,7 @@
 #include "details/Details.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "details/DetailsNavigationController.h"
+#include "details/SharedWithActionSheet.h"
 #include "portals/CustomerServiceDeskPopUp.h"
 #include "portals/PortalSearchController.h"
 #include "portals/PortalSearchResults.h"
@@ -37,6 +40,7 @@
 #include "portals/RequestList.h"
 #include "portals/RequestTypesNavigationController.h"
 #include "portals/ServiceDeskPopUp.h"
+#include "ui/DefaultPopUp.h"
 #include "ui/ReadMoreTextView.h"
 #include "ui/SearchView.h"
 #include "ui/ScrollableSegmentedControl.h"
@@ -498,6 +502,7 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
             bar->setValue(bar->maximum());
             shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab, pending approval"));
             screen->scrollView->verticalScrollBar()->setValue(0);
+            requestActions(screen);
             screen->segmentController->setSelectedSegmentIndex(1);
             settle(300);
             shoot(QStringLiteral("Request details"), QStringLiteral("activities tab"));
@@ -510,6 +515,40 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
         navigation->dismiss(false);
         settle();
     }
+}
+
+void ScreenTour::requestActions(Details *screen)
+{
+    // The request's transitions, the comment screen of one (left without sending, so the
+    // tour's request keeps them), the share-with picker and the share sheet of its link.
+    const auto topAlert = [this] { return platform::AlertController::topAlert(window()); };
+    CommonRequestActions::loadTransitions(screen, screen->activityIndicatorView, screen->issueKey);
+    if (waitFor([topAlert] { return topAlert() && qobject_cast<DefaultPopUp *>(topAlert()->contentViewController()); }, 5000)) {
+        shoot(QStringLiteral("Transitions"), QStringLiteral("list of the request's transitions"));
+        auto *list = qobject_cast<DefaultPopUp *>(topAlert()->contentViewController());
+        list->didSelectRow(list->tableView(), {0, 1});
+        platform::NavigationController *navigation = screen->navigationController();
+        if (waitFor([navigation] { return qobject_cast<Comment *>(navigation->topViewController()) != nullptr; }, 3000)) {
+            shoot(QStringLiteral("Transition comment"), QStringLiteral("empty, placeholder shown"));
+            navigation->popViewController(false);
+            settle();
+        }
+    }
+    CommonRequestActions::showActionSheet(screen->issueKey, screen->activityIndicatorView, screen, {});
+    if (waitFor([topAlert] {
+            auto *picker = topAlert() ? qobject_cast<SharedWithActionSheet *>(topAlert()->contentViewController()) : nullptr;
+            return picker && !picker->isSearching() && !picker->rows().isEmpty();
+        }, 5000)) {
+        auto *picker = qobject_cast<SharedWithActionSheet *>(topAlert()->contentViewController());
+        picker->didSelectRow(picker->tableView(), {0, 0});
+        settle(300);
+        shoot(QStringLiteral("Share-with picker"), QStringLiteral("people and an organisation, one ticked"));
+    }
+    answerTopAlert();
+    CommonRequestActions::shareRequestLink(screen->issueKey, screen->portalId, screen);
+    if (waitFor([topAlert] { return topAlert() != nullptr; }, 3000))
+        shoot(QStringLiteral("Share sheet"), QStringLiteral("the request's link"));
+    answerTopAlert();
 }
 
 void ScreenTour::homeTab(platform::TabBarController *tabs)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppDelegate;
+class Details;
 class FLApplication;
 class QWidget;
 
@@ -78,6 +79,7 @@ private:
     void requestsTab(platform::TabBarController *tabs);
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
+    void requestActions(Details *screen);
     void requestTypes(platform::ViewController *presenter);
     void portalSearch(platform::ViewController *presenter);
     void comments(platform::ViewController *presenter);

@@ -1,0 +1,97 @@
+#include "details/Comment.h"
+
+#include "details/TransitionCommentOpener.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/KeyboardDismiss.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Style.h"
+#include "site/Bundle.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+
+} // namespace
+
+Comment::Comment(QObject *parent) : platform::ViewController(parent) {}
+
+QWidget *Comment::loadView()
+{
+    auto *view = new QWidget;
+    platform::Style::setRole(view, platform::Style::Role::Screen);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(16, 16, 16, 16);
+    textView_ = new QPlainTextEdit(view);
+    textView_->setObjectName(QStringLiteral("transitionComment"));
+    platform::Style::setRole(textView_, platform::Style::Role::Field);
+    // The placeholder is the field's own: it is never part of the text that is sent.
+    textView_->setPlaceholderText(text("addCommentTransitionPlaceHolder"));
+    textView_->setAccessibleName(text("addCommentTransitionPlaceHolder"));
+    textView_->setTabChangesFocus(true);
+    column->addWidget(textView_);
+    activityIndicatorView_ = new platform::ActivityIndicator(view);
+    activityIndicatorView_->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+    return view;
+}
+
+void Comment::viewDidLoad()
+{
+    platform::hideKeyboardWhenTappedAround(this);
+    barButton_ = new platform::BarButtonItem(text("done"), [this] { createTransition(); }, this);
+    barButton_->setAccessibleName(text("done"));
+    navigationItem()->setRightBarButtonItem(barButton_);
+    if (platform::NavigationController *navigation = navigationController()) {
+        const QColor header = platform::NamedColors::color(QStringLiteral("HeaderTextColor"));
+        navigation->navigationBar()->setTintColor(header);
+        navigation->navigationBar()->setTitleTextColor(header);
+    }
+}
+
+void Comment::createTransition()
+{
+    // One transition at a time: a second click while one is on its way sends nothing.
+    if (sending_)
+        return;
+    sending_ = true;
+    barButton_->setEnabled(false);
+    activityIndicatorView_->startAnimating();
+    const QString id = transitionName ? transitionName->id.value_or(QString()) : QString();
+    detailRequest_.performTransition(this, issueId, id, textView_->toPlainText())
+        .done(this, [this](const platform::Json &) { transitionSucceeded(); })
+        .catchError(this, [this](const HttpErrorHandler &) { transitionFailed(); });
+}
+
+void Comment::transitionSucceeded()
+{
+    sending_ = false;
+    activityIndicatorView_->stopAnimating();
+    barButton_->setEnabled(true);
+    platform::NavigationController *navigation = navigationController();
+    const QList<platform::ViewController *> stack = navigation ? navigation->viewControllers() : QList<platform::ViewController *>();
+    const int below = int(stack.indexOf(this)) - 1;
+    auto *opener = below >= 0 ? dynamic_cast<TransitionCommentOpener *>(stack.at(below)) : nullptr;
+    // Opened by anything else, the screen stays: nobody below would show the new status.
+    if (!opener)
+        return;
+    opener->transitionPerformed();
+    navigation->popViewController(true);
+}
+
+void Comment::transitionFailed()
+{
+    sending_ = false;
+    activityIndicatorView_->stopAnimating();
+    barButton_->setEnabled(true);
+    auto *alert = new platform::AlertController(text("errorInTransition"), QString());
+    alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+    present(alert, true);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "details/DetailApi.h"
+#include "platform/ui/ViewController.h"
+#include "site/DefaultDataHolder.h"
+
+#include <QString>
+
+#include <optional>
+
+class QPlainTextEdit;
+
+namespace platform {
+class ActivityIndicator;
+class BarButtonItem;
+} // namespace platform
+
+// Moves a request through one of its transitions with an optional comment. Done is off
+// while the transition is on its way, so a double click sends it once; on success the
+// screen below (a TransitionCommentOpener) is told and this screen pops, on failure the
+// typed text stays for another try.
+class Comment : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit Comment(QObject *parent = nullptr);
+
+    // Set by the opener before the screen is shown.
+    QString issueId;
+    std::optional<DefaultDataHolder> transitionName;
+
+    QPlainTextEdit *textView() const { return textView_; }
+    platform::BarButtonItem *barButton() const { return barButton_; }
+    platform::ActivityIndicator *activityIndicatorView() const { return activityIndicatorView_; }
+
+    // The Done action.
+    void createTransition();
+
+protected:
+    QWidget *loadView() override;
+    void viewDidLoad() override;
+
+private:
+    void transitionSucceeded();
+    void transitionFailed();
+
+    DetailApi detailRequest_;
+    QPlainTextEdit *textView_ = nullptr;
+    platform::BarButtonItem *barButton_ = nullptr;
+    platform::ActivityIndicator *activityIndicatorView_ = nullptr;
+    bool sending_ = false;
+};

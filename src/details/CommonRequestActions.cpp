@@ -1,0 +1,273 @@
+#include "details/CommonRequestActions.h"
+
+#include "details/Comment.h"
+#include "details/DetailApi.h"
+#include "details/SharedWithActionSheet.h"
+#include "platform/core/UrlBuilder.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "site/Bundle.h"
+#include "ui/DefaultPopUp.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace {
+
+using platform::AlertController;
+using platform::Json;
+
+const QString kTransitionKey = QStringLiteral("js-trigger-customer-transition");
+const QString kOrganisation = QStringLiteral("ORGANISATION");
+
+QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+
+CommonRequestActions::MailOpener &mailOpener()
+{
+    static CommonRequestActions::MailOpener current;
+    return current;
+}
+
+bool canMail()
+{
+    return mailOpener() || platform::MailComposer().canSendMail();
+}
+
+bool openMail(const platform::MailComposer::Mail &mail)
+{
+    if (mailOpener())
+        return mailOpener()(mail);
+    return platform::MailComposer().send(mail);
+}
+
+Comment *newCommentScreen()
+{
+    platform::Application *app = platform::Application::instance();
+    Comment *screen = app && app->screens().containsScreen(QStringLiteral("comment"))
+                          ? app->screens().instantiateAs<Comment>(QStringLiteral("comment"))
+                          : nullptr;
+    return screen ? screen : new Comment;
+}
+
+} // namespace
+
+RestPromise CommonRequestActions::getTransitions(QObject *context, const QString &issueKey)
+{
+    return DetailApi().getTransitions(context, issueKey);
+}
+
+void CommonRequestActions::loadTransitions(platform::ViewController *presenter, platform::ActivityIndicator *indicator,
+                                           const QString &issueKey)
+{
+    if (!presenter)
+        return;
+    if (indicator)
+        indicator->startAnimating();
+    QPointer<platform::ActivityIndicator> spinner(indicator);
+    const Completion stop = [spinner](bool) {
+        if (spinner)
+            spinner->stopAnimating();
+    };
+    getTransitions(presenter, issueKey)
+        .done(presenter, [presenter, issueKey, stop](const Json &transitions) {
+            showTransitionPicker(transitions, issueKey, presenter, stop);
+        })
+        .catchError(presenter, [presenter, stop](const HttpErrorHandler &error) { showErrorAlert(error, presenter, stop); });
+}
+
+QList<DefaultDataHolder> CommonRequestActions::transitionRows(const Json &transitions)
+{
+    QList<DefaultDataHolder> rows;
+    const Json values = transitions["values"];
+    if (!values.isArray())
+        return rows;
+    for (const Json &value : values.elements()) {
+        DefaultDataHolder row;
+        row.key = kTransitionKey;
+        row.id = value["id"].string();
+        row.name = value["name"].string();
+        rows.append(row);
+    }
+    return rows;
+}
+
+void CommonRequestActions::showTransitionPicker(const Json &transitions, const QString &issueKey,
+                                                platform::ViewController *presenter, Completion completion)
+{
+    const QList<DefaultDataHolder> rows = transitionRows(transitions);
+    if (rows.isEmpty()) {
+        presentAlert(presenter, text("noTransition"), QString());
+        if (completion)
+            completion(false);
+        return;
+    }
+    auto *alert = new AlertController(QString(), QString(),
+                                      platform::Device::isPhone() ? AlertController::Style::ActionSheet
+                                                                  : AlertController::Style::Alert);
+    QPointer<AlertController> shown(alert);
+    QPointer<platform::ViewController> opener(presenter);
+    alert->setContentViewController(new DefaultPopUp(rows, [shown, opener, issueKey](const std::optional<DefaultDataHolder> &row) {
+        if (row && opener)
+            openTransitionComment(*row, shown, issueKey, opener);
+    }));
+    alert->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+    if (presenter)
+        presenter->present(alert, true);
+    if (completion)
+        completion(true);
+}
+
+void CommonRequestActions::openTransitionComment(const DefaultDataHolder &row, AlertController *alert,
+                                                 const QString &issueKey, platform::ViewController *presenter)
+{
+    if (alert)
+        alert->dismiss(true);
+    platform::NavigationController *navigation = presenter ? presenter->navigationController() : nullptr;
+    if (!navigation)
+        return;
+    Comment *comment = newCommentScreen();
+    comment->issueId = issueKey;
+    comment->transitionName = row;
+    comment->navigationItem()->setTitle(row.name.value_or(QString()));
+    navigation->pushViewController(comment, true);
+}
+
+void CommonRequestActions::showErrorAlert(const std::optional<HttpErrorHandler> &error,
+                                          platform::ViewController *presenter, Completion completion)
+{
+    bool parsed = false;
+    const Json body = error && error->json && !error->json->isEmpty() ? error->bodyJson(&parsed) : Json();
+    if (parsed) {
+        QString message;
+        const auto append = [&message](const Json &value) {
+            if (value.isString())
+                message += u'\n' + value.stringValue();
+        };
+        if (body.isArray()) {
+            for (const Json &element : body.elements())
+                append(element);
+        } else if (body.isObject()) {
+            for (const auto &member : body.members())
+                append(member.second);
+        }
+        presentAlert(presenter, text("error"), message);
+    } else {
+        // A body that is no JSON (a proxy's HTML page) says nothing the user could read:
+        // the status says what it can.
+        const int status = error ? error->statusCode.value_or(0) : 0;
+        const char *title = status == 403 ? "noPermission" : status == 401 ? "unAuthorizedError" : "unableToConnect";
+        presentAlert(presenter, text(title), QString());
+    }
+    if (completion)
+        completion(false);
+}
+
+QString CommonRequestActions::shareText(const QString &issueKey)
+{
+    return text("shareIssue") + u' ' + issueKey + u' ';
+}
+
+QString CommonRequestActions::shareLink(const QString &issueKey, const QString &portalId)
+{
+    const QString site = DetailApi().siteAddress();
+    if (site.trimmed().isEmpty())
+        return {};
+    return QString::fromUtf8(platform::UrlBuilder(site)
+                                 .segments({QStringLiteral("servicedesk"), QStringLiteral("customer"),
+                                            QStringLiteral("portal"), portalId, issueKey})
+                                 .build()
+                                 .toEncoded());
+}
+
+void CommonRequestActions::setMailOpener(MailOpener opener) { mailOpener() = std::move(opener); }
+
+void CommonRequestActions::shareRequestLink(const QString &issueKey, const QString &portalId,
+                                            platform::ViewController *presenter)
+{
+    if (!presenter)
+        return;
+    const QString link = shareLink(issueKey, portalId);
+    const QString intro = shareText(issueKey);
+    auto *sheet = new AlertController(intro.trimmed(), link, AlertController::Style::ActionSheet);
+    sheet->addAction(text("copyLink"), platform::AlertAction::Style::Default, [link](platform::AlertAction *) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(link);
+    });
+    if (canMail()) {
+        QPointer<platform::ViewController> opener(presenter);
+        sheet->addAction(text("email"), platform::AlertAction::Style::Default,
+                         [intro, link, opener](platform::AlertAction *) {
+            platform::MailComposer::Mail mail;
+            mail.subject = intro.trimmed();
+            mail.body = intro + link;
+            if (!openMail(mail) && opener)
+                presentAlert(opener, text("nomailservice"), QString());
+        });
+    }
+    sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+    presenter->present(sheet, true);
+}
+
+void CommonRequestActions::showActionSheet(const QString &issueKey, platform::ActivityIndicator *indicator,
+                                           platform::ViewController *presenter, Report completion)
+{
+    if (!presenter)
+        return;
+    auto *sheet = new AlertController(QString(), QString(), AlertController::Style::ActionSheet);
+    QPointer<platform::ActivityIndicator> spinner(indicator);
+    SharedWithActionSheet::setSharedWithActionSheet(
+        sheet, issueKey, [issueKey, spinner, completion](const QList<UserPickerDataHolder> &chosen) {
+            submitSharedWith(chosen, issueKey, spinner, completion);
+        });
+    sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+    presenter->present(sheet, true);
+}
+
+void CommonRequestActions::submitSharedWith(const QList<UserPickerDataHolder> &chosen, const QString &issueKey,
+                                            platform::ActivityIndicator *indicator, Report completion)
+{
+    QStringList people;
+    QStringList organisations;
+    for (const UserPickerDataHolder &entry : chosen) {
+        if (!entry.Id)
+            continue;
+        (entry.anyObject == kOrganisation ? organisations : people).append(*entry.Id);
+    }
+    if (indicator)
+        indicator->startAnimating();
+    QPointer<platform::ActivityIndicator> spinner(indicator);
+    // The answer outlives the sheet, which closes at once; the application carries it.
+    QObject *context = QCoreApplication::instance();
+    DetailApi()
+        .shareRequest(context, people, organisations, issueKey)
+        // Any success is done: the site answers an accepted share with an empty 204.
+        .done(context, [spinner, completion](const Json &) { finish(spinner, completion, true, std::nullopt); })
+        .catchError(context, [spinner, completion](const HttpErrorHandler &error) {
+            finish(spinner, completion, false, error);
+        });
+}
+
+void CommonRequestActions::finish(platform::ActivityIndicator *indicator, const Report &completion, bool done,
+                                  const std::optional<HttpErrorHandler> &error)
+{
+    if (indicator)
+        indicator->stopAnimating();
+    if (completion)
+        completion(done, error);
+}
+
+void CommonRequestActions::presentAlert(platform::ViewController *presenter, const QString &title,
+                                        const QString &message)
+{
+    if (!presenter)
+        return;
+    auto *alert = new AlertController(title, message);
+    alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+    presenter->present(alert, true);
+}
