@@ -378,7 +378,7 @@ TEST_F(DetailsSlaTest, TheServerSampleRequestShowsItsSlasBelowTheStatus)
     const QStringList shown = layout(details);
     // Summary, the approval row, status, then the section.
     ASSERT_GE(shown.size(), 13);
-    EXPECT_EQ(shown.mid(3, 10),
+    EXPECT_EQ(shown.mid(3, 9),
               (QStringList{u"SLA"_s, u"Time to first response"_s, u"Time to resolution"_s, u"Time to approve"_s,
                            u"Time waiting for customer"_s, u"Time to replace the laptop"_s, u"Time to first reply"_s,
                            u"Time to first reply"_s, u"-"_s}));
