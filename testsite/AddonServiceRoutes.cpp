@@ -137,6 +137,29 @@ Reply bundledFields(const FakeSite &site, const RecordedRequest &request)
     return Reply::json(text);
 }
 
+Reply requestDetailsPanelData(const FakeSite &site, const RecordedRequest &request)
+{
+    if (!authorised(request))
+        return message("A JWT authorization is required.", 401);
+    const std::string id = queryValue(request, "requestId");
+    if (!isSampleName(id) || queryValue(request, "requestTypeId").empty() || queryValue(request, "projectId").empty())
+        return message("requestId, requestTypeId and projectId are required.", 400);
+    return sample(site, "request-details-panel-" + id, request, "[]");
+}
+
+Reply requestDetailsFormsConfig(const FakeSite &site, const RecordedRequest &request)
+{
+    if (!authorised(request))
+        return message("A JWT authorization is required.", 401);
+    // <project>/requestType/<type>/dynamic-forms-config
+    const std::vector<std::string> s =
+        segmentsAfter(request, std::string(AddonServiceRoutes::kFormsServicePath) + "/request-details/project/");
+    if (s.size() != 4 || s[1] != "requestType" || s[3] != "dynamic-forms-config" || !isSampleName(s[0])
+        || !isSampleName(s[2]))
+        return message("Unknown project or request type.", 404);
+    return sample(site, "request-details-forms-config-" + s[0] + "-" + s[2], request, R"({"configuration":{"fields":[]}})");
+}
+
 Reply dataFeedCreatePage(const RecordedRequest &)
 {
     return Reply::html(std::string("<!DOCTYPE html><html><head><title>Data feed</title>"
@@ -160,6 +183,10 @@ void AddonServiceRoutes::install(FakeSite &site)
     site.routePrefix("GET", forms + "/translations/servicedesk/",
                      [s](const RecordedRequest &r) { return translations(*s, r); });
     site.routePrefix("GET", forms + "/bundled-fields/", [s](const RecordedRequest &r) { return bundledFields(*s, r); });
+    site.route("GET", forms + "/customer-portal/request-details-right-panel-data",
+               [s](const RecordedRequest &r) { return requestDetailsPanelData(*s, r); });
+    site.routePrefix("GET", forms + "/request-details/project/",
+                     [s](const RecordedRequest &r) { return requestDetailsFormsConfig(*s, r); });
     site.route("GET", kDataFeedCreatePage, dataFeedCreatePage);
 }
 

@@ -10,7 +10,8 @@ class FakeSite;
 //   - the data-feed add-on's items configuration of a project's request type, and its page
 //     of the create form whose <meta name="jwtToken"> holds the token "abc";
 //   - the extender add-on's dynamic forms, request createmeta, translations and bundled
-//     fields.
+//     fields, and for a request's page its right-panel data (the request's SLAs) and the
+//     dynamic-forms configuration of the request's type.
 // The answers come from the data folder (addon/*.json). Every call needs the header
 // "authorization: JWT <token>" with a token; without one the services answer 401.
 class AddonServiceRoutes {

@@ -93,14 +93,17 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
             if (!text.empty())
                 answer["xsrfToken"] = RequestCreateRoutes::kXsrfToken;
         } else if (name == "portalWebFragments") {
-            // The panels of one portal's create page of a request type, where the add-ons put
-            // theirs; every other page has the site's plain fragments.
+            // The panels of one portal's create page of a request type, or of one request's
+            // page, where the add-ons put theirs; every other page has the site's plain fragments.
             const std::string portal = body["options"].is_object() && body["options"].contains("portalId")
                                                && body["options"]["portalId"].is_string()
                                            ? body["options"]["portalId"].get<std::string>()
                                            : std::string();
             const std::string type = optionText(body, "reqCreate", "id");
-            if (isModelName(portal) && isModelName(type))
+            const std::string viewed = optionText(body, "reqDetails", "key");
+            if (optionText(body, "portalWebFragments", "portalPage") == "VIEW_REQUEST" && isModelName(viewed))
+                text = site.dataFor("models/portalWebFragments-view-" + viewed, request);
+            else if (isModelName(portal) && isModelName(type))
                 text = site.dataFor("models/portalWebFragments-" + portal + "-" + type, request);
             if (text.empty())
                 text = site.dataFor("models/portalWebFragments", request);

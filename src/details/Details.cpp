@@ -445,8 +445,8 @@ void Details::loadDetails(bool showSpinner)
                                       requestApi.getRequestAttachments(this, issueKey)};
     RestPromise::allSettled(calls).done(
         this, [this, load](const QList<platform::Settled<Json, HttpErrorHandler>> &results) {
-            handleDetailResponses(load, results);
-            finishLoading(load);
+            if (!handleDetailResponses(load, results))
+                finishLoading(load);
         });
 }
 
@@ -466,13 +466,14 @@ void Details::finishLoading(const LoadTicket &load)
     }
 }
 
-void Details::handleDetailResponses(const LoadTicket &load,
+bool Details::handleDetailResponses(const LoadTicket &load,
                                     const QList<platform::Settled<Json, HttpErrorHandler>> &results)
 {
     // A newer load owns the screen now.
     if (!isCurrentLoad(load))
-        return;
-    Common::splitResolvedResults(results, [this, load](const Common::ResolvedPairs &pairs) {
+        return false;
+    bool handedOn = false;
+    Common::splitResolvedResults(results, [this, load, &handedOn](const Common::ResolvedPairs &pairs) {
         const Json &models = pairs[0].json;
         const std::optional<HttpErrorHandler> &failure = pairs[0].error;
         const Json &insight = pairs[1].json;
@@ -492,6 +493,7 @@ void Details::handleDetailResponses(const LoadTicket &load,
             const Json portal = models["portal"];
             requestTypeId = decimalText(issue["requestTypeId"]);
             const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+            handedOn = true;
             if (Common::isCloudSite(site)) {
                 parseRequestActions(reqDetails, false);
                 fillSections(load, issue, approvals, models, request, insight, reporter, portal, attachments);
@@ -500,8 +502,10 @@ void Details::handleDetailResponses(const LoadTicket &load,
             const QString projectId = decimalText(portal["projectId"]);
             auto continueAfterEditConfig = [this, load, reqDetails, issue, approvals, models, request, insight,
                                             reporter, portal, attachments](const std::optional<Json> &config) {
-                if (!isCurrentLoad(load))
+                if (!isCurrentLoad(load)) {
+                    finishLoading(load);
                     return;
+                }
                 parseRequestActions(reqDetails, config && !config->isEmpty());
                 fillSections(load, issue, approvals, models, request, insight, reporter, portal, attachments);
             };
@@ -526,6 +530,7 @@ void Details::handleDetailResponses(const LoadTicket &load,
         }
         showErrorState(*failure->statusCode);
     });
+    return handedOn;
 }
 
 void Details::fillSections(const LoadTicket &load, const Json &issue, const Json &approvals, const Json &models,
@@ -646,18 +651,4 @@ void Details::parseRequestActions(const Json &reqDetails, bool canEdit)
 {
     Q_UNUSED(reqDetails)
     Q_UNUSED(canEdit)
-}
-
-void Details::loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue, bool approvalRowShown)
-{
-    Q_UNUSED(models)
-    Q_UNUSED(issue)
-    Q_UNUSED(approvalRowShown)
-    finishLoading(load);
-}
-
-void Details::loadSlaPanel(const Json &models, bool approvalRowShown)
-{
-    Q_UNUSED(models)
-    Q_UNUSED(approvalRowShown)
 }

@@ -2,6 +2,7 @@
 
 #include "details/DetailApi.h"
 #include "details/TransitionCommentOpener.h"
+#include "form/screen/AddonCloudApi.h"
 #include "platform/core/Json.h"
 #include "platform/core/Promise.h"
 #include "platform/ui/AttributedString.h"
@@ -53,6 +54,8 @@ public:
         int generation = 0;
         bool showSpinner = true;
         bool finished = false;
+        // Add-on chains of the load still running (the walk over the panels counts as one).
+        int openPanelChains = 0;
     };
     using LoadTicket = std::shared_ptr<Load>;
 
@@ -89,6 +92,7 @@ public:
 
     // REST clients and services.
     DetailApi requestApi;
+    AddonCloudApi addonApi;
     CommonRestApi modelApiFunc;
     Common common;
     CommonErrors *errorsInCommon = nullptr;
@@ -158,6 +162,23 @@ public:
     // The number of the newest load (0 before the first).
     int loadGeneration() const { return generation_; }
 
+    // The SLA section from the extender's right-panel items (those keyed "sla"), placed below
+    // the status row: one row per SLA with a running cycle, else one per completed cycle.
+    void addSlaSection(const QList<platform::Json> &panelItems, bool approvalRowShown);
+    // Rows of an SLA inserted at index, each row above the one before; the number inserted.
+    int addCompletedSlaRows(const QList<platform::Json> &cycles, const QString &slaName, int index);
+    int addOngoingSlaRow(const platform::Json &cycle, const QString &slaName, int index);
+    // The extender's two answers of a request (right-panel data, then dynamic-forms
+    // configuration), each a value or a failure: the SLAs, then the extender's fields.
+    void handleExtenderPanelData(const LoadTicket &load,
+                                 const QList<platform::Settled<platform::Json, HttpErrorHandler>> &results,
+                                 bool approvalRowShown, const QString &token, const QString &projectId,
+                                 const QString &issueTypeId);
+    // Ends one add-on chain of the load; the last one ends the load's indicator.
+    void endPanelChain(const LoadTicket &load);
+    // The text between marker and the next double quote; nothing without both.
+    static std::optional<QString> quotedValueAfter(const std::optional<QString> &html, const QString &marker);
+
     // What a status page shows (for tests and the tour).
     QString statusMessage() const;
 
@@ -183,10 +204,18 @@ protected:
                                const platform::Json &attachments);
     virtual void renderPendingApprovals(const platform::Json &approvals);
     virtual void renderActivityStream();
-    // Calls finishLoading(load) once its own calls have settled.
+    // The cloud add-on panels of the request; calls finishLoading(load) once the chains of
+    // the panels it took have ended, at once when it took none.
     virtual void loadExtenderPanels(const LoadTicket &load, const platform::Json &models, const platform::Json &issue,
                                     bool approvalRowShown);
+    // The SLAs of a server site's SLA panel.
     virtual void loadSlaPanel(const platform::Json &models, bool approvalRowShown);
+    // The data-feed panel's values, read with the token of the panel's page; calls
+    // endPanelChain(load) once done.
+    virtual void loadDataFeedValues(const LoadTicket &load, const QString &pageURL);
+    // The extender's own fields of the request, as its dynamic-forms configuration lists them.
+    virtual void loadExtenderFields(const LoadTicket &load, const platform::Json &configuration, const QString &token,
+                                    const QString &projectId, const QString &issueTypeId);
     // The chosen row of the actions sheet.
     virtual void handleActionSheetChoice(const DefaultDataHolder &choice);
     // The tap on the status row: the request's transitions.
@@ -200,7 +229,8 @@ private:
     void setupSegmentedControl();
     void setupNavigationBar();
     void applyBottomSpace(int space);
-    void handleDetailResponses(const LoadTicket &load, const QList<platform::Settled<platform::Json, HttpErrorHandler>> &results);
+    // False when the load ends here, without handing its sections on.
+    bool handleDetailResponses(const LoadTicket &load, const QList<platform::Settled<platform::Json, HttpErrorHandler>> &results);
     void fillSections(const LoadTicket &load, const platform::Json &issue, const platform::Json &approvals,
                       const platform::Json &models, const platform::Json &request, const platform::Json &insight,
                       const platform::Json &reporter, const platform::Json &portal, const platform::Json &attachments);
@@ -211,6 +241,8 @@ private:
     void handleReloginResult(bool signedIn);
     void signOut();
     bool isCloud() const;
+    void insertSlaSection(const QList<platform::Json> &slas, bool approvalRowShown, const char *ongoingKey,
+                          const char *completedKey);
     void addFieldRows(const DetailScreenContent &record, const platform::Json &request, const platform::Json &issue);
     void addDescriptionRow(const platform::Json &description, const QString &title, const platform::Json &request,
                            const platform::Json &issue);

@@ -1,6 +1,7 @@
 #include "details/SlaView.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ViewLayer.h"
 
 #include "ui_SlaView.h"
 
@@ -17,6 +18,10 @@ SlaView::SlaView(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::Sl
     ui_->slaName->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14));
     ui_->slaGoalDuration->setFont(platform::Fonts::systemFont(12));
     ui_->slaRemainingTime->setFont(platform::Fonts::named(QStringLiteral("Montserrat-SemiBold"), 14));
+    // Room around the time for the band a breached cycle puts behind it.
+    ui_->slaRemainingTime->setContentsMargins(6, 2, 6, 2);
+    platform::ViewLayer::setCornerRadius(ui_->slaBackgroundView, 6);
+    platform::ViewLayer::setMaskToBounds(ui_->slaBackgroundView, true);
 }
 
 SlaView::~SlaView() = default;

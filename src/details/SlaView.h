@@ -10,8 +10,8 @@ namespace Ui {
 class SlaView;
 }
 
-// One cycle of one SLA of a request: name, goal, remaining or elapsed time, state icon and
-// background. The request screen fills every element; the row has no behaviour of its own.
+// One cycle of one SLA of a request: its state picture on a coloured badge, name, goal and
+// the time left. The request screen fills every element; the row has no behaviour of its own.
 class SlaView : public QWidget {
     Q_OBJECT
 public:

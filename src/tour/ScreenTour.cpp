@@ -33,6 +33,8 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "details/DetailsNavigationController.h"
 #include "details/SharedWithActionSheet.h"
+#include "details/SlaView.h"
+#include "platform/ui/StackView.h"
 #include "portals/CustomerServiceDeskPopUp.h"
 #include "portals/PortalSearchController.h"
 #include "portals/PortalSearchResults.h"
@@ -496,6 +498,15 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
             shoot(QStringLiteral("Request details"), QStringLiteral("comment entry"));
         } else if (filled) {
             shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab"));
+            QWidget *lastSla = nullptr;
+            for (QWidget *row : screen->detailStackView->arrangedSubviews())
+                if (qobject_cast<SlaView *>(row))
+                    lastSla = row;
+            if (lastSla) {
+                screen->scrollView->ensureWidgetVisible(lastSla, 0, 0);
+                settle(100);
+                shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab, SLAs of each state"));
+            }
             QScrollBar *bar = screen->scrollView->verticalScrollBar();
             bar->setValue(bar->maximum() / 2);
             shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab, field values"));

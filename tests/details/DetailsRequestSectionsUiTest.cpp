@@ -452,8 +452,9 @@ TEST_F(DetailsRequestPageTest, TheFilledPageOfTheSampleRequest)
     RenderingDetails *details = load(QStringLiteral("DESK-1"));
     EXPECT_EQ(rows(details),
               QStringList({text("summary") + u": Laptop does not start"_s, u"approvalAction"_s,
-                           text("status") + u": Waiting for support"_s,
-                           text("creator") + u": Demo Customer"_s, text("serviceDesk") + u": Demo Desk"_s,
+                           text("status") + u": Waiting for support"_s, u"sectionTitle"_s, u"slaView"_s,
+                           u"slaView"_s, u"slaView"_s, u"slaView"_s, u"slaView"_s, u"slaView"_s, u"slaView"_s,
+                           u"separator"_s, text("creator") + u": Demo Customer"_s, text("serviceDesk") + u": Demo Desk"_s,
                            text("requestType") + u": Hardware problem"_s, text("date") + u": 01/Dec/26 9:30 AM"_s,
                            u"chips "_s + text("sharedWith") + u": Ann Lee,Bob Stone (2 shown)"_s,
                            u"chips "_s + text("organization") + u": Demo Corp (1 shown)"_s, u"web Description"_s,

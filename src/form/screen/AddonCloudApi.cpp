@@ -111,3 +111,28 @@ RestPromise AddonCloudApi::getBundledFields(QObject *context, const QString &bun
                          .build();
     return send(cloudCall(context, url, QStringLiteral("Get Bundled Fields :")), base, token);
 }
+
+RestPromise AddonCloudApi::getRequestDetailsPanelData(QObject *context, const QString &requestId,
+                                                      const QString &requestTypeId, const QString &projectId,
+                                                      const QString &token) const
+{
+    const QString base = formsService();
+    const QUrl url = UrlBuilder(base)
+                         .segments({QStringLiteral("customer-portal"), QStringLiteral("request-details-right-panel-data")})
+                         .query(QStringLiteral("requestId"), requestId)
+                         .query(QStringLiteral("requestTypeId"), requestTypeId)
+                         .query(QStringLiteral("projectId"), projectId)
+                         .build();
+    return send(cloudCall(context, url, QStringLiteral("Get Request Details Panel Data :")), base, token);
+}
+
+RestPromise AddonCloudApi::getRequestDetailsFormsConfig(QObject *context, const QString &projectId,
+                                                        const QString &requestTypeId, const QString &token) const
+{
+    const QString base = formsService();
+    const QUrl url = UrlBuilder(base)
+                         .segments({QStringLiteral("request-details"), QStringLiteral("project"), projectId,
+                                    QStringLiteral("requestType"), requestTypeId, QStringLiteral("dynamic-forms-config")})
+                         .build();
+    return send(cloudCall(context, url, QStringLiteral("Get Request Details Forms Config :")), base, token);
+}

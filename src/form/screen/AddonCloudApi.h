@@ -9,7 +9,8 @@ class QObject;
 // The add-ons' own cloud services that keep part of a cloud form: the data-feed add-on's
 // items configuration (base address: the setting nFeedCloudServiceURL) and the extender
 // add-on's dynamic forms, create metadata, translations and bundled fields (the setting
-// formsCloudServiceURL). Each call sends one header, "authorization: JWT <token>", also for
+// formsCloudServiceURL), and on the request screen the extender's right-panel data (its SLAs
+// among them) and dynamic-forms configuration of a request. Each call sends one header, "authorization: JWT <token>", also for
 // an empty token. Ids and the locale go in as encoded path segments and query values, so
 // none of them can change which resource is asked for.
 class AddonCloudApi : public RestApi {
@@ -30,6 +31,14 @@ public:
     // GET <forms>/bundled-fields/<bundle>?projectId=<project>.
     RestPromise getBundledFields(QObject *context, const QString &bundleId, const QString &projectId,
                                  const QString &token) const;
+
+    // GET <forms>/customer-portal/request-details-right-panel-data?requestId=<request>
+    //     &requestTypeId=<type>&projectId=<project>.
+    RestPromise getRequestDetailsPanelData(QObject *context, const QString &requestId, const QString &requestTypeId,
+                                           const QString &projectId, const QString &token) const;
+    // GET <forms>/request-details/project/<project>/requestType/<type>/dynamic-forms-config.
+    RestPromise getRequestDetailsFormsConfig(QObject *context, const QString &projectId, const QString &requestTypeId,
+                                             const QString &token) const;
 
     // The base addresses as the settings hold them now.
     static QString dataFeedService();

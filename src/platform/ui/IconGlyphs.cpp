@@ -79,6 +79,7 @@ constexpr Glyph kGlyphs[] = {
     {u"play", 0xF04B, 0x25B6},
     {u"play-symbol", 0xF04B, 0x25B6},
     {u"paused", 0xF04B, 0x25B6},
+    {u"sla-paused", 0xF04C, 0x23F8},          // an SLA whose clock stands still
     {u"playing", 0xF04C, 0x23F8},
     {u"playback-pause", 0xF04C, 0x23F8},
     {u"subscribe", 0xF0F3, 0x266A},            // bell

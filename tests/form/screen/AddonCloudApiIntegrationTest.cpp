@@ -87,6 +87,33 @@ TEST_F(AddonCloudApiIntegrationTest, EachCallAsksItsServiceWithTheTokenAndEncode
         {"bundled fields",
          [&] { return api.getBundledFields(&context, QStringLiteral("12"), QStringLiteral("10000"), QStringLiteral("xyz")); },
          "/forms-service/bundled-fields/12?projectId=10000", "JWT xyz"},
+        {"a request's panel data",
+         [&] {
+             return api.getRequestDetailsPanelData(&context, QStringLiteral("10010"), QStringLiteral("25"),
+                                                   QStringLiteral("10000"), QStringLiteral("abc"));
+         },
+         "/forms-service/customer-portal/request-details-right-panel-data?requestId=10010&requestTypeId=25&projectId=10000",
+         "JWT abc"},
+        {"ids in the panel-data query cannot add keys",
+         [&] {
+             return api.getRequestDetailsPanelData(&context, QStringLiteral("1&projectId=2"), QStringLiteral("25"),
+                                                   QStringLiteral("R&D"), QStringLiteral("abc"));
+         },
+         "/forms-service/customer-portal/request-details-right-panel-data?requestId=1%26projectId%3D2&requestTypeId=25"
+         "&projectId=R%26D",
+         "JWT abc"},
+        {"a request type's forms configuration on the request screen",
+         [&] {
+             return api.getRequestDetailsFormsConfig(&context, QStringLiteral("10000"), QStringLiteral("25"),
+                                                     QStringLiteral("abc"));
+         },
+         "/forms-service/request-details/project/10000/requestType/25/dynamic-forms-config", "JWT abc"},
+        {"a type id that would climb out of its segment",
+         [&] {
+             return api.getRequestDetailsFormsConfig(&context, QStringLiteral("10000"), QStringLiteral("../x"),
+                                                     QStringLiteral("abc"));
+         },
+         "/forms-service/request-details/project/10000/requestType/..%2Fx/dynamic-forms-config", "JWT abc"},
         // "JWT " goes out; the site reads the value without its trailing blank, as HTTP has it.
         {"an empty token is still sent",
          [&] { return api.getDynamicForms(&context, QStringLiteral("10000"), QStringLiteral("5"), QString()); },
