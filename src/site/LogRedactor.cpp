@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 namespace {
@@ -72,6 +74,28 @@ const std::vector<Rule> &rules()
     return all;
 }
 
+// Cleans a copy in place, member by member: rebuilding an object key by key would search its
+// members for every key, which takes minutes on an answer of a hundred thousand members.
+void redactTree(nlohmann::ordered_json &node)
+{
+    if (node.is_string()) {
+        const std::string &text = node.get_ref<const std::string &>();
+        const QByteArray redacted = LogRedactor::redactText(QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8();
+        node = std::string(redacted.constData(), size_t(redacted.size()));
+    } else if (node.is_array()) {
+        for (nlohmann::ordered_json &element : node)
+            redactTree(element);
+    } else if (node.is_object()) {
+        const std::string mask = LogRedactor::mask().toStdString();
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (LogRedactor::isSecretName(QString::fromStdString(it.key())))
+                it.value() = mask;
+            else
+                redactTree(it.value());
+        }
+    }
+}
+
 } // namespace
 
 bool LogRedactor::isSecretName(QStringView name)
@@ -132,25 +156,9 @@ QVariant LogRedactor::redactVariant(const QVariant &value)
 
 platform::Json LogRedactor::redactJson(const platform::Json &value)
 {
-    using platform::Json;
-    switch (value.type()) {
-    case Json::Type::String:
-        return Json(redactText(value.stringValue()));
-    case Json::Type::Array: {
-        Json out = Json::array();
-        for (const Json &element : value.elements())
-            out.append(redactJson(element));
-        return out;
-    }
-    case Json::Type::Object: {
-        Json out = Json::object();
-        for (const auto &[key, member] : value.members())
-            out.set(key, isSecretName(key) ? Json(mask()) : redactJson(member));
-        return out;
-    }
-    default:
-        return value;
-    }
+    nlohmann::ordered_json tree = value.raw();
+    redactTree(tree);
+    return platform::Json(std::move(tree));
 }
 
 platform::HttpHeaders LogRedactor::redactHeaders(const platform::HttpHeaders &headers)
