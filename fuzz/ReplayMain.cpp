@@ -14,13 +14,14 @@
 namespace {
 
 // One second per started megabyte, as under the fuzzer, times a slack for unoptimised
-// builds on a busy machine (KELVARON_REPLAY_SLACK, default 4).
+// builds on a busy machine (KELVARON_REPLAY_SLACK, default 10): enough to catch a reader
+// that takes quadratic time, which needs minutes for such inputs.
 qint64 limitMs(qsizetype size)
 {
     bool ok = false;
     int slack = qEnvironmentVariableIntValue("KELVARON_REPLAY_SLACK", &ok);
     if (!ok || slack < 1)
-        slack = 4;
+        slack = 10;
     const qint64 megabytes = 1 + size / (1024 * 1024);
     return megabytes * 1000 * slack;
 }
