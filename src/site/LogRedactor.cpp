@@ -42,8 +42,10 @@ const std::vector<Rule> &rules()
         r.push_back({re(QStringLiteral(R"((?<![\w"'\-])((?:set-cookie|cookie|proxy-authorization|authorization)[ \t]*+:[ \t]*+)(?!%1)[^\r\n]*)")
                             .arg(QRegularExpression::escape(m))),
                      QStringLiteral("\\1") + m});
-        // JSON: "name": "value", "name": 123, "name": [ ... ].
-        r.push_back({re(QStringLiteral(R"(("%1"\s*:\s*")(?:[^"\\]|\\.)*("))").arg(kKey)),
+        // JSON: "name": "value", "name": 123, "name": [ ... ]. A JSON text never holds a
+        // raw line break: a value left unclosed must not swallow the lines after it, and
+        // with them the opening quote of a secret's name.
+        r.push_back({re(QStringLiteral(R"(("%1"\s*:\s*")(?:[^"\\\r\n]|\\.)*("))").arg(kKey)),
                      QStringLiteral("\\1") + m + QStringLiteral("\\2")});
         r.push_back({re(QStringLiteral(R"(("%1"\s*:\s*)\[[^\]]*\])").arg(kKey)), QStringLiteral("\\1\"") + m + u'"'});
         r.push_back({re(QStringLiteral(R"(("%1"\s*:\s*)(?!["\[{])[^\s,}\]]+)").arg(kKey)),
