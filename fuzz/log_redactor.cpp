@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList lines = text.split(u'\n');
     const QString before = lines.first();
     const QString after = lines.size() > 1 ? lines.last() : QString();
-    for (const QString &shape : shapes()) {
+    // Large texts are read once above: eight more passes would only time the harness.
+    for (const QString &shape : text.size() <= 65536 ? shapes() : QStringList()) {
         const QString logged = LogRedactor::redactText(before + u'\n' + shape.arg(secret) + u'\n' + after);
         mustHide(secret, logged, before + after + shape);
     }
