@@ -1,5 +1,7 @@
 #include "site/DateFormatter.h"
 
+#include <algorithm>
+
 namespace {
 const QString kOffsetLetters = QStringLiteral("ZZ");
 } // namespace
@@ -44,9 +46,14 @@ std::optional<QDateTime> DateFormatter::date(const QString &text) const
         bool hoursOk = false, minutesOk = false;
         const int hours = offset.mid(1, 2).toInt(&hoursOk);
         const int minutes = offset.mid(3, 2).toInt(&minutesOk);
-        if ((offset[0] != QLatin1Char('+') && offset[0] != QLatin1Char('-')) || !hoursOk || !minutesOk)
+        const bool digits = std::all_of(offset.begin() + 1, offset.end(), [](QChar c) { return c.isDigit() && c.unicode() < 0x80; });
+        if ((offset[0] != QLatin1Char('+') && offset[0] != QLatin1Char('-')) || !digits || !hoursOk || !minutesOk
+            || minutes > 59)
             return std::nullopt;
         offsetSeconds = (offset[0] == QLatin1Char('-') ? -1 : 1) * (hours * 3600 + minutes * 60);
+        // "+9959" reads as digits but is no offset of any zone: the moment would be invalid.
+        if (!QTimeZone(*offsetSeconds).isValid())
+            return std::nullopt;
         body.chop(5);
     }
     // Qt reads the fields in its local zone; the wall time is then placed in ours.

@@ -21,9 +21,9 @@ std::variant<platform::HttpRequest, platform::HttpFailure> JSONStringRequest::as
     request.raw = jsonString.toUtf8();
     request.header("Content-Type", "application/json");
     // A later header of the same name replaces the earlier one rather than joining it.
-    for (const auto &[name, value] : headers.value_or(platform::HttpHeaders())) {
-        request.headers.removeIf([&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
-        request.headers.append({name, value});
+    for (const auto &header : headers.value_or(platform::HttpHeaders())) {
+        request.headers.removeIf([&](const auto &h) { return h.first.compare(header.first, Qt::CaseInsensitive) == 0; });
+        request.headers.append(header);
     }
     return request;
 }

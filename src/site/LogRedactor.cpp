@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 namespace {
@@ -40,8 +42,10 @@ const std::vector<Rule> &rules()
         r.push_back({re(QStringLiteral(R"((?<![\w"'\-])((?:set-cookie|cookie|proxy-authorization|authorization)[ \t]*+:[ \t]*+)(?!%1)[^\r\n]*)")
                             .arg(QRegularExpression::escape(m))),
                      QStringLiteral("\\1") + m});
-        // JSON: "name": "value", "name": 123, "name": [ ... ].
-        r.push_back({re(QStringLiteral(R"(("%1"\s*:\s*")(?:[^"\\]|\\.)*("))").arg(kKey)),
+        // JSON: "name": "value", "name": 123, "name": [ ... ]. A JSON text never holds a
+        // raw line break: a value left unclosed must not swallow the lines after it, and
+        // with them the opening quote of a secret's name.
+        r.push_back({re(QStringLiteral(R"(("%1"\s*:\s*")(?:[^"\\\r\n]|\\.)*("))").arg(kKey)),
                      QStringLiteral("\\1") + m + QStringLiteral("\\2")});
         r.push_back({re(QStringLiteral(R"(("%1"\s*:\s*)\[[^\]]*\])").arg(kKey)), QStringLiteral("\\1\"") + m + u'"'});
         r.push_back({re(QStringLiteral(R"(("%1"\s*:\s*)(?!["\[{])[^\s,}\]]+)").arg(kKey)),
@@ -70,6 +74,34 @@ const std::vector<Rule> &rules()
         return r;
     }();
     return all;
+}
+
+// Cleans a copy in place, member by member: rebuilding an object key by key would search its
+// members for every key, which takes minutes on an answer of a hundred thousand members.
+void redactTree(nlohmann::ordered_json &node)
+{
+    if (node.is_string()) {
+        const std::string &text = node.get_ref<const std::string &>();
+        const QByteArray redacted = LogRedactor::redactText(QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8();
+        node = std::string(redacted.constData(), size_t(redacted.size()));
+    } else if (node.is_array()) {
+        for (nlohmann::ordered_json &element : node)
+            redactTree(element);
+    } else if (node.is_object()) {
+        const std::string mask = LogRedactor::mask().toStdString();
+        // A web-form value copied into JSON travels as {"fieldId": name, "value": v}: the
+        // secret stands under a harmless key, so the entry's own name decides.
+        const auto fieldId = node.find("fieldId");
+        const bool secretEntry = fieldId != node.end() && fieldId->is_string()
+            && LogRedactor::isSecretName(QString::fromStdString(fieldId->get<std::string>()));
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            if (LogRedactor::isSecretName(QString::fromStdString(it.key()))
+                || (secretEntry && it.key() == "value"))
+                it.value() = mask;
+            else
+                redactTree(it.value());
+        }
+    }
 }
 
 } // namespace
@@ -132,31 +164,9 @@ QVariant LogRedactor::redactVariant(const QVariant &value)
 
 platform::Json LogRedactor::redactJson(const platform::Json &value)
 {
-    using platform::Json;
-    switch (value.type()) {
-    case Json::Type::String:
-        return Json(redactText(value.stringValue()));
-    case Json::Type::Array: {
-        Json out = Json::array();
-        for (const Json &element : value.elements())
-            out.append(redactJson(element));
-        return out;
-    }
-    case Json::Type::Object: {
-        // A web-form value copied into JSON travels as {"fieldId": name, "value": v}: the
-        // secret stands under a harmless key, so the entry's own name decides.
-        const Json fieldId = value["fieldId"];
-        const bool secretEntry = fieldId.isString() && isSecretName(fieldId.stringValue());
-        Json out = Json::object();
-        for (const auto &[key, member] : value.members()) {
-            const bool secret = isSecretName(key) || (secretEntry && key == u"value");
-            out.set(key, secret ? Json(mask()) : redactJson(member));
-        }
-        return out;
-    }
-    default:
-        return value;
-    }
+    nlohmann::ordered_json tree = value.raw();
+    redactTree(tree);
+    return platform::Json(std::move(tree));
 }
 
 platform::HttpHeaders LogRedactor::redactHeaders(const platform::HttpHeaders &headers)

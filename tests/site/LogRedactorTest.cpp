@@ -32,6 +32,8 @@ TEST(LogRedactorTest, MasksSecretsInTheShapesTheyTakeInText)
         {"JWT", QStringLiteral("JWT eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln_-x end"), u"JWT "_s + M + u" end"_s},
         {"JSON password", QStringLiteral(R"({"username":"ann","password":"p\"w","os_password": "x"})"),
          u"{\"username\":\"ann\",\"password\":\""_s + M + u"\",\"os_password\": \""_s + M + u"\"}"_s},
+        {"JSON after an unclosed value", QStringLiteral("{\"atl_token\":\"j\n{\"password\": \"Pa55w0rd\"}"),
+         u"{\"atl_token\":\"j\n{\"password\": \""_s + M + u"\"}"_s},
         {"JSON token that is not a text", QStringLiteral(R"({"token": 12345, "tokens": ["a", "b"]})"),
          u"{\"token\": \""_s + M + u"\", \"tokens\": \""_s + M + u"\"}"_s},
         {"JSON inside a JSON text", QStringLiteral(R"("{\"password\":\"pw1\",\"u\":\"ann\"}")"),

@@ -1,5 +1,7 @@
 #include "platform/core/Json.h"
 
+#include "platform/core/JsonTreeBuilder.h"
+
 #include <nlohmann/json.hpp>
 
 #include <limits>
@@ -22,6 +24,7 @@ std::string utf8(const QString &s)
 }
 
 QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
 } // namespace
 
 Json::Json() : Json(nullptr) {}
@@ -55,12 +58,13 @@ Json Json::parse(const QByteArray &text, bool *ok, QString *error)
         *ok = true;
     if (text.trimmed().isEmpty())
         return Json();
-    ojson parsed = ojson::parse(text.constBegin(), text.constEnd(), nullptr, false);
-    if (parsed.is_discarded()) {
+    ojson parsed;
+    JsonTreeBuilder builder(parsed);
+    if (!ojson::sax_parse(text.constBegin(), text.constEnd(), &builder)) {
         if (ok)
             *ok = false;
         if (error)
-            *error = QStringLiteral("the text is not JSON");
+            *error = builder.tooDeep() ? QStringLiteral("the text is nested too deeply") : QStringLiteral("the text is not JSON");
         return Json();
     }
     return Json(std::move(parsed));

@@ -123,6 +123,14 @@ void SingleInstance::readFrom(QLocalSocket *socket, bool final)
         socket->abort();
         return;
     }
+    const QList<Json> messages = takeMessages(buffer, final);
+    socket->setProperty(kBufferProperty, buffer);
+    for (const Json &message : messages)
+        emit messageReceived(message);
+}
+
+QList<Json> SingleInstance::takeMessages(QByteArray &buffer, bool final)
+{
     QList<QByteArray> lines;
     qsizetype start = 0;
     for (qsizetype nl = buffer.indexOf('\n'); nl >= 0; nl = buffer.indexOf('\n', start)) {
@@ -134,18 +142,19 @@ void SingleInstance::readFrom(QLocalSocket *socket, bool final)
         lines.append(buffer);
         buffer.clear();
     }
-    socket->setProperty(kBufferProperty, buffer);
+    QList<Json> messages;
     for (const QByteArray &line : std::as_const(lines)) {
         if (line.trimmed().isEmpty())
             continue;
         bool ok = false;
-        const Json message = Json::parse(line, &ok);
+        Json message = Json::parse(line, &ok);
         if (!ok || !message.isObject()) {
             qCWarning(lcPlatformMessaging) << "a local message that is not a JSON object was dropped";
             continue;
         }
-        emit messageReceived(message);
+        messages.append(std::move(message));
     }
+    return messages;
 }
 
 } // namespace platform

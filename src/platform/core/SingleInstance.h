@@ -41,6 +41,10 @@ public:
     bool isListening() const;
     void close();
 
+    // The whole lines of buffer that are JSON objects, in order; buffer keeps the unfinished
+    // last line, unless final (the sender is done), when that line is read too.
+    static QList<Json> takeMessages(QByteArray &buffer, bool final);
+
 signals:
     void messageReceived(const platform::Json &message);
 

@@ -98,6 +98,64 @@ TEST(JsonTest, AcceptsScalarsNullAndEmptyBodiesAndRejectsNonJson)
     }
 }
 
+TEST(JsonTest, RefusesNestingPastTheDepthLimitButNotBracketsInText)
+{
+    const auto nested = [](const QByteArray &open, const QByteArray &close, int depth) {
+        return open.repeated(depth) + "1" + close.repeated(depth);
+    };
+    // An escaped quote does not end the text: the brackets after it are still text.
+    const int limit = 512;   // the reader's depth limit
+    const QByteArray inText = "\"\\\"" + QByteArray("[{").repeated(5000) + "\"";
+    struct Case {
+        const char *name;
+        QByteArray body;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"arrays at the limit", nested("[", "]", limit), true},
+        {"arrays past it", nested("[", "]", limit + 1), false},
+        {"objects past it", nested("{\"a\":", "}", limit + 1), false},
+        {"unclosed past it", QByteArray("[").repeated(100000), false},
+        {"brackets inside a text", "[" + inText + "]", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ok = !c.ok;
+        QString error;
+        const Json j = Json::parse(c.body, &ok, &error);
+        EXPECT_EQ(ok, c.ok);
+        if (c.ok) {
+            // A tree that was taken can be written and read back.
+            EXPECT_EQ(Json::parse(j.dump()), j);
+        } else {
+            EXPECT_TRUE(j.isNull());
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+}
+
+TEST(JsonTest, ARepeatedKeyKeepsItsFirstPlaceAndTakesItsLastValueInSmallAndLargeObjects)
+{
+    // Past a handful of members keys are found another way; the outcome must not change.
+    for (const int members : {3, 40}) {
+        SCOPED_TRACE(members);
+        QByteArray body = "{";
+        for (int i = 0; i < members; ++i)
+            body += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+        body += "\"k1\":\"again\",\"k0\":{\"k1\":[]},\"last\":true}";
+        bool ok = false;
+        const Json j = Json::parse(body, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(j.size(), members + 1);
+        EXPECT_EQ(j.keys().first(), QStringLiteral("k0"));
+        EXPECT_EQ(j.keys().at(1), QStringLiteral("k1"));
+        EXPECT_EQ(j.keys().last(), QStringLiteral("last"));
+        EXPECT_EQ(j["k1"].stringValue(), QStringLiteral("again"));
+        EXPECT_TRUE(j["k0"]["k1"].isArray());
+        EXPECT_EQ(j["k2"].intValue(), 2);
+    }
+}
+
 TEST(JsonTest, CopiesAreValuesEvenWhenTheyShareATree)
 {
     const Json original = Json::parse(R"({"inner":{"a":1}})");
