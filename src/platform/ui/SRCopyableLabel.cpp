@@ -76,34 +76,15 @@ void SRCopyableLabel::mousePressEvent(QMouseEvent *e)
 
 void SRCopyableLabel::mouseMoveEvent(QMouseEvent *e)
 {
-    if (pressPending() && (e->position().toPoint() - pressPos_).manhattanLength() > QApplication::startDragDistance())
+    if ((clockTimer_ || (fallbackTimer_ && fallbackTimer_->isActive())) && (e->position().toPoint() - pressPos_).manhattanLength() > QApplication::startDragDistance())
         cancelPress();
     QLabel::mouseMoveEvent(e);
 }
 
 void SRCopyableLabel::mouseReleaseEvent(QMouseEvent *e)
 {
-    const bool tap = e->button() == Qt::LeftButton && pressPending();
     cancelPress();
     QLabel::mouseReleaseEvent(e);
-    // A short tap is not the label's: it goes on, press and release, to what lies behind
-    // (the row of a list), which would have had it but for the long-press timing.
-    QWidget *behind = parentWidget();
-    if (!tap || !behind)
-        return;
-    const QPointF down = mapTo(behind, QPointF(pressPos_));
-    const QPointF up = mapTo(behind, e->position());
-    QMouseEvent press(QEvent::MouseButtonPress, down, mapToGlobal(QPointF(pressPos_)), Qt::LeftButton, Qt::LeftButton,
-                      e->modifiers());
-    QMouseEvent release(QEvent::MouseButtonRelease, up, e->globalPosition(), Qt::LeftButton, Qt::NoButton,
-                        e->modifiers());
-    QApplication::sendEvent(behind, &press);
-    QApplication::sendEvent(behind, &release);
-}
-
-bool SRCopyableLabel::pressPending() const
-{
-    return clockTimer_ != 0 || (fallbackTimer_ && fallbackTimer_->isActive());
 }
 
 void SRCopyableLabel::contextMenuEvent(QContextMenuEvent *e)
