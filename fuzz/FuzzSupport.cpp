@@ -52,8 +52,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
-    // Text formats and fonts need a GUI application; it lives as long as the process.
-    static QApplication app(*argc, *argv);
+    // Text formats and fonts need a GUI application; it lives as long as the process and is
+    // never destroyed: a static one would run Qt's post routines at exit, after the SQL
+    // module's own statics (made later, on first use) are already gone.
+    new QApplication(*argc, *argv);
     static RunServices services;
     // scripts/fuzz asks for the generated inputs as files, to hold them to the fuzzer's limits.
     const QString folder = qEnvironmentVariable("KELVARON_FUZZ_WRITE_GENERATED");
