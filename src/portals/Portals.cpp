@@ -379,7 +379,7 @@ RestPromise Portals::serviceDesksFrom(int start, const Json &readSoFar, int page
     if (start == 0)
         return page;
     // The desks of the pages read still give their portals' order.
-    return page.catchError(this, [readSoFar](const HttpErrorHandler &failure) {
+    return page.recover(this, [readSoFar](const HttpErrorHandler &failure) {
         qCInfo(lcPortals) << "service desks: a later page failed with status" << failure.statusCode.value_or(0)
                           << "; the pages read are kept";
         return RestPromise::resolved(deskList(readSoFar, false));

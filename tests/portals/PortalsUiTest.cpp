@@ -306,7 +306,7 @@ TEST_F(PortalsUiTest, OfTwoOverlappingLoadsTheOlderAnswerTouchesNeitherTheScreen
     EXPECT_FALSE(portals->activityIndicatorView->isAnimating());
 }
 
-TEST_F(PortalsUiTest, DISABLED_EveryPageOfServiceDesksOrdersThePortalsAndAFailedLaterPageKeepsThePagesRead)
+TEST_F(PortalsUiTest, EveryPageOfServiceDesksOrdersThePortalsAndAFailedLaterPageKeepsThePagesRead)
 {
     // 60 portals in the models, 1 to 60; the desks, 25 a page, name them from 60 down to 1.
     std::string list;
