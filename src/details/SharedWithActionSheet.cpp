@@ -5,6 +5,7 @@
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/TableView.h"
 #include "site/Bundle.h"
 #include "ui/ImageViewExtension.h"
@@ -86,6 +87,8 @@ QWidget *SharedWithActionSheet::loadView()
     tableView_->setAccessibleName(Bundle::localized(QStringLiteral("sharedWith")));
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
+    // The list sits on the sheet's own surface, not on whatever dims the screen behind it.
+    platform::Style::setRole(tableView_, platform::Style::Role::Screen);
     tableView_->setSeparatorColor(separatorColor());
     tableView_->setTableFooterView(new QWidget);
     tableView_->setFixedHeight(preferredHeight);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/TableView.h"
 #include "ui/TableViewCells.h"
 
@@ -38,6 +39,8 @@ platform::TableView *DefaultPopUp::tableView()
         tableView_->setObjectName(QStringLiteral("defaultPopUpTable"));
         tableView_->setDataSource(this);
         tableView_->setDelegate(this);
+        // The list sits on the sheet's own surface, not on whatever dims the screen behind it.
+        platform::Style::setRole(tableView_, platform::Style::Role::Screen);
         tableView_->setSeparatorColor(separatorColor());
         tableView_->setTableFooterView(new QWidget);
         tableView_->installEventFilter(this);
