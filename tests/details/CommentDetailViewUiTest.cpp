@@ -15,10 +15,14 @@
 #include "site/CookieStore.h"
 #include "ui/WebviewController.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkCookie>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextDocument>
 
 namespace {
@@ -306,6 +310,39 @@ TEST_F(CommentDetailViewTest, LinksOutsideTheSiteLeaveTheApp)
     EXPECT_EQ(handedToDesktop, (QList<QUrl>{QUrl(QStringLiteral("mailto:help@example.com")),
                                             QUrl(QStringLiteral("https://other.example.com/guide")),
                                             QUrl(QStringLiteral("https://other.example.com/file.pdf"))}));
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+// A comment's links are reached by Tab and followed by Enter through the rules a click
+// follows; a screen reader sees each as a link object.
+TEST_F(CommentDetailViewTest, TheKeyboardAndAScreenReaderFollowLinksByTheClickRules)
+{
+    auto *before = new QPushButton(QStringLiteral("before"), screen->view());
+    column->addWidget(before);
+    CommentDetailView *view = comment(QStringLiteral(
+        "<p>Read the <a href=\"https://other.example.com/drill\">fire drill page</a> or "
+        "<a href=\"javascript:alert(1)\">run this</a>.</p>"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QAccessibleInterface *text = QAccessible::queryAccessibleInterface(view->commentTextView);
+    ASSERT_EQ(text->childCount(), 2);
+    EXPECT_EQ(text->child(0)->role(), QAccessible::Link);
+    EXPECT_EQ(text->child(0)->text(QAccessible::Name), QStringLiteral("fire drill page"));
+    EXPECT_EQ(text->child(1)->text(QAccessible::Name), QStringLiteral("run this"));
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->commentTextView);
+    EXPECT_TRUE(text->child(0)->state().focused);
+    QTest::keyClick(view->commentTextView, Qt::Key_Return);
+    EXPECT_EQ(handedToDesktop, QList<QUrl>{QUrl(QStringLiteral("https://other.example.com/drill"))});
+    // The second link's scheme is one a click ignores: so do the keyboard and the reader.
+    QTest::keyClick(view->commentTextView, Qt::Key_Tab);
+    QTest::keyClick(view->commentTextView, Qt::Key_Return);
+    text->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    text->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(handedToDesktop, (QList<QUrl>{QUrl(QStringLiteral("https://other.example.com/drill")),
+                                            QUrl(QStringLiteral("https://other.example.com/drill"))}));
     EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 
