@@ -15,6 +15,8 @@
 #include "ui/SearchView.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QNetworkCookie>
 #include <QPlainTextEdit>
@@ -239,6 +241,26 @@ TEST_F(CommonRequestActionsUiTest, TheLinkOfARequestIsCopiedOrMailed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return mails.size() == 1; }));
     EXPECT_TRUE(mails[0].body.startsWith(text("shareIssue") + QStringLiteral(" DESK-1 ")));
     EXPECT_TRUE(mails[0].body.endsWith(link));
+}
+
+// Without a mail program the share sheet offers the copy alone rather than a choice that
+// cannot open.
+TEST_F(CommonRequestActionsUiTest, WithoutAMailProgramTheLinkCanOnlyBeCopied)
+{
+    storeSite(serverUrl());
+    show();
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    CommonRequestActions::shareRequestLink(QStringLiteral("DESK-1"), QStringLiteral("1"), opener);
+    qputenv("PATH", path);
+    ASSERT_TRUE(waitForAlert());
+    QStringList offered;
+    for (const platform::AlertAction *action : alert()->actions())
+        offered << action->title();
+    EXPECT_TRUE(offered.contains(text("copyLink"))) << offered.join(u',').toStdString();
+    EXPECT_FALSE(offered.contains(text("email"))) << offered.join(u',').toStdString();
 }
 
 // Over both kinds of site: the first search, a typed search half a second after the last

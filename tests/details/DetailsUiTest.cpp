@@ -2,6 +2,8 @@
 
 #include "app/MainStoryboard.h"
 #include "details/CommentCreateView.h"
+#include "details/Comment.h"
+#include "details/DetailSingleItem.h"
 #include "details/Details.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
@@ -13,10 +15,12 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/StatusOverlay.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "session/ReloginCredentials.h"
 #include "site/Bundle.h"
 #include "support/UiDriver.h"
+#include "ui/DefaultPopUp.h"
 #include "ui/ScrollableSegmentedControl.h"
 
 #include "platform/ui/FloatingActionButton.h"
@@ -26,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -46,29 +51,55 @@ public:
     QStringList calls;
     bool spinnerEverStarted = false;
     int renderRequests = 0;
+    // Set before the screen loads: the sections are built as the real screen builds them.
+    bool buildsSections = false;
 
 protected:
-    void parseRequestActions(const Json &, bool canEdit) override
+    void parseRequestActions(const Json &actions, bool canEdit) override
     {
         calls << (canEdit ? QStringLiteral("parseRequestActions(edit)") : QStringLiteral("parseRequestActions"));
+        if (buildsSections)
+            Details::parseRequestActions(actions, canEdit);
     }
-    void renderApprovalActions(const Json &) override { calls << QStringLiteral("renderApprovalActions"); }
-    void renderRequest(const Json &, const Json &, const Json &, const Json &issue, const Json &, const Json &portal,
-                       const Json &) override
+    void renderApprovalActions(const Json &approvals) override
+    {
+        calls << QStringLiteral("renderApprovalActions");
+        if (buildsSections)
+            Details::renderApprovalActions(approvals);
+    }
+    void renderRequest(const Json &a, const Json &b, const Json &c, const Json &issue, const Json &e, const Json &portal,
+                       const Json &g) override
     {
         ++renderRequests;
         calls << QStringLiteral("renderRequest");
         lastIssueKey = issue["key"].stringValue();
         lastPortalName = portal["name"].stringValue();
+        if (buildsSections)
+            Details::renderRequest(a, b, c, issue, e, portal, g);
     }
-    void renderPendingApprovals(const Json &) override { calls << QStringLiteral("renderPendingApprovals"); }
-    void renderActivityStream() override { calls << QStringLiteral("renderActivityStream"); }
+    void renderPendingApprovals(const Json &approvals) override
+    {
+        calls << QStringLiteral("renderPendingApprovals");
+        if (buildsSections)
+            Details::renderPendingApprovals(approvals);
+    }
+    void renderActivityStream() override
+    {
+        calls << QStringLiteral("renderActivityStream");
+        if (buildsSections)
+            Details::renderActivityStream();
+    }
     void loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue, bool shown) override
     {
         calls << QStringLiteral("loadExtenderPanels");
         Details::loadExtenderPanels(load, models, issue, shown);
     }
-    void loadSlaPanel(const Json &, bool) override { calls << QStringLiteral("loadSlaPanel"); }
+    void loadSlaPanel(const Json &panels, bool shown) override
+    {
+        calls << QStringLiteral("loadSlaPanel");
+        if (buildsSections)
+            Details::loadSlaPanel(panels, shown);
+    }
 
 public:
     QString lastIssueKey;
@@ -106,9 +137,10 @@ protected:
 
     // Opens the screen as a push message or a link does.
     RecordingDetails *open(const QString &key = QStringLiteral("SD-12"), const QString &portal = QStringLiteral("3"),
-                           bool isComment = false)
+                           bool isComment = false, bool buildsSections = false)
     {
         auto *screen = new RecordingDetails;
+        screen->buildsSections = buildsSections;
         screen->issueKey = key;
         screen->issueId = key;
         screen->portalId = portal;
@@ -494,4 +526,44 @@ TEST_F(DetailsUiTest, OnlyARightwardDragFromTheLeftEdgeClosesTheScreenAndTheRele
             navigation->dismiss(false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->topLayer() != navigation; }));
     }
+}
+
+// The status row lists the request's transitions; one chosen and sent with Done brings
+// the user back to the request, loaded again in its new status, with nothing left to move to.
+TEST_F(DetailsUiTest, ATransitionFromTheStatusRowReloadsTheRequestInItsNewStatus)
+{
+    storeSite(serverUrl());
+    RecordingDetails *screen = open(QStringLiteral("DESK-1"), QStringLiteral("1"), false, true);
+    ASSERT_TRUE(waitFilled(screen));
+    const auto statusRow = [&] { return screen->view()->findChild<DetailSingleItem *>(QStringLiteral("statusRow")); };
+    // The bold status is rich text: what the user reads is its plain text.
+    const auto shownStatusText = [&] {
+        QTextDocument read;
+        read.setHtml(statusRow() ? statusRow()->labelFieldContent()->text() : QString());
+        return read.toPlainText();
+    };
+    const auto statusShownAs = [&](const QString &status) {
+        return QTest::qWaitFor([&] { return shownStatusText() == status; }, 10000);
+    };
+    ASSERT_TRUE(statusShownAs(QStringLiteral("Waiting for support"))) << shownStatusText().toStdString();
+    const auto transitions = [&]() -> DefaultPopUp * {
+        return alert() ? qobject_cast<DefaultPopUp *>(alert()->contentViewController()) : nullptr;
+    };
+    const auto commentScreen = [&] { return qobject_cast<Comment *>(navigation->topViewController()); };
+
+    ASSERT_TRUE(UiDriver::click(statusRow()->labelFieldContent()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transitions() != nullptr; }, 10000));
+    ASSERT_TRUE(UiDriver::click(transitions()->tableView()->cellForRow({0, 0})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commentScreen() != nullptr && !alert(); }));
+    const int loadsBefore = screen->renderRequests;
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("done")));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == screen; }, 10000));
+    ASSERT_TRUE(waitFilled(screen, loadsBefore + 1));
+    EXPECT_TRUE(statusShownAs(QStringLiteral("Canceled"))) << shownStatusText().toStdString();
+    EXPECT_EQ(site.requestsTo("/rest/servicedeskapi/request/DESK-1/transition/").size(), 1u);
+
+    ASSERT_TRUE(UiDriver::click(statusRow()->labelFieldContent()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() != nullptr; }, 10000));
+    EXPECT_EQ(alert()->alertTitle(), text("noTransition"));
 }

@@ -1,5 +1,6 @@
 #include "session/RestSiteTest.h"
 
+#include "details/Comment.h"
 #include "details/Details.h"
 #include "details/DetailsNavigationController.h"
 #include "platform/ui/AlertController.h"
@@ -25,6 +26,7 @@
 #include "ui/ActionItemView.h"
 #include "ui/ComponentGrab.h"
 #include "ui/CustomImageView.h"
+#include "ui/DefaultPopUp.h"
 #include "ui/SearchView.h"
 #include "ui/RequestFilterPopUp.h"
 #include "ui/SwipeableCellActionsView.h"
@@ -785,4 +787,37 @@ TEST_F(RequestsUiTest, AServerSiteOffersAnyStatusAndSendsItAsAnEmptyStatus)
     EXPECT_EQ(bodies().back()["options"]["allReqFilter"]["status"].string(), QString());
     EXPECT_EQ(list->buttonRequestStatus->text(), localized("anyStatus") + u' ');
     ASSERT_TRUE(waitIdle());
+}
+
+// A row's status lozenge lists the request's transitions; once one is sent with Done, the
+// list is asked for again once, from its first page, where the closed request is no longer open.
+TEST_F(RequestsUiTest, ATransitionFromARowsLozengeListsAgainFromTheFirstPage)
+{
+    open();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return list->tableView->numberOfRows(0) > 0; }));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(cell(0));
+    ASSERT_EQ(cell(0)->issueKey->text(), QStringLiteral("DESK-1"));
+    auto *navigation = qobject_cast<platform::NavigationController *>(split->primaryViewController());
+    const auto transitions = [&]() -> DefaultPopUp * {
+        platform::AlertController *shown = platform::AlertController::topAlert(window.get());
+        return shown ? qobject_cast<DefaultPopUp *>(shown->contentViewController()) : nullptr;
+    };
+    const auto commentScreen = [&] { return qobject_cast<Comment *>(navigation->topViewController()); };
+
+    ASSERT_TRUE(UiDriver::click(cell(0)->transitionView));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return transitions() != nullptr; }));
+    ASSERT_TRUE(UiDriver::click(transitions()->tableView()->cellForRow(IndexPath{0, 1})));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return commentScreen() != nullptr; }));
+    const size_t asked = bodies().size();
+    ASSERT_TRUE(UiDriver::clickText(window.get(), Bundle::localizedString(QStringLiteral("done"))));
+
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return navigation->topViewController() == list; }));
+    ASSERT_TRUE(waitBodies(asked + 1));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(bodies().size(), asked + 1) << "one load after the transition";
+    EXPECT_EQ(selectedPageAsked(asked), 1);
+    // Resolved, the request has left the open requests.
+    ASSERT_TRUE(cell(0));
+    EXPECT_NE(cell(0)->issueKey->text(), QStringLiteral("DESK-1"));
 }

@@ -61,7 +61,6 @@ void TabBarButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = tint_.isValid() ? tint_ : palette().color(QPalette::ButtonText);
-    const bool selected = isChecked();
     const QRect area = rect();
 
     if (hasFocus()) {
