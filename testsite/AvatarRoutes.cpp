@@ -76,7 +76,11 @@ Reply pictureReply(const FakeSite &site, const RecordedRequest &request, const s
 
 std::array<std::uint8_t, 3> AvatarRoutes::colourOf(std::string_view host, std::string_view avatarId)
 {
-    // FNV-1a over "host/id": different sites give the same avatar id different colours.
+    // FNV-1a over "host/id": different sites give the same avatar id different colours. The
+    // port is left out, so a site started on a free port paints the same pictures every run.
+    const std::string_view::size_type colon = host.rfind(':');
+    if (colon != std::string_view::npos && host.find(']', colon) == std::string_view::npos)
+        host = host.substr(0, colon);
     std::uint32_t hash = 2166136261u;
     const auto mix = [&hash](std::string_view text) {
         for (const char c : text) {

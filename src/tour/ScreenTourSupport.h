@@ -1,0 +1,60 @@
+#pragma once
+
+// What the tour's stops share: short helpers and the signed-in session the driver keeps.
+
+#include "ScreenTour.h"
+
+#include "app/AppDelegate.h"
+#include "app/FLApplication.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/MemoryKeychain.h"
+#include "platform/core/Services.h"
+#include "platform/core/SystemClock.h"
+#include "platform/core/UserDefaults.h"
+#include "session/TextFieldsDesign.h"
+#include "site/Bundle.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tour {
+inline QString text(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+
+inline QString slug(const QString &s)
+{
+    QString out;
+    for (const QChar c : s.toLower())
+        out += c.isLetterOrNumber() ? c : u'-';
+    while (out.contains(QStringLiteral("--")))
+        out.replace(QStringLiteral("--"), QStringLiteral("-"));
+    return out;
+}
+
+inline void typeInto(TextFieldsDesign *field, const QString &value)
+{
+    if (!field)
+        return;
+    field->textField->setFocus(Qt::MouseFocusReason);
+    field->textField->selectAll();
+    QTest::keyClick(field->textField, Qt::Key_Delete);
+    if (!value.isEmpty())
+        QTest::keyClicks(field->textField, value);
+    field->textViewDidEndEditing();
+}
+} // namespace tour
+
+struct ScreenTour::Session {
+    QTemporaryDir folder;
+    std::unique_ptr<platform::AppPaths> paths;
+    platform::AppSettings settings;
+    std::unique_ptr<platform::UserDefaults> defaults;
+    platform::SystemClock clock;
+    platform::HttpClient http;
+    platform::MemoryKeychain keychain;
+    platform::Services previous;
+    std::unique_ptr<FLApplication> app;
+    std::unique_ptr<AppDelegate> delegate;
+};
