@@ -231,7 +231,8 @@ std::optional<Json> CreateFunc::bundleBlank(const QString &kind)
                                          QStringLiteral("radio")};
     if (singleValue.contains(kind))
         return Json(QString());
-    if (kind == QLatin1StringView("multiselect") || kind == QLatin1StringView("checkbox"))
+    if (kind == QLatin1StringView("multiselect") || kind == QLatin1StringView("checkbox")
+        || kind == QLatin1StringView("attachment"))
         return Json::array();
     return std::nullopt;
 }
@@ -1092,6 +1093,7 @@ void CreateFunc::addCloudAddonProperties()
 
 void CreateFunc::collectAttachmentIds()
 {
+    collectBundleAttachmentIds();
     AttachmentFieldRecord *field = nullptr;
     for (const Record &record : stackView->records()) {
         if ((field = qobject_cast<AttachmentFieldRecord *>(record.get())))
@@ -1133,6 +1135,23 @@ void CreateFunc::collectAttachmentIds()
         paramArrayWithWebApi.remove(QStringLiteral("filetoconvert"));
     else
         paramArrayWithWebApi.set("filetoconvert", Json::fromStringList(ids));
+}
+
+void CreateFunc::collectBundleAttachmentIds()
+{
+    for (const Record &record : stackView->records()) {
+        const auto *row = qobject_cast<BundleFieldView *>(record.get());
+        if (!row || row->isRowless())
+            continue;
+        const int index = bundleRowIndex(row);
+        for (const Record &sub : row->bundleStackView->records()) {
+            const auto *attachment = qobject_cast<AttachmentFieldRecord *>(sub.get());
+            if (!attachment)
+                continue;
+            const QStringList ids = attachment->isHidden() ? QStringList() : attachment->temporaryIds();
+            storeBundleValue(attachment->id(), index, row->id(), Json::fromStringList(ids));
+        }
+    }
 }
 
 // ---- Server dynamic-form rules ----
@@ -1916,9 +1935,15 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
         record->validations = Json::array();
         for (const Json &rule : request.validations)
             record->validations.append(rule);
+        capture.view = record.get();
+        if (a.bundleView) {
+            // A bundle's attachment sub-field belongs to its row, which places it; the form's
+            // own attachment field stays the form's, and the row's ids go to its element.
+            SelectionHandlerFactory::install(*record, kind, capture, field);
+            return record;
+        }
         attachmentView = record;
         applyInitialServerDependencies(record, a.fields);
-        capture.view = record.get();
         SelectionHandlerFactory::install(*record, kind, capture, field);
         stackView->append(record);
         return emptyRecord();
