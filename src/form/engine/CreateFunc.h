@@ -35,6 +35,11 @@ class InsightFieldRecord;
 // The form is stackView, an ordered list of records; the screen shows it in a TableView,
 // which builds widgets only for the rows on screen, so a large form is interactive as soon
 // as its records exist.
+//
+// One class, written in five files by concern: CreateFunc.cpp (the values and kept values),
+// CreateFuncFieldFactory.cpp, CreateFuncLayout.cpp (the layout and the bundles' rows),
+// CreateFuncDependencies.cpp (conditions, add-on and server rules, data-feed and asset-object
+// parents) and CreateFuncSubmission.cpp (the request bodies).
 class BundleFieldView;
 
 class CreateFunc : public QObject {
