@@ -47,6 +47,20 @@ std::optional<bool> holdsOption(const Json &value, const Json &optionId)
     return false;
 }
 
+// A list of texts joined with ","; nothing for anything else, or a list holding other values.
+std::optional<QString> joinedTexts(const Json &list)
+{
+    if (!list.isArray())
+        return std::nullopt;
+    QStringList texts;
+    for (const Json &element : list.elements()) {
+        if (!element.isString())
+            return std::nullopt;
+        texts.append(element.stringValue());
+    }
+    return texts.join(u',');
+}
+
 } // namespace
 
 // ---- The extender conditions ----
@@ -641,18 +655,10 @@ void CreateFunc::prepareInsightSearch(InsightFieldRecord *record, bool reference
             const QString parentId = customFieldPrefix + *number;
             if (paramArrayWithWebApi.contains(parentId)) {
                 const Json value = paramArrayWithWebApi[parentId];
-                if (value.isString()) {
+                if (value.isString())
                     parentValue = value.stringValue();
-                } else if (value.isArray()) {
-                    QStringList texts;
-                    bool allTexts = true;
-                    for (const Json &element : value.elements()) {
-                        allTexts = allTexts && element.isString();
-                        texts.append(element.stringValue());
-                    }
-                    if (allTexts)
-                        parentValue = texts.join(u',');
-                }
+                else
+                    parentValue = joinedTexts(value);
             }
         }
     }
@@ -671,13 +677,7 @@ void CreateFunc::collectInsightRequestFields()
         }
         if (!value.isArray() || value.size() == 0)
             continue;
-        QStringList texts;
-        bool allTexts = true;
-        for (const Json &element : value.elements()) {
-            allTexts = allTexts && element.isString();
-            texts.append(element.stringValue());
-        }
-        if (allTexts)
-            paramArrayForInsight.append(Json::object().set("fieldId", Json(key)).set("value", Json(texts.join(u','))));
+        if (const std::optional<QString> joined = joinedTexts(value))
+            paramArrayForInsight.append(Json::object().set("fieldId", Json(key)).set("value", Json(*joined)));
     }
 }
