@@ -63,8 +63,8 @@ public:
         cell->show(rows.at(p.row), false);
         std::vector<SwipeableCellAction> actions(2);
         for (SwipeableCellAction &a : actions) {
-            a.title = AttributedString(QStringLiteral("More"),
-                                       AttributedString::attributes(platform::Fonts::systemFont(11), Qt::black));
+            a.title = platform::AttributedString(
+                QStringLiteral("More"), platform::AttributedString::attributes(platform::Fonts::systemFont(11), Qt::black));
             a.backgroundColor = platform::NamedColors::color(QStringLiteral("MoreActionBackColor"));
             a.verticalSpace = 2;
         }

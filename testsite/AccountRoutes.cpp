@@ -93,14 +93,6 @@ std::string formValue(const RecordedRequest &request, const char *name)
     return {};
 }
 
-std::string queryValue(const RecordedRequest &request, const char *name)
-{
-    for (const auto &[key, value] : UrlText::formFields(request.query))
-        if (key == name)
-            return value;
-    return {};
-}
-
 // Server portals: the customer's own sign-up page. Success has no body; the new customer
 // signs in with the e-mail address and the password.
 Reply serverSignUp(FakeSite &site, const RecordedRequest &request)
@@ -151,14 +143,14 @@ Reply identityReset(FakeSite &site, const RecordedRequest &request)
     const std::string email = text(body, "email");
     if (!looksLikeEmail(email))
         return fieldError("email", "Enter a valid email address.");
-    if (queryValue(request, "continue").empty())
+    if (request.queryValue("continue").empty())
         return Reply::json(R"({"errorMessage":"Missing continue address."})", 400);
     return Reply::json(site.hasUser(email) ? R"({"isSuccessful":true})" : R"({"isSuccessful":false})");
 }
 
 Reply loginPage(const RecordedRequest &request, const std::string &error = {})
 {
-    const std::string destination = localDestination(queryValue(request, "os_destination"));
+    const std::string destination = localDestination(request.queryValue("os_destination"));
     std::string body = "<h1>Log in</h1>";
     if (!error.empty())
         body += "<p id=\"login-error\">" + htmlEscaped(error) + "</p>";
@@ -223,23 +215,20 @@ Reply portalsPage(FakeSite &site, const RecordedRequest &request)
 
 void AccountRoutes::install(FakeSite &site)
 {
-    FakeSite *s = &site;
     if (site.isCloud()) {
-        site.route("POST", "/rest/servicedesk/1/customer/pages/user/signup",
-                   [s](const RecordedRequest &r) { return cloudSignUp(*s, r); });
+        site.route("POST", "/rest/servicedesk/1/customer/pages/user/signup", cloudSignUp);
     } else {
-        site.route("POST", "/servicedesk/customer/user/signup", [s](const RecordedRequest &r) { return serverSignUp(*s, r); });
+        site.route("POST", "/servicedesk/customer/user/signup", serverSignUp);
         site.route("POST", "/servicedesk/customer/user/forgotpassword", serverForgotPassword);
     }
     // Any site can stand in for the identity service in tests.
-    site.route("POST", "/rest/resetpassword", [s](const RecordedRequest &r) { return identityReset(*s, r); });
+    site.route("POST", "/rest/resetpassword", identityReset);
 
     site.route("GET", "/login.jsp", [](const RecordedRequest &r) { return loginPage(r); });
-    site.route("POST", "/login.jsp", [s](const RecordedRequest &r) { return loginSubmit(*s, r); });
-    site.route("GET", "/plugins/servlet/twofactor/verify", [s](const RecordedRequest &r) { return twoFactorPage(*s, r); });
-    site.route("POST", "/plugins/servlet/twofactor/verify",
-               [s](const RecordedRequest &r) { return twoFactorSubmit(*s, r); });
-    site.route("GET", "/servicedesk/customer/portals", [s](const RecordedRequest &r) { return portalsPage(*s, r); });
+    site.route("POST", "/login.jsp", loginSubmit);
+    site.route("GET", "/plugins/servlet/twofactor/verify", twoFactorPage);
+    site.route("POST", "/plugins/servlet/twofactor/verify", twoFactorSubmit);
+    site.route("GET", "/servicedesk/customer/portals", portalsPage);
 }
 
 }  // namespace testsite

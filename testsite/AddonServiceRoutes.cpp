@@ -5,52 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
-
 namespace testsite {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Ids become parts of file names: anything but a plain word names no sample.
-bool isSampleName(const std::string &name)
-{
-    if (name.empty() || name.size() > 64)
-        return false;
-    for (const char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-            return false;
-    }
-    return true;
-}
-
-// The decoded segments of the path after prefix; none when the path lies elsewhere.
-std::vector<std::string> segmentsAfter(const RecordedRequest &request, const std::string &prefix)
-{
-    std::vector<std::string> segments;
-    if (request.path.compare(0, prefix.size(), prefix) != 0)
-        return segments;
-    const std::string rest = request.path.substr(prefix.size());
-    size_t start = 0;
-    while (true) {
-        const size_t slash = rest.find('/', start);
-        segments.push_back(UrlText::percentDecode(rest.substr(start, slash - start), false));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return segments;
-}
-
-std::string queryValue(const RecordedRequest &request, const std::string &name)
-{
-    for (const auto &[key, value] : UrlText::formFields(request.query)) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
 
 Reply message(const std::string &text, int status)
 {
@@ -78,9 +37,10 @@ Reply itemsConfiguration(const FakeSite &site, const RecordedRequest &request)
     if (!authorised(request))
         return message("A JWT authorization is required.", 401);
     // project/<project>/ticket-type/<type>
-    const std::vector<std::string> s = segmentsAfter(
-        request, std::string(AddonServiceRoutes::kDataFeedServicePath) + "/api/items-configurations/portal/");
-    if (s.size() != 4 || s[0] != "project" || s[2] != "ticket-type" || !isSampleName(s[1]) || !isSampleName(s[3]))
+    const std::vector<std::string> s = request.segmentsAfter(std::string(AddonServiceRoutes::kDataFeedServicePath)
+                                                             + "/api/items-configurations/portal/");
+    if (s.size() != 4 || s[0] != "project" || s[2] != "ticket-type" || !UrlText::isPlainName(s[1])
+        || !UrlText::isPlainName(s[3]))
         return message("Unknown project or request type.", 404);
     return sample(site, "items-configuration-" + s[1] + "-" + s[3], request, R"({"items":[]})");
 }
@@ -91,8 +51,8 @@ Reply dynamicForms(const FakeSite &site, const RecordedRequest &request)
         return message("A JWT authorization is required.", 401);
     // <project>/requestType/<type>
     const std::vector<std::string> s =
-        segmentsAfter(request, std::string(AddonServiceRoutes::kFormsServicePath) + "/dynamic-forms/project/");
-    if (s.size() != 3 || s[1] != "requestType" || !isSampleName(s[0]) || !isSampleName(s[2]))
+        request.segmentsAfter(std::string(AddonServiceRoutes::kFormsServicePath) + "/dynamic-forms/project/");
+    if (s.size() != 3 || s[1] != "requestType" || !UrlText::isPlainName(s[0]) || !UrlText::isPlainName(s[2]))
         return message("Unknown project or request type.", 404);
     return sample(site, "dynamic-forms-" + s[0] + "-" + s[2], request, "[]");
 }
@@ -101,10 +61,10 @@ Reply requestCreatemeta(const FakeSite &site, const RecordedRequest &request)
 {
     if (!authorised(request))
         return message("A JWT authorization is required.", 401);
-    const std::string desk = queryValue(request, "serviceDeskId");
-    const std::string type = queryValue(request, "requestTypeId");
-    const std::string project = queryValue(request, "projectId");
-    if (!isSampleName(desk) || !isSampleName(type) || !isSampleName(project))
+    const std::string desk = request.queryValue("serviceDeskId");
+    const std::string type = request.queryValue("requestTypeId");
+    const std::string project = request.queryValue("projectId");
+    if (!UrlText::isPlainName(desk) || !UrlText::isPlainName(type) || !UrlText::isPlainName(project))
         return message("serviceDeskId, requestTypeId and projectId are required.", 400);
     return sample(site, "request-createmeta-" + type, request, R"({"fieldsCreatemeta":{"fields":{}}})");
 }
@@ -115,10 +75,10 @@ Reply translations(const FakeSite &site, const RecordedRequest &request)
         return message("A JWT authorization is required.", 401);
     // <portal>/requesttype/<type>/locale/<locale>, the project id as the bare query
     const std::vector<std::string> s =
-        segmentsAfter(request, std::string(AddonServiceRoutes::kFormsServicePath) + "/translations/servicedesk/");
+        request.segmentsAfter(std::string(AddonServiceRoutes::kFormsServicePath) + "/translations/servicedesk/");
     if (s.size() != 5 || s[1] != "requesttype" || s[3] != "locale" || request.query.empty())
         return message("Unknown request type or locale.", 404);
-    if (!isSampleName(s[4]))
+    if (!UrlText::isPlainName(s[4]))
         return Reply::json("{}");
     return sample(site, "translations-" + s[4], request, "{}");
 }
@@ -128,8 +88,8 @@ Reply bundledFields(const FakeSite &site, const RecordedRequest &request)
     if (!authorised(request))
         return message("A JWT authorization is required.", 401);
     const std::vector<std::string> s =
-        segmentsAfter(request, std::string(AddonServiceRoutes::kFormsServicePath) + "/bundled-fields/");
-    if (s.size() != 1 || !isSampleName(s[0]) || queryValue(request, "projectId").empty())
+        request.segmentsAfter(std::string(AddonServiceRoutes::kFormsServicePath) + "/bundled-fields/");
+    if (s.size() != 1 || !UrlText::isPlainName(s[0]) || request.queryValue("projectId").empty())
         return message("Unknown bundled field.", 404);
     const std::string text = site.dataFor("addon/bundled-fields-" + s[0], request);
     if (text.empty())
@@ -141,8 +101,9 @@ Reply requestDetailsPanelData(const FakeSite &site, const RecordedRequest &reque
 {
     if (!authorised(request))
         return message("A JWT authorization is required.", 401);
-    const std::string id = queryValue(request, "requestId");
-    if (!isSampleName(id) || queryValue(request, "requestTypeId").empty() || queryValue(request, "projectId").empty())
+    const std::string id = request.queryValue("requestId");
+    if (!UrlText::isPlainName(id) || request.queryValue("requestTypeId").empty()
+        || request.queryValue("projectId").empty())
         return message("requestId, requestTypeId and projectId are required.", 400);
     return sample(site, "request-details-panel-" + id, request, "[]");
 }
@@ -153,9 +114,9 @@ Reply requestDetailsFormsConfig(const FakeSite &site, const RecordedRequest &req
         return message("A JWT authorization is required.", 401);
     // <project>/requestType/<type>/dynamic-forms-config
     const std::vector<std::string> s =
-        segmentsAfter(request, std::string(AddonServiceRoutes::kFormsServicePath) + "/request-details/project/");
-    if (s.size() != 4 || s[1] != "requestType" || s[3] != "dynamic-forms-config" || !isSampleName(s[0])
-        || !isSampleName(s[2]))
+        request.segmentsAfter(std::string(AddonServiceRoutes::kFormsServicePath) + "/request-details/project/");
+    if (s.size() != 4 || s[1] != "requestType" || s[3] != "dynamic-forms-config" || !UrlText::isPlainName(s[0])
+        || !UrlText::isPlainName(s[2]))
         return message("Unknown project or request type.", 404);
     return sample(site, "request-details-forms-config-" + s[0] + "-" + s[2], request, R"({"configuration":{"fields":[]}})");
 }
@@ -172,21 +133,15 @@ Reply dataFeedCreatePage(const RecordedRequest &)
 
 void AddonServiceRoutes::install(FakeSite &site)
 {
-    const FakeSite *s = &site;
     const std::string dataFeed = kDataFeedServicePath;
     const std::string forms = kFormsServicePath;
-    site.routePrefix("GET", dataFeed + "/api/items-configurations/portal/",
-                     [s](const RecordedRequest &r) { return itemsConfiguration(*s, r); });
-    site.routePrefix("GET", forms + "/dynamic-forms/project/",
-                     [s](const RecordedRequest &r) { return dynamicForms(*s, r); });
-    site.route("GET", forms + "/request-createmeta", [s](const RecordedRequest &r) { return requestCreatemeta(*s, r); });
-    site.routePrefix("GET", forms + "/translations/servicedesk/",
-                     [s](const RecordedRequest &r) { return translations(*s, r); });
-    site.routePrefix("GET", forms + "/bundled-fields/", [s](const RecordedRequest &r) { return bundledFields(*s, r); });
-    site.route("GET", forms + "/customer-portal/request-details-right-panel-data",
-               [s](const RecordedRequest &r) { return requestDetailsPanelData(*s, r); });
-    site.routePrefix("GET", forms + "/request-details/project/",
-                     [s](const RecordedRequest &r) { return requestDetailsFormsConfig(*s, r); });
+    site.routePrefix("GET", dataFeed + "/api/items-configurations/portal/", itemsConfiguration);
+    site.routePrefix("GET", forms + "/dynamic-forms/project/", dynamicForms);
+    site.route("GET", forms + "/request-createmeta", requestCreatemeta);
+    site.routePrefix("GET", forms + "/translations/servicedesk/", translations);
+    site.routePrefix("GET", forms + "/bundled-fields/", bundledFields);
+    site.route("GET", forms + "/customer-portal/request-details-right-panel-data", requestDetailsPanelData);
+    site.routePrefix("GET", forms + "/request-details/project/", requestDetailsFormsConfig);
     site.route("GET", kDataFeedCreatePage, dataFeedCreatePage);
 }
 

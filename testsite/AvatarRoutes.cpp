@@ -43,15 +43,6 @@ void appendChunk(std::string &png, const char *type, const std::string &data)
     appendBigEndian(png, crc32(typed));
 }
 
-std::string queryValue(const RecordedRequest &request, std::string_view name)
-{
-    for (const auto &[key, value] : UrlText::formFields(request.query)) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
-
 Reply signInPage()
 {
     return Reply::html("<!DOCTYPE html><html><head><title>Log in - Service desk</title></head>"
@@ -67,7 +58,7 @@ Reply pictureReply(const FakeSite &site, const RecordedRequest &request, const s
         return Reply::json(R"({"errorMessages":["The avatar id is missing."]})", 400);
     Reply reply;
     reply.body = AvatarRoutes::picture(AvatarRoutes::colourOf(request.header("Host"), avatarId),
-                                       AvatarRoutes::sideOf(queryValue(request, "size")));
+                                       AvatarRoutes::sideOf(request.queryValue("size")));
     reply.contentType = "image/png";
     return reply;
 }
@@ -149,10 +140,10 @@ std::string AvatarRoutes::picture(const std::array<std::uint8_t, 3> &colour, int
 void AvatarRoutes::install(FakeSite &site)
 {
     site.route("GET", "/secure/useravatar", [&site](const RecordedRequest &request) {
-        return pictureReply(site, request, queryValue(request, "avatarId"));
+        return pictureReply(site, request, request.queryValue("avatarId"));
     });
     site.route("GET", "/servicedesk/customershim/secure/viewavatar", [&site](const RecordedRequest &request) {
-        return pictureReply(site, request, queryValue(request, "avatarId"));
+        return pictureReply(site, request, request.queryValue("avatarId"));
     });
     // ".../universal_avatar/view/type/<type>/id/<id>": the id is the last segment.
     site.routePrefix("GET", "/rest/api/2/universal_avatar/view/type/", [&site](const RecordedRequest &request) {

@@ -404,6 +404,18 @@ void FakeSite::route(const std::string &method, const std::string &path, Handler
     d->routes[{method, path}] = std::move(handler);
 }
 
+void FakeSite::route(const std::string &method, const std::string &path, SiteHandler handler)
+{
+    route(method, path,
+          Handler([this, handler = std::move(handler)](const RecordedRequest &r) { return handler(*this, r); }));
+}
+
+void FakeSite::routePrefix(const std::string &method, const std::string &prefix, SiteHandler handler)
+{
+    routePrefix(method, prefix,
+                Handler([this, handler = std::move(handler)](const RecordedRequest &r) { return handler(*this, r); }));
+}
+
 void FakeSite::routePrefix(const std::string &method, const std::string &prefix, Handler handler)
 {
     std::lock_guard lock(d->mutex);

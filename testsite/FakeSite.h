@@ -12,8 +12,11 @@
 namespace testsite {
 
 class CompanionRoutes;
+class FakeSite;
 
 using Handler = std::function<Reply(const RecordedRequest &)>;
+// The common shape of a route file's handler: the site it answers for and what it received.
+using SiteHandler = std::function<Reply(FakeSite &site, const RecordedRequest &request)>;
 
 // A service-desk site on loopback for tests and demos. It serves on threads of its own, so a test
 // can drive a client on its main thread and then look at what the site received.
@@ -56,6 +59,9 @@ public:
     // of the same method and path, the built-in ones included.
     void route(const std::string &method, const std::string &path, Handler handler);
     void routePrefix(const std::string &method, const std::string &prefix, Handler handler);
+    // The same for a handler that is handed this site with each request.
+    void route(const std::string &method, const std::string &path, SiteHandler handler);
+    void routePrefix(const std::string &method, const std::string &prefix, SiteHandler handler);
     // Replies for the same method and path are consumed in the order given; times -1 = forever.
     void script(const std::string &method, const std::string &path, Reply reply, int times = -1);
     void clearScripts();

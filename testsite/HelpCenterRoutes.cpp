@@ -1,23 +1,13 @@
 #include "HelpCenterRoutes.h"
 
 #include "FakeSite.h"
+#include "UrlText.h"
 
-#include <cctype>
 #include <string>
 
 namespace testsite {
 
 namespace {
-
-bool isPlainKey(const std::string &key)
-{
-    if (key.empty() || key.size() > 64)
-        return false;
-    for (const char c : key)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-            return false;
-    return true;
-}
 
 std::string escaped(const std::string &text)
 {
@@ -41,7 +31,8 @@ Reply themingCategory(const FakeSite &site, const RecordedRequest &request)
         return Reply::json(R"({"message":"Client must be authenticated to access this resource."})", 401);
     const std::string prefix = "/rest/refinedtheme-jsd/latest/client/category/";
     const std::string key = request.decodedPath().substr(prefix.size());
-    const std::string body = isPlainKey(key) ? site.dataFor("refinedtheme/category-" + key, request) : std::string();
+    const std::string body =
+        UrlText::isPlainName(key) ? site.dataFor("refinedtheme/category-" + key, request) : std::string();
     if (body.empty())
         return Reply::json(R"({"message":"No such category."})", 404);
     return Reply::json(body);
@@ -71,8 +62,7 @@ std::string HelpCenterRoutes::page(const std::string &path, const std::string &u
 void HelpCenterRoutes::install(FakeSite &site)
 {
     FakeSite *s = &site;
-    site.routePrefix("GET", "/rest/refinedtheme-jsd/latest/client/category/",
-                     [s](const RecordedRequest &r) { return themingCategory(*s, r); });
+    site.routePrefix("GET", "/rest/refinedtheme-jsd/latest/client/category/", themingCategory);
     for (const char *prefix : {"/kb", "/servicedesk/customer/category/"})
         site.routePrefix("GET", prefix, [s](const RecordedRequest &r) {
             return Reply::html(page(r.decodedPath(), s->sessionUser(r)));

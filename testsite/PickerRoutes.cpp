@@ -240,15 +240,14 @@ Reply objectSearch(const FakeSite &site, const RecordedRequest &request)
 
 void PickerRoutes::install(FakeSite &site)
 {
-    FakeSite *s = &site;
-    const auto users = [s](const RecordedRequest &r) { return userSearch(*s, r); };
+    const auto users = userSearch;
     site.route("GET", "/servicedesk/customershim/rest/servicedesk/1/user-search", users);
     site.route("GET", "/rest/servicedesk/1/customer/user-search", users);
-    site.routePrefix("GET", kCloudPortalPrefix, [s](const RecordedRequest &r) { return cloudUserSearch(*s, r); });
-    site.routePrefix("POST", kAutocompletePrefix, [s](const RecordedRequest &r) { return autocomplete(*s, r); });
-    site.routePrefix("GET", kInsightDefaultPrefix, [s](const RecordedRequest &r) { return defaultValue(*s, r); });
-    site.routePrefix("POST", kInsightServiceDeskPrefix, [s](const RecordedRequest &r) { return serviceDeskSearch(*s, r); });
-    site.routePrefix("GET", kInsightObjectsPrefix, [s](const RecordedRequest &r) { return objectSearch(*s, r); });
+    site.routePrefix("GET", kCloudPortalPrefix, cloudUserSearch);
+    site.routePrefix("POST", kAutocompletePrefix, autocomplete);
+    site.routePrefix("GET", kInsightDefaultPrefix, defaultValue);
+    site.routePrefix("POST", kInsightServiceDeskPrefix, serviceDeskSearch);
+    site.routePrefix("GET", kInsightObjectsPrefix, objectSearch);
 }
 
 }  // namespace testsite

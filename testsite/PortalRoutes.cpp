@@ -1,23 +1,13 @@
 #include "PortalRoutes.h"
 
 #include "FakeSite.h"
+#include "UrlText.h"
 
-#include <cctype>
 #include <string>
 
 namespace testsite {
 
 namespace {
-
-bool isPlainKey(const std::string &key)
-{
-    if (key.empty() || key.size() > 64)
-        return false;
-    for (const char c : key)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-            return false;
-    return true;
-}
 
 Reply signedIn(const FakeSite &site, const RecordedRequest &request, const std::string &name)
 {
@@ -34,7 +24,7 @@ Reply themingSite(const FakeSite &site, const RecordedRequest &request)
 {
     const std::string prefix = "/rest/refinedtheme-jsd/latest/client/site/";
     const std::string key = request.decodedPath().substr(prefix.size());
-    if (!isPlainKey(key))
+    if (!UrlText::isPlainName(key))
         return Reply::json(R"({"message":"No such site."})", 404);
     return signedIn(site, request, "refinedtheme/site-" + key);
 }
@@ -48,8 +38,7 @@ void PortalRoutes::install(FakeSite &site)
                [s](const RecordedRequest &r) { return signedIn(*s, r, "servicedesk"); });
     site.route("GET", "/rest/api/3/applicationrole",
                [s](const RecordedRequest &r) { return signedIn(*s, r, "applicationrole"); });
-    site.routePrefix("GET", "/rest/refinedtheme-jsd/latest/client/site/",
-                     [s](const RecordedRequest &r) { return themingSite(*s, r); });
+    site.routePrefix("GET", "/rest/refinedtheme-jsd/latest/client/site/", themingSite);
     // The companion plugin speaks of itself to anyone: the app asks without the session.
     if (!site.isCloud())
         site.route("GET", "/plugins/servlet/tulmec/AddonInfo", [s](const RecordedRequest &r) {

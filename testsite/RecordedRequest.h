@@ -22,6 +22,13 @@ struct RecordedRequest {
 
     // The path with its percent-escapes resolved ('+' stays '+': it is no space in a path).
     std::string decodedPath() const;
+
+    // The first query parameter of that name, decoded; "" when absent.
+    std::string queryValue(std::string_view name) const;
+
+    // The path's segments after prefix, each decoded on its own (a key may hold an encoded
+    // "/"); none when the path lies elsewhere.
+    std::vector<std::string> segmentsAfter(std::string_view prefix) const;
 };
 
 }  // namespace testsite

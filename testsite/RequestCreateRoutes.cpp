@@ -17,24 +17,6 @@ using Json = nlohmann::ordered_json;
 const std::string kPortalPrefix = "/servicedesk/customer/portal/";
 const std::string kServiceDeskPrefix = "/rest/servicedeskapi/servicedesk/";
 
-// The path's segments after prefix, each decoded on its own: an id may hold an encoded "/".
-std::vector<std::string> segmentsAfter(const std::string &path, const std::string &prefix)
-{
-    std::vector<std::string> segments;
-    if (path.compare(0, prefix.size(), prefix) != 0)
-        return segments;
-    const std::string rest = path.substr(prefix.size());
-    size_t start = 0;
-    while (true) {
-        const size_t slash = rest.find('/', start);
-        segments.push_back(UrlText::percentDecode(rest.substr(start, slash - start), false));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return segments;
-}
-
 Reply error(const std::string &message, int status)
 {
     Json body = Json::object();
@@ -52,7 +34,7 @@ Reply formPage(const std::string &title)
 // POST /servicedesk/customer/portal/<portal>/create/<request type>, form-encoded.
 Reply webCreate(const FakeSite &site, const RecordedRequest &request)
 {
-    const std::vector<std::string> segments = segmentsAfter(request.path, kPortalPrefix);
+    const std::vector<std::string> segments = request.segmentsAfter(kPortalPrefix);
     if (segments.size() != 3 || segments[0].empty() || segments[1] != "create" || segments[2].empty())
         return error("No such page.", 404);
     if (!site.hasSession(request))
@@ -108,7 +90,7 @@ Reply edit(const FakeSite &site, const RecordedRequest &request)
 // GET /rest/servicedeskapi/servicedesk/<desk>/requesttype/<type>/field.
 Reply requestTypeFields(const FakeSite &site, const RecordedRequest &request)
 {
-    const std::vector<std::string> segments = segmentsAfter(request.path, kServiceDeskPrefix);
+    const std::vector<std::string> segments = request.segmentsAfter(kServiceDeskPrefix);
     if (segments.size() != 4 || segments[1] != "requesttype" || segments[3] != "field")
         return error("No such resource.", 404);
     std::string text = site.dataFor("requesttype/fields-" + segments[2], request);
@@ -121,11 +103,10 @@ Reply requestTypeFields(const FakeSite &site, const RecordedRequest &request)
 
 void RequestCreateRoutes::install(FakeSite &site)
 {
-    FakeSite *s = &site;
-    site.routePrefix("POST", kPortalPrefix, [s](const RecordedRequest &r) { return webCreate(*s, r); });
-    site.route("POST", "/rest/servicedeskapi/request", [s](const RecordedRequest &r) { return restCreate(*s, r); });
-    site.route("POST", "/rest/jsdutils/1.0/issue/edit", [s](const RecordedRequest &r) { return edit(*s, r); });
-    site.routePrefix("GET", kServiceDeskPrefix, [s](const RecordedRequest &r) { return requestTypeFields(*s, r); });
+    site.routePrefix("POST", kPortalPrefix, webCreate);
+    site.route("POST", "/rest/servicedeskapi/request", restCreate);
+    site.route("POST", "/rest/jsdutils/1.0/issue/edit", edit);
+    site.routePrefix("GET", kServiceDeskPrefix, requestTypeFields);
     // The Insight service-desk add-on is installed but configures no field of the sample forms.
     site.route("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig",
                [](const RecordedRequest &) { return Reply::json(R"({"customFieldEntries":[]})"); });

@@ -60,33 +60,6 @@ bool isTheRequest(const std::string &keyOrId)
     return keyOrId == RequestRoutes::kRequestKey || keyOrId == RequestRoutes::kRequestId;
 }
 
-// The path's segments after prefix, each decoded on its own: a key may hold an encoded "/".
-std::vector<std::string> segmentsAfter(const RecordedRequest &request, const std::string &prefix)
-{
-    std::vector<std::string> segments;
-    if (request.path.compare(0, prefix.size(), prefix) != 0)
-        return segments;
-    const std::string rest = request.path.substr(prefix.size());
-    size_t start = 0;
-    while (true) {
-        const size_t slash = rest.find('/', start);
-        segments.push_back(UrlText::percentDecode(rest.substr(start, slash - start), false));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return segments;
-}
-
-std::string queryValue(const RecordedRequest &request, const std::string &name)
-{
-    for (const auto &[key, value] : UrlText::formFields(request.query)) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
-
 Reply error(const std::string &message, int status)
 {
     Json body = Json::object();
@@ -154,7 +127,7 @@ public:
 
     Reply get(const RecordedRequest &request) const
     {
-        const std::vector<std::string> segments = segmentsAfter(request, kRequestPrefix);
+        const std::vector<std::string> segments = request.segmentsAfter(kRequestPrefix);
         if (segments.empty() || !isTheRequest(segments[0]))
             return requestNotFound();
         std::lock_guard lock(state_->mutex);
@@ -180,7 +153,7 @@ public:
 
     Reply post(const RecordedRequest &request) const
     {
-        const std::vector<std::string> segments = segmentsAfter(request, kRequestPrefix);
+        const std::vector<std::string> segments = request.segmentsAfter(kRequestPrefix);
         if (segments.size() < 2 || !isTheRequest(segments[0]))
             return requestNotFound();
         if (segments[1] == "approval" && segments.size() == 3)
@@ -194,7 +167,7 @@ public:
     // ".../share"; the other kind's address is unknown to the site.
     Reply share(const RecordedRequest &request) const
     {
-        const std::vector<std::string> segments = segmentsAfter(request, kParticipantsPrefix);
+        const std::vector<std::string> segments = request.segmentsAfter(kParticipantsPrefix);
         if (segments.size() == 2 && (segments[1] == "removeOrganisation" || segments[1] == "removeParticipant"))
             return removal(request, segments[0], segments[1] == "removeOrganisation" ? "organisationId" : "accountId");
         const std::string action = site_.isCloud() ? "add" : "share";
@@ -212,14 +185,14 @@ public:
 
     Reply searchParticipants(const RecordedRequest &request) const
     {
-        const std::vector<std::string> segments = segmentsAfter(request, kParticipantsPrefix);
+        const std::vector<std::string> segments = request.segmentsAfter(kParticipantsPrefix);
         if (segments.size() != 2 || segments[1] != "search")
             return error("null for uri: " + request.target, 404);
         if (!site_.hasSession(request))
             return Reply::empty(401);
         if (!isTheRequest(segments[0]))
             return requestNotFound();
-        const std::string query = queryValue(request, "q");
+        const std::string query = request.queryValue("q");
         Json found = Json::array();
         for (const Json &entry : sample(site_, "-participants", request)) {
             if (containsFolded(entry.value("displayName", ""), query))
@@ -230,7 +203,7 @@ public:
 
     Reply subscription(const RecordedRequest &request) const
     {
-        const std::vector<std::string> segments = segmentsAfter(request, kSubscriptionPrefix);
+        const std::vector<std::string> segments = request.segmentsAfter(kSubscriptionPrefix);
         if (segments.size() != 1 || !isTheRequest(segments[0]))
             return requestNotFound();
         return Reply::empty(204);
@@ -239,7 +212,7 @@ public:
     Reply insightValues(const RecordedRequest &request) const
     {
         // The add-on lists the asset fields of the request it is asked about, none for others.
-        if (!isTheRequest(queryValue(request, "issueKey")))
+        if (!isTheRequest(request.queryValue("issueKey")))
             return Reply::json("[]");
         return Reply::json(sample(site_, "-insight", request).dump());
     }
@@ -251,7 +224,7 @@ public:
         if (authorization.rfind("JWT ", 0) != 0 || authorization.size() <= 4)
             return Reply::json(R"({"message":"A JWT authorization is required."})", 401);
         const std::string prefix = std::string(RequestRoutes::kDataFeedServicePath) + kDataFeedValuesPath;
-        const std::vector<std::string> segments = segmentsAfter(request, prefix);
+        const std::vector<std::string> segments = request.segmentsAfter(prefix);
         if (segments.size() != 1 || segments[0].empty())
             return Reply::json(R"({"message":"Name an issue."})", 404);
         if (segments[0] != RequestRoutes::kRequestId)
@@ -262,7 +235,7 @@ public:
     // Server sites take a participant off by user key at their own servicedesk address.
     Reply serverRemoval(const RecordedRequest &request) const
     {
-        const std::vector<std::string> segments = segmentsAfter(request, kServerRemovalPrefix);
+        const std::vector<std::string> segments = request.segmentsAfter(kServerRemovalPrefix);
         if (segments.size() != 1)
             return error("null for uri: " + request.target, 404);
         return removal(request, segments[0], "userKey");
@@ -284,7 +257,7 @@ private:
     {
         Json record = sample(site_, "", request);
         bool expandServiceDesk = false;
-        const std::string expand = queryValue(request, "expand");
+        const std::string expand = request.queryValue("expand");
         size_t start = 0;
         while (start <= expand.size()) {
             const size_t comma = expand.find(',', start);

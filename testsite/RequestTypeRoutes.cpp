@@ -1,23 +1,13 @@
 #include "RequestTypeRoutes.h"
 
 #include "FakeSite.h"
+#include "UrlText.h"
 
-#include <cctype>
 #include <string>
 
 namespace testsite {
 
 namespace {
-
-bool isPlainKey(const std::string &key)
-{
-    if (key.empty() || key.size() > 64)
-        return false;
-    for (const char c : key)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-            return false;
-    return true;
-}
 
 // ".../client/item/<key>?itemType=JSD&loadStructures=true": the theming add-on's item of a portal.
 Reply themingItem(const FakeSite &site, const RecordedRequest &request)
@@ -26,7 +16,8 @@ Reply themingItem(const FakeSite &site, const RecordedRequest &request)
         return Reply::json(R"({"message":"Client must be authenticated to access this resource."})", 401);
     const std::string prefix = "/rest/refinedtheme-jsd/latest/client/item/";
     const std::string key = request.decodedPath().substr(prefix.size());
-    const std::string body = isPlainKey(key) ? site.dataFor("refinedtheme/item-" + key, request) : std::string();
+    const std::string body =
+        UrlText::isPlainName(key) ? site.dataFor("refinedtheme/item-" + key, request) : std::string();
     if (body.empty())
         return Reply::json(R"({"message":"No such item."})", 404);
     return Reply::json(body);
@@ -36,9 +27,7 @@ Reply themingItem(const FakeSite &site, const RecordedRequest &request)
 
 void RequestTypeRoutes::install(FakeSite &site)
 {
-    FakeSite *s = &site;
-    site.routePrefix("GET", "/rest/refinedtheme-jsd/latest/client/item/",
-                     [s](const RecordedRequest &r) { return themingItem(*s, r); });
+    site.routePrefix("GET", "/rest/refinedtheme-jsd/latest/client/item/", themingItem);
 }
 
 }  // namespace testsite

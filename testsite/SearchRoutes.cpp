@@ -32,17 +32,9 @@ std::string textOf(const Json &object, const char *key)
                                                                                  : std::string();
 }
 
-std::string queryValue(const RecordedRequest &request, const std::string &name)
-{
-    for (const auto &[key, value] : UrlText::formFields(request.query))
-        if (key == name)
-            return value;
-    return {};
-}
-
 int numberValue(const RecordedRequest &request, const std::string &name, int fallback)
 {
-    const std::string text = queryValue(request, name);
+    const std::string text = request.queryValue(name);
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })
         || text.size() > 6)
         return fallback;
@@ -109,7 +101,7 @@ Reply serverArticles(const FakeSite &site, const RecordedRequest &request)
 {
     if (!site.hasSession(request))
         return unauthenticated();
-    const std::vector<std::string> words = wordsOf(queryValue(request, "query"));
+    const std::vector<std::string> words = wordsOf(request.queryValue("query"));
     const std::vector<Json> kept = matchingArticles(site, request, words);
     const int perPage = std::max(1, numberValue(request, "resultsPerPage", 20));
     const int page = std::max(1, numberValue(request, "pageNumber", 1));
@@ -134,7 +126,7 @@ Reply cloudArticles(const FakeSite &site, const RecordedRequest &request)
 {
     if (!site.hasSession(request))
         return unauthenticated();
-    const std::vector<std::string> words = wordsOf(queryValue(request, "query"));
+    const std::vector<std::string> words = wordsOf(request.queryValue("query"));
     const std::vector<Json> kept = matchingArticles(site, request, words);
     const int limit = std::max(1, numberValue(request, "limit", 50));
     const int start = std::max(0, numberValue(request, "start", 0));
@@ -162,7 +154,7 @@ Reply requestTypes(const FakeSite &site, const RecordedRequest &request)
 {
     if (!site.hasSession(request))
         return unauthenticated();
-    const std::vector<std::string> words = wordsOf(queryValue(request, "query"));
+    const std::vector<std::string> words = wordsOf(request.queryValue("query"));
     const int limit = std::max(1, numberValue(request, "resultLimit", 10));
     Json found = Json::array();
     for (const Json &type : listOf(site, "search/requestTypes", request)) {
@@ -180,13 +172,9 @@ Reply requestTypes(const FakeSite &site, const RecordedRequest &request)
 
 void SearchRoutes::install(FakeSite &site)
 {
-    FakeSite *s = &site;
-    site.route("GET", "/rest/servicedesk/knowledgebase/latest/articles/shared/search",
-               [s](const RecordedRequest &r) { return serverArticles(*s, r); });
-    site.route("GET", "/rest/servicedeskapi/knowledgebase/article",
-               [s](const RecordedRequest &r) { return cloudArticles(*s, r); });
-    site.route("GET", "/rest/servicedesk/search/1/search/request-type",
-               [s](const RecordedRequest &r) { return requestTypes(*s, r); });
+    site.route("GET", "/rest/servicedesk/knowledgebase/latest/articles/shared/search", serverArticles);
+    site.route("GET", "/rest/servicedeskapi/knowledgebase/article", cloudArticles);
+    site.route("GET", "/rest/servicedesk/search/1/search/request-type", requestTypes);
 }
 
 }  // namespace testsite

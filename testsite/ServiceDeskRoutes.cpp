@@ -11,25 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
-
 namespace testsite {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Model names become file names: anything but a plain word is no model of this site.
-bool isModelName(const std::string &name)
-{
-    if (name.empty() || name.size() > 64)
-        return false;
-    for (const char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
-            return false;
-    }
-    return true;
-}
 
 std::string sessionCookie(const std::string &token)
 {
@@ -63,7 +49,7 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
         return Reply::json(R"({"errorMessage":"The request must name the models it wants."})", 400);
     Json answer = Json::object();
     for (const Json &model : body["models"]) {
-        if (!model.is_string() || !isModelName(model.get<std::string>()))
+        if (!model.is_string() || !UrlText::isPlainName(model.get<std::string>()))
             continue;
         const std::string name = model.get<std::string>();
         std::string text;
@@ -71,14 +57,14 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
             // One request's details, by the key the portal asks about; an unknown one is no
             // request of the site.
             const std::string key = optionText(body, "reqDetails", "key");
-            if (isModelName(key))
+            if (UrlText::isPlainName(key))
                 text = site.dataFor("models/reqDetails-" + key, request);
             if (text.empty())
                 return Reply::json(R"({"errorMessage":"Request does not exist or you do not have permission to see it."})",
                                    404);
         } else if (name == "portal") {
             const std::string id = optionText(body, "portal", "id");
-            if (isModelName(id))
+            if (UrlText::isPlainName(id))
                 text = site.dataFor("models/portal-" + id, request);
             if (text.empty())
                 text = site.dataFor("models/portal", request);
@@ -86,7 +72,7 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
             // A request type's form, by the id the portal asks about; the portal page that
             // holds the form carries the web form's XSRF token.
             const std::string id = optionText(body, "reqCreate", "id");
-            if (isModelName(id))
+            if (UrlText::isPlainName(id))
                 text = site.dataFor("models/reqCreate-" + id, request);
             if (text.empty())
                 text = site.dataFor("models/reqCreate", request);
@@ -101,9 +87,9 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
                                            : std::string();
             const std::string type = optionText(body, "reqCreate", "id");
             const std::string viewed = optionText(body, "reqDetails", "key");
-            if (optionText(body, "portalWebFragments", "portalPage") == "VIEW_REQUEST" && isModelName(viewed))
+            if (optionText(body, "portalWebFragments", "portalPage") == "VIEW_REQUEST" && UrlText::isPlainName(viewed))
                 text = site.dataFor("models/portalWebFragments-view-" + viewed, request);
-            else if (isModelName(portal) && isModelName(type))
+            else if (UrlText::isPlainName(portal) && UrlText::isPlainName(type))
                 text = site.dataFor("models/portalWebFragments-" + portal + "-" + type, request);
             if (text.empty())
                 text = site.dataFor("models/portalWebFragments", request);
@@ -284,20 +270,18 @@ void ServiceDeskRoutes::install(FakeSite &site)
     FakeSite *s = &site;
     site.route("GET", "/rest/servicedeskapi/info", [s](const RecordedRequest &r) { return dataReply(*s, "info", r); });
     site.route("GET", "/rest/api/2/serverInfo", [s](const RecordedRequest &r) { return dataReply(*s, "serverInfo", r); });
-    site.route("POST", "/rest/servicedesk/1/customer/models", [s](const RecordedRequest &r) { return models(*s, r); });
-    site.route("POST", "/servicedesk/customer/user/login", [s](const RecordedRequest &r) { return formLogin(*s, r); });
+    site.route("POST", "/rest/servicedesk/1/customer/models", models);
+    site.route("POST", "/servicedesk/customer/user/login", formLogin);
     site.routePrefix("GET", "/rest/jsdutils/1.0/request-edit-config/", requestEditConfig);
-    site.routePrefix("GET", "/rest/jsdutils/1.0/issue/", [s](const RecordedRequest &r) { return editCreatemeta(*s, r); });
-    site.route("POST", "/rest/jsdutils/1.0/issue", [s](const RecordedRequest &r) { return fieldConfigurations(*s, r); });
+    site.routePrefix("GET", "/rest/jsdutils/1.0/issue/", editCreatemeta);
+    site.route("POST", "/rest/jsdutils/1.0/issue", fieldConfigurations);
     site.route("GET", "/plugins/servlet/data-feed/panel", dataFeedPanel);
     site.routePrefix("GET", "/secure/attachment/", attachment);
     if (site.isCloud()) {
-        site.route("POST", "/rest/servicedesk/customer-management/1/twosteplogin/action",
-                   [s](const RecordedRequest &r) { return twoStepAction(*s, r); });
-        site.route("POST", "/jsd-login/v1/authentication/authenticate",
-                   [s](const RecordedRequest &r) { return cloudAuthenticate(*s, r); });
+        site.route("POST", "/rest/servicedesk/customer-management/1/twosteplogin/action", twoStepAction);
+        site.route("POST", "/jsd-login/v1/authentication/authenticate", cloudAuthenticate);
     } else {
-        site.route("POST", "/rest/tsv/1.0/authenticate", [s](const RecordedRequest &r) { return jsonLogin(*s, r); });
+        site.route("POST", "/rest/tsv/1.0/authenticate", jsonLogin);
     }
 }
 

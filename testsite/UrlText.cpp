@@ -1,5 +1,7 @@
 #include "UrlText.h"
 
+#include <cctype>
+
 namespace testsite {
 
 namespace {
@@ -74,6 +76,17 @@ std::string UrlText::cookieValue(std::string_view cookieHeader, std::string_view
             return std::string(trimmed(item.substr(eq + 1)));
     }
     return {};
+}
+
+bool UrlText::isPlainName(std::string_view name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return false;
+    }
+    return true;
 }
 
 }  // namespace testsite

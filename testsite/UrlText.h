@@ -18,6 +18,10 @@ public:
     // Splits an application/x-www-form-urlencoded text into decoded name/value pairs, in order.
     static std::vector<std::pair<std::string, std::string>> formFields(std::string_view text);
 
+    // Whether a key taken from a path may name a sample file: 1 to 64 letters, digits, '_'
+    // or '-'.
+    static bool isPlainName(std::string_view name);
+
     // The value of the named cookie in a Cookie header value; "" when absent.
     static std::string cookieValue(std::string_view cookieHeader, std::string_view name);
 };

@@ -856,9 +856,9 @@ std::vector<SwipeableCellAction> Requests::swipeActions(RequestsCells *cell, con
     auto make = [](const QString &titleKey, const QString &image, const QString &text, const QString &back,
                    std::function<void()> action) {
         SwipeableCellAction a;
-        a.title = AttributedString(Bundle::localizedString(titleKey),
-                                   AttributedString::attributes(platform::Fonts::systemFont(11),
-                                                                platform::NamedColors::color(text)));
+        a.title = platform::AttributedString(
+            Bundle::localizedString(titleKey),
+            platform::AttributedString::attributes(platform::Fonts::systemFont(11), platform::NamedColors::color(text)));
         a.image = platform::Images::pixmap(image, QSize(24, 24));
         a.backgroundColor = platform::NamedColors::color(back);
         a.action = std::move(action);

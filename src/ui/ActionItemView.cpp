@@ -64,7 +64,7 @@ ActionItemView *ActionItemView::make(const SwipeableCellAction &action, int inde
         v->titleLabel_->setObjectName(QStringLiteral("titleLabel"));
         v->titleLabel_->setAlignment(Qt::AlignCenter);
         v->titleLabel_->setTextFormat(Qt::PlainText);
-        v->titleLabel_->setText(action.title->text());
+        v->titleLabel_->setText(action.title->string());
         v->titleLabel_->setFont(action.title->font(v->titleLabel_->font()));
         if (action.title->hasColor()) {
             QPalette p = v->titleLabel_->palette();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/AttributedString.h"
+#include "platform/ui/AttributedString.h"
 #include "ui/SwipeableCellAction.h"
 
 #include <QColor>
@@ -28,7 +28,7 @@ public:
     qreal viewiWidth() const { return viewiWidth_; }
     qreal viewHeight() const { return viewHeight_; }
     qreal verticalSpace() const { return verticalSpace_; }
-    const std::optional<AttributedString> &title() const { return title_; }
+    const std::optional<platform::AttributedString> &title() const { return title_; }
     QColor backgroundColor() const { return background_; }
     void setBackgroundColor(const QColor &c);
     // Created only when the action has an image or a title.
@@ -48,7 +48,7 @@ protected:
 private:
     void didTapActionItemView();
 
-    std::optional<AttributedString> title_;
+    std::optional<platform::AttributedString> title_;
     QPixmap image_;
     qreal viewiWidth_ = 0;
     qreal viewHeight_ = 0;

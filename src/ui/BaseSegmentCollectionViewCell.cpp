@@ -100,9 +100,9 @@ void BaseSegmentCollectionViewCell::setSelectedContentColor(const std::optional<
     applyState();
 }
 
-void BaseSegmentCollectionViewCell::setAttributedTitles(std::optional<AttributedString> normal,
-                                                        std::optional<AttributedString> highlighted,
-                                                        std::optional<AttributedString> selected)
+void BaseSegmentCollectionViewCell::setAttributedTitles(std::optional<platform::AttributedString> normal,
+                                                        std::optional<platform::AttributedString> highlighted,
+                                                        std::optional<platform::AttributedString> selected)
 {
     normalAttributedTitle_ = std::move(normal);
     highlightedAttributedTitle_ = std::move(highlighted);
@@ -137,7 +137,7 @@ void BaseSegmentCollectionViewCell::mouseReleaseEvent(QMouseEvent *e)
 
 void BaseSegmentCollectionViewCell::applyTitle(QLabel *label, const QString &title) const
 {
-    const std::optional<AttributedString> *own = nullptr;
+    const std::optional<platform::AttributedString> *own = nullptr;
     if (highlighted_ && highlightedAttributedTitle_)
         own = &highlightedAttributedTitle_;
     else if (selected_ && selectedAttributedTitle_)
@@ -148,7 +148,7 @@ void BaseSegmentCollectionViewCell::applyTitle(QLabel *label, const QString &tit
     QFont font = segmentDefaultFont();
     QString text = title;
     if (own) {
-        text = (*own)->text();
+        text = (*own)->string();
         font = (*own)->font(font);
         color = (*own)->color(selected_ ? selectedContentColor_.value_or(Qt::black)
                                         : contentColor_.value_or(segmentDefaultColor()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/AttributedString.h"
+#include "platform/ui/AttributedString.h"
 
 #include <QColor>
 #include <QImage>
@@ -42,8 +42,9 @@ public:
     std::optional<QColor> contentColor() const { return contentColor_; }
     std::optional<QColor> selectedContentColor() const { return selectedContentColor_; }
 
-    void setAttributedTitles(std::optional<AttributedString> normal, std::optional<AttributedString> highlighted,
-                             std::optional<AttributedString> selected);
+    void setAttributedTitles(std::optional<platform::AttributedString> normal,
+                             std::optional<platform::AttributedString> highlighted,
+                             std::optional<platform::AttributedString> selected);
     virtual void setTitle(const QString &title) { (void)title; }
     virtual void setImage(const QImage &image) { (void)image; }
 
@@ -61,9 +62,9 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
-    std::optional<AttributedString> normalAttributedTitle_;
-    std::optional<AttributedString> highlightedAttributedTitle_;
-    std::optional<AttributedString> selectedAttributedTitle_;
+    std::optional<platform::AttributedString> normalAttributedTitle_;
+    std::optional<platform::AttributedString> highlightedAttributedTitle_;
+    std::optional<platform::AttributedString> selectedAttributedTitle_;
     std::optional<QColor> contentColor_;
     std::optional<QColor> selectedContentColor_;
 

@@ -157,11 +157,11 @@ void ScrollableSegmentedControl::rebuildAttributedTitles(SegmentData &segment) c
         return std::optional<QTextCharFormat>();
     };
     if (normalAttributes_)
-        segment.normalAttributedTitle = AttributedString(*segment.title, *normalAttributes_);
+        segment.normalAttributedTitle = platform::AttributedString(*segment.title, *normalAttributes_);
     if (auto a = firstOf({&highlightedAttributes_, &selectedAttributes_, &normalAttributes_}))
-        segment.highlightedAttributedTitle = AttributedString(*segment.title, *a);
+        segment.highlightedAttributedTitle = platform::AttributedString(*segment.title, *a);
     if (auto a = firstOf({&selectedAttributes_, &highlightedAttributes_, &normalAttributes_}))
-        segment.selectedAttributedTitle = AttributedString(*segment.title, *a);
+        segment.selectedAttributedTitle = platform::AttributedString(*segment.title, *a);
 }
 
 qreal ScrollableSegmentedControl::measure(const QString &title) const
@@ -169,7 +169,7 @@ qreal ScrollableSegmentedControl::measure(const QString &title) const
     QFont font = BaseSegmentCollectionViewCell::segmentDefaultFont();
     for (const auto *a : {&normalAttributes_, &highlightedAttributes_, &selectedAttributes_}) {
         if (*a) {
-            font = AttributedString(title, **a).font(font);
+            font = platform::AttributedString(title, **a).font(font);
             break;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/AttributedString.h"
+#include "platform/ui/AttributedString.h"
 
 #include <QImage>
 #include <QString>
@@ -12,8 +12,8 @@
 // content colour rather than its own.
 struct SegmentData {
     std::optional<QString> title;
-    std::optional<AttributedString> normalAttributedTitle;
-    std::optional<AttributedString> highlightedAttributedTitle;
-    std::optional<AttributedString> selectedAttributedTitle;
+    std::optional<platform::AttributedString> normalAttributedTitle;
+    std::optional<platform::AttributedString> highlightedAttributedTitle;
+    std::optional<platform::AttributedString> selectedAttributedTitle;
     QImage image;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/AttributedString.h"
+#include "platform/ui/AttributedString.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -11,7 +11,7 @@
 // One button a swipeable cell uncovers: an optional icon over an optional title on a
 // coloured card, running its callback when tapped.
 struct SwipeableCellAction {
-    std::optional<AttributedString> title;
+    std::optional<platform::AttributedString> title;
     QPixmap image;
     QColor backgroundColor;
     std::function<void()> action;
@@ -20,7 +20,7 @@ struct SwipeableCellAction {
     qreal verticalSpace = 6;
 
     SwipeableCellAction() = default;
-    SwipeableCellAction(std::optional<AttributedString> title, QPixmap image, QColor backgroundColor,
+    SwipeableCellAction(std::optional<platform::AttributedString> title, QPixmap image, QColor backgroundColor,
                         std::function<void()> action)
         : title(std::move(title)), image(std::move(image)), backgroundColor(std::move(backgroundColor)),
           action(std::move(action))

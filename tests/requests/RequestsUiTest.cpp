@@ -412,8 +412,8 @@ TEST_F(RequestsUiTest, RowsShowTheirRequest)
     RequestsCells *row = cell(1);
     const auto &actions = row->actions();
     ASSERT_TRUE(actions && actions->size() == 2);
-    EXPECT_EQ(actions->at(0).title->text(), Bundle::localizedString(QStringLiteral("more")));
-    EXPECT_EQ(actions->at(1).title->text(), Bundle::localizedString(QStringLiteral("share")));
+    EXPECT_EQ(actions->at(0).title->string(), Bundle::localizedString(QStringLiteral("more")));
+    EXPECT_EQ(actions->at(1).title->string(), Bundle::localizedString(QStringLiteral("share")));
     EXPECT_EQ(actions->at(0).width, 70);
     EXPECT_EQ(actions->at(1).height, 113);
     row->showSwipeActions(false);

@@ -11,7 +11,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestServices.h"
 #include "support/UiDriver.h"
-#include "ui/AttributedString.h"
+#include "platform/ui/AttributedString.h"
 #include "ui/ScrollableSegmentedControl.h"
 #include "ui/TextOnlySegmentCollectionViewCell.h"
 

@@ -35,6 +35,11 @@ class InsightFieldRecord;
 // The form is stackView, an ordered list of records; the screen shows it in a TableView,
 // which builds widgets only for the rows on screen, so a large form is interactive as soon
 // as its records exist.
+//
+// One class, written in five files by concern: CreateFunc.cpp (the values and kept values),
+// CreateFuncFieldFactory.cpp, CreateFuncLayout.cpp (the layout and the bundles' rows),
+// CreateFuncDependencies.cpp (conditions, add-on and server rules, data-feed and asset-object
+// parents) and CreateFuncSubmission.cpp (the request bodies).
 class BundleFieldView;
 
 class CreateFunc : public QObject {
@@ -138,7 +143,8 @@ public:
     // The key of a bundle's member in the bundle value tree.
     static QString bundleKey(const QString &bundleId);
     // The blank element of a sub-field kind that keeps one element per bundle row: "" for
-    // the single-value kinds, [] for "multiselect" and "checkbox"; nothing for the others.
+    // the single-value kinds, [] for "multiselect", "checkbox" and "attachment" (its ids);
+    // nothing for the others.
     static std::optional<platform::Json> bundleBlank(const QString &kind);
     // A bundle row's index: its place among the form's records of the same bundle (hidden
     // ones count), 0 for a row that is not in the form.
@@ -182,9 +188,10 @@ public:
     // steps run: its initial value is recorded at once (a field never scrolled to is still
     // sent) and the server rules decide whether it starts shown. A kind that matches no
     // row, an organisation field without organisations and a "text" field no list names
-    // give an empty record, which takes no room and reports nothing. The attachment field
-    // is placed at the end of stackView by the factory itself and kept as attachmentView;
-    // an empty record is returned in its place.
+    // give an empty record, which takes no room and reports nothing. The form's attachment
+    // field is placed at the end of stackView by the factory itself and kept as
+    // attachmentView; an empty record is returned in its place. An attachment sub-field of a
+    // bundle row is returned like any other sub-field, and attachmentView is left alone.
     Record createFieldView(const FieldViewArguments &arguments);
 
     // ---- The system fields of an edit form ----
@@ -298,7 +305,8 @@ public:
     // The temporary ids of the attachment field's uploaded items into "filetoconvert" and
     // the field's REST member (cloud and servers newer than 4.0.0), or on an extender form
     // its value list entry; rewritten on every call, so an item removed, a field hidden or
-    // a list without uploads leaves no id of an earlier attempt.
+    // a list without uploads leaves no id of an earlier attempt. An attachment sub-field of a
+    // bundle row sends its ids as the row's element of the bundle's value list.
     void collectAttachmentIds();
 
     // ---- Server dynamic-form rules ----
@@ -404,6 +412,8 @@ private:
     // After a row of the bundle came or went: the conditions judge the bundle's rows and
     // whatever reads the bundle or its sub-fields (definition's "layout" names them).
     void judgeBundleRows(const QString &bundleId, const platform::Json &definition);
+    // Every bundle row's attachment sub-fields write their uploaded ids at the row's index.
+    void collectBundleAttachmentIds();
 
     QHash<QString, BundleContext> bundleContexts_;
     // The children of each parent, read once from a dependency map (fixed once the form is

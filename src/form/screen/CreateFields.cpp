@@ -612,6 +612,7 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
     // is gone, or came back empty, is not sent from an earlier build.
     engine.dynamicFieldCloudParamArray.clear();
     engine.bundleFieldCondition = Json::object();
+    engine.nFeedParameters.clear();
     if (isEdit) {
         engine.paramArray.set("issueKey", Json(issueKey));
         engine.paramArray.set("comment", Json(true));

@@ -53,6 +53,26 @@ bool AttributedString::hasFontAt(int i) const
         || f.hasProperty(QTextFormat::FontPixelSize);
 }
 
+QTextCharFormat AttributedString::attributes(const QFont &font, const QColor &color)
+{
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(color);
+    return format;
+}
+
+QFont AttributedString::font(const QFont &fallback) const { return hasFontAt(0) ? formatAt(0).font() : fallback; }
+
+bool AttributedString::hasColor() const
+{
+    return !isEmpty() && formatAt(0).hasProperty(QTextFormat::ForegroundBrush);
+}
+
+QColor AttributedString::color(const QColor &fallback) const
+{
+    return hasColor() ? formatAt(0).foreground().color() : fallback;
+}
+
 AttributedString AttributedString::mid(int start, int len) const
 {
     start = std::clamp(start, 0, length());

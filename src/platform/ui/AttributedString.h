@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -39,6 +40,14 @@ public:
     QList<QTextLayout::FormatRange> formats() const;
     // Whether character i carries a font of its own.
     bool hasFontAt(int i) const;
+
+    // The attributes of a text drawn whole in one font and colour, as titles are.
+    static QTextCharFormat attributes(const QFont &font, const QColor &color);
+    // A title's look, read from its first character: its font, else fallback; whether it
+    // carries a colour, and that colour, else fallback. An empty text carries neither.
+    QFont font(const QFont &fallback) const;
+    bool hasColor() const;
+    QColor color(const QColor &fallback) const;
 
     // Replaces the attributes of a range (clamped to the text).
     void setFormat(int start, int length, const QTextCharFormat &format);

@@ -297,4 +297,16 @@ TEST_F(AddonFieldDependenciesTest, DataFeedWidgetsChooseTheFieldKind)
     EXPECT_EQ(engine.mapNFeedWidgetType(parsed(R"({"customFieldId":"customfield_7"})"), QStringLiteral("customfield_7"), restFields, field), field);
 }
 
+TEST_F(AddonFieldDependenciesTest, AssetSearchesCarryTheWebFormsTextsAndListsOfTexts)
+{
+    // Texts as they are, lists of texts joined; empty lists, mixed lists and other values not.
+    engine.paramArrayWithWebApi = parsed(R"({"summary":"Laptop","customfield_2":["10","11"],"customfield_3":[],
+        "customfield_4":["10",11],"customfield_5":5,"customfield_6":{"id":"1"}})");
+    engine.collectInsightRequestFields();
+    Json sent = Json::array();
+    for (const Json &entry : engine.paramArrayForInsight)
+        sent.append(entry);
+    EXPECT_EQ(sent, parsed(R"([{"fieldId":"summary","value":"Laptop"},{"fieldId":"customfield_2","value":"10,11"}])"));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "CreateScreenFixture.h"
 
 #include "AddonServiceRoutes.h"
+#include "form/engine/AttachmentFieldRecord.h"
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/BundleFieldViewWidget.h"
 #include "form/fields/text/TextFamilyField.h"
@@ -153,6 +154,33 @@ protected:
     static Json bundleValues(CreateFields *screen)
     {
         return screen->commonCreateFunc->bundleFieldCondition["com.deviniti.extension.bundledfield_12"];
+    }
+
+    // Presses create and answers the web form's fields the site received, once it has them.
+    std::vector<std::pair<std::string, std::string>> createdThroughWebForm(CreateFields *screen)
+    {
+        const std::string webForm = "/servicedesk/customer/portal/3/create/5";
+        pressCreate(screen);
+        if (!QTest::qWaitFor([&] { return !cloud().requestsTo(webForm).empty(); }, 10000))
+            return {};
+        return testsite::UrlText::formFields(cloud().requestsTo(webForm).back().body);
+    }
+
+    static Json sentProperties(const std::vector<std::pair<std::string, std::string>> &form)
+    {
+        for (const auto &[key, value] : form)
+            if (key == "requestProperties")
+                return Json::parse(QByteArray::fromStdString(value));
+        return {};
+    }
+
+    // An item the attachment field holds once its upload gave it a temporary id.
+    static CreateAttachmentObject uploaded(const char *tempId)
+    {
+        CreateAttachmentObject item;
+        item.fileName = QStringLiteral("photo.jpg");
+        item.tempId = QString::fromUtf8(tempId);
+        return item;
     }
 };
 
@@ -443,6 +471,101 @@ TEST_F(CreateFieldsAddonFormUiTest, AfterAPullTheAddOnFieldShowsWhatItHeldAndSen
         // The bundle came back with its first row empty, and sends just that.
         EXPECT_EQ(Json::parse(sent["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8())["model"].dump(),
                   QByteArray(R"([""])"));
+        navigation->dismiss(false);
+        QTest::qWait(0);
+    }
+}
+
+TEST_F(CreateFieldsAddonFormUiTest, ABundlesAttachmentSubFieldSendsItsRowsFilesAndLeavesTheFormsFieldAlone)
+{
+    // The portal form has its own attachment field; the bundle's rows have one each.
+    cloud().script("POST", kModels,
+                   Reply::json(R"({"xsrfToken":"T1","user":{"language":{"key":"en"}},"reqCreate":{"projectId":10000,"fields":[)"
+                               R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true},)"
+                               R"({"fieldId":"attachment","fieldType":"attachment","label":"Files","displayed":true}]},)"
+                               R"("portalWebFragments":{"pagePanels":{"propertyPanels":[)"
+                               + extenderPanel(R"(\"contextJwt\": \"xyz\")") + "]}}}"));
+    cloud().script("GET", "/forms-service/bundled-fields/12",
+                   Reply::json(R"({"id":12,"name":"Devices","minRows":1,"maxRows":3,"subfields":{)"
+                               R"("model":{"type":"input","label":{"visible":true,"value":"Model"}},)"
+                               R"("photo":{"type":"attachment","label":{"visible":true,"value":"Photo"}}},)"
+                               R"("layout":[{"i":"model"},{"i":"photo"}]})"));
+    CreateFields *screen = openBuilt();
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+    const auto formField = screen->commonCreateFunc->fieldView(QStringLiteral("attachment"));
+    auto *formFiles = qobject_cast<AttachmentFieldRecord *>(formField.get());
+    ASSERT_NE(formFiles, nullptr);
+    EXPECT_EQ(screen->attachmentView.get(), formFiles);
+    EXPECT_EQ(screen->commonCreateFunc->attachmentView.get(), formFiles);
+    // The row's attachment sub-field is the row's, not a field of the form.
+    EXPECT_EQ(rowIds(screen).count(QStringLiteral("photo")), 0);
+    EXPECT_EQ(bundleValues(screen)["photo"].dump(), QByteArray("[[]]"));
+
+    // A second row; each row's sub-field holds its own upload, the form's field another.
+    scrollToEnd(screen);
+    QList<BundleFieldViewWidget *> rows = rowsOnScreen(screen);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(UiDriver::click(rows[0]->addButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == 2; }, 3000));
+    EXPECT_EQ(screen->attachmentView.get(), formFiles);
+    EXPECT_EQ(screen->commonCreateFunc->attachmentView.get(), formFiles);
+    const auto rowFiles = [&](int row) {
+        return qobject_cast<AttachmentFieldRecord *>(bundleRow(screen, row)->bundleStackView->fieldView(QStringLiteral("photo")).get());
+    };
+    ASSERT_NE(rowFiles(0), nullptr);
+    ASSERT_NE(rowFiles(1), nullptr);
+    formFiles->addItem(uploaded("temp-form"));
+    rowFiles(1)->addItem(uploaded("temp-row-2"));
+    rowFiles(1)->addItem(uploaded("temp-row-2b"));
+
+    const auto form = createdThroughWebForm(screen);
+    ASSERT_FALSE(form.empty());
+    std::vector<std::string> converted;
+    for (const auto &[key, value] : form)
+        if (key == "filetoconvert")
+            converted.push_back(value);
+    EXPECT_EQ(converted, std::vector<std::string>{"temp-form"});
+    const Json properties = sentProperties(form);
+    ASSERT_TRUE(properties.isObject());
+    const Json bundle = Json::parse(properties["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8());
+    EXPECT_EQ(bundle["photo"].dump(), QByteArray(R"([[],["temp-row-2","temp-row-2b"]])"));
+    EXPECT_EQ(bundle["model"].dump(), QByteArray(R"(["",""])"));
+}
+
+TEST_F(CreateFieldsAddonFormUiTest, ARebuiltFormSendsTheDataFeedItemsAFirstBuildWouldSend)
+{
+    // The item's choice before the pull belongs to the form that is gone: the new item field
+    // starts empty, and so does what the form sends of it; chosen on the rebuilt form, it is
+    // sent once, as a first build sends it.
+    struct Case {
+        const char *what;
+        const char *pickedAfterPull;  // nullptr: nothing
+        QByteArray sent;              // the item values, empty for no property
+    };
+    for (const Case &c :
+         {Case{"picked, pulled, created", nullptr, {}},
+          Case{"picked, pulled, picked again", "DE",
+               R"([{"itemId":"item-country","name":"Country","mirrorFieldId":"","values":["DE"]}])"}}) {
+        SCOPED_TRACE(c.what);
+        cloud().clearRequests();
+        builds = 0;
+        CreateFields *screen = openBuilt();
+        ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+        const auto pick = [&](const char *id) {
+            screen->commonCreateFunc->fieldView(QStringLiteral("item-country"))
+                ->setValue(Json::object().set("id", Json(id)).set("singleLabel", Json(id)));
+        };
+        pick("FR");
+        screen->refreshController->pull();
+        ASSERT_TRUE(waitBuilt(screen, 2));
+        if (c.pickedAfterPull)
+            pick(c.pickedAfterPull);
+
+        const Json properties = sentProperties(createdThroughWebForm(screen));
+        ASSERT_TRUE(properties.isObject());
+        const QString items = properties["com.elements.connect.jira.cloud.issue.property"].stringValue();
+        EXPECT_EQ(items.isEmpty() ? QByteArray() : Json::parse(items.toUtf8())["connectPropertyValues"].dump(), c.sent)
+            << properties.dump().toStdString();
         navigation->dismiss(false);
         QTest::qWait(0);
     }

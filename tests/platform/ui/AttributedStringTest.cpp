@@ -65,4 +65,30 @@ TEST(AttributedStringTest, EditsKeepEachCharactersAttributes)
     EXPECT_EQ(set, AttributedString(s.string(), colour(Qt::red)));
 }
 
+TEST(AttributedStringTest, ATitlesLookIsItsFirstCharactersOrTheLabelsOwn)
+{
+    QFont bold;
+    bold.setPointSize(17);
+    bold.setBold(true);
+    const QFont fallback;
+    const AttributedString whole(u"Share"_qs, AttributedString::attributes(bold, Qt::red));
+    AttributedString tail(u"plain "_qs);
+    tail.append(u"red"_qs, AttributedString::attributes(bold, Qt::red));
+    struct Case {
+        const char *what;
+        AttributedString title;
+        QFont font;
+        std::optional<QColor> color;
+    };
+    for (const Case &c : {Case{"one look for the whole text", whole, bold, QColor(Qt::red)},
+                          Case{"a first character without attributes", tail, fallback, std::nullopt},
+                          Case{"an empty text", AttributedString(QString(), AttributedString::attributes(bold, Qt::red)),
+                               fallback, std::nullopt}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.title.font(fallback), c.font);
+        EXPECT_EQ(c.title.hasColor(), c.color.has_value());
+        EXPECT_EQ(c.title.color(Qt::green), c.color.value_or(QColor(Qt::green)));
+    }
+}
+
 } // namespace
