@@ -27,16 +27,6 @@ constexpr char kTickedProperty[] = "ticked";
 
 QSize markSize() { return {30, 30}; }
 
-const QColor &separatorColor()
-{
-    static const QColor color = [] {
-        QColor c(Qt::lightGray);
-        c.setAlphaF(0.4f);
-        return c;
-    }();
-    return color;
-}
-
 void showTick(platform::TableViewCell *cell, bool ticked)
 {
     auto *mark = qobject_cast<QLabel *>(cell->accessoryView());
@@ -89,7 +79,7 @@ QWidget *SharedWithActionSheet::loadView()
     tableView_->setDelegate(this);
     // The list sits on the sheet's own surface, not on whatever dims the screen behind it.
     platform::Style::setRole(tableView_, platform::Style::Role::Screen);
-    tableView_->setSeparatorColor(separatorColor());
+    tableView_->setSeparatorColor(platform::NamedColors::color(QStringLiteral("ListSeparatorColor")));
     tableView_->setTableFooterView(new QWidget);
     tableView_->setFixedHeight(preferredHeight);
     return tableView_;

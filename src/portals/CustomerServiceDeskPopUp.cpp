@@ -4,92 +4,36 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
-#include "site/Bundle.h"
 #include "site/CommonLinks.h"
 #include "site/CoreDataStack.h"
 #include "ui/ImageViewExtension.h"
 #include "ui/SearchView.h"
 #include "ui/TableViewWithDescription.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
 
-namespace {
-
-QColor separatorColor()
+CustomerServiceDeskPopUp::CustomerServiceDeskPopUp(QObject *parent)
+    : OptionListSheet(Look{QStringLiteral("customerServiceDeskPopUp"), Choice::Single, Search::EveryKey, 40 + 12, false},
+                      parent)
 {
-    static const QColor shared = [] {
-        QColor grey(Qt::lightGray);
-        grey.setAlphaF(0.4f);
-        return grey;
-    }();
-    return shared;
-}
-
-} // namespace
-
-CustomerServiceDeskPopUp::CustomerServiceDeskPopUp(QObject *parent) : platform::ViewController(parent) {}
-
-CustomerServiceDeskPopUp::~CustomerServiceDeskPopUp() { delete table_.data(); }
-
-QWidget *CustomerServiceDeskPopUp::loadView()
-{
-    auto *table = new platform::TableView;
-    table_ = table;
-    table->setObjectName(QStringLiteral("customerServiceDeskPopUp"));
-    table->setFrameShape(QFrame::NoFrame);
-    table->setSeparatorColor(separatorColor());
-    table->setTableFooterView(new QWidget);
-    table->setMinimumHeight(0);
-    table->resize(table->width(), preferredHeight);
-    return table;
 }
 
 void CustomerServiceDeskPopUp::viewDidLoad()
 {
-    activityIndicatorView = new platform::ActivityIndicator(table_);
+    activityIndicatorView = new platform::ActivityIndicator(tableView());
     activityIndicatorView->setObjectName(QStringLiteral("activityIndicatorView"));
     activityIndicatorView->setIndicatorSize(60);
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
-
-    table_->setDataSource(this);
-    table_->setDelegate(this);
-    searchViewer = new SearchView(false, [](const std::optional<QString> &) {},
-                                  Bundle::localized(SearchView::placeholderKey()));
-    // The list answers the field itself, on every keystroke: the search view's own delayed
-    // report and its clearing cancel are not used here.
-    QLineEdit *bar = searchViewer->searchBar();
-    QObject::disconnect(bar, nullptr, searchViewer, nullptr);
-    QObject::disconnect(searchViewer->cancelButton(), nullptr, searchViewer, nullptr);
-    bar->removeEventFilter(searchViewer);
-    bar->installEventFilter(this);
-    connect(bar, &QLineEdit::textChanged, this, &CustomerServiceDeskPopUp::searchBarTextDidChange);
-    connect(searchViewer->cancelButton(), &QToolButton::clicked, this,
-            &CustomerServiceDeskPopUp::searchBarCancelButtonClicked);
-    searchViewer->setFixedHeight(40 + 12);
-    table_->setTableHeaderView(searchViewer);
-    setDefinesPresentationContext(true);
-    reloadData();
-}
-
-bool CustomerServiceDeskPopUp::eventFilter(QObject *watched, QEvent *event)
-{
-    if (searchViewer && watched == searchViewer->searchBar() && event->type() == QEvent::FocusIn)
-        searchViewer->setShowsCancelButton(true);
-    return platform::ViewController::eventFilter(watched, event);
+    OptionListSheet::viewDidLoad();
+    searchViewer = searchView();
 }
 
 void CustomerServiceDeskPopUp::searchBarTextDidChange(const QString &text)
 {
     searchResultContentRequestList.clear();
     sectionSearchFilteredGroupName.clear();
-    searchActive = !text.isEmpty();
-    if (searchActive)
-        searchViewer->setShowsCancelButton(true);
+    beginTypedSearch(text);
     const QString lowered = text.toLower();
     for (int section = 0; section < requestListDataArray.size(); ++section) {
         QList<RequestListDataHolder> kept;
@@ -102,38 +46,14 @@ void CustomerServiceDeskPopUp::searchBarTextDidChange(const QString &text)
     reloadData();
 }
 
-void CustomerServiceDeskPopUp::searchBarCancelButtonClicked()
-{
-    navigationItem()->setTitleView(nullptr);
-    leaveSearch();
-}
+void CustomerServiceDeskPopUp::searchBarCancelButtonClicked() { cancelTapped(); }
 
 void CustomerServiceDeskPopUp::ipadCancelButton() { leaveSearch(); }
 
-void CustomerServiceDeskPopUp::leaveSearch()
+bool CustomerServiceDeskPopUp::isChosen(const platform::IndexPath &indexPath) const
 {
-    searchViewer->setShowsCancelButton(false);
-    searchViewer->searchBar()->clearFocus();
-    if (searchActive) {
-        searchActive = false;
-        reloadData();
-    }
-}
-
-void CustomerServiceDeskPopUp::reloadData()
-{
-    if (!table_)
-        return;
-    table_->reloadData();
-    if (!checkedValues)
-        return;
-    const QList<QList<RequestListDataHolder>> &sections = shown();
-    for (int section = 0; section < sections.size(); ++section)
-        for (int row = 0; row < sections.at(section).size(); ++row)
-            if (sections.at(section).at(row).id == checkedValues->id) {
-                table_->selectRow(platform::IndexPath{section, row}, true);
-                return;
-            }
+    const RequestListDataHolder *row = rowAt(indexPath);
+    return checkedValues && row && row->id == checkedValues->id;
 }
 
 const RequestListDataHolder *CustomerServiceDeskPopUp::rowAt(const platform::IndexPath &indexPath) const
@@ -204,24 +124,16 @@ QWidget *CustomerServiceDeskPopUp::cellForRow(platform::TableView *table, const 
     return cell;
 }
 
-std::optional<platform::IndexPath> CustomerServiceDeskPopUp::willSelectRow(platform::TableView *table,
-                                                                           const platform::IndexPath &indexPath)
+bool CustomerServiceDeskPopUp::choosable(const platform::IndexPath &indexPath) const
 {
-    Q_UNUSED(table)
     // A row without an id cannot stand for a choice.
     const RequestListDataHolder *row = rowAt(indexPath);
-    if (!row || !row->id)
-        return std::nullopt;
-    return indexPath;
+    return row && row->id;
 }
 
-void CustomerServiceDeskPopUp::didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath)
+void CustomerServiceDeskPopUp::choose(const platform::IndexPath &indexPath)
 {
-    Q_UNUSED(table)
-    const RequestListDataHolder *row = rowAt(indexPath);
-    if (!row || !row->id)
-        return;
-    checkedValues = *row;
+    checkedValues = *rowAt(indexPath);
     if (selection)
-        selection(*row);
+        selection(*checkedValues);
 }

@@ -1,23 +1,17 @@
 #pragma once
 
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
 #include "site/RequestListDataHolder.h"
+#include "ui/OptionListSheet.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
 #include <optional>
 
-class SearchView;
-
 namespace platform {
 class ActivityIndicator;
-class TableView;
 } // namespace platform
 
 // A pick list of request types in titled sections (one per request-type group, say), under a
@@ -28,22 +22,17 @@ class TableView;
 // The opener fills requestListDataArray and sectionGroupName (one title per section; a title
 // that is not a text shows an empty header), may set checkedValues and selection, then shows
 // it; changes after the first load need reloadData().
-class CustomerServiceDeskPopUp : public platform::ViewController,
-                                 public platform::TableViewDataSource,
-                                 public platform::TableViewDelegate {
+class CustomerServiceDeskPopUp : public OptionListSheet {
     Q_OBJECT
 public:
     using Selection = std::function<void(const std::optional<RequestListDataHolder> &row)>;
 
-    static constexpr int preferredHeight = 500;
     static constexpr int sectionHeaderHeight = 30;
     static constexpr int iconSide = 30;
 
     explicit CustomerServiceDeskPopUp(QObject *parent = nullptr);
-    ~CustomerServiceDeskPopUp() override;
 
     QVariantList sectionSearchFilteredGroupName;
-    bool searchActive = false;
     QList<QList<RequestListDataHolder>> requestListDataArray;
     QVariantList sectionGroupName;
     QList<QList<RequestListDataHolder>> searchResultContentRequestList;
@@ -53,8 +42,7 @@ public:
     platform::ActivityIndicator *activityIndicatorView = nullptr;
     Selection selection;
 
-    platform::TableView *tableView() const { return table_; }
-    void reloadData();
+    void reloadData() { reload(); }
 
     // Search bar events.
     void searchBarTextDidChange(const QString &text);
@@ -67,14 +55,13 @@ public:
     QWidget *cellForRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
     QWidget *viewForHeader(platform::TableView *table, int section) override;
     int heightForHeader(platform::TableView *table, int section) override;
-    std::optional<platform::IndexPath> willSelectRow(platform::TableView *table,
-                                                     const platform::IndexPath &indexPath) override;
-    void didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
 
 protected:
-    QWidget *loadView() override;
     void viewDidLoad() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void typed(const QString &text) override { searchBarTextDidChange(text); }
+    bool choosable(const platform::IndexPath &indexPath) const override;
+    bool isChosen(const platform::IndexPath &indexPath) const override;
+    void choose(const platform::IndexPath &indexPath) override;
 
 private:
     const QList<QList<RequestListDataHolder>> &shown() const
@@ -82,7 +69,4 @@ private:
         return searchActive ? searchResultContentRequestList : requestListDataArray;
     }
     const RequestListDataHolder *rowAt(const platform::IndexPath &indexPath) const;
-    void leaveSearch();
-
-    QPointer<platform::TableView> table_;
 };

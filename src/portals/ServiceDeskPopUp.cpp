@@ -1,33 +1,18 @@
 #include "portals/ServiceDeskPopUp.h"
 
 #include "platform/ui/Images.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
-#include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/UserInfo.h"
 #include "ui/ImageViewExtension.h"
-#include "ui/SearchView.h"
 #include "ui/TableViewWithDescription.h"
 
-#include <QEvent>
-#include <QLineEdit>
-#include <QToolButton>
+#include <QLabel>
 #include <QUrl>
 
 namespace {
 
 constexpr int logoSide = 30;
-
-QColor separatorColor()
-{
-    static const QColor shared = [] {
-        QColor grey(Qt::lightGray);
-        grey.setAlphaF(0.4f);
-        return grey;
-    }();
-    return shared;
-}
 
 bool matches(const std::optional<QString> &field, const QString &lowered)
 {
@@ -36,59 +21,14 @@ bool matches(const std::optional<QString> &field, const QString &lowered)
 
 } // namespace
 
-ServiceDeskPopUp::ServiceDeskPopUp(QObject *parent) : platform::ViewController(parent) {}
-
-ServiceDeskPopUp::~ServiceDeskPopUp()
+ServiceDeskPopUp::ServiceDeskPopUp(QObject *parent)
+    : OptionListSheet(Look{QStringLiteral("serviceDeskPopUp"), Choice::Single, Search::EveryKey, 52, false}, parent)
 {
-    delete table_.data();
-}
-
-QWidget *ServiceDeskPopUp::loadView()
-{
-    auto *table = new platform::TableView;
-    table_ = table;
-    table->setObjectName(QStringLiteral("serviceDeskPopUp"));
-    table->setFrameShape(QFrame::NoFrame);
-    table->setSeparatorColor(separatorColor());
-    table->setTableFooterView(new QWidget);
-    table->setMinimumHeight(0);
-    table->resize(table->width(), preferredHeight);
-    return table;
-}
-
-void ServiceDeskPopUp::viewDidLoad()
-{
-    table_->setDataSource(this);
-    table_->setDelegate(this);
-    searchView_ = new SearchView(false, [](const std::optional<QString> &) {},
-                                 Bundle::localized(SearchView::placeholderKey()));
-    // The list answers the field itself, on every keystroke: the search view's own delayed
-    // report and its clearing cancel are not used here.
-    QLineEdit *bar = searchView_->searchBar();
-    QObject::disconnect(bar, nullptr, searchView_, nullptr);
-    QObject::disconnect(searchView_->cancelButton(), nullptr, searchView_, nullptr);
-    bar->removeEventFilter(searchView_);
-    bar->installEventFilter(this);
-    connect(bar, &QLineEdit::textChanged, this, &ServiceDeskPopUp::filter);
-    connect(searchView_->cancelButton(), &QToolButton::clicked, this, &ServiceDeskPopUp::clearSearch);
-    searchView_->setFixedHeight(52);
-    table_->setTableHeaderView(searchView_);
-    setDefinesPresentationContext(true);
-    reload();
-}
-
-bool ServiceDeskPopUp::eventFilter(QObject *watched, QEvent *event)
-{
-    if (searchView_ && watched == searchView_->searchBar() && event->type() == QEvent::FocusIn)
-        searchView_->setShowsCancelButton(true);
-    return platform::ViewController::eventFilter(watched, event);
 }
 
 void ServiceDeskPopUp::filter(const QString &text)
 {
-    searchActive = !text.isEmpty();
-    if (searchActive)
-        searchView_->setShowsCancelButton(true);
+    beginTypedSearch(text);
     const QString lowered = text.toLower();
     searchResultContentPortals.clear();
     for (const PortalDataHolder &portal : std::as_const(arrayPortals))
@@ -97,30 +37,11 @@ void ServiceDeskPopUp::filter(const QString &text)
     reload();
 }
 
-void ServiceDeskPopUp::clearSearch()
-{
-    navigationItem()->setTitleView(nullptr);
-    searchView_->setShowsCancelButton(false);
-    searchView_->searchBar()->clearFocus();
-    if (searchActive) {
-        searchActive = false;
-        reload();
-    }
-}
+void ServiceDeskPopUp::clearSearch() { cancelTapped(); }
 
-void ServiceDeskPopUp::reload()
+bool ServiceDeskPopUp::isChosen(const platform::IndexPath &indexPath) const
 {
-    if (!table_)
-        return;
-    table_->reloadData();
-    if (!checkedValues)
-        return;
-    const QList<PortalDataHolder> &list = shown();
-    for (int row = 0; row < list.size(); ++row)
-        if (list.at(row).portalId == checkedValues->portalId) {
-            table_->selectRow(platform::IndexPath{0, row}, true);
-            break;
-        }
+    return checkedValues && shown().at(indexPath.row).portalId == checkedValues->portalId;
 }
 
 QString ServiceDeskPopUp::logoAddress(const QString &siteAddress, const QString &logoUrl)
@@ -170,24 +91,15 @@ QWidget *ServiceDeskPopUp::cellForRow(platform::TableView *table, const platform
     return cell;
 }
 
-std::optional<platform::IndexPath> ServiceDeskPopUp::willSelectRow(platform::TableView *table,
-                                                                   const platform::IndexPath &indexPath)
+bool ServiceDeskPopUp::choosable(const platform::IndexPath &indexPath) const
 {
-    Q_UNUSED(table)
     // A portal without an id cannot stand for a choice.
-    if (indexPath.row < 0 || indexPath.row >= shown().size() || !shown().at(indexPath.row).portalId)
-        return std::nullopt;
-    return indexPath;
+    return indexPath.row >= 0 && indexPath.row < shown().size() && shown().at(indexPath.row).portalId;
 }
 
-void ServiceDeskPopUp::didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath)
+void ServiceDeskPopUp::choose(const platform::IndexPath &indexPath)
 {
-    Q_UNUSED(table)
-    if (indexPath.row < 0 || indexPath.row >= shown().size())
-        return;
     const PortalDataHolder portal = shown().at(indexPath.row);
-    if (!portal.portalId)
-        return;
     checkedValues = portal;
     if (selection)
         selection(portal);

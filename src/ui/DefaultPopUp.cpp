@@ -2,6 +2,7 @@
 
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/TableView.h"
 #include "ui/TableViewCells.h"
@@ -11,16 +12,6 @@
 namespace {
 
 constexpr int kMarkSize = 20;
-
-const QColor &separatorColor()
-{
-    static const QColor color = [] {
-        QColor c(Qt::lightGray);
-        c.setAlphaF(0.4f);
-        return c;
-    }();
-    return color;
-}
 
 QColor systemGreen() { return QColor(52, 199, 89); }
 QColor systemRed() { return QColor(255, 59, 48); }
@@ -41,7 +32,7 @@ platform::TableView *DefaultPopUp::tableView()
         tableView_->setDelegate(this);
         // The list sits on the sheet's own surface, not on whatever dims the screen behind it.
         platform::Style::setRole(tableView_, platform::Style::Role::Screen);
-        tableView_->setSeparatorColor(separatorColor());
+        tableView_->setSeparatorColor(platform::NamedColors::color(QStringLiteral("ListSeparatorColor")));
         tableView_->setTableFooterView(new QWidget);
         tableView_->installEventFilter(this);
     }

@@ -13,16 +13,6 @@
 
 namespace {
 
-const QColor &separatorColor()
-{
-    static const QColor color = [] {
-        QColor c(Qt::lightGray);
-        c.setAlphaF(0.4f);
-        return c;
-    }();
-    return color;
-}
-
 const char *const kBoxName = "filterBox";
 const char *const kTickedProperty = "ticked";
 
@@ -45,7 +35,7 @@ platform::TableView *RequestFilterPopUp::tableView()
         tableView_->setObjectName(QStringLiteral("requestFilterPopUpTable"));
         tableView_->setDataSource(this);
         tableView_->setDelegate(this);
-        tableView_->setSeparatorColor(separatorColor());
+        tableView_->setSeparatorColor(platform::NamedColors::color(QStringLiteral("ListSeparatorColor")));
         tableView_->setTableFooterView(new QWidget);
         tableView_->setFrameShape(QFrame::NoFrame);
         tableView_->viewport()->setAutoFillBackground(false);

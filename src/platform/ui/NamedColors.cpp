@@ -45,6 +45,7 @@ constexpr Entry kColors[] = {
     {u"ScreenBackgroundColor", 0xFFF4F6FA},        // behind cards and lists
     {u"SurfaceColor", 0xFFFFFFFF},                 // cards, fields, bars
     {u"SeparatorColor", 0xFFE1E5EC},               // hairlines between rows and bars
+    {u"ListSeparatorColor", 0x66C0C0C0},           // hairlines between the rows of pick lists and sheets: light grey at 40 %
     {u"UnselectedTabColor", 0xFF555555},           // the platform's dark grey of unselected tabs
 };
 

@@ -1,27 +1,26 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "form/fields/FieldWidgetOf.h"
+#include "form/fields/choice/CascadingPicker.h"
 
-class CascadingPicker;
-class FieldChrome;
 class QLabel;
 
 // The row of a cascading field while it is on screen: the field's chrome around the line
 // that names the chosen parent and child. It draws its record and hands every tap to it;
-// the record outlives it when the row scrolls away.
-class CascadingPickerWidget : public QWidget {
+// the record outlives it when the row scrolls away. The title stays the field's own, empty
+// or not: no placeholder takes its place.
+class CascadingPickerWidget : public FieldWidgetOf<CascadingPicker> {
     Q_OBJECT
 public:
     explicit CascadingPickerWidget(CascadingPicker *record, QWidget *parent = nullptr);
 
-    FieldChrome *chrome() const { return chrome_; }
     QLabel *labelValue() const { return value_; }
 
-private:
-    void showRecord();
+protected:
+    void showValue() override;
+    void accessoryPressed() override { record()->buttonRemovePressed(); }
+    void contentPressed() override { record()->contentViewPressed(); }
 
-    QPointer<CascadingPicker> record_;
-    FieldChrome *chrome_;
+private:
     QLabel *value_;
 };

@@ -1,6 +1,5 @@
 #include "form/fields/choice/ChoiceField.h"
 
-#include "form/fields/FieldChrome.h"
 #include "form/fields/FieldPopUps.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
@@ -48,7 +47,7 @@ std::optional<QString> labelOf(const Json &entry)
 
 ChoiceField::ChoiceField(const Json &field, const std::optional<Json> &qrCodeURL,
                          platform::ViewController *mainController, bool isEdit, const QString &kind)
-    : FieldRecord(field["fieldId"].string().value_or(QString()), field, kind), qrCodeURL(qrCodeURL),
+    : ChromeFieldRecord(field["fieldId"].string().value_or(QString()), field, kind), qrCodeURL(qrCodeURL),
       common(Common()), mainController(mainController), isEdit(isEdit)
 {
 }
@@ -196,25 +195,11 @@ bool ChoiceField::checkIfDynamicFieldsValid()
     return !failing;
 }
 
-void ChoiceField::showDescription()
-{
-    if (!canPresent())
-        return;
-    presentAlert(FieldPopUps::descriptionAlert(fieldDescription), false);
-}
-
-void ChoiceField::showValidationList()
-{
-    if (!canPresent())
-        return;
-    presentAlert(FieldPopUps::validationListAlert(dynamicFieldCloudValidation), false);
-}
-
 void ChoiceField::presentAlert(platform::AlertController *alert, bool isList)
 {
     if (isList)
         openList_ = alert;
-    FieldPopUps::present(alert, presenter());
+    FieldPopUps::present(alert, popUpPresenter());
 }
 
 platform::AlertController *ChoiceField::newOptionsSheet()
@@ -263,19 +248,6 @@ platform::Json ChoiceField::valueList(const QList<MultiSingleSelectDataHolder> &
             values.append(platform::Json(*option.value));
     }
     return values;
-}
-
-void ChoiceField::followChromeButtons(FieldChrome *chrome)
-{
-    QPointer<ChoiceField> self(this);
-    QObject::connect(chrome, &FieldChrome::descriptionPressed, chrome, [self] {
-        if (self)
-            self->showDescription();
-    });
-    QObject::connect(chrome, &FieldChrome::showValidationListAlert, chrome, [self] {
-        if (self)
-            self->showValidationList();
-    });
 }
 
 QList<MultiSingleSelectDataHolder> ChoiceField::choiceOnLoad(QList<MultiSingleSelectDataHolder> kept, bool isFirstTime,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form/engine/FieldRecord.h"
+#include "form/fields/ChromeFieldRecord.h"
 #include "platform/core/Json.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ViewController.h"
@@ -13,7 +13,6 @@
 
 #include <optional>
 
-class FieldChrome;
 
 // The state every field whose value is chosen among options shares, without any widget:
 // the field's identifiers, title, description and required mark, its options as received
@@ -24,7 +23,7 @@ class FieldChrome;
 //
 // A record dropped while its list is open (the form rebuilt under it) closes the list; the
 // list's handlers hold the record weakly and write nothing once it is gone.
-class ChoiceField : public FieldRecord {
+class ChoiceField : public ChromeFieldRecord {
     Q_OBJECT
 public:
     ChoiceField(const platform::Json &field, const std::optional<platform::Json> &qrCodeURL,
@@ -37,7 +36,6 @@ public:
     QString requestTypeId;
     // The field's "descriptionHtml".
     QString fieldDescription;
-    std::optional<QString> titleLabel;
     // The options as received, and as records in the same order.
     QList<platform::Json> jsonValue;
     QList<MultiSingleSelectDataHolder> arrayValues;
@@ -65,10 +63,7 @@ public:
 
     // ---- What the row's widget shows ----
     virtual bool hasChoice() const = 0;
-    bool requiredMarkShown() const { return requiredMark_; }
-    bool hasDescription() const { return !fieldDescription.isEmpty(); }
-    // Whether the error area shows the stored results.
-    bool errorShown() const { return errorShown_; }
+    std::optional<QString> descriptionHtml() const override { return fieldDescription; }
     // The title as shown: a field without one reads "pleaseSelect" while empty.
     QString shownTitle() const;
 
@@ -83,17 +78,8 @@ public:
     void requiredField(bool required) override;
     bool checkIfDynamicFieldsValid() override;
 
-    // ---- The alerts of the row's buttons ----
-    void showDescription();
-    void showValidationList();
-    // The chrome's description and rules buttons open the field's pop-ups while both live.
-    void followChromeButtons(FieldChrome *chrome);
     // The list the field has open, if any.
     platform::AlertController *openList() const { return openList_.data(); }
-
-signals:
-    // Something the widget shows changed (title, mark, choice, look, error area).
-    void presentationChanged();
 
 protected:
     // The reading every member shares: identifiers, title, description, required, default,
@@ -106,7 +92,8 @@ protected:
     // choice does not keep its old error.
     void choiceChanged();
     // On the edit screen without its screen nothing can be shown.
-    bool canPresent() const { return !isEdit || mainController; }
+    bool canPresent() const { return canPresentPopUps(); }
+    bool canPresentPopUps() const override { return !isEdit || mainController; }
     // The empty "selectOption" sheet every option list opens in; on a tablet a popover
     // centred on the root view, without an arrow.
     static platform::AlertController *newOptionsSheet();
@@ -126,7 +113,7 @@ protected:
     QList<MultiSingleSelectDataHolder> choiceOnLoad(QList<MultiSingleSelectDataHolder> kept, bool isFirstTime,
                                                     OptionReader readOption, OptionReader readDefault,
                                                     QList<MultiSingleSelectDataHolder> &listed) const;
-    platform::ViewController *presenter() const { return isEdit ? mainController.data() : nullptr; }
+    platform::ViewController *popUpPresenter() const override { return isEdit ? mainController.data() : nullptr; }
     // Presents alert (the edit screen's, or from the window's root); as the field's list, it
     // is closed when the record goes.
     void presentAlert(platform::AlertController *alert, bool isList);
@@ -134,7 +121,5 @@ protected:
     virtual void judge();
 
 private:
-    bool requiredMark_ = false;
-    bool errorShown_ = false;
     QPointer<platform::AlertController> openList_;
 };

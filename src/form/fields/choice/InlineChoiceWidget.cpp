@@ -26,26 +26,17 @@ QPixmap markImage(ChoiceGlyphs::Role role)
 } // namespace
 
 InlineChoiceWidget::InlineChoiceWidget(InlineChoiceField *record, QWidget *parent)
-    : QWidget(parent), record_(record), chrome_(new FieldChrome(this)), table_(new QWidget), rows_(new QVBoxLayout(table_))
+    : FieldWidgetOf(record, Remeasure::AnyChange, parent), table_(new QWidget), rows_(new QVBoxLayout(table_))
 {
-    setObjectName(record->id());
     table_->setObjectName(QStringLiteral("tableView"));
     rows_->setContentsMargins(0, 4, 0, 0);
     rows_->setSpacing(0);
-    chrome_->setValueWidget(table_);
-    chrome_->setDescriptionButtonShown(record->hasDescription());
+    setValueWidget(table_);
     // The options are chosen in place: nothing to open, nothing to clear, no line under them.
-    chrome_->showFilledStyle(ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList));
-    chrome_->setAccessoryShown(false);
-    chrome_->lineView()->hide();
-    chrome_->setButtonsBesideTitle(true);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(chrome_);
-
-    record->followChromeButtons(chrome_);
-    connect(record, &ChoiceField::presentationChanged, this, &InlineChoiceWidget::showRecord);
+    chrome()->showFilledStyle(ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList));
+    chrome()->setAccessoryShown(false);
+    chrome()->lineView()->hide();
+    chrome()->setButtonsBesideTitle(true);
     showRecord();
 }
 
@@ -61,7 +52,7 @@ void InlineChoiceWidget::rebuildRows()
     cells_.clear();
     shownOn_.clear();
     shownLabels_.clear();
-    for (const MultiSingleSelectDataHolder &option : std::as_const(record_->checkBoxArray)) {
+    for (const MultiSingleSelectDataHolder &option : std::as_const(record()->checkBoxArray)) {
         auto *cell = new SelectTableViewCell(SelectTableViewCell::cellIdentifier(), table_);
         cell->setObjectName(QStringLiteral("selectTableViewCell"));
         cell->contentView()->layout()->setContentsMargins(0, 2, 0, 2);
@@ -73,7 +64,7 @@ void InlineChoiceWidget::rebuildRows()
         // Reached and ticked from the keyboard too, and named for a screen reader.
         cell->setFocusPolicy(Qt::StrongFocus);
         cell->setAccessibleName(option.label.value_or(QString()));
-        platform::Accessibility::setRole(cell, record_->onRole() == ChoiceGlyphs::Role::RadioOn ? QAccessible::RadioButton
+        platform::Accessibility::setRole(cell, record()->onRole() == ChoiceGlyphs::Role::RadioOn ? QAccessible::RadioButton
                                                                                               : QAccessible::CheckBox);
         cell->installEventFilter(this);
         for (QWidget *child : cell->findChildren<QWidget *>())
@@ -89,52 +80,42 @@ void InlineChoiceWidget::rebuildRows()
 
 void InlineChoiceWidget::showMark(int row, bool animated)
 {
-    const bool on = record_->isRowChecked(row);
+    const bool on = record()->isRowChecked(row);
     SelectTableViewCell *cell = cells_.at(row);
     if (!cell->imageViewCheckBox()->pixmap().isNull() && shownOn_.at(row) == on)
         return;
     shownOn_[row] = on;
-    MarkCrossFade::show(cell->imageViewCheckBox(), markImage(on ? record_->onRole() : record_->offRole()), animated);
+    MarkCrossFade::show(cell->imageViewCheckBox(), markImage(on ? record()->onRole() : record()->offRole()), animated);
 }
 
-void InlineChoiceWidget::showRecord()
+void InlineChoiceWidget::showValue()
 {
-    if (!record_)
-        return;
-    const int before = sizeHint().height();
-    chrome_->setTitle(record_->titleLabel.value_or(QString()), record_->requiredMarkShown());
     QStringList labels;
-    for (const MultiSingleSelectDataHolder &option : std::as_const(record_->checkBoxArray))
+    for (const MultiSingleSelectDataHolder &option : std::as_const(record()->checkBoxArray))
         labels.append(option.label.value_or(QString()));
     if (labels != shownLabels_ || cells_.size() != labels.size()) {
         rebuildRows();
         // The layouts keep the sizes they last measured until told: without this a row
         // built before it is first shown is measured without its options.
         table_->updateGeometry();
-        chrome_->remeasure();
+        chrome()->remeasure();
     } else {
         for (int row = 0; row < cells_.size(); ++row)
             showMark(row, true);
     }
-    chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
-    if (layout())
-        layout()->activate();
-    // New rows and the error area change the field's height: the list measures it again.
-    if (sizeHint().height() != before)
-        emit record_->layoutChanged();
 }
 
 bool InlineChoiceWidget::eventFilter(QObject *watched, QEvent *event)
 {
     auto *cell = qobject_cast<SelectTableViewCell *>(watched);
     const qsizetype row = cell ? cells_.indexOf(cell) : -1;
-    if (row >= 0 && record_) {
+    if (row >= 0 && record()) {
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             return true; // taken, so the release that makes the tap comes here too
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-                QPointer<InlineChoiceField> record = record_;
+                QPointer<InlineChoiceField> record = this->record();
                 record->rowTapped(int(row));
                 return true;
             }
@@ -143,11 +124,11 @@ bool InlineChoiceWidget::eventFilter(QObject *watched, QEvent *event)
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton && cell->rect().contains(mouse->position().toPoint())) {
                 // The record may rebuild the rows while it handles the tap.
-                QPointer<InlineChoiceField> record = record_;
+                QPointer<InlineChoiceField> record = this->record();
                 record->rowTapped(int(row));
                 return true;
             }
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return FieldWidgetOf::eventFilter(watched, event);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QList>
-#include <QPointer>
-#include <QWidget>
+#include "form/fields/FieldWidgetOf.h"
+#include "form/fields/choice/InlineChoiceField.h"
 
-class FieldChrome;
-class InlineChoiceField;
+#include <QList>
+
 class QVBoxLayout;
 class SelectTableViewCell;
 
@@ -14,14 +13,13 @@ class SelectTableViewCell;
 // error area; no accessory and no line. The field grows to show all its options, so the
 // form scrolls and the field never does. It draws its record and hands every tap to it;
 // the record outlives it when the row scrolls away.
-class InlineChoiceWidget : public QWidget {
+class InlineChoiceWidget : public FieldWidgetOf<InlineChoiceField> {
     Q_OBJECT
 public:
     static constexpr int markSide = 40;
 
     explicit InlineChoiceWidget(InlineChoiceField *record, QWidget *parent = nullptr);
 
-    FieldChrome *chrome() const { return chrome_; }
     // The widget that holds the option rows.
     QWidget *tableView() const { return table_; }
     const QList<SelectTableViewCell *> &cells() const { return cells_; }
@@ -30,14 +28,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showValue() override;
 
 private:
-    void showRecord();
     void rebuildRows();
     void showMark(int row, bool animated);
 
-    QPointer<InlineChoiceField> record_;
-    FieldChrome *chrome_;
     QWidget *table_;
     QVBoxLayout *rows_;
     QList<SelectTableViewCell *> cells_;

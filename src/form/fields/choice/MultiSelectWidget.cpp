@@ -27,33 +27,13 @@ QFont measuringFont() { return platform::Fonts::systemFont(18); }
 } // namespace
 
 MultiSelectWidget::MultiSelectWidget(MultiSelect *record, QWidget *parent)
-    : QWidget(parent), record_(record), chrome_(new FieldChrome(this)), collectionView_(new QWidget),
-      flow_(new platform::FlowLayout(collectionView_))
+    : FieldWidgetOf(record, Remeasure::AnyChange, parent), collectionView_(new QWidget), flow_(new platform::FlowLayout(collectionView_))
 {
-    setObjectName(record->id());
     collectionView_->setObjectName(QStringLiteral("collectionView"));
     flow_->setContentsMargins(0, 0, 0, 0);
     collectionView_->installEventFilter(this);
-    chrome_->setValueWidget(collectionView_);
-    chrome_->setDescriptionButtonShown(record->hasDescription());
+    setValueWidget(collectionView_);
     setCursor(Qt::PointingHandCursor);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(chrome_);
-
-    // The accessory opens the options as a tap on the field does, so a host that loads
-    // them first sees both.
-    connect(chrome_, &FieldChrome::accessoryPressed, this, [this] {
-        if (record_)
-            record_->contentViewPressed();
-    });
-    connect(chrome_, &FieldChrome::contentPressed, this, [this] {
-        if (record_)
-            record_->contentViewPressed();
-    });
-    record->followChromeButtons(chrome_);
-    connect(record, &ChoiceField::presentationChanged, this, &MultiSelectWidget::showRecord);
     showRecord();
 }
 
@@ -76,31 +56,20 @@ QSize MultiSelectWidget::chipSize(const QString &label, int areaWidth)
     return {areaWidth, h < chipHeight ? wrappedChipHeight : h + chipTextMargin};
 }
 
-void MultiSelectWidget::showRecord()
+void MultiSelectWidget::showValue()
 {
-    if (!record_)
-        return;
-    const int before = sizeHint().height();
-    chrome_->setTitle(record_->shownTitle(), record_->requiredMarkShown());
     QStringList labels;
-    for (const MultiSingleSelectDataHolder &option : std::as_const(record_->multiSelectDataHolder))
+    for (const MultiSingleSelectDataHolder &option : std::as_const(record()->multiSelectDataHolder))
         labels.append(option.label.value_or(QString()));
     if (labels != shownLabels_ || chips_.size() != labels.size())
         reloadChips(labels);
     // The accessory keeps its glyph: it opens the options whether or not chips show.
     const QString openList = ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList);
-    if (record_->hasChoice())
-        chrome_->showFilledStyle(openList);
+    if (record()->hasChoice())
+        chrome()->showFilledStyle(openList);
     else
-        chrome_->showEmptyStyle(openList);
-    chrome_->setAccessoryShown(true);
-    chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
-    updateCollectionHeight();
-    if (layout())
-        layout()->activate();
-    // Chips and the error area change the row's height: the list measures it again.
-    if (sizeHint().height() != before)
-        emit record_->layoutChanged();
+        chrome()->showEmptyStyle(openList);
+    chrome()->setAccessoryShown(true);
 }
 
 void MultiSelectWidget::reloadChips(const QStringList &labels)
@@ -141,22 +110,22 @@ void MultiSelectWidget::updateCollectionHeight()
 bool MultiSelectWidget::eventFilter(QObject *watched, QEvent *event)
 {
     // Chips are measured against the area's width: a new width measures them anew.
-    if (watched == collectionView_ && event->type() == QEvent::Resize && record_) {
+    if (watched == collectionView_ && event->type() == QEvent::Resize && record()) {
         const int before = collectionHeight_;
         updateCollectionHeight();
         if (collectionHeight_ != before) {
             if (layout())
                 layout()->activate();
-            emit record_->layoutChanged();
+            emit record()->layoutChanged();
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return FieldWidgetOf::eventFilter(watched, event);
 }
 
 void MultiSelectWidget::deletePressed(QWidget *cell)
 {
     const auto index = chips_.indexOf(static_cast<ChipCollectionViewCell *>(cell));
-    if (index < 0 || !record_)
+    if (index < 0 || !record())
         return;
-    record_->removeChip(int(index));
+    record()->removeChip(int(index));
 }

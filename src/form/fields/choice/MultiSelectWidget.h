@@ -1,16 +1,15 @@
 #pragma once
 
+#include "form/fields/FieldWidgetOf.h"
+#include "form/fields/choice/MultiSelect.h"
 #include "ui/DeleteButtonProtocol.h"
 
 #include <QList>
-#include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
 
 class ChipCollectionViewCell;
-class FieldChrome;
-class MultiSelect;
 
 namespace platform {
 class FlowLayout;
@@ -19,7 +18,7 @@ class FlowLayout;
 // The row of a multiple-choice field while it is on screen: the field's chrome with the
 // chosen options as removable chips wrapping under the title. It draws its record and hands
 // every tap to it; the record outlives it when the row scrolls away.
-class MultiSelectWidget : public QWidget, public DeleteButtonProtocol {
+class MultiSelectWidget : public FieldWidgetOf<MultiSelect>, public DeleteButtonProtocol {
     Q_OBJECT
 public:
     // The room a chip keeps beside its label (margins and the remove button).
@@ -37,7 +36,6 @@ public:
     // its padding while that fits, else the area's width and as high as the wrapped label.
     static QSize chipSize(const QString &label, int areaWidth);
 
-    FieldChrome *chrome() const { return chrome_; }
     QWidget *collectionView() const { return collectionView_; }
     const QList<ChipCollectionViewCell *> &chips() const { return chips_; }
 
@@ -45,14 +43,18 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QString shownTitle() const override { return record()->shownTitle(); }
+    void showValue() override;
+    void fitValue() override { updateCollectionHeight(); }
+    // The accessory opens the options as a tap on the field does, so a host that loads
+    // them first sees both.
+    void accessoryPressed() override { record()->contentViewPressed(); }
+    void contentPressed() override { record()->contentViewPressed(); }
 
 private:
-    void showRecord();
     void reloadChips(const QStringList &labels);
     void updateCollectionHeight();
 
-    QPointer<MultiSelect> record_;
-    FieldChrome *chrome_;
     QWidget *collectionView_;
     platform::FlowLayout *flow_;
     QList<ChipCollectionViewCell *> chips_;

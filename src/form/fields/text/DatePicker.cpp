@@ -47,7 +47,7 @@ const QStringList &dateTimeTypes()
 DatePicker::DatePicker(const Json &fieldData, const std::optional<QString> &projectId,
                        const std::optional<Json> &qrCodeURL, const std::optional<QString> &userAssignedData,
                        platform::ViewController *mainController, bool isEdit)
-    : FieldRecord(fieldData["fieldId"].stringValue(), fieldData, QStringLiteral("date")),
+    : ChromeFieldRecord(fieldData["fieldId"].stringValue(), fieldData, QStringLiteral("date")),
       mainController(mainController), isEdit(isEdit), common(Common())
 {
     this->projectId = projectId;
@@ -176,7 +176,7 @@ void DatePicker::dateDidChange(bool notify)
     setValue(value, report);
 }
 
-platform::ViewController *DatePicker::presenter() const { return isEdit ? mainController.data() : nullptr; }
+platform::ViewController *DatePicker::popUpPresenter() const { return isEdit ? mainController.data() : nullptr; }
 
 platform::AlertController *DatePicker::presentDatePopUp()
 {
@@ -204,7 +204,7 @@ platform::AlertController *DatePicker::presentDatePopUp()
         deviceTimeZone(), displayFormatter().locale());
     alert->setContentViewController(content);
     alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
-    FieldPopUps::present(alert, presenter());
+    FieldPopUps::present(alert, popUpPresenter());
     return alert;
 }
 
@@ -221,20 +221,6 @@ void DatePicker::buttonRemovePressed()
         resetView();
     else
         presentDatePopUp();
-}
-
-void DatePicker::showValidationList() const
-{
-    if (isEdit && !mainController)
-        return;
-    FieldPopUps::present(FieldPopUps::validationListAlert(dynamicFieldCloudValidation), presenter());
-}
-
-void DatePicker::showDescription() const
-{
-    if (isEdit && !mainController)
-        return;
-    FieldPopUps::present(FieldPopUps::descriptionAlert(fieldDescription), presenter());
 }
 
 void DatePicker::resetView()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form/engine/FieldRecord.h"
+#include "form/fields/ChromeFieldRecord.h"
 #include "form/fields/text/DatePopUp.h"
 #include "platform/core/Json.h"
 #include "site/CommonValidation.h"
@@ -28,7 +28,7 @@ class ViewController;
 //
 // Shown texts are written and read in one locale (the stored "currentLanguage", else the
 // device's), so a text handed back always reads as the date it was.
-class DatePicker : public FieldRecord {
+class DatePicker : public ChromeFieldRecord {
     Q_OBJECT
 public:
     using Mode = DatePopUp::Mode;
@@ -47,7 +47,6 @@ public:
     Mode formatter = Mode::Date;
     std::optional<QDateTime> dateChoosed;
     std::optional<QString> fieldDescription;
-    std::optional<QString> titleLabel;
     std::optional<bool> displayed;
     std::optional<QString> fieldConfigId;
     std::optional<QString> projectId;
@@ -62,9 +61,7 @@ public:
 
     // The shown text, empty without a date.
     QString shownText() const override { return labelValue_; }
-    bool requiredMarkShown() const { return requiredMark_; }
-    bool hasDescription() const { return fieldDescription && !fieldDescription->isEmpty(); }
-    bool errorShown() const { return errorShown_; }
+    std::optional<QString> descriptionHtml() const override { return fieldDescription; }
 
     // The formats of the mode: shown text, value, and the text the rules read.
     DateFormatter displayFormatter() const;
@@ -84,9 +81,6 @@ public:
     // The accessory: clears a chosen date, else opens the chooser.
     void buttonRemovePressed();
 
-    void showValidationList() const;
-    void showDescription() const;
-
     void resetView() override;
     void requiredField(bool required) override;
     bool checkIfDynamicFieldsValid() override;
@@ -95,15 +89,11 @@ public:
 
     QWidget *makeWidget() override;
 
-signals:
-    void presentationChanged();
-
 private:
     void setup(const platform::Json &fieldData);
     QList<platform::Json> judge() const;
-    platform::ViewController *presenter() const;
+    platform::ViewController *popUpPresenter() const override;
+    bool canPresentPopUps() const override { return !isEdit || mainController; }
 
     QString labelValue_;
-    bool requiredMark_ = false;
-    bool errorShown_ = false;
 };

@@ -1,26 +1,24 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "form/fields/FieldWidgetOf.h"
+#include "form/fields/text/DatePicker.h"
 
-class DatePicker;
-class FieldChrome;
 class QLabel;
 
 // The row of a date field: the field's chrome around the shown date. A tap anywhere opens
 // the chooser; the accessory clears a chosen date or opens the chooser on an empty field.
-class DatePickerWidget : public QWidget {
+class DatePickerWidget : public FieldWidgetOf<DatePicker> {
     Q_OBJECT
 public:
     explicit DatePickerWidget(DatePicker *record, QWidget *parent = nullptr);
 
-    FieldChrome *chrome() const { return chrome_; }
     QLabel *labelValue() const { return value_; }
 
-private:
-    void showRecord();
+protected:
+    void showValue() override;
+    void accessoryPressed() override { record()->buttonRemovePressed(); }
+    void contentPressed() override { record()->presentDatePopUp(); }
 
-    QPointer<DatePicker> record_;
-    FieldChrome *chrome_;
+private:
     QLabel *value_;
 };

@@ -1,6 +1,5 @@
 #include "form/fields/text/TextFamilyField.h"
 
-#include "form/fields/FieldPopUps.h"
 #include "site/Common.h"
 
 using platform::Json;
@@ -24,8 +23,8 @@ TextFamilyField::TextFamilyField(const QString &fieldId, const std::optional<QSt
                                  const std::optional<QString> &titleLabel, const std::optional<QString> &defaultObject,
                                  const std::optional<Json> &qrCodeURL, const std::optional<QColor> &textColor,
                                  const std::optional<QString> &userAssignedData, const QString &kind)
-    : FieldRecord(fieldId, definitionOf(fieldId, titleLabel), kind), fieldDescription(fieldDescription),
-      displayed(displayed), titleLabel(titleLabel), defaultObject(defaultObject), qrCodeURL(qrCodeURL),
+    : ChromeFieldRecord(fieldId, definitionOf(fieldId, titleLabel), kind, titleLabel),
+      fieldDescription(fieldDescription), displayed(displayed), defaultObject(defaultObject), qrCodeURL(qrCodeURL),
       textColor(textColor), userAssignedData(userAssignedData), common(Common())
 {
     setRequired(isRequired);
@@ -145,13 +144,3 @@ bool TextFamilyField::checkIfDynamicFieldsValid()
 }
 
 Json TextFamilyField::fieldValues() const { return Json::object().set("checked", Json(text_)); }
-
-void TextFamilyField::showValidationList(platform::ViewController *presenter) const
-{
-    FieldPopUps::present(FieldPopUps::validationListAlert(dynamicFieldCloudValidation), presenter);
-}
-
-void TextFamilyField::showDescription(platform::ViewController *presenter) const
-{
-    FieldPopUps::present(FieldPopUps::descriptionAlert(fieldDescription), presenter);
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form/engine/FieldRecord.h"
+#include "form/fields/ChromeFieldRecord.h"
 #include "platform/core/Json.h"
 #include "site/CommonValidation.h"
 
@@ -21,7 +21,7 @@ class ViewController;
 //
 // The value is the text, or null when it is empty; every change of the text is reported
 // through selection. Nothing limits or filters the text.
-class TextFamilyField : public FieldRecord {
+class TextFamilyField : public ChromeFieldRecord {
     Q_OBJECT
 public:
     TextFamilyField(const QString &fieldId, const std::optional<QString> &fieldDescription, bool isRequired,
@@ -32,7 +32,6 @@ public:
 
     std::optional<QString> fieldDescription;
     std::optional<bool> displayed;
-    std::optional<QString> titleLabel;
     std::optional<QString> defaultObject;
     std::optional<platform::Json> qrCodeURL;
     std::optional<QColor> textColor;
@@ -41,10 +40,7 @@ public:
     const CommonValidation common;
 
     QString text() const { return text_; }
-    bool requiredMarkShown() const { return requiredMark_; }
-    bool hasDescription() const { return fieldDescription && !fieldDescription->isEmpty(); }
-    // Whether the error area shows the stored results.
-    bool errorShown() const { return errorShown_; }
+    std::optional<QString> descriptionHtml() const override { return fieldDescription; }
 
     // Stores the rules and judges them on the current text; a "required" result makes the
     // field required, whatever it says. The results are not shown here.
@@ -68,14 +64,6 @@ public:
     void refreshDynamicValidation() override { refreshValidation(); }
     platform::Json fieldValues() const override;
 
-    // The alerts of the row's buttons, presented from presenter (none: the window's root).
-    void showValidationList(platform::ViewController *presenter = nullptr) const;
-    void showDescription(platform::ViewController *presenter = nullptr) const;
-
-signals:
-    // Something the widget shows changed (title mark, look, text, error area).
-    void presentationChanged();
-
 protected:
     virtual QList<platform::Json> evaluate(const QList<platform::Json> &rules, const QString &text) const;
     // The text is emptied (reset, cleared by the user): the password variant hides again.
@@ -85,6 +73,4 @@ protected:
 private:
     void judgeCurrentText();
     QString text_;
-    bool requiredMark_ = false;
-    bool errorShown_ = false;
 };

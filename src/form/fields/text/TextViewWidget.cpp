@@ -1,15 +1,12 @@
 #include "form/fields/text/TextViewWidget.h"
 
 #include "form/fields/FieldChrome.h"
-#include "form/fields/text/TextViewView.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/Style.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -18,9 +15,8 @@ const QString kClearGlyph = QStringLiteral("clear");
 } // namespace
 
 TextViewWidget::TextViewWidget(TextViewView *record, QWidget *parent)
-    : QWidget(parent), record_(record), chrome_(new FieldChrome(this)), edit_(new QPlainTextEdit)
+    : FieldWidgetOf(record, Remeasure::ErrorArea, parent), edit_(new QPlainTextEdit)
 {
-    setObjectName(record->id());
     edit_->setObjectName(QStringLiteral("textView"));
     edit_->setFrameShape(QFrame::NoFrame);
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -30,43 +26,29 @@ TextViewWidget::TextViewWidget(TextViewView *record, QWidget *parent)
     edit_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 16));
     edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     edit_->document()->setDocumentMargin(2);
-    chrome_->setValueWidget(edit_);
-    chrome_->setDescriptionButtonShown(record->hasDescription());
+    setValueWidget(edit_);
     edit_->installEventFilter(this);
     edit_->viewport()->installEventFilter(this);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(chrome_);
-
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = edit_->toPlainText();
-        chrome_->setAccessoryShown(!text.isEmpty());
+        chrome()->setAccessoryShown(!text.isEmpty());
         applyFittedHeight();
-        if (record_ && text != record_->text())
-            record_->userEdited(text);
+        if (this->record() && text != this->record()->text())
+            this->record()->userEdited(text);
     });
-    connect(chrome_, &FieldChrome::accessoryPressed, this, [this] {
-        if (record_)
-            record_->resetView();
-    });
-    connect(chrome_, &FieldChrome::descriptionPressed, this, [this] {
-        if (record_)
-            record_->showDescription();
-    });
-    connect(chrome_, &FieldChrome::showValidationListAlert, this, [this] {
-        if (record_)
-            record_->showValidationList();
-    });
-    connect(chrome_, &FieldChrome::contentPressed, this, [this] {
-        if (edit_->toPlainText().isEmpty())
-            chrome_->showFilledStyle(kClearGlyph);
-        chrome_->setAccessoryShown(!edit_->toPlainText().isEmpty());
-        edit_->show();
-        edit_->setFocus(Qt::MouseFocusReason);
-    });
-    connect(record, &TextFamilyField::presentationChanged, this, &TextViewWidget::showRecord);
     showRecord();
+}
+
+void TextViewWidget::accessoryPressed() { record()->resetView(); }
+
+void TextViewWidget::contentPressed()
+{
+    if (edit_->toPlainText().isEmpty())
+        chrome()->showFilledStyle(kClearGlyph);
+    chrome()->setAccessoryShown(!edit_->toPlainText().isEmpty());
+    edit_->show();
+    edit_->setFocus(Qt::MouseFocusReason);
 }
 
 int TextViewWidget::fittedHeight() const
@@ -86,31 +68,23 @@ void TextViewWidget::applyFittedHeight()
     if (edit_->minimumHeight() == height && edit_->maximumHeight() == height)
         return;
     edit_->setFixedHeight(height);
-    if (record_)
-        emit record_->layoutChanged();
+    if (record())
+        emit record()->layoutChanged();
 }
 
-void TextViewWidget::showRecord()
+void TextViewWidget::showValue()
 {
-    if (!record_)
-        return;
-    chrome_->setTitle(record_->titleLabel.value_or(QString()), record_->requiredMarkShown());
-    if (edit_->toPlainText() != record_->text()) {
+    if (edit_->toPlainText() != record()->text()) {
         const QSignalBlocker quiet(edit_);
-        edit_->setPlainText(record_->text());
+        edit_->setPlainText(record()->text());
     }
-    if (!record_->text().isEmpty())
-        chrome_->showFilledStyle(kClearGlyph);
+    if (!record()->text().isEmpty())
+        chrome()->showFilledStyle(kClearGlyph);
     else if (!editing_) {
         // The plainer empty look: the glyph stays as it was.
-        chrome_->showEmptyStyle(kClearGlyph);
-        chrome_->setAccessoryShown(false);
+        chrome()->showEmptyStyle(kClearGlyph);
+        chrome()->setAccessoryShown(false);
     }
-    const bool errorWasShown = chrome_->errorShown();
-    chrome_->displayValidation(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
-    applyFittedHeight();
-    if (chrome_->errorShown() != errorWasShown)
-        emit record_->layoutChanged();
 }
 
 bool TextViewWidget::eventFilter(QObject *watched, QEvent *event)
@@ -120,13 +94,13 @@ bool TextViewWidget::eventFilter(QObject *watched, QEvent *event)
             editing_ = true;
         } else if (event->type() == QEvent::FocusOut && editing_) {
             editing_ = false;
-            if (record_)
-                record_->editingEnded(edit_->toPlainText());
+            if (record())
+                record()->editingEnded(edit_->toPlainText());
         } else if (event->type() == QEvent::Resize) {
             applyFittedHeight();
         }
     } else if (watched == edit_->viewport() && event->type() == QEvent::Resize) {
         applyFittedHeight();
     }
-    return QWidget::eventFilter(watched, event);
+    return FieldWidgetOf::eventFilter(watched, event);
 }
