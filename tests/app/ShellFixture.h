@@ -46,6 +46,17 @@ public:
     // Starts the app and waits until the launch router has given way.
     bool launch(platform::UserDefaults &defaults, const QList<QUrl> &links = {})
     {
+        start(defaults, links);
+        return QTest::qWaitFor([this] {
+            platform::ViewController *r = root();
+            return r && !qobject_cast<SwitcherScreen *>(r);
+        });
+    }
+
+    // Makes the app object and delegate as main() does and asks for the launch, which runs
+    // on the next turn of the event loop.
+    void start(platform::UserDefaults &defaults, const QList<QUrl> &links = {})
+    {
         app = std::make_unique<FLApplication>(defaults, QStringList{QStringLiteral("en")});
         delegate = std::make_unique<AppDelegate>();
         delegate->setNotificationCenter(
@@ -56,10 +67,6 @@ public:
         });
         app->setDelegate(delegate.get());
         app->start(links);
-        return QTest::qWaitFor([this] {
-            platform::ViewController *r = root();
-            return r && !qobject_cast<SwitcherScreen *>(r);
-        });
     }
 
     void quit()
