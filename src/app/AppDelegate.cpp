@@ -136,6 +136,8 @@ bool AppDelegate::didFinishLaunching(platform::Application &app)
     // Settings of an old version decide who is signed in, so they are copied before the
     // first screen is chosen; without them this reads the preferences only.
     migrateLegacyDefaults();
+    // The first screen may ask for the push token; it is kept on disk after the first frame.
+    messaging().prepareToken();
     platform::TabBar::setDefaultUnselectedItemTintColor(platform::NamedColors::color(QStringLiteral("UnselectedTabColor")));
 
     // The first screen is built before the window shows, so the first frame is the real one.
@@ -143,8 +145,10 @@ bool AppDelegate::didFinishLaunching(platform::Application &app)
     window_->setWindowTitle(QStringLiteral("Kelvaron"));
     if (platform::ViewController *first = SwitchScreen::firstRootViewController())
         window_->setRootViewController(first);
-    window_->makeKeyAndVisible();
+    // Before the first screen appears: what it defers until the frame is out may need the
+    // push registration.
     app.afterFirstFrame(this, [this] { finishLaunchingAfterFirstFrame(); });
+    window_->makeKeyAndVisible();
     return true;
 }
 

@@ -71,8 +71,13 @@ FLApplication::FLApplication(platform::UserDefaults &defaults, const QStringList
     : platform::Application(delegate, parent)
 {
     // The texts are needed by the first screen; keeping the choice is not.
+    const std::optional<QString> stored = defaults.string(kCurrentLanguage);
     const QString code = chooseLanguage(defaults, languages);
-    afterFirstFrame(this, [&defaults, code] { storeLanguage(defaults, code); });
+    afterFirstFrame(this, [&defaults, code, stored] {
+        // A language the user picked in between is newer than this start's choice.
+        if (defaults.string(kCurrentLanguage) == stored)
+            storeLanguage(defaults, code);
+    });
     MainStoryboard::registerScreens(screens());
 }
 

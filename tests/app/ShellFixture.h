@@ -43,13 +43,14 @@ public:
         store.saveContext();
     }
 
-    // Starts the app and waits until the launch router has given way.
+    // Starts the app and waits until its first frame is out (the launch's deferred work has
+    // run) and no launch router stands in for the first screen.
     bool launch(platform::UserDefaults &defaults, const QList<QUrl> &links = {})
     {
         start(defaults, links);
         return QTest::qWaitFor([this] {
             platform::ViewController *r = root();
-            return r && !qobject_cast<SwitcherScreen *>(r);
+            return app->hasShownFirstFrame() && r && !qobject_cast<SwitcherScreen *>(r);
         });
     }
 

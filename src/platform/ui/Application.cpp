@@ -72,9 +72,12 @@ void Application::start(const QList<QUrl> &launchLinks)
 
 void Application::afterFirstFrame(QObject *context, std::function<void()> work)
 {
+    if (firstFrameShown_) {
+        if (work)
+            work();
+        return;
+    }
     afterFirstFrame_.append({QPointer<QObject>(context), std::move(work)});
-    if (firstFrameShown_)
-        QMetaObject::invokeMethod(this, [this] { runAfterFirstFrame(); }, Qt::QueuedConnection);
 }
 
 void Application::waitForFirstFrame()

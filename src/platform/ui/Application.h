@@ -40,10 +40,11 @@ public:
     // command line) are opened after the launch.
     void start(const QList<QUrl> &launchLinks = {});
     bool isLaunched() const { return launched_; }
-    // Work that must not delay the first frame (writes, files, the network): runs on the turn
-    // after the launch window's first frame reached the window system, or on the next turn
-    // when that has happened already (or the launch made no window). Dropped when context
-    // goes first, and never run when the process ends before that frame.
+    // Work that must not delay the first frame (writes, files, the network): runs, in the
+    // order it was asked for, on the turn after the launch window's first frame reached the
+    // window system (the turn after the launch when it made no window), or at once when that
+    // frame is out already. Dropped when context goes first, and never run when the process
+    // ends before that frame.
     void afterFirstFrame(QObject *context, std::function<void()> work);
     bool hasShownFirstFrame() const { return firstFrameShown_; }
     bool isActive() const { return active_; }
