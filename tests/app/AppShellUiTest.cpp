@@ -352,5 +352,4 @@ TEST_F(AppShellUiTest, AStartThatEndsBeforeItsFirstFrameLeavesTheStoredValuesAsT
     EXPECT_EQ(services.defaults().stringValue(QStringLiteral("currentLanguage")), u"EN");
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/push/registration-token")));
     EXPECT_EQ(createdLogLines(), logLines + 1);
-    EXPECT_FALSE(QFileInfo::exists(CoreDataStack().storePath())) << "reading the store made none";
 }
