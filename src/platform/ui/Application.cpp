@@ -103,7 +103,7 @@ void Application::waitForFirstFrame()
 
 void Application::runAfterFirstFrame()
 {
-    // Work may queue more work: that runs in this pass too, after what was there.
+    // The frame is out by now: work asked for while this runs runs at once.
     while (!afterFirstFrame_.isEmpty() && !terminated_) {
         auto [context, work] = afterFirstFrame_.takeFirst();
         if (context && work)
