@@ -330,7 +330,7 @@ TEST_F(AppShellUiTest, AStartThatEndsBeforeItsFirstFrameLeavesTheStoredValuesAsT
     const QString defaultsPath = services.defaults().filePath();
     const QString folder = services.paths().privateDataDir();
     const QByteArray before = fileBytes(defaultsPath);
-    const int logLines = createdLogLines();
+    QFile::remove(LogFile::shared().currentLogPath());   // counted from here on
 
     shell.start(services.defaults());
     // The launch alone, as when the process ends before the window system took a frame.
@@ -343,7 +343,7 @@ TEST_F(AppShellUiTest, AStartThatEndsBeforeItsFirstFrameLeavesTheStoredValuesAsT
     EXPECT_EQ(fileBytes(defaultsPath), before) << "preferences as they were";
     EXPECT_FALSE(QFileInfo::exists(CoreDataStack().storePath())) << "no store made";
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/push"))) << "no push registration made";
-    EXPECT_EQ(createdLogLines(), logLines) << "no log line written";
+    EXPECT_EQ(createdLogLines(), 0) << "no log line written";
 
     // The same start carried on to its first frame does all of that.
     shell.start(services.defaults());
@@ -351,5 +351,5 @@ TEST_F(AppShellUiTest, AStartThatEndsBeforeItsFirstFrameLeavesTheStoredValuesAsT
     ASSERT_TRUE(QTest::qWaitFor([&] { return services.defaults().contains(QStringLiteral("token")); }));
     EXPECT_EQ(services.defaults().stringValue(QStringLiteral("currentLanguage")), u"EN");
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/push/registration-token")));
-    EXPECT_EQ(createdLogLines(), logLines + 1);
+    EXPECT_EQ(createdLogLines(), 1);
 }
