@@ -158,10 +158,13 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QWidget *>(watched)->window() == this) {
         watchingPaint_ = false;
         qApp->removeEventFilter(this);
-        // The paint that starts now is flushed before the event loop turns again.
+        // The paint that starts now is flushed before the event loop turns again; one more
+        // turn lets whatever else waits for that frame (a start-up measurement) go first.
         QTimer::singleShot(0, this, [this] {
-            painted_ = true;
-            emit firstFramePainted();
+            QMetaObject::invokeMethod(this, [this] {
+                painted_ = true;
+                emit firstFramePainted();
+            }, Qt::QueuedConnection);
         });
     }
     return QWidget::eventFilter(watched, event);
