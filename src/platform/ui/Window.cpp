@@ -161,10 +161,10 @@ bool Window::eventFilter(QObject *watched, QEvent *event)
         // The paint that starts now is flushed before the event loop turns again; one more
         // turn lets whatever else waits for that frame (a start-up measurement) go first.
         QTimer::singleShot(0, this, [this] {
-            QMetaObject::invokeMethod(this, [this] {
+            QTimer::singleShot(0, this, [this] {
                 painted_ = true;
                 emit firstFramePainted();
-            }, Qt::QueuedConnection);
+            });
         });
     }
     return QWidget::eventFilter(watched, event);
