@@ -1,4 +1,6 @@
-#include "platform/ui/QrCodeReader.h"
+#include "platform/scanner/ScannerPlugin.h"
+
+#include "platform/scanner/CameraSession.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/BarcodeFormat.h>
@@ -8,11 +10,12 @@
 #include <ZXing/MultiFormatWriter.h>
 #include <ZXing/ReadBarcode.h>
 
-#include <QImageReader>
+#include <QCameraDevice>
+#include <QMediaDevices>
 
 namespace platform {
 
-std::optional<QString> QrCodeReader::read(const QImage &image)
+std::optional<QString> ScannerPlugin::readQrCode(const QImage &image)
 {
     if (image.isNull())
         return std::nullopt;
@@ -29,14 +32,7 @@ std::optional<QString> QrCodeReader::read(const QImage &image)
     return QString::fromStdString(result.text());
 }
 
-std::optional<QString> QrCodeReader::readFile(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return read(reader.read());
-}
-
-QImage QrCodeReader::encode(const QString &text, int size)
+QImage ScannerPlugin::encodeQrCode(const QString &text, int size)
 {
     ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
     writer.setMargin(4);
@@ -47,6 +43,15 @@ QImage QrCodeReader::encode(const QString &text, int size)
         for (int x = 0; x < matrix.width(); ++x)
             image.setPixel(x, y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     return image;
+}
+
+bool ScannerPlugin::hasCamera() { return !QMediaDevices::videoInputs().isEmpty(); }
+
+CameraFeed *ScannerPlugin::startCamera(CameraFeed::Listener listener)
+{
+    if (!hasCamera())
+        return nullptr;
+    return new CameraSession(std::move(listener));
 }
 
 } // namespace platform

@@ -1,8 +1,7 @@
-#include "platform/core/VideoTranscoder.h"
-
-#include "platform/core/PlatformLog.h"
+#include "platform/video/VideoPlugin.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,6 +19,9 @@ extern "C" {
 #include <cstdarg>
 #include <memory>
 #include <mutex>
+
+// The category the rest of the app logs media work under.
+Q_LOGGING_CATEGORY(lcVideoModule, "kelvaron.platform.media")
 
 namespace platform {
 
@@ -41,7 +43,7 @@ void logFromLibav(void *object, int level, const char *format, va_list arguments
     va_copy(copy, arguments);
     av_log_format_line2(object, level, format, copy, line, sizeof line, &prefix);
     va_end(copy);
-    qCWarning(lcPlatformMedia).noquote() << QString::fromUtf8(line).trimmed();
+    qCWarning(lcVideoModule).noquote() << QString::fromUtf8(line).trimmed();
 }
 
 void routeLibavLog()
@@ -513,20 +515,20 @@ private:
 
 } // namespace
 
-bool VideoTranscoder::available()
+bool VideoPlugin::canWriteMp4()
 {
     routeLibavLog();
     return videoEncoder() && avcodec_find_encoder(AV_CODEC_ID_AAC) && av_guess_format("mp4", nullptr, nullptr);
 }
 
-bool VideoTranscoder::transcodeToMp4(const QString &input, const QString &output, QString *error)
+bool VideoPlugin::transcodeToMp4(const QString &input, const QString &output, QString *error)
 {
     routeLibavLog();
     Transcoding transcoding(input, output);
     return transcoding.run(error);
 }
 
-VideoTranscoder::Info VideoTranscoder::probe(const QString &path)
+VideoModule::Info VideoPlugin::probe(const QString &path)
 {
     routeLibavLog();
     Info info;
