@@ -7,14 +7,14 @@ namespace platform {
 
 QWidget *PdfPlugin::createDocumentView(const QString &path, QWidget *parent, int *pageCount)
 {
-    auto *document = new QPdfDocument;
+    // A sibling made before the view, as the view needs it while it goes: children are
+    // deleted in the order they were made.
+    auto *document = new QPdfDocument(parent);
     if (document->load(path) != QPdfDocument::Error::None) {
         delete document;
         return nullptr;
     }
     auto *view = new QPdfView(parent);
-    // The document goes with the view that shows it.
-    document->setParent(view);
     view->setDocument(document);
     view->setPageMode(QPdfView::PageMode::MultiPage);
     view->setZoomMode(QPdfView::ZoomMode::FitToWidth);

@@ -15,6 +15,7 @@ public:
 
     // A child of parent showing the document at path page after page, each at the view's
     // width, with pageCount set; null (and nothing made) when the file is no readable PDF.
+    // The document is another child of parent, made before the view.
     virtual QWidget *createDocumentView(const QString &path, QWidget *parent, int *pageCount) = 0;
 };
 
