@@ -44,14 +44,17 @@ public:
     }
 
     // Starts the app and waits until its first frame is out (the launch's deferred work has
-    // run) and no launch router stands in for the first screen.
+    // run, and what that work queued, such as the badge from delivered notifications) and no
+    // launch router stands in for the first screen.
     bool launch(platform::UserDefaults &defaults, const QList<QUrl> &links = {})
     {
         start(defaults, links);
-        return QTest::qWaitFor([this] {
+        const bool launched = QTest::qWaitFor([this] {
             platform::ViewController *r = root();
             return app->hasShownFirstFrame() && r && !qobject_cast<SwitcherScreen *>(r);
         });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return launched;
     }
 
     // Makes the app object and delegate as main() does and asks for the launch, which runs
