@@ -6,7 +6,10 @@ cache), and measures for every run:
   - launch to first painted frame: from just before the program is started to the moment
     it reports (platform::FirstFrameReport) that its first frame reached the X server;
   - resident memory (VmRSS) one second after that frame, the program idle.
-Prints every run, the medians and the ratios app / bare window.
+Prints every run, the medians and the ratios app / bare window. With --second-start every
+timed run is a program's second start in its home (the first, untimed, left its files
+there). Then one more run of the app under strace counts the sync calls (fsync,
+fdatasync) it made before its first frame.
 """
 import argparse
 import os
@@ -85,14 +88,29 @@ def rss_kib(pid):
     return 0
 
 
-def run_once(command, display, bus, font_cache, scratch):
-    program = command[0]
+def run_once(command, display, bus, font_cache, scratch, second_start=False, trace=None):
+    """One timed start in a fresh home (after an untimed one there with second_start).
+    trace: a file to write an strace log of sync calls into (the timing then means nothing)."""
     home = tempfile.mkdtemp(prefix="home-", dir=scratch)
+    try:
+        if second_start:
+            start_in(command, display, bus, font_cache, home, None)
+            os.remove(os.path.join(home, "first-frame"))
+        return start_in(command, display, bus, font_cache, home, trace)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def start_in(command, display, bus, font_cache, home, trace):
+    program = command[0]
     env = fresh_environment(display, bus, home)
     if os.path.isdir(font_cache):
         shutil.copytree(font_cache, os.path.join(home, "cache", "fontconfig"), dirs_exist_ok=True)
     report = os.path.join(home, "first-frame")
     env["KELVARON_FIRST_FRAME_FILE"] = report
+    if trace:
+        # The report file's opening marks the first frame in the log.
+        command = ["strace", "-f", "-qq", "-o", trace, "-e", "trace=fsync,fdatasync,openat"] + command
     started = monotonic_ns()
     process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -129,7 +147,17 @@ def run_once(command, display, bus, font_cache, scratch):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-        shutil.rmtree(home, ignore_errors=True)
+
+
+def syncs_before_first_frame(trace):
+    count = 0
+    with open(trace) as log:
+        for line in log:
+            if "first-frame" in line:
+                return count
+            if "fsync(" in line or "fdatasync(" in line:
+                count += 1
+    return count
 
 
 def main():
@@ -137,6 +165,8 @@ def main():
     parser.add_argument("--app", required=True)
     parser.add_argument("--bare", required=True)
     parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--second-start", action="store_true",
+                        help="time each program's second start in a home its first start left")
     parser.add_argument("--bare-arg", action="append", default=[],
                         help="an argument for the bare window (--share-opengl-contexts)")
     args = parser.parse_args()
@@ -155,14 +185,15 @@ def main():
             run_once(command, display, bus, font_cache, scratch)
 
         results = {"app": [], "bare": []}
-        print(f"display {display}, {args.runs} alternating runs each")
+        start = "second start" if args.second_start else "fresh home"
+        print(f"display {display}, {args.runs} alternating runs each, {start}")
         print(f"app: {' '.join(programs['app'])}")
         print(f"bare window: {' '.join(programs['bare'])}")
         print(f"{'run':>4} {'program':<8} {'first frame ms':>15} {'RSS MiB':>9}")
         for i in range(args.runs):
             order = ("app", "bare") if i % 2 == 0 else ("bare", "app")
             for name in order:
-                ms, mib = run_once(programs[name], display, bus, font_cache, scratch)
+                ms, mib = run_once(programs[name], display, bus, font_cache, scratch, args.second_start)
                 results[name].append((ms, mib))
                 print(f"{i + 1:>4} {name:<8} {ms:>15.1f} {mib:>9.1f}", flush=True)
 
@@ -177,10 +208,17 @@ def main():
         print(f"{'bare window':<12} {bare_ms:>15.1f} {bare_mib:>9.1f}")
         print(f"{'app / bare':<12} {app_ms / bare_ms:>15.2f} {app_mib / bare_mib:>9.2f}")
         print()
-        time_ok = app_ms / bare_ms <= 1.5
-        memory_ok = app_mib <= 60
-        print(f"time ratio {app_ms / bare_ms:.2f} (target <= 1.5): {'met' if time_ok else 'MISSED'}")
-        print(f"app resident memory {app_mib:.1f} MiB (target <= 60): {'met' if memory_ok else 'MISSED'}")
+        pair_ratio = statistics.median(a[0] / b[0] for a, b in zip(results["app"], results["bare"]))
+        time_ok = pair_ratio <= 1.3
+        memory_ok = app_mib <= 40
+        print(f"time ratio, median of pairs {pair_ratio:.2f} (target <= 1.3): {'met' if time_ok else 'MISSED'}")
+        print(f"app resident memory {app_mib:.1f} MiB (target <= 40): {'met' if memory_ok else 'MISSED'}")
+        if shutil.which("strace"):
+            trace = os.path.join(scratch, "syncs.strace")
+            run_once(programs["app"], display, bus, font_cache, scratch, args.second_start, trace)
+            print(f"app sync calls (fsync, fdatasync) before its first frame: {syncs_before_first_frame(trace)}")
+        else:
+            print("app sync calls before its first frame: not counted (no strace)")
     finally:
         bus_process.terminate()
         bus_process.wait()

@@ -8,9 +8,11 @@ function(kelvaron_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE kelvaron_compile_settings kelvaron_test_support ${T_LIBS})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # Web pages need the engine module, which the tests find in the programs' folder.
-  if(TARGET kelvaron_webengine)
-    add_dependencies(${T_NAME} kelvaron_webengine)
+  # Web pages, PDFs, QR codes and videos need the app's modules, which the tests find in the
+  # programs' folder.
+  get_property(modules GLOBAL PROPERTY KELVARON_MODULES)
+  if(modules)
+    add_dependencies(${T_NAME} ${modules})
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

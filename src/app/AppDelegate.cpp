@@ -133,7 +133,27 @@ platform::UpdateChecker &AppDelegate::updateChecker()
 bool AppDelegate::didFinishLaunching(platform::Application &app)
 {
     optionallyStoreTheFirstLaunchFlag = true;
+    // Settings of an old version decide who is signed in, so they are copied before the
+    // first screen is chosen; without them this reads the preferences only.
     migrateLegacyDefaults();
+    // The first screen may ask for the push token; it is kept on disk after the first frame.
+    messaging().prepareToken();
+    platform::TabBar::setDefaultUnselectedItemTintColor(platform::NamedColors::color(QStringLiteral("UnselectedTabColor")));
+
+    // The first screen is built before the window shows, so the first frame is the real one.
+    window_ = std::make_unique<platform::Window>();
+    window_->setWindowTitle(QStringLiteral("Kelvaron"));
+    if (platform::ViewController *first = SwitchScreen::firstRootViewController())
+        window_->setRootViewController(first);
+    // Before the first screen appears: what it defers until the frame is out may need the
+    // push registration.
+    app.afterFirstFrame(this, [this] { finishLaunchingAfterFirstFrame(); });
+    window_->makeKeyAndVisible();
+    return true;
+}
+
+void AppDelegate::finishLaunchingAfterFirstFrame()
+{
     messaging().configure();
     // A desktop has a hardware keyboard: there is no on-screen keyboard to keep fields clear of.
     connect(&messaging(), &platform::PushMessaging::didReceiveRegistrationToken, this,
@@ -150,14 +170,6 @@ bool AppDelegate::didFinishLaunching(platform::Application &app)
     // Withdrawals an earlier sign-out could not deliver are tried again at each start.
     PendingWithdrawal::sendAll(this);
     // Remote registration: the push client's token above stands for the device's registration.
-    platform::TabBar::setDefaultUnselectedItemTintColor(platform::NamedColors::color(QStringLiteral("UnselectedTabColor")));
-
-    window_ = std::make_unique<platform::Window>();
-    window_->setWindowTitle(QStringLiteral("Kelvaron"));
-    if (platform::ViewController *first = app.screens().instantiateInitial())
-        window_->setRootViewController(first);
-    window_->makeKeyAndVisible();
-    return true;
 }
 
 void AppDelegate::migrateLegacyDefaults()
@@ -225,10 +237,12 @@ void AppDelegate::refreshBadgeFromDeliveredNotifications()
 
 void AppDelegate::willTerminate(platform::Application &app)
 {
-    Q_UNUSED(app)
     QPixmapCache::clear();
     CancelAllSessionTasks::run();
-    CoreDataStack().saveContext();
+    // Before its first frame the app has changed nothing worth keeping, and a start that
+    // ends there leaves the disk as it found it.
+    if (app.hasShownFirstFrame())
+        CoreDataStack().saveContext();
 }
 
 // ---- Links ----------------------------------------------------------------------------
@@ -449,7 +463,15 @@ void AppDelegate::storePushToken(const std::optional<QString> &token)
 
 void AppDelegate::didBecomeActive(platform::Application &app)
 {
-    Q_UNUSED(app)
+    // The check writes the day's date and may go to the network: not before the first frame.
+    if (!app.hasShownFirstFrame()) {
+        if (!std::exchange(dailyCheckWaits_, true))
+            app.afterFirstFrame(this, [this] {
+                dailyCheckWaits_ = false;
+                dailyAccessCheck();
+            });
+        return;
+    }
     dailyAccessCheck();
 }
 

@@ -66,6 +66,9 @@ public:
 
     // Launch.
     void migrateLegacyDefaults();
+    // What the launch does once the first frame is on screen: the push registration, old
+    // files, the log's first line, notifications, pending withdrawals.
+    void finishLaunchingAfterFirstFrame();
     // Removes the disposable entries of the private data folder made more than five days
     // ago; what the app keeps for good (lastingEntryNames) stays whatever its age.
     void removeOldFiles();
@@ -120,4 +123,5 @@ private:
     std::unique_ptr<platform::UpdateChecker> updates_;
     std::function<bool(const QUrl &)> browser_;
     QPointer<platform::ViewController> animator;
+    bool dailyCheckWaits_ = false;
 };

@@ -36,6 +36,18 @@ QStringList FLApplication::deviceLanguages() { return QLocale::system().uiLangua
 
 QString FLApplication::settleLanguage(platform::UserDefaults &defaults, const QStringList &deviceLanguages)
 {
+    const QString code = chooseLanguage(defaults, deviceLanguages);
+    storeLanguage(defaults, code);
+    return code;
+}
+
+void FLApplication::storeLanguage(platform::UserDefaults &defaults, const QString &code)
+{
+    defaults.setString(kCurrentLanguage, code.toUpper());
+}
+
+QString FLApplication::chooseLanguage(platform::UserDefaults &defaults, const QStringList &deviceLanguages)
+{
     Bundle::setPreferredLanguages(deviceLanguages);
     const std::optional<QString> current = defaults.string(kCurrentLanguage);
 
@@ -51,14 +63,21 @@ QString FLApplication::settleLanguage(platform::UserDefaults &defaults, const QS
                    : storedCodeToFolderCode(*current);
     }
     Bundle::setLanguage(code);
-    defaults.setString(kCurrentLanguage, code.toUpper());
     return code;
 }
 
 FLApplication::FLApplication(platform::UserDefaults &defaults, const QStringList &languages,
                              platform::ApplicationDelegate *delegate, QObject *parent)
-    : platform::Application((settleLanguage(defaults, languages), delegate), parent)
+    : platform::Application(delegate, parent)
 {
+    // The texts are needed by the first screen; keeping the choice is not.
+    const std::optional<QString> stored = defaults.string(kCurrentLanguage);
+    const QString code = chooseLanguage(defaults, languages);
+    afterFirstFrame(this, [&defaults, code, stored] {
+        // A language the user picked in between is newer than this start's choice.
+        if (defaults.string(kCurrentLanguage) == stored)
+            storeLanguage(defaults, code);
+    });
     MainStoryboard::registerScreens(screens());
 }
 

@@ -11,7 +11,8 @@ class UserDefaults;
 }
 
 // The application object. Making it settles the interface language, which has to happen
-// before the first screen exists; everything else is the platform application's.
+// before the first screen exists (it is stored after the first frame); everything else is
+// the platform application's.
 class FLApplication : public platform::Application {
     Q_OBJECT
 public:
@@ -39,6 +40,11 @@ public:
     //   - later starts follow the device when its language code is one of the shipped codes
     //     exactly ("nl" or "zh" never match "nl-NL" or "zh-Hans"), else keep "currentLanguage".
     static QString settleLanguage(platform::UserDefaults &defaults, const QStringList &deviceLanguages);
+    // settleLanguage in two halves: the choice and binding (nothing written), then keeping
+    // the choice, which the application does once its first frame is on screen (an unchanged
+    // code is not written again).
+    static QString chooseLanguage(platform::UserDefaults &defaults, const QStringList &deviceLanguages);
+    static void storeLanguage(platform::UserDefaults &defaults, const QString &code);
 
     // The device's preferred languages, most wanted first.
     static QStringList deviceLanguages();

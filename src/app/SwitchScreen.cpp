@@ -31,6 +31,19 @@ void SwitchScreen::switchRootViewController(const std::optional<QUrl> &url)
         delete root;
 }
 
+platform::ViewController *SwitchScreen::firstRootViewController()
+{
+    platform::Application *app = platform::Application::instance();
+    if (!app)
+        return nullptr;
+    CoreDataStack store;
+    const std::shared_ptr<UserInfo> user = store.fetchOrCreate<UserInfo>();
+    if (user && user->isLoggedIn && user->header)
+        return app->screens().instantiate(QStringLiteral("Main"));
+    return app->screens().instantiate(user && user->isLoggedIn ? QStringLiteral("mainViewController")
+                                                                : QStringLiteral("loginScreen"));
+}
+
 void SwitchScreen::signOutOldLogin()
 {
     CoreDataStack store;

@@ -1,11 +1,11 @@
 #include "details/PdfPreviewScreen.h"
 
+#include "site/Bundle.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/PdfDocumentView.h"
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QVBoxLayout>
 
 PdfPreviewScreen::PdfPreviewScreen(const QString &filePath, QObject *parent)
@@ -13,6 +13,10 @@ PdfPreviewScreen::PdfPreviewScreen(const QString &filePath, QObject *parent)
 {
     setTitle(QFileInfo(filePath).fileName());
 }
+
+QWidget *PdfPreviewScreen::pdfView() const { return document_ ? document_->pagesView() : nullptr; }
+
+int PdfPreviewScreen::pageCount() const { return document_ ? document_->pageCount() : 0; }
 
 QWidget *PdfPreviewScreen::loadView()
 {
@@ -25,21 +29,21 @@ QWidget *PdfPreviewScreen::loadView()
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    document_ = new QPdfDocument(root);
-    const QPdfDocument::Error error = document_->load(filePath_);
-    if (error != QPdfDocument::Error::None) {
-        auto *notice = new QLabel(QFileInfo(filePath_).fileName(), root);
+    document_ = new platform::PdfDocumentView(root);
+    const platform::PdfDocumentView::Outcome outcome = document_->open(filePath_);
+    if (outcome != platform::PdfDocumentView::Outcome::Shown) {
+        auto *notice = new QLabel(outcome == platform::PdfDocumentView::Outcome::ModuleMissing
+                                      ? Bundle::localized(QStringLiteral("pdfPreviewUnavailable"))
+                                      : QFileInfo(filePath_).fileName(),
+                                  root);
         notice->setObjectName(QStringLiteral("pdfPreviewUnreadable"));
         notice->setAlignment(Qt::AlignCenter);
         notice->setWordWrap(true);
         layout->addWidget(notice, 1);
+        document_->hide();
         return root;
     }
-    pdfView_ = new QPdfView(root);
-    pdfView_->setObjectName(QStringLiteral("pdfPreviewPages"));
-    pdfView_->setDocument(document_);
-    pdfView_->setPageMode(QPdfView::PageMode::MultiPage);
-    pdfView_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    layout->addWidget(pdfView_, 1);
+    document_->pagesView()->setObjectName(QStringLiteral("pdfPreviewPages"));
+    layout->addWidget(document_, 1);
     return root;
 }

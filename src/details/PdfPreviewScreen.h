@@ -4,25 +4,27 @@
 
 #include <QString>
 
-class QPdfDocument;
-class QPdfView;
+namespace platform {
+class PdfDocumentView;
+}
 
 // A downloaded PDF shown inside the app, page after page at the screen's width, titled with
-// the file's name. A file that is no readable PDF shows the document's error instead.
+// the file's name. A file that is no readable PDF shows the file's name instead, and without
+// the app's PDF module the screen says PDFs cannot be shown.
 class PdfPreviewScreen : public platform::ViewController {
     Q_OBJECT
 public:
     explicit PdfPreviewScreen(const QString &filePath, QObject *parent = nullptr);
 
     QString filePath() const { return filePath_; }
-    QPdfDocument *document() const { return document_; }
-    QPdfView *pdfView() const { return pdfView_; }
+    // The pages; null unless the document is shown.
+    QWidget *pdfView() const;
+    int pageCount() const;
 
 protected:
     QWidget *loadView() override;
 
 private:
     QString filePath_;
-    QPdfDocument *document_ = nullptr;
-    QPdfView *pdfView_ = nullptr;
+    platform::PdfDocumentView *document_ = nullptr;
 };

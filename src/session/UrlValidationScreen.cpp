@@ -205,6 +205,16 @@ void UrlValidationScreen::setUpUrlTextField()
 void UrlValidationScreen::viewDidAppear(bool animated)
 {
     Q_UNUSED(animated)
+    // Keeping the token writes the preferences: not before the app's first frame is out.
+    if (platform::Application *app = platform::Application::instance()) {
+        app->afterFirstFrame(this, [this] { keepPushToken(); });
+        return;
+    }
+    keepPushToken();
+}
+
+void UrlValidationScreen::keepPushToken()
+{
     const std::optional<QString> pushToken = ShellRoutes::pushToken();
     if (!pushToken)
         return;

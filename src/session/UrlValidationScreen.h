@@ -96,6 +96,8 @@ private:
     void alert(const QString &titleKey);
     void askBeforeDowngrade(const QString &address);
     void presentNamed(const QString &identifier);
+    // The push client's token into the preferences, as the site screen shows.
+    void keepPushToken();
 
     CoreDataStack store_;
 

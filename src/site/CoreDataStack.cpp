@@ -91,6 +91,9 @@ struct CoreDataStack::Container {
     QString path;
     QString connection;
     bool persistent = false;
+    // No file yet: it is made with the first save that has something to write, so a start
+    // that only reads leaves nothing behind (and costs no write).
+    bool awaitingFile = false;
     std::map<QString, std::vector<Entry>> objects;
     std::vector<std::pair<QString, qint64>> deleted;
 
@@ -98,7 +101,9 @@ struct CoreDataStack::Container {
     {
         static int serial = 0;
         connection = QStringLiteral("kelvaron-store-%1").arg(++serial);
-        open();
+        awaitingFile = !QFile::exists(path);
+        if (!awaitingFile)
+            open();
     }
 
     ~Container() { closeConnection(); }
@@ -272,10 +277,23 @@ struct CoreDataStack::Container {
         return false;
     }
 
+    // Makes the file the first save needs; the records handed out so far stay the ones kept.
+    void createFile()
+    {
+        awaitingFile = false;
+        auto kept = std::move(objects);
+        open();
+        for (auto &[entity, entries] : kept)
+            if (objects[entity].empty())
+                objects[entity] = std::move(entries);
+    }
+
     bool save()
     {
         if (!hasChanges())
             return true;
+        if (awaitingFile)
+            createFile();
         if (!persistent) {
             qCWarning(lcAppStore) << "The local store is not available; changes are not saved";
             return false;

@@ -13,7 +13,8 @@ class UserDefaults;
 } // namespace platform
 
 // The local store of the signed-in site and user: one SQLite file "DataModel.sqlite" in
-// the app's private folder, opened on first use and shared by every CoreDataStack of the
+// the app's private folder, opened on first use (made by the first save that writes
+// something, so reading a missing store writes nothing) and shared by every CoreDataStack of the
 // process that names the same folder. Records stay in memory between saves; every caller
 // gets the same record object for an entity until the store is closed.
 //

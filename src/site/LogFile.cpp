@@ -32,6 +32,18 @@ Q_LOGGING_CATEGORY(lcLogFile, "kelvaron.app.logfile")
 
 const QString kCreationSuffix = QStringLiteral(".created");
 
+// A log file or its stamp, owner-only from its first byte. Not synced to disk: a log is
+// written all the time, often before the window's first frame, and a file cut short by a
+// crash costs at most its last line (a stamp that does not read starts the day again).
+bool writeOwnerOnly(const QString &path, const QByteArray &data)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    return file.write(data) == data.size();
+}
+
 // Medium styles: the locale's long date without the weekday and with short month names
 // ("Jan 5, 2026"), and its short time with seconds ("3:04:05 PM").
 QString mediumDateFormat(const QLocale &locale)
@@ -238,12 +250,12 @@ void LogFile::append(const QString &entry)
         platform::AppPaths::ensurePrivateDir(dir);
     const QByteArray stamp = now.toUTC().toString(Qt::ISODateWithMs).toUtf8();
     if (!QFile::exists(path)) {
-        if (!platform::AppPaths::writePrivateFile(path, {}))
+        if (!writeOwnerOnly(path, {}))
             return;
-        platform::AppPaths::writePrivateFile(stampPath(dir), stamp);
+        writeOwnerOnly(stampPath(dir), stamp);
     } else if (!creationDateIn(dir)) {
         // A file without a readable stamp starts its day now rather than living forever.
-        platform::AppPaths::writePrivateFile(stampPath(dir), stamp);
+        writeOwnerOnly(stampPath(dir), stamp);
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -28,4 +28,30 @@ TEST(AppBinaryTest, TheAppStartsWithoutTheWebEnginesLibraries)
     EXPECT_TRUE(module.contains(u"libQt6WebEngineWidgets")) << "the module is the one that links the engine";
 }
 
+// What only the QR scanner, the PDF preview and video conversion use is mapped when they are
+// first used, from their modules, not at every start.
+TEST(AppBinaryTest, TheCameraPdfAndVideoLibrariesComeWithTheirModules)
+{
+    struct Case {
+        const char *module;
+        const char *path;
+        std::initializer_list<const char *> libraries;
+    };
+    const Case cases[] = {
+        {"scanner", KELVARON_SCANNER_MODULE, {"libQt6Multimedia", "libZXing"}},
+        {"PDF", KELVARON_PDF_MODULE, {"libQt6Pdf"}},
+        {"video", KELVARON_VIDEO_MODULE, {"libavcodec", "libavformat", "libswscale"}},
+    };
+    const QString app = linkedLibraries(QStringLiteral(KELVARON_APP_BINARY));
+    ASSERT_TRUE(app.contains(u"libQt6Widgets")) << "ldd gave: " << app.toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.module);
+        const QString module = linkedLibraries(QString::fromUtf8(c.path));
+        for (const char *library : c.libraries) {
+            EXPECT_FALSE(app.contains(QLatin1String(library))) << library << " is linked by the app";
+            EXPECT_TRUE(module.contains(QLatin1String(library))) << library << " is not linked by the module";
+        }
+    }
+}
+
 } // namespace

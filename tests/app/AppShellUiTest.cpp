@@ -17,11 +17,14 @@
 #include "support/UiDriver.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using platform::Json;
 
@@ -274,4 +277,79 @@ TEST_F(AppShellUiTest, ThePushTokenIsStoredAndAnnouncedAndStaysTheSameAcrossStar
     shell.delegate->storePushToken(std::nullopt);
     EXPECT_FALSE(services.defaults().contains(QStringLiteral("token")));
     EXPECT_EQ(announced.size(), 2) << "no token, no announcement";
+}
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+int createdLogLines()
+{
+    return int(fileBytes(LogFile::shared().currentLogPath()).count("Created Log File"));
+}
+} // namespace
+
+TEST_F(AppShellUiTest, TheFirstScreenIsTheWindowsRootBeforeTheWindowShows)
+{
+    struct Case {
+        const char *what;
+        bool signedIn;
+    };
+    for (const Case &c : {Case{"signed out", false}, Case{"signed in", true}}) {
+        SCOPED_TRACE(c.what);
+        TestServices fresh;
+        if (c.signedIn)
+            ShellFixture::signIn(QStringLiteral("https://desk.example.com"));
+        ShellFixture one;
+        one.start(fresh.defaults());
+        std::optional<bool> routerShown;
+        QObject watcher;
+        QObject::connect(one.app.get(), &platform::Application::launched, &watcher, [&] {
+            routerShown = qobject_cast<SwitcherScreen *>(one.root()) != nullptr;
+            EXPECT_TRUE(one.delegate->window()->isVisible());
+            EXPECT_FALSE(one.delegate->window()->hasPaintedFirstFrame());
+            if (c.signedIn)
+                EXPECT_NE(qobject_cast<MainViewController *>(one.root()), nullptr);
+            else
+                EXPECT_NE(qobject_cast<UrlValidationScreen *>(one.root()), nullptr);
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return one.app->hasShownFirstFrame(); }));
+        ASSERT_TRUE(routerShown.has_value());
+        EXPECT_FALSE(*routerShown) << "no launch router stands in for the first screen";
+        one.quit();
+    }
+}
+
+TEST_F(AppShellUiTest, AStartThatEndsBeforeItsFirstFrameLeavesTheStoredValuesAsTheyWere)
+{
+    // A language that the device's English replaces: kept only once the frame is out.
+    services.defaults().setString(QStringLiteral("currentLanguage"), QStringLiteral("DE"));
+    const QString defaultsPath = services.defaults().filePath();
+    const QString folder = services.paths().privateDataDir();
+    const QByteArray before = fileBytes(defaultsPath);
+    QFile::remove(LogFile::shared().currentLogPath());   // counted from here on
+
+    shell.start(services.defaults());
+    // The launch alone, as when the process ends before the window system took a frame.
+    QCoreApplication::sendPostedEvents(shell.app.get(), QEvent::MetaCall);
+    ASSERT_TRUE(shell.app->isLaunched());
+    ASSERT_FALSE(shell.app->hasShownFirstFrame());
+    ASSERT_NE(qobject_cast<UrlValidationScreen *>(shell.root()), nullptr);
+    shell.quit();
+
+    EXPECT_EQ(fileBytes(defaultsPath), before) << "preferences as they were";
+    EXPECT_FALSE(QFileInfo::exists(CoreDataStack().storePath())) << "no store made";
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/push"))) << "no push registration made";
+    EXPECT_EQ(createdLogLines(), 0) << "no log line written";
+
+    // The same start carried on to its first frame does all of that.
+    shell.start(services.defaults());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.app->hasShownFirstFrame(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services.defaults().contains(QStringLiteral("token")); }));
+    EXPECT_EQ(services.defaults().stringValue(QStringLiteral("currentLanguage")), u"EN");
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/push/registration-token")));
+    EXPECT_EQ(createdLogLines(), 1);
 }

@@ -2,6 +2,7 @@
 #include "app/FLApplication.h"
 #include "platform/core/UserDefaults.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,29 @@ TEST_F(FLApplicationTest, FirstStartIsEnglishAndTheNextStartFollowsTheDevice)
     FLApplication::settleLanguage(defaults, german);
     EXPECT_EQ(defaults.stringValue(QStringLiteral("currentLanguage")), u"DE");
     EXPECT_EQ(Bundle::localized(QStringLiteral("requests")), u"Anfragen");
+}
+
+TEST_F(FLApplicationTest, AnUnchangedLanguageIsNotWrittenAgain)
+{
+    const QString path = defaults.filePath();
+    const auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    defaults.setString(QStringLiteral("currentLanguage"), QStringLiteral("DE"));
+    const QByteArray before = contents();
+    {
+        // Bytes no writer of ours would produce: any write replaces them.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("; untouched\n");
+    }
+    EXPECT_EQ(FLApplication::settleLanguage(defaults, {QStringLiteral("de-DE")}), u"de");
+    EXPECT_EQ(contents(), before + "; untouched\n") << "the same language is not stored again";
+
+    EXPECT_EQ(FLApplication::settleLanguage(defaults, {QStringLiteral("fr-FR")}), u"fr");
+    EXPECT_EQ(defaults.stringValue(QStringLiteral("currentLanguage")), u"FR");
+    EXPECT_FALSE(contents().contains("untouched")) << "a new one is";
 }
 
 TEST(FLApplicationLanguageCodeTest, TakesTheLanguagePartOfALocaleName)

@@ -43,8 +43,23 @@ public:
         store.saveContext();
     }
 
-    // Starts the app and waits until the launch router has given way.
+    // Starts the app and waits until its first frame is out (the launch's deferred work has
+    // run, and what that work queued, such as the badge from delivered notifications) and no
+    // launch router stands in for the first screen.
     bool launch(platform::UserDefaults &defaults, const QList<QUrl> &links = {})
+    {
+        start(defaults, links);
+        const bool launched = QTest::qWaitFor([this] {
+            platform::ViewController *r = root();
+            return app->hasShownFirstFrame() && r && !qobject_cast<SwitcherScreen *>(r);
+        });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return launched;
+    }
+
+    // Makes the app object and delegate as main() does and asks for the launch, which runs
+    // on the next turn of the event loop.
+    void start(platform::UserDefaults &defaults, const QList<QUrl> &links = {})
     {
         app = std::make_unique<FLApplication>(defaults, QStringList{QStringLiteral("en")});
         delegate = std::make_unique<AppDelegate>();
@@ -56,10 +71,6 @@ public:
         });
         app->setDelegate(delegate.get());
         app->start(links);
-        return QTest::qWaitFor([this] {
-            platform::ViewController *r = root();
-            return r && !qobject_cast<SwitcherScreen *>(r);
-        });
     }
 
     void quit()

@@ -7,10 +7,13 @@
 #include "details/CommentTextDocument.h"
 #include "details/CommentTextView.h"
 #include "details/PdfPreviewScreen.h"
+#include "platform/core/ModuleLoader.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageViewer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PdfDocumentView.h"
 #include "platform/ui/WebView.h"
+#include "site/Bundle.h"
 #include "site/CommonFiles.h"
 #include "site/CookieStore.h"
 #include "ui/WebviewController.h"
@@ -218,6 +221,7 @@ TEST_F(CommentDetailViewTest, ATapDownloadsOnceAndPreviewsByKind)
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->title(), QStringLiteral("b.pdf"));
     ASSERT_TRUE(pdf->pdfView()) << "the downloaded PDF did not open";
+    EXPECT_GE(pdf->pageCount(), 1);
     navigation->dismiss(false);
     QTest::qWaitFor([this] { return screen->presentedViewController() == nullptr; }, 3000);
 
@@ -261,6 +265,30 @@ TEST_F(CommentDetailViewTest, ATapDownloadsOnceAndPreviewsByKind)
     EXPECT_EQ(previews.last().at(0).value<Preview>(), Preview::Nothing);
     ASSERT_EQ(handedToDesktop.size(), 2);
     EXPECT_EQ(handedToDesktop.at(1).toLocalFile(), QFileInfo(handedToDesktop.at(0).toLocalFile()).absolutePath());
+}
+
+// Without the PDF module a PDF still downloads and its preview says PDFs cannot be shown.
+TEST_F(CommentDetailViewTest, WithoutThePdfModuleThePreviewSaysPdfsCannotBeShown)
+{
+    platform::ModuleLoader &loader = platform::PdfDocumentView::loader();
+    if (loader.isLoaded())
+        GTEST_SKIP() << "the PDF module was loaded by an earlier test of this process";
+    loader.setModulePath(QDir::temp().filePath(QStringLiteral("no-such-module/libkelvaron-pdf.so")));
+    CommentDetailView *view = comment(QStringLiteral("<p><a href=\"/secure/attachment/2/b.pdf\">the report</a></p>"));
+    QSignalSpy previews(view, &CommentDetailView::previewShown);
+    qsizetype seen = 0;
+    ASSERT_TRUE(tap(view, at("/secure/attachment/2/b.pdf")));
+    ASSERT_TRUE(nextPreview(previews, seen));
+    auto *navigation = qobject_cast<platform::NavigationController *>(screen->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto *pdf = qobject_cast<PdfPreviewScreen *>(navigation->topViewController());
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->pdfView(), nullptr);
+    EXPECT_TRUE(UiDriver::visibleTexts(pdf->view()).contains(Bundle::localizedString(QStringLiteral("pdfPreviewUnavailable"))))
+        << UiDriver::visibleTexts(pdf->view()).join(u'|').toStdString();
+    EXPECT_EQ(site.requestsTo("/secure/attachment/2/b.pdf").size(), 1u);
+    navigation->dismiss(false);
+    loader.setModulePath(QString());
 }
 
 TEST_F(CommentDetailViewTest, TwoFilesOfOneNameOpenTheirOwnCopyAndAFailedDownloadLeavesNone)

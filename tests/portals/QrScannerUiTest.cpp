@@ -1,9 +1,12 @@
 #include "PortalsScreenTest.h"
 
+#include "platform/core/ModuleLoader.h"
 #include "platform/ui/QrCodeReader.h"
 #include "platform/ui/QrScannerScreen.h"
 #include "portals/QrScanner.h"
 
+#include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -82,6 +85,36 @@ TEST_F(QrScannerUiTest, ACodeOfAnotherSiteOrNoJsonIsAnInvalidBarcode)
         ASSERT_TRUE(alert()->triggerAction(text("ok")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
     }
+}
+
+// Without its module the scanner says it cannot run and offers nothing that needs it; the
+// user closes it and the tab goes on.
+TEST_F(QrScannerUiTest, WithoutTheScannerModuleTheScannerSaysItCannotRun)
+{
+    platform::ModuleLoader &loader = platform::QrCodeReader::loader();
+    if (loader.isLoaded())
+        GTEST_SKIP() << "the scanner module was loaded by an earlier test of this process";
+    loader.setModulePath(QDir::temp().filePath(QStringLiteral("no-such-module/libkelvaron-scanner.so")));
+    signIn();
+    open();
+    auto *button = UiDriver::findByName<QToolButton>(window.get(), text("scanQrCode"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(UiDriver::click(button));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portals->qrScannerScreen() && portals->qrScannerScreen()->isAppeared(); }));
+    QWidget *kit = portals->qrScannerScreen()->view();
+    EXPECT_TRUE(UiDriver::visibleTexts(kit).contains(text("qrScannerUnavailable")))
+        << UiDriver::visibleTexts(kit).join(u'|').toStdString();
+    auto *picture = kit->findChild<QPushButton *>(QStringLiteral("qrScannerPicture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->isEnabled());
+    EXPECT_FALSE(kit->findChild<QPushButton *>(QStringLiteral("qrScannerCamera"))->isVisible());
+    EXPECT_EQ(platform::QrCodeReader::read(QImage(20, 20, QImage::Format_RGB32)), std::nullopt);
+    EXPECT_FALSE(loader.failure().isEmpty());
+
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("close")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portals->qrScannerScreen() == nullptr || !portals->qrScannerScreen()->isAppeared(); }));
+    EXPECT_NE(UiDriver::findByName<QToolButton>(window.get(), text("scanQrCode")), nullptr) << "the tab goes on";
+    loader.setModulePath(QString());
 }
 
 TEST(QrCodeReaderTest, ReadsWhatItWroteAndNothingFromAPictureWithoutACode)

@@ -310,7 +310,8 @@ TEST(CoreDataStackTest, LegacyAddressStaysWhenTheCopyCannotBeSaved)
     FreshPrivateFolder folder;
     folder.defaults().setString(QStringLiteral("URL"), QStringLiteral("https://desk.example.com"));
     CoreDataStack store;
-    store.fetchOrCreate<UserInfo>();  // opens the store
+    store.fetchOrCreate<UserInfo>();
+    ASSERT_TRUE(store.saveContext()) << "the first save makes the store's file";
     execute(folder.storePath(), {QStringLiteral("DROP TABLE UserInfo")});
 
     StoreWarnings warnings;

@@ -3,4 +3,3 @@
 Q_LOGGING_CATEGORY(lcPlatformHttp, "kelvaron.platform.http")
 Q_LOGGING_CATEGORY(lcPlatformKeychain, "kelvaron.platform.keychain")
 Q_LOGGING_CATEGORY(lcPlatformFiles, "kelvaron.platform.files")
-Q_LOGGING_CATEGORY(lcPlatformMedia, "kelvaron.platform.media")

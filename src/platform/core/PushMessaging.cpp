@@ -34,25 +34,32 @@ void PushMessaging::configure()
     if (configured_)
         return;
     configured_ = true;
-    token_ = loadOrMakeToken();
+    prepareToken();
+    if (!tokenKept_) {
+        tokenKept_ = true;
+        if (!AppPaths::ensurePrivateDir(folder_) || !AppPaths::writePrivateFile(tokenFilePath(), token_.toLatin1()))
+            qCWarning(lcPlatformMessaging) << "the push registration token could not be kept; it changes at the next start";
+    }
     QMetaObject::invokeMethod(this, [this] { emit didReceiveRegistrationToken(token_); }, Qt::QueuedConnection);
 }
 
-QString PushMessaging::loadOrMakeToken()
+void PushMessaging::prepareToken()
 {
+    if (!token_.isEmpty())
+        return;
     QFile file(tokenFilePath());
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray stored = file.readAll().trimmed();
-        if (plausibleToken(stored))
-            return QString::fromLatin1(stored);
+        if (plausibleToken(stored)) {
+            token_ = QString::fromLatin1(stored);
+            tokenKept_ = true;
+            return;
+        }
     }
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
-    const QByteArray token = QByteArray(reinterpret_cast<const char *>(words), sizeof words)
-                                 .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    if (!AppPaths::ensurePrivateDir(folder_) || !AppPaths::writePrivateFile(tokenFilePath(), token))
-        qCWarning(lcPlatformMessaging) << "the push registration token could not be kept; it changes at the next start";
-    return QString::fromLatin1(token);
+    token_ = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words)
+                                     .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 void PushMessaging::appDidReceiveMessage(const Json &payload)

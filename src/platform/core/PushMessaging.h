@@ -23,7 +23,10 @@ public:
     // next turn of the event loop, so a delegate connected right after still hears it.
     void configure();
     bool isConfigured() const { return configured_; }
-    // The token, once configured; empty before.
+    // Reads the kept token, or makes one that configure() keeps: the token answers from
+    // here on and nothing is written yet (the app does this before its first frame).
+    void prepareToken();
+    // The token, once prepared or configured; empty before.
     QString fcmToken() const { return token_; }
     QString tokenFilePath() const;
 
@@ -39,10 +42,9 @@ signals:
     void didReceiveRegistrationToken(const QString &token);
 
 private:
-    QString loadOrMakeToken();
-
     QString folder_;
     QString token_;
+    bool tokenKept_ = false;
     bool configured_ = false;
     int received_ = 0;
     QString lastMessageId_;

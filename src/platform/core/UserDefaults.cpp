@@ -9,13 +9,23 @@ namespace platform {
 
 UserDefaults::UserDefaults(const QString &filePath) : path_(filePath)
 {
-    AppPaths::ensurePrivateDir(QFileInfo(filePath).absolutePath());
+    // Made empty and owner-only before anything lands in it; no data, so nothing to sync.
     if (!QFile::exists(filePath))
-        AppPaths::writePrivateFile(filePath, {});
+        createEmpty();
     settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
 }
 
 UserDefaults::~UserDefaults() { sync(); }
+
+bool UserDefaults::put(const QString &key, const QVariant &value)
+{
+    // A value stored again as it stands is no change: the file is not written for it.
+    if (settings_->contains(key) && settings_->value(key) == value)
+        return false;
+    settings_->setValue(key, value);
+    sync();
+    return true;
+}
 
 bool UserDefaults::contains(const QString &key) const { return settings_->contains(key); }
 QStringList UserDefaults::keys() const { return settings_->allKeys(); }
@@ -82,28 +92,22 @@ QVariantList UserDefaults::variantList(const QString &key) const
     return v.typeId() == QMetaType::QVariantList ? v.toList() : QVariantList();
 }
 
-void UserDefaults::setString(const QString &key, const QString &value) { settings_->setValue(key, value); sync(); }
+void UserDefaults::setString(const QString &key, const QString &value) { put(key, value); }
 void UserDefaults::setBool(const QString &key, bool value)
 {
-    settings_->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
-    sync();
+    put(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
-void UserDefaults::setInt(const QString &key, qint64 value) { settings_->setValue(key, QString::number(value)); sync(); }
-void UserDefaults::setDate(const QString &key, const QDateTime &value)
-{
-    settings_->setValue(key, value.toString(Qt::ISODateWithMs));
-    sync();
-}
+void UserDefaults::setInt(const QString &key, qint64 value) { put(key, QString::number(value)); }
+void UserDefaults::setDate(const QString &key, const QDateTime &value) { put(key, value.toString(Qt::ISODateWithMs)); }
 void UserDefaults::setMapList(const QString &key, const QList<QVariantMap> &value)
 {
     QVariantList list;
     for (const QVariantMap &m : value)
         list << m;
-    settings_->setValue(key, list);
-    sync();
+    put(key, list);
 }
-void UserDefaults::setStringList(const QString &key, const QStringList &value) { settings_->setValue(key, value); sync(); }
-void UserDefaults::setVariantList(const QString &key, const QVariantList &value) { settings_->setValue(key, value); sync(); }
+void UserDefaults::setStringList(const QString &key, const QStringList &value) { put(key, value); }
+void UserDefaults::setVariantList(const QString &key, const QVariantList &value) { put(key, value); }
 
 namespace {
 // QSettings removes every key under a removed one ("portal" takes "portal/7/name" with
@@ -125,6 +129,8 @@ void removeOnly(QSettings &settings, const QStringList &doomed)
 
 void UserDefaults::remove(const QString &key)
 {
+    if (!settings_->contains(key))
+        return;
     removeOnly(*settings_, {key});
     sync();
 }
@@ -133,12 +139,25 @@ void UserDefaults::removeAllExcept(const QStringList &keep)
 {
     QStringList doomed = settings_->allKeys();
     doomed.removeIf([&](const QString &key) { return keep.contains(key); });
+    if (doomed.isEmpty())
+        return;
     removeOnly(*settings_, doomed);
     sync();
 }
 
+bool UserDefaults::createEmpty() const
+{
+    if (!AppPaths::ensurePrivateDir(QFileInfo(path_).absolutePath()))
+        return false;
+    QFile file(path_);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void UserDefaults::sync()
 {
+    // Removed behind our back: made owner-only again before QSettings writes (it keeps the mode).
+    if (!QFile::exists(path_) && !settings_->allKeys().isEmpty())
+        createEmpty();
     settings_->sync();
     AppPaths::restrictFile(path_);
 }

@@ -13,6 +13,8 @@
 namespace platform {
 
 // Small typed preferences of the app, kept in one owner-only file of the private folder.
+// Only a change writes the file: a value set again as it stands, or the removal of a
+// missing key, leaves the disk alone.
 class UserDefaults {
 public:
     explicit UserDefaults(const QString &filePath);
@@ -49,6 +51,10 @@ public:
     QString filePath() const { return path_; }
 
 private:
+    // Stores value unless the key holds it already; true when it was written.
+    bool put(const QString &key, const QVariant &value);
+    bool createEmpty() const;
+
     QString path_;
     std::unique_ptr<QSettings> settings_;
 };

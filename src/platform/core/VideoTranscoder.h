@@ -1,27 +1,22 @@
 #pragma once
 
+#include "platform/core/VideoModule.h"
+
 #include <QString>
 
 namespace platform {
 
+class ModuleLoader;
+
 // Converts a video file to an MPEG-4 file that plays everywhere (H.264 video, AAC sound,
 // the index at the front for playback while it downloads), at a medium size: the picture
-// fits within 1280 x 720 either way round. Built on the system's libav* libraries. The calls
+// fits within 1280 x 720 either way round. The work is done by the video module on the
+// system's libav* libraries, loaded with the first call: a start that converts nothing
+// never maps them. Without the module nothing converts and the calls say so. The calls
 // block; run them off the main thread.
 class VideoTranscoder {
 public:
-    // What a media file holds, from reading it through.
-    struct Info {
-        bool readable = false;
-        QString container;      // libavformat's name, "mov,mp4,m4a,3gp,3g2,mj2" for MPEG-4
-        QString videoCodec;     // empty without a video stream
-        QString audioCodec;     // empty without a sound stream
-        int width = 0;
-        int height = 0;
-        double durationSeconds = 0;
-        int decodedVideoFrames = 0;   // frames the decoder gave back without error
-        int decodedAudioFrames = 0;
-    };
+    using Info = VideoModule::Info;
 
     // Whether the libraries can write MPEG-4 with an H.264 (or else MPEG-4 part 2) encoder.
     static bool available();
@@ -32,6 +27,9 @@ public:
 
     // Reads path through, decoding every video and sound frame.
     static Info probe(const QString &path);
+
+    // The loader of the module: tests and packagers point it elsewhere.
+    static ModuleLoader &loader();
 };
 
 } // namespace platform

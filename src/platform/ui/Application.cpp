@@ -61,12 +61,54 @@ void Application::start(const QList<QUrl> &launchLinks)
         launched_ = true;
         if (delegate_ && !delegate_->didFinishLaunching(*this))
             qCWarning(lcPlatformScreens) << "the launch reported a failure";
+        waitForFirstFrame();
         emit launched();
         setActive(true);
         const auto links = std::exchange(pendingLinks_, {});
         for (const QUrl &url : links)
             openUrl(url);
     }, Qt::QueuedConnection);
+}
+
+void Application::afterFirstFrame(QObject *context, std::function<void()> work)
+{
+    if (firstFrameShown_) {
+        if (work)
+            work();
+        return;
+    }
+    afterFirstFrame_.append({QPointer<QObject>(context), std::move(work)});
+}
+
+void Application::waitForFirstFrame()
+{
+    Window *w = window();
+    if (w && w->isVisible() && !w->hasPaintedFirstFrame()) {
+        waitingForFrame_ = true;
+        connect(w, &Window::firstFramePainted, this, [this] {
+            if (!std::exchange(waitingForFrame_, false))
+                return;
+            firstFrameShown_ = true;
+            emit firstFrameShown();
+            runAfterFirstFrame();
+        }, Qt::SingleShotConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] {
+        firstFrameShown_ = true;
+        emit firstFrameShown();
+        runAfterFirstFrame();
+    }, Qt::QueuedConnection);
+}
+
+void Application::runAfterFirstFrame()
+{
+    // The frame is out by now: work asked for while this runs runs at once.
+    while (!afterFirstFrame_.isEmpty() && !terminated_) {
+        auto [context, work] = afterFirstFrame_.takeFirst();
+        if (context && work)
+            work();
+    }
 }
 
 void Application::setActive(bool active)

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 #include "platform/core/Json.h"
 
 namespace platform {
@@ -38,6 +40,13 @@ public:
     // command line) are opened after the launch.
     void start(const QList<QUrl> &launchLinks = {});
     bool isLaunched() const { return launched_; }
+    // Work that must not delay the first frame (writes, files, the network): runs, in the
+    // order it was asked for, on the turn after the launch window's first frame reached the
+    // window system (the turn after the launch when it made no window), or at once when that
+    // frame is out already. Dropped when context goes first, and never run when the process
+    // ends before that frame.
+    void afterFirstFrame(QObject *context, std::function<void()> work);
+    bool hasShownFirstFrame() const { return firstFrameShown_; }
     bool isActive() const { return active_; }
 
     // Entry points of the outside world.
@@ -58,15 +67,21 @@ signals:
     void iconBadgeNumberChanged(int number);
     void vibrated();
     void launched();
+    void firstFrameShown();
 
 private:
     void setActive(bool active);
+    void waitForFirstFrame();
+    void runAfterFirstFrame();
 
     ApplicationDelegate *delegate_;
     ScreenRegistry *screens_;
     bool launched_ = false;
     bool active_ = false;
     bool terminated_ = false;
+    bool firstFrameShown_ = false;
+    bool waitingForFrame_ = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> afterFirstFrame_;
     int badge_ = 0;
     QList<QUrl> pendingLinks_;
 };

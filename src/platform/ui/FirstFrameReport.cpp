@@ -3,12 +3,36 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+#include <dlfcn.h>
 #include <time.h>
+#include <xcb/xcb.h>
 
 namespace platform {
+
+namespace {
+
+// A round trip to the X server without running the event loop: QGuiApplication::sync()
+// processes events, so work waiting for the first frame would run inside it and be counted
+// as part of the start. The xcb functions come from the library the xcb plugin loaded.
+bool roundTripToXServer()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    const auto request = reinterpret_cast<decltype(&xcb_get_input_focus)>(dlsym(RTLD_DEFAULT, "xcb_get_input_focus"));
+    const auto reply = reinterpret_cast<decltype(&xcb_get_input_focus_reply)>(dlsym(RTLD_DEFAULT, "xcb_get_input_focus_reply"));
+    if (!connection || !request || !reply)
+        return false;
+    std::free(reply(connection, request(connection), nullptr));
+    return true;
+}
+
+} // namespace
 
 void FirstFrameReport::installFromEnvironment()
 {
@@ -37,7 +61,8 @@ void FirstFrameReport::report()
 {
     QCoreApplication::instance()->removeEventFilter(this);
     // Wait until the window system has taken the frame.
-    QGuiApplication::sync();
+    if (!roundTripToXServer())
+        QGuiApplication::sync();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const qint64 nanoseconds = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;

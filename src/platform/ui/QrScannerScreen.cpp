@@ -4,18 +4,14 @@
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/QrCodeReader.h"
+#include "platform/ui/ScannerModule.h"
 
-#include <QCamera>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace platform {
 
@@ -48,7 +44,11 @@ QrScannerScreen::QrScannerScreen(Texts texts, QObject *parent) : ViewController(
 
 QrScannerScreen::~QrScannerScreen() { stopCamera(); }
 
-bool QrScannerScreen::hasCamera() { return !QMediaDevices::videoInputs().isEmpty(); }
+bool QrScannerScreen::hasCamera()
+{
+    ScannerModule *scanner = QrCodeReader::module();
+    return scanner && scanner->hasCamera();
+}
 
 bool QrScannerScreen::isCameraRunning() const { return camera_ && camera_->isActive(); }
 
@@ -110,6 +110,10 @@ QWidget *QrScannerScreen::loadView()
     cameraButton_->setVisible(hasCamera());
     connect(cameraButton_, &QPushButton::clicked, this, &QrScannerScreen::startCamera);
     column->addWidget(cameraButton_);
+    if (!QrCodeReader::isAvailable()) {
+        picture->setEnabled(false);
+        say(texts_.unavailable);
+    }
     return view;
 }
 
@@ -132,8 +136,7 @@ void QrScannerScreen::readPicture(const QString &path)
     if (image.isNull()) {
         if (onError)
             onError(this, QStringLiteral("The file is no picture"));
-        status_->setText(texts_.noCode);
-        status_->show();
+        say(texts_.noCode);
         return;
     }
     readImage(image);
@@ -144,11 +147,22 @@ void QrScannerScreen::readImage(const QImage &image)
     if (preview_ && !image.isNull())
         preview_->setPixmap(QPixmap::fromImage(image).scaled(preview_->size().boundedTo(QSize(320, 320)),
                                                              Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!QrCodeReader::isAvailable()) {
+        if (onError)
+            onError(this, QStringLiteral("the QR scanner module could not be loaded"));
+        say(texts_.unavailable);
+        return;
+    }
     if (const std::optional<QString> code = QrCodeReader::read(image)) {
         report(*code);
         return;
     }
-    status_->setText(texts_.noCode);
+    say(texts_.noCode);
+}
+
+void QrScannerScreen::say(const QString &text)
+{
+    status_->setText(text);
     status_->show();
 }
 
@@ -165,34 +179,24 @@ void QrScannerScreen::report(const QString &code)
 
 void QrScannerScreen::startCamera()
 {
-    if (camera_ || !hasCamera())
+    ScannerModule *scanner = QrCodeReader::module();
+    if (camera_ || !scanner)
         return;
-    camera_ = std::make_unique<QCamera>(QMediaDevices::defaultVideoInput());
-    session_ = std::make_unique<QMediaCaptureSession>();
-    sink_ = std::make_unique<QVideoSink>();
-    session_->setCamera(camera_.get());
-    session_->setVideoSink(sink_.get());
-    connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &QrScannerScreen::frameArrived);
-    connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &why) {
+    CameraFeed::Listener listener;
+    // The feed lives no longer than this screen (stopCamera in the destructor).
+    listener.frame = [this](const QImage &image) { frameArrived(image); };
+    listener.error = [this](const QString &why) {
         if (onError)
             onError(this, why);
-    });
-    camera_->start();
+    };
+    camera_.reset(scanner->startCamera(std::move(listener)));
 }
 
-void QrScannerScreen::stopCamera()
-{
-    if (camera_)
-        camera_->stop();
-    sink_.reset();
-    session_.reset();
-    camera_.reset();
-}
+void QrScannerScreen::stopCamera() { camera_.reset(); }
 
-void QrScannerScreen::frameArrived(const QVideoFrame &frame)
+void QrScannerScreen::frameArrived(const QImage &image)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const QImage image = frame.toImage();
     if (preview_ && !image.isNull())
         preview_->setPixmap(QPixmap::fromImage(image).scaled(preview_->size(), Qt::KeepAspectRatio));
     if (now - lastDecode_ < decodeIntervalMs)

@@ -11,16 +11,15 @@
 
 class QLabel;
 class QPushButton;
-class QCamera;
-class QMediaCaptureSession;
-class QVideoSink;
-class QVideoFrame;
 
 namespace platform {
 
+class CameraFeed;
+
 // The QR-code scanner kit: reads a code from a picture file, or from the camera when the
 // machine has one, and reports to its owner what it read, that the user closed it, or what
-// went wrong. The owner decides what a code means and dismisses the screen.
+// went wrong. The owner decides what a code means and dismisses the screen. Without the
+// scanner module (loaded when the screen first shows) it says it cannot run, and reads nothing.
 class QrScannerScreen : public ViewController {
     Q_OBJECT
 public:
@@ -30,6 +29,7 @@ public:
         QString useCamera;
         QString close;
         QString noCode;
+        QString unavailable;
     };
 
     explicit QrScannerScreen(Texts texts, QObject *parent = nullptr);
@@ -56,7 +56,8 @@ private:
     void choosePicture();
     void startCamera();
     void stopCamera();
-    void frameArrived(const QVideoFrame &frame);
+    void frameArrived(const QImage &image);
+    void say(const QString &text);
     void report(const QString &code);
 
     Texts texts_;
@@ -64,9 +65,7 @@ private:
     QLabel *status_ = nullptr;
     QPushButton *cameraButton_ = nullptr;
     std::function<QString(QWidget *)> chooser_;
-    std::unique_ptr<QCamera> camera_;
-    std::unique_ptr<QMediaCaptureSession> session_;
-    std::unique_ptr<QVideoSink> sink_;
+    std::unique_ptr<CameraFeed> camera_;
     qint64 lastDecode_ = 0;
     bool reported_ = false;
 };

@@ -1,13 +1,13 @@
 #include "platform/ui/WebEngineLoader.h"
 
+#include "platform/core/ModuleLoader.h"
 #include "platform/ui/GlShareContext.h"
 #include "platform/ui/WebEngineModule.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QPluginLoader>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcWebEngineLoader, "kelvaron.ui.web")
 
@@ -15,79 +15,30 @@ namespace platform {
 
 namespace {
 
-struct LoaderState {
-    QString overridePath;
-    WebEngineModule *module = nullptr;
-    bool tried = false;
-    QString failure;
-};
-
-LoaderState &state()
+ModuleLoader &loader()
 {
-    static LoaderState s;
-    return s;
+    static ModuleLoader loader(QStringLiteral("kelvaron-webengine"), QStringLiteral("KELVARON_WEBENGINE_MODULE"),
+                               QStringLiteral(KelvaronWebEngineModule_iid), QStringLiteral("web engine"));
+    return loader;
 }
 
 } // namespace
 
-QString WebEngineLoader::moduleFileName() { return QStringLiteral("libkelvaron-webengine.so"); }
+QString WebEngineLoader::moduleFileName() { return loader().moduleFileName(); }
 
-QStringList WebEngineLoader::candidatePaths()
-{
-    const LoaderState &s = state();
-    if (!s.overridePath.isEmpty())
-        return {s.overridePath};
-    QStringList paths;
-    const QString fromEnvironment = qEnvironmentVariable("KELVARON_WEBENGINE_MODULE");
-    if (!fromEnvironment.isEmpty())
-        paths.append(fromEnvironment);
-    const QString programDir = QCoreApplication::applicationDirPath();
-    if (!programDir.isEmpty()) {
-        const QDir dir(programDir);
-        for (const QString &relative : {QStringLiteral("."), QStringLiteral("../lib/kelvaron"), QStringLiteral("../bin")})
-            paths.append(QDir::cleanPath(dir.filePath(relative + u'/' + moduleFileName())));
-    }
-    paths.removeDuplicates();
-    return paths;
-}
+QStringList WebEngineLoader::candidatePaths() { return loader().candidatePaths(); }
 
 WebEngineModule *WebEngineLoader::module()
 {
-    LoaderState &s = state();
-    if (s.module || s.tried)
-        return s.module;
-    s.tried = true;
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-        qCWarning(lcWebEngineLoader) << "the web engine starts without Qt::AA_ShareOpenGLContexts set";
-    // The engine's contexts share this one: it must exist before the engine starts.
-    if (!GlShareContext::create())
-        preferSoftwareRendering();
-
-    QStringList reasons;
-    for (const QString &path : candidatePaths()) {
-        if (!QFileInfo::exists(path)) {
-            reasons.append(path + QStringLiteral(": not found"));
-            continue;
-        }
-        // The loader stays alive with the process: pages of the module may live until the end.
-        auto *loader = new QPluginLoader(path, QCoreApplication::instance());
-        QObject *instance = loader->instance();
-        auto *found = qobject_cast<WebEngineModule *>(instance);
-        if (found) {
-            qCInfo(lcWebEngineLoader) << "web engine module loaded from" << path;
-            s.module = found;
-            s.failure.clear();
-            return found;
-        }
-        reasons.append(path + QStringLiteral(": ")
-                       + (instance ? QStringLiteral("not a web engine module") : loader->errorString()));
-        loader->unload();
-        delete loader;
+    static bool prepared = false;
+    if (!std::exchange(prepared, true) && !loader().isLoaded()) {
+        if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+            qCWarning(lcWebEngineLoader) << "the web engine starts without Qt::AA_ShareOpenGLContexts set";
+        // The engine's contexts share this one: it must exist before the engine starts.
+        if (!GlShareContext::create())
+            preferSoftwareRendering();
     }
-    s.failure = reasons.isEmpty() ? QStringLiteral("no place to look for the web engine module")
-                                  : reasons.join(QStringLiteral("; "));
-    qCWarning(lcWebEngineLoader).noquote() << "the web engine module could not be loaded:" << s.failure;
-    return nullptr;
+    return loader().module<WebEngineModule>();
 }
 
 void WebEngineLoader::preferSoftwareRendering()
@@ -103,18 +54,10 @@ void WebEngineLoader::preferSoftwareRendering()
     qCInfo(lcWebEngineLoader) << "no OpenGL for web pages; they are drawn in software";
 }
 
-QString WebEngineLoader::failure() { return state().failure; }
+QString WebEngineLoader::failure() { return loader().failure(); }
 
-bool WebEngineLoader::isLoaded() { return state().module != nullptr; }
+bool WebEngineLoader::isLoaded() { return loader().isLoaded(); }
 
-void WebEngineLoader::setModulePath(const QString &path)
-{
-    LoaderState &s = state();
-    s.overridePath = path;
-    if (!s.module) {
-        s.tried = false;
-        s.failure.clear();
-    }
-}
+void WebEngineLoader::setModulePath(const QString &path) { loader().setModulePath(path); }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHideEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewHost.h"
@@ -150,9 +151,32 @@ void Window::applyLayerVisibility()
             v->setVisible(i >= from);
 }
 
+bool Window::eventFilter(QObject *watched, QEvent *event)
+{
+    // Paint events reach the screens' widgets, not always the window itself: any of them counts.
+    if (watchingPaint_ && event->type() == QEvent::Paint && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        watchingPaint_ = false;
+        qApp->removeEventFilter(this);
+        // The paint that starts now is flushed before the event loop turns again; one more
+        // turn lets whatever else waits for that frame (a start-up measurement) go first.
+        QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                painted_ = true;
+                emit firstFramePainted();
+            });
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Window::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!painted_ && !watchingPaint_) {
+        watchingPaint_ = true;
+        qApp->installEventFilter(this);
+    }
     becameKey();
     QList<ViewController *> outgoing, incoming;
     planAppearance(outgoing, incoming);

@@ -35,10 +35,16 @@ public:
     static Window *keyWindow();
     static QList<Window *> windows();
 
+    // Whether a frame of this window has reached the window system since it was made.
+    bool hasPaintedFirstFrame() const { return painted_; }
+
 signals:
     void rootViewControllerChanged(platform::ViewController *root);
+    // Once, on the turn after the first paint of the shown window (its frame has left then).
+    void firstFramePainted();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -53,6 +59,8 @@ private:
 
     ViewHost *host_;
     QList<QPointer<ViewController>> layers_;
+    bool watchingPaint_ = false;
+    bool painted_ = false;
 };
 
 } // namespace platform

@@ -162,3 +162,62 @@ TEST_F(UserDefaultsTest, FileStaysOwnerOnly)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+TEST_F(UserDefaultsTest, OnlyAChangeWritesTheFile)
+{
+    struct Case {
+        const char *what;
+        std::function<void(UserDefaults &)> store;
+    };
+    const QDateTime moment = QDateTime::fromString(QStringLiteral("2026-03-04T05:06:07.089Z"), Qt::ISODateWithMs);
+    const Case cases[] = {
+        {"a text", [](UserDefaults &d) { d.setString(QStringLiteral("language"), QStringLiteral("DE")); }},
+        {"a Boolean", [](UserDefaults &d) { d.setBool(QStringLiteral("signIn"), true); }},
+        {"a number", [](UserDefaults &d) { d.setInt(QStringLiteral("count"), 42); }},
+        {"a date", [&](UserDefaults &d) { d.setDate(QStringLiteral("lastAccess"), moment); }},
+        {"a list of texts", [](UserDefaults &d) { d.setStringList(QStringLiteral("sites"), {QStringLiteral("a"), QStringLiteral("b")}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        defaults->clear();
+        c.store(*defaults);
+        const QByteArray written = contentsOf(path);
+        EXPECT_NE(written, QByteArray()) << "a new value is written";
+        // Bytes no writer of ours would produce: any write replaces them.
+        overwrite(path, written + "; untouched\n");
+        c.store(*defaults);
+        EXPECT_EQ(contentsOf(path), written + "; untouched\n") << "the same value again is not written";
+        defaults->remove(QStringLiteral("never-stored"));
+        EXPECT_EQ(contentsOf(path), written + "; untouched\n") << "nor is the removal of a missing key";
+        overwrite(path, written);
+    }
+}
+
+TEST_F(UserDefaultsTest, OpeningAndReadingWriteNothing)
+{
+    defaults->setString(QStringLiteral("k"), QStringLiteral("v"));
+    const QByteArray written = contentsOf(path);
+    overwrite(path, written + "; untouched\n");
+    reopen();
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("k")), u"v");
+    EXPECT_FALSE(defaults->contains(QStringLiteral("other")));
+    reopen();
+    EXPECT_EQ(contentsOf(path), written + "; untouched\n");
+}
+
+} // namespace

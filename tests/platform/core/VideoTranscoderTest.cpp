@@ -1,5 +1,7 @@
 #include "platform/core/VideoTranscoder.h"
 
+#include "platform/core/ModuleLoader.h"
+
 #include "support/MediaSamples.h"
 
 #include <QDir>
@@ -110,6 +112,24 @@ TEST_F(VideoTranscoderTest, WhatIsNoMediaFailsAndLeavesNoFile)
     ASSERT_TRUE(MediaSamples::writeY4mClip(path("clip.y4m"), 64, 48, 25, 5));
     EXPECT_FALSE(VideoTranscoder::transcodeToMp4(path("clip.y4m"), path("no/such/folder/out.mp4"), &error));
     EXPECT_FALSE(VideoTranscoder::probe(path("junk.mov")).readable);
+}
+
+// Without the video module nothing converts, and the call says why rather than failing blind.
+TEST(VideoTranscoderModuleTest, WithoutTheModuleNothingConvertsAndTheCallSaysWhy)
+{
+    platform::ModuleLoader &loader = VideoTranscoder::loader();
+    if (loader.isLoaded())
+        GTEST_SKIP() << "the video module was loaded by an earlier test of this process";
+    QTemporaryDir dir;
+    loader.setModulePath(dir.filePath(QStringLiteral("no-such-module/libkelvaron-video.so")));
+    ASSERT_TRUE(MediaSamples::writeY4mClip(dir.filePath(QStringLiteral("clip.y4m")), 64, 48, 25, 5));
+    EXPECT_FALSE(VideoTranscoder::available());
+    QString error;
+    EXPECT_FALSE(VideoTranscoder::transcodeToMp4(dir.filePath(QStringLiteral("clip.y4m")), dir.filePath(QStringLiteral("clip.mp4")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("video module"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("clip.mp4"))));
+    EXPECT_FALSE(VideoTranscoder::probe(dir.filePath(QStringLiteral("clip.y4m"))).readable);
+    loader.setModulePath(QString());
 }
 
 } // namespace
