@@ -150,9 +150,6 @@ void RequestsCells::awakeFromNib()
     arrowImage->setSizePolicy(arrowPolicy);
     row->addWidget(arrowImage, 0, Qt::AlignVCenter);
 
-    labelTitleRequests->installEventFilter(this);
-    issueKey->installEventFilter(this);
-
     topLayerView = new QWidget(backView);
     topLayerView->setObjectName(QStringLiteral("topLayerView"));
     topLayerView->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -223,22 +220,6 @@ bool RequestsCells::eventFilter(QObject *watched, QEvent *e)
             painter.fillPath(cardShape(QRectF(topLayerView->rect()), cornerRadius), topLayer_);
         }
         return true;
-    }
-    // The copyable texts keep their long press; a short tap on them opens the row as a tap
-    // anywhere else on the card does.
-    if ((watched == labelTitleRequests || watched == issueKey.data()) && e->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-        pressAt_ = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
-        pressed_ = true;
-    }
-    if ((watched == labelTitleRequests || watched == issueKey.data()) && e->type() == QEvent::MouseButtonRelease
-        && pressed_) {
-        pressed_ = false;
-        auto *label = static_cast<platform::SRCopyableLabel *>(watched);
-        const QPoint at = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
-        if (!label->isMenuVisible() && (at - pressAt_).manhattanLength() <= QApplication::startDragDistance()
-            && state() == SwipeableCellState::closed)
-            QMetaObject::invokeMethod(this, [this] { emit scrollView()->tapped(); }, Qt::QueuedConnection);
     }
     if (watched == transitionView) {
         if (e->type() == QEvent::Paint) {

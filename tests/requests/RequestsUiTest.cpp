@@ -34,6 +34,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using platform::IndexPath;
 
 namespace {
@@ -436,6 +438,14 @@ TEST_F(RequestsUiTest, ARowOpensItsRequestOverTheListOnAPhone)
     EXPECT_FALSE(presentedDetails()) << "more than one request opens nothing by itself";
     ASSERT_TRUE(UiDriver::click(cell(4)->labelTitleRequests));
     ASSERT_TRUE(UiDriver::waitUntil([&] { return presentedDetails() != nullptr; }));
+    QTest::qWait(50);
+    const QList<platform::ViewController *> layers = window->layers();
+    EXPECT_EQ(std::count_if(layers.cbegin(), layers.cend(),
+                            [](platform::ViewController *layer) {
+                                return qobject_cast<DetailsNavigationController *>(layer) != nullptr;
+                            }),
+              1)
+        << "a tap on the row's title opens its request once";
     EXPECT_EQ(presentedDetails()->issueKey, QStringLiteral("SD-4"));
     EXPECT_EQ(presentedDetails()->portalId, QStringLiteral("7"));
     EXPECT_FALSE(presentedDetails()->isComment);

@@ -10,6 +10,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/UiDriver.h"
+#include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -358,6 +359,15 @@ TEST_F(TableViewTest, ARowIsAListItemTheKeyboardAndAScreenReaderSelect)
         {"Space", [&] { QTest::keyClick(row, Qt::Key_Space); }},
         {"a screen reader's press",
          [&] { item->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); }},
+        {"a tap on a copyable text",
+         [&] {
+             auto *copyable = new SRCopyableLabel(u"copy me"_qs, row->contentView());
+             copyable->setGeometry(0, 0, 80, 20);
+             copyable->show();
+             UiDriver::click(copyable);
+             QCoreApplication::processEvents();
+             delete copyable;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
