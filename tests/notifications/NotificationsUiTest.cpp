@@ -12,6 +12,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SplitViewController.h"
@@ -378,6 +379,31 @@ TEST_F(NotificationsUiTest, AnyPartOfARowTheKeyboardAndAScreenReaderOpenItsReque
         for (platform::ViewController *layer : window->layers())
             opened += qobject_cast<DetailsNavigationController *>(layer) != nullptr;
         EXPECT_EQ(opened, 1) << "the request opened more than once";
+        window.reset();
+    }
+}
+
+// The sample data's own history, as the demo user meets it: each row opens a request the site
+// has, which loads on its screen.
+TEST_F(NotificationsUiTest, TheSampleHistoryOpensRequestsOfTheSite)
+{
+    signInToServer(QStringLiteral("JIRAUSER10100"));
+    const struct {
+        int row;
+        const char *key;
+    } cases[] = {{0, "DESK-1"}, {1, "SD-12"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        open();
+        ASSERT_TRUE(waitRows(2));
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(UiDriver::click(cell(c.row)->labelNotificationName));
+        Details *details = nullptr;
+        ASSERT_TRUE(UiDriver::waitUntil([&] {
+            auto *container = qobject_cast<DetailsNavigationController *>(window->topLayer());
+            details = container ? qobject_cast<Details *>(container->topViewController()) : nullptr;
+            return details && details->navigationItem()->title() == QLatin1String(c.key);
+        })) << UiDriver::visibleTexts(window.get()).join(u'|').toStdString();
         window.reset();
     }
 }
