@@ -9,6 +9,7 @@
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SplitViewController.h"
@@ -35,6 +36,8 @@
 #include <QTest>
 
 #include <algorithm>
+
+#include <httplib.h>
 
 using platform::IndexPath;
 
@@ -457,6 +460,33 @@ TEST_F(RequestsUiTest, ARowOpensItsRequestOverTheListOnAPhone)
     ASSERT_TRUE(UiDriver::waitUntil([&] { return presentedDetails() != nullptr; }));
     EXPECT_EQ(presentedDetails()->issueKey, QStringLiteral("SD-3"));
     EXPECT_TRUE(presentedDetails()->isComment) << "the comment button opens the comment entry";
+}
+
+// A request raised on the site, as the create form raises it, leads the list over the fake
+// site and opens.
+TEST_F(RequestsUiTest, ARequestRaisedOnTheSiteLeadsTheListAndOpens)
+{
+    site.addUser("demo", "demo");
+    httplib::Client client("127.0.0.1", site.port());
+    client.set_read_timeout(5);
+    const httplib::Headers session = {
+        {"Cookie", std::string(testsite::FakeSite::kSessionCookie) + "=" + site.createSession("demo")}};
+    const auto made = client.Post("/servicedesk/customer/portal/2/create/5", session,
+                                  "atl_token=T1&summary=Badge+does+not+open+the+door", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->status, 200);
+    open();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return list->tableView->numberOfRows(0) > 1; }));
+    ASSERT_TRUE(waitIdle());
+    RequestsCells *first = cell(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->labelTitleRequests->text(), QStringLiteral("Badge does not open the door"));
+    EXPECT_TRUE(first->issueKey->text().contains(QStringLiteral("SD-7"))) << first->issueKey->text().toStdString();
+    ASSERT_TRUE(UiDriver::click(first->labelTitleRequests));
+    ASSERT_TRUE(UiDriver::waitUntil([&] {
+        return presentedDetails() && presentedDetails()->navigationItem()->title() == QStringLiteral("SD-7");
+    }));
+    EXPECT_EQ(presentedDetails()->portalId, QStringLiteral("2"));
 }
 
 TEST_F(RequestsUiTest, ALoneRequestOpensByItselfOnlyAfterTheFirstLoadOrAChoice)
