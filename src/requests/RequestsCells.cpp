@@ -1,5 +1,6 @@
 #include "requests/RequestsCells.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
@@ -97,6 +98,8 @@ void RequestsCells::awakeFromNib()
     reporterImage = new QLabel(backView);
     reporterImage->setObjectName(QStringLiteral("reporterImage"));
     reporterImage->setFixedSize(14, 14);
+    // The reporter's name stands beside the picture.
+    platform::Accessibility::setDecorative(reporterImage);
     keyLine->addWidget(reporterImage);
     reporterName = new QLabel(backView);
     reporterName->setObjectName(QStringLiteral("reporterName"));
@@ -144,6 +147,7 @@ void RequestsCells::awakeFromNib()
     arrowImage->setObjectName(QStringLiteral("arrowImage"));
     arrowImage->setPixmap(platform::Images::pixmap(QStringLiteral("rightArrow"), QSize(16, 16)));
     arrowImage->setFixedSize(16, 16);
+    platform::Accessibility::setDecorative(arrowImage);
     // A resolved row hides its arrow without moving its comment button.
     QSizePolicy arrowPolicy = arrowImage->sizePolicy();
     arrowPolicy.setRetainSizeWhenHidden(true);

@@ -2,6 +2,7 @@
 
 #include "details/Details.h"
 #include "details/DetailsNavigationController.h"
+#include "platform/ui/AccessibilityAudit.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Application.h"
@@ -482,6 +483,8 @@ TEST_F(RequestsUiTest, ARequestRaisedOnTheSiteLeadsTheListAndOpens)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->labelTitleRequests->text(), QStringLiteral("Badge does not open the door"));
     EXPECT_TRUE(first->issueKey->text().contains(QStringLiteral("SD-7"))) << first->issueKey->text().toStdString();
+    EXPECT_EQ(platform::AccessibilityAudit::unnamed(first), QStringList())
+        << "every control and picture of a row is named or marked decorative";
     ASSERT_TRUE(UiDriver::click(first->labelTitleRequests));
     ASSERT_TRUE(UiDriver::waitUntil([&] {
         return presentedDetails() && presentedDetails()->navigationItem()->title() == QStringLiteral("SD-7");
