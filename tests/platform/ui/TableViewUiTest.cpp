@@ -10,6 +10,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/UiDriver.h"
+#include "platform/ui/AccessibilityAudit.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -378,6 +379,10 @@ TEST_F(TableViewTest, ARowIsAListItemTheKeyboardAndAScreenReaderSelect)
         EXPECT_EQ(model.log, (QStringList{u"willSelect 0.1"_qs, u"didSelect 0.1"_qs}));
         EXPECT_TRUE(item->state().selected);
     }
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    row->imageView()->setPixmap(picture);
+    EXPECT_EQ(AccessibilityAudit::unnamed(row), QStringList()) << "the row's picture goes with its title";
 
     table->setAllowsSelection(false);
     table->reloadData();
