@@ -485,6 +485,7 @@ TEST_F(RequestsUiTest, ARequestRaisedOnTheSiteLeadsTheListAndOpens)
     EXPECT_TRUE(first->issueKey->text().contains(QStringLiteral("SD-7"))) << first->issueKey->text().toStdString();
     EXPECT_EQ(platform::AccessibilityAudit::unnamed(first), QStringList())
         << "every control and picture of a row is named or marked decorative";
+    EXPECT_EQ(list->tableView->accessibleName(), Bundle::localized(QStringLiteral("requests")));
     ASSERT_TRUE(UiDriver::click(first->labelTitleRequests));
     ASSERT_TRUE(UiDriver::waitUntil([&] {
         return presentedDetails() && presentedDetails()->navigationItem()->title() == QStringLiteral("SD-7");
