@@ -107,8 +107,15 @@ Reply CompanionRoutes::history(const RecordedRequest &request, bool cloud) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const auto it = history_.find(userKey);
-        text = it == history_.end() ? "[]" : it->second;
+        if (it != history_.end())
+            text = it->second;
     }
+    // The sample data's history of a user (the demo's), when none was set; the key names a
+    // file only when it is a plain word.
+    if (text.empty() && userKey.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos)
+        text = site_.dataFor("tulmec/history-" + userKey, request);
+    if (text.empty())
+        text = "[]";
     const Json all = Json::parse(text, nullptr, false);
     Json page = Json::array();
     if (all.is_array()) {

@@ -28,7 +28,8 @@ public:
     explicit CompanionRoutes(FakeSite &site);
 
     // The user's whole history, a JSON array (newest first, as the tab shows it); pages are
-    // cut from it. A user without one has an empty history.
+    // cut from it. A user without one has the history of the sample data
+    // (tulmec/history-<user key>.json), else an empty one.
     void setHistory(const std::string &userKey, const std::string &jsonArray);
     // The tokens registered for the user now.
     std::set<std::string> tokensOf(const std::string &userKey) const;

@@ -1,5 +1,6 @@
 #include "RequestCreateRoutes.h"
 
+#include "CreatedRequests.h"
 #include "FakeSite.h"
 #include "UrlText.h"
 
@@ -24,6 +25,32 @@ Reply error(const std::string &message, int status)
     return Reply::json(body.dump(), status);
 }
 
+std::string textOf(const Json &object, const char *key)
+{
+    return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
+                                                                                 : std::string();
+}
+
+// The request list's row of a request the signed-in customer raised on a portal (its desk
+// has the portal's id on this site).
+void remember(const FakeSite &site, const std::string &key, const std::string &portal, const std::string &summary)
+{
+    const Json portals = Json::parse(site.data("models/portals"), nullptr, false);
+    std::string portalName;
+    if (portals.is_array())
+        for (const Json &p : portals)
+            if (textOf(p, "id") == portal)
+                portalName = textOf(p, "name");
+    Json row = Json::object();
+    row["key"] = key;
+    row["summary"] = summary;
+    row["reporterDisplayName"] = textOf(Json::parse(site.data("models/user"), nullptr, false), "displayName");
+    row["status"] = "Waiting for support";
+    row["portalName"] = portalName;
+    row["portalBaseUrl"] = kPortalPrefix + portal;
+    CreatedRequests::add(site, std::move(row));
+}
+
 // The portal's page for a form post it cannot take, as a browser would be shown it.
 Reply formPage(const std::string &title)
 {
@@ -40,17 +67,18 @@ Reply webCreate(const FakeSite &site, const RecordedRequest &request)
     if (!site.hasSession(request))
         return formPage("Log in");
     std::string token;
-    bool summary = false;
+    std::string summary;
     for (const auto &[name, value] : UrlText::formFields(request.body)) {
         if (name == "atl_token")
             token = value;
-        else if (name == "summary" && !value.empty())
-            summary = true;
+        else if (name == "summary")
+            summary = value;
     }
     if (token != RequestCreateRoutes::kXsrfToken)
         return formPage("XSRF Security Token Missing");
-    if (!summary)
+    if (summary.empty())
         return formPage("Summary is required");
+    remember(site, RequestCreateRoutes::kWebFormKey, segments[0], summary);
     Json answer = Json::object();
     answer["issueKey"] = RequestCreateRoutes::kWebFormKey;
     answer["issueId"] = "10107";
@@ -68,6 +96,8 @@ Reply restCreate(const FakeSite &site, const RecordedRequest &request)
         return error("Name the service desk and the request type.", 400);
     if (!body.contains("requestFieldValues") || !body["requestFieldValues"].is_object())
         return error("The request needs its field values.", 400);
+    remember(site, RequestCreateRoutes::kRestKey, body["serviceDeskId"].get<std::string>(),
+             textOf(body["requestFieldValues"], "summary"));
     Json answer = Json::object();
     answer["issueId"] = "10108";
     answer["key"] = RequestCreateRoutes::kRestKey;
@@ -103,6 +133,7 @@ Reply requestTypeFields(const FakeSite &site, const RecordedRequest &request)
 
 void RequestCreateRoutes::install(FakeSite &site)
 {
+    CreatedRequests::reset(site);
     site.routePrefix("POST", kPortalPrefix, webCreate);
     site.route("POST", "/rest/servicedeskapi/request", restCreate);
     site.route("POST", "/rest/jsdutils/1.0/issue/edit", edit);

@@ -12,6 +12,7 @@ class FakeSite;
 //
 // The web form takes only the portal page's XSRF token (kXsrfToken) and a signed-in session,
 // as a real site does; otherwise it answers 200 with an HTML page, which is no creation.
+// A request raised either way joins the request list (CreatedRequests) and opens.
 class RequestCreateRoutes {
 public:
     static constexpr const char *kXsrfToken = "T1";

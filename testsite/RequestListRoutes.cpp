@@ -1,5 +1,6 @@
 #include "RequestListRoutes.h"
 
+#include "CreatedRequests.h"
 #include "FakeSite.h"
 #include "RequestRoutes.h"
 
@@ -73,8 +74,15 @@ std::string RequestListRoutes::model(const FakeSite &site, const std::string &na
     const Json all = Json::parse(site.dataFor(approvals ? "requestlist/approvals" : "requestlist/requests", request),
                                  nullptr, false);
     std::vector<Json> kept;
+    Json listed = Json::array();
+    if (!approvals)
+        for (Json &row : CreatedRequests::of(site))
+            listed.push_back(std::move(row));
+    if (all.is_array())
+        for (const Json &element : all)
+            listed.push_back(element);
     const std::string moved = approvals ? std::string() : RequestRoutes::transitionedStatus(site);
-    if (all.is_array()) {
+    {
         const std::string filter = textOf(options, "filter");
         std::vector<std::string> statuses;
         if (!approvals && options.contains("statuses") && options["statuses"].is_array()) {
@@ -84,7 +92,7 @@ std::string RequestListRoutes::model(const FakeSite &site, const std::string &na
         } else if (!approvals) {
             statuses.push_back(textOf(options, "status"));
         }
-        for (Json element : all) {
+        for (Json element : listed) {
             // A request the customer moved on is listed, and filtered, in its new closed status.
             if (!moved.empty() && element.value("key", "") == RequestRoutes::kRequestKey) {
                 element["status"] = moved;

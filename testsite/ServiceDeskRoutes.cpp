@@ -6,6 +6,7 @@
 #include "RequestListRoutes.h"
 #include "RequestRoutes.h"
 
+#include "CreatedRequests.h"
 #include "FakeSite.h"
 #include "UrlText.h"
 
@@ -107,6 +108,12 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
         if (name == "reqDetails" && !moved.empty() && value.contains("issue") && value["issue"].is_object()
             && value["issue"].value("key", "") == RequestRoutes::kRequestKey)
             value["issue"]["status"] = moved;
+        // A request raised here shows the summary it was raised with.
+        if (name == "reqDetails" && value.contains("issue") && value["issue"].is_object()) {
+            const Json created = CreatedRequests::find(site, value["issue"].value("key", ""));
+            if (created.is_object())
+                value["issue"]["summary"] = created["summary"];
+        }
         answer[name] = std::move(value);
     }
     return Reply::json(answer.dump());

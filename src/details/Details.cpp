@@ -129,6 +129,9 @@ void Details::viewDidLoad()
 
     refreshController = new platform::RefreshControl(scrollView);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, [this] { loadDetails(false); });
+    // While the spinner shows the screen's load the user has asked for nothing newer; a pull
+    // during a later load is a load of its own that supersedes it.
+    refreshController->ignorePullsWhile([this] { return spinnerLoads_ > 0; });
     connect(scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreActivityIfAtBottom(); });
 
     activityIndicatorView = new platform::ActivityIndicator(root);

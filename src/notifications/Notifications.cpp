@@ -92,6 +92,7 @@ QWidget *Notifications::loadView()
     tableView = new platform::TableView(view);
     tableGuard_ = tableView;
     tableView->setObjectName(QStringLiteral("notificationsTable"));
+    tableView->setAccessibleName(Bundle::localizedString(QStringLiteral("notification")));
     tableView->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     tableView->setEstimatedRowHeight(72);
     layout->addWidget(tableView);

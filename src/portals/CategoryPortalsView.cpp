@@ -111,6 +111,8 @@ void CategoryPortalsView::viewDidLoad()
 
     refreshController = new platform::RefreshControl(tableViewList);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, &CategoryPortalsView::pulledRefreshControl);
+    // A pull while the spinner shows the screen's load would only ask the same again.
+    refreshController->ignorePullsWhile([this] { return activityIndicatorView->isAnimating(); });
 
     setUpSearch();
     loadCategory(true);

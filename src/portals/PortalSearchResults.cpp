@@ -133,6 +133,7 @@ QWidget *PortalSearchResults::loadView()
     tableView = new platform::TableView(view);
     table_ = tableView;
     tableView->setObjectName(QStringLiteral("tableView"));
+    tableView->setAccessibleName(localized("search"));
     tableView->setFrameShape(QFrame::NoFrame);
     tableView->setEstimatedRowHeight(72);
     column->addWidget(tableView, 1);

@@ -1,5 +1,6 @@
 #include "portals/PortalTableCell.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
@@ -74,6 +75,7 @@ PortalTableCell::PortalTableCell(QWidget *parent) : platform::TableViewCell(Styl
     accessoryImage = new QLabel(content);
     accessoryImage->setObjectName(QStringLiteral("accessoryImage"));
     accessoryImage->setFixedSize(accessorySize, accessorySize);
+    platform::Accessibility::setDecorative(accessoryImage);
     row->addWidget(accessoryImage, 0, Qt::AlignVCenter);
 
     topLayerView = new QWidget(mainBackView);

@@ -197,6 +197,8 @@ void Portals::viewDidLoad()
 
     refreshController = new platform::RefreshControl(tableViewList);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, &Portals::pulledRefreshControl);
+    // A pull while the spinner shows the screen's load would only ask the same again.
+    refreshController->ignorePullsWhile([this] { return activityIndicatorView->isAnimating(); });
 
     startLoading();
     setUpDescriptionLabel();

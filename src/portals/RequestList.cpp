@@ -138,6 +138,8 @@ void RequestList::viewDidLoad()
 
     refreshController = new platform::RefreshControl(tableView);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, &RequestList::pulledRefreshControl);
+    // A pull while the spinner shows the screen's load would only ask the same again.
+    refreshController->ignorePullsWhile([this] { return activityIndicatorView->isAnimating(); });
     setUpSearch();
 
     if (!portalId.isEmpty())

@@ -1,5 +1,7 @@
 #include "profile/ProfileCell.h"
 
+#include "platform/ui/Accessibility.h"
+
 #include <QHBoxLayout>
 
 ProfileCell::ProfileCell(QWidget *parent)
@@ -11,6 +13,8 @@ ProfileCell::ProfileCell(QWidget *parent)
     notificationImageView = new QLabel(contentView());
     notificationImageView->setObjectName(QStringLiteral("notificationImageView"));
     notificationImageView->setFixedSize(24, 24);
+    // The row's text says what the icon shows.
+    platform::Accessibility::setDecorative(notificationImageView);
     notificationLabel = new QLabel(contentView());
     notificationLabel->setObjectName(QStringLiteral("notificationLabel"));
     // Long titles of some languages take a second line rather than being cut.

@@ -109,6 +109,7 @@ QWidget *Requests::loadView()
     tableView = new platform::TableView(view);
     tableGuard_ = tableView;
     tableView->setObjectName(QStringLiteral("requestsTable"));
+    tableView->setAccessibleName(Bundle::localizedString(QStringLiteral("requests")));
     tableView->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     tableView->setEstimatedRowHeight(RequestsCells::rowHeight);
     palette.setColor(QPalette::Base, platform::NamedColors::color(QStringLiteral("ScreenBackgroundColor")));

@@ -1,5 +1,6 @@
 #include "requests/RequestsCells.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
@@ -97,6 +98,8 @@ void RequestsCells::awakeFromNib()
     reporterImage = new QLabel(backView);
     reporterImage->setObjectName(QStringLiteral("reporterImage"));
     reporterImage->setFixedSize(14, 14);
+    // The reporter's name stands beside the picture.
+    platform::Accessibility::setDecorative(reporterImage);
     keyLine->addWidget(reporterImage);
     reporterName = new QLabel(backView);
     reporterName->setObjectName(QStringLiteral("reporterName"));
@@ -144,14 +147,12 @@ void RequestsCells::awakeFromNib()
     arrowImage->setObjectName(QStringLiteral("arrowImage"));
     arrowImage->setPixmap(platform::Images::pixmap(QStringLiteral("rightArrow"), QSize(16, 16)));
     arrowImage->setFixedSize(16, 16);
+    platform::Accessibility::setDecorative(arrowImage);
     // A resolved row hides its arrow without moving its comment button.
     QSizePolicy arrowPolicy = arrowImage->sizePolicy();
     arrowPolicy.setRetainSizeWhenHidden(true);
     arrowImage->setSizePolicy(arrowPolicy);
     row->addWidget(arrowImage, 0, Qt::AlignVCenter);
-
-    labelTitleRequests->installEventFilter(this);
-    issueKey->installEventFilter(this);
 
     topLayerView = new QWidget(backView);
     topLayerView->setObjectName(QStringLiteral("topLayerView"));
@@ -223,22 +224,6 @@ bool RequestsCells::eventFilter(QObject *watched, QEvent *e)
             painter.fillPath(cardShape(QRectF(topLayerView->rect()), cornerRadius), topLayer_);
         }
         return true;
-    }
-    // The copyable texts keep their long press; a short tap on them opens the row as a tap
-    // anywhere else on the card does.
-    if ((watched == labelTitleRequests || watched == issueKey.data()) && e->type() == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-        pressAt_ = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
-        pressed_ = true;
-    }
-    if ((watched == labelTitleRequests || watched == issueKey.data()) && e->type() == QEvent::MouseButtonRelease
-        && pressed_) {
-        pressed_ = false;
-        auto *label = static_cast<platform::SRCopyableLabel *>(watched);
-        const QPoint at = static_cast<QMouseEvent *>(e)->globalPosition().toPoint();
-        if (!label->isMenuVisible() && (at - pressAt_).manhattanLength() <= QApplication::startDragDistance()
-            && state() == SwipeableCellState::closed)
-            QMetaObject::invokeMethod(this, [this] { emit scrollView()->tapped(); }, Qt::QueuedConnection);
     }
     if (watched == transitionView) {
         if (e->type() == QEvent::Paint) {

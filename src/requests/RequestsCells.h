@@ -71,7 +71,5 @@ private:
     QColor statusGround_;
     QPixmap openAvatar_;
     QPixmap resolvedAvatar_;
-    QPoint pressAt_;
-    bool pressed_ = false;
     QColor topLayer_ = Qt::transparent;
 };

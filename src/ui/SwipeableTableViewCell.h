@@ -77,6 +77,8 @@ public:
     void setSelected(bool selected, bool animated) override;
     void setHighlighted(bool highlighted, bool animated) override;
     void prepareForReuse() override;
+    // A tap handed on by a child (a copyable text) acts as a tap on the sliding content.
+    void tap() override { scrollViewTapped(); }
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;

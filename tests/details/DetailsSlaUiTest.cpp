@@ -489,14 +489,18 @@ TEST_F(DetailsSlaTest, OnlyAWellFormedPanelOfACloudSiteStartsItsChain)
     EXPECT_TRUE(site.requests().empty());
 }
 
-TEST_F(DetailsSlaTest, APullWhileTheExtendersAnswersAreOutGivesOneSetOfRows)
+TEST_F(DetailsSlaTest, AReloadWhileTheExtendersAnswersAreOutGivesOneSetOfRows)
 {
     testsite::FakeSite &cloud = useCloud();
-    // The first load's panel data comes late, after the pull's load has built the tab.
+    // The first load's panel data comes late, after the newer load has built the tab.
     cloud.script("GET", kPanelData, Reply::json(cloud.data("addon/request-details-panel-10010")).withDelay(800), 1);
     SlaDetails *details = show(u"DESK-1"_s, u"1"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.requestsTo(kPanelData).size() == 1; }, 10000));
     details->refreshController->pull();
+    QTest::qWait(50);
+    EXPECT_FALSE(details->refreshController->isRefreshing()) << "a pull during the first load is ignored";
+    // A reload that does not wait (as after a comment is sent) overlaps the first load.
+    details->loadDetails(false);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return cloud.requestsTo(kPanelData).size() == 2 && !details->activityIndicatorView->isAnimating()

@@ -25,6 +25,8 @@
 
 #include "platform/ui/FloatingActionButton.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +34,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
 
@@ -424,6 +427,10 @@ TEST_F(DetailsUiTest, TwoOverlappingLoadsBuildOnceAndAPullNeverStartsTheSpinner)
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModels).size() == 1; }));
     EXPECT_TRUE(screen->activityIndicatorView->isAnimating());
     screen->refreshController->pull();
+    QTest::qWait(50);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 1u) << "a pull while the load runs is ignored";
+    // A reload that does not wait (as after a comment is sent) overlaps the slow load.
+    screen->loadDetails(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->renderRequests == 1; }, 10000));
     QTest::qWait(1200);
     EXPECT_EQ(screen->renderRequests, 1) << "the older load's late answer builds nothing";
@@ -446,6 +453,90 @@ TEST_F(DetailsUiTest, TwoOverlappingLoadsBuildOnceAndAPullNeverStartsTheSpinner)
     ASSERT_TRUE(waitStatus(screen, text("internalServerError")));
     EXPECT_FALSE(spun);
     EXPECT_FALSE(screen->refreshController->isRefreshing());
+}
+
+// One flick of the wheel is one pull, however many steps it has, and a pull while the
+// screen loads asks nothing more of the site.
+TEST_F(DetailsUiTest, AFlickOfTheWheelPullsOnceAndNotWhileTheScreenLoads)
+{
+    storeSite(serverUrl());
+    site.script("POST", kModels,
+                Reply::json(R"({"reqDetails":{"issue":{"key":"SD-12","id":1,"requestTypeId":5}},"portal":{"projectId":10000}})")
+                    .withDelay(400),
+                1);
+    RecordingDetails *screen = open();
+    const auto flick = [&](int steps) {
+        QWidget *viewport = screen->scrollView->viewport();
+        const QPointF at(viewport->width() / 2.0, 40);
+        for (int i = 0; i < steps; ++i) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+        QTest::qWait(50);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModels).size() == 1; }));
+    flick(5);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 1u) << "pulled while the first load ran";
+    ASSERT_TRUE(waitFilled(screen));
+
+    services->clock().advance(platform::RefreshControl::gestureGapMs);
+    flick(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->renderRequests == 2; }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 2u) << "five steps of one flick";
+    EXPECT_FALSE(screen->refreshController->isRefreshing());
+    flick(3);
+    QTest::qWait(100);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 2u) << "the same flick, still turning after its load";
+
+    services->clock().advance(platform::RefreshControl::gestureGapMs);
+    flick(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->renderRequests == 3; }, 10000));
+    EXPECT_EQ(site.requestsTo(kModels).size(), 3u) << "a new flick after the wheel rested";
+}
+
+// The failure page is in the accessibility tree: its message, and its button, which the
+// keyboard reaches and a screen reader presses; F5 reloads as well as the button does.
+TEST_F(DetailsUiTest, TheFailurePageIsReadAndWorkedWithoutTheMouse)
+{
+    storeSite(serverUrl());
+    site.script("POST", kModels, Reply::empty(503), 2);
+    RecordingDetails *screen = open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(waitStatus(screen, text("unableToConnect")));
+
+    std::function<QAccessibleInterface *(QAccessibleInterface *, const QString &)> find =
+        [&](QAccessibleInterface *iface, const QString &name) -> QAccessibleInterface * {
+        if (!iface || iface->state().invisible)
+            return nullptr;
+        if (iface->text(QAccessible::Name) == name)
+            return iface;
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (QAccessibleInterface *found = find(iface->child(i), name))
+                return found;
+        return nullptr;
+    };
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
+    EXPECT_TRUE(find(root, text("unableToConnect"))) << "the message is not in the tree";
+    QAccessibleInterface *refresh = find(root, text("refresh"));
+    ASSERT_TRUE(refresh) << "the button is not in the tree";
+    EXPECT_EQ(refresh->role(), QAccessible::Button);
+    EXPECT_TRUE(refresh->state().focusable);
+    auto *button = qobject_cast<QPushButton *>(refresh->object());
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+
+    refresh->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModels).size() == 2; }));
+    ASSERT_TRUE(waitStatus(screen, text("unableToConnect")));
+
+    platform::StatusOverlay::current(screen->scrollView)->actionButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    ASSERT_TRUE(waitFilled(screen));
+    EXPECT_EQ(site.requestsTo(kModels).size(), 3u);
+    EXPECT_EQ(shownStatus(screen), QString());
 }
 
 TEST_F(DetailsUiTest, TheTourStatesOnATabletWidth)

@@ -12,6 +12,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SplitViewController.h"
@@ -24,8 +25,12 @@
 #include "support/UiDriver.h"
 #include "ui/ComponentGrab.h"
 
+#include <QAccessible>
 #include <QLabel>
+#include <QTest>
 #include <QTimeZone>
+
+#include <functional>
 
 using platform::IndexPath;
 
@@ -315,6 +320,90 @@ TEST_F(NotificationsUiTest, ARowOpensItsRequestWithItsPortal)
         EXPECT_EQ(details->issueKey, QStringLiteral("SD-1"));
         EXPECT_EQ(details->portalId, c.expected);
         EXPECT_FALSE(list->tableView->isRowSelected(IndexPath{0, 1})) << "the phone deselects";
+        window.reset();
+    }
+}
+
+// The whole row is the target: its title, its message, the keyboard on the focused row and a
+// screen reader's press on the one list item that names the row by its title and message.
+TEST_F(NotificationsUiTest, AnyPartOfARowTheKeyboardAndAScreenReaderOpenItsRequest)
+{
+    struct Case {
+        const char *what;
+        std::function<void(NotificationCells *)> act;
+    };
+    const auto key = [](Qt::Key k) {
+        return [k](NotificationCells *row) {
+            row->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(row, k);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a click on the title", [](NotificationCells *row) { UiDriver::click(row->labelNotificationName); }},
+        {"a click on the message", [](NotificationCells *row) { UiDriver::click(row->labelNotificationStatus); }},
+        {"Enter", key(Qt::Key_Return)},
+        {"Space", key(Qt::Key_Space)},
+        {"a screen reader's press",
+         [](NotificationCells *row) {
+             QAccessibleInterface *item = QAccessible::queryAccessibleInterface(row);
+             item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+    };
+    site.companion().setHistory("jdoe", history(3));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(waitRows(3));
+        ASSERT_TRUE(waitIdle());
+        NotificationCells *row = cell(2);
+        ASSERT_TRUE(row);
+        QAccessibleInterface *item = QAccessible::queryAccessibleInterface(row);
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_TRUE(item->state().focusable);
+        const QString name = item->text(QAccessible::Name);
+        EXPECT_TRUE(name.contains(QStringLiteral("Printer 2")) && name.contains(QStringLiteral("Jane commented")))
+            << name.toStdString();
+        c.act(row);
+        DetailsNavigationController *container = nullptr;
+        ASSERT_TRUE(UiDriver::waitUntil([&] {
+            container = qobject_cast<DetailsNavigationController *>(window->topLayer());
+            return container != nullptr;
+        }));
+        auto *details = qobject_cast<Details *>(container->topViewController());
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->issueKey, QStringLiteral("SD-2"));
+        QTest::qWait(50);
+        int opened = 0;
+        for (platform::ViewController *layer : window->layers())
+            opened += qobject_cast<DetailsNavigationController *>(layer) != nullptr;
+        EXPECT_EQ(opened, 1) << "the request opened more than once";
+        window.reset();
+    }
+}
+
+// The sample data's own history, as the demo user meets it: each row opens a request the site
+// has, which loads on its screen.
+TEST_F(NotificationsUiTest, TheSampleHistoryOpensRequestsOfTheSite)
+{
+    signInToServer(QStringLiteral("JIRAUSER10100"));
+    const struct {
+        int row;
+        const char *key;
+    } cases[] = {{0, "DESK-1"}, {1, "SD-12"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        open();
+        ASSERT_TRUE(waitRows(2));
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(UiDriver::click(cell(c.row)->labelNotificationName));
+        Details *details = nullptr;
+        ASSERT_TRUE(UiDriver::waitUntil([&] {
+            auto *container = qobject_cast<DetailsNavigationController *>(window->topLayer());
+            details = container ? qobject_cast<Details *>(container->topViewController()) : nullptr;
+            return details && details->navigationItem()->title() == QLatin1String(c.key);
+        })) << UiDriver::visibleTexts(window.get()).join(u'|').toStdString();
         window.reset();
     }
 }

@@ -101,7 +101,7 @@ protected:
         ASSERT_NE(screen, nullptr);
     }
 
-    CategoryPortalsView *push(const QString &key, platform::NavigationController *on)
+    CategoryPortalsView *push(const QString &key, platform::NavigationController *on, bool waitForLoad = true)
     {
         auto *category = app->screens().instantiateAs<CategoryPortalsView>(u"categoryPortalsView"_s);
         if (!category)
@@ -111,7 +111,7 @@ protected:
         int *count = &loads[category];
         QObject::connect(category, &CategoryPortalsView::loadFinished, &context, [count] { ++*count; });
         on->pushViewController(category, false);
-        return QTest::qWaitFor([count] { return *count >= 1; }, 10000) ? category : nullptr;
+        return !waitForLoad || QTest::qWaitFor([count] { return *count >= 1; }, 10000) ? category : nullptr;
     }
 
     bool pull(CategoryPortalsView *view)
@@ -215,6 +215,27 @@ TEST_F(CategoryPortalsViewUiTest, APullRedrawsTheRowsOfTheNewAnswer)
     EXPECT_EQ(rowNames(screen).size(), 3);
     EXPECT_EQ(screen->announcementArray.size(), 1);
     EXPECT_EQ(site.requestsTo(path).size(), 3u);
+}
+
+TEST_F(CategoryPortalsViewUiTest, APullDuringTheFirstLoadAsksNothingMore)
+{
+    const std::string path = std::string(kCategoryApi) + "cat1";
+    site.script("GET", path, Reply::json(category(R"([{"itemType":"JSD","key":2,"name":"Human Resources"}])")).withDelay(400), 1);
+    root = new platform::ViewController;
+    navigation = new platform::NavigationController(root);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    CategoryPortalsView *view = push(u"cat1"_s, navigation, false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(path).size() == 1; }));
+    view->refreshController->pull();
+    QTest::qWait(50);
+    EXPECT_EQ(site.requestsTo(path).size(), 1u);
+    EXPECT_FALSE(view->refreshController->isRefreshing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads[view] == 1; }, 10000));
+    EXPECT_EQ(rowNames(view), QStringList{u"Human Resources"_s});
+    ASSERT_TRUE(pull(view)) << "a pull after the first load loads again";
+    EXPECT_EQ(site.requestsTo(path).size(), 2u);
 }
 
 TEST_F(CategoryPortalsViewUiTest, AFailedLoadShowsItsPageAndTheRetryLoadsAgain)

@@ -213,3 +213,42 @@ TEST_F(PortalSearchControllerUiTest, TypingWaitsForThePauseAndCancelOrEscapeBrin
     EXPECT_FALSE(results->view()->isVisible());
     EXPECT_TRUE(home.list->isVisible());
 }
+
+// The home tab's empty and failure pages belong to its list: while the results stand in for
+// the list, none shows above them, even one that a load ending during the search puts up, and
+// ending the search brings the page back with the list.
+TEST_F(PortalSearchControllerUiTest, TheHomeTabsPageNeverStaysAboveTheResults)
+{
+    const struct {
+        const char *what;
+        Reply models;
+        bool answeredDuringTheSearch;
+        const char *page;
+    } cases[] = {
+        {"a failed load", Reply::html("<html><body>Internal error</body></html>", 500), false, "tapAgain"},
+        {"no portals", Reply::json(R"({"portals":[],"user":{}})"), false, "noPortalsFound"},
+        {"no portals, answered during the search", Reply::json(R"({"portals":[],"user":{}})").withDelay(600), true,
+         "noPortalsFound"},
+    };
+    signIn();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearScripts();
+        site.script("POST", "/rest/servicedesk/1/customer/models", c.models);
+        loads = 0;
+        open(false);
+        services->clock().advance(Portals::firstLoadDelayMs);
+        const auto pageShown = [&] { return UiDriver::visibleTexts(window.get()).join(u'|').contains(text(c.page)); };
+        if (!c.answeredDuringTheSearch) {
+            ASSERT_TRUE(waitForLoads(1));
+            ASSERT_TRUE(QTest::qWaitFor(pageShown, 10000)) << UiDriver::visibleTexts(window.get()).join(u'|').toStdString();
+        }
+        search(portals->searchController, u"vpn"_s);
+        ASSERT_TRUE(waitForLoads(1));
+        QTest::qWait(50);
+        EXPECT_TRUE(portals->searchController->searchResultsController()->view()->isVisible());
+        EXPECT_FALSE(pageShown()) << UiDriver::visibleTexts(window.get()).join(u'|').toStdString();
+        QTest::keyClick(portals->searchController->searchBar(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor(pageShown, 10000)) << "the page comes back with the list";
+    }
+}

@@ -296,6 +296,11 @@ TEST_F(PortalsUiTest, OfTwoOverlappingLoadsTheOlderAnswerTouchesNeitherTheScreen
     services->clock().advance(Portals::firstLoadDelayMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModelsPath).size() == 1; }));
     portals->refreshController->pull();
+    QTest::qWait(50);
+    EXPECT_EQ(site.requestsTo(kModelsPath).size(), 1u) << "a pull during the first load asks nothing more";
+    EXPECT_FALSE(portals->refreshController->isRefreshing());
+    // Choosing the site again while the first load is out starts a load of its own.
+    portals->siteChosen(std::nullopt, std::nullopt);
     ASSERT_TRUE(waitForLoads(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dropped == 1; }, 10000));
     EXPECT_EQ(loads, 1) << "the late answer is no load of its own";

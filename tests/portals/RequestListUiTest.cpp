@@ -197,6 +197,11 @@ TEST_F(RequestListUiTest, OfTwoOverlappingLoadsTheNewerOnesRowsStay)
     openList(QStringLiteral("1"), false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModelsPath).size() == 1; }));
     list->refreshController->pull();
+    QTest::qWait(50);
+    EXPECT_EQ(site.requestsTo(kModelsPath).size(), 1u) << "a pull during the first load asks nothing more";
+    EXPECT_FALSE(list->refreshController->isRefreshing());
+    // A reload that does not wait for the first load overlaps it.
+    list->loadRequestTypes(false);
     ASSERT_TRUE(waitForListLoads(1));
     EXPECT_EQ(list->sectionGroupName, QStringList{QStringLiteral("New")});
     ASSERT_TRUE(waitForListLoads(2));

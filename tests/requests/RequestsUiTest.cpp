@@ -3,6 +3,7 @@
 #include "details/Comment.h"
 #include "details/Details.h"
 #include "details/DetailsNavigationController.h"
+#include "platform/ui/AccessibilityAudit.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Application.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SplitViewController.h"
@@ -35,6 +37,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+
+#include <httplib.h>
 
 using platform::IndexPath;
 
@@ -438,6 +444,14 @@ TEST_F(RequestsUiTest, ARowOpensItsRequestOverTheListOnAPhone)
     EXPECT_FALSE(presentedDetails()) << "more than one request opens nothing by itself";
     ASSERT_TRUE(UiDriver::click(cell(4)->labelTitleRequests));
     ASSERT_TRUE(UiDriver::waitUntil([&] { return presentedDetails() != nullptr; }));
+    QTest::qWait(50);
+    const QList<platform::ViewController *> layers = window->layers();
+    EXPECT_EQ(std::count_if(layers.cbegin(), layers.cend(),
+                            [](platform::ViewController *layer) {
+                                return qobject_cast<DetailsNavigationController *>(layer) != nullptr;
+                            }),
+              1)
+        << "a tap on the row's title opens its request once";
     EXPECT_EQ(presentedDetails()->issueKey, QStringLiteral("SD-4"));
     EXPECT_EQ(presentedDetails()->portalId, QStringLiteral("7"));
     EXPECT_FALSE(presentedDetails()->isComment);
@@ -449,6 +463,36 @@ TEST_F(RequestsUiTest, ARowOpensItsRequestOverTheListOnAPhone)
     ASSERT_TRUE(UiDriver::waitUntil([&] { return presentedDetails() != nullptr; }));
     EXPECT_EQ(presentedDetails()->issueKey, QStringLiteral("SD-3"));
     EXPECT_TRUE(presentedDetails()->isComment) << "the comment button opens the comment entry";
+}
+
+// A request raised on the site, as the create form raises it, leads the list over the fake
+// site and opens.
+TEST_F(RequestsUiTest, ARequestRaisedOnTheSiteLeadsTheListAndOpens)
+{
+    site.addUser("demo", "demo");
+    httplib::Client client("127.0.0.1", site.port());
+    client.set_read_timeout(5);
+    const httplib::Headers session = {
+        {"Cookie", std::string(testsite::FakeSite::kSessionCookie) + "=" + site.createSession("demo")}};
+    const auto made = client.Post("/servicedesk/customer/portal/2/create/5", session,
+                                  "atl_token=T1&summary=Badge+does+not+open+the+door", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->status, 200);
+    open();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return list->tableView->numberOfRows(0) > 1; }));
+    ASSERT_TRUE(waitIdle());
+    RequestsCells *first = cell(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->labelTitleRequests->text(), QStringLiteral("Badge does not open the door"));
+    EXPECT_TRUE(first->issueKey->text().contains(QStringLiteral("SD-7"))) << first->issueKey->text().toStdString();
+    EXPECT_EQ(platform::AccessibilityAudit::unnamed(first), QStringList())
+        << "every control and picture of a row is named or marked decorative";
+    EXPECT_EQ(list->tableView->accessibleName(), Bundle::localized(QStringLiteral("requests")));
+    ASSERT_TRUE(UiDriver::click(first->labelTitleRequests));
+    ASSERT_TRUE(UiDriver::waitUntil([&] {
+        return presentedDetails() && presentedDetails()->navigationItem()->title() == QStringLiteral("SD-7");
+    }));
+    EXPECT_EQ(presentedDetails()->portalId, QStringLiteral("2"));
 }
 
 TEST_F(RequestsUiTest, ALoneRequestOpensByItselfOnlyAfterTheFirstLoadOrAChoice)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
+#include "platform/ui/TableViewCell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,16 +77,30 @@ void SRCopyableLabel::mousePressEvent(QMouseEvent *e)
 
 void SRCopyableLabel::mouseMoveEvent(QMouseEvent *e)
 {
-    if ((clockTimer_ || (fallbackTimer_ && fallbackTimer_->isActive())) && (e->position().toPoint() - pressPos_).manhattanLength() > QApplication::startDragDistance())
+    if (pressPending() && (e->position().toPoint() - pressPos_).manhattanLength() > QApplication::startDragDistance())
         cancelPress();
     QLabel::mouseMoveEvent(e);
 }
 
 void SRCopyableLabel::mouseReleaseEvent(QMouseEvent *e)
 {
+    const bool tap = e->button() == Qt::LeftButton && pressPending() && !isMenuVisible();
     cancelPress();
-    QLabel::mouseReleaseEvent(e);
+    TableViewCell *row = nullptr;
+    for (QWidget *w = parentWidget(); tap && w && !row; w = w->parentWidget())
+        row = qobject_cast<TableViewCell *>(w);
+    if (!row) {
+        QLabel::mouseReleaseEvent(e);
+        return;
+    }
+    // The label took the press for its long press, so the row never saw it: the row hears of
+    // the tap from here, and the release stops here so nothing behind counts it again. Queued,
+    // as opening the row may rebuild the list this label belongs to.
+    e->accept();
+    QMetaObject::invokeMethod(row, &TableViewCell::tap, Qt::QueuedConnection);
 }
+
+bool SRCopyableLabel::pressPending() const { return clockTimer_ != 0 || (fallbackTimer_ && fallbackTimer_->isActive()); }
 
 void SRCopyableLabel::contextMenuEvent(QContextMenuEvent *e)
 {

@@ -10,7 +10,8 @@ namespace platform {
 
 // A label whose text the user can copy: a long press (or the context-menu gesture of the
 // desktop) shows an edit menu with Copy alone; Copy puts exactly the label's text on the
-// clipboard. A long press while the menu is open leaves it where it is.
+// clipboard. A long press while the menu is open leaves it where it is. A short tap on a
+// label inside a list row is a tap on that row (TableViewCell::tap).
 class SRCopyableLabel : public QLabel {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ protected:
 private:
     void setUp();
     void cancelPress();
+    bool pressPending() const;
 
     QPointer<QMenu> menu_;
     // A long press is timed by the injected clock when there is one (tests), else by a

@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -56,6 +57,7 @@ void TabBar::setCount(int count)
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setIconSize(QSize(24, 24));
+        button->installEventFilter(this);
         group_->addButton(button, index);
         row->addWidget(button, 1);
         button->show();
@@ -89,9 +91,29 @@ void TabBar::setTab(int index, const QString &title, const QIcon &icon, const QS
 void TabBar::setCurrentIndex(int index)
 {
     current_ = index;
-    for (int i = 0; i < count(); ++i)
+    // The tabs are one Tab stop, the selected tab (Left and Right move along them), as the
+    // group makes of the tab last focused.
+    for (int i = 0; i < count(); ++i) {
         buttons_[i]->setChecked(i == index);
+        buttons_[i]->setFocusPolicy(i == index || index < 0 ? Qt::TabFocus : Qt::NoFocus);
+    }
     applyColors();
+}
+
+bool TabBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int at = int(buttons_.indexOf(static_cast<QToolButton *>(watched)));
+        const int step = key->key() == Qt::Key_Left ? -1 : key->key() == Qt::Key_Right ? 1 : 0;
+        if (at >= 0 && step != 0 && key->modifiers() == Qt::NoModifier) {
+            const int next = at + (layoutDirection() == Qt::RightToLeft ? -step : step);
+            if (next >= 0 && next < count())
+                buttons_[next]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QToolButton *TabBar::button(int index) const { return index >= 0 && index < count() ? buttons_[index] : nullptr; }

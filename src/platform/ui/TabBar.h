@@ -39,6 +39,8 @@ signals:
     void tabTapped(int index);
 
 protected:
+    // Left and Right move the focus along the tabs.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

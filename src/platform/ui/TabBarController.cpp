@@ -6,6 +6,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/ViewHost.h"
+#include "platform/ui/VisualTabOrder.h"
 
 namespace platform {
 
@@ -25,6 +26,9 @@ QWidget *TabBarController::loadView()
     layout->addWidget(bar_);
     host_ = new ViewHost(content_);
     connect(bar_, &TabBar::tabTapped, this, &TabBarController::tapped);
+    // The tab screens are made after the bar below them: Tab must still reach a screen's
+    // controls before the tabs.
+    VisualTabOrder::install(view);
     refreshItems();
     if (ViewController *vc = selectedViewController()) {
         host_->add(vc->view());

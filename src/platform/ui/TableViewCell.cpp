@@ -82,6 +82,8 @@ void TableViewCell::ensureStandardLayout()
     box->setSpacing(12);
     image_ = new QLabel(contentView_);
     image_->setObjectName(QStringLiteral("imageView"));
+    // The row's picture goes with its title, which names the row.
+    Accessibility::setDecorative(image_);
     image_->hide();
     box->addWidget(image_, 0, Qt::AlignVCenter);
     text_ = new QLabel(contentView_);

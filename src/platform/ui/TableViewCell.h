@@ -59,6 +59,10 @@ public:
     // What a tap on the row does, for the keyboard (Enter, Space) and a screen reader's
     // press: the table that shows the row selects it.
     void activate();
+    // A tap that a child widget took for itself but hands on to the row (a copyable text's
+    // short tap); a row with gestures of its own (a swipe cell) answers it as it answers a
+    // tap on itself.
+    virtual void tap() { activate(); }
 
 protected:
     void paintEvent(QPaintEvent *e) override;

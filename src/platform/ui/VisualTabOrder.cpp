@@ -1,6 +1,8 @@
 #include "platform/ui/VisualTabOrder.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,6 +14,9 @@ VisualTabOrder::VisualTabOrder(QWidget *root) : QObject(root), root_(root)
 {
     setObjectName(QStringLiteral("visualTabOrder"));
     root->installEventFilter(this);
+    // The keys go to the focused control, not to the screen: only the application sees them
+    // all before they move the focus.
+    qApp->installEventFilter(this);
 }
 
 VisualTabOrder *VisualTabOrder::install(QWidget *root)
@@ -23,7 +28,7 @@ VisualTabOrder *VisualTabOrder::install(QWidget *root)
     return new VisualTabOrder(root);
 }
 
-void VisualTabOrder::apply(QWidget *root)
+QList<QWidget *> VisualTabOrder::ordered(QWidget *root)
 {
     QList<QWidget *> controls;
     for (QWidget *w : root->findChildren<QWidget *>())
@@ -31,7 +36,7 @@ void VisualTabOrder::apply(QWidget *root)
             && !w->focusProxy())
             controls.append(w);
     if (controls.size() < 2)
-        return;
+        return controls;
     struct Place {
         QWidget *widget;
         int row;
@@ -51,8 +56,17 @@ void VisualTabOrder::apply(QWidget *root)
             return b.last;
         return a.left < b.left;
     });
-    for (qsizetype i = 1; i < places.size(); ++i)
-        QWidget::setTabOrder(places[i - 1].widget, places[i].widget);
+    QList<QWidget *> out;
+    for (const Place &p : places)
+        out.append(p.widget);
+    return out;
+}
+
+void VisualTabOrder::apply(QWidget *root)
+{
+    const QList<QWidget *> controls = ordered(root);
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
 }
 
 void VisualTabOrder::schedule()
@@ -66,8 +80,32 @@ void VisualTabOrder::schedule()
     });
 }
 
+bool VisualTabOrder::isTabFromWithin(QObject *watched, QEvent *event) const
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+        return false;
+    auto *from = qobject_cast<QWidget *>(watched);
+    return from && from == QApplication::focusWidget() && root_->isAncestorOf(from);
+}
+
 bool VisualTabOrder::eventFilter(QObject *watched, QEvent *event)
 {
+    if (isTabFromWithin(watched, event)) {
+        // The next control is picked here rather than by the focus chain: re-linking a
+        // chain that controls made later have joined can leave some of them out of it.
+        const bool forward = static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab;
+        QList<QWidget *> controls = ordered(root_);
+        controls.removeIf([](QWidget *w) { return !w->isEnabled(); });
+        const qsizetype at = controls.indexOf(static_cast<QWidget *>(watched));
+        const qsizetype next = at + (forward ? 1 : -1);
+        if (at >= 0 && next >= 0 && next < controls.size()) {
+            controls[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
     if (watched == root_) {
         switch (event->type()) {
         case QEvent::Show:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class QWidget;
@@ -8,7 +9,9 @@ namespace platform {
 
 // Keeps the Tab key of a screen in reading order: top to bottom, and left to right within
 // a row, whatever order the screen made its controls in (fields added later, a child
-// screen embedded after the line under it). Re-sorts whenever the screen's layout changes.
+// screen embedded after the line under it). Re-sorts whenever the screen's layout changes
+// and before each Tab or Shift+Tab from a control under the screen, so controls made since
+// (rows of a list that loaded, another tab's screen) take their place too.
 class VisualTabOrder : public QObject {
     Q_OBJECT
 public:
@@ -22,9 +25,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool isTabFromWithin(QObject *watched, QEvent *event) const;
 
 private:
     explicit VisualTabOrder(QWidget *root);
+    // The focusable controls shown under root, in reading order.
+    static QList<QWidget *> ordered(QWidget *root);
     void schedule();
 
     QWidget *root_;

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -112,4 +114,66 @@ TEST_F(TabBarTest, TitlesFollowTheirItems)
 {
     notifications->tabBarItem()->setTitle(u"Notifications"_qs);
     EXPECT_EQ(tabButton(2)->text(), u"Notifications"_qs);
+}
+
+namespace {
+// What has the keyboard focus, for a failure to say.
+QString focused()
+{
+    QWidget *w = QApplication::focusWidget();
+    return w ? QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName() + u' '
+                   + (qobject_cast<QAbstractButton *>(w) ? qobject_cast<QAbstractButton *>(w)->text() : QString())
+             : u"nothing"_qs;
+}
+} // namespace
+
+// Tab and Shift+Tab go through the shown tab's controls top to bottom and then to the
+// selected tab, whatever order the controls were made in; the tabs are one stop, along which
+// Left and Right move the focus, and Space selects the focused one.
+TEST_F(TabBarTest, TheKeyboardGoesThroughEachTabInVisualOrderAndAlongTheTabs)
+{
+    RecordingScreen *profile = screen(QStringLiteral("profile"));
+    tabs->setViewControllers({home, requestsNav, notifications, profile});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QList<ViewController *> bodies = {home, requests, notifications, profile};
+    for (int tab = 0; tab < 4; ++tab) {
+        SCOPED_TRACE(tab);
+        UiDriver::click(tabButton(tab));
+        ASSERT_EQ(tabs->selectedIndex(), tab);
+        // Made bottom first, as a screen that adds a control above its list later does.
+        QWidget *body = bodies[tab]->view();
+        auto *lower = new QPushButton(u"lower"_qs, body);
+        lower->setGeometry(10, 200, 80, 30);
+        lower->show();
+        auto *upper = new QPushButton(u"upper"_qs, body);
+        upper->setGeometry(10, 20, 80, 30);
+        upper->show();
+        upper->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), upper) << focused().toStdString();
+        const QList<QWidget *> forward = {lower, tabButton(tab)};
+        for (QWidget *expected : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), expected) << "Tab reached " << focused().toStdString();
+        }
+        const QList<QWidget *> back = {lower, upper};
+        for (QWidget *expected : back) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), expected) << "Shift+Tab reached " << focused().toStdString();
+        }
+    }
+
+    tabButton(1)->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        int focused;
+    } arrows[] = {{Qt::Key_Right, 2}, {Qt::Key_Right, 3}, {Qt::Key_Right, 3}, {Qt::Key_Left, 2},
+                  {Qt::Key_Left, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 0}};
+    for (const auto &arrow : arrows) {
+        QTest::keyClick(QApplication::focusWidget(), arrow.key);
+        EXPECT_EQ(QApplication::focusWidget(), tabButton(arrow.focused));
+    }
+    EXPECT_EQ(tabs->selectedIndex(), 3) << "moving along the tabs selects none";
+    QTest::keyClick(tabButton(0), Qt::Key_Space);
+    EXPECT_EQ(tabs->selectedIndex(), 0) << "Space on a tab selects it";
 }

@@ -10,6 +10,8 @@
 
 #include "support/QtPrinters.h"
 #include "support/UiDriver.h"
+#include "platform/ui/AccessibilityAudit.h"
+#include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -358,6 +360,15 @@ TEST_F(TableViewTest, ARowIsAListItemTheKeyboardAndAScreenReaderSelect)
         {"Space", [&] { QTest::keyClick(row, Qt::Key_Space); }},
         {"a screen reader's press",
          [&] { item->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); }},
+        {"a tap on a copyable text",
+         [&] {
+             auto *copyable = new SRCopyableLabel(u"copy me"_qs, row->contentView());
+             copyable->setGeometry(0, 0, 80, 20);
+             copyable->show();
+             UiDriver::click(copyable);
+             QCoreApplication::processEvents();
+             delete copyable;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,6 +379,10 @@ TEST_F(TableViewTest, ARowIsAListItemTheKeyboardAndAScreenReaderSelect)
         EXPECT_EQ(model.log, (QStringList{u"willSelect 0.1"_qs, u"didSelect 0.1"_qs}));
         EXPECT_TRUE(item->state().selected);
     }
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    row->imageView()->setPixmap(picture);
+    EXPECT_EQ(AccessibilityAudit::unnamed(row), QStringList()) << "the row's picture goes with its title";
 
     table->setAllowsSelection(false);
     table->reloadData();
