@@ -230,8 +230,9 @@ TEST_F(AppShellUiTest, ATappedNotificationOpensItsRequestAfterAShortDelay)
         EXPECT_EQ(screen->portalId, c.portal);
         EXPECT_EQ(screen->navigationItem()->title(), c.title);
         // The payload's title stands in the bar until the request is loaded.
-        if (!c.title.isEmpty())
+        if (!c.title.isEmpty()) {
             EXPECT_TRUE(UiDriver::findByText(shell.delegate->window(), c.title));
+        }
         EXPECT_EQ(navigation->presentingViewController(), shell.root());
         bool gone = false;
         navigation->dismiss(false, [&] { gone = true; });

@@ -36,11 +36,14 @@ TEST(MainViewControllerUiTest, AMissingTabShiftsNothing)
         const std::vector<std::pair<QString, QString>> titles = {{QStringLiteral("requestsTab"), QStringLiteral("requests")},
                                                                  {QStringLiteral("notificationsTab"), QStringLiteral("notification")},
                                                                  {QStringLiteral("profileTab"), QStringLiteral("profile")}};
-        for (const auto &[identifier, key] : titles)
-            if (platform::ViewController *tab = tabs->tab(identifier))
+        for (const auto &[identifier, key] : titles) {
+            if (platform::ViewController *tab = tabs->tab(identifier)) {
                 EXPECT_EQ(tab->tabBarItem()->title(), Bundle::localizedString(key)) << identifier.toStdString();
-        if (platform::ViewController *home = tabs->tab(QStringLiteral("homeTab")))
+            }
+        }
+        if (platform::ViewController *home = tabs->tab(QStringLiteral("homeTab"))) {
             EXPECT_EQ(tabs->selectedViewController(), home);
+        }
 
         app.setIconBadgeNumber(3);
         QTest::qWait(0);
