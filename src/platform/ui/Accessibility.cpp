@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 constexpr const char *roleProperty = "kelvaronAccessibleRole";
 constexpr const char *decorativeProperty = "kelvaronDecorative";
+constexpr const char *checkedProperty = "kelvaronAccessibleChecked";
 
 // A decoration keeps its place in the tree (its parent counts it) but is hidden there.
 class AccessibleDecoration : public QAccessibleWidget {
@@ -61,6 +62,25 @@ void Accessibility::setRole(QWidget *widget, QAccessible::Role role)
     if (!widget)
         return;
     widget->setProperty(roleProperty, int(role));
+}
+
+void Accessibility::setChecked(QWidget *widget, bool checked)
+{
+    if (!widget || Accessibility::checked(widget) == checked)
+        return;
+    widget->setProperty(checkedProperty, checked);
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+std::optional<bool> Accessibility::checked(const QWidget *widget)
+{
+    const QVariant checked = widget ? widget->property(checkedProperty) : QVariant();
+    return checked.isValid() ? std::optional<bool>(checked.toBool()) : std::nullopt;
 }
 
 void Accessibility::setDecorative(QWidget *widget)

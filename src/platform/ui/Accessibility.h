@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 
+#include <optional>
+
 class QWidget;
 
 namespace platform {
@@ -20,6 +22,11 @@ public:
     // platform, so that Qt asks us before its own interfaces).
     static void setRole(QWidget *widget, QAccessible::Role role);
     static QAccessible::Role role(const QWidget *widget);
+
+    // A control that shows on or off only as a picture (a check box's mark): a screen
+    // reader is told it can be checked and whether it is.
+    static void setChecked(QWidget *widget, bool checked);
+    static std::optional<bool> checked(const QWidget *widget);
 
     // A picture that only decorates (its meaning is in the text beside it): a screen
     // reader passes over it.
