@@ -5,8 +5,11 @@
 #include "platform/ui/LinkTextView.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QWidget>
 
 namespace platform {
@@ -81,6 +84,18 @@ std::optional<bool> Accessibility::checked(const QWidget *widget)
 {
     const QVariant checked = widget ? widget->property(checkedProperty) : QVariant();
     return checked.isValid() ? std::optional<bool>(checked.toBool()) : std::nullopt;
+}
+
+void Accessibility::nameClearButton(QLineEdit *edit, const QString &name)
+{
+    // Qt's own name for the action behind the button.
+    const auto *clear = edit ? edit->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")) : nullptr;
+    if (!clear)
+        return;
+    for (QToolButton *button : edit->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == clear)
+            button->setAccessibleName(name);
+    }
 }
 
 void Accessibility::setDecorative(QWidget *widget)

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 
 namespace platform {
@@ -27,6 +28,10 @@ public:
     // reader is told it can be checked and whether it is.
     static void setChecked(QWidget *widget, bool checked);
     static std::optional<bool> checked(const QWidget *widget);
+
+    // Names the clear button a line edit shows with setClearButtonEnabled (Qt leaves it
+    // unnamed); call after enabling it.
+    static void nameClearButton(QLineEdit *edit, const QString &name);
 
     // A picture that only decorates (its meaning is in the text beside it): a screen
     // reader passes over it.
