@@ -81,6 +81,7 @@ void SearchView::loadFromNib()
                                    platform::NamedColors::color(u"DescriptionTextColor"_qs)),
         QLineEdit::LeadingPosition);
     // The lens only marks the field as a search: the field's name says so already.
+    platform::Accessibility::install();
     for (QToolButton *button : searchBar_->findChildren<QToolButton *>()) {
         if (button->defaultAction() == lens)
             platform::Accessibility::setDecorative(button);
