@@ -166,6 +166,7 @@ QWidget *DetailMultiItems::makeCell(const DetailDataHolder &item)
                                                                          : QStringLiteral("?format=png")),
                                          QStringLiteral("default_user"));
         }
+        cell->buttonRemove()->setAccessibleDescription(cell->labelTitle()->text());
         cell->buttonRemove()->setHidden(hideRemoveButton);
         if (hideRemoveButton)
             cell->setConstraintToCellFromLabel(0);
@@ -177,6 +178,7 @@ QWidget *DetailMultiItems::makeCell(const DetailDataHolder &item)
     cell->labelTitle()->setText(item.title.value_or(QString()));
     cell->labelTitle()->setWordWrap(true);
     cell->labelTitle()->setMaximumWidth(QWIDGETSIZE_MAX);
+    cell->buttonRemove()->setAccessibleDescription(cell->labelTitle()->text());
     cell->buttonRemove()->setHidden(hideRemoveButton);
     if (hideRemoveButton)
         cell->setConstraintToCellFromLabel(0);

@@ -44,9 +44,16 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
-void setStateGlyph(SlaView *row, const char *glyph, const QColor &colour)
+// The state image says what the cycle's state is: a screen reader hears it by name.
+void setStateImage(SlaView *row, const QPixmap &image, const char *nameKey)
 {
-    row->slaImage()->setPixmap(platform::IconGlyphs::pixmap(QString::fromLatin1(glyph), kStateImageSize, colour));
+    row->slaImage()->setPixmap(image);
+    row->slaImage()->setAccessibleName(Bundle::localized(QString::fromLatin1(nameKey)));
+}
+
+void setStateGlyph(SlaView *row, const char *glyph, const QColor &colour, const char *nameKey)
+{
+    setStateImage(row, platform::IconGlyphs::pixmap(QString::fromLatin1(glyph), kStateImageSize, colour), nameKey);
 }
 
 // A row with what every cycle shows: the SLA's name, its goal and the time left.
@@ -126,9 +133,9 @@ int Details::addCompletedSlaRows(const QList<Json> &cycles, const QString &slaNa
     for (const Json &cycle : cycles) {
         SlaView *row = newSlaRow(cycle, slaName);
         setBackground(row->slaBackgroundView(), Qt::white);
-        const QColor state = cycle["breached"].boolean() == true ? named("SlaBreachedBack")
-                                                                 : platform::Color::fromHexString(QStringLiteral("36C46B"), 1);
-        setStateGlyph(row, cycle["breached"].boolean() == true ? "breached" : "met", state);
+        const bool breached = cycle["breached"].boolean() == true;
+        const QColor state = breached ? named("SlaBreachedBack") : platform::Color::fromHexString(QStringLiteral("36C46B"), 1);
+        setStateGlyph(row, breached ? "breached" : "met", state, breached ? "slaBreached" : "slaMet");
         setTextColour(row->slaRemainingTime(), state);
         detailStackView->insertArrangedSubview(row, index);
     }
@@ -147,9 +154,9 @@ int Details::addOngoingSlaRow(const Json &cycle, const QString &slaName, int ind
         return 0;
     SlaView *row = newSlaRow(cycle, slaName);
     if (showsPaused)
-        setStateGlyph(row, "sla-paused", Qt::white);
+        setStateGlyph(row, "sla-paused", Qt::white, "slaPaused");
     else
-        row->slaImage()->setPixmap(platform::Images::pixmap(QStringLiteral("clock"), kStateImageSize));
+        setStateImage(row, platform::Images::pixmap(QStringLiteral("clock"), kStateImageSize), "slaRunning");
 
     QWidget *background = row->slaBackgroundView();
     if (cycle["breached"].boolean() == true) {

@@ -1,5 +1,6 @@
 #include "portals/PortalSearchController.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Style.h"
@@ -34,6 +35,7 @@ PortalSearchController::PortalSearchController(platform::ViewController *owner, 
     // A placeholder alone is no name for a screen reader.
     field_->setAccessibleName(localized("whatDoYouNeedHelpWith"));
     field_->setClearButtonEnabled(true);
+    platform::Accessibility::nameClearButton(field_, localized("clearSearch"));
     field_->setMinimumHeight(36);
     platform::Style::setRole(field_, platform::Style::Role::Field);
     field_->installEventFilter(this);

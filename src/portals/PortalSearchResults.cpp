@@ -4,6 +4,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
 #include "platform/core/SystemClock.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -120,6 +121,7 @@ QWidget *PortalSearchResults::loadView()
     searchBar->setPlaceholderText(localized("whatDoYouNeedHelpWith"));
     searchBar->setAccessibleName(localized("whatDoYouNeedHelpWith"));
     searchBar->setClearButtonEnabled(true);
+    platform::Accessibility::nameClearButton(searchBar, localized("clearSearch"));
     searchBar->setMinimumHeight(36);
     platform::Style::setRole(searchBar, platform::Style::Role::Field);
     row->addWidget(searchBar, 1);

@@ -5,6 +5,7 @@
 #include "platform/core/AppSettings.h"
 #include "platform/core/Json.h"
 #include "platform/core/Services.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
@@ -72,6 +73,8 @@ QWidget *ResetPassword::loadView()
     logoImage = new QLabel(form);
     logoImage->setObjectName(QStringLiteral("logoImage"));
     logoImage->setAlignment(Qt::AlignCenter);
+    // The site's mark above the title that names the screen: it tells a screen reader nothing more.
+    platform::Accessibility::setDecorative(logoImage);
     column->addWidget(logoImage);
     textLabel = new QLabel(localized("resetPassword"), form);
     textLabel->setObjectName(QStringLiteral("textLabel"));

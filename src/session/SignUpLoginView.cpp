@@ -3,6 +3,7 @@
 #include "site/Bundle.h"
 #include "platform/core/Services.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
@@ -58,6 +59,8 @@ QWidget *SignUpLoginView::loadView()
     logoImage = new QLabel(column);
     logoImage->setObjectName(QStringLiteral("logoImage"));
     logoImage->setAlignment(Qt::AlignCenter);
+    // The site's mark above the title that names the screen: it tells a screen reader nothing more.
+    platform::Accessibility::setDecorative(logoImage);
     box->addWidget(logoImage);
     textLabel = new QLabel(column);
     textLabel->setObjectName(QStringLiteral("textLabel"));

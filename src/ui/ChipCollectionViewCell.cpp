@@ -3,6 +3,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "site/Bundle.h"
 #include "ui/DeleteButtonProtocol.h"
 
 #include <QBoxLayout>
@@ -53,6 +54,7 @@ QToolButton *ChipCollectionViewCell::removeButton(QWidget *parent)
     button->setIcon(platform::IconGlyphs::icon(QStringLiteral("remove"), QSize(12, 12),
                                                platform::NamedColors::color(QStringLiteral("MoreActionTextColor"))));
     button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(Bundle::localizedString(QStringLiteral("delete")));
     return button;
 }
 

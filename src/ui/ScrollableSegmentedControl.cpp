@@ -43,6 +43,9 @@ void ScrollableSegmentedControl::configure()
     collectionView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     collectionView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     collectionView_->setWidgetResizable(false);
+    // The scroller only carries the row of segments: a stop of its own in the Tab order
+    // would be a control without a role for a screen reader, and scroll nothing.
+    collectionView_->setFocusPolicy(Qt::NoFocus);
     collectionView_->viewport()->setAutoFillBackground(false);
     collectionView_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     row_ = new QWidget;

@@ -3,15 +3,18 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
 #include "platform/core/SystemClock.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "site/Bundle.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QToolButton>
 
 namespace {
 Q_LOGGING_CATEGORY(lcSearch, "kelvaron.ui.search")
@@ -67,14 +70,22 @@ void SearchView::loadFromNib()
     searchBar_ = new QLineEdit(contentView_);
     searchBar_->setObjectName(QStringLiteral("searchBar"));
     searchBar_->setClearButtonEnabled(true);
+    platform::Accessibility::nameClearButton(searchBar_, Bundle::localizedString(QStringLiteral("clearSearch")));
     searchBar_->setFont(platform::Fonts::systemFont(15));
     searchBar_->setMinimumHeight(36);
     searchBar_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 10px;"
                                              " padding: 0 10px; }")
                                   .arg(colorName("MoreActionBackColor"), colorName("TitleTextColor")));
-    searchBar_->addAction(platform::IconGlyphs::icon(QStringLiteral("autocomplete-mode"), QSize(16, 16),
-                                                     platform::NamedColors::color(u"DescriptionTextColor"_qs)),
-                          QLineEdit::LeadingPosition);
+    const QAction *lens = searchBar_->addAction(
+        platform::IconGlyphs::icon(QStringLiteral("autocomplete-mode"), QSize(16, 16),
+                                   platform::NamedColors::color(u"DescriptionTextColor"_qs)),
+        QLineEdit::LeadingPosition);
+    // The lens only marks the field as a search: the field's name says so already.
+    platform::Accessibility::install();
+    for (QToolButton *button : searchBar_->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == lens)
+            platform::Accessibility::setDecorative(button);
+    }
     row_->addWidget(searchBar_, 1);
 
     cancelButton_ = new QToolButton(contentView_);

@@ -1,5 +1,6 @@
 #include "ui/SelectTableViewCell.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NamedColors.h"
 
@@ -16,6 +17,8 @@ SelectTableViewCell::SelectTableViewCell(const QString &reuseIdentifier, QWidget
     imageViewCheckBox_->setObjectName(QStringLiteral("imageViewCheckBox"));
     imageViewCheckBox_->setFixedSize(22, 22);
     imageViewCheckBox_->setAlignment(Qt::AlignCenter);
+    // The mark tells the eye only: the row itself tells a screen reader it is checked.
+    platform::Accessibility::setDecorative(imageViewCheckBox_);
     row->addWidget(imageViewCheckBox_, 0, Qt::AlignTop);
     labelTitle_ = new QLabel(contentView());
     labelTitle_->setObjectName(QStringLiteral("labelTitle"));

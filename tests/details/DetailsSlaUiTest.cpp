@@ -13,9 +13,11 @@
 #include "platform/ui/StackView.h"
 #include "platform/ui/ViewLayer.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QScrollArea>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,26 @@ TEST_F(DetailsSlaTest, CompletedCyclesAreMetInGreenOrBreachedInRedTheLastOnTop)
         EXPECT_EQ(background(rows[i]->slaBackgroundView()), u"white"_s);
     }
     EXPECT_EQ(rows[2]->slaGoalDuration()->text(), text("within") + u" 4h"_s);
+}
+
+TEST_F(DetailsSlaTest, AScreenReaderHearsTheStateTheRowsPictureShows)
+{
+    SlaDetails *details = show();
+    details->addOngoingSlaRow(parse(cycle(7'200'000, 0, u",\"withinCalendarHours\":true,\"paused\":false"_s)),
+                              u"Running"_s, 0);
+    details->addOngoingSlaRow(parse(cycle(7'200'000, 0, u",\"paused\":true"_s)), u"Paused"_s, 0);
+    details->addCompletedSlaRows(parse(u"[{\"breached\":false},{\"breached\":true}]"_s).elements(), u"Done"_s, 0);
+    const std::map<QString, QString> nameOfPicture{{u"clock"_s, text("slaRunning")},
+                                                   {u"paused"_s, text("slaPaused")},
+                                                   {u"met"_s, text("slaMet")},
+                                                   {u"breached"_s, text("slaBreached")}};
+    std::map<QString, QString> heard;
+    for (SlaView *row : slaRows(details)) {
+        QAccessibleInterface *image = QAccessible::queryAccessibleInterface(row->slaImage());
+        ASSERT_NE(image, nullptr);
+        heard[stateImage(row)] = image->text(QAccessible::Name);
+    }
+    EXPECT_EQ(heard, nameOfPicture);
 }
 
 TEST_F(DetailsSlaTest, TheSectionSitsBelowTheStatusWithTheSlasInTheSitesOrder)

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QScrollArea>
 #include <QTest>
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ComponentGrab.h"
+#include "platform/ui/AccessibilityAudit.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
@@ -64,6 +66,18 @@ TEST_F(SegmentFixture, SelectionIsClampedAndChangesAreReportedOnce)
     EXPECT_TRUE(control.cellForSegment(1)->isSelected());
     control.setSelectedSegmentIndex(-3);
     EXPECT_FALSE(control.cellForSegment(1)->isSelected()) << "no selection deselects the item";
+}
+
+TEST_F(SegmentFixture, AScreenReaderMeetsNoRolelessStopAroundTheSegments)
+{
+    add({u"One"_qs, u"Two"_qs});
+    auto *scroller = control.findChild<QScrollArea *>(u"collectionView"_qs);
+    ASSERT_NE(scroller, nullptr);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(scroller);
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->state().focusable);
+    for (const QString &problem : platform::AccessibilityAudit::unnamed(&control))
+        EXPECT_FALSE(problem.contains(u"QScrollArea"_qs)) << problem.toStdString();
 }
 
 TEST_F(SegmentFixture, WithoutSegmentsEveryWriteGivesNone)

@@ -1,9 +1,11 @@
+#include <QAccessible>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include "ComponentGrab.h"
+#include "platform/ui/AccessibilityAudit.h"
 #include "site/Bundle.h"
 #include "support/QtPrinters.h"
 #include "support/TestServices.h"
@@ -142,6 +144,23 @@ TEST_F(SearchFixture, PlaceholderComesFromTheChosenLanguage)
     Bundle::setLanguage(u"de"_qs);
     SearchView german(false, {}, Bundle::localized(SearchView::placeholderKey()));
     EXPECT_EQ(german.searchBar()->placeholderText(), u"Suchen"_qs);
+}
+
+TEST_F(SearchFixture, AScreenReaderMeetsEveryButtonOfTheBarByName)
+{
+    key(u"printer"_qs, 600);
+    ASSERT_EQ(reports.size(), 1);
+    // Typing shows the line edit's own clear button; nothing of the bar stays unnamed.
+    EXPECT_EQ(platform::AccessibilityAudit::unnamed(&host), QStringList());
+    QAccessibleInterface *clear = nullptr;
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(view->searchBar());
+    for (int i = 0; bar && i < bar->childCount(); ++i) {
+        if (bar->child(i)->text(QAccessible::Name) == Bundle::localized(u"clearSearch"_qs))
+            clear = bar->child(i);
+    }
+    ASSERT_NE(clear, nullptr);
+    clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(view->searchBar()->text().isEmpty());
 }
 
 TEST_F(SearchFixture, ADeletedViewNeverReports)

@@ -5,6 +5,7 @@
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
+#include "site/Bundle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,10 +32,24 @@ QPushButton *glyphButton(const QString &name, QWidget *parent)
     return button;
 }
 
+// A glyph shows the button's name only to the eye: a screen reader is told what the
+// button does when pressed, which the glyph stands for.
+QString nameOfGlyph(const QString &glyph)
+{
+    if (glyph == QLatin1String("clear"))
+        return Bundle::localizedString(QStringLiteral("clearValue"));
+    // The password variant's button shows the description too, only with its own glyph.
+    if (glyph == QLatin1String("description") || glyph == QLatin1String("password"))
+        return Bundle::localizedString(QStringLiteral("description"));
+    // The picker and list glyphs open a choice.
+    return Bundle::localizedString(QStringLiteral("select"));
+}
+
 void setGlyph(QPushButton *button, const QString &glyph)
 {
     button->setFont(platform::IconGlyphs::fontFor(glyph, kGlyphSize));
     button->setText(platform::IconGlyphs::text(glyph));
+    button->setAccessibleName(nameOfGlyph(glyph));
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 #include "platform/ui/LinkTextView.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QWidget>
 
 namespace platform {
@@ -14,6 +17,7 @@ namespace platform {
 namespace {
 constexpr const char *roleProperty = "kelvaronAccessibleRole";
 constexpr const char *decorativeProperty = "kelvaronDecorative";
+constexpr const char *checkedProperty = "kelvaronAccessibleChecked";
 
 // A decoration keeps its place in the tree (its parent counts it) but is hidden there.
 class AccessibleDecoration : public QAccessibleWidget {
@@ -61,6 +65,37 @@ void Accessibility::setRole(QWidget *widget, QAccessible::Role role)
     if (!widget)
         return;
     widget->setProperty(roleProperty, int(role));
+}
+
+void Accessibility::setChecked(QWidget *widget, bool checked)
+{
+    if (!widget || Accessibility::checked(widget) == checked)
+        return;
+    widget->setProperty(checkedProperty, checked);
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(widget, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+std::optional<bool> Accessibility::checked(const QWidget *widget)
+{
+    const QVariant checked = widget ? widget->property(checkedProperty) : QVariant();
+    return checked.isValid() ? std::optional<bool>(checked.toBool()) : std::nullopt;
+}
+
+void Accessibility::nameClearButton(QLineEdit *edit, const QString &name)
+{
+    // Qt's own name for the action behind the button.
+    const auto *clear = edit ? edit->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")) : nullptr;
+    if (!clear)
+        return;
+    for (QToolButton *button : edit->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == clear)
+            button->setAccessibleName(name);
+    }
 }
 
 void Accessibility::setDecorative(QWidget *widget)

@@ -2,6 +2,9 @@
 
 #include <QAccessible>
 
+#include <optional>
+
+class QLineEdit;
 class QWidget;
 
 namespace platform {
@@ -20,6 +23,15 @@ public:
     // platform, so that Qt asks us before its own interfaces).
     static void setRole(QWidget *widget, QAccessible::Role role);
     static QAccessible::Role role(const QWidget *widget);
+
+    // A control that shows on or off only as a picture (a check box's mark): a screen
+    // reader is told it can be checked and whether it is.
+    static void setChecked(QWidget *widget, bool checked);
+    static std::optional<bool> checked(const QWidget *widget);
+
+    // Names the clear button a line edit shows with setClearButtonEnabled (Qt leaves it
+    // unnamed); call after enabling it.
+    static void nameClearButton(QLineEdit *edit, const QString &name);
 
     // A picture that only decorates (its meaning is in the text beside it): a screen
     // reader passes over it.

@@ -82,6 +82,10 @@ QAccessible::State AccessibleControl::state() const
             s.selected = button->isChecked() && role() == QAccessible::PageTab;
         }
     }
+    if (const std::optional<bool> checked = Accessibility::checked(widget())) {
+        s.checkable = true;
+        s.checked = *checked;
+    }
     if (role() == QAccessible::Link)
         s.linked = true;
     if (auto *cell = qobject_cast<const TableViewCell *>(widget())) {

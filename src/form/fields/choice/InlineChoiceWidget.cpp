@@ -85,6 +85,7 @@ void InlineChoiceWidget::showMark(int row, bool animated)
     if (!cell->imageViewCheckBox()->pixmap().isNull() && shownOn_.at(row) == on)
         return;
     shownOn_[row] = on;
+    platform::Accessibility::setChecked(cell, on);
     MarkCrossFade::show(cell->imageViewCheckBox(), markImage(on ? record()->onRole() : record()->offRole()), animated);
 }
 

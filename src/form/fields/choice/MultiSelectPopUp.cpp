@@ -2,6 +2,7 @@
 
 #include "form/fields/choice/ChoiceGlyphs.h"
 #include "form/fields/choice/MultiSelect.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/TableView.h"
@@ -34,7 +35,6 @@ void MultiSelectPopUp::drawMark(QLabel *mark, bool checked)
     mark->setPixmap(platform::IconGlyphs::pixmap(glyph, QSize(markSide, markSide),
                                                  platform::NamedColors::color(QStringLiteral("SecondaryColor"))));
     mark->setProperty("checked", checked);
-    mark->setAccessibleName(glyph);
 }
 
 QLabel *MultiSelectPopUp::markOfRow(int row) const
@@ -47,6 +47,8 @@ void MultiSelectPopUp::showMark(int row, bool checked)
 {
     if (QLabel *mark = markOfRow(row))
         drawMark(mark, checked);
+    if (QWidget *cell = tableView() ? tableView()->cellForRow({0, row}) : nullptr)
+        platform::Accessibility::setChecked(cell, checked);
 }
 
 QWidget *MultiSelectPopUp::cellForRow(platform::TableView *table, const platform::IndexPath &indexPath)
@@ -63,9 +65,12 @@ QWidget *MultiSelectPopUp::cellForRow(platform::TableView *table, const platform
         mark->setFixedSize(markSide, markSide);
         mark->setAttribute(Qt::WA_TranslucentBackground);
         mark->setFrameShape(QFrame::NoFrame);
+        // The mark tells the eye only: the row tells a screen reader it is checked.
+        platform::Accessibility::setDecorative(mark);
         cell->setAccessoryView(mark);
     }
     drawMark(mark, isChecked(option));
+    platform::Accessibility::setChecked(cell, isChecked(option));
     return cell;
 }
 

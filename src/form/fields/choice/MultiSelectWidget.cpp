@@ -88,7 +88,8 @@ void MultiSelectWidget::reloadChips(const QStringList &labels)
         chip->labelTitle()->setText(label);
         chip->labelTitle()->setWordWrap(true);
         chip->labelTitle()->setMaximumWidth(QWIDGETSIZE_MAX);
-        chip->buttonRemove()->setAccessibleName(label);
+        // Named "Remove" by the chip; which option it removes is told after the name.
+        chip->buttonRemove()->setAccessibleDescription(label);
         chip->setDeleteButtonDelegate(this);
         flow_->addWidget(chip);
         chip->show();

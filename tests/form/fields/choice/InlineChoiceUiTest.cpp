@@ -2,9 +2,11 @@
 
 #include "form/fields/FieldChrome.h"
 #include "form/fields/choice/InlineChoiceWidget.h"
+#include "platform/ui/AccessibilityAudit.h"
 #include "platform/ui/NamedColors.h"
 #include "ui/SelectTableViewCell.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -121,6 +123,44 @@ TEST_F(InlineChoiceUiTest, CheckBoxTapsToggleThePreselectedRowOffOnOff)
     QTest::keyClick(dock, Qt::Key_Space);
     EXPECT_FALSE(widget->markShownOn(1));
     EXPECT_EQ(reports.last(), Json::array());
+}
+
+TEST_F(InlineChoiceUiTest, AScreenReaderHearsEachRowAsACheckableControlWithItsState)
+{
+    // What a screen reader is told of every row: role, name and whether it is checked.
+    const auto heard = [](InlineChoiceWidget *widget) {
+        QStringList rows;
+        for (SelectTableViewCell *cell : widget->cells()) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(cell);
+            const QAccessible::State state = face->state();
+            rows.append(QStringLiteral("%1 %2 %3%4")
+                            .arg(face->role() == QAccessible::RadioButton ? u"radio"_qs
+                                 : face->role() == QAccessible::CheckBox  ? u"check"_qs
+                                                                          : u"other"_qs,
+                                 face->text(QAccessible::Name), state.checkable ? u""_qs : u"not checkable, "_qs,
+                                 state.checked ? u"checked"_qs : u"unchecked"_qs));
+        }
+        return rows;
+    };
+    auto boxes = checkBox(R"({"fieldId":"customfield_30","label":"Extras","values":[
+        {"id":"1","value":"Monitor","selected":true},{"id":"2","value":"Dock"}]})", std::nullopt, true);
+    InlineChoiceWidget *extras = row(boxes.get());
+    ASSERT_NE(extras, nullptr);
+    EXPECT_EQ(heard(extras), (QStringList{u"check Monitor checked"_qs, u"check Dock unchecked"_qs}));
+    ASSERT_TRUE(tap(extras, 0));
+    ASSERT_TRUE(tap(extras, 1));
+    EXPECT_EQ(heard(extras), (QStringList{u"check Monitor unchecked"_qs, u"check Dock checked"_qs}));
+    // The mark only shows the state to the eye: the walk meets no unnamed picture.
+    for (const QString &problem : platform::AccessibilityAudit::unnamed(extras->window()))
+        EXPECT_FALSE(problem.contains(u"imageViewCheckBox"_qs)) << problem.toStdString();
+
+    auto sizes = radioBox(kSize, std::nullopt, true);
+    InlineChoiceWidget *size = row(sizes.get());
+    ASSERT_NE(size, nullptr);
+    const QStringList radios = heard(size);
+    ASSERT_GE(radios.size(), 3);
+    EXPECT_EQ(radios.mid(0, 3),
+              (QStringList{u"radio Small unchecked"_qs, u"radio Medium checked"_qs, u"radio Large unchecked"_qs}));
 }
 
 TEST_F(InlineChoiceUiTest, AFailingRuleShowsUnderTheRows)

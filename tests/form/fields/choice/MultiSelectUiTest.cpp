@@ -15,6 +15,7 @@
 #include "ui/SearchView.h"
 #include "ui/TableViewCells.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -304,6 +305,23 @@ TEST_F(MultiSelectUiTest, ChipsTakeTheirLabelsWidthOrTheWholeRowAndGoWithTheirBu
     EXPECT_EQ(row->collectionView()->height(), 0);
     EXPECT_EQ(row->chrome()->labelTitleTop(), FieldChrome::emptyTitleTop);
     EXPECT_EQ(titlePixels(row), 16);
+}
+
+TEST_F(MultiSelectUiTest, AScreenReaderHearsEachChipsRemoveButtonAndTheOptionItRemoves)
+{
+    auto field = multiSelect(parse(kDevices), MultiSelect::Options{option(u"1"_qs, u"Phone"_qs), option(u"2"_qs, u"Tablet"_qs)});
+    auto *row = rowOf<MultiSelectWidget>(field.get());
+    ASSERT_NE(row, nullptr);
+    QStringList heard;
+    for (ChipCollectionViewCell *chip : row->chips()) {
+        QAccessibleInterface *remove = QAccessible::queryAccessibleInterface(chip->buttonRemove());
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(remove->role(), QAccessible::Button);
+        heard.append(remove->text(QAccessible::Name) + u": "_qs + remove->text(QAccessible::Description));
+    }
+    EXPECT_EQ(heard, (QStringList{text("delete") + u": Phone"_qs, text("delete") + u": Tablet"_qs}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row->chrome()->buttonAccessorie())->text(QAccessible::Name),
+              text("select"));
 }
 
 TEST_F(MultiSelectUiTest, TheAccessoryOpensTheOptionsAsATapDoes)

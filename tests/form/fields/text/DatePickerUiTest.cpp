@@ -6,6 +6,7 @@
 #include "form/fields/text/DatePickerWidget.h"
 #include "form/fields/text/DatePopUp.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -143,6 +144,20 @@ TEST_F(DatePickerUiTest, TheAccessoryClearsAChosenDateAndOpensTheChooserOnAnEmpt
     // Cancelling keeps the field empty.
     ASSERT_TRUE(sheet->triggerAction(text("cancel")));
     EXPECT_EQ(shown.size(), 2);
+}
+
+TEST_F(DatePickerUiTest, AScreenReaderHearsTheAccessoryNamedForWhatItDoesNow)
+{
+    auto record = date(Json(field("customfield_7")).set("defaultObject", Json(qint64(1709596800000))));
+    auto *row = rowOf<DatePickerWidget>(record.get());
+    ASSERT_NE(row, nullptr);
+    QAccessibleInterface *accessory = QAccessible::queryAccessibleInterface(row->chrome()->buttonAccessorie());
+    ASSERT_NE(accessory, nullptr);
+    EXPECT_EQ(accessory->role(), QAccessible::Button);
+    EXPECT_EQ(accessory->text(QAccessible::Name), text("clearValue"));
+    ASSERT_TRUE(UiDriver::click(row->chrome()->buttonAccessorie()));
+    // Emptied, the same button now opens the chooser.
+    EXPECT_EQ(accessory->text(QAccessible::Name), text("select"));
 }
 
 TEST_F(DatePickerUiTest, SelectWithoutTurningKeepsTheDate)

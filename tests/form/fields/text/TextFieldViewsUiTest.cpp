@@ -11,6 +11,7 @@
 #include "platform/ui/Fonts.h"
 #include "ui/DefaultPopUp.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -207,6 +208,25 @@ TEST_F(TextFieldViewsUiTest, TheDescriptionButtonShowsOnlyWithADescriptionAndOpe
     // The image of the description is not part of what is shown, so nothing is fetched.
     EXPECT_FALSE(view->toHtml().contains(QStringLiteral("tracker.example.com")));
     ASSERT_TRUE(alert->triggerAction(text("ok")));
+}
+
+TEST_F(TextFieldViewsUiTest, AScreenReaderHearsTheDescriptionAndClearButtonsByName)
+{
+    auto field = textField(QStringLiteral("environment"), {}, std::nullopt, std::nullopt, false,
+                           QStringLiteral("Where it happens"));
+    auto *row = rowOf<TextFieldWidget>(field.get());
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
+    ASSERT_TRUE(UiDriver::type(row->textView(), QStringLiteral("lab")));
+    ASSERT_TRUE(row->chrome()->buttonAccessorie()->isVisible());
+    const QList<std::pair<QPushButton *, QString>> buttons{{row->chrome()->buttonDescription(), text("description")},
+                                                           {row->chrome()->buttonAccessorie(), text("clearValue")}};
+    for (const auto &[button, name] : buttons) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Button) << button->objectName().toStdString();
+        EXPECT_EQ(face->text(QAccessible::Name), name) << button->objectName().toStdString();
+    }
 }
 
 TEST_F(TextFieldViewsUiTest, AMultiLineFieldGrowsWithItsLinesAndShrinksOnReset)
