@@ -507,17 +507,7 @@ TEST_F(DetailsUiTest, TheFailurePageIsReadAndWorkedWithoutTheMouse)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ASSERT_TRUE(waitStatus(screen, text("unableToConnect")));
 
-    std::function<QAccessibleInterface *(QAccessibleInterface *, const QString &)> find =
-        [&](QAccessibleInterface *iface, const QString &name) -> QAccessibleInterface * {
-        if (!iface || iface->state().invisible)
-            return nullptr;
-        if (iface->text(QAccessible::Name) == name)
-            return iface;
-        for (int i = 0; i < iface->childCount(); ++i)
-            if (QAccessibleInterface *found = find(iface->child(i), name))
-                return found;
-        return nullptr;
-    };
+    const auto find = &UiDriver::findAccessible;
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
     EXPECT_TRUE(find(root, text("unableToConnect"))) << "the message is not in the tree";
     QAccessibleInterface *refresh = find(root, text("refresh"));

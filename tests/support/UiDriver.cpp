@@ -1,6 +1,7 @@
 #include "UiDriver.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -112,4 +113,16 @@ bool UiDriver::grab(QWidget *widget, const QString &path)
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     return widget->grab().save(path, "PNG");
+}
+
+QAccessibleInterface *UiDriver::findAccessible(QAccessibleInterface *iface, const QString &name)
+{
+    if (!iface || iface->state().invisible)
+        return nullptr;
+    if (iface->text(QAccessible::Name) == name)
+        return iface;
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface *found = findAccessible(iface->child(i), name))
+            return found;
+    return nullptr;
 }

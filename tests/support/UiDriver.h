@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QAccessibleInterface;
+
 // Drives widgets the way a user does, for offscreen widget tests: finds what is visible
 // by object name or by the text on it, clicks at the centre, types, swipes, waits for a
 // condition, and saves pictures of what is shown.
@@ -31,6 +33,8 @@ public:
     static QList<QWidget *> findAllByText(QWidget *root, const QString &text);
     // All texts shown under root (buttons, labels, line edits), for failure messages.
     static QStringList visibleTexts(QWidget *root);
+    // The first shown object of the accessibility tree under iface a screen reader reads by name.
+    static QAccessibleInterface *findAccessible(QAccessibleInterface *iface, const QString &name);
 
     // A left click at the widget's centre (or at pos); false when the widget is missing,
     // hidden or disabled.

@@ -320,17 +320,7 @@ TEST_F(AccessibilityTest, AStatusOverAScrollingPageIsReadAndPulledThrough)
     StatusOverlay *overlay = StatusOverlay::show(area, status);
     ASSERT_EQ(StatusOverlay::current(area), overlay);
 
-    std::function<QAccessibleInterface *(QAccessibleInterface *, const QString &)> find =
-        [&](QAccessibleInterface *iface, const QString &name) -> QAccessibleInterface * {
-        if (!iface || iface->state().invisible)
-            return nullptr;
-        if (iface->text(QAccessible::Name) == name)
-            return iface;
-        for (int i = 0; i < iface->childCount(); ++i)
-            if (QAccessibleInterface *found = find(iface->child(i), name))
-                return found;
-        return nullptr;
-    };
+    const auto find = &UiDriver::findAccessible;
     EXPECT_TRUE(find(face(host.get()), u"Unable to connect"_qs));
     QAccessibleInterface *button = find(face(host.get()), u"Refresh"_qs);
     ASSERT_TRUE(button);
