@@ -145,6 +145,12 @@ bool AppDelegate::didFinishLaunching(platform::Application &app)
     window_->setWindowTitle(QStringLiteral("Kelvaron"));
     if (platform::ViewController *first = SwitchScreen::firstRootViewController())
         window_->setRootViewController(first);
+    // What the work after the first frame keeps (the language, the day's access, the push
+    // token) reaches the disk in one write, released once that work has run.
+    connect(&app, &platform::Application::firstFrameShown, this, [] {
+        if (platform::UserDefaults *defaults = services().defaults)
+            defaults->holdWrites();
+    }, Qt::SingleShotConnection);
     // Before the first screen appears: what it defers until the frame is out may need the
     // push registration.
     app.afterFirstFrame(this, [this] { finishLaunchingAfterFirstFrame(); });
@@ -170,6 +176,12 @@ void AppDelegate::finishLaunchingAfterFirstFrame()
     // Withdrawals an earlier sign-out could not deliver are tried again at each start.
     PendingWithdrawal::sendAll(this);
     // Remote registration: the push client's token above stands for the device's registration.
+
+    // Queued behind the token's delivery, which configure() posted above.
+    QMetaObject::invokeMethod(this, [] {
+        if (platform::UserDefaults *defaults = services().defaults; defaults && defaults->writesHeld())
+            defaults->releaseWrites();
+    }, Qt::QueuedConnection);
 }
 
 void AppDelegate::migrateLegacyDefaults()

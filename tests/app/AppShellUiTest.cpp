@@ -324,6 +324,35 @@ TEST_F(AppShellUiTest, TheFirstScreenIsTheWindowsRootBeforeTheWindowShows)
     }
 }
 
+TEST_F(AppShellUiTest, WhatTheStartKeepsAfterItsFirstFrameIsWrittenInOneGo)
+{
+    // A language that the device's English replaces, so the start has something to keep.
+    services.defaults().setString(QStringLiteral("currentLanguage"), QStringLiteral("DE"));
+    const QString defaultsPath = services.defaults().filePath();
+    const QByteArray before = fileBytes(defaultsPath);
+
+    shell.start(services.defaults());
+    std::optional<QByteArray> whileItRan;
+    std::optional<QString> languageWhileItRan;
+    QObject watcher;
+    // Posted as the frame is out: it runs once the work after the frame has, before the
+    // token it asked for arrives.
+    QObject::connect(shell.app.get(), &platform::Application::firstFrameShown, &watcher, [&] {
+        QMetaObject::invokeMethod(&watcher, [&] {
+            whileItRan = fileBytes(defaultsPath);
+            languageWhileItRan = services.defaults().stringValue(QStringLiteral("currentLanguage"));
+        }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell.app->hasShownFirstFrame() && whileItRan.has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services.defaults().writesHeld(); }));
+
+    EXPECT_EQ(languageWhileItRan, u"EN") << "the value itself changes at once";
+    EXPECT_EQ(*whileItRan, before) << "the file waits for the rest";
+    const QByteArray after = fileBytes(defaultsPath);
+    EXPECT_TRUE(after.contains("currentLanguage=EN")) << after.constData();
+    EXPECT_TRUE(after.contains("token=")) << "the push token, delivered last, is in the same write";
+}
+
 TEST_F(AppShellUiTest, AStartThatEndsBeforeItsFirstFrameLeavesTheStoredValuesAsTheyWere)
 {
     // A language that the device's English replaces: kept only once the frame is out.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace platform {
 
 UserDefaults::UserDefaults(const QString &filePath) : path_(filePath)
@@ -23,8 +25,27 @@ bool UserDefaults::put(const QString &key, const QVariant &value)
     if (settings_->contains(key) && settings_->value(key) == value)
         return false;
     settings_->setValue(key, value);
-    sync();
+    changed();
     return true;
+}
+
+void UserDefaults::changed()
+{
+    if (holds_ > 0) {
+        pending_ = true;
+        return;
+    }
+    sync();
+}
+
+void UserDefaults::holdWrites() { ++holds_; }
+
+void UserDefaults::releaseWrites()
+{
+    if (holds_ == 0 || --holds_ > 0)
+        return;
+    if (std::exchange(pending_, false))
+        sync();
 }
 
 bool UserDefaults::contains(const QString &key) const { return settings_->contains(key); }
@@ -132,7 +153,7 @@ void UserDefaults::remove(const QString &key)
     if (!settings_->contains(key))
         return;
     removeOnly(*settings_, {key});
-    sync();
+    changed();
 }
 
 void UserDefaults::removeAllExcept(const QStringList &keep)
@@ -142,7 +163,7 @@ void UserDefaults::removeAllExcept(const QStringList &keep)
     if (doomed.isEmpty())
         return;
     removeOnly(*settings_, doomed);
-    sync();
+    changed();
 }
 
 bool UserDefaults::createEmpty() const
@@ -155,6 +176,7 @@ bool UserDefaults::createEmpty() const
 
 void UserDefaults::sync()
 {
+    pending_ = false;
     // Removed behind our back: made owner-only again before QSettings writes (it keeps the mode).
     if (!QFile::exists(path_) && !settings_->allKeys().isEmpty())
         createEmpty();

@@ -48,15 +48,25 @@ public:
 
     // Writes pending changes to disk (also done by every setter) and keeps the file 0600.
     void sync();
+
+    // While a hold lasts, setters change the values at once but leave the disk alone; the
+    // last release writes what changed meanwhile in one go. Holds nest.
+    void holdWrites();
+    void releaseWrites();
+    bool writesHeld() const { return holds_ > 0; }
     QString filePath() const { return path_; }
 
 private:
     // Stores value unless the key holds it already; true when it was written.
     bool put(const QString &key, const QVariant &value);
     bool createEmpty() const;
+    // A change made: written now, or when the last hold ends.
+    void changed();
 
     QString path_;
     std::unique_ptr<QSettings> settings_;
+    int holds_ = 0;
+    bool pending_ = false;
 };
 
 } // namespace platform

@@ -220,4 +220,43 @@ TEST_F(UserDefaultsTest, OpeningAndReadingWriteNothing)
     EXPECT_EQ(contentsOf(path), written + "; untouched\n");
 }
 
+TEST_F(UserDefaultsTest, ChangesDuringAHoldReachTheDiskInOneWriteAtTheLastRelease)
+{
+    defaults->setString(QStringLiteral("gone"), QStringLiteral("soon"));
+    defaults->setString(QStringLiteral("kept"), QStringLiteral("as is"));
+    const QByteArray written = contentsOf(path);
+    // Bytes no writer of ours would produce: any write replaces them.
+    overwrite(path, written + "; untouched\n");
+
+    defaults->holdWrites();
+    defaults->holdWrites();
+    defaults->setString(QStringLiteral("language"), QStringLiteral("EN"));
+    defaults->setInt(QStringLiteral("count"), 3);
+    defaults->remove(QStringLiteral("gone"));
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("language")), u"EN") << "read back at once";
+    EXPECT_FALSE(defaults->contains(QStringLiteral("gone")));
+    defaults->releaseWrites();
+    EXPECT_EQ(contentsOf(path), written + "; untouched\n") << "an inner release writes nothing";
+    defaults->releaseWrites();
+    EXPECT_FALSE(contentsOf(path).contains("; untouched")) << "the last release writes";
+    EXPECT_FALSE(defaults->writesHeld());
+
+    reopen();
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("language")), u"EN");
+    EXPECT_EQ(defaults->intValue(QStringLiteral("count")), 3);
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("kept")), u"as is");
+    EXPECT_FALSE(defaults->contains(QStringLiteral("gone")));
+
+    // A hold in which nothing changed, and a release without a hold, leave the disk alone.
+    const QByteArray now = contentsOf(path);
+    overwrite(path, now + "; untouched\n");
+    defaults->holdWrites();
+    defaults->setString(QStringLiteral("language"), QStringLiteral("EN"));
+    defaults->releaseWrites();
+    defaults->releaseWrites();
+    EXPECT_EQ(contentsOf(path), now + "; untouched\n");
+    defaults->setString(QStringLiteral("language"), QStringLiteral("DE"));
+    EXPECT_FALSE(contentsOf(path).contains("; untouched")) << "without a hold a change is written at once";
+}
+
 } // namespace
