@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLoggingCategory>
+#include <QResource>
 
 namespace platform {
 
@@ -40,6 +41,17 @@ State &state()
     return s;
 }
 
+int registerFace(const QString &path)
+{
+    // Loading by name copies the whole file onto the heap; an uncompressed resource is
+    // handed over where it lies, in the program's image, which stays mapped for the run.
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.size() > 0)
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    return QFontDatabase::addApplicationFont(path);
+}
+
 void ensureRegistered()
 {
     State &s = state();
@@ -48,7 +60,7 @@ void ensureRegistered()
     s.registered = true;
     int loaded = 0;
     for (const Face &f : kFaces) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromUtf16(f.file));
+        const int id = registerFace(QString::fromUtf16(f.file));
         if (id < 0) {
             qCWarning(lcFonts) << "cannot register" << QString::fromUtf16(f.file);
             continue;

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,10 @@ TEST(FontsTest, SystemFontRequestsAnswerMontserratFaces)
         const QFontInfo info(c.font);
         EXPECT_EQ(info.family(), u"Montserrat"_qs) << "the registered face is the one drawn";
         EXPECT_EQ(info.styleName(), QString::fromUtf16(c.face).section(u'-', 1));
+        // Stored as they are, the faces are drawn from the program's image; compressed,
+        // each would be unpacked whole onto the heap at start.
+        const QResource file(u":/fonts/"_qs + QString::fromUtf16(c.face) + u".ttf"_qs);
+        EXPECT_EQ(file.compressionAlgorithm(), QResource::NoCompression);
     }
 }
 
