@@ -24,6 +24,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TopLayerPresenter.h"
 #include "platform/ui/TableView.h"
 #include "portals/CategoryRowBuilder.h"
 #include "portals/PortalSearchController.h"
@@ -897,14 +898,7 @@ void Portals::showAvailableSites()
                          [this, label, value](platform::AlertAction *) { siteChosen(label, value); });
     }
     sheet->addAction(localized("cancel"), platform::AlertAction::Style::Cancel);
-    QPointer<platform::AlertController> held(sheet);
-    QMetaObject::invokeMethod(
-        this,
-        [held] {
-            if (held)
-                platform::ViewController::presentOnRootViewController(held, true, {}, false);
-        },
-        Qt::QueuedConnection);
+    platform::TopLayerPresenter::presentFromRootAfterTap(this, sheet);
 }
 
 void Portals::siteChosen(const std::optional<QString> &label, const std::optional<QString> &value)

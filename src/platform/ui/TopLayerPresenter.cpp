@@ -27,4 +27,16 @@ void TopLayerPresenter::presentAfterTap(ViewController *controller)
         Qt::QueuedConnection);
 }
 
+void TopLayerPresenter::presentFromRootAfterTap(QObject *context, ViewController *controller)
+{
+    QPointer<ViewController> held(controller);
+    QMetaObject::invokeMethod(
+        context,
+        [held] {
+            if (held)
+                ViewController::presentOnRootViewController(held, true, {}, false);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace platform
