@@ -26,40 +26,26 @@ void CategoryRowBuilder::buildRowsFromLayout(const Json &models, const Json &cat
                                              const Json &theme)
 {
     rows.clear();
-    const Json groups = category["layout"]["groups"];
-    if (!groups.isArray())
-        return;
     const qint64 categoryId = category["id"].isInteger() ? category["id"].intValue() : 0;
     bool contentShown = false;
-    for (const Json &group : groups.elements()) {
-        const Json sections = group["sections"];
-        if (!sections.isArray())
-            continue;
-        if (!LayoutGroupAccess::isShown(group, userGroups_))
-            continue;
-        for (const Json &section : sections.elements()) {
-            const Json modules = section["modules"];
-            if (!modules.isArray())
-                continue;
-            for (const Json &module : modules.elements()) {
-                const std::optional<QString> type = strictText(module["type"]);
-                if (!type)
-                    continue;
-                if (*type == u"navhighlight") {
-                    rows.append(highlightRow(module["parameters"], site_));
-                } else if (*type == u"portals") {
+    LayoutGroupAccess::forEachModule(
+        category["layout"]["groups"], userGroups_, [&](const std::optional<QString> &type, const Json &module) {
+            if (!type)
+                return true;
+            if (*type == u"navhighlight") {
+                rows.append(highlightRow(module["parameters"], site_));
+            } else if (*type == u"portals") {
+                appendCategoryRows(models, categoryId, structures, false, std::nullopt);
+            } else if (*type == u"navcontent" || *type == u"navcards") {
+                // One listing of the items for all the navigation modules of the layout.
+                if (!contentShown)
                     appendCategoryRows(models, categoryId, structures, false, std::nullopt);
-                } else if (*type == u"navcontent" || *type == u"navcards") {
-                    // One listing of the items for all the navigation modules of the layout.
-                    if (!contentShown)
-                        appendCategoryRows(models, categoryId, structures, false, std::nullopt);
-                    contentShown = true;
-                } else if (*type == u"requesttypes") {
-                    appendCategoryRows(models, categoryId, structures, true, theme);
-                }
+                contentShown = true;
+            } else if (*type == u"requesttypes") {
+                appendCategoryRows(models, categoryId, structures, true, theme);
             }
-        }
-    }
+            return true;
+        });
 }
 
 void CategoryRowBuilder::appendCategoryRows(const Json &models, qint64 categoryId, const Json &structures,

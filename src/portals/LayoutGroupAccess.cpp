@@ -30,3 +30,24 @@ QStringList LayoutGroupAccess::userGroupsOf(const Json &themeAnswer)
                 names.append(group.stringValue());
     return names;
 }
+
+void LayoutGroupAccess::forEachModule(const Json &groups, const QStringList &userGroups, const ModuleVisit &visit)
+{
+    if (!groups.isArray())
+        return;
+    for (const Json &group : groups.elements()) {
+        const Json sections = group["sections"];
+        if (!sections.isArray() || !isShown(group, userGroups))
+            continue;
+        for (const Json &section : sections.elements()) {
+            const Json modules = section["modules"];
+            if (!modules.isArray())
+                continue;
+            for (const Json &module : modules.elements()) {
+                const Json type = module["type"];
+                if (!visit(type.isString() ? type.string() : std::nullopt, module))
+                    break;
+            }
+        }
+    }
+}

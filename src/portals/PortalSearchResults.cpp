@@ -22,7 +22,6 @@
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/GlobalVariables.h"
-#include "ui/CustomImageView.h"
 #include "ui/ReadMoreTextView.h"
 #include "ui/WebviewController.h"
 
@@ -31,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 using platform::Json;
@@ -69,14 +67,6 @@ std::optional<QString> idText(const Json &value)
 std::optional<QString> numberText(const Json &value)
 {
     return value.isInteger() ? std::optional<QString>(QString::number(value.intValue())) : std::nullopt;
-}
-
-platform::AttributedString toggle(const char *key, const QString &lead)
-{
-    QTextCharFormat format;
-    format.setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 14));
-    format.setForeground(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
-    return platform::AttributedString(lead + localized(key), format);
 }
 
 } // namespace
@@ -437,59 +427,29 @@ QWidget *PortalSearchResults::cellForRow(platform::TableView *table, const platf
     auto *cell = qobject_cast<RequestListCell *>(table->dequeueReusableCell(RequestListCell::identifier()));
     if (!cell)
         cell = new RequestListCell;
-    const RequestListDataHolder &row = requestListArrayDataHolder.at(indexPath.row);
-    if (row.icon)
-        cell->imageViewRequestList->loadRequestTypeIcon(*row.icon);
-    else
-        cell->imageViewRequestList->loadImage(QString(), QStringLiteral("defaultProject"));
-    cell->portalName->setText(row.portalName.value_or(QString()));
-    cell->portalName->setVisible(row.portalName && !row.portalName->isEmpty());
-    cell->labelTitleRequestList->setText(row.name.value_or(QString()));
-    configureDescription(cell->textViewDescriptionRequestList, row.introHtml, row.collapsed != false);
-    const bool described = row.introHtml && !row.introHtml->string().trimmed().isEmpty();
-    cell->textViewContainer->setVisible(described);
-    cell->setAccessibleName(row.name.value_or(QString()));
+    cell->showRequestType(requestListArrayDataHolder.at(indexPath.row));
     return cell;
-}
-
-void PortalSearchResults::configureDescription(ReadMoreTextView *view, const std::optional<platform::AttributedString> &text,
-                                               bool trimmed)
-{
-    view->setTextContainerInset(QMarginsF());
-    view->setLineFragmentPadding(0);
-    view->setMaximumNumberOfLines(3);
-    view->setAttributedReadMoreText(toggle("readMore", QStringLiteral("… ")));
-    view->setAttributedReadLessText(toggle("readLess", QStringLiteral(" ")));
-    view->setAttributedText(text.value_or(platform::AttributedString()));
-    view->setShouldTrim(trimmed);
-    view->setNeedsUpdateTrim();
-    view->layoutIfNeeded();
 }
 
 void PortalSearchResults::willDisplayCell(platform::TableView *table, QWidget *cell, const platform::IndexPath &indexPath)
 {
     Q_UNUSED(table)
     if (indexPath.section == 0) {
-        if (auto *row = qobject_cast<RequestListCell *>(cell)) {
-            QPointer<PortalSearchResults> self(this);
-            row->textViewDescriptionRequestList->setOnSizeChange([self, indexPath](ReadMoreTextView *view) {
-                if (self)
-                    self->descriptionSizeChanged(view, indexPath);
-            });
-        }
+        if (auto *row = qobject_cast<RequestListCell *>(cell))
+            row->followDescription(this,
+                                   [this, indexPath](bool opened) { descriptionSizeChanged(opened, indexPath); });
         return;
     }
     if (indexPath.row == kbArrayDataHolder.size() - 1 && nextPageIsDue())
         loadMoreArticles();
 }
 
-void PortalSearchResults::descriptionSizeChanged(ReadMoreTextView *view, const platform::IndexPath &indexPath)
+void PortalSearchResults::descriptionSizeChanged(bool opened, const platform::IndexPath &indexPath)
 {
     if (indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= requestListArrayDataHolder.size())
         return;
-    RequestListDataHolder &row = requestListArrayDataHolder[indexPath.row];
-    if (!view->shouldTrim())
-        row.collapsed = false;
+    if (opened)
+        requestListArrayDataHolder[indexPath.row].collapsed = false;
     tableView->updateRowHeights();
 }
 

@@ -128,9 +128,7 @@ private:
     // Reads one article answer: the rows, and what it says about further pages.
     QList<KnowledgeBaseObject> readArticles(const platform::Json &answer, bool firstPage);
     void stopFooterSpinner();
-    void configureDescription(ReadMoreTextView *view, const std::optional<platform::AttributedString> &text,
-                              bool trimmed);
-    void descriptionSizeChanged(ReadMoreTextView *view, const platform::IndexPath &indexPath);
+    void descriptionSizeChanged(bool opened, const platform::IndexPath &indexPath);
 
     quint64 timer_ = 0;
     int generation_ = 0;

@@ -24,6 +24,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TopLayerPresenter.h"
 #include "platform/ui/TableView.h"
 #include "portals/CategoryRowBuilder.h"
 #include "portals/PortalSearchController.h"
@@ -72,12 +73,9 @@ platform::UserDefaults *defaults() { return platform::Services::current().defaul
 
 } // namespace
 
-Portals::Portals(QObject *parent) : platform::ViewController(parent)
+Portals::Portals(QObject *parent) : PortalRowsScreen(parent)
 {
-    CoreDataStack store;
-    entityDetails = store.fetchOrCreate<UserDetails>();
-    entityInfo = store.fetchOrCreate<UserInfo>();
-    errorsInCommon = new CommonErrors(this);
+    entityDetails = CoreDataStack().fetchOrCreate<UserDetails>();
     refinedThemeSiteSelected = QStringLiteral("global");
     if (platform::UserDefaults *d = defaults())
         if (const std::optional<QString> key = d->string(kSiteKey); key && !key->isEmpty())
@@ -85,12 +83,7 @@ Portals::Portals(QObject *parent) : platform::ViewController(parent)
     setTitle(localized("portals"));
 }
 
-Portals::~Portals()
-{
-    // The table goes first, while this screen can still answer it; the window may have
-    // taken the view down already.
-    delete table_.data();
-}
+Portals::~Portals() = default;
 
 QStringList Portals::modelNames(bool cloud)
 {
@@ -109,22 +102,10 @@ Json Portals::modelsBody(bool cloud)
 
 QWidget *Portals::loadView()
 {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("portals"));
-    view->setAttribute(Qt::WA_StyledBackground, true);
-    view->setStyleSheet(QStringLiteral("#portals { background: white; }"));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-
-    tableViewList = new platform::TableView(view);
-    table_ = tableViewList;
-    tableViewList->setObjectName(QStringLiteral("tableViewList"));
+    QWidget *view = listPage(QStringLiteral("portals"), tableViewList, QStringLiteral("tableViewList"));
     // Read out as the list of portals, in the interface language.
     tableViewList->setAccessibleName(Bundle::localized(QStringLiteral("portals")));
     tableViewList->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
-    tableViewList->setEstimatedRowHeight(72);
-    tableViewList->setFrameShape(QFrame::NoFrame);
-    column->addWidget(tableViewList);
 
     header_ = new QWidget;
     header_->setObjectName(QStringLiteral("helpCenterHeader"));
@@ -163,10 +144,6 @@ QWidget *Portals::loadView()
     helpCenterButton->hide();
     connect(helpCenterButton, &QPushButton::clicked, this, [this] { showAvailableSites(); });
     headerColumn->addWidget(helpCenterButton, 0, Qt::AlignLeft);
-
-    activityIndicatorView = new platform::ActivityIndicator(view);
-    activityIndicatorView->setObjectName(QStringLiteral("activityIndicatorView"));
-    activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
     return view;
 }
 
@@ -186,17 +163,11 @@ void Portals::viewDidLoad()
                                            platform::NamedColors::color(QStringLiteral("HeaderTextColor")))),
         [this] { openQrScanner(); }, this);
     qr->setAccessibleName(localized("scanQrCode"));
-    announcementButton = new platform::BarButtonItem(platform::Images::icon(QStringLiteral("announcement")),
-                                                     [this] { showAnnouncements(); }, this);
-    announcementButton->setAccessibleName(localized("announcement"));
-    announcementButton->setHidden(true);
-    navigationItem()->setRightBarButtonItems({qr, announcementButton});
+    setUpAnnouncementItem();
+    announcementItem->setHidden(true);
+    navigationItem()->setRightBarButtonItems({qr, announcementItem});
     setUpSearch();
-
-    refreshController = new platform::RefreshControl(tableViewList);
-    connect(refreshController, &platform::RefreshControl::valueChanged, this, &Portals::pulledRefreshControl);
-    // A pull while the spinner shows the screen's load would only ask the same again.
-    refreshController->ignorePullsWhile([this] { return activityIndicatorView->isAnimating(); });
+    setUpRefresh();
 
     startLoading();
     setUpDescriptionLabel();
@@ -295,8 +266,6 @@ void Portals::setHelpCenterDescription(const QString &text)
         helpCenterDescriptionLabel->setAttributedText(platform::AttributedString(text));
 }
 
-QString Portals::siteAddress() const { return entityInfo && entityInfo->url ? *entityInfo->url : QString(); }
-
 void Portals::setUpDescriptionLabel()
 {
     QTextCharFormat link;
@@ -352,7 +321,7 @@ Json deskList(const Json &values, bool complete)
 
 RestPromise Portals::serviceDesksFrom(int start, const Json &readSoFar, int pagesRead)
 {
-    const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+    const QString site = siteAddress();
     const QString path = QStringLiteral("/rest/servicedeskapi/servicedesk");
     platform::UrlBuilder address(site);
     address.encodedPath(path);
@@ -388,9 +357,7 @@ RestPromise Portals::serviceDesksFrom(int start, const Json &readSoFar, int page
 
 void Portals::loadPortalList(bool showIndicator, bool resyncPush, const QString &siteKey)
 {
-    if (showIndicator)
-        activityIndicatorView->startAnimating();
-    const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+    const QString site = siteAddress();
     const RestPromise roles = httpAPIs.requestJSON(this, site + QStringLiteral("/rest/api/3/applicationrole"), "GET");
     const RestPromise models =
         modelApiFunc.postModels(this, std::nullopt, QStringLiteral("portals"), modelsBody(Common::isCloudSite(site)));
@@ -399,28 +366,18 @@ void Portals::loadPortalList(bool showIndicator, bool resyncPush, const QString 
     // A pull or a site switch may start a load while another is out: an answer older than
     // the one shown would put the previous site's title and rows back, and its user back
     // into the store.
-    const int generation = ++loadGeneration_;
-    RestPromise::allSettled({models, theme, roles, desks})
-        .done(this, [this, siteKey, resyncPush, showIndicator,
-                     generation](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
-            if (generation <= shownGeneration_) {
-                qCInfo(lcPortals) << "home tab load" << generation << "answered after a newer one; not shown";
-                // Its spinner is its own to stop once no load is out any more.
-                if (shownGeneration_ == loadGeneration_) {
-                    if (showIndicator)
-                        activityIndicatorView->stopAnimating();
-                    else
-                        refreshController->endRefreshing();
-                }
-                emit staleLoadDropped();
-                return;
-            }
-            shownGeneration_ = generation;
-            Common::splitResolvedResults(all, [&](const Common::ResolvedPairs &pairs) {
-                handlePortalListResults(pairs, siteKey, resyncPush);
-            });
-            finishPortalListLoad(showIndicator);
-        });
+    startLoad(showIndicator, QStringLiteral("home tab"), {models, theme, roles, desks},
+              [this, siteKey, resyncPush](const Common::ResolvedPairs &pairs) {
+                  handlePortalListResults(pairs, siteKey, resyncPush);
+              });
+}
+
+void Portals::staleLoadAnswered(bool showIndicator)
+{
+    // Its spinner is its own to stop once no load is out any more.
+    if (shownGeneration() == loadGeneration())
+        stopLoadIndicator(showIndicator);
+    emit staleLoadDropped();
 }
 
 void Portals::handlePortalListResults(const Common::ResolvedPairs &results, const QString &siteKey, bool resyncPush)
@@ -434,14 +391,12 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
     const Json &desks = results[3].json;
 
     if (results[0].error) {
-        errorsInCommon->handleError(this, false, tableViewList, results[0].error, activityIndicatorView,
-                                    [this](bool retry) { retryPortalList(retry); });
+        showLoadFailure(results[0].error);
         endLoad(roles, resyncPush);
         return;
     }
     if (!hasElements(models)) {
-        errorsInCommon->installPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"), this, tableViewList,
-                                    [this](bool retry) { retryPortalList(retry); });
+        showEmptyPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"));
         endLoad(roles, resyncPush);
         return;
     }
@@ -524,23 +479,13 @@ void Portals::endLoad(const Json &roles, bool resyncPush)
     CoreDataStack().saveContext();
 }
 
-void Portals::finishPortalListLoad(bool showIndicator)
+void Portals::loadEnded()
 {
-    if (showIndicator)
-        activityIndicatorView->stopAnimating();
-    else
-        refreshController->endRefreshing();
-    tableViewList->reloadData();
     // A load that ended early (a failure, no portals) leaves no announcements behind the icon.
     showAnnouncementButton();
-    emit listLoadFinished();
 }
 
-void Portals::retryPortalList(bool retry)
-{
-    if (retry)
-        loadPortalList(true, false, refinedThemeSiteSelected);
-}
+void Portals::reload() { loadPortalList(true, false, refinedThemeSiteSelected); }
 
 void Portals::pulledRefreshControl() { loadPortalList(false, true, refinedThemeSiteSelected); }
 
@@ -571,13 +516,12 @@ void Portals::buildPortalRows(const Json &models, const std::optional<Json> &ser
         portals = models["featuredAndSortedPortals"]["portals"].elements();
 
     if (portals.isEmpty()) {
-        errorsInCommon->installPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"), this, tableViewList,
-                                    [this](bool retry) { retryPortalList(retry); });
+        showEmptyPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"));
         tableViewList->reloadData();
         return;
     }
 
-    const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+    const QString site = siteAddress();
     auto rowOf = [&site](const Json &portal, const std::optional<QString> &id) {
         PortalDataHolder row;
         row.portalId = id;
@@ -639,49 +583,37 @@ QList<Json> portalListOf(const Json &models)
 void Portals::buildLayoutRows(const Json &models, const Json &structure)
 {
     portalArrayDataHolder.clear();
-    const Json groups = structure["layout"]["groups"];
-    if (!groups.isArray() || groups.size() == 0)
-        return;
     const QString site = siteAddress();
     bool listedByNavigation = false;
-    for (const Json &group : groups.elements()) {
-        const Json sections = group["sections"];
-        if (!sections.isArray() || sections.size() == 0)
-            continue;
-        if (!LayoutGroupAccess::isShown(group, userGroupsPermissionRefinedTheme))
-            continue;
-        for (const Json &section : sections.elements()) {
-            const Json modules = section["modules"];
-            if (!modules.isArray())
-                continue;
-            for (const Json &module : modules.elements()) {
-                const std::optional<QString> type = strictText(module["type"]);
-                if (!type)
-                    break;
-                if (*type == u"navhighlight") {
-                    const Json parameters = module["parameters"];
-                    portalArrayDataHolder.append(
-                        CategoryRowBuilder::highlightRow(parameters.isObject() ? parameters : Json::object(), site));
-                    continue;
-                }
-                if (*type == u"portals") {
-                    buildStructureRows(models, structure["children"]);
-                    continue;
-                }
-                if (*type == u"requesttypes") {
-                    const Json parameters = module["parameters"];
-                    openLayoutRequestTypes(
-                        parameters.isObject() ? strictText(parameters["service-desk-id"]).value_or(QString()) : QString());
-                    break;
-                }
-                if ((*type == u"navcontent" || *type == u"navcards") && !listedByNavigation) {
-                    buildStructureRows(models, structure["children"]);
-                    listedByNavigation = true;
-                }
-                break;
+    // The first module of a section decides what it lists; only highlight cards and portal
+    // lists let the next one add to it.
+    LayoutGroupAccess::forEachModule(
+        structure["layout"]["groups"], userGroupsPermissionRefinedTheme,
+        [&](const std::optional<QString> &type, const Json &module) {
+            if (!type)
+                return false;
+            if (*type == u"navhighlight") {
+                const Json parameters = module["parameters"];
+                portalArrayDataHolder.append(
+                    CategoryRowBuilder::highlightRow(parameters.isObject() ? parameters : Json::object(), site));
+                return true;
             }
-        }
-    }
+            if (*type == u"portals") {
+                buildStructureRows(models, structure["children"]);
+                return true;
+            }
+            if (*type == u"requesttypes") {
+                const Json parameters = module["parameters"];
+                openLayoutRequestTypes(
+                    parameters.isObject() ? strictText(parameters["service-desk-id"]).value_or(QString()) : QString());
+                return false;
+            }
+            if ((*type == u"navcontent" || *type == u"navcards") && !listedByNavigation) {
+                buildStructureRows(models, structure["children"]);
+                listedByNavigation = true;
+            }
+            return false;
+        });
 }
 
 void Portals::openLayoutRequestTypes(const QString &serviceDeskId)
@@ -722,8 +654,7 @@ void Portals::buildStructureRows(const Json &models, const Json &children)
     if (portals.isEmpty() || !children.isArray())
         return;
     if (children.size() == 0) {
-        errorsInCommon->installPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"), this, tableViewList,
-                                    [this](bool retry) { retryPortalList(retry); });
+        showEmptyPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"));
         tableViewList->reloadData();
         return;
     }
@@ -811,34 +742,16 @@ void Portals::applyHelpCenterBranding(const Json &models, bool themed)
 
 void Portals::readAnnouncements(const Json &source, bool themed)
 {
-    auto html = [](const std::optional<QString> &text) -> std::optional<platform::AttributedString> {
-        if (!text || text->isEmpty())
-            return std::nullopt;
-        return GlobalVariables::htmlToAttributedString(*text);
-    };
     if (themed) {
-        const QList<Json> banners = source.isArray() ? source.elements() : QList<Json>{};
-        for (const Json &banner : banners) {
-            if (!(banner["published"].isBool() && banner["published"].boolValue()))
-                continue;
-            AnnouncementObject record;
-            if (banner["id"].isInteger())
-                record.id = banner["id"].integer();
-            record.type = strictText(banner["type"]);
-            if (const std::optional<QString> content = strictText(banner["content"]))
-                record.description = GlobalVariables::htmlToAttributedString(*content);
-            if (banner["closeable"].isBool())
-                record.closeable = banner["closeable"].boolValue();
-            announcementArray.append(record);
-        }
+        readThemeBanners(source);
     } else {
         // The same cloud test as every other call of the app.
         const bool cloud = Common::isCloudSite(siteAddress());
         const Json header = cloud ? source["helpCenterBranding"]["userInitialAnnouncementHeader"] : source["announcement"]["header"];
         const Json message =
             cloud ? source["helpCenterBranding"]["userInitialAnnouncementMessageWiki"] : source["announcement"]["message"];
-        const std::optional<platform::AttributedString> title = html(strictText(header));
-        const std::optional<platform::AttributedString> description = html(strictText(message));
+        const std::optional<platform::AttributedString> title = siteHtml(header);
+        const std::optional<platform::AttributedString> description = siteHtml(message);
         if (title || description) {
             AnnouncementObject record;
             record.title = title;
@@ -853,30 +766,14 @@ void Portals::readAnnouncements(const Json &source, bool themed)
 void Portals::showAnnouncementButton()
 {
     // The icon steps aside while a search is shown.
-    if (announcementButton)
-        announcementButton->setHidden(announcementArray.isEmpty() || (searchController && searchController->isActive()));
+    if (announcementItem)
+        announcementItem->setHidden(announcementArray.isEmpty() || (searchController && searchController->isActive()));
 }
 
 void Portals::setUpSearch()
 {
-    searchController = new PortalSearchController(this, qobject_cast<QBoxLayout *>(view()->layout()), tableViewList);
+    PortalRowsScreen::setUpSearch();
     connect(searchController, &PortalSearchController::activeChanged, this, [this] { showAnnouncementButton(); });
-}
-
-void Portals::showAnnouncements()
-{
-    AnnouncementViewController *list = nullptr;
-    if (platform::Application *app = platform::Application::instance())
-        if (app->screens().containsScreen(QStringLiteral("announcementViewController")))
-            list = app->screens().instantiateAs<AnnouncementViewController>(QStringLiteral("announcementViewController"));
-    if (!list)
-        list = new AnnouncementViewController;
-    list->announcementArray = announcementArray;
-    list->setTitle(localized("announcement"));
-    if (platform::NavigationController *navigation = navigationController())
-        navigation->pushViewController(list, true);
-    else
-        delete list;
 }
 
 void Portals::openSinglePortal()
@@ -900,19 +797,6 @@ void Portals::openSinglePortal()
     tableViewList->selectRow(platform::IndexPath{0, 0}, true);
     if (platform::SplitViewController *split = splitViewController())
         split->showDetailViewController(requestTypesController(0));
-}
-
-platform::ViewController *Portals::requestTypesController(int row)
-{
-    if (row < 0 || row >= portalArrayDataHolder.size())
-        return nullptr;
-    const PortalDataHolder &portal = portalArrayDataHolder.at(row);
-    auto *navigation = new RequestTypesNavigationController;
-    if (RequestList *list = navigation->requestList()) {
-        list->portalId = portal.portalId.value_or(QString());
-        list->setTitle(portal.projectName.value_or(QString()).toUpper());
-    }
-    return navigation;
 }
 
 void Portals::presentRequestTypes(platform::ViewController *controller)
@@ -1014,14 +898,7 @@ void Portals::showAvailableSites()
                          [this, label, value](platform::AlertAction *) { siteChosen(label, value); });
     }
     sheet->addAction(localized("cancel"), platform::AlertAction::Style::Cancel);
-    QPointer<platform::AlertController> held(sheet);
-    QMetaObject::invokeMethod(
-        this,
-        [held] {
-            if (held)
-                platform::ViewController::presentOnRootViewController(held, true, {}, false);
-        },
-        Qt::QueuedConnection);
+    platform::TopLayerPresenter::presentFromRootAfterTap(this, sheet);
 }
 
 void Portals::siteChosen(const std::optional<QString> &label, const std::optional<QString> &value)

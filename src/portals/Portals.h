@@ -4,18 +4,10 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/QrScannerScreen.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
-#include "platform/ui/ViewController.h"
 #include "portals/AddonInfoApiRequest.h"
-#include "portals/RefinedThemeRestApi.h"
-#include "session/CommonRestApi.h"
+#include "portals/PortalRowsScreen.h"
 #include "session/HttpClientAPIs.h"
-#include "site/AnnouncementObject.h"
-#include "site/Common.h"
-#include "site/PortalDataHolder.h"
 #include "site/UserDetails.h"
-#include "site/UserInfo.h"
 #include "ui/ExpandableLabelDelegate.h"
 
 #include <QList>
@@ -28,19 +20,13 @@
 #include <memory>
 #include <optional>
 
-class CommonErrors;
-class PortalSearchController;
 class ExpandableLabel;
 class QLabel;
 class QPushButton;
 
 namespace platform {
-class ActivityIndicator;
 class AlertController;
-class BarButtonItem;
 class QrScannerScreen;
-class RefreshControl;
-class TableView;
 class UpdateChecker;
 } // namespace platform
 
@@ -49,10 +35,7 @@ class UpdateChecker;
 // sites. Each load asks the site for four things together (portal models, theming site,
 // the user's application roles, service desks) and builds the tab from what came back; the
 // companion plugin's interface version is checked once per screen on the side.
-class Portals : public platform::ViewController,
-                public platform::TableViewDataSource,
-                public platform::TableViewDelegate,
-                public ExpandableLabelDelegate {
+class Portals : public PortalRowsScreen, public ExpandableLabelDelegate {
     Q_OBJECT
 public:
     // The delay of the first load after the view has loaded.
@@ -61,41 +44,23 @@ public:
     explicit Portals(QObject *parent = nullptr);
     ~Portals() override;
 
-    platform::TableView *tableViewList = nullptr;
     QPushButton *helpCenterButton = nullptr;
     QLabel *helpCenterTitleLabel = nullptr;
     ExpandableLabel *helpCenterDescriptionLabel = nullptr;
     QStringList userGroupsPermissionRefinedTheme;
-    CommonRestApi modelApiFunc;
-    QList<PortalDataHolder> portalArrayDataHolder;
     QMap<QString, QString> helpCenterBranding;
-    platform::ActivityIndicator *activityIndicatorView = nullptr;
-    Common common;
     AddonInfoApiRequest addonInfo;
-    CommonErrors *errorsInCommon = nullptr;
-    RefinedThemeRestApi refinedThemeRestApiClass;
     std::shared_ptr<UserDetails> entityDetails;
-    std::shared_ptr<UserInfo> entityInfo;
-    QList<AnnouncementObject> announcementArray;
-    // The announcement icon of the navigation bar, shown while there are announcements.
-    platform::BarButtonItem *announcementButton = nullptr;
     QString refinedThemeSiteSelected;
     // The theming sites of the site switch, as (display name, key).
     QList<QPair<QString, QString>> refinedThemeSitesArray;
-    platform::RefreshControl *refreshController = nullptr;
     HttpClientAPIs httpAPIs;
-    PortalSearchController *searchController = nullptr;
 
     // The companion chain: the plugin's information, then the daily gate.
     void startLoading();
     void loadPortalList(bool showIndicator, bool resyncPush, const QString &siteKey);
     void handlePortalListResults(const Common::ResolvedPairs &results, const QString &siteKey, bool resyncPush);
-    void finishPortalListLoad(bool showIndicator);
-    void retryPortalList(bool retry);
-    // How many list loads have been started, and the one whose answer is shown.
-    int loadGeneration() const { return loadGeneration_; }
-    int shownGeneration() const { return shownGeneration_; }
-    void pulledRefreshControl();
+    void pulledRefreshControl() override;
     // Every page of the site's service desks, as one answer {"values": [...], "isLastPage": b}:
     // "isLastPage" false when a later page failed and only the pages before it are in.
     RestPromise getServiceDesks();
@@ -111,15 +76,13 @@ public:
     void applyHelpCenterBranding(const platform::Json &models, bool themed);
     void readAnnouncements(const platform::Json &source, bool themed);
     void openSinglePortal();
-    void setUpSearch();
+    void setUpSearch() override;
     void setUpDescriptionLabel();
     void showAnnouncementButton();
-    void showAnnouncements();
     // The request types a layout module sends the customer to, opened over the tab.
     void openLayoutRequestTypes(const QString &serviceDeskId);
     // The help-centre description as set, before it is cut to the label's lines.
     QString helpCenterDescription() const { return helpCenterDescription_; }
-    platform::ViewController *requestTypesController(int row);
     void presentRequestTypes(platform::ViewController *controller);
 
     void scheduleCompatibilityCheck(const platform::Json &info, const std::optional<HttpErrorHandler> &failure);
@@ -132,19 +95,7 @@ public:
     void openScannedRequest(const QString &code, platform::QrScannerScreen *scanner);
     platform::QrScannerScreen *qrScannerScreen() const { return scanner_; }
 
-    void openRow(int row);
-    void openRowOnPhone(int row);
-    void clearRowHighlight(int row);
     platform::ViewController *openWebItem(const QString &urlString);
-
-    // The portal and request type of a create link ".../portal/<id>/create/<type>".
-    static QPair<QString, QString> createLinkIds(const QString &link);
-
-    // Table.
-    int numberOfRows(platform::TableView *table, int section) override;
-    QWidget *cellForRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
-    void didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
-    void didDeselectRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
 
     // The description label.
     void willExpandLabel(ExpandableLabel *label) override;
@@ -154,8 +105,6 @@ public:
     void didSelectCellAtIndexPath(ExpandableLabel *label) override;
 
 signals:
-    // The end of each list load, once its table has been reloaded.
-    void listLoadFinished();
     // A load answered after a newer one was shown; nothing of it was used.
     void staleLoadDropped();
 
@@ -166,25 +115,25 @@ protected:
     void viewWillDisappear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    void reload() override;
+    void staleLoadAnswered(bool showIndicator) override;
+    void loadEnded() override;
+    platform::ViewController *webItemFor(const PortalDataHolder &row, bool onPhone) override;
+
 private:
-    QWidget *configuredCell(const platform::IndexPath &indexPath);
     void endLoad(const platform::Json &roles, bool resyncPush);
     void updateHeader();
     void setHelpCenterDescription(const QString &text);
     void relayoutHeader();
-    QString siteAddress() const;
     void presentCompatibilityAlert(platform::AlertController *alert);
     void runAppUpdateCheck();
     RestPromise serviceDesksFrom(int start, const platform::Json &readSoFar, int pagesRead);
 
     QWidget *header_ = nullptr;
-    QPointer<platform::TableView> table_;
     QPointer<platform::QrScannerScreen> scanner_;
     QPointer<platform::AlertController> compatibilityAlert_;
     std::unique_ptr<platform::UpdateChecker> updates_;
     bool singlePortalOpened_ = false;
     QString helpCenterDescription_;
     int descriptionWidth_ = -1;
-    int loadGeneration_ = 0;
-    int shownGeneration_ = 0;
 };

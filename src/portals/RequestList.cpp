@@ -1,8 +1,5 @@
 #include "portals/RequestList.h"
 
-#include "portals/AnnouncementViewController.h"
-
-#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -12,22 +9,17 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TableView.h"
-#include "portals/PortalSearchController.h"
 #include "portals/PortalsLog.h"
 #include "portals/RequestListCell.h"
-#include "session/CommonErrors.h"
 #include "site/Bundle.h"
 #include "site/GlobalVariables.h"
-#include "ui/CustomImageView.h"
 #include "ui/ReadMoreTextView.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 using platform::Json;
@@ -41,36 +33,11 @@ std::optional<QString> strictText(const Json &value) { return value.isString() ?
 // An object with members or an array with elements; anything else has none.
 bool hasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
 
-// The toggles stand apart from the text they follow: the cut word ends in an ellipsis.
-platform::AttributedString toggle(const char *key, const QString &lead)
-{
-    QTextCharFormat format;
-    format.setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 14));
-    format.setForeground(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
-    return platform::AttributedString(lead + localized(key), format);
-}
-
-// A text of the site that is there and not empty, as styled text.
-std::optional<platform::AttributedString> announcementText(const Json &value)
-{
-    const std::optional<QString> text = strictText(value);
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    return GlobalVariables::htmlToAttributedString(*text);
-}
-
 } // namespace
 
-RequestList::RequestList(QObject *parent) : platform::ViewController(parent)
-{
-    errorsInCommon = new CommonErrors(this);
-}
+RequestList::RequestList(QObject *parent) : PortalListScreen(parent) {}
 
-RequestList::~RequestList()
-{
-    // The table goes first, while this screen can still answer it.
-    delete table_.data();
-}
+RequestList::~RequestList() = default;
 
 Json RequestList::modelsBody(const QString &portalId)
 {
@@ -91,21 +58,9 @@ Json RequestList::modelsBody(const QString &portalId)
 
 QWidget *RequestList::loadView()
 {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("requestList"));
-    view->setAttribute(Qt::WA_StyledBackground, true);
-    view->setStyleSheet(QStringLiteral("#requestList { background: white; }"));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-
-    tableView = new platform::TableView(view);
-    table_ = tableView;
-    tableView->setObjectName(QStringLiteral("tableView"));
+    QWidget *view = listPage(QStringLiteral("requestList"), tableView, QStringLiteral("tableView"));
     tableView->setAccessibleName(localized("requestType"));
-    tableView->setFrameShape(QFrame::NoFrame);
-    tableView->setEstimatedRowHeight(72);
     tableView->setSeparatorInset(64);
-    column->addWidget(tableView);
 
     descriptionHeader_ = new QWidget;
     descriptionHeader_->setObjectName(QStringLiteral("requestDescriptionHeader"));
@@ -118,10 +73,6 @@ QWidget *RequestList::loadView()
     around->addWidget(requestDescription);
     tableView->setTableHeaderView(descriptionHeader_);
     descriptionHeader_->hide();
-
-    activityIndicatorView = new platform::ActivityIndicator(view);
-    activityIndicatorView->setObjectName(QStringLiteral("activityIndicatorView"));
-    activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
     return view;
 }
 
@@ -132,23 +83,12 @@ void RequestList::viewDidLoad()
     tableView->setDataSource(this);
     tableView->setDelegate(this);
 
-    announcementItem = new platform::BarButtonItem(platform::Images::icon(QStringLiteral("announcement")),
-                                                   [this] { showAnnouncements(); }, this);
-    announcementItem->setAccessibleName(localized("announcement"));
-
-    refreshController = new platform::RefreshControl(tableView);
-    connect(refreshController, &platform::RefreshControl::valueChanged, this, &RequestList::pulledRefreshControl);
-    // A pull while the spinner shows the screen's load would only ask the same again.
-    refreshController->ignorePullsWhile([this] { return activityIndicatorView->isAnimating(); });
+    setUpAnnouncementItem();
+    setUpRefresh();
     setUpSearch();
 
     if (!portalId.isEmpty())
         loadRequestTypes(true);
-}
-
-void RequestList::setUpSearch()
-{
-    searchController = new PortalSearchController(this, qobject_cast<QBoxLayout *>(view()->layout()), tableView);
 }
 
 void RequestList::setUpBackButton()
@@ -174,21 +114,7 @@ void RequestList::setUpDescription()
         if (self)
             self->updateDescriptionHeader();
     });
-    configureDescription(requestDescription, requestDescription->originalAttributedText(), true);
-}
-
-void RequestList::configureDescription(ReadMoreTextView *view, const std::optional<platform::AttributedString> &text,
-                                       bool trimmed)
-{
-    view->setTextContainerInset(QMarginsF());
-    view->setLineFragmentPadding(0);
-    view->setMaximumNumberOfLines(3);
-    view->setAttributedReadMoreText(toggle("readMore", QStringLiteral("… ")));
-    view->setAttributedReadLessText(toggle("readLess", QStringLiteral(" ")));
-    view->setAttributedText(text.value_or(platform::AttributedString()));
-    view->setShouldTrim(trimmed);
-    view->setNeedsUpdateTrim();
-    view->layoutIfNeeded();
+    RequestListCell::configureDescription(requestDescription, requestDescription->originalAttributedText(), true);
 }
 
 void RequestList::updateDescriptionHeader()
@@ -204,40 +130,16 @@ void RequestList::updateDescriptionHeader()
 
 void RequestList::loadRequestTypes(bool showIndicator)
 {
-    if (showIndicator)
-        activityIndicatorView->startAnimating();
-    const int generation = ++loadGeneration_;
-    qCInfo(lcPortals) << "request types of portal" << portalId << "load" << generation;
     const RestPromise models =
         modelApiFunc.postModels(this, std::nullopt, QStringLiteral("requestList"), modelsBody(portalId));
     const RestPromise theme = refinedThemeRestApiClass.getCategoryOrItem(this, portalId, QStringLiteral("JSD"));
-    RestPromise::allSettled({models, theme})
-        .done(this,
-              [this, generation, showIndicator](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
-                  // An answer older than the one on screen would put back what the user has
-                  // already seen replaced.
-                  if (generation > shownGeneration_) {
-                      shownGeneration_ = generation;
-                      Common::splitResolvedResults(
-                          all, [&](const Common::ResolvedPairs &pairs) { handleRequestTypesResults(pairs); });
-                  } else {
-                      qCInfo(lcPortals) << "request types load" << generation << "answered after a newer one; not shown";
-                  }
-                  finishLoading(showIndicator);
-              })
-        .catchError(this, [this, showIndicator](const HttpErrorHandler &failure) {
-            handleLoadFailure(failure);
-            finishLoading(showIndicator);
-        });
+    startLoad(showIndicator, QStringLiteral("request types of portal ") + portalId, {models, theme},
+              [this](const Common::ResolvedPairs &pairs) { handleRequestTypesResults(pairs); });
 }
 
 void RequestList::pulledRefreshControl() { loadRequestTypes(false); }
 
-void RequestList::retry(bool again)
-{
-    if (again)
-        loadRequestTypes(true);
-}
+void RequestList::reload() { loadRequestTypes(true); }
 
 void RequestList::handleRequestTypesResults(const Common::ResolvedPairs &results)
 {
@@ -248,10 +150,9 @@ void RequestList::handleRequestTypesResults(const Common::ResolvedPairs &results
 
     if (!hasElements(models)) {
         if (results[0].error)
-            handleLoadFailure(results[0].error);
+            showLoadFailure(results[0].error);
         else
-            errorsInCommon->installPage(EmptyStateApp::noRequests, QStringLiteral("noRequests"), this, tableView,
-                                        [this](bool again) { retry(again); });
+            showEmptyPage(EmptyStateApp::noRequests, QStringLiteral("noRequests"));
         return;
     }
 
@@ -264,19 +165,18 @@ void RequestList::handleRequestTypesResults(const Common::ResolvedPairs &results
     if (hasElements(groups)) {
         if (portal.isObject()) {
             const std::optional<QString> description = strictText(portal["description"]);
-            configureDescription(requestDescription,
+            RequestListCell::configureDescription(requestDescription,
                                  description ? std::optional(GlobalVariables::htmlToAttributedString(*description))
                                              : std::nullopt,
                                  true);
             updateDescriptionHeader();
         }
-        applySections(buildSections(portal, groups, portal["reqTypes"]), shownGeneration_);
+        applySections(buildSections(portal, groups, portal["reqTypes"]), shownGeneration());
     } else {
         // A portal that has no groups now has no request types to offer: what an earlier load
         // listed is gone, and the page says so.
-        applySections(Sections{}, shownGeneration_);
-        errorsInCommon->installPage(EmptyStateApp::noRequestType, QStringLiteral("noRequests"), this, tableView,
-                                    [this](bool again) { retry(again); });
+        applySections(Sections{}, shownGeneration());
+        showEmptyPage(EmptyStateApp::noRequestType, QStringLiteral("noRequests"));
     }
 
     if (theme["announcementBanners"].isArray())
@@ -285,27 +185,11 @@ void RequestList::handleRequestTypesResults(const Common::ResolvedPairs &results
         readAnnouncements(portal["announcement"], portal["portalAnnouncement"], false);
 }
 
-void RequestList::handleLoadFailure(const std::optional<HttpErrorHandler> &failure)
-{
-    errorsInCommon->handleError(this, !requestListArrayDataHolder.isEmpty(), tableView, failure, activityIndicatorView,
-                                [this](bool again) { retry(again); });
-}
-
-void RequestList::finishLoading(bool showIndicator)
-{
-    if (showIndicator)
-        activityIndicatorView->stopAnimating();
-    else
-        refreshController->endRefreshing();
-    tableView->reloadData();
-    emit loadFinished();
-}
-
 void RequestList::applySections(const Sections &sections, int generation)
 {
     // The grouping of an older load never replaces the lists of a newer one; the table is
     // reloaded once the load ends.
-    if (generation < shownGeneration_)
+    if (generation < shownGeneration())
         return;
     requestListArrayDataHolder = sections.rows;
     sectionGroupName = sections.names;
@@ -377,20 +261,7 @@ RequestList::Sections RequestList::buildSections(const Json &portal, const Json 
 void RequestList::readAnnouncements(const Json &first, const Json &portalAnnouncement, bool themed)
 {
     if (themed) {
-        const QList<Json> banners = first.isArray() ? first.elements() : QList<Json>();
-        for (const Json &banner : banners) {
-            if (!banner["published"].isBool() || !banner["published"].boolValue())
-                continue;
-            AnnouncementObject record;
-            if (banner["id"].isNumber())
-                record.id = banner["id"].integer();
-            record.type = strictText(banner["type"]);
-            if (const std::optional<QString> content = strictText(banner["content"]))
-                record.description = GlobalVariables::htmlToAttributedString(*content);
-            if (banner["closeable"].isBool())
-                record.closeable = banner["closeable"].boolValue();
-            announcementArray.append(record);
-        }
+        readThemeBanners(first);
         if (!announcementArray.isEmpty())
             navigationItem()->setRightBarButtonItem(announcementItem);
         return;
@@ -407,28 +278,12 @@ void RequestList::readAnnouncements(const Json &first, const Json &portalAnnounc
         return;
     }
     AnnouncementObject record;
-    record.title = announcementText(header);
-    record.description = announcementText(message);
+    record.title = siteHtml(header);
+    record.description = siteHtml(message);
     record.closeable = false;
     announcementArray.append(record);
     if (record.title || record.description)
         navigationItem()->setRightBarButtonItem(announcementItem);
-}
-
-void RequestList::showAnnouncements()
-{
-    platform::NavigationController *navigation = navigationController();
-    if (!navigation)
-        return;
-    AnnouncementViewController *list = nullptr;
-    if (platform::Application *app = platform::Application::instance())
-        if (app->screens().containsScreen(QStringLiteral("announcementViewController")))
-            list = app->screens().instantiateAs<AnnouncementViewController>(QStringLiteral("announcementViewController"));
-    if (!list)
-        list = new AnnouncementViewController;
-    list->announcementArray = announcementArray;
-    list->setTitle(localized("announcement"));
-    navigation->pushViewController(list, true);
 }
 
 // ---- Table -----------------------------------------------------------------------------
@@ -493,49 +348,29 @@ QWidget *RequestList::cellForRow(platform::TableView *table, const platform::Ind
     auto *cell = qobject_cast<RequestListCell *>(table->dequeueReusableCell(RequestListCell::identifier()));
     if (!cell)
         cell = new RequestListCell;
-    const RequestListDataHolder &row = requestListArrayDataHolder.at(indexPath.section).at(indexPath.row);
-    if (row.url)
-        cell->imageViewRequestList->loadImage(*row.url);
-    else if (row.icon)
-        cell->imageViewRequestList->loadRequestTypeIcon(*row.icon);
-    else
-        cell->imageViewRequestList->loadImage(QString(), QStringLiteral("defaultProject"));
-    cell->labelTitleRequestList->setText(row.name.value_or(QString()));
-    // A description the user opened stays open when its row comes back into view.
-    configureDescription(cell->textViewDescriptionRequestList, row.introHtml, row.collapsed != false);
-    const bool described = row.introHtml && !row.introHtml->string().trimmed().isEmpty();
-    cell->textViewContainer->setVisible(described);
+    cell->showRequestType(requestListArrayDataHolder.at(indexPath.section).at(indexPath.row));
     auto *arrow = new QLabel;
     arrow->setFixedSize(16, 16);
     arrow->setPixmap(platform::Images::pixmap(QStringLiteral("rightArrow"), QSize(16, 16)));
     cell->setAccessoryView(arrow);
-    cell->setAccessibleName(row.name.value_or(QString()));
     return cell;
 }
 
 void RequestList::willDisplayCell(platform::TableView *table, QWidget *cell, const platform::IndexPath &indexPath)
 {
     Q_UNUSED(table)
-    auto *row = qobject_cast<RequestListCell *>(cell);
-    if (!row)
-        return;
-    QPointer<RequestList> self(this);
-    row->textViewDescriptionRequestList->setOnSizeChange([self, indexPath](ReadMoreTextView *view) {
-        if (self)
-            self->descriptionSizeChanged(view, indexPath);
-    });
+    if (auto *row = qobject_cast<RequestListCell *>(cell))
+        row->followDescription(this, [this, indexPath](bool opened) { descriptionSizeChanged(opened, indexPath); });
 }
 
-void RequestList::descriptionSizeChanged(ReadMoreTextView *view, const platform::IndexPath &indexPath)
+void RequestList::descriptionSizeChanged(bool opened, const platform::IndexPath &indexPath)
 {
     if (indexPath.section < 0 || indexPath.section >= requestListArrayDataHolder.size()
         || indexPath.row < 0 || indexPath.row >= requestListArrayDataHolder[indexPath.section].size())
         return;
-    RequestListDataHolder &row = requestListArrayDataHolder[indexPath.section][indexPath.row];
-    // The state is the user's once they have toggled it; the first cut of a fresh row is
-    // no toggle, but its height still changed (the cut is made at the row's final width).
-    if (!view->shouldTrim())
-        row.collapsed = false;
+    // The state is the user's once they have toggled it.
+    if (opened)
+        requestListArrayDataHolder[indexPath.section][indexPath.row].collapsed = false;
     tableView->updateRowHeights();
 }
 

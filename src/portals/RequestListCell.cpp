@@ -2,11 +2,15 @@
 
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NamedColors.h"
+#include "site/Bundle.h"
+#include "site/RequestListDataHolder.h"
 #include "ui/CustomImageView.h"
 #include "ui/ReadMoreTextView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,6 +20,15 @@ QString colorSheet(const char *name)
 {
     return QStringLiteral("color: %1; background: transparent;")
         .arg(platform::NamedColors::color(QString::fromLatin1(name)).name());
+}
+
+// The toggles stand apart from the text they follow: the cut word ends in an ellipsis.
+platform::AttributedString toggle(const char *key, const QString &lead)
+{
+    QTextCharFormat format;
+    format.setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 14));
+    format.setForeground(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
+    return platform::AttributedString(lead + Bundle::localizedString(QString::fromUtf8(key)), format);
 }
 } // namespace
 
@@ -70,4 +83,44 @@ void RequestListCell::prepareForReuse()
     // A reused row must not speak to the row it showed before.
     textViewDescriptionRequestList->setOnSizeChange({});
     labelTitleRequestList->clear();
+}
+
+void RequestListCell::showRequestType(const RequestListDataHolder &row)
+{
+    if (row.url)
+        imageViewRequestList->loadImage(*row.url);
+    else if (row.icon)
+        imageViewRequestList->loadRequestTypeIcon(*row.icon);
+    else
+        imageViewRequestList->loadImage(QString(), QStringLiteral("defaultProject"));
+    portalName->setText(row.portalName.value_or(QString()));
+    portalName->setVisible(row.portalName && !row.portalName->isEmpty());
+    labelTitleRequestList->setText(row.name.value_or(QString()));
+    // A description the user opened stays open when its row comes back into view.
+    configureDescription(textViewDescriptionRequestList, row.introHtml, row.collapsed != false);
+    textViewContainer->setVisible(row.introHtml && !row.introHtml->string().trimmed().isEmpty());
+    setAccessibleName(row.name.value_or(QString()));
+}
+
+void RequestListCell::configureDescription(ReadMoreTextView *view, const std::optional<platform::AttributedString> &text,
+                                           bool trimmed)
+{
+    view->setTextContainerInset(QMarginsF());
+    view->setLineFragmentPadding(0);
+    view->setMaximumNumberOfLines(3);
+    view->setAttributedReadMoreText(toggle("readMore", QStringLiteral("… ")));
+    view->setAttributedReadLessText(toggle("readLess", QStringLiteral(" ")));
+    view->setAttributedText(text.value_or(platform::AttributedString()));
+    view->setShouldTrim(trimmed);
+    view->setNeedsUpdateTrim();
+    view->layoutIfNeeded();
+}
+
+void RequestListCell::followDescription(QObject *context, std::function<void(bool opened)> changed)
+{
+    QPointer<QObject> alive(context);
+    textViewDescriptionRequestList->setOnSizeChange([alive, changed = std::move(changed)](ReadMoreTextView *view) {
+        if (alive)
+            changed(!view->shouldTrim());
+    });
 }

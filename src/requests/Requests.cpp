@@ -17,6 +17,7 @@
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TopLayerPresenter.h"
 #include "requests/RequestFilterMenus.h"
 #include "requests/RequestRecords.h"
 #include "requests/RequestsCells.h"
@@ -586,14 +587,7 @@ platform::AlertController *Requests::menuFrame(const QString &message)
 
 void Requests::showMenu(platform::AlertController *menu)
 {
-    QPointer<platform::AlertController> held(menu);
-    QMetaObject::invokeMethod(
-        this,
-        [held] {
-            if (held)
-                platform::ViewController::presentOnRootViewController(held, true, {}, false);
-        },
-        Qt::QueuedConnection);
+    platform::TopLayerPresenter::presentFromRootAfterTap(this, menu);
 }
 
 void Requests::dropUnshownListTypeMenu()

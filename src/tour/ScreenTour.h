@@ -11,6 +11,8 @@
 
 class AppDelegate;
 class Details;
+class LoginViewController;
+class SignUpLoginView;
 class FLApplication;
 class QWidget;
 
@@ -69,6 +71,11 @@ private:
     void siteScreen();
     void serverSignIn();
     void cloudSignIn();
+    // The site screen given siteUrl and asked for the sign-in; none when it does not open.
+    SignUpLoginView *openSignIn(const QString &siteUrl);
+    // The sign-up form and the password reset reached from a sign-in screen, then back to
+    // the site screen.
+    void signUpAndPasswordReset(SignUpLoginView *container, LoginViewController *signIn, const QString &site);
     void singleSignOn();
     void signedIn();
     void notificationsTab(platform::TabBarController *tabs);

@@ -78,9 +78,7 @@ void ScreenTour::cloudAddonForm(platform::ViewController *presenter)
 {
     // The cloud site's create page of portal 3 carries both add-ons' panels; their services
     // are the cloud site's own.
-    Common common;
-    const std::optional<QString> signedInSite = common.entityInfo->url;
-    common.entityInfo->url = cloudUrl_;
+    const AsCloudSite cloud(cloudUrl_);
     const QString dataFeed = session_->settings.value(QStringLiteral("nFeedCloudServiceURL"));
     const QString forms = session_->settings.value(QStringLiteral("formsCloudServiceURL"));
     session_->settings.set(QStringLiteral("nFeedCloudServiceURL"),
@@ -103,21 +101,17 @@ void ScreenTour::cloudAddonForm(platform::ViewController *presenter)
             bar->setValue(bar->maximum());
         settle(300);
         shoot(QStringLiteral("Create form"), QStringLiteral("cloud form: extender field and bundle row"));
-        navigation->dismiss(false);
+        screen->navigationController()->dismiss(false);
         settle();
     }
     session_->settings.set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);
     session_->settings.set(QStringLiteral("formsCloudServiceURL"), forms);
-    common.entityInfo->url = signedInSite;
 }
 
 void ScreenTour::formFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    // The add-on rules run on cloud sites only: the rows are shown as on a cloud site.
-    Common common;
-    const std::optional<QString> signedInSite = common.entityInfo->url;
-    common.entityInfo->url = cloudUrl_;
+    const AsCloudSite cloud(cloudUrl_);
     DatePicker::setDeviceCalendar(std::nullopt, QTimeZone::utc());
 
     auto rule = [](const char *name, const Json &details = Json()) {
@@ -126,10 +120,7 @@ void ScreenTour::formFields(platform::ViewController *presenter)
             r.set("details", details);
         return r;
     };
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     FieldRecordList &rows = screen->records();
     auto summary = std::make_shared<TextFieldView>(
         QStringLiteral("summary"), QStringLiteral("A <b>short</b> line that names the problem."), true, true,
@@ -186,19 +177,15 @@ void ScreenTour::formFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("date and time chooser"));
     answerTopAlert();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
     DatePicker::setDeviceCalendar(std::nullopt, std::nullopt);
-    common.entityInfo->url = signedInSite;
 }
 
 void ScreenTour::bundleRows(platform::ViewController *presenter)
 {
     using platform::Json;
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     FieldViewMakers makers;
     TextFieldMakers::install(makers);
     CreateFunc engine;
@@ -233,24 +220,18 @@ void ScreenTour::bundleRows(platform::ViewController *presenter)
     answerTopAlert();
 
     engine.stackView->setTableView(nullptr);
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }
 
 void ScreenTour::choiceFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    // The add-on rules run on cloud sites only: the rows are shown as on a cloud site.
-    Common common;
-    const std::optional<QString> signedInSite = common.entityInfo->url;
-    common.entityInfo->url = cloudUrl_;
+    const AsCloudSite cloud(cloudUrl_);
 
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     FieldRecordList &rows = screen->records();
-    auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
+    const auto field = &TourFieldsScreen::field;
     auto priority = std::make_shared<SingleSelect>(
         field(R"({"fieldId":"priority","name":"Priority","values":[{"id":"1","value":"Highest"},
             {"id":"2","value":"High"},{"id":"3","value":"Medium"},{"id":"4","value":"Low"},{"id":"5","value":"Lowest"}]})"),
@@ -308,25 +289,18 @@ void ScreenTour::choiceFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("organisation list"));
     answerTopAlert();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
-    common.entityInfo->url = signedInSite;
 }
 
 void ScreenTour::multiSelectFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    // The add-on rules run on cloud sites only: the rows are shown as on a cloud site.
-    Common common;
-    const std::optional<QString> signedInSite = common.entityInfo->url;
-    common.entityInfo->url = cloudUrl_;
+    const AsCloudSite cloud(cloudUrl_);
 
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     FieldRecordList &rows = screen->records();
-    auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
+    const auto field = &TourFieldsScreen::field;
     auto components = std::make_shared<MultiSelect>(
         field(R"({"fieldId":"components","label":"Components","allowedValues":[{"id":"10001","name":"Backend"},
             {"id":"10002","name":"Billing"},{"id":"10003","name":"Mobile app"},{"id":"10004","name":"Website"},
@@ -371,25 +345,18 @@ void ScreenTour::multiSelectFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("multi-select list searched"));
     answerTopAlert();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
-    common.entityInfo->url = signedInSite;
 }
 
 void ScreenTour::inlineChoiceFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    // The add-on rules run on cloud sites only: the rows are shown as on a cloud site.
-    Common common;
-    const std::optional<QString> signedInSite = common.entityInfo->url;
-    common.entityInfo->url = cloudUrl_;
+    const AsCloudSite cloud(cloudUrl_);
 
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     FieldRecordList &rows = screen->records();
-    auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
+    const auto field = &TourFieldsScreen::field;
     auto urgency = std::make_shared<RadioBox>(
         field(R"({"fieldId":"customfield_10060","label":"Urgency","descriptionHtml":"How soon the team must act.",
             "values":[{"id":"1","value":"Today"},{"id":"2","value":"This week","selected":true},
@@ -434,7 +401,6 @@ void ScreenTour::inlineChoiceFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("cascading list"));
     answerTopAlert();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
-    common.entityInfo->url = signedInSite;
 }

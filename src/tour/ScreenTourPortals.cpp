@@ -40,7 +40,7 @@ void ScreenTour::homeTab(platform::TabBarController *tabs)
     auto reload = [this, home] {
         bool done = false;
         QObject guard;
-        QObject::connect(home, &Portals::listLoadFinished, &guard, [&done] { done = true; });
+        QObject::connect(home, &Portals::loadFinished, &guard, [&done] { done = true; });
         home->refreshController->pull();
         waitFor([&done] { return done; });
         settle(300);

@@ -57,16 +57,23 @@ void ScreenTour::siteScreen()
     answerTopAlert();
 }
 
-void ScreenTour::serverSignIn()
+SignUpLoginView *ScreenTour::openSignIn(const QString &siteUrl)
 {
     auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
     if (!site)
-        return;
-    typeInto(site->urlTextField, serverUrl_);
+        return nullptr;
+    typeInto(site->urlTextField, siteUrl);
     site->basicLogin();
     if (!waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }))
+        return nullptr;
+    return qobject_cast<SignUpLoginView *>(top());
+}
+
+void ScreenTour::serverSignIn()
+{
+    SignUpLoginView *container = openSignIn(serverUrl_);
+    if (!container)
         return;
-    auto *container = qobject_cast<SignUpLoginView *>(top());
     LoginViewController *signIn = container->loginView();
     settle(200);
     shoot(QStringLiteral("Sign-in, server"), QStringLiteral("empty"));
@@ -85,17 +92,22 @@ void ScreenTour::serverSignIn()
     shoot(QStringLiteral("Sign-in, server"), QStringLiteral("loading"));
     signIn->activityIndicatorView->stopAnimating();
 
+    signUpAndPasswordReset(container, signIn, QStringLiteral("server"));
+}
+
+void ScreenTour::signUpAndPasswordReset(SignUpLoginView *container, LoginViewController *signIn, const QString &site)
+{
     if (container->optionTarget()) {
         platform::Accessibility::press(container->loginSignupOption);
         settle(200);
-        shoot(QStringLiteral("Sign-up, server"), QStringLiteral("empty"));
+        shoot(QStringLiteral("Sign-up, ") + site, QStringLiteral("empty"));
         platform::Accessibility::press(container->loginSignupOption);
         settle();
     }
 
     platform::Accessibility::press(signIn->forgetPasswordField);
     if (waitFor([this] { return qobject_cast<ResetPassword *>(top()) != nullptr; }, 3000)) {
-        shoot(QStringLiteral("Password reset, server"), QStringLiteral("empty"));
+        shoot(QStringLiteral("Password reset, ") + site, QStringLiteral("empty"));
         top()->dismiss(false);
         waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }, 3000);
     }
@@ -105,14 +117,9 @@ void ScreenTour::serverSignIn()
 
 void ScreenTour::cloudSignIn()
 {
-    auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
-    if (!site)
+    SignUpLoginView *container = openSignIn(cloudUrl_);
+    if (!container)
         return;
-    typeInto(site->urlTextField, cloudUrl_);
-    site->basicLogin();
-    if (!waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }))
-        return;
-    auto *container = qobject_cast<SignUpLoginView *>(top());
     LoginViewController *signIn = container->loginView();
     settle(200);
     shoot(QStringLiteral("Sign-in, cloud"), QStringLiteral("e-mail step"));
@@ -122,21 +129,7 @@ void ScreenTour::cloudSignIn()
     if (waitFor([signIn] { return signIn->passwordTextField != nullptr; }))
         shoot(QStringLiteral("Sign-in, cloud"), QStringLiteral("password step"));
 
-    if (container->optionTarget()) {
-        platform::Accessibility::press(container->loginSignupOption);
-        settle(200);
-        shoot(QStringLiteral("Sign-up, cloud"), QStringLiteral("empty"));
-        platform::Accessibility::press(container->loginSignupOption);
-        settle();
-    }
-    platform::Accessibility::press(signIn->forgetPasswordField);
-    if (waitFor([this] { return qobject_cast<ResetPassword *>(top()) != nullptr; }, 3000)) {
-        shoot(QStringLiteral("Password reset, cloud"), QStringLiteral("empty"));
-        top()->dismiss(false);
-        waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }, 3000);
-    }
-    container->backButtonPressed();
-    waitFor([this] { return qobject_cast<UrlValidationScreen *>(top()) != nullptr; }, 3000);
+    signUpAndPasswordReset(container, signIn, QStringLiteral("cloud"));
 }
 
 void ScreenTour::singleSignOn()

@@ -15,6 +15,7 @@
 #include "platform/core/UserDefaults.h"
 #include "session/TextFieldsDesign.h"
 #include "site/Bundle.h"
+#include "site/Common.h"
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -44,6 +45,23 @@ inline void typeInto(TextFieldsDesign *field, const QString &value)
         QTest::keyClicks(field->textField, value);
     field->textViewDidEndEditing();
 }
+
+// The signed-in site taken for a cloud site while it lives: the add-on rules of form fields
+// run on cloud sites only.
+class AsCloudSite {
+public:
+    explicit AsCloudSite(const QString &cloudUrl) : signedInSite_(common_.entityInfo->url)
+    {
+        common_.entityInfo->url = cloudUrl;
+    }
+    ~AsCloudSite() { common_.entityInfo->url = signedInSite_; }
+    AsCloudSite(const AsCloudSite &) = delete;
+    AsCloudSite &operator=(const AsCloudSite &) = delete;
+
+private:
+    Common common_;
+    std::optional<QString> signedInSite_;
+};
 } // namespace tour
 
 struct ScreenTour::Session {

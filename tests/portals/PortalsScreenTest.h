@@ -85,7 +85,7 @@ protected:
         window->makeKeyAndVisible();
         portals = qobject_cast<Portals *>(navigation()->viewControllers().value(0));
         ASSERT_NE(portals, nullptr);
-        QObject::connect(portals, &Portals::listLoadFinished, &context, [this] { ++loads; });
+        QObject::connect(portals, &Portals::loadFinished, &context, [this] { ++loads; });
         if (!waitForLoad)
             return;
         services->clock().advance(Portals::firstLoadDelayMs);

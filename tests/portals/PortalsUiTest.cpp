@@ -115,7 +115,7 @@ TEST_F(PortalsUiTest, ACloudSiteAsksForItsFeaturedPortalsAndHasNoCompanionPlugin
     window->makeKeyAndVisible();
     portals = qobject_cast<Portals *>(navigation()->viewControllers().value(0));
     ASSERT_NE(portals, nullptr);
-    QObject::connect(portals, &Portals::listLoadFinished, &context, [this] { ++loads; });
+    QObject::connect(portals, &Portals::loadFinished, &context, [this] { ++loads; });
     services->clock().advance(Portals::firstLoadDelayMs);
     ASSERT_TRUE(waitForLoads(1));
     const auto models = cloud.requestsTo(kModelsPath);

@@ -7,11 +7,10 @@
 #include "form/engine/ExtenderConditions.h"
 #include "form/engine/FormEngineLog.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/TopLayerPresenter.h"
 #include "site/Bundle.h"
 #include "site/RestPromise.h"
 
-#include <QMetaObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -506,21 +505,7 @@ void CreateFunc::confirmBundleRowDeletion(BundleFieldView *row)
                          if (engine && pressed)
                              engine->deleteBundleRow(pressed);
                      });
-    // From whatever is on top (the form may itself be presented), once the tap has finished.
-    platform::Window *window = platform::Window::keyWindow();
-    platform::ViewController *top = window ? window->topLayer() : nullptr;
-    if (!top) {
-        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
-        return;
-    }
-    QPointer<platform::AlertController> pending(alert);
-    QMetaObject::invokeMethod(
-        top,
-        [top, pending] {
-            if (pending)
-                top->present(pending, true);
-        },
-        Qt::QueuedConnection);
+    platform::TopLayerPresenter::presentAfterTap(alert);
 }
 
 void CreateFunc::deleteBundleRow(BundleFieldView *row)

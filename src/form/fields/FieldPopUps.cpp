@@ -3,13 +3,11 @@
 #include "form/fields/DescriptionCreateViewsPopUp.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/TopLayerPresenter.h"
 #include "site/Bundle.h"
 #include "site/DefaultDataHolder.h"
 #include "site/GlobalVariables.h"
 #include "ui/DefaultPopUp.h"
-
-#include <QPointer>
 
 platform::AlertController *FieldPopUps::descriptionAlert(const std::optional<QString> &descriptionHtml)
 {
@@ -50,20 +48,5 @@ void FieldPopUps::present(platform::AlertController *alert, platform::ViewContro
         presenter->present(alert, true);
         return;
     }
-    // From whatever is on top (the form may itself be presented), on the next turn of the
-    // event loop so the tap that asked for it has finished.
-    platform::Window *window = platform::Window::keyWindow();
-    platform::ViewController *top = window ? window->topLayer() : nullptr;
-    if (!top) {
-        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
-        return;
-    }
-    QPointer<platform::AlertController> pending(alert);
-    QMetaObject::invokeMethod(
-        top,
-        [top, pending] {
-            if (pending)
-                top->present(pending, true);
-        },
-        Qt::QueuedConnection);
+    platform::TopLayerPresenter::presentAfterTap(alert);
 }
