@@ -113,8 +113,8 @@ void PortalTableCell::showRow(const PortalDataHolder &row)
         accessoryImage->setPixmap(rowImage(QStringLiteral("rightArrow"), accessorySize));
         break;
     }
-    // The picture above stays until the logo arrives; a logo that cannot be had shows the
-    // view's own placeholder.
+    // The picture above (none for a portal) stays until the logo arrives; a logo that cannot
+    // be had shows the view's own placeholder.
     if (row.logoUrl)
         portalImage->loadImage(*row.logoUrl);
 }
@@ -140,6 +140,8 @@ void PortalTableCell::setTopLayerColor(const QColor &color)
 void PortalTableCell::prepareForReuse()
 {
     platform::TableViewCell::prepareForReuse();
-    // The picture stays: a portal row without a logo keeps what the cell showed before.
     portalName->clear();
+    // Back to a fresh cell's empty picture, so a portal without a logo neither keeps the logo
+    // of the row shown before nor takes that logo when its answer comes late.
+    portalImage->setImage(QImage());
 }

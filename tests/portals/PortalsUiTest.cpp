@@ -1,10 +1,14 @@
 #include "PortalsScreenTest.h"
 
+#include "AvatarRoutes.h"
+
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/RefreshControl.h"
 #include "portals/RequestList.h"
 #include "site/UserDetails.h"
+#include "ui/CustomImageView.h"
+#include "ui/ImageCache.h"
 
 #include <QPushButton>
 
@@ -157,6 +161,81 @@ TEST_F(PortalsUiTest, ServiceDeskAnswersThatGiveNoOrderNeverLeaveTheTabBlankOrMu
             portals->refreshController->pull();
         ASSERT_TRUE(waitForLoads(int(i) + 1));
         EXPECT_EQ(rowNames(), cases[i].rows);
+    }
+}
+
+// A cell that showed a portal's logo and is reused for a portal without one shows what a
+// fresh row shows for it, whether the logo had arrived or was still on its way.
+TEST_F(PortalsUiTest, AReusedRowOfAPortalWithoutALogoShowsNoOtherPortalsLogo)
+{
+    signIn();
+    const std::array<std::uint8_t, 3> red{200, 30, 30};
+    struct Case {
+        const char *what;
+        const char *logoPath;
+        int logoDelayMs;
+    };
+    const std::vector<Case> cases = {
+        {"the logo had arrived", "/pictures/reuse-shown.png", 0},
+        {"the logo was on its way", "/pictures/reuse-late.png", 800},
+    };
+    for (const Case &c : cases)
+        site.route("GET", c.logoPath, [&c, red](const testsite::RecordedRequest &) {
+            testsite::Reply reply;
+            reply.contentType = "image/png";
+            reply.body = testsite::AvatarRoutes::picture(red, 36);
+            reply.delayMs = c.logoDelayMs;
+            return reply;
+        });
+    const auto firstCell = [this] {
+        portals->tableViewList->scrollToRow({0, 0}, platform::TableView::ScrollPosition::None);
+        return qobject_cast<PortalTableCell *>(portals->tableViewList->cellForRow({0, 0}));
+    };
+    const auto load = [&](const std::string &models) {
+        site.clearScripts();
+        site.script("GET", "/rest/servicedeskapi/servicedesk", Reply::json(R"({"values":[{"id":"1"}]})"));
+        site.script("POST", kModelsPath, Reply::json(models));
+        if (!portals)
+            open();
+        else {
+            const int before = loads;
+            portals->refreshController->pull();
+            ASSERT_TRUE(waitForLoads(before + 1));
+        }
+    };
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        load(R"({"portals":[{"id":"1","name":"IT","logoUrl":")" + std::string(c.logoPath) + R"("}]})");
+        if (HasFatalFailure())
+            return;
+        const QString logo = serverUrl() + QString::fromUtf8(c.logoPath);
+        PortalTableCell *cell = firstCell();
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(c.logoPath).empty(); }, 10000));
+        if (c.logoDelayMs == 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !cell->portalImage->image().isNull(); }, 10000));
+        }
+
+        load(R"({"portals":[{"id":"1","name":"HR"}]})");
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(firstCell(), cell) << "the row is to be shown by the reused cell";
+        ASSERT_EQ(cell->portalName->text(), u"HR"_s);
+        // Whatever answer was out for the logo has come by now.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sharedImageCache().object(logo).isNull(); }, 10000));
+        QCoreApplication::processEvents();
+
+        PortalTableCell fresh;
+        fresh.showRow(portals->portalArrayDataHolder.value(0));
+        EXPECT_TRUE(cell->portalImage->image() == fresh.portalImage->image()) << "another picture than a fresh row's";
+        EXPECT_EQ(cell->portalImage->placeholderImageName(), fresh.portalImage->placeholderImageName());
+        const QImage seen = cell->portalImage->grab().toImage();
+        int logoPixels = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                logoPixels += seen.pixelColor(x, y) == QColor(red[0], red[1], red[2]);
+        EXPECT_EQ(logoPixels, 0) << "the row shows the other portal's logo";
     }
 }
 
