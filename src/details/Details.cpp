@@ -1,6 +1,7 @@
 #include "details/Details.h"
 
 #include "details/CommentCreateView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -92,6 +93,9 @@ QWidget *Details::loadView()
 
     scrollView = new QScrollArea(view);
     scrollView->setObjectName(QStringLiteral("scrollView"));
+    // The page takes the focus so the keyboard scrolls what it reads; a screen reader
+    // meets it as the request's document, named by the screen.
+    platform::Accessibility::setRole(scrollView, QAccessible::Document);
     scrollView->setWidgetResizable(true);
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
