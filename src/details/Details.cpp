@@ -131,6 +131,8 @@ void Details::viewDidLoad()
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { goBack(); });
 
+    // Read by the request it shows, also while the bar has no title yet (loading, failing).
+    scrollView->setAccessibleName(issueKey.isEmpty() ? text("details") : issueKey);
     refreshController = new platform::RefreshControl(scrollView);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, [this] { loadDetails(false); });
     // While the spinner shows the screen's load the user has asked for nothing newer; a pull
