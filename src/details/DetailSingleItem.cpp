@@ -134,7 +134,7 @@ void DetailSingleItem::setTappable(bool tappable)
     // Reachable from the keyboard as well: Return or Space taps it.
     content_->setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
     // A screen reader meets it as the button it is, read by its title and value.
-    platform::Accessibility::setRole(content_, tappable ? QAccessible::Button : QAccessible::Grouping);
+    platform::Accessibility::setRole(content_, tappable ? QAccessible::Button : QAccessible::NoRole);
 }
 
 bool DetailSingleItem::eventFilter(QObject *watched, QEvent *event)

@@ -70,8 +70,8 @@ QString AccessibleControl::text(QAccessible::Text t) const
         return Accessibility::screenName(widget());
     if (auto *button = qobject_cast<const QAbstractButton *>(widget()))
         return QString(button->text()).remove(u'&');
-    // A container made a control (a tappable row of labels) is read by what it shows.
-    const QString shown = rowText(widget());
+    // A container made a button (a tappable row of labels) is read by what it shows.
+    const QString shown = role() == QAccessible::Button ? rowText(widget()) : QString();
     return shown.isEmpty() ? widget()->toolTip() : shown;
 }
 
