@@ -112,10 +112,13 @@ void CommonRequestActions::showTransitionPicker(const Json &transitions, const Q
                                                                   : AlertController::Style::Alert);
     QPointer<AlertController> shown(alert);
     QPointer<platform::ViewController> opener(presenter);
-    alert->setContentViewController(new DefaultPopUp(rows, [shown, opener, issueKey](const std::optional<DefaultDataHolder> &row) {
+    // Opened from the status row, and read by a screen reader by the same name.
+    auto *picker = new DefaultPopUp(rows, [shown, opener, issueKey](const std::optional<DefaultDataHolder> &row) {
         if (row && opener)
             openTransitionComment(*row, shown, issueKey, opener);
-    }));
+    });
+    picker->setTitle(text("status"));
+    alert->setContentViewController(picker);
     alert->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
     if (presenter)
         presenter->present(alert, true);

@@ -2,6 +2,7 @@
 
 #include "details/AttributedHtml.h"
 #include "details/DetailBlockBorder.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/SRCopyableLabel.h"
@@ -132,6 +133,8 @@ void DetailSingleItem::setTappable(bool tappable)
     content_->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     // Reachable from the keyboard as well: Return or Space taps it.
     content_->setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
+    // A screen reader meets it as the button it is, read by its title and value.
+    platform::Accessibility::setRole(content_, tappable ? QAccessible::Button : QAccessible::NoRole);
 }
 
 bool DetailSingleItem::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #include "details/DetailSingleItemWebView.h"
 
 #include "details/DetailBlockBorder.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Fonts.h"
@@ -36,6 +37,8 @@ DetailSingleItemWebView::DetailSingleItemWebView(const QString &title, const QSt
     ui_->labelFieldTitle->setPalette(p);
     ui_->labelFieldTitle->setText(title);
     ui_->chevron->setPixmap(platform::Images::pixmap(QStringLiteral("rightArrow"), QSize(16, 16)));
+    // The arrow only says the row opens; the row's title names it.
+    platform::Accessibility::setDecorative(ui_->chevron);
     setCursor(Qt::PointingHandCursor);
     DetailBlockBorder::add(this);
 }

@@ -1,6 +1,7 @@
 #include "details/Details.h"
 
 #include "details/CommentCreateView.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -92,6 +93,9 @@ QWidget *Details::loadView()
 
     scrollView = new QScrollArea(view);
     scrollView->setObjectName(QStringLiteral("scrollView"));
+    // The page takes the focus so the keyboard scrolls what it reads; a screen reader
+    // meets it as the request's document, named by the screen.
+    platform::Accessibility::setRole(scrollView, QAccessible::Document);
     scrollView->setWidgetResizable(true);
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -127,6 +131,8 @@ void Details::viewDidLoad()
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { goBack(); });
 
+    // Read by the request it shows, also while the bar has no title yet (loading, failing).
+    scrollView->setAccessibleName(issueKey.isEmpty() ? text("details") : issueKey);
     refreshController = new platform::RefreshControl(scrollView);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, [this] { loadDetails(false); });
     // While the spinner shows the screen's load the user has asked for nothing newer; a pull

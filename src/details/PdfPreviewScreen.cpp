@@ -1,6 +1,7 @@
 #include "details/PdfPreviewScreen.h"
 
 #include "site/Bundle.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/PdfDocumentView.h"
 
@@ -44,6 +45,8 @@ QWidget *PdfPreviewScreen::loadView()
         return root;
     }
     document_->pagesView()->setObjectName(QStringLiteral("pdfPreviewPages"));
+    // The pages scroll from the keyboard; a screen reader meets them as the document.
+    platform::Accessibility::setRole(document_->pagesView(), QAccessible::Document);
     layout->addWidget(document_, 1);
     return root;
 }

@@ -1,5 +1,6 @@
 #include "details/SharedWithActionSheet.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/IconGlyphs.h"
@@ -37,6 +38,7 @@ void showTick(platform::TableViewCell *cell, bool ticked)
         cell->setAccessoryView(mark);
     }
     mark->setProperty(kTickedProperty, ticked);
+    platform::Accessibility::setChecked(cell, ticked);
     mark->setPixmap(platform::IconGlyphs::pixmap(ticked ? QStringLiteral("ticked-box") : QStringLiteral("unticked-box"),
                                                  markSize(), platform::NamedColors::color(QStringLiteral("SecondaryColor")),
                                                  Qt::transparent, 0, Qt::transparent));
@@ -66,6 +68,8 @@ SharedWithActionSheet *SharedWithActionSheet::setSharedWithActionSheet(platform:
         if (button)
             button->setEnabled(true);
     });
+    // The sheet has no title of its own: a screen reader reads it by what it does.
+    picker->setTitle(Bundle::localized(QStringLiteral("shareWith")));
     alert->setContentViewController(picker);
     return picker;
 }

@@ -10,6 +10,8 @@
 #include "site/Bundle.h"
 #include "ui/ReadMoreTextView.h"
 
+#include <QHash>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -91,6 +93,12 @@ void AnnouncementView::setClosable(qint64 id)
 void AnnouncementView::setIcon(const QString &imageName)
 {
     alertImage->setPixmap(platform::Images::pixmap(imageName, QSize(24, 24)));
+    // The picture says what kind of news the banner brings, which its colour says only to the eye.
+    static const QHash<QString, QString> kinds{{QStringLiteral("dangerAlert"), QStringLiteral("announcementKindAlert")},
+                                               {QStringLiteral("warningAlert"), QStringLiteral("announcementKindWarning")},
+                                               {QStringLiteral("infoAlert"), QStringLiteral("announcementKindInformation")}};
+    alertImage->setAccessibleName(
+        Bundle::localizedString(kinds.value(imageName, QStringLiteral("announcementKindNotice"))));
 }
 
 void AnnouncementView::setBorderColor(const QString &colorName)

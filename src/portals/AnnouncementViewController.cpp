@@ -35,6 +35,8 @@ QWidget *AnnouncementViewController::loadView()
 
     auto *scroll = new QScrollArea(view);
     scroll->setObjectName(QStringLiteral("announcementScroll"));
+    // The banners' links and close buttons take the focus; the page scrolls to each in turn.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/TableView.h"
+#include "site/Bundle.h"
 #include "site/CommonLinks.h"
 #include "site/CoreDataStack.h"
 #include "ui/ImageViewExtension.h"
@@ -17,6 +18,8 @@ CustomerServiceDeskPopUp::CustomerServiceDeskPopUp(QObject *parent)
     : OptionListSheet(Look{QStringLiteral("customerServiceDeskPopUp"), Choice::Single, Search::EveryKey, 40 + 12, false},
                       parent)
 {
+    // Named by what it picks, wherever it is shown.
+    setTitle(Bundle::localized(QStringLiteral("requestType")));
 }
 
 void CustomerServiceDeskPopUp::viewDidLoad()

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Images.h"
 #include "platform/ui/TableView.h"
+#include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/UserInfo.h"
 #include "ui/ImageViewExtension.h"
@@ -24,6 +25,8 @@ bool matches(const std::optional<QString> &field, const QString &lowered)
 ServiceDeskPopUp::ServiceDeskPopUp(QObject *parent)
     : OptionListSheet(Look{QStringLiteral("serviceDeskPopUp"), Choice::Single, Search::EveryKey, 52, false}, parent)
 {
+    // Named by what it picks, wherever it is shown.
+    setTitle(Bundle::localized(QStringLiteral("serviceDesk")));
 }
 
 void ServiceDeskPopUp::filter(const QString &text)

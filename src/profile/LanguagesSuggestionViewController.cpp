@@ -3,6 +3,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Services.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -226,8 +227,11 @@ int LanguagesSuggestionViewController::numberOfRows(platform::TableView *table, 
 
 void LanguagesSuggestionViewController::markSelected(platform::TableViewCell *cell, bool selected)
 {
-    if (cell)
-        cell->setAccessoryView(mark(selected));
+    if (!cell)
+        return;
+    // The mark is a picture beside the row: the row itself tells a screen reader it is the one chosen.
+    cell->setAccessoryView(mark(selected));
+    platform::Accessibility::setChecked(cell, selected);
 }
 
 QWidget *LanguagesSuggestionViewController::cellForRow(platform::TableView *table, const platform::IndexPath &indexPath)

@@ -103,6 +103,8 @@ QWidget *Profile::loadView()
     auto *outer = new QVBoxLayout(root);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(root);
+    // The rows and switches inside take the focus, and the page scrolls to each in turn.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -26,6 +26,7 @@
 #include "site/ShellRoutes.h"
 #include "ui/AlertControllerExtension.h"
 #include "ui/CustomImageView.h"
+#include "ui/RequestFilterPopUp.h"
 #include "ui/SearchView.h"
 
 #include <QEvent>
@@ -707,17 +708,27 @@ void Requests::resetFiltersForOrganisation(const QString &name, qint64 id)
     setListTitle(name);
 }
 
+namespace {
+// A menu without a title is read by the filter it sets.
+void nameMenu(RequestFilterPopUp *pickList, const QString &name)
+{
+    if (pickList)
+        pickList->setTitle(name);
+}
+} // namespace
+
 void Requests::showStatusMenu()
 {
     const bool multi = isMultiChoice();
     platform::AlertController *menu = menuFrame(QString());
     QPointer<platform::AlertController> held(menu);
     QPointer<Requests> self(this);
-    AlertControllerExtension::setRequestFilterPopUp(menu, RequestFilterMenus::statusRows(multi), selectedRequestStatus, multi,
+    RequestFilterPopUp *pickList = AlertControllerExtension::setRequestFilterPopUp(menu, RequestFilterMenus::statusRows(multi), selectedRequestStatus, multi,
                                                     [self, held](const QList<RquestListPickerData> &rows) {
                                                         if (self)
                                                             self->applyStatusChoice(rows, held);
                                                     });
+    nameMenu(pickList, Bundle::localizedString(QStringLiteral("status")));
     menu->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
     showMenu(menu);
 }
@@ -744,11 +755,12 @@ void Requests::showCreatedByMenu()
     platform::AlertController *menu = menuFrame(QString());
     QPointer<platform::AlertController> held(menu);
     QPointer<Requests> self(this);
-    AlertControllerExtension::setRequestFilterPopUp(menu, reporteritems, {}, false,
+    RequestFilterPopUp *pickList = AlertControllerExtension::setRequestFilterPopUp(menu, reporteritems, {}, false,
                                                     [self, held](const QList<RquestListPickerData> &rows) {
                                                         if (self)
                                                             self->applyCreatedByChoice(rows, held);
                                                     });
+    nameMenu(pickList, buttonCreatedWith->text().trimmed());
     menu->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
     showMenu(menu);
 }
@@ -775,11 +787,12 @@ void Requests::showRequestTypeMenu()
     if (!rows.isEmpty()) {
         QPointer<platform::AlertController> held(menu);
         QPointer<Requests> self(this);
-        AlertControllerExtension::setRequestFilterPopUp(menu, rows, selectedRequestType, multi,
+        RequestFilterPopUp *pickList = AlertControllerExtension::setRequestFilterPopUp(menu, rows, selectedRequestType, multi,
                                                         [self, held](const QList<RquestListPickerData> &chosen) {
                                                             if (self)
                                                                 self->applyRequestTypeChoice(chosen, held);
                                                         });
+        nameMenu(pickList, Bundle::localizedString(QStringLiteral("requestType")));
     }
     menu->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
     showMenu(menu);

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppSettings.h"
 #include "platform/core/Services.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
@@ -127,7 +128,8 @@ void TextFieldsDesign::nameIcon()
         imageField->setAccessibleName(Bundle::localized(isMasked() ? QStringLiteral("showPassword")
                                                                    : QStringLiteral("hidePassword")));
     else
-        imageField->setAccessibleName(QString());
+        // Only a mark of the field's kind, which the field's own name says.
+        platform::Accessibility::setDecorative(imageField);
 }
 
 void TextFieldsDesign::setIcon(const QPixmap &image)

@@ -54,6 +54,7 @@ void ScreenTour::requestsTab(platform::TabBarController *tabs)
         auto *sheet = new platform::AlertController(QString(), QString(), platform::AlertController::Style::ActionSheet);
         RequestFilterPopUp *pickList = AlertControllerExtension::setRequestFilterPopUp(
             sheet, RequestFilterMenus::statusRows(true), {Requests::openStatusRow()}, true, {});
+        pickList->setTitle(text("status"));
         sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
         platform::ViewController::presentOnRootViewController(sheet, false, {}, false);
         settle(200);

@@ -1,5 +1,6 @@
 #include "TourCommentsScreen.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NamedColors.h"
 
@@ -15,6 +16,8 @@ TourCommentsScreen::TourCommentsScreen(const QString &title, QObject *parent) : 
 QWidget *TourCommentsScreen::loadView()
 {
     auto *scroll = new QScrollArea;
+    // As the details screen holds the comments: the page is read by its screen's title.
+    platform::Accessibility::setRole(scroll, QAccessible::Document);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;

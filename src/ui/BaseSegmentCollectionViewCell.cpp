@@ -135,6 +135,18 @@ void BaseSegmentCollectionViewCell::mouseReleaseEvent(QMouseEvent *e)
         emit tapped();
 }
 
+void BaseSegmentCollectionViewCell::focusInEvent(QFocusEvent *e)
+{
+    QWidget::focusInEvent(e);
+    setHighlighted(true);
+}
+
+void BaseSegmentCollectionViewCell::focusOutEvent(QFocusEvent *e)
+{
+    QWidget::focusOutEvent(e);
+    setHighlighted(false);
+}
+
 void BaseSegmentCollectionViewCell::applyTitle(QLabel *label, const QString &title) const
 {
     const std::optional<platform::AttributedString> *own = nullptr;

@@ -15,6 +15,8 @@
 // colours, the titles per state and the optional underline along the bottom edge.
 class BaseSegmentCollectionViewCell : public QWidget {
     Q_OBJECT
+    // Read by a screen reader as the tab's selected state.
+    Q_PROPERTY(bool selected READ isSelected)
 public:
     static constexpr int underlineTag = 999;
     static QFont segmentDefaultFont();
@@ -61,6 +63,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // The focused segment shows as a pressed one does.
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
     std::optional<platform::AttributedString> normalAttributedTitle_;
     std::optional<platform::AttributedString> highlightedAttributedTitle_;

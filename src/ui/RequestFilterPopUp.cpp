@@ -1,5 +1,6 @@
 #include "ui/RequestFilterPopUp.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
@@ -141,6 +142,7 @@ void RequestFilterPopUp::showBox(platform::TableViewCell *cell, bool ticked)
         cell->setAccessoryView(box);
     }
     box->setProperty(kTickedProperty, ticked);
+    platform::Accessibility::setChecked(cell, ticked);
     box->setPixmap(platform::IconGlyphs::pixmap(ticked ? QStringLiteral("ticked-box") : QStringLiteral("unticked-box"),
                                                 iconSize(),
                                                 platform::NamedColors::color(QStringLiteral("SecondaryColor")),

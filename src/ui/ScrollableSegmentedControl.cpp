@@ -3,6 +3,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
 #include "platform/core/SystemClock.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/NamedColors.h"
 #include "ui/ImageOnLeftSegmentCollectionViewCell.h"
 #include "ui/ImageOnTopSegmentCollectionViewCell.h"
@@ -10,6 +11,7 @@
 #include "ui/TextOnlySegmentCollectionViewCell.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -37,6 +39,7 @@ ScrollableSegmentedControl::~ScrollableSegmentedControl() = default;
 void ScrollableSegmentedControl::configure()
 {
     setObjectName(QStringLiteral("scrollableSegmentedControl"));
+    platform::Accessibility::install();
     collectionView_ = new QScrollArea(this);
     collectionView_->setObjectName(QStringLiteral("collectionView"));
     collectionView_->setFrameShape(QFrame::NoFrame);
@@ -300,10 +303,57 @@ void ScrollableSegmentedControl::reloadData()
         cell->setGeometry(QRectF(x, 0, w, h).toAlignedRect());
         x += w;
         connect(cell, &BaseSegmentCollectionViewCell::tapped, this, [this, i] { setSelectedSegmentIndex(i); });
+        platform::Accessibility::setRole(cell, QAccessible::PageTab);
+        if (s.title)
+            cell->setAccessibleName(*s.title);
+        cell->installEventFilter(this);
         cell->show();
         cells_.append(cell);
     }
     row_->resize(int(std::ceil(x)), h);
+    rove();
+}
+
+void ScrollableSegmentedControl::rove()
+{
+    const int stop = std::max(selectedSegmentIndex_, 0);
+    for (int i = 0; i < cells_.size(); ++i)
+        if (cells_[i])
+            cells_[i]->setFocusPolicy(i == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool ScrollableSegmentedControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    int at = -1;
+    for (int i = 0; i < cells_.size(); ++i)
+        if (cells_[i] == watched)
+            at = i;
+    if (at < 0 || key->modifiers() != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = (key->key() == Qt::Key_Left) == (layoutDirection() == Qt::LeftToRight) ? -1 : 1;
+        const int next = at + step;
+        if (next >= 0 && next < numberOfSegments()) {
+            setSelectedSegmentIndex(next);
+            if (BaseSegmentCollectionViewCell *cell = cellForSegment(next))
+                cell->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!key->isAutoRepeat())
+            setSelectedSegmentIndex(at);
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void ScrollableSegmentedControl::refresh()
@@ -325,6 +375,7 @@ void ScrollableSegmentedControl::selectItem(int index, ScrollTo scroll)
     for (int i = 0; i < cells_.size(); ++i)
         if (cells_[i])
             cells_[i]->setSelected(i == index);
+    rove();
     BaseSegmentCollectionViewCell *cell = cellForSegment(index);
     if (!cell || scroll == ScrollTo::None)
         return;

@@ -21,6 +21,9 @@ class QScrollArea;
 // segment shows text, an image, or both, in one of four styles; the selected one can
 // carry an underline; titles take per-state looks like a platform segmented control.
 // valueChanged() follows every change of the selected index, by a tap or by code.
+// From the keyboard the segments are one Tab stop, the selected one (the first while none
+// is): Left and Right choose the neighbour, as a tab bar's arrows do, and Space or Return
+// chooses the focused one. A screen reader meets each as a tab named by its title.
 class ScrollableSegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +84,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void configure();
@@ -95,6 +99,7 @@ private:
     enum class ScrollTo { None, Left, Right };
     void selectItem(int index, ScrollTo scroll);
     void scrollToShow(int index);
+    void rove();
 
     QScrollArea *collectionView_ = nullptr;
     QWidget *row_ = nullptr;

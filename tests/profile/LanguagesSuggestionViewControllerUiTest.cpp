@@ -5,6 +5,7 @@
 #include "app/MainViewController.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/AccessibilityAudit.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
@@ -18,6 +19,7 @@
 #include "site/Branded.h"
 #include "site/UserDetails.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -144,6 +146,14 @@ TEST_F(LanguagesUiTest, WithoutTheAddOnTheShippedLanguagesAreListedAndAChoiceSwi
     EXPECT_EQ(rowTitle(screen, 4), QStringLiteral("Dutch (Netherlands)"));
     EXPECT_TRUE(UiDriver::findByName<QLabel>(screen->tableView->cellForRow({0, 1}), QStringLiteral("selectedMark")))
         << "English is the current language";
+    // A screen reader hears which row is the current language from the row, not the mark.
+    for (int row : {1, 2}) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(screen->tableView->cellForRow({0, row}));
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->state().checkable);
+        EXPECT_EQ(face->state().checked, row == 1) << "row " << row;
+    }
+    EXPECT_EQ(platform::AccessibilityAudit::unnamed(screen->view()), QStringList());
     EXPECT_TRUE(site.requestsTo(kCustomerUser).empty()) << "nothing is asked before a choice";
 
     site.clearRequests();

@@ -1,4 +1,7 @@
 #include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QFontMetricsF>
 #include <QScrollArea>
 #include <QTest>
@@ -10,6 +13,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/VisualTabOrder.h"
 #include "support/QtPrinters.h"
 #include "support/TestServices.h"
 #include "support/UiDriver.h"
@@ -248,3 +252,72 @@ TEST_F(SegmentFixture, ImageStylesTintTheirImages)
 }
 
 } // namespace
+
+// The segments are one Tab stop between the widgets around them; the arrows choose along
+// them and a screen reader meets each as a named tab that says whether it is chosen.
+TEST(SegmentKeyboard, TabReachesTheSegmentsAndTheArrowsChooseAlongThem)
+{
+    TestServices services;
+    QWidget host;
+    auto *before = new QLineEdit(&host);
+    before->setObjectName(u"before"_qs);
+    before->setAccessibleName(u"Before"_qs);
+    auto *control = new ScrollableSegmentedControl(&host);
+    auto *after = new QLineEdit(&host);
+    after->setObjectName(u"after"_qs);
+    after->setAccessibleName(u"After"_qs);
+    auto *column = new QVBoxLayout(&host);
+    column->addWidget(before);
+    column->addWidget(control);
+    column->addWidget(after);
+    host.resize(320, 160);
+    // As every screen under the tab bar: Tab goes in reading order, whenever a control was made.
+    VisualTabOrder::install(&host);
+    for (const QString &t : {u"Details"_qs, u"Activity"_qs, u"Approvals"_qs})
+        control->insertSegment(t, control->numberOfSegments());
+    int changes = 0;
+    QObject::connect(control, &ScrollableSegmentedControl::valueChanged, control, [&changes] { ++changes; });
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    before->setFocus();
+
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int focusedSegment; // -1: outside the segments
+        const char *focusedWidget;
+        int selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, 0, "", -1},        // none chosen yet: the first is the stop
+        {Qt::Key_Space, Qt::NoModifier, 0, "", 0},
+        {Qt::Key_Left, Qt::NoModifier, 0, "", 0},        // nothing before the first
+        {Qt::Key_Right, Qt::NoModifier, 1, "", 1},
+        {Qt::Key_Right, Qt::NoModifier, 2, "", 2},
+        {Qt::Key_Right, Qt::NoModifier, 2, "", 2},       // nothing after the last
+        {Qt::Key_Left, Qt::NoModifier, 1, "", 1},
+        {Qt::Key_Tab, Qt::NoModifier, -1, "after", 1},   // one stop: Tab leaves the row
+        {Qt::Key_Backtab, Qt::ShiftModifier, 1, "", 1},  // and comes back to the chosen one
+        {Qt::Key_Backtab, Qt::ShiftModifier, -1, "before", 1},
+    };
+    for (const Step &s : steps) {
+        QTest::keyClick(QApplication::focusWidget(), s.key, s.modifiers);
+        const QString why = u"after key "_qs + QKeySequence(s.key).toString();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << why.toStdString();
+        if (s.focusedSegment >= 0)
+            EXPECT_EQ(focused, control->cellForSegment(s.focusedSegment)) << why.toStdString();
+        else
+            EXPECT_EQ(focused->objectName(), QString::fromLatin1(s.focusedWidget)) << why.toStdString();
+        EXPECT_EQ(control->selectedSegmentIndex(), s.selected) << why.toStdString();
+    }
+    EXPECT_EQ(changes, 4) << "0, 1, 2 and back to 1";
+
+    QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(control->cellForSegment(1));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), u"Activity"_qs);
+    EXPECT_TRUE(tab->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(control->cellForSegment(2))->state().selected);
+    EXPECT_EQ(platform::AccessibilityAudit::unnamed(&host), QStringList());
+}

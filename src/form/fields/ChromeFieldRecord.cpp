@@ -28,7 +28,7 @@ void ChromeFieldRecord::showValidationList(platform::ViewController *presenter) 
 {
     if (!presenter && !canPresentPopUps())
         return;
-    FieldPopUps::present(FieldPopUps::validationListAlert(dynamicFieldCloudValidation),
+    FieldPopUps::present(FieldPopUps::validationListAlert(dynamicFieldCloudValidation, titleLabel.value_or(QString())),
                          presenter ? presenter : popUpPresenter());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Fonts.h"
+#include "site/Bundle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -14,6 +15,7 @@ DescriptionCreateViewsPopUp::DescriptionCreateViewsPopUp(QObject *parent)
     : platform::ViewController(parent), textView_(new QTextEdit)
 {
     textView_->setObjectName(QStringLiteral("descriptionTextView"));
+    textView_->setAccessibleName(Bundle::localized(QStringLiteral("description")));
 }
 
 void DescriptionCreateViewsPopUp::setDescriptionContent(platform::AlertController *alert,

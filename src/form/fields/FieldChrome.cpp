@@ -114,6 +114,15 @@ void FieldChrome::setValueWidget(QWidget *value)
     if (qobject_cast<QLabel *>(value))
         value->setAttribute(Qt::WA_TransparentForMouseEvents);
     valueBox_->addWidget(value);
+    nameValue();
+}
+
+void FieldChrome::nameValue()
+{
+    // An editor is read by the field's title, as the eye reads it above the box; a label
+    // that shows the value is read as what it shows.
+    if (value_ && !qobject_cast<QLabel *>(value_))
+        value_->setAccessibleName(title_->accessibleName());
 }
 
 void FieldChrome::setTitle(const QString &title, bool requiredMark)
@@ -126,6 +135,7 @@ void FieldChrome::setTitle(const QString &title, bool requiredMark)
                     .arg(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 16).family());
     title_->setText(html);
     title_->setAccessibleName(requiredMark ? title + QStringLiteral(" *") : title);
+    nameValue();
 }
 
 void FieldChrome::setTitleColor(const QColor &color)

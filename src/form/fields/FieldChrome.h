@@ -73,6 +73,7 @@ protected:
 private:
     void setTitleTop(int top);
     void colourLine(bool failing);
+    void nameValue();
 
     QLabel *title_;
     QWidget *titleSpacer_;

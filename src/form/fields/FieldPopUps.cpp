@@ -21,7 +21,8 @@ platform::AlertController *FieldPopUps::descriptionAlert(const std::optional<QSt
     return alert;
 }
 
-platform::AlertController *FieldPopUps::validationListAlert(const QList<platform::Json> &results)
+platform::AlertController *FieldPopUps::validationListAlert(const QList<platform::Json> &results,
+                                                            const QString &fieldTitle)
 {
     QList<DefaultDataHolder> rows;
     rows.reserve(results.size());
@@ -35,7 +36,9 @@ platform::AlertController *FieldPopUps::validationListAlert(const QList<platform
     const auto style = platform::Device::isTablet() ? platform::AlertController::Style::Alert
                                                  : platform::AlertController::Style::ActionSheet;
     auto *alert = new platform::AlertController(QString(), QString(), style);
-    alert->setContentViewController(new DefaultPopUp(rows, [](const std::optional<DefaultDataHolder> &) {}));
+    auto *list = new DefaultPopUp(rows, [](const std::optional<DefaultDataHolder> &) {});
+    list->setTitle(fieldTitle);
+    alert->setContentViewController(list);
     alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
     return alert;
 }

@@ -23,7 +23,9 @@ public:
     static platform::AlertController *descriptionAlert(const std::optional<QString> &descriptionHtml);
     // One row per result, marked valid or not, with its message; "cancel" closes it. An
     // action sheet on a phone, an alert on a tablet.
-    static platform::AlertController *validationListAlert(const QList<platform::Json> &results);
+    // Read by a screen reader by the title of the field whose value the results judge.
+    static platform::AlertController *validationListAlert(const QList<platform::Json> &results,
+                                                          const QString &fieldTitle);
 
     // Presents alert from presenter, or from the window's root when presenter is none.
     static void present(platform::AlertController *alert, platform::ViewController *presenter = nullptr);

@@ -18,6 +18,7 @@ namespace {
 constexpr const char *roleProperty = "kelvaronAccessibleRole";
 constexpr const char *decorativeProperty = "kelvaronDecorative";
 constexpr const char *checkedProperty = "kelvaronAccessibleChecked";
+constexpr const char *screenTitleProperty = "kelvaronScreenTitle";
 
 // A decoration keeps its place in the tree (its parent counts it) but is hidden there.
 class AccessibleDecoration : public QAccessibleWidget {
@@ -42,8 +43,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new AccessibleDecoration(static_cast<QWidget *>(object));
     if (className == u"platform::LinkTextView")
         return new AccessibleLinkText(static_cast<LinkTextView *>(object));
-    if (!className.startsWith(u"platform::"))
-        return nullptr;
+    // A role set on a widget of any class (a plain container made a tappable row) holds:
+    // ours is asked before Qt's own interfaces, with the most derived class first.
     const QVariant role = object->property(roleProperty);
     if (!role.isValid())
         return nullptr;
@@ -107,6 +108,26 @@ void Accessibility::setDecorative(QWidget *widget)
 bool Accessibility::isDecorative(const QObject *object)
 {
     return object && object->property(decorativeProperty).toBool();
+}
+
+void Accessibility::setScreenTitle(QWidget *view, const QString &title)
+{
+    if (view)
+        view->setProperty(screenTitleProperty, title);
+}
+
+QString Accessibility::screenName(const QWidget *widget)
+{
+    // The nearest named container (an alert's card, a named panel) before the screen itself;
+    // the widget may be the screen's view itself.
+    for (const QWidget *up = widget; up; up = up->parentWidget()) {
+        if (up != widget && !up->accessibleName().isEmpty())
+            return up->accessibleName();
+        const QString title = up->property(screenTitleProperty).toString();
+        if (!title.isEmpty())
+            return title;
+    }
+    return {};
 }
 
 QAccessible::Role Accessibility::role(const QWidget *widget)

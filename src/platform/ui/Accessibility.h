@@ -19,8 +19,8 @@ public:
     // Once per process; later calls do nothing.
     static void install();
 
-    // The role a widget of one of our classes plays (its class must be in namespace
-    // platform, so that Qt asks us before its own interfaces).
+    // The role a widget plays, whatever its class; set it before anything asks the widget's
+    // accessible face, which is made once.
     static void setRole(QWidget *widget, QAccessible::Role role);
     static QAccessible::Role role(const QWidget *widget);
 
@@ -37,6 +37,11 @@ public:
     // reader passes over it.
     static void setDecorative(QWidget *widget);
     static bool isDecorative(const QObject *object);
+
+    // The title of the screen a view shows (a view controller's title): a list or a pop-up
+    // that has no name of its own is read by the name of the screen it belongs to.
+    static void setScreenTitle(QWidget *view, const QString &title);
+    static QString screenName(const QWidget *widget);
 
     // Presses a control as its press action does: a button's click, otherwise a left
     // click at its centre (so whoever watches its mouse events sees the tap).

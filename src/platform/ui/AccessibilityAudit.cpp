@@ -23,14 +23,25 @@ bool acts(QAccessibleInterface *iface)
     return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
 }
 
+// The named objects the problem sits in, nearest last, so that a report leads to its source.
+QString placeOf(const QObject *owner)
+{
+    QStringList names;
+    for (const QObject *up = owner ? owner->parent() : nullptr; up && names.size() < 3; up = up->parent()) {
+        if (!up->objectName().isEmpty())
+            names.prepend(up->objectName());
+    }
+    return names.join(u'/');
+}
+
 QString describe(QAccessibleInterface *iface, const QString &why)
 {
     QObject *o = iface->object();
     QAccessibleInterface *parent = iface->parent();
     QObject *owner = o ? o : (parent ? parent->object() : nullptr);
-    return QStringLiteral("%1 \"%2\" (role %3, shows \"%4\"): %5")
+    return QStringLiteral("%1 \"%2\" in %3 (role %4, shows \"%5\"): %6")
         .arg(owner ? QString::fromLatin1(owner->metaObject()->className()) : QStringLiteral("?"),
-             owner ? owner->objectName() : QString())
+             owner ? owner->objectName() : QString(), placeOf(owner))
         .arg(int(iface->role()))
         .arg(iface->text(QAccessible::Value).left(30), why);
 }

@@ -66,9 +66,13 @@ QString AccessibleControl::text(QAccessible::Text t) const
         return plainText(label);
     if (role() == QAccessible::ListItem)
         return rowText(widget());
+    if (role() == QAccessible::List || role() == QAccessible::Document)
+        return Accessibility::screenName(widget());
     if (auto *button = qobject_cast<const QAbstractButton *>(widget()))
         return QString(button->text()).remove(u'&');
-    return widget()->toolTip();
+    // A container made a button (a tappable row of labels) is read by what it shows.
+    const QString shown = role() == QAccessible::Button ? rowText(widget()) : QString();
+    return shown.isEmpty() ? widget()->toolTip() : shown;
 }
 
 QAccessible::State AccessibleControl::state() const
@@ -80,6 +84,14 @@ QAccessible::State AccessibleControl::state() const
             s.checked = button->isChecked() && role() != QAccessible::PageTab;
             s.selectable = role() == QAccessible::PageTab;
             s.selected = button->isChecked() && role() == QAccessible::PageTab;
+        }
+    }
+    // A tab drawn by a widget of its own says whether it is the chosen one.
+    if (role() == QAccessible::PageTab && !qobject_cast<const QAbstractButton *>(widget())) {
+        const QVariant selected = widget()->property("selected");
+        if (selected.isValid()) {
+            s.selectable = true;
+            s.selected = selected.toBool();
         }
     }
     if (const std::optional<bool> checked = Accessibility::checked(widget())) {

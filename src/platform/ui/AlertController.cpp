@@ -125,7 +125,9 @@ void AlertController::nameCard()
     // A screen reader announces the alert by its title, or by its message without one.
     if (!card_)
         return;
-    card_->setAccessibleName(title_.isEmpty() ? message_ : title_);
+    // A pop-up showing only a screen of its own (a pick list) is named by that screen.
+    const QString screen = content_ ? content_->title() : QString();
+    card_->setAccessibleName(!title_.isEmpty() ? title_ : !message_.isEmpty() ? message_ : screen);
     card_->setAccessibleDescription(title_.isEmpty() ? QString() : message_);
 }
 

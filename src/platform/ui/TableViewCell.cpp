@@ -144,6 +144,10 @@ void TableViewCell::setAccessoryView(QWidget *view)
         accessoryView_->deleteLater();
     accessoryView_ = view;
     if (view) {
+        // A picture beside the row (an arrow, a mark) only decorates: the row names itself.
+        // A control set there (a button, a switch) keeps its own name.
+        if (auto *picture = qobject_cast<QLabel *>(view); picture && picture->text().isEmpty())
+            Accessibility::setDecorative(picture);
         view->setParent(this);
         row_->addWidget(view, 0, Qt::AlignVCenter);
         view->show();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -55,6 +56,13 @@ private:
     std::function<void()> onTap_;
 };
 
+// A screen reader reads a screen's lists and pages by the title its bar shows.
+void nameScreen(QWidget *view, const NavigationItem *item, const QString &title)
+{
+    if (view)
+        Accessibility::setScreenTitle(view, item && !item->title().isEmpty() ? item->title() : title);
+}
+
 } // namespace
 
 ViewController::ViewController(QObject *parent) : QObject(parent) {}
@@ -76,6 +84,7 @@ QWidget *ViewController::view()
     if (!v)
         v = new QWidget;
     view_ = v;
+    nameScreen(v, navigationItem_, title_);
     v->installEventFilter(this);
     loadingView_ = false;
     viewDidLoad();
@@ -104,14 +113,18 @@ void ViewController::setTitle(const QString &title)
 {
     title_ = title;
     navigationItem()->setTitle(title);
+    nameScreen(view_, navigationItem_, title_);
     if (tabBarItem()->title().isEmpty())
         tabBarItem()->setTitle(title);
 }
 
 NavigationItem *ViewController::navigationItem()
 {
-    if (!navigationItem_)
+    if (!navigationItem_) {
         navigationItem_ = new NavigationItem(this);
+        connect(navigationItem_, &NavigationItem::changed, this,
+                [this] { nameScreen(view_, navigationItem_, title_); });
+    }
     return navigationItem_;
 }
 

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,12 +20,16 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/LinkTextView.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/StatusOverlay.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TappableImage.h"
+#include "platform/ui/ViewController.h"
 
 using namespace platform;
 
@@ -298,6 +303,118 @@ TEST_F(AccessibilityTest, TheAuditNamesWhatAScreenReaderWouldMeetUnnamed)
             << AccessibilityAudit::unnamed(&window).join(u'\n').toStdString();
         w->hide();
         EXPECT_TRUE(AccessibilityAudit::unnamed(&window).isEmpty()) << "a hidden control is not met";
+    }
+}
+
+namespace {
+// A screen whose view is made by the case: the part under test is found by its object name.
+class CaseScreen : public ViewController {
+public:
+    explicit CaseScreen(std::function<QWidget *()> make) : make_(std::move(make)) {}
+
+protected:
+    QWidget *loadView() override { return make_(); }
+
+private:
+    std::function<QWidget *()> make_;
+};
+
+QWidget *inside(QWidget *part)
+{
+    auto *view = new QWidget;
+    (new QVBoxLayout(view))->addWidget(part);
+    return view;
+}
+
+QScrollArea *page()
+{
+    auto *area = new QScrollArea;
+    Accessibility::setRole(area, QAccessible::Document);
+    return area;
+}
+} // namespace
+
+// What has no name of its own is read by what it belongs to: a list or a page by the
+// screen (the title its bar shows), a tappable row of labels by its texts; a picture
+// beside a row is passed over, a control there keeps its name.
+TEST_F(AccessibilityTest, UnnamedPartsAreReadByWhatTheyBelongTo)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    struct Case {
+        const char *what;
+        std::function<QWidget *()> make;
+        QString barTitle; // set on the screen's bar after its view is made; empty: none
+        QString name;     // expected; empty: passed over by a screen reader
+    };
+    const auto part = [](QWidget *w) {
+        w->setObjectName(u"part"_qs);
+        return w;
+    };
+    const std::vector<Case> cases = {
+        {"a list on a screen", [part] { return inside(part(new TableView)); }, {}, u"Languages"_qs},
+        {"a list that is the screen's view", [part] { return part(new TableView); }, {}, u"Languages"_qs},
+        {"a list on a screen whose bar shows another title", [part] { return inside(part(new TableView)); },
+         u"Change language"_qs, u"Change language"_qs},
+        {"a list with a name of its own",
+         [part] {
+             auto *list = part(new TableView);
+             list->setAccessibleName(u"Results"_qs);
+             return inside(list);
+         },
+         {}, u"Results"_qs},
+        {"a page of the screen", [part] { return inside(part(page())); }, {}, u"Languages"_qs},
+        {"a tappable row of labels",
+         [part] {
+             auto *row = part(new QWidget);
+             row->setFocusPolicy(Qt::StrongFocus);
+             Accessibility::setRole(row, QAccessible::Button);
+             auto *line = new QHBoxLayout(row);
+             line->addWidget(new QLabel(u"Status"_qs));
+             line->addWidget(new QLabel(u"Waiting for support"_qs));
+             return inside(row);
+         },
+         {}, u"Status, Waiting for support"_qs},
+        {"a picture beside a row",
+         [part, picture] {
+             auto *cell = new TableViewCell;
+             cell->textLabel()->setText(u"English"_qs);
+             auto *mark = part(new QLabel);
+             static_cast<QLabel *>(mark)->setPixmap(picture);
+             cell->setAccessoryView(mark);
+             return inside(cell);
+         },
+         {}, {}},
+        {"a button beside a row",
+         [part] {
+             auto *cell = new TableViewCell;
+             cell->textLabel()->setText(u"English"_qs);
+             cell->setAccessoryView(part(new QPushButton(u"Remove"_qs)));
+             return inside(cell);
+         },
+         {}, u"Remove"_qs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CaseScreen screen(c.make);
+        screen.setTitle(u"Languages"_qs);
+        QWidget *view = screen.view();
+        if (!c.barTitle.isEmpty())
+            screen.navigationItem()->setTitle(c.barTitle);
+        view->resize(320, 300);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        auto *found = view->objectName() == u"part" ? view : view->findChild<QWidget *>(u"part"_qs);
+        ASSERT_NE(found, nullptr);
+        QAccessibleInterface *iface = face(found);
+        ASSERT_NE(iface, nullptr);
+        if (c.name.isEmpty()) {
+            EXPECT_TRUE(iface->state().invisible) << "a decoration is hidden from a screen reader";
+        } else {
+            EXPECT_EQ(iface->text(QAccessible::Name), c.name);
+            EXPECT_FALSE(iface->state().invisible);
+        }
+        EXPECT_EQ(AccessibilityAudit::unnamed(view), QStringList());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "form/fields/FieldChrome.h"
 #include "form/fields/choice/ChoiceGlyphs.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
@@ -15,6 +16,8 @@ SingleSelectWidget::SingleSelectWidget(SingleSelect *record, QWidget *parent)
     valueRow_->setObjectName(QStringLiteral("valueRow"));
     image_->setObjectName(QStringLiteral("viewimage"));
     image_->setFixedSize(glyphSide, glyphSide);
+    // The glyph marks the kind of value (an organisation) that the value's text names.
+    platform::Accessibility::setDecorative(image_);
     value_->setObjectName(QStringLiteral("textViewValue"));
     value_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 16));
     value_->setWordWrap(true);

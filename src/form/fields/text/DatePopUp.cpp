@@ -3,6 +3,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Clock.h"
+#include "site/Bundle.h"
 
 #include <QCalendarWidget>
 #include <QTimeEdit>
@@ -14,6 +15,20 @@ QDateTime now()
 {
     const platform::Clock *clock = platform::Services::current().clock;
     return clock ? clock->now() : QDateTime::currentDateTimeUtc();
+}
+
+// Qt leaves the calendar's month arrows and its grid of days unnamed; these are the names
+// Qt gives its own parts.
+void nameCalendar(QCalendarWidget *calendar)
+{
+    const QString date = Bundle::localized(QStringLiteral("date"));
+    calendar->setAccessibleName(date);
+    if (auto *days = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview")))
+        days->setAccessibleName(date);
+    if (auto *previous = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setAccessibleName(Bundle::localized(QStringLiteral("previousMonth")));
+    if (auto *next = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setAccessibleName(Bundle::localized(QStringLiteral("nextMonth")));
 }
 
 } // namespace
@@ -30,12 +45,14 @@ DatePopUp::DatePopUp(Mode mode, const std::optional<QDateTime> &date, const std:
     if (language)
         locale_ = QLocale(language->toLower());
     calendar_->setObjectName(QStringLiteral("datePicker"));
+    nameCalendar(calendar_);
     calendar_->setLocale(locale_);
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     if (mode_ == Mode::DateAndTime) {
         time_ = new QTimeEdit;
         time_->setObjectName(QStringLiteral("timePicker"));
+        time_->setAccessibleName(Bundle::localized(QStringLiteral("time")));
         time_->setLocale(locale_);
         time_->setDisplayFormat(QStringLiteral("hh:mm AP"));
     }

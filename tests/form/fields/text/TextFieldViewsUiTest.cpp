@@ -177,6 +177,27 @@ TEST_F(TextFieldViewsUiTest, TheRequiredMarkComesAndGoesButTheFieldStaysRequired
     EXPECT_TRUE(field->isRequired());
 }
 
+// A screen reader reads the box one types in by the field's title above it, as the eye does,
+// with the required mark while it shows.
+TEST_F(TextFieldViewsUiTest, AScreenReaderHearsEachEditorByItsFieldsTitle)
+{
+    auto line = textField(QStringLiteral("summary"));
+    auto lines = place(std::make_shared<TextViewView>(QStringLiteral("description"), std::nullopt, false, true,
+                                                      QStringLiteral("Description"), std::nullopt, std::nullopt,
+                                                      std::nullopt, std::nullopt, std::nullopt));
+    QWidget *lineEditor = rowOf<TextFieldWidget>(line.get())->textView();
+    QWidget *linesEditor = rowOf<TextViewWidget>(lines.get())->textView();
+    const auto heard = [](QWidget *editor) {
+        return QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(heard(lineEditor), QStringLiteral("Summary"));
+    EXPECT_EQ(heard(linesEditor), QStringLiteral("Description"));
+    line->requiredField(true);
+    EXPECT_EQ(heard(lineEditor), QStringLiteral("Summary *"));
+    line->requiredField(false);
+    EXPECT_EQ(heard(lineEditor), QStringLiteral("Summary"));
+}
+
 TEST_F(TextFieldViewsUiTest, TheDescriptionButtonShowsOnlyWithADescriptionAndOpensCentredText)
 {
     auto plain = textField(QStringLiteral("summary"), {}, std::nullopt, std::nullopt, false, QString());
