@@ -93,11 +93,12 @@ protected:
     void search(LabelPickerPopUp *list, const QString &typed)
     {
         QLineEdit *bar = list->searchView()->searchBar();
+        // Typed over the text before, so no empty text is reported in between.
         bar->selectAll();
-        QTest::keyClick(bar, Qt::Key_Backspace);
-        if (!typed.isEmpty()) {
+        if (typed.isEmpty())
+            QTest::keyClick(bar, Qt::Key_Backspace);
+        else
             ASSERT_TRUE(UiDriver::type(bar, typed));
-        }
         services->clock().advance(SearchView::debounceMs);
         QCoreApplication::processEvents();
     }
@@ -169,7 +170,7 @@ TEST_F(LabelPickerUiTest, OpeningAsksTheCloudSiteTicksTheChipsAndSelectHandsTheT
     EXPECT_NE(sent.front().header("Cookie").find(FakeSite::kSessionCookie), std::string::npos);
     EXPECT_FALSE(list->searchView()->buttonAdd()->isEnabled()) << "nothing typed";
     EXPECT_FALSE(selectAction()->isEnabled());
-    EXPECT_EQ(rows(list).size(), 14);
+    EXPECT_EQ(list->tableView()->numberOfRows(0), 14);
     const int vpn = int(rows(list).indexOf(u"vpn"_qs));
     ASSERT_GE(vpn, 0);
     EXPECT_TRUE(ticked(list, vpn)) << "the field's chip opens ticked";
