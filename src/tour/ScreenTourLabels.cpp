@@ -36,25 +36,35 @@ void ScreenTour::labelFields(platform::ViewController *presenter)
     settle(300);
     shoot(QStringLiteral("Form fields"), QStringLiteral("labels: chips wrapped"));
 
-    site_->script("GET", suggest, testsite::Reply::json(R"({"suggestions":[]})").withDelay(2000), 1);
+    site_->script("GET", suggest,
+                  testsite::Reply::json(R"({"suggestions":[{"label":"vpn","html":"vpn"},
+                      {"label":"network","html":"network"},{"label":"printer","html":"printer"},
+                      {"label":"wifi","html":"wifi"}]})")
+                      .withDelay(1500),
+                  1);
     labels->presentOptionsPopUp();
     waitFor([&] { return labels->popUp() != nullptr; }, 3000);
     settle(300);
     shoot(QStringLiteral("Form fields"), QStringLiteral("labels list loading"));
 
     LabelPickerPopUp *list = labels->popUp();
-    if (list) {
-        list->searchView()->searchBar()->setText(QStringLiteral("ne"));
+    // Typed as a user types, so the search field reports once the typing pauses.
+    auto search = [&](const QString &typed) {
+        if (!list)
+            return;
+        QLineEdit *bar = list->searchView()->searchBar();
+        bar->setFocus(Qt::MouseFocusReason);
+        bar->selectAll();
+        QTest::keyClicks(bar, typed);
         waitFor([&] { return !list->searchView()->hasPendingReport() && !list->isLoading(); }, 6000);
-    }
+    };
+    waitFor([&] { return list && !list->isLoading(); }, 6000);
+    search(QStringLiteral("ne"));
     settle(300);
     shoot(QStringLiteral("Form fields"), QStringLiteral("labels list with ticks"));
 
     site_->script("GET", suggest, testsite::Reply::json(R"({"errorMessage":"broken"})", 500), 1);
-    if (list) {
-        list->searchView()->searchBar()->setText(QStringLiteral("printer"));
-        waitFor([&] { return !list->searchView()->hasPendingReport() && !list->isLoading(); }, 6000);
-    }
+    search(QStringLiteral("printer"));
     settle(300);
     shoot(QStringLiteral("Form fields"), QStringLiteral("labels list failing"));
     answerTopAlert();
