@@ -96,14 +96,14 @@ void LabelPickerPopUp::settle()
 
 void LabelPickerPopUp::showFailure(const HttpErrorHandler &failure)
 {
-    // Rows of an older text would pass for this one's.
+    if (failureLine_) {
+        failureLine_->setText(Bundle::localized(failure.statusCode ? QStringLiteral("internalServerError")
+                                                                    : QStringLiteral("unableToConnect")));
+        failureLine_->show();
+    }
+    // Rows of an older text would pass for this one's; the list measures the line anew.
     labelPickerArrayValues.clear();
     reload();
-    if (!failureLine_)
-        return;
-    failureLine_->setText(Bundle::localized(failure.statusCode ? QStringLiteral("internalServerError")
-                                                                : QStringLiteral("unableToConnect")));
-    failureLine_->show();
 }
 
 void LabelPickerPopUp::showSuggestions(const Json &reply)

@@ -284,6 +284,9 @@ TEST_F(LabelPickerUiTest, AFailureSaysSoInPlaceOfTheRowsAndTheAddButtonStillWork
         EXPECT_TRUE(rows(list).isEmpty()) << "no rows of an older text";
         EXPECT_TRUE(list->failureLine()->isVisible());
         EXPECT_EQ(list->failureLine()->text(), text(c.line));
+        QCoreApplication::processEvents();
+        EXPECT_GE(list->failureLine()->height(), list->failureLine()->heightForWidth(list->failureLine()->width()))
+            << "the whole line shows";
         ASSERT_TRUE(UiDriver::click(list->searchView()->buttonAdd()));
         ASSERT_TRUE(waitForNoAlert());
     }
