@@ -7,6 +7,7 @@
 #include "ConnectionCloser.h"
 #include "RequestCreateRoutes.h"
 #include "RequestRoutes.h"
+#include "LabelRoutes.h"
 #include "PickerRoutes.h"
 #include "PortalRoutes.h"
 #include "RequestTypeRoutes.h"
@@ -287,6 +288,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     HelpCenterRoutes::install(*this);
     AddonServiceRoutes::install(*this);
     PickerRoutes::install(*this);
+    LabelRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

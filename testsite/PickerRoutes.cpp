@@ -1,6 +1,7 @@
 #include "PickerRoutes.h"
 
 #include "FakeSite.h"
+#include "LabelRoutes.h"
 #include "UrlText.h"
 
 #include <nlohmann/json.hpp>
@@ -148,6 +149,9 @@ Reply userSearch(const FakeSite &site, const RecordedRequest &request)
 Reply cloudUserSearch(const FakeSite &site, const RecordedRequest &request)
 {
     const std::vector<std::string> segments = segmentsAfter(request.path, kCloudPortalPrefix);
+    // The labels field's suggestions share the prefix.
+    if (LabelRoutes::isCloudSuggestPath(segments))
+        return LabelRoutes::suggest(site, request);
     if (segments.size() != 2 || segments[0].empty() || segments[1] != "user-search")
         return error("No such resource.", 404);
     return userSearch(site, request);

@@ -97,6 +97,7 @@ private:
     void cloudAddonForm(platform::ViewController *presenter);
     void multiSelectFields(platform::ViewController *presenter);
     void inlineChoiceFields(platform::ViewController *presenter);
+    void labelFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -209,6 +209,7 @@ void ScreenTour::signedIn()
     cloudAddonForm(tabs);
     multiSelectFields(tabs);
     inlineChoiceFields(tabs);
+    labelFields(tabs);
 }
 
 void ScreenTour::emptyPages()

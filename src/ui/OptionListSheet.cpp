@@ -54,7 +54,7 @@ void OptionListSheet::viewDidLoad()
         };
     else
         report = [](const std::optional<QString> &) {};
-    searchView_ = new SearchView(false, std::move(report), Bundle::localized(SearchView::placeholderKey()));
+    searchView_ = new SearchView(look_.addButton, std::move(report), Bundle::localized(SearchView::placeholderKey()));
     if (look_.search == Search::EveryKey) {
         // The list answers the field itself, on every keystroke: the search view's own
         // delayed report and its clearing cancel are not used here.

@@ -43,6 +43,8 @@ public:
         // The list keeps its full height on the sheet's own surface (a field's options);
         // otherwise it may shrink and lets what is behind it show.
         bool fullHeightOnSurface = true;
+        // The search field is followed by its add button (disabled until the kind enables it).
+        bool addButton = false;
     };
 
     ~OptionListSheet() override;

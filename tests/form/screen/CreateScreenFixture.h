@@ -88,7 +88,7 @@ protected:
         EXPECT_TRUE(screen);
         screen->portalId = portal;
         screen->serviceDeskId = QStringLiteral("2");
-        screen->requestTypeId = QStringLiteral("5");
+        screen->requestTypeId = requestType;
         if (edit) {
             screen->isEdit = true;
             screen->issueKey = QStringLiteral("SD-4");
@@ -169,4 +169,5 @@ protected:
     int builds = 0;
     // The portal the screen is opened for (its service desk stays "2").
     QString portal = QStringLiteral("2");
+    QString requestType = QStringLiteral("5");
 };

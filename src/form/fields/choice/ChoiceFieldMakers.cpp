@@ -2,8 +2,10 @@
 
 #include "form/engine/CreateFunc.h"
 #include "form/engine/FieldViewMakers.h"
+#include "form/engine/LabelsSelectionHandler.h"
 #include "form/fields/choice/CascadingPicker.h"
 #include "form/fields/choice/CheckBox.h"
+#include "form/fields/choice/LabelPicker.h"
 #include "form/fields/choice/MultiSelect.h"
 #include "form/fields/choice/RadioBox.h"
 #include "form/fields/choice/SingleSelect.h"
@@ -52,6 +54,27 @@ platform::Json withFieldId(const Request &request)
     return field;
 }
 
+std::optional<QList<LabelPickerDataHolder>> keptLabels(const Request &request)
+{
+    if (!request.kept || !request.kept->isArray())
+        return std::nullopt;
+    QList<LabelPickerDataHolder> labels;
+    for (const platform::Json &record : request.kept->elements())
+        labels.append(LabelsSelectionHandler::labelRecordFromJson(record));
+    return labels;
+}
+
+// The suggestions are the request type's: its ids go with the field.
+platform::Json withRequestIds(const Request &request)
+{
+    platform::Json field = withFieldId(request);
+    if (request.portalId)
+        field.set("portalId", platform::Json(*request.portalId));
+    if (request.requestTypeId)
+        field.set("requestTypeId", platform::Json(*request.requestTypeId));
+    return field;
+}
+
 } // namespace
 
 void ChoiceFieldMakers::install(FieldViewMakers &makers)
@@ -78,5 +101,8 @@ void ChoiceFieldMakers::install(FieldViewMakers &makers)
     });
     makers.install(QStringLiteral("cascadingPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
         return std::make_shared<CascadingPicker>(withFieldId(r), std::nullopt, keptPair(r));
+    });
+    makers.install(QStringLiteral("labelPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<LabelPicker>(withRequestIds(r), std::nullopt, keptLabels(r));
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "form/fields/choice/CheckMarkRows.h"
 #include "form/fields/choice/FieldOptionSheet.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ public:
     using Selection = std::function<void(const std::optional<Options> &checked)>;
 
     // The tick mark at the end of each row.
-    static constexpr int markSide = 30;
+    static constexpr int markSide = CheckMarkRows::markSide;
 
     // json: the field's identifiers ("fieldId", "projectId", "portalId", "requestTypeId").
     MultiSelectPopUp(const Options &values, const platform::Json &json, const std::optional<Options> &checkedValues,
@@ -41,5 +42,4 @@ protected:
 
 private:
     void showMark(int row, bool checked);
-    static void drawMark(QLabel *mark, bool checked);
 };

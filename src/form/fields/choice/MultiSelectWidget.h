@@ -1,24 +1,19 @@
 #pragma once
 
 #include "form/fields/FieldWidgetOf.h"
+#include "form/fields/choice/ChipArea.h"
 #include "form/fields/choice/MultiSelect.h"
-#include "ui/DeleteButtonProtocol.h"
 
 #include <QList>
 #include <QSize>
-#include <QStringList>
 #include <QWidget>
 
 class ChipCollectionViewCell;
 
-namespace platform {
-class FlowLayout;
-}
-
 // The row of a multiple-choice field while it is on screen: the field's chrome with the
 // chosen options as removable chips wrapping under the title. It draws its record and hands
 // every tap to it; the record outlives it when the row scrolls away.
-class MultiSelectWidget : public FieldWidgetOf<MultiSelect>, public DeleteButtonProtocol {
+class MultiSelectWidget : public FieldWidgetOf<MultiSelect> {
     Q_OBJECT
 public:
     // The room a chip keeps beside its label (margins and the remove button).
@@ -28,36 +23,27 @@ public:
     static constexpr int wrappedLabelInset = 58;
     static constexpr int wrappedChipHeight = 40;
     static constexpr int chipTextMargin = 20;
+    static constexpr ChipArea::Sizing sizing{chipPadding, chipHeight, wrappedLabelInset, wrappedChipHeight,
+                                             chipTextMargin};
 
     explicit MultiSelectWidget(MultiSelect *record, QWidget *parent = nullptr);
-    ~MultiSelectWidget() override;
 
     // A chip's size for its label in an area of the given width: as wide as the label and
     // its padding while that fits, else the area's width and as high as the wrapped label.
-    static QSize chipSize(const QString &label, int areaWidth);
+    static QSize chipSize(const QString &label, int areaWidth) { return ChipArea::chipSize(sizing, label, areaWidth); }
 
     QWidget *collectionView() const { return collectionView_; }
-    const QList<ChipCollectionViewCell *> &chips() const { return chips_; }
-
-    void deletePressed(QWidget *cell) override;
+    const QList<ChipCollectionViewCell *> &chips() const { return collectionView_->chips(); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     QString shownTitle() const override { return record()->shownTitle(); }
     void showValue() override;
-    void fitValue() override { updateCollectionHeight(); }
+    void fitValue() override { collectionView_->fit(); }
     // The accessory opens the options as a tap on the field does, so a host that loads
     // them first sees both.
     void accessoryPressed() override { record()->contentViewPressed(); }
     void contentPressed() override { record()->contentViewPressed(); }
 
 private:
-    void reloadChips(const QStringList &labels);
-    void updateCollectionHeight();
-
-    QWidget *collectionView_;
-    platform::FlowLayout *flow_;
-    QList<ChipCollectionViewCell *> chips_;
-    QStringList shownLabels_;
-    int collectionHeight_ = 0;
+    ChipArea *collectionView_;
 };

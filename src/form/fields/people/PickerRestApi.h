@@ -10,11 +10,12 @@
 
 class QObject;
 
-// What the searches of the user and asset-object pickers share. Every call needs the stored
-// site and an address that its ids could be built into; missing either, it rejects at once
-// and sends nothing. Answers follow RestApi::json: a 2xx JSON body (a 204 or 205 without one
-// is null); any other status, or a body that is no JSON, rejects. A picker starts a search
-// for every text the user types and cancels the one before through its SentRequest.
+// What the searches of the user and asset-object pickers and the labels field's suggestions
+// share. Every call needs the stored site and an address that its ids could be built into;
+// missing either, it rejects at once and sends nothing. Answers follow RestApi::json: a 2xx
+// JSON body (a 204 or 205 without one is null); any other status, or a body that is no
+// JSON, rejects. A picker starts a search for every text the user types and cancels the one
+// before through its SentRequest.
 class PickerRestApi : public RestApi {
 protected:
     // A call whose INFO entry names logAddress, the address as the client built it; no

@@ -1,0 +1,55 @@
+#include "CreateScreenFixture.h"
+
+#include "form/fields/FieldChrome.h"
+#include "form/fields/choice/LabelPickerPopUp.h"
+#include "form/fields/choice/LabelPickerWidget.h"
+#include "ui/ChipCollectionViewCell.h"
+
+#include <QLabel>
+
+namespace {
+
+using platform::Json;
+
+// The demo site's room bookings carry a labels field with a default.
+class CreateFieldsLabelsUiTest : public CreateScreenFixture {
+protected:
+    void SetUp() override
+    {
+        CreateScreenFixture::SetUp();
+        portal = QStringLiteral("3");
+        requestType = QStringLiteral("32");
+    }
+};
+
+TEST_F(CreateFieldsLabelsUiTest, TheFormsLabelsFieldSendsItsDefaultAndListsTheSitesSuggestions)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    EXPECT_EQ(rowIds(screen), (QStringList{u"summary"_qs, u"labels"_qs, u"description"_qs}));
+    const CreateFunc &engine = *screen->commonCreateFunc;
+    // The default goes into both bodies before anyone touches the field.
+    EXPECT_EQ(engine.dictionary["labels"], Json::parse(R"(["meeting-room"])"));
+    EXPECT_EQ(engine.paramArrayWithWebApi["labels"], Json::parse(R"(["meeting-room"])"));
+
+    auto *row = UiDriver::findByName<LabelPickerWidget>(screen->scrollView->viewport(), u"labels"_qs);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->chips().size(), 1);
+    EXPECT_EQ(row->chips().at(0)->labelTitle()->text(), u"meeting-room"_qs);
+
+    site.clearRequests();
+    ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
+    platform::AlertController *alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(window.get())) != nullptr; }));
+    auto *list = qobject_cast<LabelPickerPopUp *>(alert->contentViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView() && !list->isLoading(); }));
+    const auto asked = site.requestsTo("/servicedesk/customershim/rest/api/1.0/labels/suggest");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().query, "query=");
+    EXPECT_EQ(list->tableView()->numberOfRows(0), 14);
+    EXPECT_EQ(list->checkedValues.size(), 1) << "the chip opens ticked";
+}
+
+} // namespace
