@@ -216,6 +216,7 @@ void ScreenTour::signedIn()
     cloudAddonForm(tabs);
     multiSelectFields(tabs);
     inlineChoiceFields(tabs);
+    peopleFields(tabs);
 }
 
 void ScreenTour::emptyPages()

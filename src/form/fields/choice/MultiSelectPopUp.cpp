@@ -58,6 +58,12 @@ QWidget *MultiSelectPopUp::cellForRow(platform::TableView *table, const platform
         cell = new TableViewCells;
     const MultiSingleSelectDataHolder &option = item(indexPath.row);
     cell->textLabel()->setText(option.label.value_or(QString()));
+    showCheckMark(cell, isChecked(option));
+    return cell;
+}
+
+QLabel *MultiSelectPopUp::showCheckMark(TableViewCells *cell, bool checked)
+{
     auto *mark = qobject_cast<QLabel *>(cell->accessoryView());
     if (!mark) {
         mark = new QLabel;
@@ -69,9 +75,9 @@ QWidget *MultiSelectPopUp::cellForRow(platform::TableView *table, const platform
         platform::Accessibility::setDecorative(mark);
         cell->setAccessoryView(mark);
     }
-    drawMark(mark, isChecked(option));
-    platform::Accessibility::setChecked(cell, isChecked(option));
-    return cell;
+    drawMark(mark, checked);
+    platform::Accessibility::setChecked(cell, checked);
+    return mark;
 }
 
 void MultiSelectPopUp::choose(const platform::IndexPath &indexPath)

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QLabel;
+class TableViewCells;
 
 // The searchable list in which the user ticks the options of a multiple-choice field: the
 // field's options under a search field, a tick mark per row. It keeps its own list of ticked
@@ -31,6 +32,10 @@ public:
 
     // The tick mark of a row's cell (null when the row has no cell now).
     QLabel *markOfRow(int row) const;
+    // The tick mark at the end of cell, made on first use, drawn ticked or not; the cell
+    // tells a screen reader whether it is checked.
+    static QLabel *showCheckMark(TableViewCells *cell, bool checked);
+    static void drawMark(QLabel *mark, bool checked);
 
     QWidget *cellForRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
 
@@ -41,5 +46,4 @@ protected:
 
 private:
     void showMark(int row, bool checked);
-    static void drawMark(QLabel *mark, bool checked);
 };
