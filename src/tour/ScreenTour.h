@@ -91,6 +91,7 @@ private:
     void multiSelectFields(platform::ViewController *presenter);
     void inlineChoiceFields(platform::ViewController *presenter);
     void peopleFields(platform::ViewController *presenter);
+    void singleUserFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -1,10 +1,13 @@
-// The people fields: the users field with and without chips, and its search list.
+// The people fields: the users field with and without chips, the one-user field empty and
+// filled, and their search lists.
 #include "ScreenTour.h"
 #include "ScreenTourSupport.h"
 
 #include "FakeSite.h"
 #include "Reply.h"
 #include "TourFieldsScreen.h"
+#include "form/fields/people/SingleUserPicker.h"
+#include "form/fields/people/SingleUserPickerPopUp.h"
 #include "form/fields/people/UserPicker.h"
 #include "form/fields/people/UserPickerPopUp.h"
 #include "platform/ui/NavigationController.h"
@@ -55,10 +58,9 @@ void ScreenTour::peopleFields(platform::ViewController *presenter)
 
     UserPickerPopUp *list = openList();
     waitFor([&] { return list && !list->isSearching(); }, 5000);
-    if (list && list->tableView()) {
-        list->tableView()->selectRow({0, 1}, false, platform::TableView::ScrollPosition::None);
-        list->didSelectRow(list->tableView(), {0, 1});
-    }
+    // Ticked as a tap ticks it.
+    if (list && list->tableView())
+        list->tableView()->activateRow(platform::IndexPath{0, 1});
     settle(400);
     shoot(QStringLiteral("Form fields"), QStringLiteral("users list: found and ticked"));
 
@@ -70,6 +72,41 @@ void ScreenTour::peopleFields(platform::ViewController *presenter)
     }
     settle(400);
     shoot(QStringLiteral("Form fields"), QStringLiteral("users list: search failed"));
+    answerTopAlert();
+
+    navigation->dismiss(false);
+    settle();
+    singleUserFields(presenter);
+}
+
+void ScreenTour::singleUserFields(platform::ViewController *presenter)
+{
+    using platform::Json;
+    auto *screen = new TourFieldsScreen(text("create"));
+    auto *navigation = new platform::NavigationController(screen);
+    presenter->present(navigation, false);
+    screen->view();
+    auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
+    auto manager = std::make_shared<SingleUserPicker>(
+        false, field(R"({"fieldId":"customfield_10062","label":"Line manager","fieldType":"userpicker"})"),
+        std::nullopt, std::nullopt, nullptr, false);
+    auto reporter = std::make_shared<SingleUserPicker>(
+        true, field(R"({"fieldId":"reporter","label":"Raise this request on behalf of","required":true,
+            "defaultObject":{"id":"jsmithers","displayName":"Jane Smithers"}})"),
+        std::nullopt, std::nullopt, nullptr, false);
+    for (const auto &row : {manager, reporter}) {
+        screen->records().append(row);
+        row->installSelection([](const Json &) {});
+        SingleUserPicker *raw = row.get();
+        row->action = [raw](bool) { raw->presentOptionsPopUp(); };
+    }
+    settle(300);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("one-user fields: empty and filled"));
+
+    reporter->presentOptionsPopUp();
+    waitFor([&] { return reporter->popUp() && !reporter->popUp()->isSearching(); }, 5000);
+    settle(400);
+    shoot(QStringLiteral("Form fields"), QStringLiteral("one-user list: the chosen user selected"));
     answerTopAlert();
 
     navigation->dismiss(false);

@@ -156,7 +156,7 @@ TEST_F(PortalSearchControllerUiTest, FromEachPortalScreenVpnFindsTheRequestTypeA
         for (const auto &record : form->commonCreateFunc->records())
             ids.append(record->id());
         EXPECT_EQ(ids, (QStringList{u"summary"_s, u"customfield_10040"_s, u"priority"_s, u"customfield_10041"_s,
-                                    u"customfield_10042"_s, u"components"_s, u"description"_s, u"customfield_10033"_s, u"duedate"_s,
+                                    u"reporter"_s, u"customfield_10043"_s, u"customfield_10042"_s, u"components"_s, u"description"_s, u"customfield_10033"_s, u"duedate"_s,
                                     u"customfield_10034"_s, u"customfield_10035"_s, u"customfield_10036"_s}));
         loads = 0;
         site.clearScripts();

@@ -50,13 +50,6 @@ UserPickerDataHolder UserPicker::defaultOf(const Json &entry, bool isEdit)
     return user;
 }
 
-QString UserPicker::chipTitle(const UserPickerDataHolder &record)
-{
-    if (record.displayName && !record.displayName->isEmpty())
-        return *record.displayName;
-    return record.Id.value_or(QString());
-}
-
 void UserPicker::loadValues(bool notify)
 {
     if (defaultList.isArray()) {

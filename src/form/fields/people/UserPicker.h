@@ -35,8 +35,6 @@ public:
 
     // One default: a user object on a new request's form, an id text on the edit form.
     static UserPickerDataHolder defaultOf(const platform::Json &entry, bool isEdit);
-    // The text a chip shows: the name, else the id.
-    static QString chipTitle(const UserPickerDataHolder &record);
 
     bool hasChoice() const override { return !userPickerArrayDataHolder.isEmpty(); }
 
