@@ -57,7 +57,7 @@ void ScreenTour::peopleFields(platform::ViewController *presenter)
     answerTopAlert();
 
     UserPickerPopUp *list = openList();
-    waitFor([&] { return list && !list->isSearching(); }, 5000);
+    waitFor([&] { return list && !list->rows().isEmpty() && !list->isSearching(); }, 5000);
     // Ticked as a tap ticks it.
     if (list && list->tableView())
         list->tableView()->activateRow(platform::IndexPath{0, 1});
@@ -104,7 +104,7 @@ void ScreenTour::singleUserFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("one-user fields: empty and filled"));
 
     reporter->presentOptionsPopUp();
-    waitFor([&] { return reporter->popUp() && !reporter->popUp()->isSearching(); }, 5000);
+    waitFor([&] { return reporter->popUp() && !reporter->popUp()->rows().isEmpty(); }, 5000);
     settle(400);
     shoot(QStringLiteral("Form fields"), QStringLiteral("one-user list: the chosen user selected"));
     answerTopAlert();

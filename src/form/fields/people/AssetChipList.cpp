@@ -6,6 +6,7 @@
 #include "ui/ChipCollectionViewWithImage.h"
 #include "ui/CustomImageView.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QToolButton>
 
@@ -90,8 +91,19 @@ void AssetChipList::reloadChips()
 void AssetChipList::updateHeight()
 {
     const int w = std::max(1, width());
-    for (int i = 0; i < chips_.size() && i < shown_.size(); ++i)
-        chips_.at(i)->setFixedSize(chipSize(shown_.at(i), font_, w));
+    for (int i = 0; i < chips_.size() && i < shown_.size(); ++i) {
+        ChipCollectionViewWithImage *chip = chips_.at(i);
+        const QSize size = chipSize(shown_.at(i), font_, w);
+        chip->setFixedSize(size);
+        // A chip cut to the list's width ends its text with an ellipsis instead of losing
+        // both ends; the whole text stays its name.
+        const QString title = chipTitle(shown_.at(i));
+        const QFontMetrics metrics(chip->labelTitle()->font());
+        chip->labelTitle()->setText(title);
+        const int room = size.width() - (chip->sizeHint().width() - metrics.horizontalAdvance(title));
+        chip->labelTitle()->setText(metrics.elidedText(title, Qt::ElideRight, std::max(0, room)));
+        chip->labelTitle()->setAccessibleName(title);
+    }
     flow_->invalidate();
     const int before = height_;
     height_ = chips_.isEmpty() ? 0 : flow_->heightForWidth(w);

@@ -38,7 +38,7 @@ protected:
     {
         QStringList shown;
         for (ChipCollectionViewWithImage *chip : list->chips())
-            shown.append(chip->labelTitle()->text());
+            shown.append(chip->labelTitle()->accessibleName());
         return shown;
     }
 
@@ -58,6 +58,10 @@ TEST_F(AssetChipListUiTest, ChipsShowNameOrIdAndAreCutToTheListsWidth)
     const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(u"IT-2"_qs)));
     EXPECT_EQ(list->chips().at(1)->size(), QSize(width + AssetChipList::chipPadding, AssetChipList::chipHeight));
     EXPECT_EQ(list->chips().at(2)->size(), QSize(list->width(), AssetChipList::chipHeight));
+    // The cut chip shows the start of its text and an ellipsis; the short ones show theirs whole.
+    const QString cut = list->chips().at(2)->labelTitle()->text();
+    EXPECT_TRUE(cut.startsWith(u"The large"_qs) && cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_EQ(list->chips().at(0)->labelTitle()->text(), u"Printer"_qs);
     EXPECT_GE(list->contentHeight(), 2 * AssetChipList::chipHeight);
     // Only the chip with an address asks for a picture; the others show the placeholder.
     EXPECT_EQ(list->chips().at(1)->imageView()->placeholderImageName(), u"default_user"_qs);
