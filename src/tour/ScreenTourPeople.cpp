@@ -109,6 +109,24 @@ void ScreenTour::singleUserFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("one-user list: the chosen user selected"));
     answerTopAlert();
 
+    const std::string userSearch = "/rest/servicedesk/1/customer/user-search";
+    const struct {
+        testsite::Reply reply;
+        const char *state;
+        bool settled;
+    } stops[] = {
+        {testsite::Reply::json("[]").withDelay(3000), "one-user list: searching", false},
+        {testsite::Reply::json(R"({"errorMessage":"boom"})", 500), "one-user list: search failed", true},
+    };
+    for (const auto &stop : stops) {
+        site_->script("GET", userSearch, stop.reply, 1);
+        manager->presentOptionsPopUp();
+        waitFor([&] { return manager->popUp() && (!stop.settled || !manager->popUp()->failureText().isEmpty()); }, 5000);
+        settle(400);
+        shoot(QStringLiteral("Form fields"), QString::fromLatin1(stop.state));
+        answerTopAlert();
+    }
+
     navigation->dismiss(false);
     settle();
 }
