@@ -98,6 +98,8 @@ private:
     void multiSelectFields(platform::ViewController *presenter);
     void inlineChoiceFields(platform::ViewController *presenter);
     void labelFields(platform::ViewController *presenter);
+    void peopleFields(platform::ViewController *presenter);
+    void singleUserFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

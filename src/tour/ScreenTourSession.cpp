@@ -210,6 +210,7 @@ void ScreenTour::signedIn()
     multiSelectFields(tabs);
     inlineChoiceFields(tabs);
     labelFields(tabs);
+    peopleFields(tabs);
 }
 
 void ScreenTour::emptyPages()

@@ -5,6 +5,8 @@
 #include "site/Networking.h"
 #include "ui/ImageCache.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -48,6 +50,50 @@ void showPlaceholder(QLabel *imageView, const QString &placeholder, const QSize 
     imageView->setPixmap(platform::Images::findPixmap(placeholder, size));
 }
 
+// A view waiting for the picture of an address, and how it shows it.
+struct Waiter {
+    QPointer<QLabel> view;
+    QString placeholder;
+    QSize size;
+    bool keepOriginal = false;
+};
+
+// The addresses being downloaded and the views waiting for each: a list that shows one
+// avatar on many rows asks for it once.
+QHash<QString, QList<Waiter>> &inFlight()
+{
+    static QHash<QString, QList<Waiter>> waiting;
+    return waiting;
+}
+
+// The downloads belong to the application, not to the view that asked first: a row that
+// goes must not take the answer other rows wait for with it.
+QObject *downloads()
+{
+    static QPointer<QObject> context;
+    if (!context) {
+        // The downloads of a context that has gone will never answer.
+        inFlight().clear();
+        context = new QObject(QCoreApplication::instance());
+    }
+    return context;
+}
+
+void answered(const QString &address, const QImage &picture)
+{
+    if (!picture.isNull())
+        sharedImageCache().setObject(picture, address);
+    const QList<Waiter> waiters = inFlight().take(address);
+    for (const Waiter &waiter : waiters) {
+        if (!waiter.view || ImageViewExtension::loadingAddress(waiter.view) != address)
+            continue;
+        if (picture.isNull())
+            showPlaceholder(waiter.view, waiter.placeholder, waiter.size);
+        else
+            show(waiter.view, picture, waiter.size, waiter.keepOriginal);
+    }
+}
+
 } // namespace
 
 void ImageViewExtension::loadImage(QLabel *imageView, const QString &urlString, const QString &placeholder,
@@ -66,19 +112,17 @@ void ImageViewExtension::loadImage(QLabel *imageView, const QString &urlString, 
         show(imageView, cached, size, keepOriginal);
         return;
     }
-    QPointer<QLabel> view(imageView);
-    Networking().download(url, imageView, [view, urlString, placeholder, size, keepOriginal](const Result<QByteArray> &result) {
-        if (!view)
-            return;
-        const QImage picture = result.isSuccess() ? QImage::fromData(*result.value()) : QImage();
-        if (!picture.isNull())
-            sharedImageCache().setObject(picture, urlString);
-        if (loadingAddress(view) != urlString)
-            return;
-        if (picture.isNull())
-            showPlaceholder(view, placeholder, size);
-        else
-            show(view, picture, size, keepOriginal);
+    QObject *context = downloads();
+    auto found = inFlight().find(urlString);
+    const bool asked = found != inFlight().end();
+    const Waiter waiter{QPointer<QLabel>(imageView), placeholder, size, keepOriginal};
+    if (asked) {
+        found->append(waiter);
+        return;
+    }
+    inFlight().insert(urlString, {waiter});
+    Networking().download(url, context, [urlString](const Result<QByteArray> &result) {
+        answered(urlString, result.isSuccess() ? QImage::fromData(*result.value()) : QImage());
     });
 }
 

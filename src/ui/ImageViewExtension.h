@@ -8,9 +8,10 @@ class QLabel;
 // The light picture loader of any image view (a QLabel showing a pixmap): the 30 × 30
 // avatars and icons of the pick lists. It asks for the address as it is given, with no
 // rewriting, and shares sharedImageCache() with CustomImageView, keeping the picture as
-// downloaded under that address. Like CustomImageView it shows only the answer for the
-// address the view was given last, so a reused row never shows the picture of the row it
-// showed before.
+// downloaded under that address. An address already on its way is not asked for again:
+// every view given it meanwhile shows its answer. Like CustomImageView it shows only the
+// answer for the address the view was given last, so a reused row never shows the picture
+// of the row it showed before.
 class ImageViewExtension {
 public:
     // Shows the picture at urlString: as it is when keepOriginal, else drawn stretched to

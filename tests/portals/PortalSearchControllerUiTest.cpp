@@ -1,6 +1,8 @@
 #include "PortalsScreenTest.h"
 
 #include "form/engine/CreateFunc.h"
+#include "form/fields/people/SingleUserPicker.h"
+#include "form/fields/people/UserPicker.h"
 #include "form/screen/CreateFields.h"
 #include "platform/core/Json.h"
 #include "portals/CategoryPortalsView.h"
@@ -156,8 +158,13 @@ TEST_F(PortalSearchControllerUiTest, FromEachPortalScreenVpnFindsTheRequestTypeA
         for (const auto &record : form->commonCreateFunc->records())
             ids.append(record->id());
         EXPECT_EQ(ids, (QStringList{u"summary"_s, u"customfield_10040"_s, u"priority"_s, u"customfield_10041"_s,
-                                    u"components"_s, u"description"_s, u"customfield_10033"_s, u"duedate"_s,
+                                    u"reporter"_s, u"customfield_10043"_s, u"customfield_10042"_s, u"components"_s, u"description"_s, u"customfield_10033"_s, u"duedate"_s,
                                     u"customfield_10034"_s, u"customfield_10035"_s, u"customfield_10036"_s}));
+        // The reporter is the signed-in demo user; the people fields are the real ones.
+        auto *reporter = qobject_cast<SingleUserPicker *>(form->commonCreateFunc->fieldView(u"reporter"_s).get());
+        ASSERT_NE(reporter, nullptr);
+        EXPECT_EQ(reporter->shownValue(), u"Dana Demo"_s);
+        EXPECT_NE(qobject_cast<UserPicker *>(form->commonCreateFunc->fieldView(u"customfield_10042"_s).get()), nullptr);
         loads = 0;
         site.clearScripts();
     }

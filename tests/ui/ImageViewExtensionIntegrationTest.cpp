@@ -94,6 +94,36 @@ TEST_F(ImageViewExtensionIntegrationTest, AReusedViewShowsOnlyItsLastAddress)
     settle();
 }
 
+TEST_F(ImageViewExtensionIntegrationTest, AnAddressOnItsWayIsAskedForOnceAndShownByEveryViewGivenIt)
+{
+    site.script("GET", "/avatars/shared.png", pictureReply({20, 160, 60}, 300));
+    const QString address = serverUrl() + u"/avatars/shared.png"_qs;
+    QLabel first;
+    QLabel second;
+    auto third = std::make_unique<QLabel>();
+    // The first view goes before the answer: the others still get it.
+    auto asker = std::make_unique<QLabel>();
+    for (QLabel *view : {asker.get(), &first, &second, third.get()})
+        ImageViewExtension::loadImage(view, address, u"default_user"_qs, kSide, false);
+    asker.reset();
+    // A view given another address meanwhile does not show this one.
+    ImageViewExtension::loadImage(third.get(), QString(), u"default_user"_qs, kSide, false);
+    settle();
+    EXPECT_EQ(site.requestsTo("/avatars/shared.png").size(), 1u);
+    EXPECT_EQ(centreOf(shown(first)), QColor(20, 160, 60));
+    EXPECT_EQ(centreOf(shown(second)), QColor(20, 160, 60));
+    EXPECT_TRUE(showsPlaceholder(*third, u"default_user"_qs));
+
+    // Once answered, the address is no longer on its way: a failed one is asked for again.
+    site.script("GET", "/avatars/missing.png", Reply::json("{}", 404));
+    QLabel missing;
+    ImageViewExtension::loadImage(&missing, serverUrl() + u"/avatars/missing.png"_qs, u"default_user"_qs, kSide, false);
+    settle();
+    ImageViewExtension::loadImage(&missing, serverUrl() + u"/avatars/missing.png"_qs, u"default_user"_qs, kSide, false);
+    settle();
+    EXPECT_EQ(site.requestsTo("/avatars/missing.png").size(), 2u);
+}
+
 TEST_F(ImageViewExtensionIntegrationTest, AnythingButAPictureShowsThePlaceholder)
 {
     struct Case {

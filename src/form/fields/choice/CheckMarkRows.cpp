@@ -37,6 +37,12 @@ TableViewCells *CheckMarkRows::cell(platform::TableView *table, const QString &t
     if (!cell)
         cell = new TableViewCells;
     cell->textLabel()->setText(text);
+    showMark(cell, checked);
+    return cell;
+}
+
+QLabel *CheckMarkRows::showMark(TableViewCells *cell, bool checked)
+{
     auto *mark = qobject_cast<QLabel *>(cell->accessoryView());
     if (!mark) {
         mark = new QLabel;
@@ -50,5 +56,5 @@ TableViewCells *CheckMarkRows::cell(platform::TableView *table, const QString &t
     }
     drawMark(mark, checked);
     platform::Accessibility::setChecked(cell, checked);
-    return cell;
+    return mark;
 }

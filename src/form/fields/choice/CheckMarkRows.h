@@ -20,6 +20,9 @@ public:
     static TableViewCells *cell(platform::TableView *table, const QString &text, bool checked);
     // The tick mark of a row's cell (null when the row has no cell now).
     static QLabel *markOfRow(platform::TableView *table, int row);
+    // The tick mark at the end of a row's cell, made on first use, drawn as checked says;
+    // the cell tells a screen reader whether it is checked.
+    static QLabel *showMark(TableViewCells *cell, bool checked);
     // Shows a row checked or not without reloading the list.
     static void showChecked(platform::TableView *table, int row, bool checked);
 

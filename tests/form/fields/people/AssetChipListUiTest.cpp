@@ -1,0 +1,93 @@
+#include "PeoplePickerFixture.h"
+
+#include "form/fields/people/AssetChipList.h"
+#include "platform/ui/Fonts.h"
+#include "ui/CustomImageView.h"
+
+#include <QFontMetricsF>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+class AssetChipListUiTest : public PeoplePickerFixture {
+protected:
+    void SetUp() override
+    {
+        PeoplePickerFixture::SetUp();
+        host.resize(platform::Window::defaultWidth, 300);
+        list = new AssetChipList(font, [this](int row, const AssetChipList::Records &rest) {
+            removals.append({row, rest});
+        }, &host);
+        list->resize(host.width() - 20, 0);
+        host.show();
+    }
+
+    static UserPickerDataHolder object(const char *id, const char *name, const char *avatar = nullptr)
+    {
+        UserPickerDataHolder o;
+        o.Id = QString::fromUtf8(id);
+        o.displayName = QString::fromUtf8(name);
+        if (avatar)
+            o.avatar = QString::fromUtf8(avatar);
+        return o;
+    }
+
+    QStringList titles() const
+    {
+        QStringList shown;
+        for (ChipCollectionViewWithImage *chip : list->chips())
+            shown.append(chip->labelTitle()->accessibleName());
+        return shown;
+    }
+
+    QFont font = platform::Fonts::named(QStringLiteral("Helvetica"), 16);
+    QWidget host;
+    AssetChipList *list = nullptr;
+    QList<QPair<int, AssetChipList::Records>> removals;
+};
+
+TEST_F(AssetChipListUiTest, ChipsShowNameOrIdAndAreCutToTheListsWidth)
+{
+    const std::string avatar = site.url("127.0.0.1") + "/secure/useravatar?avatarId=10122";
+    list->setRecords({object("IT-1", "Printer", avatar.c_str()), object("IT-2", ""),
+                      object("IT-3", "The large colour printer on the second floor of the east wing by the kitchen")});
+    EXPECT_EQ(titles(), (QStringList{u"Printer"_qs, u"IT-2"_qs,
+                                     u"The large colour printer on the second floor of the east wing by the kitchen"_qs}));
+    const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(u"IT-2"_qs)));
+    EXPECT_EQ(list->chips().at(1)->size(), QSize(width + AssetChipList::chipPadding, AssetChipList::chipHeight));
+    EXPECT_EQ(list->chips().at(2)->size(), QSize(list->width(), AssetChipList::chipHeight));
+    // The cut chip shows the start of its text and an ellipsis; the short ones show theirs whole.
+    const QString cut = list->chips().at(2)->labelTitle()->text();
+    EXPECT_TRUE(cut.startsWith(u"The large"_qs) && cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    EXPECT_EQ(list->chips().at(0)->labelTitle()->text(), u"Printer"_qs);
+    EXPECT_GE(list->contentHeight(), 2 * AssetChipList::chipHeight);
+    // Only the chip with an address asks for a picture; the others show the placeholder.
+    EXPECT_EQ(list->chips().at(1)->imageView()->placeholderImageName(), u"default_user"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo("/secure/useravatar").empty(); }, 3000));
+    QTest::qWait(50);
+    EXPECT_EQ(site.requests().size(), 1u);
+    EXPECT_EQ(site.requests().front().target, "/secure/useravatar?avatarId=10122&s=48&format=png");
+}
+
+TEST_F(AssetChipListUiTest, ARemovedChipTellsTheHostWhatIsLeftInOrder)
+{
+    list->setRecords({object("a", "A"), object("b", "B"), object("c", "C")});
+    ChipCollectionViewWithImage *middle = list->chips().at(1);
+    ASSERT_TRUE(UiDriver::click(middle->buttonRemove()));
+    // A second tap on the chip going does nothing.
+    list->deletePressed(middle);
+    ASSERT_EQ(removals.size(), 1);
+    EXPECT_EQ(removals.first().first, 1);
+    EXPECT_EQ(idsOf(removals.first().second), (QStringList{u"a"_qs, u"c"_qs}));
+    EXPECT_EQ(titles(), (QStringList{u"A"_qs, u"C"_qs}));
+
+    list->setRecords({object("only", "Only")});
+    ASSERT_TRUE(UiDriver::click(list->chips().at(0)->buttonRemove()));
+    ASSERT_EQ(removals.size(), 2);
+    EXPECT_TRUE(removals.last().second.isEmpty());
+    EXPECT_EQ(list->contentHeight(), 0);
+}
+
+} // namespace
