@@ -125,16 +125,28 @@ QString AttachmentField::shownTitle() const
 
 // ---- Adding items ----
 
-void AttachmentField::addAttachmentPressed() { emit addAttachmentRequested(); }
+void AttachmentField::addAttachmentPressed()
+{
+    emit addAttachmentRequested();
+    // Until the add menu offers the camera, the photos and the recorder, the button opens
+    // the one picker that takes any file.
+    openDocumentPicker();
+}
 
 void AttachmentField::insertFront(const CreateAttachmentObject &made, bool report)
 {
     collectionViewContentArray.prepend(made);
-    if (report) {
-        reportItems();
-        // The results follow every change the user makes, whoever listens to the report.
-        updateCloudValidations();
-    }
+    if (report)
+        itemsChanged();
+    else
+        emit presentationChanged();
+}
+
+void AttachmentField::itemsChanged()
+{
+    reportItems();
+    // The results follow every change the user makes, whoever listens to the report.
+    updateCloudValidations();
     emit presentationChanged();
 }
 

@@ -5,12 +5,15 @@
 #include "platform/ui/ViewController.h"
 #include "site/UserInfo.h"
 
+#include <QFuture>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,7 +72,8 @@ public:
     bool errorShown() const { return errorShown_; }
 
     // ---- Adding items ----
-    // The add button: the host hears it through addAttachmentRequested.
+    // The add button: the host hears it through addAttachmentRequested, and the document
+    // picker opens.
     void addAttachmentPressed();
     // One existing attachment of a request, by the kind kindOfFile gave its name; a link
     // that is no valid address is skipped. Shown as it is, nothing reported.
@@ -88,6 +92,33 @@ public:
     // Takes the item at index away (an index outside the list changes nothing); the size
     // total follows.
     void removeAttachment(int index);
+
+    // ---- Pickers ----
+    // A file dialog for one document of any kind, then addPickedDocument.
+    void openDocumentPicker();
+    // A dialog for several photos and videos, then addPickedAssets.
+    void openPhotoLibrary();
+    // A document the picker handed over; over the size rule it is refused with "Exceed size".
+    void addPickedDocument(const QUrl &url);
+    // Photos and videos chosen together: a placeholder each at once, in the order chosen and
+    // before the older items; each is read on a worker and put in its own placeholder's place,
+    // or removed when the size rule refuses it (one "Exceed size" for the selection).
+    void addPickedAssets(const QStringList &paths);
+    // Whether the item is a placeholder still waiting for its pick.
+    static bool isPending(const CreateAttachmentObject &item) { return item.pickToken.has_value(); }
+
+    // What reading one pick gives: the photo (upright) or a video's poster, and its size
+    // text when the size rule asked for it.
+    struct PickedMedia {
+        QImage image;
+        std::optional<QString> sizeText;
+    };
+    // Reads a pick off the main thread; a test hands in its own, to choose when each arrives.
+    using PickReader = std::function<QFuture<PickedMedia>(const QString &path, bool isVideo, bool measure)>;
+    PickReader readPick;
+    static QFuture<PickedMedia> readOnWorker(const QString &path, bool isVideo, bool measure);
+    // The kilobytes of image as a JPEG at full quality.
+    static QString jpegSizeText(const QImage &image);
 
     // ---- The size rule ----
     // The limit text of the size rule; none when the field has no size rule.
@@ -119,17 +150,27 @@ signals:
     void presentationChanged();
     // The user asked to add an item.
     void addAttachmentRequested();
+    // Every pick of the selections made so far has been placed or refused.
+    void picksSettled();
 
 protected:
     // Puts item at the front and reports the change (report false: shown, not reported).
     void insertFront(const CreateAttachmentObject &item, bool report);
     // Adds an accepted item's kilobytes to the total while a size rule counts them.
     void countSize(const std::optional<QString> &sizeText);
+    // The list changed by the user: reported, the results judged again, the row redrawn.
+    void itemsChanged();
 
 private:
     bool isCloud() const;
     void evaluateCloudValidations();
     void judge();
 
+    void placePick(quint64 token, bool isVideo, const QString &path, const PickedMedia &media);
+    int indexOfPick(quint64 token) const;
+
     bool errorShown_ = false;
+    quint64 lastPickToken_ = 0;
+    int picksOpen_ = 0;
+    int picksRefused_ = 0;
 };
