@@ -104,6 +104,12 @@ public:
     // before the older items; each is read on a worker and put in its own placeholder's place,
     // or removed when the size rule refuses it (one "Exceed size" for the selection).
     void addPickedAssets(const QStringList &paths);
+    // Opens the image editor on the photo at index (nothing for another item).
+    void editImage(int index);
+    // The editor's picture goes into the item being edited (editImageIndexPath): a photo
+    // takes it and loses its temporary id, so it is sent again; any other item becomes the
+    // edited photo. Nothing while no item is being edited; nothing is reported.
+    void applyEditedImage(const QImage &image);
     // Whether the item is a placeholder still waiting for its pick.
     static bool isPending(const CreateAttachmentObject &item) { return item.pickToken.has_value(); }
 

@@ -3,6 +3,9 @@
 #include "attachments/AttachmentField.h"
 
 #include "platform/ui/FilePicker.h"
+#include "platform/ui/ImageEditor.h"
+#include "site/Bundle.h"
+#include "site/CommonMedia.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -153,4 +156,49 @@ void AttachmentField::placePick(quint64 token, bool isVideo, const QString &path
         showExceedSizeAlert();
     }
     emit picksSettled();
+}
+
+void AttachmentField::editImage(int index)
+{
+    if (index < 0 || index >= collectionViewContentArray.size())
+        return;
+    const CreateAttachmentObject &item = collectionViewContentArray.at(index);
+    if (item.objectType != QLatin1StringView("image") || !item.objectAny)
+        return;
+    QImage image = item.objectAny->value<QImage>();
+    if (image.isNull() && item.objectAny->canConvert<QUrl>() && item.objectAny->toUrl().isLocalFile())
+        image = CommonMedia::normalizedImageOrientation(item.objectAny->toUrl().toLocalFile());
+    if (image.isNull())
+        return;
+    editImageIndexPath = index;
+    const platform::ImageEditor::Texts texts{Bundle::localized(QStringLiteral("rotateImage")),
+                                             Bundle::localized(QStringLiteral("undoEdit")),
+                                             Bundle::localized(QStringLiteral("cancel")),
+                                             Bundle::localized(QStringLiteral("done"))};
+    QPointer<AttachmentField> self(this);
+    platform::ImageEditor::shared().edit(dialogParent(currentVC), image, texts, [self](const std::optional<QImage> &edited) {
+        if (self && edited)
+            self->applyEditedImage(*edited);
+    });
+}
+
+void AttachmentField::applyEditedImage(const QImage &image)
+{
+    if (editImageIndexPath < 0 || editImageIndexPath >= collectionViewContentArray.size())
+        return;
+    CreateAttachmentObject &item = collectionViewContentArray[editImageIndexPath];
+    if (item.objectType == QLatin1StringView("image")) {
+        item.objectAny = QVariant(image);
+        // Sent again at the next upload: the site holds the picture from before.
+        item.tempId.reset();
+    } else {
+        CreateAttachmentObject photo;
+        photo.objectType = QStringLiteral("image");
+        photo.objectAny = QVariant(image);
+        photo.isRemote = false;
+        photo.fileName = QString();
+        photo.imageThumbnails = QString();
+        item = photo;
+    }
+    emit presentationChanged();
 }

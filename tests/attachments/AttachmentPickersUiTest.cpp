@@ -1,8 +1,12 @@
 #include "attachments/AttachmentField.h"
 #include "platform/ui/FilePicker.h"
+#include "platform/ui/ImageEditor.h"
+#include "platform/ui/PainterImageEditor.h"
 #include "support/FieldViewsFixture.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
 #include <QImage>
 #include <QImageWriter>
 #include <QPromise>
@@ -45,16 +49,30 @@ private:
     }
 };
 
+// Answers every edit with the picture turned a quarter, or with a cancel.
+class TurningEditor : public platform::ImageEditor {
+public:
+    bool cancel = false;
+    int opened = 0;
+    void edit(QWidget *, const QImage &image, const Texts &, Edited done) override
+    {
+        ++opened;
+        done(cancel ? std::nullopt : std::optional<QImage>(image.transformed(QTransform().rotate(90))));
+    }
+};
+
 class AttachmentPickersUiTest : public FieldViewsFixture {
 protected:
     void SetUp() override
     {
         FieldViewsFixture::SetUp();
         platform::FilePicker::setShared(&picker);
+        platform::ImageEditor::setShared(&editor);
     }
     void TearDown() override
     {
         platform::FilePicker::setShared(nullptr);
+        platform::ImageEditor::setShared(nullptr);
         FieldViewsFixture::TearDown();
     }
 
@@ -104,6 +122,7 @@ protected:
     }
 
     QueuedPicker picker;
+    TurningEditor editor;
     QTemporaryDir folder;
     std::vector<std::unique_ptr<QPromise<AttachmentField::PickedMedia>>> promises;
     QStringList picked;
@@ -239,6 +258,73 @@ TEST_F(AttachmentPickersUiTest, PhotosAreReadUprightAndMeasuredOnAWorker)
     EXPECT_EQ(unreadable.sizeText, QStringLiteral("10000"));
     EXPECT_EQ(AttachmentField::readOnWorker(fileOf(QStringLiteral("clip.mov"), 2000), true, true).result().sizeText,
               QStringLiteral("2"));
+}
+
+TEST_F(AttachmentPickersUiTest, AnEditedPhotoIsSentAgainAndACancelChangesNothing)
+{
+    auto field = placed({});
+    picker.answers = {{QStringLiteral("/p/a.jpg")}};
+    field->openPhotoLibrary();
+    arrive(0, 40);
+    field->addDocument(QUrl::fromLocalFile(QStringLiteral("/files/b.pdf")), QString(), false, QString());
+    field->collectionViewContentArray[1].tempId = QStringLiteral("temp-7");
+    reports.clear();
+
+    field->editImage(0);
+    EXPECT_EQ(editor.opened, 0) << "a document is not a photo";
+    field->editImage(1);
+    EXPECT_EQ(field->editImageIndexPath, 1);
+    EXPECT_EQ(field->collectionViewContentArray.at(1).objectAny->value<QImage>().size(), QSize(10, 40));
+    EXPECT_FALSE(field->collectionViewContentArray.at(1).tempId) << "uploaded before the edit: sent again";
+
+    editor.cancel = true;
+    field->editImage(1);
+    EXPECT_EQ(field->collectionViewContentArray.at(1).objectAny->value<QImage>().size(), QSize(10, 40));
+    EXPECT_EQ(reports.size(), 0) << "the editor reports nothing";
+
+    // The editor's picture for another kind of item replaces it with a photo; with none
+    // being edited, nothing changes.
+    field->editImageIndexPath = 0;
+    field->applyEditedImage(QImage(8, 8, QImage::Format_RGB32));
+    EXPECT_EQ(field->collectionViewContentArray.at(0).objectType, QStringLiteral("image"));
+    field->editImageIndexPath = -1;
+    field->applyEditedImage(QImage(9, 9, QImage::Format_RGB32));
+    EXPECT_EQ(field->collectionViewContentArray.at(0).objectAny->value<QImage>().width(), 8);
+}
+
+TEST_F(AttachmentPickersUiTest, ThePainterEditorTurnsUndoesAndHandsBackThePicture)
+{
+    platform::PainterImageEditor painter;
+    std::optional<QImage> result;
+    int answers = 0;
+    const platform::ImageEditor::Texts texts{QStringLiteral("Rotate"), QStringLiteral("Undo"), QStringLiteral("Cancel"),
+                                             QStringLiteral("Done")};
+    painter.edit(window.get(), QImage(60, 20, QImage::Format_RGB32), texts, [&](const std::optional<QImage> &image) {
+        ++answers;
+        result = image;
+    });
+    auto *dialog = window->findChild<QDialog *>(QStringLiteral("imageEditor"));
+    ASSERT_NE(dialog, nullptr);
+    for (const char *name : {"rotate", "rotate", "undo"})
+        ASSERT_TRUE(UiDriver::click(dialog->findChild<QPushButton *>(QString::fromLatin1(name)))) << name;
+    ASSERT_TRUE(UiDriver::click(dialog->findChild<QPushButton *>(QStringLiteral("done"))));
+    ASSERT_EQ(answers, 1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->size(), QSize(20, 60));
+
+    painter.edit(window.get(), QImage(60, 20, QImage::Format_RGB32), texts, [&](const std::optional<QImage> &image) {
+        ++answers;
+        result = image;
+    });
+    QCoreApplication::processEvents();
+    dialog = nullptr;
+    for (auto *open : window->findChildren<QDialog *>(QStringLiteral("imageEditor")))
+        if (open->isVisible())
+            dialog = open;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(UiDriver::click(dialog->findChild<QPushButton *>(QStringLiteral("cancel"))));
+    EXPECT_EQ(answers, 2);
+    EXPECT_FALSE(result);
 }
 
 } // namespace
