@@ -51,6 +51,9 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     add_->setFlat(true);
     add_->setCursor(Qt::PointingHandCursor);
     add_->setMinimumHeight(40);
+    add_->setFocusPolicy(Qt::TabFocus);
+    // The title is the button's face: no frame around it.
+    platform::Style::setRole(add_, platform::Style::Role::Link);
     auto *glyph = new QLabel(add_);
     glyph->setPixmap(platform::IconGlyphs::pixmap(QStringLiteral("add"), QSize(22, 22),
                                                    platform::NamedColors::color(QStringLiteral("HeaderTextColor"))));
@@ -137,6 +140,8 @@ void AttachmentFieldWidget::showRecord()
     add_->setAccessibleName(required ? title + QStringLiteral(" *") : title);
     description_->setVisible(record_->hasDescription());
     showItems();
+    // An empty row of items would only leave a gap under the title.
+    collection_->setVisible(!record_->collectionViewContentArray.isEmpty());
     errorArea_->display(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
     if (layout())
         layout()->activate();
