@@ -50,7 +50,8 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     add_->setObjectName(QStringLiteral("buttonAddAttachment"));
     add_->setFlat(true);
     add_->setCursor(Qt::PointingHandCursor);
-    add_->setMinimumHeight(40);
+    // The face is a layout of its own, which the button does not measure.
+    add_->setFixedHeight(44);
     add_->setFocusPolicy(Qt::TabFocus);
     // The title is the button's face: no frame around it.
     platform::Style::setRole(add_, platform::Style::Role::Link);
@@ -60,7 +61,9 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     glyph->setFixedSize(22, 22);
     title_->setObjectName(QStringLiteral("addAttachmentButtonTitle"));
     title_->setTextFormat(Qt::RichText);
-    title_->setWordWrap(true);
+    title_->setWordWrap(false);
+    // Room for the required mark, which is taller than the title's own letters.
+    title_->setMinimumHeight(32);
     title_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 16));
     for (QWidget *part : {static_cast<QWidget *>(glyph), static_cast<QWidget *>(title_)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
