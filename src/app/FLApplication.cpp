@@ -3,6 +3,8 @@
 #include "site/Branded.h"
 #include "site/Bundle.h"
 #include "app/MainStoryboard.h"
+#include "attachments/AttachmentFieldMakers.h"
+#include "form/engine/FieldViewMakers.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Window.h"
@@ -79,6 +81,8 @@ FLApplication::FLApplication(platform::UserDefaults &defaults, const QStringList
             storeLanguage(defaults, code);
     });
     MainStoryboard::registerScreens(screens());
+    // The create form's field kinds that live above it.
+    AttachmentFieldMakers::install(FieldViewMakers::shared());
 }
 
 void FLApplication::listenTo(platform::SingleInstance &instance)

@@ -26,4 +26,7 @@ struct CreateAttachmentObject {
     std::optional<bool> isRemote;
     std::optional<QString> fileName;
     std::optional<QString> imageThumbnails;
+    // A placeholder's own pick, while the picked photo or video is still being read; only
+    // that pick replaces or removes it, and an item holding one is not ready to send.
+    std::optional<quint64> pickToken;
 };

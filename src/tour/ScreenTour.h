@@ -100,6 +100,7 @@ private:
     void labelFields(platform::ViewController *presenter);
     void peopleFields(platform::ViewController *presenter);
     void singleUserFields(platform::ViewController *presenter);
+    void attachmentFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

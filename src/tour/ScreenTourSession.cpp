@@ -211,6 +211,7 @@ void ScreenTour::signedIn()
     inlineChoiceFields(tabs);
     labelFields(tabs);
     peopleFields(tabs);
+    attachmentFields(tabs);
 }
 
 void ScreenTour::emptyPages()

@@ -35,7 +35,7 @@ public:
     // {"empty": true} while no item is attached, {"empty": false} once one is.
     platform::Json fieldValues() const override;
 
-private:
+protected:
     // The value reported: the number of items, null when there is none.
     void reportItems();
 };

@@ -1,0 +1,271 @@
+#include "attachments/AttachmentField.h"
+
+#include "attachments/AttachmentFieldWidget.h"
+#include "form/fields/FieldPopUps.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Services.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ViewController.h"
+#include "site/Bundle.h"
+#include "site/Common.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+CreateAttachmentObject item(const QUrl &url, const QString &type, bool isRemote)
+{
+    CreateAttachmentObject made;
+    made.objectAny = QVariant(url);
+    made.objectType = type;
+    made.isRemote = isRemote;
+    made.fileName = QString();
+    made.imageThumbnails = QString();
+    return made;
+}
+
+QStringList endings(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *ending : list)
+        out.append(QString::fromLatin1(ending));
+    return out;
+}
+
+// A typed name as one component of a file name: it cannot climb out of the folder or
+// name a folder of its own.
+QString fileNameComponent(QString name)
+{
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.remove(QChar(0));
+    return name;
+}
+
+} // namespace
+
+AttachmentField::AttachmentField(const Settings &settings, std::shared_ptr<UserInfo> info)
+    : AttachmentFieldRecord(settings.fieldId, settings.definition), fieldDescription(settings.descriptionHtml.value_or(QString())),
+      entityInfo(info ? std::move(info) : Common().entityInfo)
+{
+    addAttachmentButtonTitle = settings.title;
+    setRequired(settings.required);
+    platform::Json rules = platform::Json::array();
+    for (const platform::Json &rule : settings.rules)
+        rules.append(rule);
+    validations = rules;
+    dynamicFieldsCloudContents = platform::Json::object().set("validations", rules);
+    // Built once, with the record: a row shown again keeps the same results.
+    evaluateCloudValidations();
+}
+
+AttachmentField::~AttachmentField() = default;
+
+const QStringList &AttachmentField::excelExtensions()
+{
+    static const QStringList list = endings({".csv",  ".xls",  ".xl",   ".xlb", ".xlt", ".xlm", ".xlsx", ".xlsm",
+                                  ".xltx", ".xltm", ".xlsb", ".xla", ".xlam", ".xll", ".xlw"});
+    return list;
+}
+
+const QStringList &AttachmentField::wordExtensions()
+{
+    static const QStringList list = endings({".doc", ".dot", ".wbk", ".docx", ".docm", ".dotx", ".dotm", ".docb"});
+    return list;
+}
+
+const QStringList &AttachmentField::powerPointExtensions()
+{
+    static const QStringList list = endings({".ppt",  ".pot",  ".pps",  ".pptx", ".pptm", ".potx",
+                                  ".potm", ".ppam", ".ppsx", ".ppsm", ".sldx", ".sldm"});
+    return list;
+}
+
+const QStringList &AttachmentField::videoExtensions()
+{
+    static const QStringList list = endings({".3g2", ".3gp", ".asf", ".avi", ".flv", ".m4v", ".mov",
+                                  ".mp4", ".mpg", ".rm",  ".srt", ".swf", ".wmv"});
+    return list;
+}
+
+const QStringList &AttachmentField::imageExtensions()
+{
+    static const QStringList list = endings({".jpeg", ".jpg", ".png", ".gif"});
+    return list;
+}
+
+const QStringList &AttachmentField::audioExtensions()
+{
+    static const QStringList list = endings({".wav", ".aif", ".mp3", ".mid"});
+    return list;
+}
+
+QString AttachmentField::kindOfFile(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral("other");
+    const QString ending = fileName.mid(dot).toLower();
+    const std::pair<const QStringList &, const char *> kinds[] = {
+        {excelExtensions(), "excel"},   {wordExtensions(), "word"},     {powerPointExtensions(), "powerPoint"},
+        {imageExtensions(), "images"},  {audioExtensions(), "audios"},  {videoExtensions(), "videos"}};
+    for (const auto &[list, kind] : kinds) {
+        if (list.contains(ending))
+            return QString::fromLatin1(kind);
+    }
+    return QStringLiteral("other");
+}
+
+QString AttachmentField::shownTitle() const
+{
+    return addAttachmentButtonTitle.isEmpty() ? Bundle::localized(QStringLiteral("addAttachment"))
+                                              : addAttachmentButtonTitle;
+}
+
+// ---- Adding items ----
+
+void AttachmentField::addAttachmentPressed()
+{
+    emit addAttachmentRequested();
+    // Until the add menu offers the camera, the photos and the recorder, the button opens
+    // the one picker that takes any file.
+    openDocumentPicker();
+}
+
+void AttachmentField::insertFront(const CreateAttachmentObject &made, bool report)
+{
+    collectionViewContentArray.prepend(made);
+    if (report)
+        itemsChanged();
+    else
+        emit presentationChanged();
+}
+
+void AttachmentField::itemsChanged()
+{
+    reportItems();
+    // The results follow every change the user makes, whoever listens to the report.
+    updateCloudValidations();
+    emit presentationChanged();
+}
+
+void AttachmentField::categorizeAttachments(const QString &kind, const QString &link, const QString &fileName,
+                                            qint64 size, const QString &thumbnail)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty())
+        return;
+    if (kind == QLatin1StringView("images")) {
+        addImage(url, true, thumbnail);
+    } else if (kind == QLatin1StringView("audios")) {
+        addAudio(url, fileName, true, QString::number(size));
+    } else if (kind == QLatin1StringView("videos")) {
+        addVideo(url, true);
+    } else {
+        CreateAttachmentObject document = item(url, QStringLiteral("document"), true);
+        document.fileName = fileName;
+        document.fileSize = QString::number(size);
+        insertFront(document, false);
+    }
+}
+
+void AttachmentField::addImage(const QUrl &url, bool isRemote, const QString &thumbnail)
+{
+    CreateAttachmentObject image = item(url, QStringLiteral("image"), isRemote);
+    image.imageThumbnails = thumbnail;
+    insertFront(image, false);
+}
+
+void AttachmentField::addDocument(const QUrl &url, const QString &fileName, bool isRemote,
+                                  const std::optional<QString> &fileSize)
+{
+    CreateAttachmentObject document = item(url, QStringLiteral("document"), isRemote);
+    document.fileName = fileName;
+    document.fileSize = fileSize;
+    if (!isRemote)
+        countSize(fileSize);
+    // A document the user added is a change the form's conditions and rules must hear.
+    insertFront(document, !isRemote);
+}
+
+bool AttachmentField::addVideo(const QUrl &url, bool isRemote)
+{
+    if (url.isEmpty())
+        return false;
+    if (isRemote) {
+        insertFront(item(url, QStringLiteral("video"), true), false);
+        return true;
+    }
+    std::optional<QString> sizeText;
+    if (sizeLimit()) {
+        sizeText = fileSizeInKB(url.toLocalFile());
+        if (!admitsSize(*sizeText)) {
+            showExceedSizeAlert();
+            return false;
+        }
+    }
+    countSize(sizeText);
+    CreateAttachmentObject video = item(url, QStringLiteral("video"), false);
+    video.fileSize = sizeText.value_or(QString());
+    insertFront(video, true);
+    return true;
+}
+
+void AttachmentField::addAudio(const QUrl &url, const QString &name, bool isRemote,
+                               const std::optional<QString> &fileSize)
+{
+    CreateAttachmentObject audio = item(url, QStringLiteral("audio"), isRemote);
+    if (isRemote && !name.isEmpty()) {
+        audio.fileName = name;
+        audio.fileSize = fileSize;
+        insertFront(audio, false);
+        return;
+    }
+    if (!name.isEmpty() && url.isLocalFile()) {
+        const platform::AppPaths *paths = platform::Services::current().paths;
+        const QString folder = paths ? paths->tempDir() : QDir::tempPath();
+        const QString target = QDir(folder).filePath(fileNameComponent(name) + QStringLiteral(".wav"));
+        // A taken name, or a move that fails, keeps the recording where it is rather than
+        // losing it.
+        if (!folder.isEmpty() && !QFileInfo::exists(target) && QFile::rename(url.toLocalFile(), target))
+            audio.objectAny = QVariant(QUrl::fromLocalFile(target));
+    }
+    insertFront(audio, true);
+}
+
+void AttachmentField::removeAttachment(int index)
+{
+    if (index < 0 || index >= collectionViewContentArray.size())
+        return;
+    collectionViewContentArray.removeAt(index);
+    reportItems();
+    recalculateAttachmentsSize();
+    emit presentationChanged();
+}
+
+QWidget *AttachmentField::makeWidget() { return new AttachmentFieldWidget(this); }
+
+void AttachmentField::showExceedSizeAlert()
+{
+    // These two texts are shown as they stand in every language.
+    auto *alert = new platform::AlertController(QStringLiteral("Exceed size"), QString());
+    alert->addAction(QStringLiteral("Ok"), platform::AlertAction::Style::Cancel);
+    FieldPopUps::present(alert, currentVC);
+}
+
+void AttachmentField::showDescription()
+{
+    FieldPopUps::present(FieldPopUps::descriptionAlert(fieldDescription), currentVC);
+}
+
+void AttachmentField::showValidationListAlert()
+{
+    FieldPopUps::present(FieldPopUps::validationListAlert(dynamicFieldCloudValidation), currentVC);
+}
+
+void AttachmentField::requiredField(bool required)
+{
+    setRequired(required);
+    emit presentationChanged();
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "form/engine/AttachmentFieldRecord.h"
+#include "platform/core/Json.h"
+#include "platform/ui/ViewController.h"
+#include "site/UserInfo.h"
+
+#include <QFuture>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The attachment field of a form, a comment or a request's screen: its title and required
+// mark, its description, the items newest first, and on cloud sites the form add-on's
+// "required" and "maxAttachmentSize" rules with their results. The row's widget exists only
+// while the row shows; everything it draws lives here, so a row scrolled away and back
+// shows the same and the form reads, checks and sends the field without a widget.
+//
+// Sizes are kilobytes (1,000 bytes) as decimal text, the unit the size rule counts in.
+class AttachmentField : public AttachmentFieldRecord {
+    Q_OBJECT
+public:
+    // The field's settings as the form hands them over. rules are the add-on's
+    // "validations"; their results are built here, once, on cloud sites only.
+    struct Settings {
+        QString fieldId;
+        platform::Json definition;
+        QString title;
+        std::optional<QString> descriptionHtml;
+        bool required = false;
+        QList<platform::Json> rules;
+    };
+    // entityInfo is the signed-in site; none reads the stored one.
+    explicit AttachmentField(const Settings &settings, std::shared_ptr<UserInfo> entityInfo = {});
+    ~AttachmentField() override;
+
+    // The endings (lower case, with the dot) that sort a request's files into kinds.
+    static const QStringList &excelExtensions();
+    static const QStringList &wordExtensions();
+    static const QStringList &powerPointExtensions();
+    static const QStringList &videoExtensions();
+    static const QStringList &imageExtensions();
+    static const QStringList &audioExtensions();
+    // "excel", "word", "powerPoint", "images", "audios", "videos" by the name's ending from
+    // its last dot, tried in that order, else "other".
+    static QString kindOfFile(const QString &fileName);
+
+    // The field's description as HTML; empty when it has none.
+    QString fieldDescription;
+    // The screen the field's alerts and pickers are presented on; none presents them from
+    // the window's root (the create form hands the field no screen of its own).
+    QPointer<platform::ViewController> currentVC;
+    // The rules as the form handed them over: {"validations": [...]}.
+    platform::Json dynamicFieldsCloudContents;
+    // The kilobytes of the items counted by the size rule.
+    qint64 dynamicValidationSize = 0;
+    // The item open in the image editor; -1 for none.
+    int editImageIndexPath = -1;
+    std::shared_ptr<UserInfo> entityInfo;
+
+    // The title shown on the add button: the field's label or name, else "addAttachment".
+    QString shownTitle() const;
+    bool hasDescription() const { return !fieldDescription.isEmpty(); }
+    // Whether the error area shows the results (after a change, or a check before sending).
+    bool errorShown() const { return errorShown_; }
+
+    // ---- Adding items ----
+    // The add button: the host hears it through addAttachmentRequested, and the document
+    // picker opens.
+    void addAttachmentPressed();
+    // One existing attachment of a request, by the kind kindOfFile gave its name; a link
+    // that is no valid address is skipped. Shown as it is, nothing reported.
+    void categorizeAttachments(const QString &kind, const QString &link, const QString &fileName, qint64 size,
+                               const QString &thumbnail);
+    void addImage(const QUrl &url, bool isRemote, const QString &thumbnail);
+    void addDocument(const QUrl &url, const QString &fileName, bool isRemote, const std::optional<QString> &fileSize);
+    // A request's video (remote: shown, nothing reported), or a recorded one under the size
+    // rule: a refused video shows "Exceed size" and adds nothing. Answers whether an item was
+    // added.
+    bool addVideo(const QUrl &url, bool isRemote);
+    // A recording confirmed under name: moved to the temporary folder as "<name>.wav" (the
+    // name one file-name component there); a taken name or a failed move keeps the
+    // recording's own file. A request's audio (remote) keeps its name and size.
+    void addAudio(const QUrl &url, const QString &name, bool isRemote, const std::optional<QString> &fileSize);
+    // Takes the item at index away (an index outside the list changes nothing); the size
+    // total follows.
+    void removeAttachment(int index);
+
+    // ---- Pickers ----
+    // A file dialog for one document of any kind, then addPickedDocument.
+    void openDocumentPicker();
+    // A dialog for several photos and videos, then addPickedAssets.
+    void openPhotoLibrary();
+    // A document the picker handed over; over the size rule it is refused with "Exceed size".
+    void addPickedDocument(const QUrl &url);
+    // Photos and videos chosen together: a placeholder each at once, in the order chosen and
+    // before the older items; each is read on a worker and put in its own placeholder's place,
+    // or removed when the size rule refuses it (one "Exceed size" for the selection).
+    void addPickedAssets(const QStringList &paths);
+    // Opens the image editor on the photo at index (nothing for another item).
+    void editImage(int index);
+    // The editor's picture goes into the item being edited (editImageIndexPath): a photo
+    // takes it and loses its temporary id, so it is sent again; any other item becomes the
+    // edited photo. Nothing while no item is being edited; nothing is reported.
+    void applyEditedImage(const QImage &image);
+    // Whether the item is a placeholder still waiting for its pick.
+    static bool isPending(const CreateAttachmentObject &item) { return item.pickToken.has_value(); }
+
+    // What reading one pick gives: the photo (upright) or a video's poster, and its size
+    // text when the size rule asked for it.
+    struct PickedMedia {
+        QImage image;
+        std::optional<QString> sizeText;
+    };
+    // Reads a pick off the main thread; a test hands in its own, to choose when each arrives.
+    using PickReader = std::function<QFuture<PickedMedia>(const QString &path, bool isVideo, bool measure)>;
+    PickReader readPick;
+    static QFuture<PickedMedia> readOnWorker(const QString &path, bool isVideo, bool measure);
+    // The kilobytes of image as a JPEG at full quality.
+    static QString jpegSizeText(const QImage &image);
+
+    // ---- The size rule ----
+    // The limit text of the size rule; none when the field has no size rule.
+    std::optional<QString> sizeLimit() const;
+    // Whether an item of sizeText passes the size rule (always without one).
+    bool admitsSize(const QString &sizeText) const;
+    // A file's kilobytes as decimal text, to the nearest; "10000" when its size is unknown.
+    static QString fileSizeInKB(const QString &path);
+    static QString kilobyteText(qint64 bytes);
+    // The "Exceed size" alert with its "Ok".
+    void showExceedSizeAlert();
+
+    // ---- The rules ----
+    // Judges the results again on the items and shows them under the field.
+    void updateCloudValidations();
+    // The size total recounted from the items' sizes, and the results judged on it.
+    void recalculateAttachmentsSize();
+    void showValidationListAlert();
+    void showDescription();
+
+    // ---- The operations every row answers ----
+    void requiredField(bool required) override;
+    bool checkIfDynamicFieldsValid() override;
+    void refreshDynamicValidation() override { updateCloudValidations(); }
+    QWidget *makeWidget() override;
+
+signals:
+    // Something the row shows changed: title, mark, items or error area.
+    void presentationChanged();
+    // The user asked to add an item.
+    void addAttachmentRequested();
+    // Every pick of the selections made so far has been placed or refused.
+    void picksSettled();
+
+protected:
+    // Puts item at the front and reports the change (report false: shown, not reported).
+    void insertFront(const CreateAttachmentObject &item, bool report);
+    // Adds an accepted item's kilobytes to the total while a size rule counts them.
+    void countSize(const std::optional<QString> &sizeText);
+    // The list changed by the user: reported, the results judged again, the row redrawn.
+    void itemsChanged();
+
+private:
+    bool isCloud() const;
+    void evaluateCloudValidations();
+    void judge();
+
+    void placePick(quint64 token, bool isVideo, const QString &path, const PickedMedia &media);
+    int indexOfPick(quint64 token) const;
+
+    bool errorShown_ = false;
+    quint64 lastPickToken_ = 0;
+    int picksOpen_ = 0;
+    int picksRefused_ = 0;
+};

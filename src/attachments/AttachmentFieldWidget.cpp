@@ -1,0 +1,174 @@
+#include "attachments/AttachmentFieldWidget.h"
+
+#include "attachments/AttachmentField.h"
+#include "attachments/AttachmentPlace.h"
+#include "form/fields/ValidationErrorArea.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
+#include "site/Bundle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kInset = 5;
+
+QPushButton *glyphButton(const QString &name, const QString &glyph, qreal size, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setFixedSize(32, 32);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(platform::IconGlyphs::fontFor(glyph, size));
+    button->setText(platform::IconGlyphs::text(glyph));
+    platform::Style::setRole(button, platform::Style::Role::Link);
+    return button;
+}
+
+} // namespace
+
+AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *parent)
+    : QWidget(parent), record_(record), actionContainer_(new QWidget(this)), add_(new QPushButton(actionContainer_)),
+      title_(new QLabel(add_)),
+      description_(glyphButton(QStringLiteral("infoIconButton"), QStringLiteral("description"), 17, actionContainer_)),
+      retry_(glyphButton(QStringLiteral("buttonRetry"), QStringLiteral("upload-failed"), 17, actionContainer_)),
+      collection_(new QScrollArea(this)), items_(new QWidget), itemsRow_(new QHBoxLayout(items_)),
+      errorArea_(new ValidationErrorArea(this))
+{
+    setObjectName(record->id());
+    actionContainer_->setObjectName(QStringLiteral("actionContainer"));
+
+    add_->setObjectName(QStringLiteral("buttonAddAttachment"));
+    add_->setFlat(true);
+    add_->setCursor(Qt::PointingHandCursor);
+    // The face is a layout of its own, which the button does not measure.
+    add_->setFixedHeight(44);
+    add_->setFocusPolicy(Qt::TabFocus);
+    // The title is the button's face: no frame around it.
+    platform::Style::setRole(add_, platform::Style::Role::Link);
+    auto *glyph = new QLabel(add_);
+    glyph->setPixmap(platform::IconGlyphs::pixmap(QStringLiteral("add"), QSize(22, 22),
+                                                   platform::NamedColors::color(QStringLiteral("HeaderTextColor"))));
+    glyph->setFixedSize(22, 22);
+    title_->setObjectName(QStringLiteral("addAttachmentButtonTitle"));
+    title_->setTextFormat(Qt::RichText);
+    title_->setWordWrap(false);
+    // Room for the required mark, which is taller than the title's own letters.
+    title_->setMinimumHeight(32);
+    title_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 16));
+    for (QWidget *part : {static_cast<QWidget *>(glyph), static_cast<QWidget *>(title_)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *inside = new QHBoxLayout(add_);
+    inside->setContentsMargins(0, 4, 4, 4);
+    inside->setSpacing(8);
+    inside->addWidget(glyph, 0, Qt::AlignVCenter);
+    inside->addWidget(title_, 1, Qt::AlignVCenter);
+
+    description_->setAccessibleName(Bundle::localized(QStringLiteral("description")));
+    retry_->setAccessibleName(Bundle::localized(QStringLiteral("retryUpload")));
+    retry_->hide();
+
+    auto *actions = new QHBoxLayout(actionContainer_);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(0);
+    actions->addWidget(add_, 1);
+    actions->addWidget(description_, 0, Qt::AlignVCenter);
+    actions->addWidget(retry_, 0, Qt::AlignVCenter);
+
+    collection_->setObjectName(QStringLiteral("collectionView"));
+    collection_->setAccessibleName(Bundle::localized(QStringLiteral("attachmentItems")));
+    collection_->setFrameShape(QFrame::NoFrame);
+    collection_->setWidgetResizable(true);
+    collection_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    collection_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    items_->setObjectName(QStringLiteral("attachmentItemsRow"));
+    itemsRow_->setContentsMargins(kInset, 0, kInset, 0);
+    itemsRow_->setSpacing(0);
+    itemsRow_->addStretch(1);
+    collection_->setWidget(items_);
+    collection_->setFixedHeight(AttachmentPlace::height + collection_->horizontalScrollBar()->sizeHint().height());
+    // The light line under the items, across the whole row.
+    auto *line = new QWidget(this);
+    line->setObjectName(QStringLiteral("collectionViewLine"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, platform::NamedColors::color(QStringLiteral("SeparatorColor")));
+    line->setPalette(palette);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(platform::Style::screenMargin / 2, 8, platform::Style::screenMargin / 2, 4);
+    column->setSpacing(4);
+    column->addWidget(actionContainer_);
+    column->addWidget(collection_);
+    column->addWidget(line);
+    column->addWidget(errorArea_);
+
+    connect(add_, &QPushButton::clicked, this, [this] {
+        if (record_)
+            record_->addAttachmentPressed();
+    });
+    connect(description_, &QPushButton::clicked, this, [this] {
+        if (record_)
+            record_->showDescription();
+    });
+    connect(errorArea_, &ValidationErrorArea::showValidationListAlert, this, [this] {
+        if (record_)
+            record_->showValidationListAlert();
+    });
+    connect(record, &AttachmentField::presentationChanged, this, &AttachmentFieldWidget::showRecord);
+    showRecord();
+}
+
+void AttachmentFieldWidget::showRecord()
+{
+    if (!record_)
+        return;
+    const int before = sizeHint().height();
+    const QString title = record_->shownTitle();
+    const bool required = record_->isRequired();
+    QString html = QStringLiteral("<span style=\"color:#0220A2;\">%1</span>").arg(title.toHtmlEscaped());
+    if (required)
+        html += QStringLiteral("<span style=\"color:#ff0000; font-size:20pt;\"> *</span>");
+    title_->setText(html);
+    add_->setAccessibleName(required ? title + QStringLiteral(" *") : title);
+    description_->setVisible(record_->hasDescription());
+    showItems();
+    // An empty row of items would only leave a gap under the title.
+    collection_->setVisible(!record_->collectionViewContentArray.isEmpty());
+    errorArea_->display(record_->errorShown() ? record_->dynamicFieldCloudValidation : QList<platform::Json>());
+    if (layout())
+        layout()->activate();
+    // The error area's 25 pixels change the row's height: the list measures it again.
+    if (sizeHint().height() != before)
+        emit record_->layoutChanged();
+}
+
+void AttachmentFieldWidget::showItems()
+{
+    while (itemsRow_->count() > 1) {
+        QLayoutItem *item = itemsRow_->takeAt(0);
+        // The place whose remove button was pressed is still in its click.
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    const QList<CreateAttachmentObject> &items = record_->collectionViewContentArray;
+    for (int index = 0; index < items.size(); ++index) {
+        auto *place = new AttachmentPlace(items.at(index), items_);
+        itemsRow_->insertWidget(index, place);
+        connect(place, &AttachmentPlace::removePressed, this, [this, index] {
+            if (record_)
+                record_->removeAttachment(index);
+        });
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AttachmentField;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class ValidationErrorArea;
+
+// The row of an attachment field while it is on screen: the add button carrying the title
+// (and the red " *" of a required field) beside the description button, a row of the items
+// newest first, the error area of the add-on's rules, and the hidden retry button of the
+// uploads. It reads its record when made and whenever the record says something it shows
+// changed; a widget whose record has gone does nothing.
+class AttachmentFieldWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit AttachmentFieldWidget(AttachmentField *record, QWidget *parent = nullptr);
+
+    QPushButton *buttonAddAttachment() const { return add_; }
+    QLabel *addAttachmentTitle() const { return title_; }
+    QPushButton *infoIconButton() const { return description_; }
+    QPushButton *buttonRetry() const { return retry_; }
+    QWidget *actionContainer() const { return actionContainer_; }
+    QScrollArea *collectionView() const { return collection_; }
+    ValidationErrorArea *viewError() const { return errorArea_; }
+
+private:
+    void showRecord();
+    void showItems();
+
+    QPointer<AttachmentField> record_;
+    QWidget *actionContainer_;
+    QPushButton *add_;
+    QLabel *title_;
+    QPushButton *description_;
+    QPushButton *retry_;
+    QScrollArea *collection_;
+    QWidget *items_;
+    QHBoxLayout *itemsRow_;
+    ValidationErrorArea *errorArea_;
+};

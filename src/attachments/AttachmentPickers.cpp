@@ -1,0 +1,204 @@
+// What the attachment field does with the files its pickers hand back: a document, or
+// several photos and videos read off the main thread, all under the form add-on's size rule.
+#include "attachments/AttachmentField.h"
+
+#include "platform/ui/FilePicker.h"
+#include "platform/ui/ImageEditor.h"
+#include "site/Bundle.h"
+#include "site/CommonMedia.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QWidget *dialogParent(platform::ViewController *screen) { return screen ? screen->view() : nullptr; }
+
+bool isVideoFile(const QString &path)
+{
+    return AttachmentField::kindOfFile(QFileInfo(path).fileName()) == QLatin1StringView("videos");
+}
+
+} // namespace
+
+void AttachmentField::openDocumentPicker()
+{
+    QPointer<AttachmentField> self(this);
+    platform::FilePicker::shared().pickDocument(dialogParent(currentVC), [self](const QStringList &paths) {
+        if (self && !paths.isEmpty())
+            self->addPickedDocument(QUrl::fromLocalFile(paths.first()));
+    });
+}
+
+void AttachmentField::openPhotoLibrary()
+{
+    QPointer<AttachmentField> self(this);
+    platform::FilePicker::shared().pickPhotosAndVideos(dialogParent(currentVC), [self](const QStringList &paths) {
+        if (self && !paths.isEmpty())
+            self->addPickedAssets(paths);
+    });
+}
+
+void AttachmentField::addPickedDocument(const QUrl &url)
+{
+    std::optional<QString> sizeText;
+    if (sizeLimit()) {
+        sizeText = fileSizeInKB(url.toLocalFile());
+        if (!admitsSize(*sizeText)) {
+            showExceedSizeAlert();
+            return;
+        }
+    }
+    addDocument(url, QString(), false, sizeText.value_or(QString()));
+}
+
+QString AttachmentField::jpegSizeText(const QImage &image)
+{
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(100);
+    if (image.isNull() || !writer.write(image))
+        return QStringLiteral("10000");
+    return kilobyteText(encoded.size());
+}
+
+QFuture<AttachmentField::PickedMedia> AttachmentField::readOnWorker(const QString &path, bool isVideo, bool measure)
+{
+    return QtConcurrent::run([path, isVideo, measure] {
+        PickedMedia media;
+        if (isVideo) {
+            if (measure)
+                media.sizeText = fileSizeInKB(path);
+            return media;
+        }
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        media.image = reader.read();
+        if (measure)
+            media.sizeText = jpegSizeText(media.image);
+        return media;
+    });
+}
+
+void AttachmentField::addPickedAssets(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    const bool measure = sizeLimit().has_value();
+    const PickReader reader = readPick ? readPick : PickReader(&AttachmentField::readOnWorker);
+    // The placeholders stand at the front in the order chosen, one reported change each.
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const bool isVideo = isVideoFile(paths.at(i));
+        CreateAttachmentObject placeholder;
+        placeholder.objectType = isVideo ? QStringLiteral("videoAsset") : QStringLiteral("image");
+        placeholder.objectAny = QVariant(QImage());
+        placeholder.isRemote = false;
+        placeholder.fileName = QString();
+        placeholder.imageThumbnails = QString();
+        const quint64 token = ++lastPickToken_;
+        placeholder.pickToken = token;
+        collectionViewContentArray.insert(i, placeholder);
+        itemsChanged();
+
+        ++picksOpen_;
+        auto *watcher = new QFutureWatcher<PickedMedia>(this);
+        const QString path = paths.at(i);
+        connect(watcher, &QFutureWatcher<PickedMedia>::finished, this, [this, watcher, token, isVideo, path] {
+            const PickedMedia media = watcher->future().resultCount() > 0 ? watcher->result() : PickedMedia();
+            watcher->deleteLater();
+            placePick(token, isVideo, path, media);
+        });
+        watcher->setFuture(reader(path, isVideo, measure));
+    }
+}
+
+int AttachmentField::indexOfPick(quint64 token) const
+{
+    for (qsizetype i = 0; i < collectionViewContentArray.size(); ++i) {
+        if (collectionViewContentArray.at(i).pickToken == token)
+            return int(i);
+    }
+    return -1;
+}
+
+void AttachmentField::placePick(quint64 token, bool isVideo, const QString &path, const PickedMedia &media)
+{
+    --picksOpen_;
+    const int position = indexOfPick(token);
+    // A placeholder the user removed meanwhile takes nothing.
+    if (position >= 0) {
+        if (media.sizeText && !admitsSize(*media.sizeText)) {
+            ++picksRefused_;
+            collectionViewContentArray.removeAt(position);
+        } else {
+            countSize(media.sizeText);
+            CreateAttachmentObject &item = collectionViewContentArray[position];
+            item.pickToken.reset();
+            item.objectAny = QVariant(media.image);
+            item.fileSize = media.sizeText;
+            if (isVideo)
+                item.objectURL = QUrl::fromLocalFile(path);
+        }
+        itemsChanged();
+    }
+    if (picksOpen_ > 0)
+        return;
+    // The refusals of a selection end in one alert, as a single refused file does.
+    if (picksRefused_ > 0) {
+        picksRefused_ = 0;
+        showExceedSizeAlert();
+    }
+    emit picksSettled();
+}
+
+void AttachmentField::editImage(int index)
+{
+    if (index < 0 || index >= collectionViewContentArray.size())
+        return;
+    const CreateAttachmentObject &item = collectionViewContentArray.at(index);
+    if (item.objectType != QLatin1StringView("image") || !item.objectAny)
+        return;
+    QImage image = item.objectAny->value<QImage>();
+    if (image.isNull() && item.objectAny->canConvert<QUrl>() && item.objectAny->toUrl().isLocalFile())
+        image = CommonMedia::normalizedImageOrientation(item.objectAny->toUrl().toLocalFile());
+    if (image.isNull())
+        return;
+    editImageIndexPath = index;
+    const platform::ImageEditor::Texts texts{Bundle::localized(QStringLiteral("rotateImage")),
+                                             Bundle::localized(QStringLiteral("undoEdit")),
+                                             Bundle::localized(QStringLiteral("cancel")),
+                                             Bundle::localized(QStringLiteral("done"))};
+    QPointer<AttachmentField> self(this);
+    platform::ImageEditor::shared().edit(dialogParent(currentVC), image, texts, [self](const std::optional<QImage> &edited) {
+        if (self && edited)
+            self->applyEditedImage(*edited);
+    });
+}
+
+void AttachmentField::applyEditedImage(const QImage &image)
+{
+    if (editImageIndexPath < 0 || editImageIndexPath >= collectionViewContentArray.size())
+        return;
+    CreateAttachmentObject &item = collectionViewContentArray[editImageIndexPath];
+    if (item.objectType == QLatin1StringView("image")) {
+        item.objectAny = QVariant(image);
+        // Sent again at the next upload: the site holds the picture from before.
+        item.tempId.reset();
+    } else {
+        CreateAttachmentObject photo;
+        photo.objectType = QStringLiteral("image");
+        photo.objectAny = QVariant(image);
+        photo.isRemote = false;
+        photo.fileName = QString();
+        photo.imageThumbnails = QString();
+        item = photo;
+    }
+    emit presentationChanged();
+}

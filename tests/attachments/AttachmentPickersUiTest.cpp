@@ -1,0 +1,330 @@
+#include "attachments/AttachmentField.h"
+#include "platform/ui/FilePicker.h"
+#include "platform/ui/ImageEditor.h"
+#include "platform/ui/PainterImageEditor.h"
+#include "support/FieldViewsFixture.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QImage>
+#include <QImageWriter>
+#include <QPromise>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+using platform::Json;
+
+// Hands back the files a test queued, one answer per dialog; nothing queued is a cancel.
+class QueuedPicker : public platform::FilePicker {
+public:
+    std::deque<QStringList> answers;
+    int documents = 0;
+    int media = 0;
+    void pickDocument(QWidget *, Picked done) override
+    {
+        ++documents;
+        answer(std::move(done));
+    }
+    void pickPhotosAndVideos(QWidget *, Picked done) override
+    {
+        ++media;
+        answer(std::move(done));
+    }
+
+private:
+    void answer(Picked done)
+    {
+        QStringList paths;
+        if (!answers.empty()) {
+            paths = answers.front();
+            answers.pop_front();
+        }
+        done(paths);
+    }
+};
+
+// Answers every edit with the picture turned a quarter, or with a cancel.
+class TurningEditor : public platform::ImageEditor {
+public:
+    bool cancel = false;
+    int opened = 0;
+    void edit(QWidget *, const QImage &image, const Texts &, Edited done) override
+    {
+        ++opened;
+        done(cancel ? std::nullopt : std::optional<QImage>(image.transformed(QTransform().rotate(90))));
+    }
+};
+
+class AttachmentPickersUiTest : public FieldViewsFixture {
+protected:
+    void SetUp() override
+    {
+        FieldViewsFixture::SetUp();
+        platform::FilePicker::setShared(&picker);
+        platform::ImageEditor::setShared(&editor);
+    }
+    void TearDown() override
+    {
+        platform::FilePicker::setShared(nullptr);
+        platform::ImageEditor::setShared(nullptr);
+        FieldViewsFixture::TearDown();
+    }
+
+    std::shared_ptr<AttachmentField> placed(const QList<Json> &rules)
+    {
+        AttachmentField::Settings settings;
+        settings.fieldId = QStringLiteral("attachment");
+        settings.title = QStringLiteral("Files");
+        settings.rules = rules;
+        auto field = place(std::make_shared<AttachmentField>(settings));
+        // Each pick arrives when the test finishes its promise.
+        field->readPick = [this](const QString &path, bool, bool) {
+            promises.push_back(std::make_unique<QPromise<AttachmentField::PickedMedia>>());
+            picked.append(path);
+            promises.back()->start();
+            return promises.back()->future();
+        };
+        return field;
+    }
+    static QList<Json> sizeRule()
+    {
+        return {Json::object().set("name", Json("maxAttachmentSize")).set("details", Json("500"))};
+    }
+
+    QString fileOf(const QString &name, qint64 bytes)
+    {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, '\0'));
+        return file.fileName();
+    }
+
+    // Pick index arrives with a picture of the given width and size text.
+    void arrive(int index, int width, const std::optional<QString> &sizeText = std::nullopt)
+    {
+        AttachmentField::PickedMedia media;
+        media.image = QImage(width, 10, QImage::Format_RGB32);
+        media.sizeText = sizeText;
+        promises.at(index)->addResult(media);
+        promises.at(index)->finish();
+        QCoreApplication::processEvents();
+    }
+
+    static int widthAt(const AttachmentField &field, int position)
+    {
+        return field.collectionViewContentArray.at(position).objectAny->value<QImage>().width();
+    }
+
+    QueuedPicker picker;
+    TurningEditor editor;
+    QTemporaryDir folder;
+    std::vector<std::unique_ptr<QPromise<AttachmentField::PickedMedia>>> promises;
+    QStringList picked;
+};
+
+TEST_F(AttachmentPickersUiTest, APickedDocumentPassesTheSizeRuleOrIsRefused)
+{
+    auto field = placed(sizeRule());
+    picker.answers = {{fileOf(QStringLiteral("fits.pdf"), 500000)}, {fileOf(QStringLiteral("over.pdf"), 501000)}, {}};
+    field->openDocumentPicker();
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+    EXPECT_EQ(field->collectionViewContentArray.first().fileSize, QStringLiteral("500"));
+    EXPECT_EQ(field->collectionViewContentArray.first().objectType, QStringLiteral("document"));
+    EXPECT_EQ(field->dynamicValidationSize, 500);
+    EXPECT_EQ(reports.size(), 1);
+
+    field->openDocumentPicker();
+    platform::AlertController *alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alertTitle(), QStringLiteral("Exceed size"));
+    EXPECT_TRUE(alert->triggerAction(QStringLiteral("Ok")));
+    EXPECT_EQ(field->collectionViewContentArray.size(), 1);
+    EXPECT_EQ(reports.size(), 1) << "a refused file is no change";
+
+    field->openDocumentPicker();
+    EXPECT_EQ(picker.documents, 3);
+    EXPECT_EQ(field->collectionViewContentArray.size(), 1) << "a cancelled picker changes nothing";
+    EXPECT_EQ(field->dynamicValidationSize, 500);
+
+    // Without a size rule nothing is measured or counted.
+    records.clear();
+    reports.clear();
+    auto free = placed({});
+    picker.answers = {{fileOf(QStringLiteral("huge.pdf"), 900000)}};
+    ASSERT_TRUE(UiDriver::click(rowOf<QWidget>(free.get())->findChild<QWidget *>(QStringLiteral("buttonAddAttachment"))));
+    ASSERT_EQ(free->collectionViewContentArray.size(), 1);
+    EXPECT_EQ(free->collectionViewContentArray.first().fileSize, QString());
+    EXPECT_EQ(free->dynamicValidationSize, 0);
+}
+
+TEST_F(AttachmentPickersUiTest, PicksTakeTheirOwnPlacesWhateverOrderTheyArriveIn)
+{
+    auto field = placed({});
+    field->addDocument(QUrl::fromLocalFile(QStringLiteral("/files/older.pdf")), QString(), false, QString());
+    reports.clear();
+    picker.answers = {{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.png"), QStringLiteral("/p/c.jpg")}};
+    QSignalSpy settled(field.get(), &AttachmentField::picksSettled);
+    field->openPhotoLibrary();
+    ASSERT_EQ(field->collectionViewContentArray.size(), 4) << "a placeholder per pick at once";
+    EXPECT_EQ(reports.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(AttachmentField::isPending(field->collectionViewContentArray.at(i))) << i;
+
+    arrive(2, 30);
+    arrive(0, 10);
+    EXPECT_TRUE(AttachmentField::isPending(field->collectionViewContentArray.at(1))) << "still waiting";
+    EXPECT_EQ(settled.count(), 0);
+    arrive(1, 20);
+    EXPECT_EQ(settled.count(), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(widthAt(*field, i), 10 * (i + 1)) << i;
+        EXPECT_FALSE(AttachmentField::isPending(field->collectionViewContentArray.at(i))) << i;
+        EXPECT_EQ(field->collectionViewContentArray.at(i).objectType, QStringLiteral("image"));
+    }
+    EXPECT_EQ(field->collectionViewContentArray.at(3).objectType, QStringLiteral("document"));
+    EXPECT_EQ(reports.size(), 6) << "once per placeholder, once per placing";
+}
+
+TEST_F(AttachmentPickersUiTest, ARefusedPickLeavesTheOthersInPlaceWithOneAlert)
+{
+    auto field = placed(sizeRule());
+    picker.answers = {{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"), QStringLiteral("/p/c.jpg")},
+                      {QStringLiteral("/p/d.jpg"), QStringLiteral("/p/e.mov")}};
+    field->openPhotoLibrary();
+    arrive(1, 20, QStringLiteral("900"));
+    arrive(0, 10, QStringLiteral("100"));
+    EXPECT_EQ(platform::AlertController::topAlert(window.get()), nullptr) << "the alert waits for the last pick";
+    // A second selection while the first is still being read.
+    field->openPhotoLibrary();
+    ASSERT_EQ(field->collectionViewContentArray.size(), 4);
+    EXPECT_EQ(picked.mid(3), (QStringList{QStringLiteral("/p/d.jpg"), QStringLiteral("/p/e.mov")}));
+    EXPECT_EQ(field->collectionViewContentArray.at(1).objectType, QStringLiteral("videoAsset"));
+    arrive(4, 50, QStringLiteral("50"));
+    arrive(2, 30, QStringLiteral("200"));
+    arrive(3, 40, QStringLiteral("100"));
+
+    ASSERT_EQ(field->collectionViewContentArray.size(), 4);
+    EXPECT_EQ(widthAt(*field, 0), 40);
+    EXPECT_EQ(widthAt(*field, 1), 50);
+    EXPECT_EQ(field->collectionViewContentArray.at(1).objectURL, QUrl::fromLocalFile(QStringLiteral("/p/e.mov")));
+    EXPECT_EQ(widthAt(*field, 2), 10);
+    EXPECT_EQ(widthAt(*field, 3), 30);
+    EXPECT_EQ(field->dynamicValidationSize, 450);
+    platform::AlertController *alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->alertTitle(), QStringLiteral("Exceed size"));
+    EXPECT_TRUE(alert->triggerAction(QStringLiteral("Ok")));
+    EXPECT_EQ(reports.size(), 5 + 5);
+}
+
+TEST_F(AttachmentPickersUiTest, APlaceholderRemovedMeanwhileTakesNothing)
+{
+    auto field = placed({});
+    picker.answers = {{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}};
+    field->openPhotoLibrary();
+    field->removeAttachment(0);
+    arrive(0, 10);
+    arrive(1, 20);
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+    EXPECT_EQ(widthAt(*field, 0), 20) << "the late pick fills its own placeholder, not another item";
+}
+
+TEST_F(AttachmentPickersUiTest, PhotosAreReadUprightAndMeasuredOnAWorker)
+{
+    QImage photo(64, 32, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    const QString path = folder.filePath(QStringLiteral("wide.png"));
+    ASSERT_TRUE(photo.save(path));
+    const AttachmentField::PickedMedia media = AttachmentField::readOnWorker(path, false, true).result();
+    EXPECT_EQ(media.image.size(), QSize(64, 32));
+    ASSERT_TRUE(media.sizeText);
+    EXPECT_EQ(*media.sizeText, AttachmentField::jpegSizeText(photo));
+    // A photo taken on its side carries the turn in its EXIF data, and is read turned.
+    const QString turned = folder.filePath(QStringLiteral("turned.jpg"));
+    QImageWriter writer(turned, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(photo));
+    EXPECT_EQ(AttachmentField::readOnWorker(turned, false, false).result().image.size(), QSize(32, 64));
+    EXPECT_FALSE(AttachmentField::readOnWorker(turned, false, false).result().sizeText) << "measured only under a rule";
+    const AttachmentField::PickedMedia unreadable =
+        AttachmentField::readOnWorker(folder.filePath(QStringLiteral("gone.jpg")), false, true).result();
+    EXPECT_TRUE(unreadable.image.isNull());
+    EXPECT_EQ(unreadable.sizeText, QStringLiteral("10000"));
+    EXPECT_EQ(AttachmentField::readOnWorker(fileOf(QStringLiteral("clip.mov"), 2000), true, true).result().sizeText,
+              QStringLiteral("2"));
+}
+
+TEST_F(AttachmentPickersUiTest, AnEditedPhotoIsSentAgainAndACancelChangesNothing)
+{
+    auto field = placed({});
+    picker.answers = {{QStringLiteral("/p/a.jpg")}};
+    field->openPhotoLibrary();
+    arrive(0, 40);
+    field->addDocument(QUrl::fromLocalFile(QStringLiteral("/files/b.pdf")), QString(), false, QString());
+    field->collectionViewContentArray[1].tempId = QStringLiteral("temp-7");
+    reports.clear();
+
+    field->editImage(0);
+    EXPECT_EQ(editor.opened, 0) << "a document is not a photo";
+    field->editImage(1);
+    EXPECT_EQ(field->editImageIndexPath, 1);
+    EXPECT_EQ(field->collectionViewContentArray.at(1).objectAny->value<QImage>().size(), QSize(10, 40));
+    EXPECT_FALSE(field->collectionViewContentArray.at(1).tempId) << "uploaded before the edit: sent again";
+
+    editor.cancel = true;
+    field->editImage(1);
+    EXPECT_EQ(field->collectionViewContentArray.at(1).objectAny->value<QImage>().size(), QSize(10, 40));
+    EXPECT_EQ(reports.size(), 0) << "the editor reports nothing";
+
+    // The editor's picture for another kind of item replaces it with a photo; with none
+    // being edited, nothing changes.
+    field->editImageIndexPath = 0;
+    field->applyEditedImage(QImage(8, 8, QImage::Format_RGB32));
+    EXPECT_EQ(field->collectionViewContentArray.at(0).objectType, QStringLiteral("image"));
+    field->editImageIndexPath = -1;
+    field->applyEditedImage(QImage(9, 9, QImage::Format_RGB32));
+    EXPECT_EQ(field->collectionViewContentArray.at(0).objectAny->value<QImage>().width(), 8);
+}
+
+TEST_F(AttachmentPickersUiTest, ThePainterEditorTurnsUndoesAndHandsBackThePicture)
+{
+    platform::PainterImageEditor painter;
+    std::optional<QImage> result;
+    int answers = 0;
+    const platform::ImageEditor::Texts texts{QStringLiteral("Rotate"), QStringLiteral("Undo"), QStringLiteral("Cancel"),
+                                             QStringLiteral("Done")};
+    painter.edit(window.get(), QImage(60, 20, QImage::Format_RGB32), texts, [&](const std::optional<QImage> &image) {
+        ++answers;
+        result = image;
+    });
+    auto *dialog = window->findChild<QDialog *>(QStringLiteral("imageEditor"));
+    ASSERT_NE(dialog, nullptr);
+    for (const char *name : {"rotate", "rotate", "undo"})
+        ASSERT_TRUE(UiDriver::click(dialog->findChild<QPushButton *>(QString::fromLatin1(name)))) << name;
+    ASSERT_TRUE(UiDriver::click(dialog->findChild<QPushButton *>(QStringLiteral("done"))));
+    ASSERT_EQ(answers, 1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->size(), QSize(20, 60));
+
+    painter.edit(window.get(), QImage(60, 20, QImage::Format_RGB32), texts, [&](const std::optional<QImage> &image) {
+        ++answers;
+        result = image;
+    });
+    QCoreApplication::processEvents();
+    dialog = nullptr;
+    for (auto *open : window->findChildren<QDialog *>(QStringLiteral("imageEditor")))
+        if (open->isVisible())
+            dialog = open;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(UiDriver::click(dialog->findChild<QPushButton *>(QStringLiteral("cancel"))));
+    EXPECT_EQ(answers, 2);
+    EXPECT_FALSE(result);
+}
+
+} // namespace
