@@ -5,6 +5,7 @@
 #include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
+#include "DataFeedRoutes.h"
 #include "RequestCreateRoutes.h"
 #include "RequestRoutes.h"
 #include "PickerRoutes.h"
@@ -287,6 +288,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     HelpCenterRoutes::install(*this);
     AddonServiceRoutes::install(*this);
     PickerRoutes::install(*this);
+    DataFeedRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }
