@@ -1,4 +1,5 @@
 #include "form/fields/choice/ChoiceFieldMakers.h"
+#include "form/fields/datafeed/NFeedFieldMakers.h"
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
 
@@ -51,6 +52,7 @@ CreateFields::CreateFields(QObject *parent) : platform::ViewController(parent)
     commonCreateFunc = new CreateFunc(this);
     TextFieldMakers::install(*commonCreateFunc->viewMakers);
     ChoiceFieldMakers::install(*commonCreateFunc->viewMakers);
+    NFeedFieldMakers::install(*commonCreateFunc->viewMakers);
     errorsInCommon = new CommonErrors(this);
     atachementupload = UploadAttachment::make(this);
 }
