@@ -90,6 +90,7 @@ private:
     void cloudAddonForm(platform::ViewController *presenter);
     void multiSelectFields(platform::ViewController *presenter);
     void inlineChoiceFields(platform::ViewController *presenter);
+    void dataFeedFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

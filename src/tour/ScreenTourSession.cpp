@@ -216,6 +216,7 @@ void ScreenTour::signedIn()
     cloudAddonForm(tabs);
     multiSelectFields(tabs);
     inlineChoiceFields(tabs);
+    dataFeedFields(tabs);
 }
 
 void ScreenTour::emptyPages()
