@@ -281,6 +281,8 @@ TEST_F(CreateFieldsAddonFormUiTest, OnlyTheAddOnsWithATokenAreAskedAndEmptyAnswe
         c.arrange();
         CreateFields *screen = openBuilt();
         EXPECT_EQ(builds, 1);
+        // A field's own load leaves as the form is built and may still be on its way.
+        (void)QTest::qWaitFor([&] { return addonCalls().size() >= c.calls.size(); }, 5000);
         std::vector<std::pair<std::string, std::string>> sent;
         for (const RecordedRequest &r : addonCalls())
             sent.emplace_back(r.path, r.header("authorization"));
