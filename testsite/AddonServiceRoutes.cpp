@@ -1,5 +1,6 @@
 #include "AddonServiceRoutes.h"
 
+#include "DataFeedRoutes.h"
 #include "FakeSite.h"
 #include "UrlText.h"
 
@@ -43,6 +44,34 @@ Reply itemsConfiguration(const FakeSite &site, const RecordedRequest &request)
         || !UrlText::isPlainName(s[3]))
         return message("Unknown project or request type.", 404);
     return sample(site, "items-configuration-" + s[1] + "-" + s[3], request, R"({"items":[]})");
+}
+
+// <field>?projectId=&ticketTypeId=[&parentIds=a,b&a=<value>&b=<value>]: the options of
+// addon/items-options-<field>.json offered for the parents' values.
+Reply itemsOptions(const FakeSite &site, const RecordedRequest &request)
+{
+    if (!authorised(request))
+        return message("A JWT authorization is required.", 401);
+    const std::vector<std::string> s =
+        request.segmentsAfter(std::string(AddonServiceRoutes::kDataFeedServicePath) + "/api/items-options/v2/portal/");
+    if (s.size() != 1 || !UrlText::isPlainName(s[0]) || request.queryValue("projectId").empty())
+        return message("Unknown item or project.", 404);
+    const Json sample = Json::parse(site.dataFor("addon/items-options-" + s[0], request), nullptr, false);
+    Json reply = Json::object();
+    reply["options"] = Json::array();
+    const auto valuesOf = [&request](const std::string &parent) {
+        const std::string value = request.queryValue(parent);
+        return value.empty() ? std::vector<std::string>() : std::vector<std::string>{value};
+    };
+    if (sample.is_object() && sample.contains("options") && sample["options"].is_array()) {
+        for (Json option : sample["options"]) {
+            if (!DataFeedRoutes::offered(option, valuesOf))
+                continue;
+            option.erase("parents");
+            reply["options"].push_back(option);
+        }
+    }
+    return Reply::json(reply.dump());
 }
 
 Reply dynamicForms(const FakeSite &site, const RecordedRequest &request)
@@ -136,6 +165,7 @@ void AddonServiceRoutes::install(FakeSite &site)
     const std::string dataFeed = kDataFeedServicePath;
     const std::string forms = kFormsServicePath;
     site.routePrefix("GET", dataFeed + "/api/items-configurations/portal/", itemsConfiguration);
+    site.routePrefix("GET", dataFeed + "/api/items-options/v2/portal/", itemsOptions);
     site.routePrefix("GET", forms + "/dynamic-forms/project/", dynamicForms);
     site.route("GET", forms + "/request-createmeta", requestCreatemeta);
     site.routePrefix("GET", forms + "/translations/servicedesk/", translations);

@@ -7,7 +7,8 @@ class FakeSite;
 // The add-ons' own cloud services that keep part of a cloud request form, served by the site
 // under two prefixes (tests point the settings nFeedCloudServiceURL and formsCloudServiceURL
 // at url() + the prefix):
-//   - the data-feed add-on's items configuration of a project's request type, and its page
+//   - the data-feed add-on's items configuration of a project's request type, an item's
+//     options for its parents' values (addon/items-options-<item>.json), and its page
 //     of the create form whose <meta name="jwtToken"> holds the token "abc";
 //   - the extender add-on's dynamic forms, request createmeta, translations and bundled
 //     fields, and for a request's page its right-panel data (the request's SLAs) and the

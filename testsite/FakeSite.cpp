@@ -5,6 +5,7 @@
 #include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
+#include "DataFeedRoutes.h"
 #include "RequestCreateRoutes.h"
 #include "RequestRoutes.h"
 #include "LabelRoutes.h"
@@ -289,6 +290,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     AddonServiceRoutes::install(*this);
     PickerRoutes::install(*this);
     LabelRoutes::install(*this);
+    DataFeedRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

@@ -44,16 +44,6 @@ const platform::HttpHeaders &experimentalHeaders()
     return headers;
 }
 
-// A header value cannot hold a line break: one in a token would start a header of its own.
-bool fitsInHeader(const QString &value)
-{
-    for (const QChar c : value) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString DetailApi::subscribeActionKey() { return QStringLiteral("com.atlassian.servicedesk:cr-subscribe-notification"); }
@@ -233,8 +223,6 @@ RestPromise DetailApi::getDataFeedCloudValues(QObject *context, const QString &i
                         .build(),
                     QStringLiteral("Get nFeed In Create Screen :"), service + kDataFeedValuesPath + issueId,
                     QStringLiteral("======> Response Success Get nFeed In Create Screen:"));
-    if (!fitsInHeader(token))
-        return RestPromise::rejected(refuse(call, QStringLiteral("The data-feed token cannot be sent in a header")));
     call.headers({{"authorization", QByteArrayLiteral("JWT ") + token.toUtf8()}});
     return send(call, service, QStringLiteral("No data-feed service address is configured"), {issueId});
 }

@@ -106,6 +106,33 @@ void fail(const RestCall &call, const platform::Resolver<T, HttpErrorHandler> &r
     resolver.reject(error);
 }
 
+// A header value cannot hold a control character: a line break in a token would start a
+// header of its own.
+bool fitsInHeader(const QByteArray &value)
+{
+    for (const char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// Why the call cannot go out as stated, empty when it can: an address without a host (a
+// service whose setting is empty, a site that is not stored) would be resolved against
+// nothing, and a header with a control character would smuggle in headers of its own.
+QString unsendable(const RestCall &call)
+{
+    const QUrl &url = call.request.url;
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return QStringLiteral("The call has no address to go to");
+    for (const auto &[name, value] : call.request.headers) {
+        if (!fitsInHeader(name) || !fitsInHeader(value))
+            return QStringLiteral("A header of the call holds a control character");
+    }
+    return {};
+}
+
 HttpErrorHandler contextGone(const RestCall &call)
 {
     return RestApi::failureValue(
@@ -122,6 +149,8 @@ platform::Promise<T, HttpErrorHandler> perform(const RestCall &call, Accept<T> a
         RestApi::logInfo(QStringLiteral("Dropped, nobody waits for the answer :"), requestLogValue(call));
         return Promise::rejected(contextGone(call));
     }
+    if (const QString why = unsendable(call); !why.isEmpty())
+        return Promise::rejected(RestApi::refuse(call, why));
     platform::HttpClient *http = platform::Services::current().http;
     if (!http)
         return Promise::rejected(RestApi::refuse(call, QStringLiteral("No HTTP client is installed")));

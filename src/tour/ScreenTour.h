@@ -101,6 +101,7 @@ private:
     void peopleFields(platform::ViewController *presenter);
     void singleUserFields(platform::ViewController *presenter);
     void attachmentFields(platform::ViewController *presenter);
+    void dataFeedFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

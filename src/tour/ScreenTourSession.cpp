@@ -212,6 +212,7 @@ void ScreenTour::signedIn()
     labelFields(tabs);
     peopleFields(tabs);
     attachmentFields(tabs);
+    dataFeedFields(tabs);
 }
 
 void ScreenTour::emptyPages()

@@ -334,7 +334,7 @@ public:
     // The asset-object fields that reference fieldId ("customfield_" and their parent's
     // number, exactly) lose their value.
     void resetInsightChildren(const QString &fieldId);
-    // A data-feed record's own ask for options: it fetches them for the form's values.
+    // A data-feed record's open action: its list opens for the form's data-feed values.
     virtual void loadNFeedOptions(const Record &record);
     // The cloud Elements Connect fields of the add-on's item list ({"items": [...]}),
     // appended to stackView in list order: "SELECT" items as selects, "READONLY" ones read

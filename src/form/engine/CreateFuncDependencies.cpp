@@ -344,8 +344,13 @@ void CreateFunc::resetInsightChildren(const QString &fieldId)
 
 void CreateFunc::loadNFeedOptions(const Record &record)
 {
-    if (record)
-        record->nFeedOptionApiWithNFeedStringFieldsValues(nFeedStringFieldsValues, [](bool) {});
+    // A tap opens the row's list with the form's data-feed values, as a picker opens; the
+    // row's options follow its parents already, so asking for them again here would only
+    // pull what the row shows.
+    if (!record)
+        return;
+    record->allFieldsValue = nFeedStringFieldsValues;
+    record->presentOptionsPopUp();
 }
 
 void CreateFunc::applyNFeedCloudDependencies(const std::optional<Json> &itemList, const QString &portalId,

@@ -56,6 +56,8 @@ Json NFeedSelectionHandler::optionRecordJson(const NFeedSelectDataHolder &option
         record.set("label", Json::fromStringList(*option.label));
     if (option.singleLabel)
         record.set("singleLabel", Json(*option.singleLabel));
+    if (option.labelHtml)
+        record.set("labelHtml", Json(*option.labelHtml));
     if (option.selected)
         record.set("selected", Json(*option.selected));
     return record;
@@ -72,6 +74,7 @@ NFeedSelectDataHolder NFeedSelectionHandler::optionRecordFromJson(const Json &re
         option.label = labels;
     }
     option.singleLabel = record["singleLabel"].string();
+    option.labelHtml = record["labelHtml"].string();
     option.selected = record["selected"].boolean();
     return option;
 }

@@ -15,16 +15,6 @@ QString setting(QString (platform::AppSettings::*read)() const)
     return settings ? (settings->*read)() : QString();
 }
 
-// A header value cannot hold a line break: one in a token would start a header of its own.
-bool fitsInHeader(const QString &value)
-{
-    for (const QChar c : value) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    }
-    return true;
-}
-
 RestCall cloudCall(QObject *context, const QUrl &url, const QString &message)
 {
     RestCall call(context, "GET", url);
@@ -40,14 +30,10 @@ QString AddonCloudApi::dataFeedService() { return setting(&platform::AppSettings
 
 QString AddonCloudApi::formsService() { return setting(&platform::AppSettings::formsCloudServiceURL); }
 
-RestPromise AddonCloudApi::send(RestCall call, const QString &base, const QString &token)
+// The call base refuses what cannot go out: an address without a host (no setting) and a
+// token with a control character.
+RestPromise AddonCloudApi::send(RestCall call, const QString &token)
 {
-    if (base.trimmed().isEmpty())
-        return RestPromise::rejected(refuse(call, QStringLiteral("No address is configured for the add-on's service")));
-    if (!call.request.url.isValid())
-        return RestPromise::rejected(refuse(call, QStringLiteral("The add-on's address cannot be built from these ids")));
-    if (!fitsInHeader(token))
-        return RestPromise::rejected(refuse(call, QStringLiteral("The add-on's token cannot be sent in a header")));
     call.headers({{"authorization", QByteArrayLiteral("JWT ") + token.toUtf8()}});
     return json(call);
 }
@@ -60,7 +46,7 @@ RestPromise AddonCloudApi::getItemsConfiguration(QObject *context, const QString
                          .segments({QStringLiteral("api"), QStringLiteral("items-configurations"), QStringLiteral("portal"),
                                     QStringLiteral("project"), projectId, QStringLiteral("ticket-type"), requestTypeId})
                          .build();
-    return send(cloudCall(context, url, QStringLiteral("Get nFeed Items Configuration :")), base, token);
+    return send(cloudCall(context, url, QStringLiteral("Get nFeed Items Configuration :")), token);
 }
 
 RestPromise AddonCloudApi::getDynamicForms(QObject *context, const QString &projectId, const QString &requestTypeId,
@@ -71,7 +57,7 @@ RestPromise AddonCloudApi::getDynamicForms(QObject *context, const QString &proj
                          .segments({QStringLiteral("dynamic-forms"), QStringLiteral("project"), projectId,
                                     QStringLiteral("requestType"), requestTypeId})
                          .build();
-    return send(cloudCall(context, url, QStringLiteral("Get Dynamic Forms :")), base, token);
+    return send(cloudCall(context, url, QStringLiteral("Get Dynamic Forms :")), token);
 }
 
 RestPromise AddonCloudApi::getRequestCreatemeta(QObject *context, const QString &serviceDeskId,
@@ -85,7 +71,7 @@ RestPromise AddonCloudApi::getRequestCreatemeta(QObject *context, const QString 
                          .query(QStringLiteral("requestTypeId"), requestTypeId)
                          .query(QStringLiteral("projectId"), projectId)
                          .build();
-    return send(cloudCall(context, url, QStringLiteral("Get Request Createmeta :")), base, token);
+    return send(cloudCall(context, url, QStringLiteral("Get Request Createmeta :")), token);
 }
 
 RestPromise AddonCloudApi::getTranslations(QObject *context, const QString &portalId, const QString &requestTypeId,
@@ -98,7 +84,7 @@ RestPromise AddonCloudApi::getTranslations(QObject *context, const QString &port
                                     QStringLiteral("requesttype"), requestTypeId, QStringLiteral("locale"), locale})
                          .encodedPath(u'?' + QString::fromLatin1(platform::PercentEncoding::component(projectId)))
                          .build();
-    return send(cloudCall(context, url, QStringLiteral("Get Translations :")), base, token);
+    return send(cloudCall(context, url, QStringLiteral("Get Translations :")), token);
 }
 
 RestPromise AddonCloudApi::getBundledFields(QObject *context, const QString &bundleId, const QString &projectId,
@@ -109,7 +95,7 @@ RestPromise AddonCloudApi::getBundledFields(QObject *context, const QString &bun
                          .segments({QStringLiteral("bundled-fields"), bundleId})
                          .query(QStringLiteral("projectId"), projectId)
                          .build();
-    return send(cloudCall(context, url, QStringLiteral("Get Bundled Fields :")), base, token);
+    return send(cloudCall(context, url, QStringLiteral("Get Bundled Fields :")), token);
 }
 
 RestPromise AddonCloudApi::getRequestDetailsPanelData(QObject *context, const QString &requestId,
@@ -123,7 +109,7 @@ RestPromise AddonCloudApi::getRequestDetailsPanelData(QObject *context, const QS
                          .query(QStringLiteral("requestTypeId"), requestTypeId)
                          .query(QStringLiteral("projectId"), projectId)
                          .build();
-    return send(cloudCall(context, url, QStringLiteral("Get Request Details Panel Data :")), base, token);
+    return send(cloudCall(context, url, QStringLiteral("Get Request Details Panel Data :")), token);
 }
 
 RestPromise AddonCloudApi::getRequestDetailsFormsConfig(QObject *context, const QString &projectId,
@@ -134,5 +120,5 @@ RestPromise AddonCloudApi::getRequestDetailsFormsConfig(QObject *context, const 
                          .segments({QStringLiteral("request-details"), QStringLiteral("project"), projectId,
                                     QStringLiteral("requestType"), requestTypeId, QStringLiteral("dynamic-forms-config")})
                          .build();
-    return send(cloudCall(context, url, QStringLiteral("Get Request Details Forms Config :")), base, token);
+    return send(cloudCall(context, url, QStringLiteral("Get Request Details Forms Config :")), token);
 }

@@ -45,5 +45,5 @@ public:
     static QString formsService();
 
 private:
-    static RestPromise send(RestCall call, const QString &base, const QString &token);
+    static RestPromise send(RestCall call, const QString &token);
 };

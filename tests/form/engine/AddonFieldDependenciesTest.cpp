@@ -147,11 +147,11 @@ TEST_F(AddonFieldDependenciesTest, CloudItemsBecomeFieldsThatKeepTheirParameters
     EXPECT_FALSE(engine.valuesAssignedByUser.contains(QStringLiteral("item-a")));
     EXPECT_EQ(logging(city)->log, (QStringList{QStringLiteral("resetNFeedValues"), QStringLiteral("options:{}")}));
 
-    // A field's own ask loads its options with the form's values.
+    // A field's own ask opens its list with the form's values, without asking for options.
     logging(city)->log.clear();
     engine.nFeedStringFieldsValues.set("summary", Json::fromStringList({QStringLiteral("x")}));
     city->action(true);
-    EXPECT_EQ(logging(city)->log, QStringList{QStringLiteral(R"(options:{"summary":["x"]})")});
+    EXPECT_EQ(logging(city)->log, QStringList{QStringLiteral(R"(open:{"summary":["x"]})")});
 }
 
 TEST_F(AddonFieldDependenciesTest, AnAssetObjectChildFollowsExactlyTheFieldOfItsParentNumber)

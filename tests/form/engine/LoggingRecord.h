@@ -39,6 +39,7 @@ public:
         if (completion)
             completion(true);
     }
+    void presentOptionsPopUp() override { log << QStringLiteral("open:") + allFieldsValue.toText(); }
     void applyDefaultValue() override { log << QStringLiteral("applyDefaultValue"); }
     void searchObjects(const std::optional<QString> &parentValue) override
     {

@@ -251,9 +251,10 @@ TEST_F(CreateFieldsAddonFormUiTest, OnlyTheAddOnsWithATokenAreAskedAndEmptyAnswe
              cloud().script("GET", kDynamicForms, Reply::json("[]"));
          },
          {{kItems, "JWT abc"}, {kDynamicForms, "JWT xyz"}, {kCreatemeta, "JWT xyz"}, {kTranslations, "JWT xyz"}}},
+        // Its item without parents asks for its options at once, with the item's token.
         {"the data-feed add-on alone",
          [&] { panels(dataFeedPanel()); },
-         {{kItems, "JWT abc"}},
+         {{kItems, "JWT abc"}, {"/datafeed-service/api/items-options/v2/portal/item-country", "JWT abc"}},
          {QStringLiteral("summary"), QStringLiteral("item-country")}},
         {"the data-feed page cannot be read: the extender add-on alone",
          [&] {
@@ -280,6 +281,8 @@ TEST_F(CreateFieldsAddonFormUiTest, OnlyTheAddOnsWithATokenAreAskedAndEmptyAnswe
         c.arrange();
         CreateFields *screen = openBuilt();
         EXPECT_EQ(builds, 1);
+        // A field's own load leaves as the form is built and may still be on its way.
+        (void)QTest::qWaitFor([&] { return addonCalls().size() >= c.calls.size(); }, 5000);
         std::vector<std::pair<std::string, std::string>> sent;
         for (const RecordedRequest &r : addonCalls())
             sent.emplace_back(r.path, r.header("authorization"));

@@ -1,0 +1,121 @@
+// A data-feed field's reply of 1,000 options with HTML labels, as the main thread pays for
+// it: the reply's JSON read (the HTTP answer is parsed there) and the rows a list shows
+// rendered, while the options are read into records on a worker. Against a plain parse of
+// the same reply, and beside what rendering every option at once would cost.
+#include "form/fields/datafeed/NFeedOptionLabel.h"
+#include "form/fields/datafeed/NFeedOptionReply.h"
+#include "platform/core/Json.h"
+#include "site/CommonLinks.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kOptions = 1000;
+// A list on a phone shows about this many rows at once.
+constexpr int kShownRows = 15;
+constexpr double kBudgetMs = 4.0;
+
+const QByteArray &reply()
+{
+    static const QByteArray body = [] {
+        platform::Json options = platform::Json::array();
+        for (int i = 0; i < kOptions; ++i) {
+            options.append(platform::Json::object()
+                               .set("id", platform::Json(QString::number(20000 + i)))
+                               .set("values", platform::Json::fromStringList(
+                                                  {QStringLiteral("<b>Office %1</b> <i>floor %2</i> <a href=\"/o/%1\">map</a>")
+                                                       .arg(i)
+                                                       .arg(i % 12)}))
+                               .set("isSelected", platform::Json(false)));
+        }
+        return platform::Json::object().set("options", options).dump();
+    }();
+    return body;
+}
+
+double plainParseMs()
+{
+    QElapsedTimer timer;
+    timer.start();
+    benchmark::DoNotOptimize(platform::Json::parse(reply()).size());
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void report(benchmark::State &state, double totalMs, double baselineMs, double worst, bool budgeted)
+{
+    const double mean = totalMs / double(state.iterations());
+    state.counters["meanMs"] = mean;
+    state.counters["worstMs"] = worst;
+    state.counters["plainParseMs"] = baselineMs;
+    state.counters["ratioToPlainParse"] = baselineMs > 0 ? mean / baselineMs : 0;
+    if (budgeted)
+        state.counters["within4ms"] = worst <= kBudgetMs ? 1 : 0;
+}
+
+template <typename Work>
+void measure(benchmark::State &state, Work work, bool budgeted)
+{
+    const CommonLinks links(std::make_shared<UserInfo>());
+    double baseline = 0;
+    double total = 0;
+    double worst = 0;
+    for (auto _ : state) {
+        baseline += plainParseMs();
+        // Read on the worker in the app: outside the main thread's time.
+        NFeedOptionPage page = NFeedOptionReply::readServer(platform::Json::parse(reply()));
+        QElapsedTimer timer;
+        timer.start();
+        work(page, links);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1e3);
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    report(state, total, baseline / double(state.iterations()), worst, budgeted);
+}
+
+// What the main thread does: parse the answer, then render the rows on screen.
+void MainThreadCostOf1000HtmlOptions(benchmark::State &state)
+{
+    measure(
+        state,
+        [](NFeedOptionPage &page, const CommonLinks &links) {
+            benchmark::DoNotOptimize(platform::Json::parse(reply()).size());
+            for (int i = 0; i < kShownRows && i < page.options.size(); ++i)
+                benchmark::DoNotOptimize(NFeedOptionLabel::shown(page.options[i], links).length());
+        },
+        true);
+}
+
+// Every option rendered as the reply arrives: what the lazy rendering saves.
+void RenderingEvery1000HtmlOption(benchmark::State &state)
+{
+    measure(
+        state,
+        [](NFeedOptionPage &page, const CommonLinks &links) {
+            for (NFeedSelectDataHolder &option : page.options)
+                benchmark::DoNotOptimize(NFeedOptionLabel::shown(option, links).length());
+        },
+        false);
+}
+
+} // namespace
+
+BENCHMARK(MainThreadCostOf1000HtmlOptions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(RenderingEvery1000HtmlOption)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

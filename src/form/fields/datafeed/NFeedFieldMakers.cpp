@@ -1,0 +1,11 @@
+#include "form/fields/datafeed/NFeedFieldMakers.h"
+
+#include "form/engine/FieldViewMakers.h"
+#include "form/fields/datafeed/SingleSelectnFeed.h"
+
+void NFeedFieldMakers::install(FieldViewMakers &makers)
+{
+    makers.install(QStringLiteral("singleSelectnFeed"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<SingleSelectnFeed>(r);
+    });
+}

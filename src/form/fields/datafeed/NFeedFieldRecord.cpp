@@ -1,0 +1,69 @@
+#include "form/fields/datafeed/NFeedFieldRecord.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+using platform::Json;
+
+NFeedFieldRecord::NFeedFieldRecord(const QString &id, const Json &definition, const QString &kind,
+                                   const std::optional<QString> &titleLabel)
+    : ChromeFieldRecord(id, definition, kind, titleLabel)
+{
+}
+
+void NFeedFieldRecord::nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<Json> &values,
+                                                                 Completion completionHandler)
+{
+    const quint64 load = ++newestLoad_;
+    setLoading(true);
+    Request request = requestOptions(values);
+    const Reader read = request.read;
+    request.reply
+        .done(this,
+              [this, load, read, completionHandler](const Json &reply) {
+                  auto *watcher = new QFutureWatcher<NFeedOptionPage>(this);
+                  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, load, completionHandler] {
+                      watcher->deleteLater();
+                      settle(load, watcher->result(), completionHandler);
+                  });
+                  watcher->setFuture(QtConcurrent::run([read, reply] { return read(reply); }));
+              })
+        .catchError(this, [this, load, completionHandler](const HttpErrorHandler &) {
+            settle(load, std::nullopt, completionHandler);
+        });
+}
+
+void NFeedFieldRecord::settle(quint64 load, const std::optional<NFeedOptionPage> &page, const Completion &completion)
+{
+    const bool newest = load == newestLoad_;
+    if (newest) {
+        setLoading(false);
+        if (page)
+            applyOptions(*page);
+        else
+            applyFailure();
+    }
+    if (completion)
+        completion(newest && page.has_value());
+}
+
+void NFeedFieldRecord::openOptions(const Json &values)
+{
+    allFieldsValue = values;
+    presentOptionsPopUp();
+}
+
+void NFeedFieldRecord::presentOptionsPopUp()
+{
+    if (!loading_)
+        presentOptions();
+}
+
+void NFeedFieldRecord::setLoading(bool loading)
+{
+    if (loading_ == loading)
+        return;
+    loading_ = loading;
+    emit loadingChanged(loading);
+    emit presentationChanged();
+}

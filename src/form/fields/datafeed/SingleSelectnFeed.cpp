@@ -1,0 +1,213 @@
+#include "form/fields/datafeed/SingleSelectnFeed.h"
+
+#include "form/engine/NFeedSelectionHandler.h"
+#include "form/fields/datafeed/NFeedOptionLabel.h"
+#include "form/fields/datafeed/NFeedOptionQuery.h"
+#include "form/fields/datafeed/NFeedOptionReply.h"
+#include "form/fields/datafeed/SingleSelectnFeedWidget.h"
+#include "platform/ui/ViewController.h"
+#include "site/Common.h"
+#include "site/CommonLinks.h"
+
+using platform::Json;
+
+namespace {
+
+// The record is found by the id the form gave it, whatever the JSON says.
+QString fieldIdOf(const FieldViewMakers::Request &request)
+{
+    return request.fieldId.isEmpty() ? request.field["fieldId"].stringValue() : request.fieldId;
+}
+
+} // namespace
+
+SingleSelectnFeed::SingleSelectnFeed(const FieldViewMakers::Request &request)
+    : NFeedFieldRecord(fieldIdOf(request), request.field, request.kind,
+                       request.field["label"].string().value_or(request.field["name"].stringValue())),
+      mainController_(request.mainController)
+{
+    const Json &field = request.field;
+    if (field["nFeedData"].isObject())
+        nFeedData = field["nFeedData"];
+    widgetType = nFeedData["widgetConfiguration"]["widgetType"].stringValue();
+    projectId = field["projectId"].string();
+    if (!projectId)
+        projectId = request.projectId;
+    requestTypeId = field["requestTypeId"].string();
+    if (!requestTypeId)
+        requestTypeId = request.requestTypeId;
+    fieldDescription = field["descriptionHtml"].string();
+    requiredByField_ = field["required"].boolean() == true;
+    defaultObject = readDefaultObject(field);
+    if (request.kept && request.kept->isObject()) {
+        userAssignedData = NFeedSelectionHandler::optionRecordFromJson(*request.kept);
+        singleSelectDataHolder = userAssignedData;
+    }
+    requiredField(requiredByField_);
+}
+
+std::optional<QStringList> SingleSelectnFeed::readDefaultObject(const Json &field)
+{
+    const std::optional<QString> text = field["defaultObject"].string();
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const Json parsed = Json::parse(text->toUtf8(), &ok);
+    if (!ok || !parsed.isObject())
+        return std::nullopt;
+    QStringList keys;
+    for (const Json &key : parsed["keys"].elements()) {
+        if (const std::optional<QString> id = key.string())
+            keys.append(*id);
+    }
+    if (!parsed["keys"].isArray() || keys.isEmpty())
+        return std::nullopt;
+    return keys;
+}
+
+bool SingleSelectnFeed::isCloud() const { return Common::isCloudSite(nFeedApi.siteAddress()); }
+
+NFeedFieldRecord::Request SingleSelectnFeed::requestOptions(const std::optional<Json> &values)
+{
+    if (values)
+        nFeedData.set("nFeedFieldsValues", *values);
+    else
+        nFeedData.remove(QStringLiteral("nFeedFieldsValues"));
+    if (isCloud()) {
+        const auto dependencies =
+            NFeedOptionQuery::cloudDependencies(nFeedData["dependenciesResult"]["itemDependencies"], values.value_or(Json()));
+        return {nFeedApi.nFeedOptionApiCloud(this, id(), projectId.value_or(QString()), requestTypeId.value_or(QString()),
+                                             dependencies, nFeedData["jwtToken"].stringValue()),
+                &NFeedOptionReply::readCloud};
+    }
+    NFeedOptionQuery::Input input;
+    input.fieldId = id();
+    input.projectKey = projectId;
+    input.requestTypeId = requestTypeId;
+    input.values = values.value_or(Json());
+    input.directParentIds = nFeedData["directParentIds"];
+    input.start = defaultObject.value_or(QStringList());
+    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, input)),
+            &NFeedOptionReply::readServer};
+}
+
+NFeedSelectDataHolder SingleSelectnFeed::optionRecord(NFeedSelectDataHolder option) const
+{
+    option.label.reset();
+    if (!rendersLabels())
+        option.singleLabel = option.labelHtml;
+    return option;
+}
+
+void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
+{
+    arrayValues.clear();
+    std::optional<NFeedSelectDataHolder> marked;
+    for (const NFeedSelectDataHolder &option : page.options) {
+        arrayValues.append(optionRecord(option));
+        if (!isCloud() && option.selected == true)
+            marked = arrayValues.last();
+    }
+    std::optional<NFeedSelectDataHolder> chosen = userAssignedData ? userAssignedData : marked;
+    if (!chosen && !isCloud() && defaultObject && !page.selected.isEmpty()) {
+        const NFeedSelectDataHolder &first = page.selected.first();
+        if (defaultObject->contains(first.id.value_or(QString()))) {
+            NFeedSelectDataHolder option = first;
+            option.selected = true;
+            chosen = optionRecord(option);
+        }
+    }
+    if (!isCloud())
+        defaultObject.reset();
+    userAssignedData.reset();
+    show(chosen);
+    report();
+}
+
+void SingleSelectnFeed::applyFailure()
+{
+    // The options are gone with the connection; the choice is the user's and stays.
+    arrayValues.clear();
+    show(singleSelectDataHolder ? singleSelectDataHolder : userAssignedData);
+    userAssignedData.reset();
+    report();
+}
+
+void SingleSelectnFeed::presentOptions()
+{
+    // The choice list is pushed on the form's navigation; without one nothing shows.
+}
+
+void SingleSelectnFeed::show(const std::optional<NFeedSelectDataHolder> &option)
+{
+    singleSelectDataHolder = option;
+    emit presentationChanged();
+}
+
+void SingleSelectnFeed::report()
+{
+    setValue(singleSelectDataHolder ? NFeedSelectionHandler::optionRecordJson(*singleSelectDataHolder) : Json());
+}
+
+QString SingleSelectnFeed::shownValue() const
+{
+    if (!singleSelectDataHolder)
+        return {};
+    const NFeedSelectDataHolder &option = *singleSelectDataHolder;
+    if (option.singleLabel)
+        return *option.singleLabel;
+    if (option.labelHtml)
+        return NFeedOptionLabel::linked(*option.labelHtml, CommonLinks(nFeedApi.entityInfo)).string();
+    return option.id.value_or(QString());
+}
+
+bool SingleSelectnFeed::shownRestyled() const
+{
+    return singleSelectDataHolder && !singleSelectDataHolder->singleLabel && singleSelectDataHolder->labelHtml;
+}
+
+void SingleSelectnFeed::buttonRemovePressed()
+{
+    if (!hasChoice()) {
+        contentViewPressed();
+        return;
+    }
+    userAssignedData.reset();
+    show(std::nullopt);
+    report();
+}
+
+void SingleSelectnFeed::contentViewPressed()
+{
+    if (action && !isLoading())
+        action(true);
+}
+
+void SingleSelectnFeed::optionPicked(const std::optional<NFeedSelectDataHolder> &option)
+{
+    show(option);
+    report();
+}
+
+void SingleSelectnFeed::resetView()
+{
+    userAssignedData.reset();
+    show(std::nullopt);
+    requiredField(requiredByField_);
+    const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
+    if (parents.isArray() && parents.size() == 0)
+        nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
+}
+
+void SingleSelectnFeed::resetNFeedValues() { singleSelectDataHolder = userAssignedData; }
+
+void SingleSelectnFeed::requiredField(bool required)
+{
+    if (!required)
+        return;
+    setRequired(true);
+    requiredMark_ = true;
+    emit presentationChanged();
+}
+
+QWidget *SingleSelectnFeed::makeWidget() { return new SingleSelectnFeedWidget(this); }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "form/fields/FieldWidgetOf.h"
+#include "form/fields/datafeed/SingleSelectnFeed.h"
+
+class QLabel;
+
+namespace platform {
+class ActivityIndicator;
+}
+
+// The row of a data-feed single-choice field while it is on screen: the field's chrome
+// around the chosen option's text. While the field loads, a spinner sits on the
+// accessory, the row is dimmed and takes no taps.
+class SingleSelectnFeedWidget : public FieldWidgetOf<SingleSelectnFeed> {
+    Q_OBJECT
+public:
+    explicit SingleSelectnFeedWidget(SingleSelectnFeed *record, QWidget *parent = nullptr);
+
+    QLabel *textViewValue() const { return value_; }
+    platform::ActivityIndicator *loadingIndicator() const { return spinner_; }
+
+protected:
+    void showValue() override;
+    void accessoryPressed() override { record()->buttonRemovePressed(); }
+    void contentPressed() override { record()->contentViewPressed(); }
+
+private:
+    QLabel *value_;
+    platform::ActivityIndicator *spinner_;
+};
