@@ -1,23 +1,25 @@
-
 #include "form/fields/choice/ChoiceFieldMakers.h"
 #include "form/fields/datafeed/NFeedFieldMakers.h"
 #include "form/fields/people/PeopleFieldMakers.h"
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
+
 #include "platform/core/PercentEncoding.h"
-#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SplitViewController.h"
+#include "site/ShellRoutes.h"
+
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
 #include "platform/ui/NamedColors.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshControl.h"
-#include "platform/ui/SplitViewController.h"
 #include "platform/ui/StatusOverlay.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
@@ -26,7 +28,6 @@
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/GlobalVariables.h"
-#include "site/ShellRoutes.h"
 #include "ui/ReadMoreTextView.h"
 
 #include <QApplication>
