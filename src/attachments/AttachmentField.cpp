@@ -261,7 +261,7 @@ void AttachmentField::showDescription()
 
 void AttachmentField::showValidationListAlert()
 {
-    FieldPopUps::present(FieldPopUps::validationListAlert(dynamicFieldCloudValidation), currentVC);
+    FieldPopUps::present(FieldPopUps::validationListAlert(dynamicFieldCloudValidation, shownTitle()), currentVC);
 }
 
 void AttachmentField::requiredField(bool required)

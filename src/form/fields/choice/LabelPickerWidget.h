@@ -1,18 +1,15 @@
 #pragma once
 
-#include "form/fields/FieldWidgetOf.h"
 #include "form/fields/choice/ChipArea.h"
+#include "form/fields/choice/ChipFieldWidgetOf.h"
 #include "form/fields/choice/LabelPicker.h"
 
-#include <QList>
 #include <QWidget>
-
-class ChipCollectionViewCell;
 
 // The row of a labels field while it is on screen: the field's chrome with the labels as
 // removable chips wrapping under the title. A tap on the field (or its accessory) opens the
 // suggestions; a chip's remove button drops its label at once.
-class LabelPickerWidget : public FieldWidgetOf<LabelPicker> {
+class LabelPickerWidget : public ChipFieldWidgetOf<LabelPicker> {
     Q_OBJECT
 public:
     // Wide labels are wrapped at the area's width less the chip's own padding, and even a
@@ -21,16 +18,9 @@ public:
 
     explicit LabelPickerWidget(LabelPicker *record, QWidget *parent = nullptr);
 
-    QWidget *collectionView() const { return collectionView_; }
-    const QList<ChipCollectionViewCell *> &chips() const { return collectionView_->chips(); }
-
 protected:
     QString shownTitle() const override { return record()->titleLabel.value_or(QString()); }
     void showValue() override;
-    void fitValue() override { collectionView_->fit(); }
     void accessoryPressed() override { record()->presentOptionsPopUp(); }
     void contentPressed() override { record()->presentOptionsPopUp(); }
-
-private:
-    ChipArea *collectionView_;
 };

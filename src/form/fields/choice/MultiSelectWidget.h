@@ -1,19 +1,16 @@
 #pragma once
 
-#include "form/fields/FieldWidgetOf.h"
 #include "form/fields/choice/ChipArea.h"
+#include "form/fields/choice/ChipFieldWidgetOf.h"
 #include "form/fields/choice/MultiSelect.h"
 
-#include <QList>
 #include <QSize>
 #include <QWidget>
-
-class ChipCollectionViewCell;
 
 // The row of a multiple-choice field while it is on screen: the field's chrome with the
 // chosen options as removable chips wrapping under the title. It draws its record and hands
 // every tap to it; the record outlives it when the row scrolls away.
-class MultiSelectWidget : public FieldWidgetOf<MultiSelect> {
+class MultiSelectWidget : public ChipFieldWidgetOf<MultiSelect> {
     Q_OBJECT
 public:
     // The room a chip keeps beside its label (margins and the remove button).
@@ -32,18 +29,11 @@ public:
     // its padding while that fits, else the area's width and as high as the wrapped label.
     static QSize chipSize(const QString &label, int areaWidth) { return ChipArea::chipSize(sizing, label, areaWidth); }
 
-    QWidget *collectionView() const { return collectionView_; }
-    const QList<ChipCollectionViewCell *> &chips() const { return collectionView_->chips(); }
-
 protected:
     QString shownTitle() const override { return record()->shownTitle(); }
     void showValue() override;
-    void fitValue() override { collectionView_->fit(); }
     // The accessory opens the options as a tap on the field does, so a host that loads
     // them first sees both.
     void accessoryPressed() override { record()->contentViewPressed(); }
     void contentPressed() override { record()->contentViewPressed(); }
-
-private:
-    ChipArea *collectionView_;
 };
