@@ -4,6 +4,7 @@
 #include "attachments/AttachmentPlace.h"
 #include "form/fields/ValidationErrorArea.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
@@ -59,6 +60,8 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     glyph->setPixmap(platform::IconGlyphs::pixmap(QStringLiteral("add"), QSize(22, 22),
                                                    platform::NamedColors::color(QStringLiteral("HeaderTextColor"))));
     glyph->setFixedSize(22, 22);
+    // The button says what it does; its plus sign is for the eye.
+    platform::Accessibility::setDecorative(glyph);
     title_->setObjectName(QStringLiteral("addAttachmentButtonTitle"));
     title_->setTextFormat(Qt::RichText);
     title_->setWordWrap(false);
@@ -87,6 +90,8 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     collection_->setObjectName(QStringLiteral("collectionView"));
     collection_->setAccessibleName(Bundle::localized(QStringLiteral("attachmentItems")));
     collection_->setFrameShape(QFrame::NoFrame);
+    // The places inside take the focus, and the row scrolls to each one reached.
+    collection_->setFocusPolicy(Qt::NoFocus);
     collection_->setWidgetResizable(true);
     collection_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     collection_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,6 +1,7 @@
 #include "attachments/AttachmentPlace.h"
 
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
@@ -50,6 +51,8 @@ AttachmentPlace::AttachmentPlace(const CreateAttachmentObject &item, QWidget *pa
     const QString glyph = glyphOf(item.objectType.value_or(QString()));
     auto *mark = new QLabel(this);
     mark->setObjectName(QStringLiteral("attachmentKind"));
+    // The place is read by its file's name, which says its kind.
+    platform::Accessibility::setDecorative(mark);
     mark->setAlignment(Qt::AlignCenter);
     mark->setPixmap(platform::IconGlyphs::pixmap(glyph, QSize(30, 30),
                                                   platform::NamedColors::color(QStringLiteral("HeaderTextColor"))));
