@@ -123,7 +123,7 @@ TEST_F(AttachmentFieldUiTest, BothRulesFailingShowTheSizeMessageAndTheListOfAll)
     field->dynamicValidationSize = 600;
     EXPECT_FALSE(field->checkIfDynamicFieldsValid());
     EXPECT_EQ(row()->viewError()->validationFirstMessage()->text(),
-              text("fieldExceedSize").arg(QStringLiteral("500")) + QLatin1Char(','));
+              text("fieldExceedSize").arg(QStringLiteral("500")).chopped(1) + QLatin1Char(','));
     EXPECT_EQ(row()->viewError()->validationButton()->text(), QStringLiteral("1 ") + text("moreErrors"));
 
     ASSERT_TRUE(UiDriver::click(row()->viewError()->validationButton()));

@@ -223,7 +223,8 @@ TEST_F(CommentDetailViewTest, ATapDownloadsOnceAndPreviewsByKind)
     ASSERT_TRUE(pdf->pdfView()) << "the downloaded PDF did not open";
     EXPECT_GE(pdf->pageCount(), 1);
     navigation->dismiss(false);
-    QTest::qWaitFor([this] { return screen->presentedViewController() == nullptr; }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return screen->presentedViewController() == nullptr; }, 3000))
+        << "the preview did not close";
 
     ASSERT_TRUE(tap(view, at("/secure/attachment/2/b.pdf")));
     ASSERT_TRUE(nextPreview(previews, seen));
@@ -231,7 +232,8 @@ TEST_F(CommentDetailViewTest, ATapDownloadsOnceAndPreviewsByKind)
     EXPECT_EQ(site.sessionUser(site.requestsTo("/secure/attachment/2/b.pdf").front()), "jane");
     if (auto *again = qobject_cast<platform::NavigationController *>(screen->presentedViewController()))
         again->dismiss(false);
-    QTest::qWaitFor([this] { return screen->presentedViewController() == nullptr; }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return screen->presentedViewController() == nullptr; }, 3000))
+        << "the preview did not close";
 
     // A video goes to the desktop's player as the local copy.
     ASSERT_TRUE(tap(view, at("/secure/attachment/3/c.mov")));
@@ -309,7 +311,7 @@ TEST_F(CommentDetailViewTest, TwoFilesOfOneNameOpenTheirOwnCopyAndAFailedDownloa
         ASSERT_TRUE(imageViewer());
         shown.append(imageViewer()->image().toImage());
         imageViewer()->closeViewer();
-        QTest::qWaitFor([this] { return imageViewer() == nullptr; }, 3000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return imageViewer() == nullptr; }, 3000)) << "the viewer did not close";
     }
     ASSERT_EQ(previews.size(), 2);
     EXPECT_NE(previews.at(0).at(1).toUrl(), previews.at(1).at(1).toUrl()) << "two files of one name share a copy";

@@ -54,7 +54,7 @@ protected:
         QToolButton *icon = announcementIcon();
         if (!icon || !UiDriver::click(icon))
             return nullptr;
-        QTest::qWaitFor([&] { return qobject_cast<AnnouncementViewController *>(navigation()->topViewController()); });
+        (void)QTest::qWaitFor([&] { return qobject_cast<AnnouncementViewController *>(navigation()->topViewController()); });
         auto *list = qobject_cast<AnnouncementViewController *>(navigation()->topViewController());
         QTest::qWait(20);
         return list;
@@ -223,8 +223,9 @@ TEST_F(AnnouncementsUiTest, AGeneralAnnouncementShowsEvenWhenItsIdWasClosedAndAn
         QTest::qWait(20);
         const QList<AnnouncementView *> shown = banners(list);
         ASSERT_EQ(shown.size(), records.isEmpty() ? 0 : 1);
-        if (!shown.isEmpty())
+        if (!shown.isEmpty()) {
             EXPECT_EQ(shown[0]->textViewAlertDesription->text(), u"Read me"_s);
+        }
     }
 }
 

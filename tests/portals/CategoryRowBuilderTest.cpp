@@ -88,8 +88,9 @@ TEST(CategoryRowBuilderTest, TheCategoryIsFoundDepthFirstByItsId)
         SCOPED_TRACE(c.name);
         const std::optional<QList<Json>> found = CategoryRowBuilder::findNodeChildren(top, c.id);
         ASSERT_EQ(found.has_value(), c.children.has_value());
-        if (found)
+        if (found) {
             EXPECT_EQ(found->size(), *c.children);
+        }
     }
     // An empty url deeper down lets the search go on with the next node.
     const QList<Json> urls = parse(R"([{"id":1,"children":[{"id":3}]},{"id":2,"children":[{"id":3,"url":"/x"}]}])").elements();

@@ -55,8 +55,9 @@ protected:
         nav = stack;
         window->setRootViewController(stack);
         window->makeKeyAndVisible();
-        if (waitForLoad)
+        if (waitForLoad) {
             ASSERT_TRUE(waitForListLoads(1));
+        }
     }
 
     bool waitForListLoads(int count)

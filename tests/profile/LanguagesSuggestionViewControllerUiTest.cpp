@@ -98,7 +98,7 @@ protected:
         if (!row || !UiDriver::click(row))
             return nullptr;
         LanguagesSuggestionViewController *screen = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             auto *presented = qobject_cast<platform::NavigationController *>(profile->presentedViewController());
             screen = presented ? qobject_cast<LanguagesSuggestionViewController *>(presented->topViewController()) : nullptr;
             return screen && screen->isAppeared();

@@ -113,8 +113,9 @@ TEST_F(CommonErrorsTest, EachFailureEndsInItsAlertOrPageInBothModes)
                 EXPECT_EQ(page(), nullptr);
                 if (!c.alertMessage.isEmpty()) {
                     auto *label = qobject_cast<QLabel *>(UiDriver::findByText(window.get(), c.alertMessage.trimmed()));
-                    if (label)
+                    if (label) {
                         EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                    }
                 }
                 ASSERT_TRUE(alert()->triggerAction(text("ok")));
             }

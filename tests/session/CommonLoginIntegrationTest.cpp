@@ -29,7 +29,7 @@ protected:
                          ++calls;
                          outcome = Outcome{ok, failure};
                      });
-        QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+        (void)QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
         // Anything late would show up now.
         QTest::qWait(0);
         EXPECT_LE(calls, 1) << "the completion runs once";

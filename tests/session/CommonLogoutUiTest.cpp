@@ -56,7 +56,7 @@ protected:
 
 TEST_F(CommonLogoutTest, SignOutKeepsOnlyTheLanguageAndTheSiteAddress)
 {
-    for (const std::optional<QString> language : {std::optional<QString>(QStringLiteral("de")), std::optional<QString>()}) {
+    for (const std::optional<QString> &language : {std::optional<QString>(QStringLiteral("de")), std::optional<QString>()}) {
         SCOPED_TRACE(language ? "with a language" : "without a language");
         signInFully(language);
         ASSERT_TRUE(services->keychain().contains(ReloginCredentials::keychainService(),
@@ -73,8 +73,9 @@ TEST_F(CommonLogoutTest, SignOutKeepsOnlyTheLanguageAndTheSiteAddress)
         expected.sort();
         EXPECT_EQ(keys, expected);
         EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), site);
-        if (language)
+        if (language) {
             EXPECT_EQ(services->defaults().stringValue(QStringLiteral("currentLanguage")), *language);
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return services->keychain().itemCount() == 0; }, 5000))
             << "no stored credential survives";
         EXPECT_EQ(app->iconBadgeNumber(), 0);

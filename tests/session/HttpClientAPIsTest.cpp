@@ -33,8 +33,9 @@ TEST(HttpClientAPIsTest, ReadsNamedMetaValuesOfThePageHead)
         SCOPED_TRACE(c.what);
         const auto values = HttpClientAPIs::pageMetaValues(c.page, {QStringLiteral("jwtToken")});
         ASSERT_EQ(values.has_value(), c.expected.has_value());
-        if (values)
+        if (values) {
             EXPECT_EQ(values->dump(), *c.expected);
+        }
     }
 }
 

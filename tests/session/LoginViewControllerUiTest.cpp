@@ -231,8 +231,9 @@ TEST_F(LoginViewControllerUiTest, ACloudSignUpSaysTheMailIsSentOnlyWhenTheSiteAc
         ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() != nullptr; }));
         const QString shown = alert()->alertTitle() + u'\n' + alert()->message();
         EXPECT_EQ(shown.contains(text("signUpEmailSent")), c.sent) << shown.toStdString();
-        if (!c.sent)
+        if (!c.sent) {
             EXPECT_TRUE(shown.contains(QStringLiteral("email : Not allowed."))) << shown.toStdString();
+        }
         ASSERT_TRUE(alert()->triggerAction(text("ok")));
         ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() == nullptr; }));
     }

@@ -48,7 +48,7 @@ protected:
             return {};
         const QString text = (alert->alertTitle() + u'\n' + alert->message()).trimmed();
         alert->triggerAction(tr("ok"));
-        QTest::qWaitFor([&] { return !platform::AlertController::topAlert(shell.delegate->window()); }, kTimeoutMs);
+        (void)QTest::qWaitFor([&] { return !platform::AlertController::topAlert(shell.delegate->window()); }, kTimeoutMs);
         return text;
     }
 

@@ -253,6 +253,8 @@ TEST_F(SsoLoginUiTest, SignsInOnTheSitesOwnPagesAndKeepsItsSession)
 // user can go back and the rest of the app is untouched.
 TEST_F(SsoLoginUiTest, WithoutTheEngineModuleTheScreenSaysSoAndLetsTheUserGoBack)
 {
+    if (platform::WebProfile::isEngineLoaded())
+        GTEST_SKIP() << "the web engine was loaded by an earlier test of this process";
     platform::WebEngineLoader::setModulePath(QDir::temp().filePath(QStringLiteral("no-such-module/libkelvaron-webengine.so")));
     storeSite(serverUrl(), serverUrl() + QStringLiteral("/login.jsp"));
 

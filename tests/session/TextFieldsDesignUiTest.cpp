@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebEngineLoader.h"
+#include "platform/ui/WebProfile.h"
 #include "platform/ui/Window.h"
 #include "session/TextFieldsDesign.h"
 #include "site/Bundle.h"
@@ -149,6 +150,8 @@ struct ScreenHost {
 
 TEST_F(TextFieldsDesignUiTest, OnlyTheSiteAddressIconOpensTheHelpPageInTheAppAndBackClosesIt)
 {
+    if (platform::WebProfile::isEngineLoaded())
+        GTEST_SKIP() << "the web engine was loaded by an earlier test of this process";
     // No engine here: the browser screen says so, and nothing leaves the machine.
     platform::WebEngineLoader::setModulePath(QDir::temp().filePath(QStringLiteral("no-such-module/libkelvaron-webengine.so")));
     services.settings().set(QStringLiteral("siteAddressHelpURL"), QStringLiteral("https://help.example.com/site-address"));

@@ -195,8 +195,9 @@ TEST_P(ExpandableLabelCutTest, TheLastLineMakesRoomForTheLink)
     EXPECT_EQ(AttributedTextLayout(*label->collapsedText(), label->font(), width).lineCount(), 3);
     const QChar next = kWelcome.at(kept.size());
     const bool cutInsideAWord = !kept.isEmpty() && kept.back().isLetter() && next.isLetter();
-    if (GetParam().type == ExpandableLabel::TextReplacementType::word)
+    if (GetParam().type == ExpandableLabel::TextReplacementType::word) {
         EXPECT_FALSE(cutInsideAWord) << kept.toStdString();
+    }
     // The link needs more room than the ellipsis and blank it replaces: the line is cut
     // well before its end.
     EXPECT_LT(kept.size(), kWelcome.size());

@@ -125,8 +125,9 @@ TEST_F(WebviewControllerTest, LinksLeaveTheAppOnlyForMailAndTelephone)
         SCOPED_TRACE(c.address);
         EXPECT_EQ(controller.decidePolicy(url, c.linkClicked), c.allowed);
         EXPECT_EQ(handedToDesktop.size(), c.toDesktop ? 1 : 0);
-        if (c.toDesktop && !handedToDesktop.isEmpty())
+        if (c.toDesktop && !handedToDesktop.isEmpty()) {
             EXPECT_EQ(handedToDesktop.first(), url);
+        }
     }
 }
 

@@ -46,7 +46,7 @@ bool ValidationErrorArea::display(const QList<platform::Json> &results)
     setFixedHeight(shownHeight);
     show();
     if (summary.failures > 1) {
-        message_->setText(summary.message + QLatin1Char(','));
+        message_->setText(followedByMore(summary.message));
         showMoreErrorsButton(button_, summary.failures - 1);
     } else {
         message_->setText(summary.message);
@@ -55,6 +55,19 @@ bool ValidationErrorArea::display(const QList<platform::Json> &results)
     }
     message_->setToolTip(message_->text());
     return true;
+}
+
+QString ValidationErrorArea::followedByMore(const QString &message)
+{
+    // The messages are whole sentences; the count of further errors continues the sentence, so its full stop
+    // gives way to a comma of the same script.
+    static const QChar ideographicFullStop(0x3002);
+    static const QChar ideographicComma(0xFF0C);
+    if (message.endsWith(ideographicFullStop))
+        return message.chopped(1) + ideographicComma;
+    if (message.endsWith(QLatin1Char('.')) && !message.endsWith(QLatin1String("..")))
+        return message.chopped(1) + QLatin1Char(',');
+    return message + QLatin1Char(',');
 }
 
 void ValidationErrorArea::showMoreErrorsButton(QPushButton *button, int moreCount)

@@ -28,6 +28,9 @@ public:
     // Titles the button "<moreCount> <moreErrors>", underlined in the link colour, and shows it.
     static void showMoreErrorsButton(QPushButton *button, int moreCount);
 
+    // The first message as it reads before the button: "Enter at least 3 characters," not "characters.,".
+    static QString followedByMore(const QString &message);
+
 signals:
     // The more-errors button was pressed.
     void showValidationListAlert();

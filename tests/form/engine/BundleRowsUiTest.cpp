@@ -76,7 +76,8 @@ protected:
     platform::AlertController *waitForAlert()
     {
         platform::AlertController *alert = nullptr;
-        QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(window.get())) != nullptr; }, 3000);
+        // The caller checks what came: no alert is a failure it reports in its own words.
+        (void)QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(window.get())) != nullptr; }, 3000);
         return alert;
     }
 
@@ -122,8 +123,8 @@ TEST_F(BundleRowsUiTest, AddingAndRemovingRowsWithTheRowsButtonsAsksBeforeRemovi
     alert = waitForAlert();
     ASSERT_NE(alert, nullptr);
     ASSERT_TRUE(alert->triggerAction(text("delete")));
-    QTest::qWaitFor([&] { return engine->stackView->count() == 1; }, 3000);
-    QTest::qWaitFor([&] { return rowsOnScreen().size() == 1; }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->stackView->count() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsOnScreen().size() == 1; }, 3000));
     rows = rowsOnScreen();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0]->addButton()->isVisible());
@@ -139,7 +140,7 @@ TEST_F(BundleRowsUiTest, ABundleWithoutRowsShowsItsTitleAndAdd)
     EXPECT_TRUE(rows[0]->addButton()->isVisible());
     EXPECT_FALSE(rows[0]->deleteButton()->isVisible());
     ASSERT_TRUE(UiDriver::click(rows[0]->addButton()));
-    QTest::qWaitFor([&] { return engine->stackView->count() == 1 && !engine->stackView->at(0)->kind().endsWith(QStringLiteral("NoRows")); }, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->stackView->count() == 1 && !engine->stackView->at(0)->kind().endsWith(QStringLiteral("NoRows")); }, 3000));
     ASSERT_EQ(engine->stackView->count(), 1);
     auto *row = qobject_cast<BundleFieldView *>(engine->stackView->at(0).get());
     ASSERT_NE(row, nullptr);

@@ -51,7 +51,8 @@ protected:
                                 std::nullopt, Json::object(), Json::object(), Json::array(), QStringLiteral("7"),
                                 QStringLiteral("10"), QStringLiteral("3"),
                                 [&](const std::optional<HttpErrorHandler> &failure) { outcome = failure; });
-        QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+        // No outcome is returned as such, for the caller to report.
+        (void)QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
         return outcome;
     }
 

@@ -340,8 +340,9 @@ TEST_F(SystemFieldsTest, TheFieldIdChoosesTheRecordAndTheDefinitionMustMatchAsJs
         SCOPED_TRACE(c.name);
         const CreateFunc::Record record = build(c.configuration, "null", c.metadata);
         EXPECT_EQ(viewOf(record), QString::fromUtf8(c.view));
-        if (const TaggedRecord *t = tagged(record); t && t->request.view != QStringLiteral("textFieldView"))
+        if (const TaggedRecord *t = tagged(record); t && t->request.view != QStringLiteral("textFieldView")) {
             EXPECT_TRUE(t->request.isEdit);
+        }
     }
 }
 

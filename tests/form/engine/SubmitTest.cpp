@@ -173,8 +173,9 @@ TEST_F(SubmitTest, UploadedAttachmentsReachTheBodiesOfEachAttemptAsTheyAreThen)
         ASSERT_TRUE(bodies);
         EXPECT_EQ(bodies->webForm["filetoconvert"].dump(), QByteArray(R"(["temp-2"])"));
         EXPECT_EQ(bodies->rest["requestFieldValues"].contains("attachment"), c.restMember);
-        if (c.restMember)
+        if (c.restMember) {
             EXPECT_EQ(bodies->rest["requestFieldValues"]["attachment"].dump(), QByteArray(R"(["temp-2"])"));
+        }
 
         // Every item removed: the next attempt sends neither.
         field->collectionViewContentArray.clear();

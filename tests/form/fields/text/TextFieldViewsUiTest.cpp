@@ -141,7 +141,10 @@ TEST_F(TextFieldViewsUiTest, TheErrorAreaShowsTheFirstSpecificFailureAndCountsTh
     auto *row = rowOf<TextFieldWidget>(field.get());
     ASSERT_NE(row, nullptr);
     ValidationErrorArea *area = row->chrome()->viewError();
-    EXPECT_EQ(area->validationFirstMessage()->text(), text("minLength").arg(QStringLiteral("3")) + QStringLiteral(","));
+    QString sentence = text("minLength").arg(QStringLiteral("3"));
+    ASSERT_TRUE(sentence.endsWith(QLatin1Char('.')));
+    sentence.chop(1);
+    EXPECT_EQ(area->validationFirstMessage()->text(), sentence + QStringLiteral(","));
     ASSERT_TRUE(area->validationButton()->isVisible());
     EXPECT_EQ(area->validationButton()->text(), QStringLiteral("1 ") + text("moreErrors"));
     EXPECT_TRUE(area->validationButton()->font().underline());
@@ -163,6 +166,23 @@ TEST_F(TextFieldViewsUiTest, TheErrorAreaShowsTheFirstSpecificFailureAndCountsTh
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->chrome()->viewError()->validationFirstMessage()->text(), text("isRequiredMessage"));
     EXPECT_FALSE(second->chrome()->viewError()->validationButton()->isVisible());
+}
+
+TEST(ValidationErrorAreaTest, TheFirstMessageContinuesIntoTheCountOfTheRest)
+{
+    const struct {
+        const char16_t *message;
+        const char16_t *shown;
+    } cases[] = {
+        {u"Enter at least 3 characters.", u"Enter at least 3 characters,"},
+        {u"No stop", u"No stop,"},
+        {u"Wait...", u"Wait...,"},
+        {u"\u81f3\u5c11\u8f93\u5165 3 \u4e2a\u5b57\u7b26\u3002", u"\u81f3\u5c11\u8f93\u5165 3 \u4e2a\u5b57\u7b26\uff0c"},
+        {u"", u","},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ValidationErrorArea::followedByMore(QString::fromUtf16(c.message)), QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.message).toStdString();
 }
 
 TEST_F(TextFieldViewsUiTest, TheRequiredMarkComesAndGoesButTheFieldStaysRequired)
