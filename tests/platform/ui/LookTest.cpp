@@ -48,6 +48,16 @@ TEST(FontsTest, SystemFontRequestsAnswerMontserratFaces)
     }
 }
 
+TEST(FontsTest, PalatinoIsDrawnInItsSerifTwinNotInTheInterfaceFace)
+{
+    const QFont font = Fonts::named(u"Palatino-Roman"_qs, 16);
+    EXPECT_EQ(font.pixelSize(), 16);
+    EXPECT_TRUE(Fonts::faceName(font).isEmpty()) << "not one of the interface's faces";
+    // scripts/setup installs the twin; the look of the option lists depends on it.
+    EXPECT_EQ(QFontInfo(font).family(), u"P052"_qs);
+    EXPECT_FALSE(QFontInfo(font).italic());
+}
+
 TEST(FontsTest, DecodedFontsFollowTheirUsage)
 {
     const QString usage = u"NSCTFontUIUsageAttribute"_qs;
