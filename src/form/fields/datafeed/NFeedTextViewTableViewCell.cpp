@@ -56,6 +56,8 @@ NFeedTextViewTableViewCell::NFeedTextViewTableViewCell(QWidget *parent)
     // The mark tells the eye only: the row tells a screen reader whether it is checked.
     platform::Accessibility::setDecorative(checkBoxImage_);
 
+    // The mark says which rows are chosen; the row keeps its own background.
+    setSelectionStyle(SelectionStyle::None);
     auto *row = new QHBoxLayout(contentView());
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
@@ -108,7 +110,10 @@ bool NFeedTextViewTableViewCell::eventFilter(QObject *watched, QEvent *event)
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton
-        && textView_->rect().contains(mouse->position().toPoint()) && textClicked)
-        textClicked(true);
+        && textView_->rect().contains(mouse->position().toPoint()) && textClicked) {
+        // The list may fill this cell anew while it answers, callback included.
+        const std::function<void(bool)> clicked = textClicked;
+        clicked(true);
+    }
     return true;
 }
