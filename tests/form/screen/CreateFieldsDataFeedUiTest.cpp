@@ -118,7 +118,7 @@ TEST_F(CreateFieldsDataFeedUiTest, PickingACountryAsksItsOfficesOnceAndBothIdsRe
     site.clearRequests();
     pick(screen, u"customfield_10300"_qs, u"fran"_qs);
     EXPECT_EQ(row(screen, u"customfield_10300"_qs)->textViewValue()->text(), u"France"_qs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !record(screen, u"customfield_10301"_qs)->isLoading(); }, 10000));
+    ASSERT_TRUE(feedsSettled(screen));
     const auto asked = site.requestsTo(kOptionsPath);
     // The country's list opened with the options it held; each field that follows it asked once.
     ASSERT_EQ(asked.size(), 2u);

@@ -83,7 +83,12 @@ protected:
     void search(NFeedChoicePopUp *popUp, const QString &typed)
     {
         QLineEdit *bar = popUp->searchView()->searchBar();
-        bar->clear();
+        if (!bar->text().isEmpty()) {
+            // Emptied as a user empties it.
+            bar->setFocus();
+            bar->selectAll();
+            QTest::keyClick(bar, Qt::Key_Backspace);
+        }
         if (!typed.isEmpty())
             UiDriver::type(bar, typed);
         services->clock().advance(SearchView::debounceMs);
