@@ -67,7 +67,10 @@ void OptionListSheet::viewDidLoad()
         connect(searchView_->cancelButton(), &QToolButton::clicked, this, &OptionListSheet::cancelTapped);
     }
     searchView_->setFixedHeight(look_.searchHeight);
-    table_->setTableHeaderView(searchView_);
+    if (look_.searchInTitle)
+        navigationItem()->setTitleView(searchView_);
+    else
+        table_->setTableHeaderView(searchView_);
     reload();
 }
 

@@ -45,6 +45,9 @@ public:
         bool fullHeightOnSurface = true;
         // The search field is followed by its add button (disabled until the kind enables it).
         bool addButton = false;
+        // The search field is the navigation bar's title (a list pushed on a navigation)
+        // rather than the list's header.
+        bool searchInTitle = false;
     };
 
     ~OptionListSheet() override;

@@ -83,6 +83,27 @@ const Face *faceByName(const QString &name)
     return nullptr;
 }
 
+// Faces of the phone platform that a Debian machine carries under another name, as metric
+// twins: the serif option text of the data-feed lists asks for Palatino, which the URW
+// base fonts give as P052.
+struct StandIn {
+    const char16_t *name;
+    const char16_t *family;
+    QFont::StyleHint hint;
+};
+
+constexpr StandIn kStandIns[] = {
+    {u"Palatino-Roman", u"P052", QFont::Serif},
+};
+
+const StandIn *standInByName(const QString &name)
+{
+    for (const StandIn &s : kStandIns)
+        if (name == QString::fromUtf16(s.name))
+            return &s;
+    return nullptr;
+}
+
 QFont makeFace(const Face &f, qreal size)
 {
     ensureRegistered();
@@ -128,6 +149,14 @@ QFont Fonts::named(const QString &faceName, qreal size)
 {
     if (const Face *f = faceByName(faceName))
         return makeFace(*f, size);
+    if (const StandIn *s = standInByName(faceName)) {
+        // Without its twin the text keeps a serif face of the system rather than the
+        // interface's sans-serif, so it still reads as the option text it is.
+        QFont font(QString::fromUtf16(s->family));
+        font.setStyleHint(s->hint);
+        font.setPixelSize(qMax(1, qRound(size)));
+        return font;
+    }
     // Names of other faces, e.g. "HelveticaNeue-Light": family, then an optional style.
     const qsizetype dash = faceName.indexOf(u'-');
     QFont font(dash > 0 ? faceName.left(dash) : faceName);

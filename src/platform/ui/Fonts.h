@@ -33,7 +33,8 @@ public:
     static QFont italicSystemFont(qreal size);
 
     // A face by its PostScript name, e.g. named("Montserrat-Medium", 16). Other names are
-    // handed to the font database as family names (a missing family falls back as Qt does).
+    // handed to the font database as family names (a missing family falls back as Qt does);
+    // "Palatino-Roman" is drawn in its metric twin P052 (Debian's fonts-urw-base35).
     static QFont named(const QString &faceName, qreal size);
 
     // Decodes a font stored in an interface description: the attribute

@@ -48,6 +48,17 @@ TEST(FontsTest, SystemFontRequestsAnswerMontserratFaces)
     }
 }
 
+TEST(FontsTest, PalatinoIsDrawnInItsSerifTwinNotInTheInterfaceFace)
+{
+    const QFont font = Fonts::named(u"Palatino-Roman"_qs, 16);
+    EXPECT_EQ(font.pixelSize(), 16);
+    EXPECT_TRUE(Fonts::faceName(font).isEmpty()) << "not one of the interface's faces";
+    // scripts/setup installs the twin; the look of the option lists depends on it. Its
+    // Type 1 and OpenType files both name it, so the font database may add the foundry.
+    EXPECT_TRUE(QFontInfo(font).family().startsWith(u"P052"_qs)) << QFontInfo(font).family().toStdString();
+    EXPECT_FALSE(QFontInfo(font).italic());
+}
+
 TEST(FontsTest, DecodedFontsFollowTheirUsage)
 {
     const QString usage = u"NSCTFontUIUsageAttribute"_qs;

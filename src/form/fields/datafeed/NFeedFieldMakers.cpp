@@ -1,11 +1,15 @@
 #include "form/fields/datafeed/NFeedFieldMakers.h"
 
 #include "form/engine/FieldViewMakers.h"
+#include "form/fields/datafeed/MultiSelectnFeed.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
 
 void NFeedFieldMakers::install(FieldViewMakers &makers)
 {
     makers.install(QStringLiteral("singleSelectnFeed"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
         return std::make_shared<SingleSelectnFeed>(r);
+    });
+    makers.install(QStringLiteral("multiSelectnFeed"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<MultiSelectnFeed>(r);
     });
 }

@@ -4,7 +4,9 @@
 #include "form/fields/datafeed/NFeedOptionLabel.h"
 #include "form/fields/datafeed/NFeedOptionQuery.h"
 #include "form/fields/datafeed/NFeedOptionReply.h"
+#include "form/fields/datafeed/SingleSelectnFeedPopUp.h"
 #include "form/fields/datafeed/SingleSelectnFeedWidget.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "site/Common.h"
 #include "site/CommonLinks.h"
@@ -133,9 +135,37 @@ void SingleSelectnFeed::applyFailure()
     report();
 }
 
+Json SingleSelectnFeed::popUpParameters() const
+{
+    Json data = nFeedData;
+    // The list asks with the form's data-feed values as they are now.
+    if (allFieldsValue.isObject() && allFieldsValue.size() > 0)
+        data.set("nFeedFieldsValues", allFieldsValue);
+    else
+        data.remove(QStringLiteral("nFeedFieldsValues"));
+    Json parameters = Json::object()
+                          .set("nFeedData", data)
+                          .set("fieldId", Json(id()))
+                          .set("projectId", Json(projectId.value_or(QString())))
+                          .set("label", Json(titleLabel.value_or(QString())));
+    if (requestTypeId)
+        parameters.set("requestTypeId", Json(*requestTypeId));
+    return parameters;
+}
+
 void SingleSelectnFeed::presentOptions()
 {
     // The choice list is pushed on the form's navigation; without one nothing shows.
+    platform::NavigationController *navigation = mainController_ ? mainController_->navigationController() : nullptr;
+    if (!navigation)
+        return;
+    QPointer<SingleSelectnFeed> self(this);
+    auto *popUp = new SingleSelectnFeedPopUp(arrayValues, popUpParameters(), singleSelectDataHolder,
+                                             [self](const std::optional<NFeedSelectDataHolder> &option) {
+                                                 if (self)
+                                                     self->optionPicked(option);
+                                             });
+    navigation->pushViewController(popUp, true);
 }
 
 void SingleSelectnFeed::show(const std::optional<NFeedSelectDataHolder> &option)

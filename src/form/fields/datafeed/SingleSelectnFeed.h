@@ -77,6 +77,9 @@ protected:
 private:
     // A reply option as this field keeps it: SELECT keeps its text as the plain label.
     NFeedSelectDataHolder optionRecord(NFeedSelectDataHolder option) const;
+    // What the choice list is handed: the field's identifiers and its configuration with
+    // the form's data-feed values.
+    platform::Json popUpParameters() const;
     void show(const std::optional<NFeedSelectDataHolder> &option);
     void report();
 

@@ -1,0 +1,225 @@
+#include "form/fields/datafeed/MultiSelectnFeed.h"
+
+#include "form/engine/NFeedSelectionHandler.h"
+#include "form/fields/datafeed/MultiSelectnFeedPopUp.h"
+#include "form/fields/datafeed/MultiSelectnFeedWidget.h"
+#include "form/fields/datafeed/NFeedOptionLabel.h"
+#include "form/fields/datafeed/NFeedOptionQuery.h"
+#include "form/fields/datafeed/NFeedOptionReply.h"
+#include "form/fields/datafeed/SingleSelectnFeed.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "site/CommonLinks.h"
+
+#include <algorithm>
+
+using platform::Json;
+
+MultiSelectnFeed::MultiSelectnFeed(const FieldViewMakers::Request &request)
+    : NFeedFieldRecord(request.fieldId.isEmpty() ? request.field["fieldId"].stringValue() : request.fieldId,
+                       request.field, request.kind,
+                       request.field["label"].string().value_or(request.field["name"].stringValue())),
+      mainController_(request.mainController)
+{
+    const Json &field = request.field;
+    if (field["nFeedData"].isObject())
+        nFeedData = field["nFeedData"];
+    widgetType = nFeedData["widgetConfiguration"]["widgetType"].stringValue();
+    projectId = field["projectId"].string();
+    if (!projectId)
+        projectId = request.projectId;
+    portalId = field["portalId"].string();
+    if (!portalId)
+        portalId = request.portalId;
+    requestTypeId = field["requestTypeId"].string();
+    if (!requestTypeId)
+        requestTypeId = request.requestTypeId;
+    fieldDescription = field["descriptionHtml"].string();
+    requiredByField_ = field["required"].boolean() == true;
+    defaultObject = SingleSelectnFeed::readDefaultObject(field);
+    if (request.kept && request.kept->isArray()) {
+        QList<NFeedSelectDataHolder> kept;
+        for (const Json &record : request.kept->elements()) {
+            NFeedSelectDataHolder option = NFeedSelectionHandler::optionRecordFromJson(record);
+            // A kept CHECKBOX chip keeps its label's HTML: it shows rendered again.
+            if (checkBoxes() && !option.singleLabel && option.labelHtml)
+                option.attributedString = NFeedOptionLabel::rendered(*option.labelHtml, CommonLinks(nFeedApi.entityInfo));
+            kept.append(option);
+        }
+        userAssignedData = kept;
+        checkedValues = kept;
+    }
+    requiredField(requiredByField_);
+}
+
+NFeedFieldRecord::Request MultiSelectnFeed::requestOptions(const std::optional<Json> &values)
+{
+    if (values)
+        nFeedData.set("nFeedFieldsValues", *values);
+    else
+        nFeedData.remove(QStringLiteral("nFeedFieldsValues"));
+    NFeedOptionQuery::Input input;
+    input.fieldId = id();
+    input.projectKey = projectId;
+    input.requestTypeId = requestTypeId;
+    input.values = values.value_or(Json());
+    input.directParentIds = nFeedData["directParentIds"];
+    input.start = defaultObject.value_or(QStringList());
+    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, input)),
+            &NFeedOptionReply::readServer};
+}
+
+bool MultiSelectnFeed::holds(const NFeedSelectDataHolder &option) const
+{
+    // Two options without an id stand for the same one here.
+    return std::any_of(checkedValues.cbegin(), checkedValues.cend(),
+                       [&option](const NFeedSelectDataHolder &checked) { return checked.id == option.id; });
+}
+
+NFeedSelectDataHolder MultiSelectnFeed::chip(const NFeedSelectDataHolder &option) const
+{
+    NFeedSelectDataHolder chip;
+    chip.id = option.id;
+    chip.labelHtml = option.labelHtml;
+    chip.selected = true;
+    if (checkBoxes() && option.labelHtml)
+        chip.attributedString = NFeedOptionLabel::rendered(*option.labelHtml, CommonLinks(nFeedApi.entityInfo));
+    else
+        chip.singleLabel = option.labelHtml;
+    return chip;
+}
+
+void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
+{
+    arrayValues.clear();
+    for (NFeedSelectDataHolder option : page.options) {
+        option.label.reset();
+        if (!checkBoxes())
+            option.singleLabel = option.labelHtml;
+        arrayValues.append(option);
+    }
+    if (userAssignedData) {
+        // A kept choice stands through the first load, an empty one too.
+        checkedValues = *userAssignedData;
+    } else {
+        for (const NFeedSelectDataHolder &option : page.options) {
+            if (option.selected == true && !holds(option))
+                checkedValues.append(chip(option));
+        }
+        for (const QString &id : defaultObject.value_or(QStringList())) {
+            if (std::any_of(checkedValues.cbegin(), checkedValues.cend(),
+                            [&id](const NFeedSelectDataHolder &c) { return c.id == id; }))
+                continue;
+            const auto entry = std::find_if(page.selected.cbegin(), page.selected.cend(),
+                                            [&id](const NFeedSelectDataHolder &s) { return s.id == id; });
+            if (entry != page.selected.cend())
+                checkedValues.append(chip(*entry));
+        }
+    }
+    defaultObject.reset();
+    userAssignedData.reset();
+    changed();
+}
+
+void MultiSelectnFeed::applyFailure()
+{
+    // The options are gone with the connection; the chips are the user's and stay.
+    arrayValues.clear();
+    changed();
+}
+
+void MultiSelectnFeed::presentOptions()
+{
+    // The list is pushed on the form's navigation; without one nothing shows.
+    platform::NavigationController *navigation = mainController_ ? mainController_->navigationController() : nullptr;
+    if (!navigation)
+        return;
+    if (allFieldsValue.isObject() && allFieldsValue.size() > 0)
+        nFeedData.set("nFeedFieldsValues", allFieldsValue);
+    Json parameters = Json::object()
+                          .set("nFeedData", nFeedData)
+                          .set("fieldId", Json(id()))
+                          .set("label", Json(titleLabel.value_or(QString())));
+    if (projectId)
+        parameters.set("projectId", Json(*projectId));
+    if (portalId)
+        parameters.set("portalId", Json(*portalId));
+    if (requestTypeId)
+        parameters.set("requestTypeId", Json(*requestTypeId));
+    QPointer<MultiSelectnFeed> self(this);
+    auto *popUp = new MultiSelectnFeedPopUp(arrayValues, parameters, checkedValues,
+                                            [self](const QList<NFeedSelectDataHolder> &values) {
+                                                if (self)
+                                                    self->popUpReturned(values);
+                                            });
+    navigation->pushViewController(popUp, true);
+}
+
+void MultiSelectnFeed::popUpReturned(const QList<NFeedSelectDataHolder> &values)
+{
+    checkedValues = values;
+    changed();
+}
+
+void MultiSelectnFeed::removeChip(int index)
+{
+    if (index < 0 || index >= checkedValues.size())
+        return;
+    checkedValues.removeAt(index);
+    changed();
+}
+
+void MultiSelectnFeed::changed()
+{
+    emit presentationChanged();
+    Json records = Json::array();
+    for (const NFeedSelectDataHolder &option : std::as_const(checkedValues))
+        records.append(NFeedSelectionHandler::optionRecordJson(option));
+    setValue(records);
+}
+
+QStringList MultiSelectnFeed::chipTexts() const
+{
+    QStringList texts;
+    for (const NFeedSelectDataHolder &option : checkedValues) {
+        if (option.attributedString)
+            texts.append(option.attributedString->string());
+        else if (option.singleLabel)
+            texts.append(*option.singleLabel);
+        else if (option.labelHtml)
+            texts.append(NFeedOptionLabel::linked(*option.labelHtml, CommonLinks(nFeedApi.entityInfo)).string());
+        else
+            texts.append(option.id.value_or(QString()));
+    }
+    return texts;
+}
+
+void MultiSelectnFeed::contentViewPressed()
+{
+    if (action && !isLoading())
+        action(true);
+}
+
+void MultiSelectnFeed::resetView()
+{
+    checkedValues.clear();
+    userAssignedData.reset();
+    emit presentationChanged();
+    requiredField(requiredByField_);
+    const Json parents = nFeedData["directParentIds"];
+    if (nFeedData.size() > 0 && parents.isArray() && parents.size() == 0)
+        nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
+}
+
+void MultiSelectnFeed::resetNFeedValues() { checkedValues = userAssignedData.value_or(QList<NFeedSelectDataHolder>()); }
+
+void MultiSelectnFeed::requiredField(bool required)
+{
+    if (!required)
+        return;
+    setRequired(true);
+    requiredMark_ = true;
+    emit presentationChanged();
+}
+
+QWidget *MultiSelectnFeed::makeWidget() { return new MultiSelectnFeedWidget(this); }

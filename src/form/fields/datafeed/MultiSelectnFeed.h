@@ -1,0 +1,76 @@
+#pragma once
+
+#include "form/engine/FieldViewMakers.h"
+#include "form/fields/datafeed/NFeedFieldRecord.h"
+#include "site/NFeedSelectDataHolder.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace platform {
+class ViewController;
+}
+
+// A data-feed field that takes several options, shown by the add-on as CHECKBOX or as a
+// multiple SELECT widget, from the site's option query (it has no cloud path). Its value is
+// the list of chosen options (one chip each), reported after every finished load, every
+// choice confirmed in its list and every chip removed.
+//
+// The choice after a load: the choice kept from before the form was rebuilt, when there is
+// one (an empty kept list counts); else the options the reply marks, once per id, followed
+// by the default ids ("defaultObject", sent with the first query only) that the reply's
+// "selectedOptions" lists. A CHECKBOX label shows rendered (chips in the system font of 16,
+// white); other labels as they stand. A failed load empties the options only: the chips
+// stay shown and reported, so a lost connection never erases a choice.
+class MultiSelectnFeed : public NFeedFieldRecord {
+    Q_OBJECT
+public:
+    explicit MultiSelectnFeed(const FieldViewMakers::Request &request);
+
+    QList<NFeedSelectDataHolder> arrayValues;
+    QList<NFeedSelectDataHolder> checkedValues;
+    // The choice the form kept from before it was rebuilt; kept until the first load ends.
+    std::optional<QList<NFeedSelectDataHolder>> userAssignedData;
+    std::optional<QStringList> defaultObject;
+    platform::Json nFeedData = platform::Json::object();
+    QString widgetType;
+    std::optional<QString> projectId;
+    std::optional<QString> portalId;
+    std::optional<QString> requestTypeId;
+    std::optional<QString> fieldDescription;
+
+    bool hasChoice() const { return !checkedValues.isEmpty(); }
+    // What each chip says: its rendered label's text, else its label, else its id.
+    QStringList chipTexts() const;
+
+    void contentViewPressed();
+    // The list's confirmed choice.
+    void popUpReturned(const QList<NFeedSelectDataHolder> &values);
+    void removeChip(int index);
+
+    void resetView() override;
+    void resetNFeedValues() override;
+    void requiredField(bool required) override;
+    std::optional<QString> descriptionHtml() const override { return fieldDescription; }
+    QWidget *makeWidget() override;
+
+protected:
+    Request requestOptions(const std::optional<platform::Json> &values) override;
+    void applyOptions(const NFeedOptionPage &page) override;
+    void applyFailure() override;
+    void presentOptions() override;
+
+private:
+    bool checkBoxes() const { return widgetType == QStringLiteral("CHECKBOX"); }
+    bool holds(const NFeedSelectDataHolder &option) const;
+    // A chip for an option of the reply.
+    NFeedSelectDataHolder chip(const NFeedSelectDataHolder &option) const;
+    void changed();
+
+    QPointer<platform::ViewController> mainController_;
+    bool requiredByField_ = false;
+};

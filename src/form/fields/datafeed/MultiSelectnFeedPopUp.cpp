@@ -1,0 +1,77 @@
+#include "form/fields/datafeed/MultiSelectnFeedPopUp.h"
+
+#include "form/fields/datafeed/NFeedOptionLabel.h"
+#include "form/fields/datafeed/NFeedTextViewTableViewCell.h"
+#include "platform/ui/TableView.h"
+#include "site/CommonLinks.h"
+
+#include <algorithm>
+
+using platform::Json;
+
+MultiSelectnFeedPopUp::MultiSelectnFeedPopUp(const Options &tableArrayValues, const Json &json,
+                                             const Options &checkedValues, Selection selection, QObject *parent)
+    : NFeedChoicePopUp(QStringLiteral("multiSelectnFeedPopUp"), Choice::Multiple, tableArrayValues, json, parent),
+      checkedValues(checkedValues), selection(std::move(selection))
+{
+}
+
+bool MultiSelectnFeedPopUp::holds(const NFeedSelectDataHolder &option) const
+{
+    return std::any_of(checkedValues.cbegin(), checkedValues.cend(),
+                       [&option](const NFeedSelectDataHolder &checked) { return sameOption(option, checked); });
+}
+
+NFeedSelectDataHolder MultiSelectnFeedPopUp::chosenCopy(const NFeedSelectDataHolder &option) const
+{
+    if (!checkBoxes() || !option.labelHtml)
+        return option;
+    NFeedSelectDataHolder copy;
+    copy.id = option.id;
+    copy.labelHtml = option.labelHtml;
+    copy.attributedString = NFeedOptionLabel::rendered(*option.labelHtml, CommonLinks(nFeedApi.entityInfo));
+    copy.selected = option.selected;
+    return copy;
+}
+
+void MultiSelectnFeedPopUp::applyOptions(const NFeedOptionPage &page)
+{
+    tableValue.clear();
+    tableValue.reserve(page.options.size());
+    for (const NFeedSelectDataHolder &option : page.options) {
+        const NFeedSelectDataHolder shown = listed(option, checkBoxes());
+        tableValue.append(shown);
+        // A reply may mark an option more than once: it joins the choice once.
+        if (option.selected == true && !holds(shown))
+            checkedValues.append(chosenCopy(shown));
+    }
+}
+
+bool MultiSelectnFeedPopUp::isChosenOption(const NFeedSelectDataHolder &option) const { return holds(option); }
+
+void MultiSelectnFeedPopUp::choose(const platform::IndexPath &indexPath)
+{
+    const NFeedSelectDataHolder &option = item(indexPath.row);
+    if (!holds(option))
+        checkedValues.append(chosenCopy(option));
+    if (auto *cell = qobject_cast<NFeedTextViewTableViewCell *>(tableView()->cellForRow(indexPath)))
+        cell->setChecked(true, true);
+}
+
+void MultiSelectnFeedPopUp::unchoose(const platform::IndexPath &indexPath)
+{
+    const NFeedSelectDataHolder option = item(indexPath.row);
+    checkedValues.erase(std::remove_if(checkedValues.begin(), checkedValues.end(),
+                                       [&option](const NFeedSelectDataHolder &checked) {
+                                           return sameOption(option, checked);
+                                       }),
+                        checkedValues.end());
+    if (auto *cell = qobject_cast<NFeedTextViewTableViewCell *>(tableView()->cellForRow(indexPath)))
+        cell->setChecked(false, true);
+}
+
+void MultiSelectnFeedPopUp::handBack()
+{
+    if (selection)
+        selection(checkedValues);
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "form/fields/datafeed/NFeedOptionPage.h"
+#include "form/fields/datafeed/NFeedRestApi.h"
+#include "platform/core/Json.h"
+#include "site/NFeedSelectDataHolder.h"
+#include "ui/OptionListSheet.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CommonErrors;
+class HttpErrorHandler;
+class NFeedTextViewTableViewCell;
+class SearchView;
+
+namespace platform {
+class ActivityIndicator;
+class BarButtonItem;
+} // namespace platform
+
+// The screen a data-feed field's choice is made on, pushed on the form's navigation: the
+// options under a search field in the bar, and a done button that hands the choice back
+// and returns (the back button returns without it). Handed no options, it asks for them
+// as it opens (when the field has a data-feed configuration) and reads the reply on a
+// worker; the search then filters what it holds and never asks again. A reply without
+// options shows the "no options" page, a failure the failure's page, each with a button
+// that asks again with the text in the search field. Options without an id are listed but
+// cannot be chosen. A kind says how its options are read and how they are chosen.
+class NFeedChoicePopUp : public OptionListSheet {
+    Q_OBJECT
+public:
+    using Options = QList<NFeedSelectDataHolder>;
+
+    static constexpr int indicatorSide = 60;
+
+    ~NFeedChoicePopUp() override;
+
+    // Every option, in the reply's order, and those the search found.
+    Options tableValue;
+    Options searchResultContent;
+    // The text the search field reported last; none while it is empty.
+    std::optional<QString> searchItemString;
+    // The field's identifiers ("fieldId", "projectId", "requestTypeId", "nFeedData").
+    platform::Json data;
+    QString fieldId;
+    platform::Json nFeedData = platform::Json::object();
+    QString widgetType;
+    NFeedRestApi nFeedApi;
+
+    CommonErrors *errorsInCommon() const { return errorsInCommon_; }
+    platform::ActivityIndicator *activityIndicatorView() const { return activityIndicatorView_; }
+    platform::BarButtonItem *addButton() const { return addButton_; }
+    bool isLoading() const;
+
+    // The options the list shows now.
+    const Options &shown() const { return searchActive ? searchResultContent : tableValue; }
+
+    // Asks for the options with the text in the search field.
+    void loadOptions();
+    // What the search field reports: the options whose text holds it, whatever the case.
+    void search(const std::optional<QString> &text);
+    // The done button: the choice goes back to the field, and the screen returns.
+    void selectItemTapped();
+
+    int numberOfRows(platform::TableView *table, int section) override;
+    QWidget *cellForRow(platform::TableView *table, const platform::IndexPath &indexPath) override;
+
+    // The texts the search looks in, folded: an option's plain label, else its label's HTML
+    // read as a page reads it (the text it shows, never its markup). Free of widgets, for a
+    // worker.
+    static QStringList searchKeys(const Options &options);
+
+signals:
+    // A load ended: its options (or its page) are shown.
+    void loadFinished();
+
+protected:
+    // json: the field's identifiers and its data-feed configuration.
+    NFeedChoicePopUp(const QString &name, Choice choice, const Options &options, const platform::Json &json,
+                     QObject *parent);
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void searched(const std::optional<QString> &text) override { search(text); }
+    bool choosable(const platform::IndexPath &indexPath) const override;
+    bool isChosen(const platform::IndexPath &indexPath) const override;
+
+    struct Request {
+        RestPromise reply;
+        NFeedOptionPage (*read)(const platform::Json &reply);
+    };
+    // The site's option query for this list (a kind on a cloud site may ask elsewhere).
+    virtual Request requestOptions();
+    // The project the site's query names.
+    virtual std::optional<QString> projectKey() const = 0;
+    // A newest reply with options, on the main thread: the kind stores them and its choice.
+    virtual void applyOptions(const NFeedOptionPage &page) = 0;
+    // Whether the option stands in the choice now.
+    virtual bool isChosenOption(const NFeedSelectDataHolder &option) const = 0;
+    // Done: the choice to the field.
+    virtual void handBack() = 0;
+    // The cell of a row, filled, before it is shown: a kind sets its text tap.
+    virtual void prepareCell(NFeedTextViewTableViewCell *cell, int row) { (void)cell, (void)row; }
+    virtual bool isMultiple() const = 0;
+
+    // An option of a reply as this list shows it: plain unless the kind renders its label.
+    static NFeedSelectDataHolder listed(NFeedSelectDataHolder option, bool rendered);
+    // The option of a row of the list as shown now.
+    const NFeedSelectDataHolder &item(int row) const { return shown().at(row); }
+    static bool sameOption(const NFeedSelectDataHolder &a, const NFeedSelectDataHolder &b);
+
+private:
+    struct Read {
+        NFeedOptionPage page;
+        QStringList keys;
+    };
+    void settle(quint64 load, const Read &read);
+    void fail(quint64 load, const HttpErrorHandler &error);
+    void endLoad();
+
+    CommonErrors *errorsInCommon_;
+    // The bar lets go of its title when another screen is on top; the list still owns it.
+    QPointer<SearchView> title_;
+    platform::ActivityIndicator *activityIndicatorView_ = nullptr;
+    platform::BarButtonItem *addButton_ = nullptr;
+    // The folded search texts of tableValue, in order (made when first searched, or with the
+    // reply on the worker).
+    QStringList keys_;
+    quint64 loads_ = 0;
+    quint64 pending_ = 0;
+};

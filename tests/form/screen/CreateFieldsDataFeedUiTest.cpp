@@ -1,0 +1,208 @@
+#include "CreateScreenFixture.h"
+
+#include "UrlText.h"
+#include "form/fields/datafeed/MultiSelectnFeed.h"
+#include "form/fields/datafeed/MultiSelectnFeedPopUp.h"
+#include "form/fields/datafeed/MultiSelectnFeedWidget.h"
+#include "form/fields/datafeed/NFeedTextViewTableViewCell.h"
+#include "ui/ChipCollectionViewCell.h"
+
+#include <QToolButton>
+#include "form/fields/datafeed/SingleSelectnFeed.h"
+#include "form/fields/datafeed/SingleSelectnFeedPopUp.h"
+#include "form/fields/datafeed/SingleSelectnFeedWidget.h"
+#include "ui/SearchView.h"
+
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using platform::Json;
+using testsite::Reply;
+
+constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+
+// The demo site's desk bookings ask for a country and one of its offices, both fields of
+// the data-feed add-on.
+class CreateFieldsDataFeedUiTest : public CreateScreenFixture {
+protected:
+    void SetUp() override
+    {
+        CreateScreenFixture::SetUp();
+        portal = QStringLiteral("3");
+        requestType = QStringLiteral("63");
+    }
+
+    SingleSelectnFeedWidget *row(CreateFields *screen, const QString &fieldId)
+    {
+        return UiDriver::findByName<SingleSelectnFeedWidget>(screen->scrollView->viewport(), fieldId);
+    }
+
+    SingleSelectnFeed *record(CreateFields *screen, const QString &fieldId)
+    {
+        return dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(fieldId).get());
+    }
+
+    // Taps the field, waits for its list and picks the row whose text is typed whole.
+    void pick(CreateFields *screen, const QString &fieldId, const QString &typed)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !record(screen, fieldId)->isLoading(); }, 10000));
+        ASSERT_TRUE(UiDriver::click(row(screen, fieldId)->chrome()->labelTitle()));
+        SingleSelectnFeedPopUp *popUp = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            popUp = qobject_cast<SingleSelectnFeedPopUp *>(navigation->topViewController());
+            return popUp && popUp->tableView() && popUp->tableView()->isVisible() && !popUp->isLoading();
+        }));
+        UiDriver::type(popUp->searchView()->searchBar(), typed);
+        services->clock().advance(SearchView::debounceMs);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(popUp->tableView()->numberOfRows(0), 1) << typed.toStdString();
+        ASSERT_TRUE(UiDriver::click(popUp->tableView()->cellForRow({0, 0})));
+        popUp->addButton()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == screen; }));
+    }
+
+    // The form's data-feed rows once their first loads and what those set off have ended.
+    bool feedsSettled(CreateFields *screen)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                for (const auto &entry : screen->commonCreateFunc->records()) {
+                    auto *feed = dynamic_cast<NFeedFieldRecord *>(entry.get());
+                    if (feed && feed->isLoading())
+                        return false;
+                }
+                return !record(screen, u"customfield_10300"_qs)->arrayValues.isEmpty();
+            },
+            10000);
+    }
+
+    // Every value the web form sent for a name, in order.
+    static std::vector<std::string> formValues(const testsite::RecordedRequest &request, const std::string &name)
+    {
+        std::vector<std::string> found;
+        for (const auto &[key, value] : testsite::UrlText::formFields(request.body))
+            if (key == name)
+                found.push_back(value);
+        return found;
+    }
+
+    static std::string formValue(const testsite::RecordedRequest &request, const std::string &name)
+    {
+        std::string found = "<none>";
+        for (const auto &[key, value] : testsite::UrlText::formFields(request.body))
+            if (key == name)
+                found = value;
+        return found;
+    }
+};
+
+TEST_F(CreateFieldsDataFeedUiTest, PickingACountryAsksItsOfficesOnceAndBothIdsReachTheWebFormAndTheRestBody)
+{
+    // The web form answers with a page, so the request goes by REST as well.
+    site.script("POST", "/servicedesk/customer/portal/3/create/63",
+                Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    EXPECT_EQ(rowIds(screen), (QStringList{u"summary"_qs, u"customfield_10300"_qs, u"customfield_10301"_qs,
+                                           u"customfield_10302"_qs, u"customfield_10303"_qs, u"description"_qs}));
+    ASSERT_NE(row(screen, u"customfield_10300"_qs), nullptr);
+    ASSERT_NE(row(screen, u"customfield_10301"_qs), nullptr);
+    ASSERT_TRUE(feedsSettled(screen));
+    EXPECT_TRUE(record(screen, u"customfield_10301"_qs)->arrayValues.isEmpty()) << "no office without a country";
+
+    site.clearRequests();
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    EXPECT_EQ(row(screen, u"customfield_10300"_qs)->textViewValue()->text(), u"France"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    const auto asked = site.requestsTo(kOptionsPath);
+    // The country's list opened with the options it held; each field that follows it asked once.
+    ASSERT_EQ(asked.size(), 2u);
+    QStringList askedFor;
+    for (const auto &request : asked) {
+        const Json query = Json::parse(QByteArray::fromStdString(request.body));
+        askedFor.append(query["customFieldId"].stringValue());
+        EXPECT_EQ(query["formData"]["customfield_10300"], Json::parse(R"(["FR"])"));
+    }
+    askedFor.sort();
+    EXPECT_EQ(askedFor, (QStringList{u"customfield_10301"_qs, u"customfield_10302"_qs}));
+
+    pick(screen, u"customfield_10301"_qs, u"paris"_qs);
+    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), u"Paris head office"_qs);
+
+    ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A desk in Paris"_qs));
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
+    const auto web = site.requestsTo("/servicedesk/customer/portal/3/create/63");
+    ASSERT_EQ(web.size(), 1u);
+    EXPECT_EQ(formValue(web[0], "customfield_10300"), "FR");
+    EXPECT_EQ(formValue(web[0], "customfield_10301"), "PAR");
+    const auto rest = site.requestsTo(kRestCreate);
+    ASSERT_EQ(rest.size(), 1u);
+    const Json values = bodyOf(rest[0])["requestFieldValues"];
+    EXPECT_TRUE(values["customfield_10300"].toText().contains(u"FR"_qs)) << values.toText().toStdString();
+    EXPECT_TRUE(values["customfield_10301"].toText().contains(u"PAR"_qs)) << values.toText().toStdString();
+}
+
+TEST_F(CreateFieldsDataFeedUiTest, SoftwareFollowsTheCountryItsChipsComeAndGoAndTheIdsReachBothBodies)
+{
+    site.script("POST", "/servicedesk/customer/portal/3/create/63",
+                Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    auto *software = UiDriver::findByName<MultiSelectnFeedWidget>(screen->scrollView->viewport(), u"customfield_10302"_qs);
+    ASSERT_NE(software, nullptr);
+    auto *softwareRecord = dynamic_cast<MultiSelectnFeed *>(screen->commonCreateFunc->fieldView(u"customfield_10302"_qs).get());
+    ASSERT_NE(softwareRecord, nullptr);
+    EXPECT_TRUE(software->chips().isEmpty());
+
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    // The option the site marks is chipped (a default is spent on the form's first load).
+    ASSERT_FALSE(softwareRecord->chipTexts().isEmpty());
+    EXPECT_EQ(softwareRecord->chipTexts().first(), u"Office suite"_qs);
+
+    // Tick the developer tools and confirm.
+    ASSERT_TRUE(UiDriver::click(software->chrome()->labelTitle()));
+    MultiSelectnFeedPopUp *popUp = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        popUp = qobject_cast<MultiSelectnFeedPopUp *>(navigation->topViewController());
+        return popUp && popUp->tableView() && popUp->tableView()->isVisible();
+    }));
+    ASSERT_EQ(popUp->tableView()->numberOfRows(0), 5) << "the translation memory is offered in France";
+    auto *developer = qobject_cast<NFeedTextViewTableViewCell *>(popUp->tableView()->cellForRow({0, 3}));
+    ASSERT_NE(developer, nullptr);
+    ASSERT_TRUE(UiDriver::click(developer->checkBoxImage()));
+    popUp->addButton()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == screen; }));
+    EXPECT_EQ(softwareRecord->chipTexts().last(), u"Developer tools"_qs);
+    const int chips = int(softwareRecord->chipTexts().size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return software->chips().size() == chips; }));
+
+    // The first chip's remove button drops it.
+    ASSERT_TRUE(UiDriver::click(software->chips().at(0)->buttonRemove()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return software->chips().size() == chips - 1; }));
+    EXPECT_FALSE(softwareRecord->chipTexts().contains(u"Office suite"_qs));
+
+    ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A desk in Paris"_qs));
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
+    const auto web = site.requestsTo("/servicedesk/customer/portal/3/create/63");
+    ASSERT_EQ(web.size(), 1u);
+    const std::vector<std::string> sent = formValues(web[0], "customfield_10302");
+    EXPECT_EQ(sent.back(), "DEV");
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "OFF"), 0);
+    const auto rest = site.requestsTo(kRestCreate);
+    ASSERT_EQ(rest.size(), 1u);
+    const Json names = bodyOf(rest[0])["requestFieldValues"]["customfield_10302"];
+    ASSERT_TRUE(names.isArray());
+    EXPECT_EQ(names[names.size() - 1], Json::parse(R"({"name":"DEV"})")) << names.toText().toStdString();
+}
+
+} // namespace
