@@ -65,7 +65,8 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(name);
+    // An item without a name of its own is read as what it is part of.
+    setAccessibleName(name.isEmpty() ? Bundle::localized(QStringLiteral("attachmentItems")) : name);
     content_->setContentsMargins(4, 4, 4, 4);
     content_->setSpacing(2);
 
@@ -75,7 +76,7 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
     remove_->setCursor(Qt::PointingHandCursor);
     remove_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("remove"), 14));
     remove_->setText(platform::IconGlyphs::text(QStringLiteral("remove")));
-    remove_->setAccessibleName(Bundle::localized(QStringLiteral("delete")) + QLatin1Char(' ') + name);
+    remove_->setAccessibleName(Bundle::localized(QStringLiteral("delete")) + QLatin1Char(' ') + accessibleName());
     platform::Style::setRole(remove_, platform::Style::Role::Link);
     remove_->move(width - remove_->width(), 0);
 

@@ -7,6 +7,7 @@
 #include "ui/DocumentPreview.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 AudioCell::AudioCell(const CreateAttachmentObject &item, QWidget *parent)

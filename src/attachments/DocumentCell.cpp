@@ -8,6 +8,7 @@
 #include "ui/DocumentPreview.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 DocumentCell::DocumentCell(const CreateAttachmentObject &item, QWidget *parent)

@@ -1,4 +1,6 @@
 #include "attachments/AttachmentField.h"
+#include "attachments/AttachmentFieldWidget.h"
+#include "attachments/VideoCell.h"
 #include "platform/core/ManualClock.h"
 #include "platform/ui/CameraCapture.h"
 #include "platform/ui/CameraScreen.h"
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -114,25 +117,39 @@ TEST_F(AttachmentCameraUiTest, ACameraPhotoIsKeptInPicturesAndAddedUnderTheSizeR
     EXPECT_EQ(pictures().size(), 2);
 }
 
-TEST_F(AttachmentCameraUiTest, ACameraVideoBecomesAVideoItemWithItsFirstFrameAsPoster)
+TEST_F(AttachmentCameraUiTest, VideosArePosteredByTheirFirstFrame)
 {
-    const QString clip = folder.filePath(QStringLiteral("clip.y4m"));
+    // A one-second clip, under an ending the pickers take for a video.
+    const QString clip = folder.filePath(QStringLiteral("clip.mov"));
     ASSERT_TRUE(MediaSamples::writeY4mClip(clip, 64, 48, 10, 10));
     const QImage poster = platform::VideoPoster::generateThumbnail(clip);
     ASSERT_FALSE(poster.isNull()) << "the video module reads the clip";
     EXPECT_EQ(poster.size(), QSize(64, 48));
     EXPECT_TRUE(platform::VideoPoster::generateThumbnail(folder.filePath(QStringLiteral("none.mov"))).isNull());
 
-    // A picked video is read on a worker: its poster is that first frame.
-    const AttachmentField::PickedMedia picked = AttachmentField::readOnWorker(clip, true, false).result();
-    EXPECT_EQ(picked.image, poster);
-
+    // Picked with the photos: read on a worker, placed with its poster and its file.
     auto field = placed({});
+    QSignalSpy settled(field.get(), &AttachmentField::picksSettled);
+    field->addPickedAssets({clip});
+    ASSERT_TRUE(settled.wait(10000));
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+    const CreateAttachmentObject &picked = field->collectionViewContentArray.first();
+    EXPECT_EQ(picked.objectType, QStringLiteral("videoAsset"));
+    EXPECT_EQ(picked.objectAny->value<QImage>(), poster);
+    EXPECT_EQ(picked.objectURL, QUrl::fromLocalFile(clip));
+
+    // Recorded by the camera: a video item, whose cell makes the same poster.
     camera.answer = platform::CameraCapture::Captured{QImage(), clip};
     field->openCamera();
-    ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+    ASSERT_EQ(field->collectionViewContentArray.size(), 2);
     EXPECT_EQ(field->collectionViewContentArray.first().objectType, QStringLiteral("video"));
     EXPECT_EQ(field->collectionViewContentArray.first().objectAny->toUrl(), QUrl::fromLocalFile(clip));
+    QCoreApplication::processEvents();
+    auto *row = rowOf<AttachmentFieldWidget>(field.get());
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->cells().size(), 2);
+    for (AttachmentCell *cell : row->cells())
+        EXPECT_EQ(qobject_cast<VideoCell *>(cell)->shownImage(), poster);
     EXPECT_TRUE(pictures().isEmpty()) << "only photos go to Pictures";
 }
 

@@ -150,9 +150,10 @@ TEST_F(AttachmentCellsUiTest, TheBadgeFollowsTheUploadStateInEveryRowBuilt)
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(shown.at(i)->buttonRetry()->isVisible(), looks[i].badge) << build << "/" << i;
             EXPECT_EQ(shown.at(i)->progressView()->isVisible(), looks[i].bar) << build << "/" << i;
-            if (looks[i].badge)
+            if (looks[i].badge) {
                 EXPECT_TRUE(shown.at(i)->buttonRetry()->styleSheet().contains(QLatin1StringView(looks[i].colour)))
                     << build << "/" << i;
+            }
         }
         EXPECT_EQ(shown.at(4)->progressView()->value(), 40);
         // The site's photo is only shown.
