@@ -11,6 +11,7 @@
 #include "platform/ui/CameraScreen.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PainterImageEditor.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "site/Common.h"
 
