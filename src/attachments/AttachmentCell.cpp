@@ -26,7 +26,8 @@ namespace {
 
 QString badgeStyle(const char *hex)
 {
-    return QStringLiteral("QPushButton#buttonRetry { background: #%1; color: white; border: none; border-radius: 11px; }")
+    return QStringLiteral("QPushButton#buttonRetry { background: #%1; color: white; border: none; border-radius: 11px;"
+                          " padding: 0; min-width: 0; min-height: 0; }")
         .arg(QLatin1StringView(hex));
 }
 

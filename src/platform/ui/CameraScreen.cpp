@@ -25,6 +25,7 @@ QPushButton *button(const QString &name, const QString &text, QWidget *parent)
     auto *made = new QPushButton(text, parent);
     made->setObjectName(name);
     made->setMinimumHeight(44);
+    made->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return made;
 }
 
@@ -70,12 +71,13 @@ CameraScreen::CameraScreen(const CameraCapture::Texts &texts, QWidget *parent)
     record_->setEnabled(false);
 
     auto *answers = new QHBoxLayout;
+    answers->setSpacing(6);
     answers->addWidget(cancel_);
     answers->addWidget(record_);
     answers->addWidget(takePhoto_);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(Style::screenMargin / 2, Style::screenMargin / 2, Style::screenMargin / 2,
-                               Style::screenMargin / 2);
+    // The three answers share a phone's width.
+    column->setContentsMargins(8, 8, 8, 8);
     column->addWidget(preview_, 1);
     column->addLayout(answers);
 
