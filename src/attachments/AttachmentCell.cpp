@@ -84,7 +84,8 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
     badge_->setObjectName(QStringLiteral("buttonRetry"));
     badge_->setFixedSize(22, 22);
     badge_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("uploaded"), 16));
-    badge_->move(4, height - badge_->height() - 4);
+    // Top left, clear of the remove and edit buttons and of the bar at the bottom.
+    badge_->move(4, 4);
     badge_->hide();
 
     progress_->setObjectName(QStringLiteral("progressView"));

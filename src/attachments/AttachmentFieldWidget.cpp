@@ -108,7 +108,8 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     itemsRow_->setSpacing(0);
     itemsRow_->addStretch(1);
     collection_->setWidget(items_);
-    collection_->setFixedHeight(AttachmentCell::height + collection_->horizontalScrollBar()->sizeHint().height());
+    // The style draws its scroll bar taller than it says: room for the bar under whole cells.
+    collection_->setFixedHeight(AttachmentCell::height + qMax(16, collection_->horizontalScrollBar()->sizeHint().height()));
     // The light line under the items, across the whole row.
     auto *line = new QWidget(this);
     line->setObjectName(QStringLiteral("collectionViewLine"));

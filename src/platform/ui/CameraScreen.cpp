@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,7 +24,6 @@ QPushButton *button(const QString &name, const QString &text, QWidget *parent)
     auto *made = new QPushButton(text, parent);
     made->setObjectName(name);
     made->setMinimumHeight(44);
-    made->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return made;
 }
 
@@ -70,14 +68,15 @@ CameraScreen::CameraScreen(const CameraCapture::Texts &texts, QWidget *parent)
     // Nothing to record from until a camera runs.
     record_->setEnabled(false);
 
-    auto *answers = new QHBoxLayout;
-    answers->setSpacing(6);
-    answers->addWidget(cancel_);
-    answers->addWidget(record_);
+    // One above the other: each keeps its whole text in every language at a phone's width.
+    auto *answers = new QVBoxLayout;
+    answers->setSpacing(8);
     answers->addWidget(takePhoto_);
+    answers->addWidget(record_);
+    answers->addWidget(cancel_);
     auto *column = new QVBoxLayout(this);
-    // The three answers share a phone's width.
-    column->setContentsMargins(8, 8, 8, 8);
+    column->setContentsMargins(Style::screenMargin / 2, Style::screenMargin / 2, Style::screenMargin / 2,
+                               Style::screenMargin / 2);
     column->addWidget(preview_, 1);
     column->addLayout(answers);
 

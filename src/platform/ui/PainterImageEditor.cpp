@@ -177,7 +177,11 @@ void PainterImageEditor::edit(QWidget *parent, const QImage &image, const Texts 
     Style::setRole(finish, Style::Role::Primary);
     Style::setRole(cancel, Style::Role::Secondary);
 
+    // The tools keep to a phone's width in every language: little room around their texts.
+    for (QPushButton *tool : {rotate, crop, undo})
+        tool->setStyleSheet(QStringLiteral("padding-left: 8px; padding-right: 8px;"));
     auto *tools = new QHBoxLayout;
+    tools->setSpacing(4);
     tools->addWidget(rotate);
     tools->addWidget(crop);
     tools->addWidget(undo);
@@ -186,6 +190,7 @@ void PainterImageEditor::edit(QWidget *parent, const QImage &image, const Texts 
     answers->addWidget(cancel);
     answers->addWidget(finish);
     auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(8, 8, 8, 8);
     column->addLayout(tools);
     column->addWidget(canvas, 1);
     column->addLayout(answers);
