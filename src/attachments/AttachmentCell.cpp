@@ -27,7 +27,7 @@ namespace {
 QString badgeStyle(const char *hex)
 {
     return QStringLiteral("QPushButton#buttonRetry { background: #%1; color: white; border: none; border-radius: 11px;"
-                          " padding: 0; min-width: 0; min-height: 0; }")
+                          " padding: 0; min-width: 22px; max-width: 22px; min-height: 22px; max-height: 22px; }")
         .arg(QLatin1StringView(hex));
 }
 
