@@ -156,6 +156,7 @@ TEST_F(AttachmentCellsUiTest, TheBadgeFollowsTheUploadStateInEveryRowBuilt)
             }
         }
         EXPECT_EQ(shown.at(4)->progressView()->value(), 40);
+        EXPECT_EQ(shown.at(1)->buttonRetry()->size(), QSize(22, 22)) << "a round badge in any style";
         // The site's photo is only shown.
         EXPECT_FALSE(shown.at(5)->removeButton()->isVisible());
         EXPECT_FALSE(qobject_cast<MediaCell *>(shown.at(5))->buttonEdit()->isVisible());
