@@ -8,10 +8,12 @@
 #include "platform/ui/ViewController.h"
 #include "site/Bundle.h"
 #include "site/Common.h"
+#include "site/CommonFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -242,6 +244,87 @@ void AttachmentField::removeAttachment(int index)
     reportItems();
     recalculateAttachmentsSize();
     emit presentationChanged();
+}
+
+namespace {
+
+int indexOfCell(QWidget *cell)
+{
+    for (QWidget *up = cell ? cell->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto *row = qobject_cast<AttachmentFieldWidget *>(up))
+            return row->indexOf(cell);
+    }
+    return -1;
+}
+
+} // namespace
+
+void AttachmentField::deletePressed(QWidget *cell)
+{
+    // The upload walks the items by position: none may go from under it.
+    if (isUploading)
+        return;
+    const int index = indexOfCell(cell);
+    if (index >= 0)
+        removeAttachment(index);
+}
+
+void AttachmentField::editPressed(QWidget *cell)
+{
+    const int index = indexOfCell(cell);
+    if (index >= 0)
+        editImage(index);
+}
+
+void AttachmentField::setUploadProgress(int index, std::optional<double> fraction)
+{
+    if (index < 0 || index >= collectionViewContentArray.size())
+        return;
+    collectionViewContentArray[index].uploadProgress = fraction;
+    emit uploadStateChanged(index);
+}
+
+void AttachmentField::setUploadResult(int index, const std::optional<QString> &tempId,
+                                      const std::optional<HttpErrorHandler> &error)
+{
+    if (index < 0 || index >= collectionViewContentArray.size())
+        return;
+    CreateAttachmentObject &made = collectionViewContentArray[index];
+    made.uploadProgress.reset();
+    made.tempId = tempId;
+    made.errorMessage = error;
+    emit uploadStateChanged(index);
+}
+
+QString AttachmentField::sizeText(const CreateAttachmentObject &made)
+{
+    if (!made.isRemote.value_or(false)) {
+        if (made.objectAny && made.objectAny->canConvert<QUrl>() && made.objectAny->toUrl().isLocalFile())
+            return CommonFiles::fileSizeText(made.objectAny->toUrl().toLocalFile());
+        return {};
+    }
+    bool ok = false;
+    const double bytes = made.fileSize.value_or(QString()).trimmed().toDouble(&ok);
+    return ok ? readableSize(bytes) : QString();
+}
+
+QString AttachmentField::readableSize(double bytes)
+{
+    if (bytes == 0)
+        return {};
+    const double kilo = bytes / 1024, mega = kilo / 1024, giga = mega / 1024, tera = giga / 1024;
+    const QLocale locale;
+    const auto format = [&locale](double value) { return locale.toString(value, 'f', 2); };
+    // Strictly more than one of a unit: 1,024 bytes stay bytes.
+    if (tera > 1)
+        return format(tera) + QStringLiteral(" TB");
+    if (giga > 1)
+        return format(giga) + QStringLiteral(" GB");
+    if (mega > 1)
+        return format(mega) + QStringLiteral(" MB");
+    if (kilo > 1)
+        return format(kilo) + QStringLiteral(" KB");
+    return format(bytes) + QStringLiteral("Byte");
 }
 
 QWidget *AttachmentField::makeWidget() { return new AttachmentFieldWidget(this); }

@@ -2,8 +2,10 @@
 
 #include "form/engine/AttachmentFieldRecord.h"
 #include "platform/core/Json.h"
+#include "platform/ui/CameraCapture.h"
 #include "platform/ui/ViewController.h"
 #include "site/UserInfo.h"
+#include "ui/DeleteButtonProtocol.h"
 
 #include <QFuture>
 #include <QImage>
@@ -24,7 +26,7 @@
 // shows the same and the form reads, checks and sends the field without a widget.
 //
 // Sizes are kilobytes (1,000 bytes) as decimal text, the unit the size rule counts in.
-class AttachmentField : public AttachmentFieldRecord {
+class AttachmentField : public AttachmentFieldRecord, public DeleteButtonProtocol {
     Q_OBJECT
 public:
     // The field's settings as the form hands them over. rules are the add-on's
@@ -98,6 +100,13 @@ public:
     void openDocumentPicker();
     // A dialog for several photos and videos, then addPickedAssets.
     void openPhotoLibrary();
+    // The camera screen, then addCapturedMedia; nothing opens on a machine without a camera.
+    void openCamera();
+    // What the camera took: a photo is saved in the Pictures folder (refused or not) and,
+    // under the size rule as taken, added upright; a video goes through addVideo.
+    void addCapturedMedia(const platform::CameraCapture::Captured &captured);
+    // Writes a camera photo into the Pictures folder under a new name; the file, or none.
+    static std::optional<QString> saveToPictures(const QByteArray &jpeg);
     // A document the picker handed over; over the size rule it is refused with "Exceed size".
     void addPickedDocument(const QUrl &url);
     // Photos and videos chosen together: a placeholder each at once, in the order chosen and
@@ -125,6 +134,28 @@ public:
     static QFuture<PickedMedia> readOnWorker(const QString &path, bool isVideo, bool measure);
     // The kilobytes of image as a JPEG at full quality.
     static QString jpegSizeText(const QImage &image);
+
+    // ---- The cells ----
+    // A cell's remove button: its item goes, the total follows and the change is reported;
+    // refused while an upload of the field runs. A cell no longer in the row does nothing.
+    void deletePressed(QWidget *cell) override;
+    // A photo cell's edit button: the image editor on its item.
+    void editPressed(QWidget *cell) override;
+    // Set while the field's items are being uploaded: nothing is removed meanwhile.
+    bool isUploading = false;
+    // The upload's news of the item at index: in flight at fraction (none: settled, with
+    // the item's tempId or errorMessage as the upload left them).
+    void setUploadProgress(int index, std::optional<double> fraction);
+    void setUploadResult(int index, const std::optional<QString> &tempId,
+                         const std::optional<HttpErrorHandler> &error);
+
+    // ---- The row's texts ----
+    // The size shown for an audio or document item: a local file's by
+    // CommonFiles::fileSizeText, a site item's bytes by readableSize; else none.
+    static QString sizeText(const CreateAttachmentObject &item);
+    // bytes in the largest unit of 1,024 it exceeds, two fraction digits in the current
+    // locale ("2.00 KB", "1,024.00Byte"); the empty text for none.
+    static QString readableSize(double bytes);
 
     // ---- The size rule ----
     // The limit text of the size rule; none when the field has no size rule.
@@ -158,6 +189,8 @@ signals:
     void addAttachmentRequested();
     // Every pick of the selections made so far has been placed or refused.
     void picksSettled();
+    // The upload state of the item at index changed; its cell follows.
+    void uploadStateChanged(int index);
 
 protected:
     // Puts item at the front and reports the change (report false: shown, not reported).

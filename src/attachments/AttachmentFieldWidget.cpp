@@ -1,7 +1,7 @@
 #include "attachments/AttachmentFieldWidget.h"
 
 #include "attachments/AttachmentField.h"
-#include "attachments/AttachmentPlace.h"
+#include "attachments/AttachmentCell.h"
 #include "form/fields/ValidationErrorArea.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Accessibility.h"
@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -42,6 +44,8 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
       title_(new QLabel(add_)),
       description_(glyphButton(QStringLiteral("infoIconButton"), QStringLiteral("description"), 17, actionContainer_)),
       retry_(glyphButton(QStringLiteral("buttonRetry"), QStringLiteral("upload-failed"), 17, actionContainer_)),
+      photos_(glyphButton(QStringLiteral("buttonPhotoLibrary"), QStringLiteral("picture"), 17, actionContainer_)),
+      camera_(glyphButton(QStringLiteral("buttonCamera"), QStringLiteral("camera"), 17, actionContainer_)),
       collection_(new QScrollArea(this)), items_(new QWidget), itemsRow_(new QHBoxLayout(items_)),
       errorArea_(new ValidationErrorArea(this))
 {
@@ -77,6 +81,8 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     inside->addWidget(title_, 1, Qt::AlignVCenter);
 
     description_->setAccessibleName(Bundle::localized(QStringLiteral("description")));
+    photos_->setAccessibleName(Bundle::localized(QStringLiteral("photoLibrary")));
+    camera_->setAccessibleName(Bundle::localized(QStringLiteral("camera")));
     retry_->setAccessibleName(Bundle::localized(QStringLiteral("retryUpload")));
     retry_->hide();
 
@@ -84,6 +90,8 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(0);
     actions->addWidget(add_, 1);
+    actions->addWidget(photos_, 0, Qt::AlignVCenter);
+    actions->addWidget(camera_, 0, Qt::AlignVCenter);
     actions->addWidget(description_, 0, Qt::AlignVCenter);
     actions->addWidget(retry_, 0, Qt::AlignVCenter);
 
@@ -100,7 +108,8 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     itemsRow_->setSpacing(0);
     itemsRow_->addStretch(1);
     collection_->setWidget(items_);
-    collection_->setFixedHeight(AttachmentPlace::height + collection_->horizontalScrollBar()->sizeHint().height());
+    // The style draws its scroll bar taller than it says: room for the bar under whole cells.
+    collection_->setFixedHeight(AttachmentCell::height + qMax(16, collection_->horizontalScrollBar()->sizeHint().height()));
     // The light line under the items, across the whole row.
     auto *line = new QWidget(this);
     line->setObjectName(QStringLiteral("collectionViewLine"));
@@ -122,6 +131,14 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
         if (record_)
             record_->addAttachmentPressed();
     });
+    connect(photos_, &QPushButton::clicked, this, [this] {
+        if (record_)
+            record_->openPhotoLibrary();
+    });
+    connect(camera_, &QPushButton::clicked, this, [this] {
+        if (record_)
+            record_->openCamera();
+    });
     connect(description_, &QPushButton::clicked, this, [this] {
         if (record_)
             record_->showDescription();
@@ -131,6 +148,12 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
             record_->showValidationListAlert();
     });
     connect(record, &AttachmentField::presentationChanged, this, &AttachmentFieldWidget::showRecord);
+    connect(record, &AttachmentField::uploadStateChanged, this, &AttachmentFieldWidget::showUploadState);
+    // The cells hold the field as their delegate, which must not outlive it.
+    connect(record, &QObject::destroyed, this, [this] {
+        for (AttachmentCell *cell : std::as_const(cells_))
+            cell->deleteButtonDelegate = nullptr;
+    });
     showRecord();
 }
 
@@ -160,20 +183,43 @@ void AttachmentFieldWidget::showRecord()
 
 void AttachmentFieldWidget::showItems()
 {
+    cells_.clear();
     while (itemsRow_->count() > 1) {
         QLayoutItem *item = itemsRow_->takeAt(0);
-        // The place whose remove button was pressed is still in its click.
+        // The cell whose remove button was pressed is still in its click.
         item->widget()->hide();
         item->widget()->deleteLater();
         delete item;
     }
     const QList<CreateAttachmentObject> &items = record_->collectionViewContentArray;
     for (int index = 0; index < items.size(); ++index) {
-        auto *place = new AttachmentPlace(items.at(index), items_);
-        itemsRow_->insertWidget(index, place);
-        connect(place, &AttachmentPlace::removePressed, this, [this, index] {
-            if (record_)
-                record_->removeAttachment(index);
-        });
+        const CreateAttachmentObject &item = items.at(index);
+        AttachmentCell *cell = AttachmentCell::make(item, items_);
+        cell->currentVC = record_->currentVC;
+        if (item.isRemote.value_or(false)) {
+            cell->hideEditing();
+        } else {
+            cell->deleteButtonDelegate = record_.data();
+            cell->applyUploadState(item);
+        }
+        itemsRow_->insertWidget(index, cell);
+        cells_.append(cell);
     }
+}
+
+int AttachmentFieldWidget::indexOf(const QWidget *cell) const
+{
+    for (qsizetype i = 0; i < cells_.size(); ++i) {
+        if (cells_.at(i) == cell)
+            return int(i);
+    }
+    return -1;
+}
+
+void AttachmentFieldWidget::showUploadState(int index)
+{
+    if (!record_ || index < 0 || index >= cells_.size() || index >= record_->collectionViewContentArray.size())
+        return;
+    if (!record_->collectionViewContentArray.at(index).isRemote.value_or(false))
+        cells_.at(index)->applyUploadState(record_->collectionViewContentArray.at(index));
 }

@@ -1,13 +1,21 @@
-// What the attachment field does with the files its pickers hand back: a document, or
-// several photos and videos read off the main thread, all under the form add-on's size rule.
+// What the attachment field does with what its pickers hand back: a document, a camera's
+// photo or video, or several photos and videos read off the main thread, all under the form
+// add-on's size rule.
 #include "attachments/AttachmentField.h"
 
+#include "platform/core/AppPaths.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Services.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/ImageEditor.h"
+#include "platform/ui/VideoPoster.h"
 #include "site/Bundle.h"
 #include "site/CommonMedia.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -44,6 +52,84 @@ void AttachmentField::openPhotoLibrary()
     });
 }
 
+void AttachmentField::openCamera()
+{
+    platform::CameraCapture &camera = platform::CameraCapture::shared();
+    if (!camera.hasVideoInput())
+        return;
+    const platform::CameraCapture::Texts texts{Bundle::localized(QStringLiteral("camera")),
+                                               Bundle::localized(QStringLiteral("takePhoto")),
+                                               Bundle::localized(QStringLiteral("recordVideo")),
+                                               Bundle::localized(QStringLiteral("stopRecording")),
+                                               Bundle::localized(QStringLiteral("cancel"))};
+    QPointer<AttachmentField> self(this);
+    camera.capture(dialogParent(currentVC), texts, [self](const std::optional<platform::CameraCapture::Captured> &taken) {
+        if (self && taken)
+            self->addCapturedMedia(*taken);
+    });
+}
+
+std::optional<QString> AttachmentField::saveToPictures(const QByteArray &jpeg)
+{
+    const platform::AppPaths *paths = platform::Services::current().paths;
+    const QString folder = paths ? paths->picturesDir() : platform::AppPaths().picturesDir();
+    if (folder.isEmpty() || jpeg.isEmpty())
+        return std::nullopt;
+    const platform::Clock *clock = platform::Services::current().clock;
+    const QString stem = QStringLiteral("IMG_")
+        + (clock ? clock->now() : QDateTime::currentDateTime()).toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    // A second photo in the same second gets a number; no photo already there is replaced.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = attempt == 0 ? stem : stem + QStringLiteral("_%1").arg(attempt);
+        QFile file(QDir(folder).filePath(name + QStringLiteral(".jpg")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        if (file.write(jpeg) != jpeg.size() || !file.flush()) {
+            file.remove();
+            return std::nullopt;
+        }
+        return file.fileName();
+    }
+    return std::nullopt;
+}
+
+void AttachmentField::addCapturedMedia(const platform::CameraCapture::Captured &captured)
+{
+    if (!captured.photo.isNull()) {
+        // One encoding serves the copy in Pictures, the size rule and the upright picture.
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(100);
+        if (!writer.write(captured.photo))
+            jpeg.clear();
+        saveToPictures(jpeg);
+        std::optional<QString> sizeText;
+        if (sizeLimit()) {
+            sizeText = jpeg.isEmpty() ? QStringLiteral("10000") : kilobyteText(jpeg.size());
+            if (!admitsSize(*sizeText)) {
+                showExceedSizeAlert();
+                return;
+            }
+        }
+        QImage upright = jpeg.isEmpty() ? QImage() : CommonMedia::normalizedImageOrientation(jpeg);
+        if (upright.isNull())
+            upright = captured.photo;
+        countSize(sizeText);
+        CreateAttachmentObject photo;
+        photo.objectType = QStringLiteral("image");
+        photo.objectAny = QVariant(upright);
+        photo.isRemote = false;
+        photo.fileName = QString();
+        photo.imageThumbnails = QString();
+        photo.fileSize = sizeText.value_or(QString());
+        insertFront(photo, true);
+    }
+    if (!captured.videoPath.isEmpty())
+        addVideo(QUrl::fromLocalFile(captured.videoPath), false);
+}
+
 void AttachmentField::addPickedDocument(const QUrl &url)
 {
     std::optional<QString> sizeText;
@@ -74,6 +160,7 @@ QFuture<AttachmentField::PickedMedia> AttachmentField::readOnWorker(const QStrin
     return QtConcurrent::run([path, isVideo, measure] {
         PickedMedia media;
         if (isVideo) {
+            media.image = platform::VideoPoster::generateThumbnail(path);
             if (measure)
                 media.sizeText = fileSizeInKB(path);
             return media;
@@ -172,6 +259,7 @@ void AttachmentField::editImage(int index)
         return;
     editImageIndexPath = index;
     const platform::ImageEditor::Texts texts{Bundle::localized(QStringLiteral("rotateImage")),
+                                             Bundle::localized(QStringLiteral("cropImage")),
                                              Bundle::localized(QStringLiteral("undoEdit")),
                                              Bundle::localized(QStringLiteral("cancel")),
                                              Bundle::localized(QStringLiteral("done"))};

@@ -3,12 +3,11 @@
 #include "details/CommentHtml.h"
 #include "details/CommentTextDocument.h"
 #include "details/CommentTextView.h"
-#include "details/PdfPreviewScreen.h"
+#include "ui/DocumentPreview.h"
 #include "platform/core/HtmlDocument.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/ImageViewer.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/NavigationBar.h"
@@ -26,9 +25,7 @@
 #include "ui/WebviewController.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QTextBlock>
@@ -49,17 +46,7 @@ const QString CommentDetailView::commentStyleBlock = QStringLiteral(
 
 namespace {
 
-CommentDetailView::DesktopOpener &desktopOpener()
-{
-    static CommentDetailView::DesktopOpener opener;
-    return opener;
-}
-
-bool openOnDesktop(const QUrl &url)
-{
-    const CommentDetailView::DesktopOpener &opener = desktopOpener();
-    return opener ? opener(url) : QDesktopServices::openUrl(url);
-}
+bool openOnDesktop(const QUrl &url) { return DocumentPreview::openOnDesktop(url); }
 
 // The style block as the text document reads it: the face by the family the app registered
 // and the comment colour by its name (the block names a PostScript face and a fixed colour).
@@ -107,20 +94,6 @@ QString markImageName(const QString &kind)
 }
 
 const QString kPreviewScheme = QStringLiteral("kelvaron-preview");
-
-// Files the desktop would run rather than show: a comment's attachment comes from whoever
-// could comment, so these are only shown in their folder.
-bool runsWhenOpened(const QFileInfo &file)
-{
-    static const QStringList kinds = {QStringLiteral("desktop"), QStringLiteral("sh"),   QStringLiteral("bash"),
-                                      QStringLiteral("run"),     QStringLiteral("bin"),  QStringLiteral("appimage"),
-                                      QStringLiteral("exe"),     QStringLiteral("msi"),  QStringLiteral("bat"),
-                                      QStringLiteral("cmd"),     QStringLiteral("com"),  QStringLiteral("jar"),
-                                      QStringLiteral("py"),      QStringLiteral("pl"),   QStringLiteral("deb"),
-                                      QStringLiteral("rpm"),     QStringLiteral("flatpakref"), QStringLiteral("js"),
-                                      QStringLiteral("vbs"),     QStringLiteral("ps1"),  QStringLiteral("scr")};
-    return file.isExecutable() || kinds.contains(file.suffix().toLower());
-}
 
 // Pictures of the comment's HTML that state their own size keep within the picture box.
 void fitSizedPictures(QTextDocument *document)
@@ -452,58 +425,30 @@ void CommentDetailView::previewDocument(const std::optional<QUrl> &file)
         return;
     }
     const QString path = file->toLocalFile();
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    if (!QFileInfo(path).isFile()) {
         qCInfo(lcComments).noquote() << QStringLiteral("File does not exist at the given path: ") + path;
         emit previewShown(Preview::Nothing, *file);
         return;
     }
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    if (reader.canRead()) {
-        const QImage picture = reader.read();
-        if (!picture.isNull()) {
-            QWidget *over = presenter() ? presenter()->view() : window();
-            platform::ImageViewer::show(QPixmap::fromImage(picture), over);
-            emit previewShown(Preview::Picture, *file);
-            return;
-        }
-    }
-    if (info.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
-        if (platform::ViewController *root = presenter()) {
-            auto *pdf = new PdfPreviewScreen(path);
-            auto *navigation = new platform::NavigationController(pdf);
-            auto *back = new platform::BarButtonItem(
-                u' ' + Bundle::localizedString(QStringLiteral("back")),
-                [navigation = QPointer<platform::NavigationController>(navigation)] {
-                    if (navigation)
-                        navigation->dismiss(true);
-                },
-                pdf);
-            back->setIcon(platform::Style::tintedIcon(QStringLiteral("arrowForBackButtonColored"),
-                                                      QStringLiteral("HeaderTextColor"), QSize(20, 20)));
-            back->setAccessibleName(Bundle::localizedString(QStringLiteral("back")));
-            pdf->navigationItem()->setLeftBarButtonItem(back);
-            if (root->present(navigation, platform::ViewController::ModalPresentationStyle::Automatic, true)) {
-                qCInfo(lcComments) << "Document preview presented successfully.";
-                emit previewShown(Preview::Pdf, *file);
-                return;
-            }
-        }
-    }
-    if (!runsWhenOpened(info) && openOnDesktop(*file)) {
-        qCInfo(lcComments) << "Document preview presented successfully.";
-        emit previewShown(Preview::Desktop, *file);
+    const DocumentPreview::Kind kind = DocumentPreview::show(*file, presenter(), window());
+    switch (kind) {
+    case DocumentPreview::Kind::Picture:
+        emit previewShown(Preview::Picture, *file);
         return;
-    }
-    // Nothing on the desktop takes the file: its folder at least shows where it is.
-    if (openOnDesktop(QUrl::fromLocalFile(info.absolutePath()))) {
+    case DocumentPreview::Kind::Pdf:
+    case DocumentPreview::Kind::Desktop:
+        qCInfo(lcComments) << "Document preview presented successfully.";
+        emit previewShown(kind == DocumentPreview::Kind::Pdf ? Preview::Pdf : Preview::Desktop, *file);
+        return;
+    case DocumentPreview::Kind::Folder:
         qCInfo(lcComments) << "Options menu presented as fallback.";
         emit previewShown(Preview::Folder, *file);
         return;
+    case DocumentPreview::Kind::Nothing:
+        break;
     }
     qCInfo(lcComments) << "No available window to present options menu.";
     emit previewShown(Preview::Nothing, *file);
 }
 
-void CommentDetailView::setDesktopOpener(DesktopOpener opener) { desktopOpener() = std::move(opener); }
+void CommentDetailView::setDesktopOpener(DesktopOpener opener) { DocumentPreview::setDesktopOpener(std::move(opener)); }

@@ -26,6 +26,8 @@ struct CreateAttachmentObject {
     std::optional<bool> isRemote;
     std::optional<QString> fileName;
     std::optional<QString> imageThumbnails;
+    // While the item's upload is in flight: the fraction sent so far, 0 to 1.
+    std::optional<double> uploadProgress;
     // A placeholder's own pick, while the picked photo or video is still being read; only
     // that pick replaces or removes it, and an item holding one is not ready to send.
     std::optional<quint64> pickToken;

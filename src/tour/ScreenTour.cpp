@@ -16,6 +16,7 @@
 #include "session/UrlValidationScreen.h"
 #include "site/CoreDataStack.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -115,11 +116,15 @@ void ScreenTour::shoot(const QString &screen, const QString &state)
 {
     settle();
     const QString file = QStringLiteral("%1-%2-%3-%4.png").arg(slug(screen), slug(state), device_.name, language_);
-    if (!window()->grab().save(outputDir_ + u'/' + file))
+    // A modal dialog (the camera, the image editor) covers the window: it is what shows.
+    QWidget *shown = window();
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        shown = modal;
+    if (!shown->grab().save(outputDir_ + u'/' + file))
         std::fprintf(stderr, "screens: cannot write %s\n", qPrintable(file));
     shots_.append({file, screen, state, device_.name, language_});
     if (look_)
-        look_(shots_.last(), window());
+        look_(shots_.last(), shown);
 }
 
 void ScreenTour::answerTopAlert()

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppDelegate;
+class AttachmentField;
 class Details;
 class LoginViewController;
 class SignUpLoginView;
@@ -101,6 +102,8 @@ private:
     void peopleFields(platform::ViewController *presenter);
     void singleUserFields(platform::ViewController *presenter);
     void attachmentFields(platform::ViewController *presenter);
+    void attachmentCells(AttachmentField *field);
+    void attachmentPickers();
     void dataFeedFields(platform::ViewController *presenter);
     void dataFeedChoiceLists(platform::ViewController *presenter);
 

@@ -1,13 +1,25 @@
-// The attachment field: its row in its states, its alerts, and the demo form that holds it.
+// The attachment field: its row in its states, its cells and their upload looks, its alerts,
+// the camera screen and the image editor, and the demo form that holds the field.
 #include "ScreenTour.h"
 #include "ScreenTourSupport.h"
 
 #include "TourFieldsScreen.h"
+#include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentField.h"
+#include "attachments/AttachmentFieldWidget.h"
 #include "form/screen/CreateFields.h"
+#include "platform/ui/CameraScreen.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PainterImageEditor.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "site/Common.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
 
 using namespace tour;
 
@@ -70,9 +82,12 @@ void ScreenTour::attachmentFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Attachment field"), QStringLiteral("refused: exceed size"));
     answerTopAlert();
 
+    attachmentCells(plain.get());
+
     navigation->dismiss(false);
     settle();
     common.entityInfo->url = signedInSite;
+    attachmentPickers();
 
     // The demo's request type with a required attachment field.
     auto *form = qobject_cast<CreateFields *>(session_->app->screens().instantiate(QStringLiteral("createFields")));
@@ -88,5 +103,93 @@ void ScreenTour::attachmentFields(platform::ViewController *presenter)
     settle(400);
     shoot(QStringLiteral("Attachment field"), QStringLiteral("in the create form"));
     formNavigation->dismiss(false);
+    settle();
+}
+
+namespace {
+
+// A picture for the tour's photos, posters and camera: a sky over a field with a parcel.
+QImage scene(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(0x7d, 0xb8, 0xe8));
+    sky.setColorAt(1, QColor(0xd8, 0xec, 0xf8));
+    painter.fillRect(image.rect(), sky);
+    painter.fillRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3), QColor(0x5a, 0x8f, 0x3c));
+    painter.setBrush(QColor(0xb0, 0x7a, 0x45));
+    painter.setPen(QPen(QColor(0x6b, 0x45, 0x20), qMax(1, size.width() / 160)));
+    painter.drawRect(QRect(size.width() / 3, size.height() / 2, size.width() / 3, size.height() / 4));
+    return image;
+}
+
+CreateAttachmentObject localItem(const char *type, const QVariant &content)
+{
+    CreateAttachmentObject item;
+    item.objectType = QString::fromLatin1(type);
+    item.objectAny = content;
+    item.isRemote = false;
+    item.fileName = QString();
+    item.imageThumbnails = QString();
+    return item;
+}
+
+} // namespace
+
+void ScreenTour::attachmentCells(AttachmentField *field)
+{
+    // One cell of each kind, newest first: a document, a recording, a picked video and a photo.
+    while (!field->collectionViewContentArray.isEmpty())
+        field->removeAttachment(0);
+    CreateAttachmentObject video = localItem("videoAsset", QVariant(scene(QSize(320, 200))));
+    video.objectURL = QUrl::fromLocalFile(QStringLiteral("/home/demo/walk-round.mov"));
+    CreateAttachmentObject recording = localItem("audio", QVariant(QUrl::fromLocalFile(QStringLiteral("/home/demo/visit.wav"))));
+    field->collectionViewContentArray = {localItem("document", QVariant(QUrl::fromLocalFile(QStringLiteral("/home/demo/invoice-2026-03.pdf")))),
+                                         recording, video, localItem("image", QVariant(scene(QSize(400, 300))))};
+    emit field->presentationChanged();
+    settle(300);
+    shoot(QStringLiteral("Attachment cells"), QStringLiteral("photo, video, recording, document"));
+
+    HttpErrorHandler failure;
+    failure.statusCode = 400;
+    failure.httpErrorMassage = QStringLiteral("Bad request");
+    failure.json = QByteArray(R"({"errorMessage":"The file is larger than the site accepts."})");
+    field->setUploadResult(0, QStringLiteral("temp-1"), std::nullopt);
+    field->setUploadResult(1, std::nullopt, failure);
+    field->setUploadProgress(2, 0.4);
+    settle(300);
+    shoot(QStringLiteral("Attachment cells"), QStringLiteral("uploaded, failed, in flight"));
+
+    auto *row = window()->findChild<AttachmentFieldWidget *>(field->id());
+    if (row && row->cells().size() > 1) {
+        row->cells().at(1)->buttonRetry()->click();
+        settle(300);
+        shoot(QStringLiteral("Attachment cells"), QStringLiteral("the failure's reason"));
+        answerTopAlert();
+    }
+}
+
+void ScreenTour::attachmentPickers()
+{
+    // The camera screen with a picture where the camera's would be.
+    const platform::CameraCapture::Texts cameraTexts{text("camera"), text("takePhoto"), text("recordVideo"),
+                                                     text("stopRecording"), text("cancel")};
+    auto *camera = new platform::CameraScreen(cameraTexts, window());
+    camera->open();
+    settle(200);
+    camera->showFrame(scene(QSize(640, 480)));
+    shoot(QStringLiteral("Camera"), QStringLiteral("a frame"));
+    camera->reject();
+    settle();
+
+    const platform::ImageEditor::Texts editorTexts{text("rotateImage"), text("cropImage"), text("undoEdit"),
+                                                   text("cancel"), text("done")};
+    platform::PainterImageEditor editor;
+    editor.edit(window(), scene(QSize(640, 480)), editorTexts, [](const std::optional<QImage> &) {});
+    settle(200);
+    shoot(QStringLiteral("Image editor"), QStringLiteral("a photo"));
+    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        dialog->reject();
     settle();
 }

@@ -1,6 +1,6 @@
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentFieldWidget.h"
-#include "attachments/AttachmentPlace.h"
+#include "attachments/AttachmentCell.h"
 #include "form/fields/ValidationErrorArea.h"
 #include "support/FieldViewsFixture.h"
 #include "ui/DefaultPopUp.h"
@@ -39,11 +39,11 @@ protected:
 
     AttachmentFieldWidget *row() { return rowOf<AttachmentFieldWidget>(records.at(0).get()); }
 
-    QList<AttachmentPlace *> places()
+    QList<AttachmentCell *> places()
     {
         QCoreApplication::processEvents();
-        QList<AttachmentPlace *> shown;
-        for (auto *place : row()->collectionView()->widget()->findChildren<AttachmentPlace *>()) {
+        QList<AttachmentCell *> shown;
+        for (auto *place : row()->collectionView()->widget()->findChildren<AttachmentCell *>()) {
             if (place->isVisible())
                 shown.append(place);
         }
@@ -150,8 +150,8 @@ TEST_F(AttachmentFieldUiTest, ARowBuiltAgainKeepsItsResultsAndItems)
     std::unique_ptr<QWidget> again(field->makeWidget());
     auto *widget = qobject_cast<AttachmentFieldWidget *>(again.get());
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->collectionView()->widget()->findChildren<AttachmentPlace *>().size(), 1);
-    EXPECT_EQ(widget->collectionView()->widget()->findChildren<AttachmentPlace *>().first()->accessibleName(),
+    EXPECT_EQ(widget->collectionView()->widget()->findChildren<AttachmentCell *>().size(), 1);
+    EXPECT_EQ(widget->collectionView()->widget()->findChildren<AttachmentCell *>().first()->accessibleName(),
               QStringLiteral("a.pdf"));
 }
 

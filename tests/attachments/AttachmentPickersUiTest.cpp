@@ -297,7 +297,7 @@ TEST_F(AttachmentPickersUiTest, ThePainterEditorTurnsUndoesAndHandsBackThePictur
     platform::PainterImageEditor painter;
     std::optional<QImage> result;
     int answers = 0;
-    const platform::ImageEditor::Texts texts{QStringLiteral("Rotate"), QStringLiteral("Undo"), QStringLiteral("Cancel"),
+    const platform::ImageEditor::Texts texts{QStringLiteral("Rotate"), QStringLiteral("Crop"), QStringLiteral("Undo"), QStringLiteral("Cancel"),
                                              QStringLiteral("Done")};
     painter.edit(window.get(), QImage(60, 20, QImage::Format_RGB32), texts, [&](const std::optional<QImage> &image) {
         ++answers;

@@ -6,7 +6,7 @@
 #include "details/CommentDetailView.h"
 #include "details/CommentTextDocument.h"
 #include "details/CommentTextView.h"
-#include "details/PdfPreviewScreen.h"
+#include "ui/PdfPreviewScreen.h"
 #include "platform/core/ModuleLoader.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageViewer.h"

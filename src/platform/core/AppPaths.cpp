@@ -51,6 +51,15 @@ QString AppPaths::privateDataDir() const
     return dir;
 }
 
+QString AppPaths::picturesDir() const
+{
+    const QString dir = root_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+                                        : root_ + QStringLiteral("/Pictures");
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return {};
+    return dir;
+}
+
 QString AppPaths::tempDir() const
 {
     const QString dir = QDir::tempPath() + QStringLiteral("/kelvaron-%1").arg(::getuid());

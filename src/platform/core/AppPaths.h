@@ -17,6 +17,9 @@ public:
     QString documentsDir() const { return privateDataDir(); }
     // Owner-only folder under the system temp folder; empty when none can be had.
     QString tempDir() const;
+    // The user's Pictures folder (created when missing), where camera photos are kept;
+    // "<root>/Pictures" for an app given its own root. Empty when there is none.
+    QString picturesDir() const;
     // Owner-only folder for sockets: $XDG_RUNTIME_DIR/kelvaron, else under tempDir().
     QString runtimeDir() const;
 

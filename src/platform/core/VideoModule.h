@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtPlugin>
 
@@ -23,14 +24,24 @@ public:
         int decodedAudioFrames = 0;
     };
 
+    // One decoded picture as tightly packed RGB, 3 bytes a pixel, row after row.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        QByteArray rgb;
+        bool isNull() const { return width <= 0 || height <= 0; }
+    };
+
     virtual ~VideoModule() = default;
 
     virtual bool canWriteMp4() = 0;
     virtual bool transcodeToMp4(const QString &input, const QString &output, QString *error) = 0;
     virtual Info probe(const QString &path) = 0;
+    // The first picture of the video in path, as stored (no turn applied); null without one.
+    virtual Picture firstFrame(const QString &path) = 0;
 };
 
 } // namespace platform
 
-#define KelvaronVideoModule_iid "org.kelvaron.platform.VideoModule/1"
+#define KelvaronVideoModule_iid "org.kelvaron.platform.VideoModule/2"
 Q_DECLARE_INTERFACE(platform::VideoModule, KelvaronVideoModule_iid)

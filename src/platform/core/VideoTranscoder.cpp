@@ -33,4 +33,11 @@ VideoTranscoder::Info VideoTranscoder::probe(const QString &path)
     return {};
 }
 
+VideoModule::Picture VideoTranscoder::firstFrame(const QString &path)
+{
+    if (VideoModule *module = loader().module<VideoModule>())
+        return module->firstFrame(path);
+    return {};
+}
+
 } // namespace platform

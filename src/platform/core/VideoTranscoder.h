@@ -28,6 +28,9 @@ public:
     // Reads path through, decoding every video and sound frame.
     static Info probe(const QString &path);
 
+    // The first picture of the video in path, decoded; null when none can be read.
+    static VideoModule::Picture firstFrame(const QString &path);
+
     // The loader of the module: tests and packagers point it elsewhere.
     static ModuleLoader &loader();
 };

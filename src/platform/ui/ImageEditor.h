@@ -17,6 +17,7 @@ public:
     // The editor's own buttons, named by the caller in the user's language.
     struct Texts {
         QString rotate;
+        QString crop;
         QString undo;
         QString cancel;
         QString done;

@@ -11,6 +11,7 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -29,6 +30,14 @@ public:
 
     QImage image() const { return image_; }
     bool canUndo() const { return !steps_.isEmpty(); }
+    // While cropping, a drag marks the part to keep instead of drawing; letting go keeps it.
+    void setCropping(bool cropping)
+    {
+        cropping_ = cropping;
+        selection_ = {};
+        update();
+    }
+    std::function<void()> cropped;
 
     void rotate()
     {
@@ -51,21 +60,38 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
         painter.drawImage(shownRect(), image_);
+        if (!selection_.isEmpty()) {
+            const QRectF shown = shownRect();
+            const qreal scale = shown.width() / image_.width();
+            const QRectF marked(shown.topLeft() + selection_.topLeft() * scale, selection_.size() * scale);
+            painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+            painter.drawRect(marked);
+        }
     }
 
     void mousePressEvent(QMouseEvent *event) override
     {
         if (event->button() != Qt::LeftButton || image_.isNull())
             return;
-        steps_.append(image_);
         last_ = toImage(event->position());
         drawing_ = true;
+        if (cropping_) {
+            anchor_ = last_;
+            selection_ = {};
+            return;
+        }
+        steps_.append(image_);
     }
 
     void mouseMoveEvent(QMouseEvent *event) override
     {
         if (!drawing_)
             return;
+        if (cropping_) {
+            selection_ = QRectF(anchor_, toImage(event->position())).normalized().intersected(QRectF(image_.rect()));
+            update();
+            return;
+        }
         const QPointF next = toImage(event->position());
         QPainter painter(&image_);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -75,7 +101,26 @@ protected:
         update();
     }
 
-    void mouseReleaseEvent(QMouseEvent *) override { drawing_ = false; }
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        const bool wasCropping = drawing_ && cropping_;
+        drawing_ = false;
+        if (!wasCropping)
+            return;
+        const QRect keep = selection_.toAlignedRect().intersected(image_.rect());
+        selection_ = {};
+        // A click or a sliver is no crop: the picture stays as it is.
+        if (keep.width() < 2 || keep.height() < 2) {
+            update();
+            return;
+        }
+        steps_.append(image_);
+        image_ = image_.copy(keep);
+        cropping_ = false;
+        update();
+        if (cropped)
+            cropped();
+    }
 
 private:
     QRectF shownRect() const
@@ -99,7 +144,10 @@ private:
     QImage image_;
     QList<QImage> steps_;
     QPointF last_;
+    QPointF anchor_;
+    QRectF selection_;
     bool drawing_ = false;
+    bool cropping_ = false;
 };
 
 QPushButton *button(const QString &name, const QString &text, QWidget *parent)
@@ -121,20 +169,28 @@ void PainterImageEditor::edit(QWidget *parent, const QImage &image, const Texts 
     auto *canvas = new EditCanvas(image, dialog);
     canvas->setObjectName(QStringLiteral("imageEditorCanvas"));
     auto *rotate = button(QStringLiteral("rotate"), texts.rotate, dialog);
+    auto *crop = button(QStringLiteral("crop"), texts.crop, dialog);
+    crop->setCheckable(true);
     auto *undo = button(QStringLiteral("undo"), texts.undo, dialog);
     auto *cancel = button(QStringLiteral("cancel"), texts.cancel, dialog);
     auto *finish = button(QStringLiteral("done"), texts.done, dialog);
     Style::setRole(finish, Style::Role::Primary);
     Style::setRole(cancel, Style::Role::Secondary);
 
+    // The tools keep to a phone's width in every language: little room around their texts.
+    for (QPushButton *tool : {rotate, crop, undo})
+        tool->setStyleSheet(QStringLiteral("padding-left: 8px; padding-right: 8px;"));
     auto *tools = new QHBoxLayout;
+    tools->setSpacing(4);
     tools->addWidget(rotate);
+    tools->addWidget(crop);
     tools->addWidget(undo);
     tools->addStretch(1);
     auto *answers = new QHBoxLayout;
     answers->addWidget(cancel);
     answers->addWidget(finish);
     auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(8, 8, 8, 8);
     column->addLayout(tools);
     column->addWidget(canvas, 1);
     column->addLayout(answers);
@@ -142,6 +198,8 @@ void PainterImageEditor::edit(QWidget *parent, const QImage &image, const Texts 
     auto answered = std::make_shared<bool>(false);
     QObject::connect(rotate, &QPushButton::clicked, canvas, [canvas] { canvas->rotate(); });
     QObject::connect(undo, &QPushButton::clicked, canvas, [canvas] { canvas->undo(); });
+    QObject::connect(crop, &QPushButton::toggled, canvas, [canvas](bool on) { canvas->setCropping(on); });
+    canvas->cropped = [crop] { crop->setChecked(false); };
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(finish, &QPushButton::clicked, dialog, [dialog, canvas, done, answered] {
         *answered = true;

@@ -9,17 +9,28 @@
 
 namespace platform {
 
-// A running camera of the scanner module. Frames and errors are reported on the thread that
-// started it, until the feed is deleted; deleting it stops the camera.
+// A running camera of the scanner module. Frames, photos, recordings and errors are reported
+// on the thread that started it, until the feed is deleted; deleting it stops the camera
+// (and a recording, whose file is then left unfinished).
 class CameraFeed {
 public:
     struct Listener {
         std::function<void(const QImage &frame)> frame;
         std::function<void(const QString &why)> error;
+        // A photo taken at full size, as the camera took it.
+        std::function<void(const QImage &photo)> captured;
+        // A recording finished and its file closed.
+        std::function<void(const QString &path)> recorded;
     };
 
     virtual ~CameraFeed() = default;
     virtual bool isActive() const = 0;
+    // Takes a photo (reported through captured); false when the camera takes none.
+    virtual bool capturePhoto() = 0;
+    // Records sound and pictures into path, in a format the system's encoders offer, until
+    // stopRecording(); false when it cannot start.
+    virtual bool startRecording(const QString &path) = 0;
+    virtual void stopRecording() = 0;
 };
 
 // The entry of the scanner module: QR codes read and written with ZXing, the camera through
@@ -40,5 +51,5 @@ public:
 
 } // namespace platform
 
-#define KelvaronScannerModule_iid "org.kelvaron.platform.ScannerModule/1"
+#define KelvaronScannerModule_iid "org.kelvaron.platform.ScannerModule/2"
 Q_DECLARE_INTERFACE(platform::ScannerModule, KelvaronScannerModule_iid)

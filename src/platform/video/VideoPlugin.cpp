@@ -576,4 +576,48 @@ VideoModule::Info VideoPlugin::probe(const QString &path)
     return info;
 }
 
+VideoModule::Picture VideoPlugin::firstFrame(const QString &path)
+{
+    routeLibavLog();
+    Picture picture;
+    Input input = openInput(path, nullptr);
+    if (!input)
+        return picture;
+    const int videoIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (videoIndex < 0)
+        return picture;
+    Codec video = openDecoder(input->streams[videoIndex]);
+    Packet packet(av_packet_alloc());
+    Frame frame(av_frame_alloc());
+    if (!video || !packet || !frame)
+        return picture;
+    bool decoded = false;
+    // A decoder may hold back its first pictures: feed packets until one comes out, then
+    // drain it at the end of the file for clips shorter than its delay.
+    while (!decoded && av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == videoIndex && avcodec_send_packet(video.get(), packet.get()) >= 0)
+            decoded = avcodec_receive_frame(video.get(), frame.get()) >= 0;
+        av_packet_unref(packet.get());
+    }
+    if (!decoded && avcodec_send_packet(video.get(), nullptr) >= 0)
+        decoded = avcodec_receive_frame(video.get(), frame.get()) >= 0;
+    if (!decoded || frame->width <= 0 || frame->height <= 0)
+        return picture;
+    std::unique_ptr<SwsContext, ScaleFree> scaler(sws_getContext(frame->width, frame->height,
+                                                                 AVPixelFormat(frame->format), frame->width,
+                                                                 frame->height, AV_PIX_FMT_RGB24, SWS_BILINEAR,
+                                                                 nullptr, nullptr, nullptr));
+    if (!scaler)
+        return picture;
+    QByteArray rgb(qsizetype(frame->width) * frame->height * 3, Qt::Uninitialized);
+    uint8_t *planes[4] = {reinterpret_cast<uint8_t *>(rgb.data()), nullptr, nullptr, nullptr};
+    int strides[4] = {frame->width * 3, 0, 0, 0};
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) != frame->height)
+        return picture;
+    picture.width = frame->width;
+    picture.height = frame->height;
+    picture.rgb = std::move(rgb);
+    return picture;
+}
+
 } // namespace platform

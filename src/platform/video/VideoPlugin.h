@@ -15,6 +15,7 @@ public:
     bool canWriteMp4() override;
     bool transcodeToMp4(const QString &input, const QString &output, QString *error) override;
     Info probe(const QString &path) override;
+    Picture firstFrame(const QString &path) override;
 };
 
 } // namespace platform

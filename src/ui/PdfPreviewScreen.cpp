@@ -1,4 +1,4 @@
-#include "details/PdfPreviewScreen.h"
+#include "ui/PdfPreviewScreen.h"
 
 #include "site/Bundle.h"
 #include "platform/ui/Accessibility.h"

@@ -1,0 +1,232 @@
+#include "attachments/AttachmentCell.h"
+
+#include "attachments/AudioCell.h"
+#include "attachments/DocumentCell.h"
+#include "attachments/MediaCell.h"
+#include "attachments/VideoCell.h"
+#include "form/fields/FieldPopUps.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/Style.h"
+#include "site/Bundle.h"
+#include "ui/DeleteButtonProtocol.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString badgeStyle(const char *hex)
+{
+    return QStringLiteral("QPushButton#buttonRetry { background: #%1; color: white; border: none; border-radius: 11px;"
+                          " padding: 0; min-width: 22px; max-width: 22px; min-height: 22px; max-height: 22px; }")
+        .arg(QLatin1StringView(hex));
+}
+
+} // namespace
+
+AttachmentCell *AttachmentCell::make(const CreateAttachmentObject &item, QWidget *parent)
+{
+    const QString type = item.objectType.value_or(QString());
+    if (type == QLatin1StringView("video") || type == QLatin1StringView("videoAsset"))
+        return new VideoCell(item, parent);
+    if (type == QLatin1StringView("audio"))
+        return new AudioCell(item, parent);
+    if (type == QLatin1StringView("document"))
+        return new DocumentCell(item, parent);
+    return new MediaCell(item, parent);
+}
+
+QString AttachmentCell::shownName(const CreateAttachmentObject &item)
+{
+    if (item.fileName && !item.fileName->isEmpty())
+        return *item.fileName;
+    if (item.objectAny && item.objectAny->canConvert<QUrl>()) {
+        const QUrl url = item.objectAny->toUrl();
+        if (url.isValid())
+            return url.fileName();
+    }
+    return {};
+}
+
+AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString &name, QWidget *parent)
+    : QFrame(parent), collectionItem(item), content_(new QVBoxLayout(this)), remove_(new QPushButton(this)),
+      badge_(new QPushButton(this)), progress_(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("attachmentCell"));
+    setFixedSize(width, height);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    // An item without a name of its own is read as what it is part of.
+    setAccessibleName(name.isEmpty() ? Bundle::localized(QStringLiteral("attachmentItems")) : name);
+    content_->setContentsMargins(4, 4, 4, 4);
+    content_->setSpacing(2);
+
+    remove_->setObjectName(QStringLiteral("buttonRemove"));
+    remove_->setFlat(true);
+    remove_->setFixedSize(24, 24);
+    remove_->setCursor(Qt::PointingHandCursor);
+    remove_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("remove"), 14));
+    remove_->setText(platform::IconGlyphs::text(QStringLiteral("remove")));
+    remove_->setAccessibleName(Bundle::localized(QStringLiteral("delete")) + QLatin1Char(' ') + accessibleName());
+    platform::Style::setRole(remove_, platform::Style::Role::Link);
+    remove_->move(width - remove_->width(), 0);
+
+    badge_->setObjectName(QStringLiteral("buttonRetry"));
+    badge_->setFixedSize(22, 22);
+    badge_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("uploaded"), 16));
+    // Top left, clear of the remove and edit buttons and of the bar at the bottom.
+    badge_->move(4, 4);
+    badge_->hide();
+
+    progress_->setObjectName(QStringLiteral("progressView"));
+    progress_->setRange(0, 100);
+    progress_->setTextVisible(false);
+    progress_->setFixedSize(width - 8, 4);
+    progress_->move(4, height - 8);
+    progress_->setFocusPolicy(Qt::NoFocus);
+    progress_->setAccessibleName(Bundle::localized(QStringLiteral("uploading")));
+    progress_->hide();
+
+    connect(remove_, &QPushButton::clicked, this, [this] {
+        if (deleteButtonDelegate)
+            deleteButtonDelegate->deletePressed(this);
+    });
+    connect(badge_, &QPushButton::clicked, this, [this] {
+        // Only a failure has something to say; a green badge takes no tap.
+        if (failed_)
+            handleRegister();
+    });
+}
+
+QLabel *AttachmentCell::textLine(const QString &objectName, const QString &text, int pointSize)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), pointSize));
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width - 12));
+    label->setToolTip(text);
+    platform::Style::setRole(label, platform::Style::Role::Caption);
+    return label;
+}
+
+void AttachmentCell::hideEditing() { remove_->hide(); }
+
+void AttachmentCell::applyUploadState(const CreateAttachmentObject &item)
+{
+    collectionItem.errorMessage = item.errorMessage;
+    collectionItem.tempId = item.tempId;
+    collectionItem.uploadProgress = item.uploadProgress;
+    if (item.uploadProgress) {
+        badge_->hide();
+        progress_->setValue(qRound(qBound(0.0, *item.uploadProgress, 1.0) * 100));
+        progress_->show();
+        progress_->raise();
+        return;
+    }
+    if (item.errorMessage)
+        markUploadFailed(item.errorMessage);
+    if (item.tempId)
+        markUploaded();
+}
+
+void AttachmentCell::markUploaded()
+{
+    badge_->show();
+    badge_->raise();
+    progress_->hide();
+    badge_->setText(platform::IconGlyphs::text(QStringLiteral("uploaded")));
+    badge_->setStyleSheet(badgeStyle("2E7B2F"));
+    badge_->setAccessibleName(Bundle::localized(QStringLiteral("uploaded")));
+    // A retry that succeeded leaves no old failure behind the green badge.
+    failed_ = false;
+    errorHandler.reset();
+}
+
+void AttachmentCell::markUploadFailed(const std::optional<HttpErrorHandler> &error)
+{
+    badge_->show();
+    badge_->raise();
+    progress_->hide();
+    errorHandler = error;
+    badge_->setText(platform::IconGlyphs::text(QStringLiteral("upload-failed")));
+    badge_->setStyleSheet(badgeStyle("a90000"));
+    badge_->setAccessibleName(Bundle::localized(QStringLiteral("uploadFailed")));
+    failed_ = true;
+}
+
+platform::AlertController *AttachmentCell::failureAlert(const HttpErrorHandler &error)
+{
+    const QByteArray body = error.json.value_or(QByteArray());
+    platform::AlertController *alert = nullptr;
+    if (!body.isEmpty()) {
+        QJsonParseError parsed;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &parsed);
+        if (parsed.error == QJsonParseError::NoError && (document.isObject() || document.isArray())) {
+            QString message;
+            const QJsonArray entries = document.isArray() ? document.array() : QJsonArray();
+            if (document.isObject()) {
+                const QJsonObject object = document.object();
+                for (auto it = object.begin(); it != object.end(); ++it) {
+                    if (it.value().isString())
+                        message += it.value().toString() + QLatin1Char('\n');
+                }
+            }
+            // Entries that are no text (numbers, nested objects) say nothing a person reads.
+            for (const QJsonValue &entry : entries) {
+                if (entry.isString())
+                    message += entry.toString() + QLatin1Char('\n');
+            }
+            alert = new platform::AlertController(Bundle::localized(QStringLiteral("error")), message);
+        }
+    }
+    // No body, or one that says nothing a person can read (an HTML error page): the
+    // failure's own message.
+    if (!alert)
+        alert = new platform::AlertController(error.httpErrorMassage.value_or(QString()), QString());
+    alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
+    return alert;
+}
+
+void AttachmentCell::handleRegister()
+{
+    if (!errorHandler)
+        return;
+    FieldPopUps::present(failureAlert(*errorHandler), currentVC);
+}
+
+void AttachmentCell::mousePressEvent(QMouseEvent *event)
+{
+    // The press is the cell's, so its release comes here wherever inside it began.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void AttachmentCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        open();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void AttachmentCell::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        open();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

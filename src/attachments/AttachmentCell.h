@@ -1,0 +1,86 @@
+#pragma once
+
+#include "site/CreateAttachmentObject.h"
+#include "site/HttpErrorHandler.h"
+
+#include <QFrame>
+#include <QPointer>
+
+#include <optional>
+
+class DeleteButtonProtocol;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace platform {
+class AlertController;
+class ViewController;
+}
+
+// One item of the attachment field's row, 120 × 80: its content (drawn by the kind's cell),
+// a remove button for an item picked here, the upload's progress bar and the badge that
+// tells how the upload ended. A tap on the cell, or Enter while it has the focus, opens the
+// item. Made from a copy of the item each time the row is built, and told by the row of
+// every change to the item's upload, so it keeps nothing the record does not hold.
+class AttachmentCell : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int width = 120;
+    static constexpr int height = 80;
+
+    // The cell of item's kind: "image" a MediaCell, "video" and "videoAsset" a VideoCell,
+    // "audio" an AudioCell, "document" a DocumentCell, anything else an empty MediaCell.
+    static AttachmentCell *make(const CreateAttachmentObject &item, QWidget *parent = nullptr);
+
+    CreateAttachmentObject collectionItem;
+    // The screen the cell's alerts and previews are presented on.
+    QPointer<platform::ViewController> currentVC;
+    // The field told of the remove and edit buttons; set for items picked here only.
+    DeleteButtonProtocol *deleteButtonDelegate = nullptr;
+    // The failure of the last upload, shown by the red badge.
+    std::optional<HttpErrorHandler> errorHandler;
+
+    // The name shown for an audio or document item: its own, else the file's; else none.
+    static QString shownName(const CreateAttachmentObject &item);
+
+    QPushButton *removeButton() const { return remove_; }
+    QPushButton *buttonRetry() const { return badge_; }
+    QProgressBar *progressView() const { return progress_; }
+
+    // An item that lives on the site: shown only, nothing to remove or edit.
+    virtual void hideEditing();
+    // The upload's state in item, in this order: in flight (badge hidden, bar at the
+    // fraction), failed, uploaded; an item with both a failure and an id ends uploaded.
+    void applyUploadState(const CreateAttachmentObject &item);
+    // The two looks of a settled upload.
+    void markUploaded();
+    void markUploadFailed(const std::optional<HttpErrorHandler> &error);
+    // The red badge's tap: the failure's reason.
+    void handleRegister();
+    // The alert handleRegister shows for error; none when there is nothing to show (a body
+    // that is no JSON list or object shows the message instead).
+    static platform::AlertController *failureAlert(const HttpErrorHandler &error);
+
+    // Opens the item as its kind does.
+    virtual void open() = 0;
+
+protected:
+    AttachmentCell(const CreateAttachmentObject &item, const QString &name, QWidget *parent);
+    // The area under the buttons that the kind fills.
+    QVBoxLayout *contentLayout() const { return content_; }
+    // A label for the item's name or size, as the audio and document cells show them.
+    QLabel *textLine(const QString &objectName, const QString &text, int pointSize);
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QVBoxLayout *content_;
+    QPushButton *remove_;
+    QPushButton *badge_;
+    QProgressBar *progress_;
+    bool failed_ = false;
+};

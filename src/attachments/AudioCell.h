@@ -1,0 +1,24 @@
+#pragma once
+
+#include "attachments/AttachmentCell.h"
+
+#include <QUrl>
+
+// A recording of the attachment row: the record glyph, its name and size; a tap plays a
+// recording made here in the desktop's player.
+class AudioCell : public AttachmentCell {
+    Q_OBJECT
+public:
+    explicit AudioCell(const CreateAttachmentObject &item, QWidget *parent = nullptr);
+
+    QLabel *labelAudioTitle() const { return title_; }
+    QLabel *labelSize() const { return size_; }
+    // The local recording; empty for one on the site.
+    QUrl pathURL;
+
+    void open() override;
+
+private:
+    QLabel *title_;
+    QLabel *size_;
+};

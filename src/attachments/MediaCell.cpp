@@ -1,0 +1,77 @@
+#include "attachments/MediaCell.h"
+
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/IconGlyphs.h"
+#include "platform/ui/ImageViewer.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/ViewController.h"
+#include "site/Bundle.h"
+#include "ui/DeleteButtonProtocol.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QImage imageOf(const CreateAttachmentObject &item)
+{
+    if (item.objectAny && item.objectAny->canConvert<QImage>())
+        return item.objectAny->value<QImage>();
+    return {};
+}
+
+} // namespace
+
+MediaCell::MediaCell(const CreateAttachmentObject &item, QWidget *parent)
+    : AttachmentCell(item, Bundle::localized(QStringLiteral("photo")), parent), image_(new QLabel(this)),
+      edit_(new QPushButton(QStringLiteral("\u270E"), this))
+{
+    setObjectName(QStringLiteral("mediaCell"));
+    image_->setObjectName(QStringLiteral("imageView"));
+    image_->setAlignment(Qt::AlignCenter);
+    // The cell is read by its name; the picture is for the eye.
+    platform::Accessibility::setDecorative(image_);
+    contentLayout()->addWidget(image_, 1);
+    const bool isPhoto = item.objectType == QLatin1StringView("image");
+    shown_ = isPhoto ? imageOf(item) : QImage();
+    if (!shown_.isNull()) {
+        image_->setPixmap(QPixmap::fromImage(shown_.scaled(QSize(width - 8, height - 8), Qt::KeepAspectRatio,
+                                                           Qt::SmoothTransformation)));
+    } else if (isPhoto) {
+        // A placeholder still being read, or a site photo: the kind's glyph meanwhile.
+        image_->setPixmap(platform::IconGlyphs::pixmap(QStringLiteral("picture"), QSize(30, 30),
+                                                       platform::NamedColors::color(QStringLiteral("MainColor"))));
+    }
+
+    edit_->setObjectName(QStringLiteral("buttonEdit"));
+    edit_->setFlat(true);
+    edit_->setFixedSize(24, 24);
+    edit_->setCursor(Qt::PointingHandCursor);
+    edit_->setAccessibleName(Bundle::localized(QStringLiteral("editPhoto")));
+    platform::Style::setRole(edit_, platform::Style::Role::Link);
+    edit_->move(width - 2 * edit_->width(), 0);
+    // Only a photo that arrived can be edited.
+    edit_->setVisible(!shown_.isNull());
+    connect(edit_, &QPushButton::clicked, this, [this] {
+        if (deleteButtonDelegate)
+            deleteButtonDelegate->editPressed(this);
+    });
+    for (QWidget *button : {static_cast<QWidget *>(edit_), static_cast<QWidget *>(removeButton())})
+        button->raise();
+}
+
+void MediaCell::hideEditing()
+{
+    AttachmentCell::hideEditing();
+    edit_->hide();
+}
+
+void MediaCell::open()
+{
+    if (collectionItem.isRemote.value_or(false) || shown_.isNull())
+        return;
+    QWidget *over = currentVC ? currentVC->view() : window();
+    platform::ImageViewer::show(QPixmap::fromImage(shown_), over);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+
+class QFileInfo;
+class QWidget;
+
+namespace platform {
+class ViewController;
+}
+
+// How a file on this machine is shown, whoever holds it (a comment's downloaded attachment,
+// a document picked for a request): a picture in the image viewer, a PDF in its own screen,
+// anything else by the desktop's handler; a file the desktop would run rather than show only
+// in its folder.
+class DocumentPreview {
+public:
+    enum class Kind { Nothing, Picture, Pdf, Desktop, Folder };
+
+    DocumentPreview() = delete;
+
+    // Shows file: a picture over over, a PDF presented from presenter (none: from whatever
+    // is on top of over's window). Answers how it was shown.
+    static Kind show(const QUrl &file, platform::ViewController *presenter, QWidget *over);
+
+    // Hands url to the desktop (its browser, its viewer for the file's kind).
+    static bool openOnDesktop(const QUrl &url);
+    // Whether the desktop would run file rather than show it.
+    static bool runsWhenOpened(const QFileInfo &file);
+
+    // Replaces the desktop's handler (tests record what would have opened); none restores it.
+    using DesktopOpener = std::function<bool(const QUrl &url)>;
+    static void setDesktopOpener(DesktopOpener opener);
+};
