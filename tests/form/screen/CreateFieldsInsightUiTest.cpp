@@ -5,6 +5,7 @@
 #include "form/fields/people/SingleUserPickerWidget.h"
 #include "form/fields/people/UserPickerPopUp.h"
 #include "form/fields/people/UserPickerWidget.h"
+#include "platform/ui/SRCopyableLabel.h"
 #include "ui/ChipCollectionViewWithImage.h"
 #include "ui/SearchView.h"
 #include "UrlText.h"
