@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -138,9 +140,14 @@ void RequestCreateRoutes::install(FakeSite &site)
     site.route("POST", "/rest/servicedeskapi/request", restCreate);
     site.route("POST", "/rest/jsdutils/1.0/issue/edit", edit);
     site.routePrefix("GET", kServiceDeskPrefix, requestTypeFields);
-    // The Insight service-desk add-on is installed but configures no field of the sample forms.
-    site.route("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig",
-               [](const RecordedRequest &) { return Reply::json(R"({"customFieldEntries":[]})"); });
+    // The Insight service-desk add-on is installed; it configures the fields of the request
+    // types that have a configuration in the sample data, none of the others.
+    site.route("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig", [&site](const RecordedRequest &r) {
+        const std::string type = r.queryValue("requestTypeId");
+        const bool plain = std::all_of(type.begin(), type.end(), [](unsigned char c) { return std::isalnum(c); });
+        const std::string text = plain && !type.empty() ? site.dataFor("insight/portalconfig-" + type, r) : std::string();
+        return Reply::json(text.empty() ? std::string(R"({"customFieldEntries":[]})") : text);
+    });
 }
 
 }  // namespace testsite

@@ -101,6 +101,7 @@ private:
     void labelFields(platform::ViewController *presenter);
     void peopleFields(platform::ViewController *presenter);
     void singleUserFields(platform::ViewController *presenter);
+    void assetFields(platform::ViewController *presenter);
     void attachmentFields(platform::ViewController *presenter);
     void attachmentCells(AttachmentField *field);
     void attachmentPickers();

@@ -211,6 +211,7 @@ void ScreenTour::signedIn()
     inlineChoiceFields(tabs);
     labelFields(tabs);
     peopleFields(tabs);
+    assetFields(tabs);
     attachmentFields(tabs);
     dataFeedFields(tabs);
     dataFeedChoiceLists(tabs);

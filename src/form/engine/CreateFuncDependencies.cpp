@@ -3,6 +3,7 @@
 
 #include "form/engine/CreateFunc.h"
 
+#include "form/engine/BareInsightFieldRecord.h"
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/ExtenderConditions.h"
 #include "form/engine/FormEngineLog.h"
@@ -525,13 +526,16 @@ CreateFunc::Record CreateFunc::createInsightFieldView(const Json &entry, const J
         if (single ? kept.isObject() : kept.isArray())
             request.kept = kept;
     }
-    auto record = std::dynamic_pointer_cast<InsightFieldRecord>(viewMakers->make(request));
-    if (!record) {
-        record = std::make_shared<InsightFieldRecord>(fieldId, definition, request.kind, !single);
-        record->setRequired(request.required);
+    Record record = viewMakers->make(request);
+    auto *insight = dynamic_cast<InsightFieldRecord *>(record.get());
+    if (!insight) {
+        auto bare = std::make_shared<BareInsightFieldRecord>(fieldId, definition, request.kind, !single);
+        bare->setRequired(request.required);
+        insight = bare.get();
+        record = bare;
     }
-    record->insightData = entry;
-    record->userAssignedData = request.kept;
+    insight->insightData = entry;
+    insight->userAssignedData = request.kept;
 
     const bool reference = entry["reference"].boolean() == true;
     Json parents;
@@ -569,11 +573,11 @@ CreateFunc::Record CreateFunc::createInsightFieldView(const Json &entry, const J
     }
     // A referencing field has no default of its own: its objects depend on the parent.
     if (!reference)
-        record->applyDefaultValue();
-    InsightFieldRecord *raw = record.get();
-    record->action = [engine, raw, reference, entry](bool) {
+        insight->applyDefaultValue();
+    // The record holds the action, so the pointer lives as long as the action can run.
+    record->action = [engine, insight, reference, entry](bool) {
         if (engine)
-            engine->prepareInsightSearch(raw, reference, entry);
+            engine->prepareInsightSearch(insight, reference, entry);
     };
     applyInitialServerDependencies(record, fields);
     return record;

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "form/engine/FieldRecord.h"
 #include "platform/core/Json.h"
 
 #include <QString>
 
 #include <optional>
 
-// The record of an asset-object field, for one object or several. It reports the chosen
+// What the engine asks of an asset-object field, for one object or several, beside the
+// operations every row answers. The field is a FieldRecord as well; it reports the chosen
 // object as a user record ({"Id", "anyObject", "displayName", ...}, null when none) or the
-// chosen objects as a list of them. The picker that searches the site derives from it; this
-// base keeps what the engine hands a search and searches nothing itself, so a form whose
-// picker is not installed still lays out and sends what it was given.
-class InsightFieldRecord : public FieldRecord {
-    Q_OBJECT
+// chosen objects as a list of them. The engine finds it among the records by this type, so
+// a picker may take its row's look from any record base.
+class InsightFieldRecord {
 public:
-    InsightFieldRecord(const QString &id, const platform::Json &definition, const QString &kind, bool multiple);
+    explicit InsightFieldRecord(bool multiple) : multiple_(multiple) {}
+    virtual ~InsightFieldRecord() = default;
+    InsightFieldRecord(const InsightFieldRecord &) = delete;
+    InsightFieldRecord &operator=(const InsightFieldRecord &) = delete;
 
     bool isMultiple() const { return multiple_; }
 
@@ -26,9 +27,9 @@ public:
     std::optional<platform::Json> userAssignedData;
 
     // Shows the value from before or, without one, fetches and shows the field's default.
-    virtual void applyDefaultValue();
+    virtual void applyDefaultValue() {}
     // Searches objects, under the referenced field's value when the field references one.
-    virtual void searchObjects(const std::optional<QString> &parentValue);
+    virtual void searchObjects(const std::optional<QString> &parentValue) { Q_UNUSED(parentValue) }
 
 private:
     bool multiple_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "form/engine/FieldRecord.h"
 #include "form/engine/FieldViewMakers.h"
 #include "form/engine/InsightFieldRecord.h"
 #include "platform/core/Json.h"
@@ -11,10 +12,10 @@
 // A record that stands for a field kind whose widget is not built here (data-feed and
 // asset-object pickers): it notes every operation the engine sends it, in order, and
 // shows the required mark as the field kinds do.
-class LoggingRecord : public InsightFieldRecord {
+class LoggingRecord : public FieldRecord, public InsightFieldRecord {
 public:
     LoggingRecord(const FieldViewMakers::Request &request, bool multiple = false)
-        : InsightFieldRecord(request.fieldId, request.field, request.kind, multiple), request(request)
+        : FieldRecord(request.fieldId, request.field, request.kind), InsightFieldRecord(multiple), request(request)
     {
     }
     FieldViewMakers::Request request;

@@ -5,6 +5,7 @@
 #include "platform/ui/SRCopyableLabel.h"
 #include "ui/ChipCollectionViewWithImage.h"
 #include "ui/CustomImageView.h"
+#include "ui/HeightAnimation.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -26,10 +27,13 @@ bool sameChips(const AssetChipList::Records &a, const AssetChipList::Records &b)
 } // namespace
 
 AssetChipList::AssetChipList(const QFont &measuringFont, Removed removed, QWidget *parent)
-    : QWidget(parent), font_(measuringFont), removed_(std::move(removed)), flow_(new platform::FlowLayout(this))
+    : QWidget(parent), font_(measuringFont), removed_(std::move(removed)), flow_(new platform::FlowLayout(this)),
+      animation_(new HeightAnimation(this))
 {
     setObjectName(QStringLiteral("collectionView"));
     flow_->setContentsMargins(0, 0, 0, 0);
+    setFixedHeight(0);
+    connect(animation_, &HeightAnimation::stepped, this, &AssetChipList::heightChanged);
 }
 
 AssetChipList::~AssetChipList()
@@ -105,12 +109,10 @@ void AssetChipList::updateHeight()
         chip->labelTitle()->setAccessibleName(title);
     }
     flow_->invalidate();
-    const int before = height_;
     height_ = chips_.isEmpty() ? 0 : flow_->heightForWidth(w);
-    setFixedHeight(height_);
-    flow_->setGeometry(QRect(0, 0, w, height_));
-    if (height_ != before)
-        emit heightChanged();
+    // The chips take their places at once; the list's edge follows them.
+    flow_->setGeometry(QRect(0, 0, w, std::max(height_, height())));
+    animation_->animateTo(height_);
 }
 
 void AssetChipList::resizeEvent(QResizeEvent *event)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class ChipCollectionViewWithImage;
+class HeightAnimation;
 
 namespace platform {
 class FlowLayout;
@@ -20,7 +21,8 @@ class FlowLayout;
 // wrapping in rows at the list's width. A chip is its text, measured in the host's font,
 // plus the room of its avatar and remove button, never wider than the list, one line high.
 // A remove tap takes the chip's record out and tells the host the row and what is left; a
-// second tap on a chip already going does nothing.
+// second tap on a chip already going does nothing. On screen, the list grows and shrinks to
+// its chips' height over half a second.
 class AssetChipList : public QWidget, public DeleteButtonProtocol {
     Q_OBJECT
 public:
@@ -44,13 +46,14 @@ public:
     void setRecords(const Records &records);
     const Records &records() const { return shown_; }
     const QList<ChipCollectionViewWithImage *> &chips() const { return chips_; }
-    // The height the chips take at the list's width.
+    // The height the chips take at the list's width (the one the list is going to).
     int contentHeight() const { return height_; }
+    HeightAnimation *heightAnimation() const { return animation_; }
 
     void deletePressed(QWidget *cell) override;
 
 signals:
-    // The chips take another height (a width change, chips added or gone).
+    // The list shows another height (a frame of its growing or shrinking).
     void heightChanged();
 
 protected:
@@ -63,6 +66,7 @@ private:
     QFont font_;
     Removed removed_;
     platform::FlowLayout *flow_;
+    HeightAnimation *animation_;
     QList<ChipCollectionViewWithImage *> chips_;
     Records shown_;
     int height_ = 0;

@@ -2,6 +2,8 @@
 
 #include "form/engine/FieldViewMakers.h"
 #include "form/engine/UsersSelectionHandler.h"
+#include "form/fields/people/InsightMultiUserPicker.h"
+#include "form/fields/people/InsightSingleUserPicker.h"
 #include "form/fields/people/SingleUserPicker.h"
 #include "form/fields/people/UserPicker.h"
 
@@ -47,5 +49,12 @@ void PeopleFieldMakers::install(FieldViewMakers &makers)
     makers.install(QStringLiteral("singleUserPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
         return std::make_shared<SingleUserPicker>(r.reporter, withFieldId(r), std::nullopt, keptUser(r),
                                                   r.mainController, r.isEdit);
+    });
+    // The engine hands the kept objects and the Insight entry to the record it gets back.
+    makers.install(QStringLiteral("insightSingleUserPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<InsightSingleUserPicker>(withFieldId(r), r.kind);
+    });
+    makers.install(QStringLiteral("insightMultiUserPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<InsightMultiUserPicker>(withFieldId(r), r.kind);
     });
 }

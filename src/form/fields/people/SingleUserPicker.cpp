@@ -27,8 +27,8 @@ std::optional<QString> nonEmpty(const std::optional<QString> &text)
 
 SingleUserPicker::SingleUserPicker(bool reporter, const Json &field, const std::optional<Json> &qrCodeURL,
                                    const std::optional<UserPickerDataHolder> &userAssignedData,
-                                   platform::ViewController *mainController, bool isEdit)
-    : ChoiceField(field, qrCodeURL, mainController, isEdit, QStringLiteral("singleUserPicker")),
+                                   platform::ViewController *mainController, bool isEdit, const QString &kind)
+    : ChoiceField(field, qrCodeURL, mainController, isEdit, kind),
       userAssignedData(userAssignedData), reporter(reporter),
       fieldType(field["fieldType"].string().value_or(QString())),
       fieldConfigId(field["fieldConfigId"].string().value_or(QString())), defaultObject(field["defaultObject"])
@@ -165,7 +165,9 @@ SingleUserPickerPopUp *SingleUserPicker::popUp() const
     return list ? qobject_cast<SingleUserPickerPopUp *>(list->contentViewController()) : nullptr;
 }
 
-void SingleUserPicker::presentOptionsPopUp()
+void SingleUserPicker::presentOptionsPopUp() { openPopUp(); }
+
+void SingleUserPicker::openPopUp()
 {
     if (!canPresent())
         return;

@@ -20,7 +20,8 @@ class SingleUserPicker : public ChoiceField {
 public:
     SingleUserPicker(bool reporter, const platform::Json &field, const std::optional<platform::Json> &qrCodeURL,
                      const std::optional<UserPickerDataHolder> &userAssignedData,
-                     platform::ViewController *mainController, bool isEdit);
+                     platform::ViewController *mainController, bool isEdit,
+                     const QString &kind = QStringLiteral("singleUserPicker"));
 
     // The chosen record, if any.
     std::optional<UserPickerDataHolder> singleUserPickerArrayDataHolder;
@@ -46,12 +47,12 @@ public:
     void valueDidChange(bool notify);
     void contentViewPressed();
     // The accessory: a filled field clears, an empty one opens its list.
-    void buttonRemovePressed();
+    virtual void buttonRemovePressed();
     // A tap in the list: the record becomes the value.
-    void choose(const UserPickerDataHolder &chosen);
+    virtual void choose(const UserPickerDataHolder &chosen);
 
     // The list's parameters: the field's identifiers and the form's values.
-    platform::Json popUpParameters() const;
+    virtual platform::Json popUpParameters() const;
     void presentOptionsPopUp() override;
     // The list open right now, if any.
     SingleUserPickerPopUp *popUp() const;
@@ -64,6 +65,8 @@ public:
 
 protected:
     int selectedCount() const override { return hasChoice() ? 1 : 0; }
+    // The list with popUpParameters(), in its "selectOption" sheet.
+    void openPopUp();
 
 private:
     bool loaded_ = false;

@@ -18,8 +18,8 @@ std::optional<QString> textOf(const Json &value) { return value.isString() ? val
 
 UserPicker::UserPicker(const Json &field, const std::optional<Json> &qrCodeURL,
                        platform::ViewController *mainController, const std::optional<Records> &userAssignedData,
-                       bool isEdit)
-    : ChoiceField(field, qrCodeURL, mainController, isEdit, QStringLiteral("userPicker")),
+                       bool isEdit, const QString &kind)
+    : ChoiceField(field, qrCodeURL, mainController, isEdit, kind),
       userAssignedData(userAssignedData)
 {
     readField(field);
@@ -140,7 +140,9 @@ UserPickerPopUp *UserPicker::popUp() const
     return list ? qobject_cast<UserPickerPopUp *>(list->contentViewController()) : nullptr;
 }
 
-void UserPicker::presentOptionsPopUp()
+void UserPicker::presentOptionsPopUp() { openPopUp(); }
+
+void UserPicker::openPopUp()
 {
     if (!canPresent())
         return;

@@ -24,7 +24,8 @@ public:
     using Records = QList<UserPickerDataHolder>;
 
     UserPicker(const platform::Json &field, const std::optional<platform::Json> &qrCodeURL,
-               platform::ViewController *mainController, const std::optional<Records> &userAssignedData, bool isEdit);
+               platform::ViewController *mainController, const std::optional<Records> &userAssignedData, bool isEdit,
+               const QString &kind = QStringLiteral("userPicker"));
 
     // The chosen records, in chip order.
     Records userPickerArrayDataHolder;
@@ -51,7 +52,7 @@ public:
 
     // The list's parameters: on the edit form what the engine handed over, else the field's
     // JSON with the form's values under "allFieldsValue".
-    platform::Json popUpParameters() const;
+    virtual platform::Json popUpParameters() const;
     void presentOptionsPopUp() override;
     // The list open right now, if any.
     UserPickerPopUp *popUp() const;
@@ -64,6 +65,8 @@ public:
 
 protected:
     int selectedCount() const override { return int(userPickerArrayDataHolder.size()); }
+    // The list with popUpParameters(), in its "selectOption" sheet with "select" and "cancel".
+    void openPopUp();
 
 private:
     platform::Json valueJson() const;

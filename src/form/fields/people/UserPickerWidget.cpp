@@ -7,17 +7,11 @@
 #include <QLayout>
 #include <QPointer>
 
-namespace {
-
-QFont measuringFont() { return platform::Fonts::systemFont(18); }
-
-} // namespace
-
-UserPickerWidget::UserPickerWidget(UserPicker *record, QWidget *parent)
+UserPickerWidget::UserPickerWidget(UserPicker *record, QWidget *parent, const QFont &chipFont)
     : FieldWidgetOf(record, Remeasure::AnyChange, parent), chipList_(nullptr)
 {
     QPointer<UserPicker> owner(record);
-    chipList_ = new AssetChipList(measuringFont(), [owner](int row, const AssetChipList::Records &) {
+    chipList_ = new AssetChipList(chipFont, [owner](int row, const AssetChipList::Records &) {
         if (owner)
             owner->deleteChip(row);
     });
@@ -27,9 +21,11 @@ UserPickerWidget::UserPickerWidget(UserPicker *record, QWidget *parent)
     showRecord();
 }
 
+QFont UserPickerWidget::defaultChipFont() { return platform::Fonts::systemFont(18); }
+
 QSize UserPickerWidget::chipSize(const UserPickerDataHolder &record, int areaWidth)
 {
-    return AssetChipList::chipSize(record, measuringFont(), areaWidth);
+    return AssetChipList::chipSize(record, defaultChipFont(), areaWidth);
 }
 
 void UserPickerWidget::showValue()

@@ -4,19 +4,22 @@
 #include "form/fields/people/AssetChipList.h"
 #include "form/fields/people/UserPicker.h"
 
+#include <QFont>
 #include <QList>
 #include <QSize>
 
 // The row of a users or asset-objects field while it is on screen: the field's chrome with
-// the chosen records as removable chips, avatar and name, wrapping under the title; chips
-// are measured in the 18-point system font. It draws its record and hands every tap to it;
+// the chosen records as removable chips, avatar and name, wrapping under the title. It draws its record and hands every tap to it;
 // the record outlives it when the row scrolls away.
 class UserPickerWidget : public FieldWidgetOf<UserPicker> {
     Q_OBJECT
 public:
     static constexpr int chipPadding = AssetChipList::chipPadding;
 
-    explicit UserPickerWidget(UserPicker *record, QWidget *parent = nullptr);
+    // Chips are measured in chipFont (the 18-point system font unless given).
+    explicit UserPickerWidget(UserPicker *record, QWidget *parent = nullptr, const QFont &chipFont = defaultChipFont());
+
+    static QFont defaultChipFont();
 
     // A chip's size for a record in a list of the given width.
     static QSize chipSize(const UserPickerDataHolder &record, int areaWidth);

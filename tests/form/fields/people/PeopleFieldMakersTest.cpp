@@ -1,5 +1,7 @@
 #include "form/engine/CreateFunc.h"
 #include "form/engine/FieldViewMakers.h"
+#include "form/fields/people/InsightMultiUserPicker.h"
+#include "form/fields/people/InsightSingleUserPicker.h"
 #include "form/fields/people/PeopleFieldMakers.h"
 #include "form/fields/people/UserPicker.h"
 #include "support/TestServices.h"
@@ -69,6 +71,45 @@ TEST_F(PeopleFieldMakersTest, AFormBuiltAgainKeepsTheUsersChosenBefore)
     ASSERT_EQ(picker->userPickerArrayDataHolder.size(), 1);
     EXPECT_EQ(picker->userPickerArrayDataHolder.first().displayName, u"Cy"_qs);
     EXPECT_EQ(engine.dictionary["customfield_5"], parse(R"([{"name":"c"}])"));
+}
+
+TEST_F(PeopleFieldMakersTest, AssetFieldsAreBuiltByTheirEntryAndSendTheKeptObjectsByKey)
+{
+    struct Case {
+        const char *what;
+        const char *entry;
+        const char *kept;
+        bool single;
+        const char *rest;
+        const char *webForm;
+    };
+    const std::vector<Case> cases = {
+        {"one object", R"({"customFieldId":10010,"multiple":false})",
+         R"({"Id":"2","anyObject":"K2","displayName":"Two"})", true, R"([{"key":"K2"}])", "K2"},
+        {"several objects", R"({"customFieldId":10010})",
+         R"([{"Id":"1","anyObject":"K1","displayName":"One"},{"Id":"2","anyObject":"K2","displayName":"Two"}])", false,
+         R"([{"key":"K1"},{"key":"K2"}])", "K1,K2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CreateFunc form;
+        form.viewMakers = &makers;
+        form.valuesAssignedByUser.set("customfield_10010", parse(c.kept));
+        FieldViewArguments a;
+        a.fieldType = QStringLiteral("text");
+        a.fieldId = QStringLiteral("customfield_10010");
+        a.field = parse(R"({"fieldId":"customfield_10010","label":"Device","required":true,"requestTypeId":"12"})");
+        a.insightConfiguration = Json::object().set("customFieldEntries", Json::array().append(parse(c.entry)));
+        const CreateFunc::Record record = form.createFieldView(a);
+        auto *one = qobject_cast<InsightSingleUserPicker *>(record.get());
+        auto *many = qobject_cast<InsightMultiUserPicker *>(record.get());
+        ASSERT_TRUE(c.single ? one != nullptr : many != nullptr);
+        EXPECT_EQ(c.single ? one->insightFieldId : many->insightFieldId, u"10010"_qs);
+        EXPECT_TRUE(c.single ? one->requiredMarkShown() : many->requiredMarkShown());
+        // The kept objects are shown and sent without asking the site for a default.
+        EXPECT_EQ(form.dictionary["customfield_10010"], parse(c.rest));
+        EXPECT_EQ(form.paramArrayWithWebApi["customfield_10010"].stringValue(), QString::fromUtf8(c.webForm));
+    }
 }
 
 } // namespace

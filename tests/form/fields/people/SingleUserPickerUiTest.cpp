@@ -1,5 +1,6 @@
 #include "PeoplePickerFixture.h"
 
+#include "form/fields/people/InsightSingleUserPicker.h"
 #include "form/fields/people/SingleUserPicker.h"
 #include "form/fields/people/SingleUserPickerPopUp.h"
 #include "form/fields/people/SingleUserPickerWidget.h"
@@ -195,6 +196,93 @@ TEST_F(SingleUserPickerUiTest, TheListSearchesAsTypedAndOnlyTheNewestAnswerCount
     list->loadResults();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isSearching(); }, 5000));
     EXPECT_EQ(list->failureText(), text("internalServerError"));
+}
+
+TEST_F(SingleUserPickerUiTest, OnTheEditFormItsListComesFromTheScreenAndTheCurrentReporterIsOnlyHeld)
+{
+    storeProfile(u"abc"_qs, std::nullopt, u"Jo"_qs);
+    // The edit form's reporter: no reporter mode, its current value under "defaultValue".
+    const char *reporter = R"({"fieldId":"reporter","label":"Reporter","defaultValue":"jdoe"})";
+    auto orphan = std::make_shared<SingleUserPicker>(false, parse(reporter), std::nullopt, std::nullopt, nullptr, true);
+    place(orphan);
+    orphan->presentOptionsPopUp();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform::AlertController::topAlert(window.get()), nullptr) << "without its screen nothing opens";
+    EXPECT_TRUE(reports.isEmpty()) << "neither the held value nor the signed-in user is shown";
+    EXPECT_FALSE(orphan->hasChoice());
+
+    records.clear();
+    auto *screen = window->rootViewController();
+    auto edit = std::make_shared<SingleUserPicker>(false, parse(reporter), std::nullopt, std::nullopt, screen, true);
+    place(edit);
+    auto *row = rowOf<SingleUserPickerWidget>(edit.get());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->labelValue()->text(), QString());
+    ASSERT_TRUE(UiDriver::click(row->chrome()->buttonAccessorie()));
+    platform::AlertController *alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->presentingViewController(), screen);
+    EXPECT_EQ(alert->message(), text("selectOption"));
+    ASSERT_TRUE(alert->triggerAction(text("cancel")));
+    ASSERT_TRUE(waitForNoAlert());
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(SingleUserPickerUiTest, EachSearchSendsTheTextAsTypedInTheFormItsCallTakes)
+{
+    struct Case {
+        const char *what;
+        bool insight;
+        const char *field;
+        QString typed;
+        std::string path;
+        std::string query;  // a GET's query, or a POST's "query" in its body
+    };
+    const std::vector<Case> cases = {
+        {"an object search", true,
+         R"({"fieldId":"customfield_10010","label":"Device","projectId":"10000","requestTypeId":"12",
+            "insight":{"customFieldId":10010}})",
+         u"a&b=c"_qs, "/rest/insight/1.0/servicedesk/12/objects", "query=a%26b%3Dc&customFieldId=10010"},
+        {"the asset autocomplete", false,
+         R"({"fieldId":"customfield_7","label":"Asset","fieldType":"cmdbobjectpicker","portalId":"2",
+            "requestTypeId":"5"})",
+         u"ann lee"_qs, "/rest/servicedesk/cmdb/1/customer/portal/2/request/5/field/customfield_7/autocomplete",
+         "ann lee"},
+        {"the user search", false, kUser, u"ann lee"_qs, kUserSearch,
+         "query=ann+lee&fieldName=customfield_7&projectId=10000&fieldConfigId=10100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        records.clear();
+        std::shared_ptr<SingleUserPicker> field;
+        if (c.insight) {
+            auto asset = std::make_shared<InsightSingleUserPicker>(parse(c.field), u"text"_qs);
+            InsightSingleUserPicker *raw = asset.get();
+            asset->action = [raw](bool) { raw->searchObjects(std::nullopt); };
+            field = place(std::shared_ptr<SingleUserPicker>(asset));
+        } else {
+            field = single(c.field);
+        }
+        SingleUserPickerPopUp *list = openSingle(field.get());
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(site.requestsTo(c.path).size(), 1u) << "one search as the list opens";
+        site.clearRequests();
+        ASSERT_TRUE(UiDriver::type(list->searchView()->searchBar(), c.typed));
+        services->clock().advance(SearchView::debounceMs - 1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(site.requestsTo(c.path).empty()) << "nothing while the user types";
+        services->clock().advance(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(c.path).empty() && !list->isSearching(); }, 5000));
+        const auto asked = site.requestsTo(c.path);
+        ASSERT_EQ(asked.size(), 1u) << "one search for the whole text";
+        if (asked.front().method == "GET")
+            EXPECT_EQ(asked.front().query, c.query);
+        else
+            EXPECT_EQ(Json::parse(QByteArray::fromStdString(asked.front().body))["query"].stringValue(),
+                      QString::fromStdString(c.query));
+        ASSERT_TRUE(platform::AlertController::topAlert(window.get())->triggerAction(text("cancel")));
+        ASSERT_TRUE(waitForNoAlert());
+    }
 }
 
 } // namespace
