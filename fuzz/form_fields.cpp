@@ -97,8 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         engine.startExtenderConditions();
     }
 
+    // The form's table makes widgets only for the rows on screen: a phone shows about eight.
     const QList<CreateFunc::Record> records = engine.records();
-    for (int i = 0; i < records.size() && i < 32; ++i) {
+    for (int i = 0; i < records.size() && i < 8; ++i) {
         const CreateFunc::Record &record = records.at(i);
         delete record->makeWidget();
         (void)record->fieldValues();
