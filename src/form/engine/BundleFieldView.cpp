@@ -2,6 +2,8 @@
 
 #include "form/engine/BundleFieldViewWidget.h"
 
+#include <algorithm>
+
 using platform::Json;
 
 BundleFieldView::BundleFieldView(const Json &definition, bool rowless)
@@ -21,6 +23,11 @@ QString BundleFieldView::rowlessKind() { return QStringLiteral("bundleFieldViewN
 QString BundleFieldView::bundleId(const Json &definition)
 {
     return QString::number(definition["id"].integer().value_or(0));
+}
+
+int BundleFieldView::rowsAtStart(const Json &definition)
+{
+    return int(std::clamp<qint64>(definition["minRows"].integer().value_or(0), 0, mostRowsAtStart));
 }
 
 QString BundleFieldView::bundleLabel() const { return bundleFieldJson["name"].string().value_or(QString()); }

@@ -31,6 +31,11 @@ public:
     static QString rowlessKind();
     // The bundle id of a definition, as text.
     static QString bundleId(const platform::Json &definition);
+    // The rows a bundle starts with: its "minRows", none when that is absent or below one,
+    // and at most mostRowsAtStart. Each row is a set of records, so a least number in the
+    // millions would keep the form from ever finishing its layout.
+    static constexpr int mostRowsAtStart = 100;
+    static int rowsAtStart(const platform::Json &definition);
 
     bool isRowless() const { return rowless_; }
     // The bundle's title, the definition's "name"; empty when that is no text.

@@ -208,7 +208,7 @@ void CreateFunc::buildFieldsFromCreatemeta(platform::ViewController *mainControl
         const Json bundle = entry["bundledFields"];
         if (bundle.isObject() && bundle.size() > 0) {
             Json definition = bundle;
-            const int rows = int(std::max<qint64>(0, definition["minRows"].integer().value_or(0)));
+            const int rows = BundleFieldView::rowsAtStart(definition);
             definition.set("rowsAdded", Json(rows));
             definition.set("bundleFirstViewInStackView", Json(stackView->count()));
             const QString bundleId = BundleFieldView::bundleId(definition);

@@ -2,6 +2,7 @@
 
 #include "form/engine/BundleFieldView.h"
 
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -120,6 +121,24 @@ TEST_F(BundleRowsTest, RowsComeAndGoWithinTheLeastAndGreatestNumber)
     ASSERT_EQ(engine->stackView->count(), 3);
     EXPECT_EQ(buttons(1, 2), QStringLiteral("a- a-"));
     EXPECT_EQ(tree(7), QByteArray(R"({"sendFields":true,"model":["first","second"],"kinds":[[],[]],"owner":[]})"));
+}
+
+// A site may state any least number: the form starts with that many rows up to a bound, so
+// a least number in the billions lays out at once instead of never.
+TEST_F(BundleRowsTest, ALeastNumberOfRowsPastTheBoundStartsWithTheBound)
+{
+    const int most = BundleFieldView::mostRowsAtStart;
+    const QList<std::pair<qint64, int>> cases{{0, 0}, {-5, 0}, {3, 3}, {most, most}, {most + 1, most},
+                                               {2000000000, most}, {std::numeric_limits<qint64>::max(), most}};
+    for (const auto &[least, rows] : cases) {
+        SCOPED_TRACE(least);
+        Json definition = Json::object();
+        definition.set("minRows", Json(least));
+        EXPECT_EQ(BundleFieldView::rowsAtStart(definition), rows);
+    }
+    layOut({{7, 2000000000, -1}}, 0);
+    ASSERT_EQ(engine->stackView->count(), most);
+    EXPECT_EQ(row(most - 1)->bundleFieldJson["rowsAdded"].intValue(), most);
 }
 
 TEST_F(BundleRowsTest, EqualLeastAndGreatestOfferNoButtons)
