@@ -1,6 +1,8 @@
 #include "form/fields/datafeed/NFeedFieldMakers.h"
 
 #include "form/engine/FieldViewMakers.h"
+#include "form/fields/datafeed/ReadOnlyField.h"
+#include "form/fields/datafeed/ReadOnlySingleSelectField.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
 
 void NFeedFieldMakers::install(FieldViewMakers &makers)
@@ -8,4 +10,11 @@ void NFeedFieldMakers::install(FieldViewMakers &makers)
     makers.install(QStringLiteral("singleSelectnFeed"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
         return std::make_shared<SingleSelectnFeed>(r);
     });
+    makers.install(QStringLiteral("readOnlyField"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<ReadOnlyField>(r);
+    });
+    makers.install(QStringLiteral("readOnlySingleSelectField"),
+                   [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
+                       return std::make_shared<ReadOnlySingleSelectField>(r);
+                   });
 }
