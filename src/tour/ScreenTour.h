@@ -102,6 +102,7 @@ private:
     void singleUserFields(platform::ViewController *presenter);
     void attachmentFields(platform::ViewController *presenter);
     void dataFeedFields(platform::ViewController *presenter);
+    void readOnlyFeedFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;
