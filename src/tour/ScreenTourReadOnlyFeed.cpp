@@ -55,6 +55,8 @@ void ScreenTour::readOnlyFeedFields(platform::ViewController *presenter)
     };
     answer(R"({"options":[{"id":"CC-4100","values":["4100"]}],"readonlyDisplay":"4100 Paris finance"})", 1500);
     centre->nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
+    // The first ask reaches the site before the second is sent, so each takes its answer.
+    settle(150);
     answer(R"({"options":[{"id":"jsmith","values":["John Smith"]}],"selectedOptions":[{"id":"jsmith"},{"id":"alee"}],)"
            R"("readonlyDisplay":"<h3>Approvers</h3><ul><li><b>John Smith</b>, team lead</li><li><b>Ann Lee</b>, finance</li></ul>"})",
            1500);
@@ -65,9 +67,11 @@ void ScreenTour::readOnlyFeedFields(platform::ViewController *presenter)
 
     answer(R"({"options":[{"id":"B1","values":["B1"]}],"readonlyDisplay":"<p>Budget <b>12,400 EUR</b> of 20,000 EUR</p>"})", 0);
     summary->nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
+    // One at a time: the site hands its scripted answers out in the order the asks arrive.
+    waitFor([&] { return !summary->isLoading(); }, 5000);
     answer(R"({"options":[],"readonlyDisplay":"<p>Nobody</p>"})", 0);
     nothing->nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
-    waitFor([&] { return !summary->isLoading() && !nothing->isLoading(); }, 5000);
+    waitFor([&] { return !nothing->isLoading(); }, 5000);
     settle(300);
     shoot(QStringLiteral("Read-only data-feed fields"), QStringLiteral("text and view"));
 
