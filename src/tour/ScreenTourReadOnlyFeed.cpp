@@ -34,8 +34,8 @@ void ScreenTour::readOnlyFeedFields(platform::ViewController *presenter)
                       .set("nFeedData", Json::parse(QByteArray(R"({"directParentIds":[]})")));
         return r;
     };
-    auto centre = std::make_shared<ReadOnlySingleSelectField>(request("customfield_10302", "Cost centre", "readonlysingleselect"));
-    auto approvers = std::make_shared<ReadOnlyField>(request("customfield_10303", "Approvers", "readonly"));
+    auto centre = std::make_shared<ReadOnlySingleSelectField>(request("customfield_10312", "Cost centre", "readonlysingleselect"));
+    auto approvers = std::make_shared<ReadOnlyField>(request("customfield_10313", "Approvers", "readonly"));
     auto summary = std::make_shared<ReadOnlySingleSelectField>(request("customfield_10304", "Budget summary", "readonlysingleselect"));
     auto nothing = std::make_shared<ReadOnlyField>(request("customfield_10305", "Sign-off", "readonly"));
     const QList<std::shared_ptr<ReadOnlyNFeedField>> fields{centre, approvers, summary, nothing};

@@ -15,8 +15,8 @@ using platform::Json;
 
 constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 const QString kCountry = QStringLiteral("customfield_10300");
-const QString kCostCentre = QStringLiteral("customfield_10302");
-const QString kApprovers = QStringLiteral("customfield_10303");
+const QString kCostCentre = QStringLiteral("customfield_10312");
+const QString kApprovers = QStringLiteral("customfield_10313");
 
 // The demo site's equipment orders: a Country, the Cost centre the add-on works out from it,
 // and the Approvers it names.
@@ -72,7 +72,7 @@ TEST_F(CreateFieldsReadOnlyFeedUiTest, TheAddOnsValuesReachBothBodiesAndAChanged
     QTest::qWait(100);
     const QStringList asked = formDataSentFor(kCostCentre);
     ASSERT_EQ(asked.size(), before + 1);
-    EXPECT_EQ(asked.last(), QStringLiteral(R"({"customfield_10302":[],"customfield_10300":["FR"]})"));
+    EXPECT_EQ(asked.last(), QStringLiteral(R"({"customfield_10312":[],"customfield_10300":["FR"]})"));
     EXPECT_EQ(engine.dictionary[kCostCentre], parsed(R"(["CC-4100"])"));
     EXPECT_EQ(engine.paramArrayWithWebApi[kCostCentre], parsed(R"(["CC-4100"])"));
 
