@@ -2,9 +2,19 @@
 // it: the reply's JSON read (the HTTP answer is parsed there) and the rows a list shows
 // rendered, while the options are read into records on a worker. Against a plain parse of
 // the same reply, and beside what rendering every option at once would cost.
+//
+// The first iteration of the first benchmark run is the process's first rich text: it
+// registers the app's faces and starts the text engine, which the app does at its start,
+// before any form. firstMs and worstAfterFirstMs tell that apart; worstCpuMs is the main
+// thread's own time, which a busy machine's scheduling does not stretch.
+// MainThreadCostOf1000HtmlOptionsInAStartedApp measures the same after the app's start and
+// with the field's row on screen; run it alone (--benchmark_filter) to see it from cold.
+#include "form/fields/FieldChrome.h"
 #include "form/fields/datafeed/NFeedOptionLabel.h"
 #include "form/fields/datafeed/NFeedOptionReply.h"
 #include "platform/core/Json.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/Style.h"
 #include "site/CommonLinks.h"
 
 #include <QApplication>
@@ -12,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -47,15 +58,33 @@ double plainParseMs()
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void report(benchmark::State &state, double totalMs, double baselineMs, double worst, bool budgeted)
+struct Worst {
+    double all = 0;
+    double first = 0;
+    double afterFirst = 0;
+    double cpu = 0;
+};
+
+// The calling thread's own time in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void report(benchmark::State &state, double totalMs, double baselineMs, const Worst &worst, bool budgeted)
 {
     const double mean = totalMs / double(state.iterations());
     state.counters["meanMs"] = mean;
-    state.counters["worstMs"] = worst;
+    state.counters["worstMs"] = worst.all;
+    state.counters["firstMs"] = worst.first;
+    state.counters["worstAfterFirstMs"] = worst.afterFirst;
+    state.counters["worstCpuMs"] = worst.cpu;
     state.counters["plainParseMs"] = baselineMs;
     state.counters["ratioToPlainParse"] = baselineMs > 0 ? mean / baselineMs : 0;
     if (budgeted)
-        state.counters["within4ms"] = worst <= kBudgetMs ? 1 : 0;
+        state.counters["within4ms"] = worst.all <= kBudgetMs ? 1 : 0;
 }
 
 template <typename Work>
@@ -64,33 +93,52 @@ void measure(benchmark::State &state, Work work, bool budgeted)
     const CommonLinks links(std::make_shared<UserInfo>());
     double baseline = 0;
     double total = 0;
-    double worst = 0;
+    Worst worst;
+    bool first = true;
     for (auto _ : state) {
         baseline += plainParseMs();
         // Read on the worker in the app: outside the main thread's time.
         NFeedOptionPage page = NFeedOptionReply::readServer(platform::Json::parse(reply()));
         QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
         timer.start();
         work(page, links);
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        worst.cpu = std::max(worst.cpu, threadCpuMs() - cpuStart);
         state.SetIterationTime(ms / 1e3);
         total += ms;
-        worst = std::max(worst, ms);
+        worst.all = std::max(worst.all, ms);
+        if (first)
+            worst.first = ms;
+        else
+            worst.afterFirst = std::max(worst.afterFirst, ms);
+        first = false;
     }
     report(state, total, baseline / double(state.iterations()), worst, budgeted);
 }
 
 // What the main thread does: parse the answer, then render the rows on screen.
-void MainThreadCostOf1000HtmlOptions(benchmark::State &state)
+void mainThreadWork(NFeedOptionPage &page, const CommonLinks &links)
 {
-    measure(
-        state,
-        [](NFeedOptionPage &page, const CommonLinks &links) {
-            benchmark::DoNotOptimize(platform::Json::parse(reply()).size());
-            for (int i = 0; i < kShownRows && i < page.options.size(); ++i)
-                benchmark::DoNotOptimize(NFeedOptionLabel::shown(page.options[i], links).length());
-        },
-        true);
+    benchmark::DoNotOptimize(platform::Json::parse(reply()).size());
+    for (int i = 0; i < kShownRows && i < page.options.size(); ++i)
+        benchmark::DoNotOptimize(NFeedOptionLabel::shown(page.options[i], links).length());
+}
+
+void MainThreadCostOf1000HtmlOptions(benchmark::State &state) { measure(state, mainThreadWork, true); }
+
+// The same where the app stands when a reply can arrive: started as the app starts (its
+// faces and style installed), with the field's row, titled, drawn on screen.
+void MainThreadCostOf1000HtmlOptionsInAStartedApp(benchmark::State &state)
+{
+    platform::Fonts::overrideSystemFonts();
+    platform::Style::install();
+    FieldChrome row;
+    row.setTitle(QStringLiteral("Office"), true);
+    row.resize(390, 80);
+    row.show();
+    benchmark::DoNotOptimize(row.grab().width());
+    measure(state, mainThreadWork, true);
 }
 
 // Every option rendered as the reply arrives: what the lazy rendering saves.
@@ -108,6 +156,10 @@ void RenderingEvery1000HtmlOption(benchmark::State &state)
 } // namespace
 
 BENCHMARK(MainThreadCostOf1000HtmlOptions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(MainThreadCostOf1000HtmlOptionsInAStartedApp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK(RenderingEvery1000HtmlOption)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)

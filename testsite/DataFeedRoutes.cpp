@@ -68,6 +68,8 @@ Reply options(const FakeSite &site, const RecordedRequest &request)
     const std::string typed = lowered(query.value("userInput", std::string()));
 
     std::vector<Json> matching;
+    // A read-only field's display may follow its parents: the first option offered brings its own.
+    Json display;
     if (sample.is_object() && sample.contains("options") && sample["options"].is_array()) {
         for (Json option : sample["options"]) {
             if (!DataFeedRoutes::offered(option, valuesOf))
@@ -75,7 +77,10 @@ Reply options(const FakeSite &site, const RecordedRequest &request)
             const std::vector<std::string> values = texts(option.value("values", Json::array()));
             if (!typed.empty() && (values.empty() || lowered(plainText(values.front())).find(typed) == std::string::npos))
                 continue;
+            if (display.is_null() && option.contains("readonlyDisplay"))
+                display = option["readonlyDisplay"];
             option.erase("parents");
+            option.erase("readonlyDisplay");
             matching.push_back(option);
         }
     }
@@ -96,6 +101,8 @@ Reply options(const FakeSite &site, const RecordedRequest &request)
         if (sample.is_object() && sample.contains(key))
             reply[key] = sample[key];
     }
+    if (!display.is_null())
+        reply["readonlyDisplay"] = display;
     return Reply::json(reply.dump());
 }
 
@@ -108,12 +115,23 @@ Reply configuration(const FakeSite &site, const RecordedRequest &request)
             asked.push_back(value);
     }
     Json entries = Json::array();
+    std::vector<std::string> found;
     if (sample.is_array()) {
         for (const Json &entry : sample) {
             const std::string id = entry.value("customFieldId", std::string());
-            if (std::find(asked.begin(), asked.end(), id) != asked.end())
+            if (std::find(asked.begin(), asked.end(), id) != asked.end()) {
                 entries.push_back(entry);
+                found.push_back(id);
+            }
         }
+    }
+    // A field of a demo form of its own may bring its entry in a file of its own.
+    for (const std::string &id : asked) {
+        if (std::find(found.begin(), found.end(), id) != found.end() || !UrlText::isPlainName(id))
+            continue;
+        const Json entry = Json::parse(site.dataFor("datafeed/configuration-" + id, request), nullptr, false);
+        if (entry.is_object())
+            entries.push_back(entry);
     }
     return Reply::json(entries.dump());
 }

@@ -2,23 +2,17 @@
 
 #include "details/DetailBlockBorder.h"
 #include "platform/ui/Accessibility.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SRCopyableLabel.h"
-#include "site/Bundle.h"
-#include "ui/WebviewController.h"
+#include "ui/HtmlValuePage.h"
 
 #include "ui_DetailSingleItemWebView.h"
 
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 DetailSingleItemWebView::DetailSingleItemWebView(const QString &title, const QString &html,
@@ -59,33 +53,7 @@ void DetailSingleItemWebView::containerViewPressed()
 {
     if (!viewController)
         return;
-    auto *web = new WebviewController(htmlString);
-    auto *navigation = new platform::NavigationController(web);
-    web->navigationItem()->setTitle(ui_->labelFieldTitle->text());
-
-    const bool tablet = platform::Device::isTablet();
-    auto *back = new QPushButton(u' ' + Bundle::localized(QStringLiteral("back")));
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setFlat(true);
-    back->setIcon(platform::Images::icon(tablet ? QStringLiteral("arrowForBackButtonColored")
-                                                : QStringLiteral("arrowForBackButton")));
-    if (tablet) {
-        QPalette p = back->palette();
-        p.setColor(QPalette::ButtonText, platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
-        back->setPalette(p);
-    } else {
-        navigation->navigationBar()->setBarTintColor(platform::NamedColors::color(QStringLiteral("MainColor")));
-        navigation->navigationBar()->setTitleTextColor(Qt::white);
-        QPalette p = back->palette();
-        p.setColor(QPalette::ButtonText, Qt::white);
-        back->setPalette(p);
-    }
-    back->adjustSize();
-    connect(back, &QPushButton::clicked, this, &DetailSingleItemWebView::goBack);
-    web->navigationItem()->setLeftBarButtonItem(platform::BarButtonItem::withCustomView(back, web));
-    navigation->setModalPresentationStyle(platform::ViewController::ModalPresentationStyle::OverFullScreen);
-    page_ = navigation;
-    viewController->present(navigation, true);
+    page_ = HtmlValuePage::present(viewController, ui_->labelFieldTitle->text(), htmlString);
 }
 
 void DetailSingleItemWebView::goBack()

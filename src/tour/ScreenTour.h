@@ -107,6 +107,7 @@ private:
     void attachmentPickers();
     void dataFeedFields(platform::ViewController *presenter);
     void dataFeedChoiceLists(platform::ViewController *presenter);
+    void readOnlyFeedFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -215,6 +215,7 @@ void ScreenTour::signedIn()
     attachmentFields(tabs);
     dataFeedFields(tabs);
     dataFeedChoiceLists(tabs);
+    readOnlyFeedFields(tabs);
 }
 
 void ScreenTour::emptyPages()

@@ -1,5 +1,6 @@
 #include "site/CommonExtenderPanel.h"
 
+#include "support/JsonText.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,6 @@
 using platform::Json;
 
 namespace {
-
-Json parsed(const char *text)
-{
-    bool ok = false;
-    const Json json = Json::parse(QByteArray(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 // A footer panel whose html embeds the definition as the add-on's panel does.
 Json panelWith(const QString &definition, const QString &element = QStringLiteral("script"))

@@ -172,6 +172,17 @@ void FieldChrome::showEmptyStyle(const QString &accessoryGlyph, bool hideValue)
 
 void FieldChrome::setAccessoryShown(bool shown) { accessory_->setVisible(shown); }
 
+void FieldChrome::setAccessoryTitle(const QString &title, const QColor &color)
+{
+    accessory_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14));
+    accessory_->setText(title);
+    if (!title.isEmpty())
+        accessory_->setAccessibleName(title);
+    // The style's link colour gives way to the one asked for.
+    accessory_->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 14px; }").arg(color.name()));
+    accessory_->setFixedWidth(title.isEmpty() ? 32 : qMax(32, accessory_->sizeHint().width()));
+}
+
 void FieldChrome::setButtonsBesideTitle(bool besideTitle)
 {
     const Qt::Alignment where = besideTitle ? Qt::AlignTop : Qt::AlignBottom;

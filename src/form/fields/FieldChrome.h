@@ -42,6 +42,9 @@ public:
     void showEmptyStyle(const QString &accessoryGlyph, bool hideValue = true);
     bool isFilledStyle() const { return filled_; }
     void setAccessoryShown(bool shown);
+    // The accessory as a word in a colour of its own in place of a glyph (read by that
+    // word); an empty title leaves the button blank.
+    void setAccessoryTitle(const QString &title, const QColor &color);
     // The buttons sit beside the value's last line; a field whose value is a long list
     // keeps them beside the title instead.
     void setButtonsBesideTitle(bool besideTitle);

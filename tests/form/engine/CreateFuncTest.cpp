@@ -1,5 +1,6 @@
 #include "form/engine/CreateFunc.h"
 #include "form/engine/FieldRecord.h"
+#include "support/JsonText.h"
 #include "support/TestServices.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@
 namespace {
 
 using platform::Json;
-
-Json parsed(const char *text)
-{
-    bool ok = false;
-    const Json json = Json::parse(QByteArray(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 QStringList texts(std::initializer_list<const char *> utf8)
 {

@@ -7,6 +7,7 @@
 #include "form/fields/text/TextFieldView.h"
 #include "platform/ui/TableView.h"
 #include "site/Bundle.h"
+#include "support/JsonText.h"
 #include "support/QtPrinters.h"
 #include "support/TestServices.h"
 
@@ -18,14 +19,6 @@
 namespace {
 
 using platform::Json;
-
-Json parsed(const char *text)
-{
-    bool ok = false;
-    const Json json = Json::parse(QByteArray(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 

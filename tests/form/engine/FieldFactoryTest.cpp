@@ -1,6 +1,7 @@
 #include "form/engine/CreateFunc.h"
 #include "form/engine/FieldRecord.h"
 #include "form/engine/FieldViewMakers.h"
+#include "support/JsonText.h"
 #include "support/TestServices.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@
 namespace {
 
 using platform::Json;
-
-Json parsed(const char *text)
-{
-    bool ok = false;
-    const Json json = Json::parse(QByteArray(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 // A record that remembers what the factory built it from and the option requests it got.
 class TaggedRecord : public FieldRecord {

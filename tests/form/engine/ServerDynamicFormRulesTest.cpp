@@ -3,20 +3,13 @@
 #include "site/CommonExtenderPanel.h"
 #include "support/QtPrinters.h"
 #include "support/TestServices.h"
+#include "support/JsonText.h"
 
 #include <gtest/gtest.h>
 
 using platform::Json;
 
 namespace {
-
-Json parsed(const char *text)
-{
-    bool ok = false;
-    const Json json = Json::parse(QByteArray(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 MultiSingleSelectDataHolder option(const char *value)
 {

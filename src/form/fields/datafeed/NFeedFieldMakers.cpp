@@ -2,6 +2,8 @@
 
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/datafeed/MultiSelectnFeed.h"
+#include "form/fields/datafeed/ReadOnlyField.h"
+#include "form/fields/datafeed/ReadOnlySingleSelectField.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
 
 void NFeedFieldMakers::install(FieldViewMakers &makers)
@@ -12,4 +14,11 @@ void NFeedFieldMakers::install(FieldViewMakers &makers)
     makers.install(QStringLiteral("multiSelectnFeed"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
         return std::make_shared<MultiSelectnFeed>(r);
     });
+    makers.install(QStringLiteral("readOnlyField"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
+        return std::make_shared<ReadOnlyField>(r);
+    });
+    makers.install(QStringLiteral("readOnlySingleSelectField"),
+                   [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
+                       return std::make_shared<ReadOnlySingleSelectField>(r);
+                   });
 }

@@ -67,3 +67,20 @@ NFeedOptionPage NFeedOptionReply::readCloud(const Json &reply)
     page.listedAny = !page.options.isEmpty();
     return page;
 }
+
+NFeedOptionPage NFeedOptionReply::readCloudFirst(const Json &reply)
+{
+    NFeedOptionPage page;
+    const Json options = reply["options"];
+    page.listedAny = options.isArray() && options.size() > 0;
+    if (!page.listedAny)
+        return page;
+    const Json first = options[0];
+    NFeedSelectDataHolder record;
+    record.id = first["id"].string();
+    record.labelHtml = first["label"].stringValue();
+    page.options.append(record);
+    if (first["isNoResultTemplate"].boolean() == false)
+        page.selected.append(record);
+    return page;
+}

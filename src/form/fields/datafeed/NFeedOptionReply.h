@@ -17,4 +17,8 @@ public:
 
     static NFeedOptionPage readServer(const platform::Json &reply);
     static NFeedOptionPage readCloud(const platform::Json &reply);
+    // A cloud read-only field's reply: the first listed option whatever it is, with its
+    // "label" as it came, in options; in selected too when it counts as a value
+    // ("isNoResultTemplate" the boolean false).
+    static NFeedOptionPage readCloudFirst(const platform::Json &reply);
 };

@@ -2,22 +2,13 @@
 
 #include "form/fields/FieldChrome.h"
 #include "form/fields/choice/ChoiceGlyphs.h"
-#include "platform/ui/ActivityIndicator.h"
+#include "form/fields/datafeed/NFeedLoadingLook.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/NamedColors.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPushButton>
-
-namespace {
-
-constexpr qreal kLoadingOpacity = 0.5;
-
-} // namespace
 
 SingleSelectnFeedWidget::SingleSelectnFeedWidget(SingleSelectnFeed *record, QWidget *parent)
-    : FieldWidgetOf(record, Remeasure::AnyChange, parent), value_(new QLabel), spinner_(nullptr)
+    : FieldWidgetOf(record, Remeasure::AnyChange, parent), value_(new QLabel)
 {
     value_->setObjectName(QStringLiteral("textViewValue"));
     value_->setWordWrap(true);
@@ -27,14 +18,12 @@ SingleSelectnFeedWidget::SingleSelectnFeedWidget(SingleSelectnFeed *record, QWid
     value_->setTextInteractionFlags(Qt::NoTextInteraction);
     value_->setAttribute(Qt::WA_TransparentForMouseEvents);
     setValueWidget(value_);
-    spinner_ = new platform::ActivityIndicator(chrome()->buttonAccessorie());
-    spinner_->setObjectName(QStringLiteral("loadingIndicator"));
-    spinner_->setHidesWhenStopped(true);
-    spinner_->setCentred(true);
-    spinner_->setColor(platform::NamedColors::color(QStringLiteral("MainColor")));
+    loadingLook_ = std::make_unique<NFeedLoadingLook>(this, chrome()->buttonAccessorie());
     setCursor(Qt::PointingHandCursor);
     showRecord();
 }
+
+SingleSelectnFeedWidget::~SingleSelectnFeedWidget() = default;
 
 void SingleSelectnFeedWidget::showValue()
 {
@@ -51,22 +40,5 @@ void SingleSelectnFeedWidget::showValue()
     else
         chrome()->showEmptyStyle(ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList));
     chrome()->setAccessoryShown(true);
-
-    const bool loading = record()->isLoading();
-    QPushButton *accessory = chrome()->buttonAccessorie();
-    accessory->setEnabled(!loading);
-    spinner_->setGeometry(accessory->rect());
-    if (loading)
-        spinner_->startAnimating();
-    else
-        spinner_->stopAnimating();
-    // Dimmed while loading; the row takes no taps then (the record refuses them too).
-    if (loading) {
-        auto *dim = new QGraphicsOpacityEffect(this);
-        dim->setOpacity(kLoadingOpacity);
-        setGraphicsEffect(dim);
-    } else {
-        setGraphicsEffect(nullptr);
-    }
-    setAttribute(Qt::WA_TransparentForMouseEvents, loading);
+    loadingLook_->show(record()->isLoading());
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "form/fields/FieldWidgetOf.h"
+#include "form/fields/datafeed/NFeedLoadingLook.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
+
+#include <memory>
 
 class QLabel;
 
@@ -16,9 +19,10 @@ class SingleSelectnFeedWidget : public FieldWidgetOf<SingleSelectnFeed> {
     Q_OBJECT
 public:
     explicit SingleSelectnFeedWidget(SingleSelectnFeed *record, QWidget *parent = nullptr);
+    ~SingleSelectnFeedWidget() override;
 
     QLabel *textViewValue() const { return value_; }
-    platform::ActivityIndicator *loadingIndicator() const { return spinner_; }
+    platform::ActivityIndicator *loadingIndicator() const { return loadingLook_->indicator(); }
 
 protected:
     void showValue() override;
@@ -27,5 +31,5 @@ protected:
 
 private:
     QLabel *value_;
-    platform::ActivityIndicator *spinner_;
+    std::unique_ptr<NFeedLoadingLook> loadingLook_;
 };

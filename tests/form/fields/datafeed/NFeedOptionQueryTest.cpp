@@ -1,6 +1,7 @@
 #include "form/fields/datafeed/NFeedOptionQuery.h"
 #include "form/fields/datafeed/NFeedOptionReply.h"
 #include "platform/core/Json.h"
+#include "support/JsonText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@ namespace {
 
 using platform::Json;
 using Caller = NFeedOptionQuery::Caller;
-
-Json parsed(const char *text)
-{
-    bool ok = false;
-    Json json = Json::parse(QByteArray(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 // customfield_1 of project 10000, type 7, defaults D1 and D2, parents customfield_2 (at "5")
 // and customfield_3 (no value).

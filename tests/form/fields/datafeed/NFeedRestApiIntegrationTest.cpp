@@ -4,6 +4,7 @@
 #include "form/fields/datafeed/NFeedOptionQuery.h"
 #include "form/fields/datafeed/NFeedOptionReply.h"
 #include "form/fields/datafeed/NFeedRestApi.h"
+#include "support/JsonText.h"
 
 #include <string>
 #include <vector>
@@ -16,14 +17,6 @@ using testsite::RecordedRequest;
 using testsite::Reply;
 
 constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
-
-Json parsed(const std::string &text)
-{
-    bool ok = false;
-    Json json = Json::parse(QByteArray::fromStdString(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 // The data-feed add-on's resource of the fake server site, and its cloud service under the
 // same address.

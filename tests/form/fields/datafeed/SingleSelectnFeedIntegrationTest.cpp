@@ -2,6 +2,7 @@
 
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
+#include "support/JsonText.h"
 
 #include <memory>
 #include <string>
@@ -13,14 +14,6 @@ using platform::Json;
 using testsite::Reply;
 
 constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
-
-Json parsed(const std::string &text)
-{
-    bool ok = false;
-    Json json = Json::parse(QByteArray::fromStdString(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 // The single-choice data-feed field of a server form, loading from the fake site.
 class SingleSelectnFeedIntegrationTest : public RestSiteTest {

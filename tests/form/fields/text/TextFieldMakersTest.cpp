@@ -5,6 +5,7 @@
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/fields/text/TextFieldView.h"
 #include "site/Bundle.h"
+#include "support/JsonText.h"
 #include "support/TestServices.h"
 
 #include <QTimeZone>
@@ -14,14 +15,6 @@
 namespace {
 
 using platform::Json;
-
-Json parsed(const char *text)
-{
-    bool ok = false;
-    const Json json = Json::parse(QByteArray(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 // The engine with the text family's real records: what they hold when the form is built is
 // recorded before any of them is ever drawn.

@@ -1,0 +1,192 @@
+#include "form/fields/datafeed/ReadOnlyNFeedField.h"
+
+#include "form/fields/FieldPopUps.h"
+#include "form/fields/datafeed/NFeedOptionLabel.h"
+#include "form/fields/datafeed/NFeedOptionQuery.h"
+#include "form/fields/datafeed/NFeedOptionReply.h"
+#include "form/fields/datafeed/ReadOnlyNFeedFieldWidget.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "site/Bundle.h"
+#include "site/Common.h"
+#include "site/CommonLinks.h"
+#include "site/GlobalVariables.h"
+#include "ui/HtmlValuePage.h"
+
+#include <QRegularExpression>
+
+using platform::Json;
+
+namespace {
+
+// The record is found by the id the form gave it, whatever the JSON says.
+QString fieldIdOf(const FieldViewMakers::Request &request)
+{
+    return request.fieldId.isEmpty() ? request.field["fieldId"].stringValue() : request.fieldId;
+}
+
+} // namespace
+
+ReadOnlyNFeedField::ReadOnlyNFeedField(const FieldViewMakers::Request &request)
+    : NFeedFieldRecord(fieldIdOf(request), request.field, request.kind,
+                       request.field["label"].string().value_or(request.field["name"].stringValue())),
+      mainController_(request.mainController)
+{
+    const Json &field = request.field;
+    if (field["nFeedData"].isObject())
+        nFeedData = field["nFeedData"];
+    projectId = field["projectId"].string();
+    if (!projectId)
+        projectId = request.projectId;
+    requestTypeId = field["requestTypeId"].string();
+    if (!requestTypeId)
+        requestTypeId = request.requestTypeId;
+    fieldDescription = field["descriptionHtml"].string();
+    requiredByField_ = field["required"].boolean() == true;
+    requiredField(requiredByField_);
+}
+
+bool ReadOnlyNFeedField::isHtml(const QString &text)
+{
+    static const QRegularExpression html(QRegularExpression::anchoredPattern(QStringLiteral("<[a-z][\\s\\S]*>")));
+    return html.match(text).hasMatch();
+}
+
+bool ReadOnlyNFeedField::isCloud() const { return readsCloud() && Common::isCloudSite(nFeedApi.siteAddress()); }
+
+NFeedFieldRecord::Request ReadOnlyNFeedField::requestOptions(const std::optional<Json> &values)
+{
+    if (values)
+        nFeedData.set("nFeedFieldsValues", *values);
+    else
+        nFeedData.remove(QStringLiteral("nFeedFieldsValues"));
+    if (isCloud()) {
+        const auto dependencies =
+            NFeedOptionQuery::cloudDependencies(nFeedData["dependenciesResult"]["itemDependencies"], values.value_or(Json()));
+        return {nFeedApi.nFeedOptionApiCloud(this, id(), projectId.value_or(QString()), requestTypeId.value_or(QString()),
+                                             dependencies, nFeedData["jwtToken"].stringValue()),
+                &NFeedOptionReply::readCloudFirst};
+    }
+    NFeedOptionQuery::Input input;
+    input.fieldId = id();
+    input.projectKey = projectId;
+    input.requestTypeId = requestTypeId;
+    input.values = values.value_or(Json());
+    input.directParentIds = nFeedData["directParentIds"];
+    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, input)),
+            &NFeedOptionReply::readServer};
+}
+
+void ReadOnlyNFeedField::showText(const QString &text, bool plainShownInField)
+{
+    htmlString = text;
+    attributedValue_ = {};
+    if (text.isEmpty()) {
+        accessory_ = Accessory::ViewNothing;
+    } else if (!plainShownInField || isHtml(text)) {
+        accessory_ = Accessory::ViewPage;
+    } else {
+        attributedValue_ = GlobalVariables::htmlToAttributedString(text);
+        NFeedOptionLabel::restyle(attributedValue_);
+        accessory_ = Accessory::Blank;
+    }
+    touchable_ = true;
+    emit presentationChanged();
+}
+
+void ReadOnlyNFeedField::setAccessory(Accessory accessory)
+{
+    accessory_ = accessory;
+    emit presentationChanged();
+}
+
+void ReadOnlyNFeedField::clearShown()
+{
+    clearValue();
+    htmlString.clear();
+    attributedValue_ = {};
+}
+
+void ReadOnlyNFeedField::applyFailure()
+{
+    // What the field showed belonged to the form's old values: shown but not sent, it
+    // would mislead, so both go.
+    clearShown();
+    showText(QString(), false);
+    report();
+}
+
+platform::NavigationController *ReadOnlyNFeedField::page() const { return page_; }
+
+void ReadOnlyNFeedField::containerViewPressed()
+{
+    if (action && takesTaps())
+        action(true);
+}
+
+void ReadOnlyNFeedField::presentOptions()
+{
+    if (hasValue()) {
+        showLoadedValueOrNoData();
+        return;
+    }
+    const std::optional<Json> values = allFieldsValue.isObject() ? std::optional<Json>(allFieldsValue) : std::nullopt;
+    QPointer<ReadOnlyNFeedField> self(this);
+    nFeedOptionApiWithNFeedStringFieldsValues(values, [self](bool) {
+        // A newer load on its way answers for itself.
+        if (self && !self->isLoading())
+            self->showLoadedValueOrNoData();
+    });
+}
+
+void ReadOnlyNFeedField::showLoadedValueOrNoData()
+{
+    if (!hasValue()) {
+        auto *alert = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("noData")),
+                                                    platform::AlertController::Style::Alert);
+        alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
+        FieldPopUps::present(alert, mainController_);
+        return;
+    }
+    // A plain value is already on screen in the field.
+    if (hasShownText())
+        return;
+    page_ = HtmlValuePage::present(presenter(), titleLabel.value_or(QString()), htmlString);
+}
+
+platform::ViewController *ReadOnlyNFeedField::presenter() const
+{
+    if (mainController_)
+        return mainController_;
+    platform::Window *window = platform::Window::keyWindow();
+    return window ? window->rootViewController() : nullptr;
+}
+
+void ReadOnlyNFeedField::resetNFeedValues()
+{
+    clearShown();
+    requiredField(requiredByField_);
+    emit presentationChanged();
+}
+
+void ReadOnlyNFeedField::resetView()
+{
+    resetNFeedValues();
+    const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
+    if (parents.isArray() && parents.size() == 0)
+        nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
+}
+
+void ReadOnlyNFeedField::requiredField(bool required)
+{
+    if (!required)
+        return;
+    setRequired(true);
+    requiredMark_ = true;
+    emit presentationChanged();
+}
+
+QWidget *ReadOnlyNFeedField::makeWidget() { return new ReadOnlyNFeedFieldWidget(this); }
