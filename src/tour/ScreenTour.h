@@ -12,6 +12,7 @@
 class AppDelegate;
 class Details;
 class LoginViewController;
+class Requests;
 class SignUpLoginView;
 class FLApplication;
 class QWidget;
@@ -84,9 +85,11 @@ private:
     void profileTab(platform::TabBarController *tabs);
     platform::TabBarController *signInToTabs();
     void requestsTab(platform::TabBarController *tabs);
+    void requestRowActions(Requests *list);
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
     void requestActions(Details *screen);
+    void requestActionsSheet(Details *screen);
     void requestTypes(platform::ViewController *presenter);
     void portalSearch(platform::ViewController *presenter);
     void comments(platform::ViewController *presenter);
@@ -102,6 +105,7 @@ private:
     void singleUserFields(platform::ViewController *presenter);
     void attachmentFields(platform::ViewController *presenter);
     void dataFeedFields(platform::ViewController *presenter);
+    void recorderViews(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -213,6 +213,7 @@ void ScreenTour::signedIn()
     peopleFields(tabs);
     attachmentFields(tabs);
     dataFeedFields(tabs);
+    recorderViews(tabs);
 }
 
 void ScreenTour::emptyPages()

@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -45,6 +46,11 @@ public:
         bool fullHeightOnSurface = true;
         // The search field is followed by its add button (disabled until the kind enables it).
         bool addButton = false;
+        // A short list of choices has no search field.
+        bool searchField = true;
+        // When above zero the list is as high as its rows, up to this height; taller lists
+        // scroll inside the sheet rather than push its buttons off the window.
+        int fitRowsUpTo = 0;
     };
 
     ~OptionListSheet() override;
@@ -54,6 +60,8 @@ public:
 
     platform::TableView *tableView() const;
     SearchView *searchView() const { return searchView_; }
+    // The size the list asks of its sheet: the rows' height for a list that fits its rows.
+    QSize preferredContentSize() const { return preferredContentSize_; }
 
     std::optional<platform::IndexPath> willSelectRow(platform::TableView *table,
                                                      const platform::IndexPath &indexPath) override;
@@ -91,7 +99,10 @@ protected:
     virtual void unchoose(const platform::IndexPath &indexPath) { (void)indexPath; }
 
 private:
+    void fitRows();
+
     Look look_;
     QPointer<platform::TableView> table_;
     SearchView *searchView_ = nullptr;
+    QSize preferredContentSize_;
 };
