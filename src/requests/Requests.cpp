@@ -840,7 +840,11 @@ void Requests::loadRequestActions(const RequestDataHolder &record)
                   showRequestActionsPopUp(modelArray, key, details["issue"]);
               })
         // A failed load is said like any other, so an ended session signs in again.
-        .catchError(this, [this](const HttpErrorHandler &error) { handleActionResult(false, error); });
+        .catchError(this, [this, spinner](const HttpErrorHandler &error) {
+            if (spinner)
+                spinner->stopAnimating();
+            handleActionResult(false, error);
+        });
 }
 
 void Requests::showRequestActionsPopUp(const QList<DefaultDataHolder> &actions, const QString &issueKey,

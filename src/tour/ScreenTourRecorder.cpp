@@ -48,7 +48,7 @@ void ScreenTour::recorderViews(platform::ViewController *presenter)
     };
     platform::ManualClock clock;
     for (const Stop &stop : stops) {
-        auto *alert = new platform::AlertController(QString(), QString());
+        auto *alert = new platform::AlertController(text("voiceRecord"), QString());
         auto *recorder = new AudioRecorder;
         recorder->setMinimumWidth(260);
         alert->setContentWidget(recorder);

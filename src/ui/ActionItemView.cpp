@@ -64,6 +64,8 @@ ActionItemView *ActionItemView::make(const SwipeableCellAction &action, int inde
         v->imageView_->setAlignment(Qt::AlignCenter);
         v->imageView_->setPixmap(action.image);
         v->imageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The button is read by its title.
+        platform::Accessibility::setDecorative(v->imageView_);
         column->addWidget(v->imageView_, 0, Qt::AlignHCenter);
     }
     if (hasImage && hasTitle)

@@ -2,6 +2,7 @@
 
 #include "details/Comment.h"
 #include "details/SharedWithActionSheet.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Application.h"

@@ -200,7 +200,7 @@ TEST_F(AttachmentPopUpTest, OnATabletTheSheetOpensAtTheWindowCentre)
     EXPECT_TRUE(sheet->isPopover());
     // The card's own centre, in the coordinates it is placed in, against the root's.
     QWidget *root = window->rootViewController()->view();
-    const QPoint rootCentre = root->mapTo(sheet->card()->parentWidget(), root->rect().center());
+    const QPoint rootCentre = sheet->card()->parentWidget()->mapFromGlobal(root->mapToGlobal(root->rect().center()));
     const QPoint centre = sheet->card()->geometry().center();
     EXPECT_NEAR(centre.x(), rootCentre.x(), 2);
     EXPECT_NEAR(centre.y(), rootCentre.y(), 2);
