@@ -159,5 +159,10 @@ void AudioRecorder::setTitleColor(QPushButton *button, const QColor &color)
                                               .name())
                                      .arg(kRecordSize / 2)
                                : QStringLiteral("background: transparent;");
-    button->setStyleSheet(QStringLiteral("QPushButton { %1 border: none; color: %2; }").arg(ground, color.name(QColor::HexArgb)));
+    // The size is the style sheet's too: a sheet around the panel sizes its buttons otherwise.
+    const QString side = QStringLiteral("min-width: %1px; max-width: %1px; min-height: %2px; max-height: %2px; padding: 0;")
+                             .arg(button->width())
+                             .arg(button->height());
+    button->setStyleSheet(QStringLiteral("QPushButton { %1 %2 border: none; color: %3; }")
+                              .arg(ground, side, color.name(QColor::HexArgb)));
 }
