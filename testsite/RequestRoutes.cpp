@@ -34,6 +34,7 @@ struct RequestState {
     std::string decision;        // "" while the approval is pending, else "approve" or "decline"
     std::string status;          // "" for the sample's own status
     std::string statusCategory;
+    bool subscribed = false;     // the customer asked for the request's notifications
 };
 
 struct Transition {
@@ -206,6 +207,8 @@ public:
         const std::vector<std::string> segments = request.segmentsAfter(kSubscriptionPrefix);
         if (segments.size() != 1 || !isTheRequest(segments[0]))
             return requestNotFound();
+        std::lock_guard lock(state_->mutex);
+        state_->subscribed = request.method == "PUT";
         return Reply::empty(204);
     }
 
@@ -353,6 +356,21 @@ std::string RequestRoutes::transitionedStatus(const FakeSite &site)
         return {};
     std::lock_guard lock(state->mutex);
     return state->status;
+}
+
+bool RequestRoutes::subscribed(const FakeSite &site)
+{
+    std::shared_ptr<RequestState> state;
+    {
+        std::lock_guard lock(gStatesMutex);
+        const auto found = gStates.find(&site);
+        if (found != gStates.end())
+            state = found->second.lock();
+    }
+    if (!state)
+        return false;
+    std::lock_guard lock(state->mutex);
+    return state->subscribed;
 }
 
 void RequestRoutes::install(FakeSite &site)

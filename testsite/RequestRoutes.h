@@ -16,7 +16,7 @@ class FakeSite;
 // The participant search of a request lists the site's users and organisation 7 whose
 // name holds the query, to a signed-in customer only.
 // Calls answer as the site does: unknown requests 404, malformed bodies 400, a missing XSRF
-// guard 403, the experimental API without its opt-in header 412.
+// guard 403, the experimental API without its opt-in header 412. A subscription is kept too.
 class RequestRoutes {
 public:
     static void install(FakeSite &site);
@@ -24,6 +24,9 @@ public:
     // The status a customer's transition moved kRequestKey into on that site, "" while it
     // keeps its sample status: the request's details and the request list show it too.
     static std::string transitionedStatus(const FakeSite &site);
+    // Whether the customer subscribed to kRequestKey's notifications on that site: its
+    // details then offer to unsubscribe instead.
+    static bool subscribed(const FakeSite &site);
 
     // The request every site holds.
     static constexpr const char *kRequestKey = "DESK-1";

@@ -43,6 +43,28 @@ std::string optionText(const Json &body, const char *model, const char *key)
     return options[model][key].get<std::string>();
 }
 
+// A subscribed customer is offered to unsubscribe, in both forms of the request's actions.
+void offerSubscription(Json &details, bool subscribed)
+{
+    if (details.contains("subscribeAction"))
+        details["subscribeAction"] = subscribed ? "unsubscribe" : "subscribe";
+    if (!details.contains("actionSections") || !details["actionSections"].is_array())
+        return;
+    for (Json &section : details["actionSections"]) {
+        if (!section.is_object() || !section.contains("items") || !section["items"].is_array())
+            continue;
+        for (Json &item : section["items"]) {
+            const std::string key = item.is_object() ? item.value("key", "") : std::string();
+            if (key != "com.atlassian.servicedesk:cr-subscribe-notification"
+                && key != "com.atlassian.servicedesk:cr-unsubscribe-notification")
+                continue;
+            item["key"] = subscribed ? "com.atlassian.servicedesk:cr-unsubscribe-notification"
+                                     : "com.atlassian.servicedesk:cr-subscribe-notification";
+            item["label"] = subscribed ? "Don't notify me" : "Notify me";
+        }
+    }
+}
+
 Reply models(const FakeSite &site, const RecordedRequest &request)
 {
     const Json body = Json::parse(request.body, nullptr, false);
@@ -108,6 +130,9 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
         if (name == "reqDetails" && !moved.empty() && value.contains("issue") && value["issue"].is_object()
             && value["issue"].value("key", "") == RequestRoutes::kRequestKey)
             value["issue"]["status"] = moved;
+        if (name == "reqDetails" && value.contains("issue") && value["issue"].is_object()
+            && value["issue"].value("key", "") == RequestRoutes::kRequestKey)
+            offerSubscription(value, RequestRoutes::subscribed(site));
         // A request raised here shows the summary it was raised with.
         if (name == "reqDetails" && value.contains("issue") && value["issue"].is_object()) {
             const Json created = CreatedRequests::find(site, value["issue"].value("key", ""));

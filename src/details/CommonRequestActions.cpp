@@ -12,6 +12,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "site/Bundle.h"
+#include "site/RequestActionList.h"
+#include "ui/AlertControllerExtension.h"
 #include "ui/DefaultPopUp.h"
 
 #include <QClipboard>
@@ -23,7 +25,7 @@ namespace {
 using platform::AlertController;
 using platform::Json;
 
-const QString kTransitionKey = QStringLiteral("js-trigger-customer-transition");
+const QString kTransitionKey = RequestActionList::transitionKey();
 const QString kOrganisation = QStringLiteral("ORGANISATION");
 
 QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
@@ -215,6 +217,37 @@ void CommonRequestActions::shareRequestLink(const QString &issueKey, const QStri
     }
     sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
     presenter->present(sheet, true);
+}
+
+AlertController *CommonRequestActions::showRequestActionsPopUp(platform::ViewController *presenter,
+                                                               const QList<DefaultDataHolder> &actions,
+                                                               std::function<void(const DefaultDataHolder &)> choice)
+{
+    return AlertControllerExtension::presentChoiceList(presenter, actions, text("selectOption"), std::move(choice));
+}
+
+void CommonRequestActions::changeSubscription(const QString &actionKey, const Json &issue,
+                                              platform::ActivityIndicator *indicator,
+                                              platform::ViewController *presenter, Report completion)
+{
+    const std::optional<qint64> id = issue["id"].integer();
+    if (!id) {
+        // An address without the request would name no request at all.
+        showErrorAlert(std::nullopt, presenter, {});
+        if (completion)
+            completion(false, std::nullopt);
+        return;
+    }
+    if (indicator)
+        indicator->startAnimating();
+    QPointer<platform::ActivityIndicator> spinner(indicator);
+    QObject *context = presenter;
+    DetailApi()
+        .setNotificationSubscription(context, actionKey, QString::number(*id))
+        .done(context, [spinner, completion](const Json &) { finish(spinner, completion, true, std::nullopt); })
+        .catchError(context, [spinner, completion](const HttpErrorHandler &error) {
+            finish(spinner, completion, false, error);
+        });
 }
 
 void CommonRequestActions::showActionSheet(const QString &issueKey, platform::ActivityIndicator *indicator,

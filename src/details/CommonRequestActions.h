@@ -61,6 +61,18 @@ public:
     // A sheet with the link: copy it, or mail it when there is a mail program.
     static void shareRequestLink(const QString &issueKey, const QString &portalId, platform::ViewController *presenter);
 
+    // The actions of a request in a sheet under "selectOption", with "cancel"; a choice
+    // closes the sheet, then goes to choice.
+    static platform::AlertController *showRequestActionsPopUp(platform::ViewController *presenter,
+                                                              const QList<DefaultDataHolder> &actions,
+                                                              std::function<void(const DefaultDataHolder &)> choice);
+    // Subscribes to (subscribeKey) or unsubscribes from the notifications of the request
+    // whose "issue" object is given, by its numeric id, and reports. Without an id nothing
+    // is sent and the user is told the site could not be reached.
+    static void changeSubscription(const QString &actionKey, const platform::Json &issue,
+                                   platform::ActivityIndicator *indicator, platform::ViewController *presenter,
+                                   Report completion);
+
     // The share-with picker in a sheet; its submit shares the request and reports.
     static void showActionSheet(const QString &issueKey, platform::ActivityIndicator *indicator,
                                 platform::ViewController *presenter, Report completion);

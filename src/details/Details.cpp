@@ -1,6 +1,7 @@
 #include "details/Details.h"
 
 #include "details/CommentCreateView.h"
+#include "details/CommonRequestActions.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
@@ -325,22 +326,11 @@ void Details::goBack()
 
 void Details::openActionSheetWithSender()
 {
-    auto *sheet = new platform::AlertController(QString(), text("selectOption"), platform::AlertController::Style::ActionSheet);
     QPointer<Details> self(this);
-    for (const DefaultDataHolder &item : modelArray) {
-        const QString name = item.name.value_or(QString());
-        sheet->addAction(name, platform::AlertAction::Style::Default, [self, item](platform::AlertAction *) {
-            if (self)
-                self->handleActionSheetChoice(item);
-        });
-    }
-    sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
-    if (platform::Device::isTablet())
-        if (platform::Window *w = window())
-            if (w->rootViewController())
-                sheet->setPopoverSource(w->rootViewController()->view(),
-                                        QRect(w->rootViewController()->view()->rect().center(), QSize()), false);
-    present(sheet, true);
+    CommonRequestActions::showRequestActionsPopUp(this, modelArray, [self](const DefaultDataHolder &item) {
+        if (self)
+            self->handleActionSheetChoice(item);
+    });
 }
 
 void Details::handleActionSheetChoice(const DefaultDataHolder &choice)

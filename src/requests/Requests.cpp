@@ -18,12 +18,15 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TopLayerPresenter.h"
+#include "portals/PushRegistrationSync.h"
 #include "requests/RequestFilterMenus.h"
 #include "requests/RequestRecords.h"
 #include "requests/RequestsCells.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
+#include "site/RequestActionList.h"
 #include "site/ShellRoutes.h"
+#include "site/UserDetails.h"
 #include "ui/AlertControllerExtension.h"
 #include "ui/CustomImageView.h"
 #include "ui/RequestFilterPopUp.h"
@@ -807,9 +810,90 @@ void Requests::applyRequestTypeChoice(const QList<RquestListPickerData> &rows, p
     reloadForChoice();
 }
 
-void Requests::openRequestActions(const RequestDataHolder &record)
+void Requests::loadRequestActions(const RequestDataHolder &record)
 {
-    emit requestActionsRequested(record.issueKey.value_or(QString()), RequestRecords::portalIdOf(record));
+    using platform::Json;
+    const QString key = record.issueKey.value_or(QString());
+    const QString portal = RequestRecords::portalIdOf(record);
+    emit requestActionsRequested(key, portal);
+    if (activityIndicatorView)
+        activityIndicatorView->startAnimating();
+    modelArray.clear();
+    const Json body = Json::object()
+                          .set("models", Json::fromStringList({QStringLiteral("reqDetails")}))
+                          .set("options", Json::object()
+                                              .set("portalId", Json(portal))
+                                              .set("portal", Json::object().set("id", Json(portal)))
+                                              .set("reqDetails", Json::object().set("key", Json(key)))
+                                              .set("portalWebFragments",
+                                                   Json::object().set("portalPage", Json("VIEW_REQUEST"))));
+    QPointer<platform::ActivityIndicator> spinner(activityIndicatorView);
+    modelApiFunc.postModels(this, std::nullopt, QStringLiteral("details"), body)
+        .done(this,
+              [this, spinner, key](const Json &reply) {
+                  if (spinner)
+                      spinner->stopAnimating();
+                  if (reply.isEmpty())
+                      return;
+                  const Json details = reply["reqDetails"];
+                  modelArray = RequestActionList::parseRequestActions(details, modelArray, false);
+                  showRequestActionsPopUp(modelArray, key, details["issue"]);
+              })
+        // A failed load is said like any other, so an ended session signs in again.
+        .catchError(this, [this, spinner](const HttpErrorHandler &error) {
+            if (spinner)
+                spinner->stopAnimating();
+            handleActionResult(false, error);
+        });
+}
+
+void Requests::showRequestActionsPopUp(const QList<DefaultDataHolder> &actions, const QString &issueKey,
+                                       const platform::Json &issue)
+{
+    QPointer<Requests> self(this);
+    CommonRequestActions::showRequestActionsPopUp(this, actions, [self, issueKey, issue](const DefaultDataHolder &choice) {
+        if (self)
+            self->handleActionSheetChoice(choice, issueKey, issue);
+    });
+}
+
+void Requests::handleActionSheetChoice(const DefaultDataHolder &choice, const QString &issueKey,
+                                       const platform::Json &issue)
+{
+    if (!choice.key)
+        return;
+    const QString &key = *choice.key;
+    if (key == RequestActionList::transitionKey()) {
+        // The comment screen opens at once: a site without the push companion could never
+        // transition if it waited for the registration.
+        const std::shared_ptr<UserDetails> user = CoreDataStack().fetchOrCreate<UserDetails>();
+        PushRegistrationSync::resync(user && user->switchIsOn);
+        openCommentForTransition(choice, issueKey);
+        return;
+    }
+    QPointer<Requests> self(this);
+    const CommonRequestActions::Report report = [self](bool done, const std::optional<HttpErrorHandler> &error) {
+        if (self)
+            self->handleActionResult(done, error);
+    };
+    if (key == RequestActionList::shareRequestKey()) {
+        CommonRequestActions::showActionSheet(issueKey, activityIndicatorView, this, report);
+        return;
+    }
+    if (key == RequestActionList::subscribeKey() || key == RequestActionList::unsubscribeKey())
+        CommonRequestActions::changeSubscription(key, issue, activityIndicatorView, this, report);
+}
+
+void Requests::openCommentForTransition(const DefaultDataHolder &choice, const QString &issueKey)
+{
+    CommonRequestActions::openTransitionComment(choice, nullptr, issueKey, this);
+}
+
+void Requests::handleActionResult(bool done, const std::optional<HttpErrorHandler> &error)
+{
+    if (done || !error)
+        return;
+    errorsInCommon.handleError(this, true, tableView, error, activityIndicatorView, [](bool) {});
 }
 
 void Requests::shareRequest(const RequestDataHolder &record)
@@ -881,7 +965,7 @@ std::vector<SwipeableCellAction> Requests::swipeActions(RequestsCells *cell, con
                      if (row)
                          row->hideSwipeActions();
                      if (self)
-                         self->openRequestActions(record);
+                         self->loadRequestActions(record);
                  }),
             make(QStringLiteral("share"), QStringLiteral("shareIcon"), QStringLiteral("ShareLinkTextColor"),
                  QStringLiteral("ShareLinkBackColor"), [self, row, record] {

@@ -135,9 +135,16 @@ public:
     void resetFiltersForAllRequests();
     void resetFiltersForApprovals();
     void resetFiltersForOrganisation(const QString &name, qint64 id);
-    // Row actions: the request actions behind "more" (only announced here), the share sheet
-    // and the transition lozenge (announced, then shown).
-    virtual void openRequestActions(const RequestDataHolder &record);
+    // Row actions: the request actions behind "more" (loaded from the site, then shown in a
+    // sheet), the share sheet and the transition lozenge (announced, then shown).
+    virtual void loadRequestActions(const RequestDataHolder &record);
+    void showRequestActionsPopUp(const QList<DefaultDataHolder> &actions, const QString &issueKey,
+                                 const platform::Json &issue);
+    // A chosen action of the request issueKey, whose "issue" object the site sent with it.
+    void handleActionSheetChoice(const DefaultDataHolder &choice, const QString &issueKey, const platform::Json &issue);
+    void openCommentForTransition(const DefaultDataHolder &choice, const QString &issueKey);
+    // A share or subscription change ended: only a failure the site explained is shown.
+    void handleActionResult(bool done, const std::optional<HttpErrorHandler> &error);
     virtual void shareRequest(const RequestDataHolder &record);
     virtual void openTransition(const RequestDataHolder &record);
 

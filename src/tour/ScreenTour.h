@@ -13,6 +13,7 @@ class AppDelegate;
 class AttachmentField;
 class Details;
 class LoginViewController;
+class Requests;
 class SignUpLoginView;
 class FLApplication;
 class QWidget;
@@ -85,9 +86,11 @@ private:
     void profileTab(platform::TabBarController *tabs);
     platform::TabBarController *signInToTabs();
     void requestsTab(platform::TabBarController *tabs);
+    void requestRowActions(Requests *list);
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
     void requestActions(Details *screen);
+    void requestActionsSheet(Details *screen);
     void requestTypes(platform::ViewController *presenter);
     void portalSearch(platform::ViewController *presenter);
     void comments(platform::ViewController *presenter);
@@ -108,6 +111,7 @@ private:
     void dataFeedFields(platform::ViewController *presenter);
     void dataFeedChoiceLists(platform::ViewController *presenter);
     void readOnlyFeedFields(platform::ViewController *presenter);
+    void recorderViews(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

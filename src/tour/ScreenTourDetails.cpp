@@ -64,6 +64,7 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
             bar->setValue(bar->maximum());
             shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab, pending approval"));
             screen->scrollView->verticalScrollBar()->setValue(0);
+            requestActionsSheet(screen);
             requestActions(screen);
             screen->segmentController->setSelectedSegmentIndex(1);
             settle(300);

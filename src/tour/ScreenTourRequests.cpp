@@ -34,6 +34,7 @@ void ScreenTour::requestsTab(platform::TabBarController *tabs)
     waitFor([list] { return !list->isLoading() && list->tableView->numberOfRows(0) > 0; });
     settle(600);
     shoot(QStringLiteral("Requests"), QStringLiteral("filled"));
+    requestRowActions(list);
 
     // The four filter menus, each as it opens.
     const QList<QPair<QPushButton *, QString>> menus = {{list->buttonRequestListTitle, QStringLiteral("list type menu")},

@@ -216,6 +216,7 @@ void ScreenTour::signedIn()
     dataFeedFields(tabs);
     dataFeedChoiceLists(tabs);
     readOnlyFeedFields(tabs);
+    recorderViews(tabs);
 }
 
 void ScreenTour::emptyPages()

@@ -1,6 +1,9 @@
 #include "ui/ActionItemView.h"
 
+#include "platform/ui/Accessibility.h"
+
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +43,12 @@ ActionItemView *ActionItemView::make(const SwipeableCellAction &action, int inde
     v->index_ = index;
     v->action_ = action.action;
     v->setFixedSize(QSizeF(action.width, action.height).toSize());
+    // Reached with Tab once the row shows its actions, and read as the button it is.
+    v->setFocusPolicy(Qt::StrongFocus);
+    platform::Accessibility::install();
+    platform::Accessibility::setRole(v, QAccessible::Button);
+    if (action.title)
+        v->setAccessibleName(action.title->string());
 
     const bool hasImage = !action.image.isNull();
     const bool hasTitle = action.title.has_value();
@@ -55,6 +64,8 @@ ActionItemView *ActionItemView::make(const SwipeableCellAction &action, int inde
         v->imageView_->setAlignment(Qt::AlignCenter);
         v->imageView_->setPixmap(action.image);
         v->imageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // The button is read by its title.
+        platform::Accessibility::setDecorative(v->imageView_);
         column->addWidget(v->imageView_, 0, Qt::AlignHCenter);
     }
     if (hasImage && hasTitle)
@@ -111,6 +122,17 @@ void ActionItemView::mouseReleaseEvent(QMouseEvent *e)
     pressed_ = false;
     if (wasPressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
         didTapActionItemView();
+}
+
+void ActionItemView::keyPressEvent(QKeyEvent *e)
+{
+    const bool plain = e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier;
+    if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+        e->accept();
+        didTapActionItemView();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void ActionItemView::didTapActionItemView()

@@ -2,7 +2,10 @@
 
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
 #include "site/Bundle.h"
+#include "ui/AttachmentPopUp.h"
 #include "ui/RequestFilterPopUp.h"
 
 #include <QPointer>
@@ -40,4 +43,38 @@ RequestFilterPopUp *AlertControllerExtension::setRequestFilterPopUp(platform::Al
     alert->setContentViewController(pickList);
     alert->addAction(select);
     return pickList;
+}
+
+platform::AlertController *AlertControllerExtension::centredActionSheet(const QString &message)
+{
+    auto *sheet = new platform::AlertController(QString(), message, platform::AlertController::Style::ActionSheet);
+    if (platform::Device::isTablet()) {
+        platform::Window *window = platform::Window::keyWindow();
+        platform::ViewController *root = window ? window->rootViewController() : nullptr;
+        if (root && root->view())
+            sheet->setPopoverSource(root->view(), QRect(root->view()->rect().center(), QSize(0, 0)), false);
+    }
+    return sheet;
+}
+
+platform::AlertController *AlertControllerExtension::presentChoiceList(platform::ViewController *presenter,
+                                                                       const QList<DefaultDataHolder> &rows,
+                                                                       const QString &message, Choice choice)
+{
+    platform::AlertController *sheet = centredActionSheet(message);
+    QPointer<platform::AlertController> shown(sheet);
+    auto *list = new AttachmentPopUp(rows, std::nullopt, [shown, choice](const DefaultDataHolder &row) {
+        // Closing the sheet may take the list, and this function with it: copies go on.
+        const DefaultDataHolder chosen = row;
+        const Choice handOn = choice;
+        if (shown)
+            shown->dismiss(true);
+        if (handOn)
+            handOn(chosen);
+    });
+    sheet->setContentViewController(list);
+    sheet->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    if (presenter)
+        presenter->present(sheet, true);
+    return sheet;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "site/DefaultDataHolder.h"
 #include "site/RquestListPickerData.h"
 
 #include <QList>
@@ -8,14 +9,26 @@
 
 namespace platform {
 class AlertController;
-}
+class ViewController;
+} // namespace platform
 
+class AttachmentPopUp;
 class RequestFilterPopUp;
 
 // What the app adds to the platform's alert.
 class AlertControllerExtension {
 public:
     using Selection = std::function<void(const QList<RquestListPickerData> &)>;
+    using Choice = std::function<void(const DefaultDataHolder &row)>;
+
+    // An action sheet without a title; on a tablet it opens at the centre of the window's
+    // root screen, without an arrow.
+    static platform::AlertController *centredActionSheet(const QString &message);
+    // A list of choices in such a sheet under message, with "cancel", presented by
+    // presenter. A choice closes the sheet, then goes to choice.
+    static platform::AlertController *presentChoiceList(platform::ViewController *presenter,
+                                                        const QList<DefaultDataHolder> &rows,
+                                                        const QString &message, Choice choice);
 
     // Makes a pick list of rows the alert's content, the preselected rows marked. With one
     // choice every tap on a choosable row calls selection with just that row, and the

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 OptionListSheet::OptionListSheet(Look look, QObject *parent)
@@ -33,8 +34,11 @@ QWidget *OptionListSheet::loadView()
         platform::Style::setRole(table, platform::Style::Role::Screen);
     table->setSeparatorColor(platform::NamedColors::color(QStringLiteral("ListSeparatorColor")));
     table->setTableFooterView(new QWidget);
-    table->setMinimumSize(0, look_.fullHeightOnSurface ? preferredHeight : 0);
-    table->resize(table->width(), preferredHeight);
+    if (look_.fitRowsUpTo <= 0) {
+        table->setMinimumSize(0, look_.fullHeightOnSurface ? preferredHeight : 0);
+        table->resize(table->width(), preferredHeight);
+        preferredContentSize_ = QSize(0, preferredHeight);
+    }
     if (look_.choice == Choice::Multiple)
         table->setAllowsMultipleSelection(true);
     return table;
@@ -45,6 +49,12 @@ void OptionListSheet::viewDidLoad()
     setDefinesPresentationContext(true);
     table_->setDataSource(this);
     table_->setDelegate(this);
+    if (look_.fitRowsUpTo > 0)
+        table_->installEventFilter(this);
+    if (!look_.searchField) {
+        reload();
+        return;
+    }
     QPointer<OptionListSheet> self(this);
     SearchView::Selection report;
     if (look_.search == Search::AfterPause)
@@ -76,6 +86,9 @@ void OptionListSheet::viewDidLoad()
 
 bool OptionListSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == table_ && look_.fitRowsUpTo > 0
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        fitRows();
     if (searchView_ && watched == searchView_->searchBar() && event->type() == QEvent::FocusIn)
         searchView_->setShowsCancelButton(true);
     return platform::ViewController::eventFilter(watched, event);
@@ -104,11 +117,23 @@ void OptionListSheet::leaveSearch()
     }
 }
 
+void OptionListSheet::fitRows()
+{
+    // An empty list has no height of its own, only the sheet's message and buttons.
+    const int rows = table_->totalRows() > 0 ? table_->contentHeight() : 0;
+    preferredContentSize_ = QSize(preferredContentSize_.width(), rows);
+    const int shown = std::min(rows, look_.fitRowsUpTo);
+    if (table_->minimumHeight() != shown || table_->maximumHeight() != shown)
+        table_->setFixedHeight(shown);
+}
+
 void OptionListSheet::reload()
 {
     if (!table_)
         return;
     table_->reloadData();
+    if (look_.fitRowsUpTo > 0)
+        fitRows();
     // The table's own selection follows the choice, so in multiple choice the next tap on a
     // ticked row unticks it.
     const int sections = numberOfSections(table_);

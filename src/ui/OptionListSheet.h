@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -48,6 +49,11 @@ public:
         // The search field is the navigation bar's title (a list pushed on a navigation)
         // rather than the list's header.
         bool searchInTitle = false;
+        // A short list of choices has no search field.
+        bool searchField = true;
+        // When above zero the list is as high as its rows, up to this height; taller lists
+        // scroll inside the sheet rather than push its buttons off the window.
+        int fitRowsUpTo = 0;
     };
 
     ~OptionListSheet() override;
@@ -57,6 +63,8 @@ public:
 
     platform::TableView *tableView() const;
     SearchView *searchView() const { return searchView_; }
+    // The size the list asks of its sheet: the rows' height for a list that fits its rows.
+    QSize preferredContentSize() const { return preferredContentSize_; }
 
     std::optional<platform::IndexPath> willSelectRow(platform::TableView *table,
                                                      const platform::IndexPath &indexPath) override;
@@ -94,7 +102,10 @@ protected:
     virtual void unchoose(const platform::IndexPath &indexPath) { (void)indexPath; }
 
 private:
+    void fitRows();
+
     Look look_;
     QPointer<platform::TableView> table_;
     SearchView *searchView_ = nullptr;
+    QSize preferredContentSize_;
 };

@@ -5,6 +5,7 @@
 #include "ui/SwipeableTableViewCellDelegate.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 
@@ -223,6 +224,34 @@ void SwipeableTableViewCell::showSwipeActions(bool animated)
             tellDelegate(SwipeableCellState::swiped);
         },
         Qt::QueuedConnection);
+}
+
+void SwipeableTableViewCell::keyPressEvent(QKeyEvent *e)
+{
+    const bool menu = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier);
+    if (menu && actionsView_ && !actionsView_->actionItemViews().isEmpty()) {
+        e->accept();
+        showSwipeActions(false);
+        // After the row has opened (the opening is queued too).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (const QPointer<ActionItemView> &item : actionsView_->actionItemViews())
+                    if (item && item->isVisible()) {
+                        item->setFocus(Qt::TabFocusReason);
+                        return;
+                    }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && state_ == SwipeableCellState::swiped) {
+        e->accept();
+        hideSwipeActions();
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    platform::TableViewCell::keyPressEvent(e);
 }
 
 void SwipeableTableViewCell::hideSwipeActions()

@@ -91,6 +91,8 @@ protected:
     bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    // The menu key (or Shift+F10) shows the actions and focuses the first; Escape closes them.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void setState(SwipeableCellState s);

@@ -86,6 +86,7 @@ constexpr Glyph kGlyphs[] = {
     {u"unsubscribe", 0xF1F6, 0x266A},
     {u"share", 0xF1E0, 0x21AA},
     {u"transition", 0xF0EC, 0x21C4},
+    {u"edit", 0xF040, 0x270E},                 // pencil
     {u"document", 0xF15B, 0x25A4},
     {u"qr-code", 0xF029, 0x25A6},
     {u"camera", 0xF030, 0x25C9},

@@ -47,6 +47,8 @@ constexpr Entry kColors[] = {
     {u"SeparatorColor", 0xFFE1E5EC},               // hairlines between rows and bars
     {u"ListSeparatorColor", 0x66C0C0C0},           // hairlines between the rows of pick lists and sheets: light grey at 40 %
     {u"UnselectedTabColor", 0xFF555555},           // the platform's dark grey of unselected tabs
+    {u"ChoiceIconColor", 0xFF555555},              // the icons of a list of choices: dark grey
+    {u"LightGreyColor", 0xFFAAAAAA},               // what cannot be used now, and underlines of small panels
 };
 
 const QHash<QString, QColor> &builtIn()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/core/Json.h"
+#include "site/DefaultDataHolder.h"
+
+#include <QList>
+#include <QString>
+
+// The actions a request offers (share, transitions, subscribe or unsubscribe, edit), read
+// from its "reqDetails" model, and the keys their rows carry.
+class RequestActionList {
+public:
+    RequestActionList() = delete;
+
+    static QString shareRequestKey() { return QStringLiteral("com.atlassian.servicedesk:cr-share-request"); }
+    static QString subscribeKey() { return QStringLiteral("com.atlassian.servicedesk:cr-subscribe-notification"); }
+    static QString unsubscribeKey() { return QStringLiteral("com.atlassian.servicedesk:cr-unsubscribe-notification"); }
+    static QString transitionKey() { return QStringLiteral("js-trigger-customer-transition"); }
+
+    // The actions after actions: a cloud site's plain keys (sharing, transitions, exactly
+    // one of subscribe and unsubscribe), a server site's first section of request actions,
+    // led by "edit" when editable. The site's kind comes from the stored sign-in. Details
+    // without entries leave actions as they are.
+    static QList<DefaultDataHolder> parseRequestActions(const platform::Json &reqDetails,
+                                                        QList<DefaultDataHolder> actions, bool editable);
+};
