@@ -27,6 +27,7 @@
 #include "site/LogFile.h"
 #include "site/UserDetails.h"
 #include "ui/ImageCache.h"
+#include "support/KeptSession.h"
 
 #include <QNetworkCookie>
 #include <QTest>
@@ -321,7 +322,8 @@ TEST_F(ProfileUiTest, AWithdrawalTheCompanionRefusedIsSentAgainAtTheNextStart)
     ASSERT_TRUE(QTest::qWaitFor([&] { return withdrawals().size() == 1; }, 5000));
     QTest::qWait(100);
     ASSERT_EQ(PendingWithdrawal::entries().size(), 1) << "kept for later";
-    EXPECT_FALSE(services->defaults().contains(CookieStore::storageKey())) << "the session left the kept cookies";
+    EXPECT_FALSE(KeptSession::inKeyring(services->keychain())) << "the session left the kept cookies";
+    EXPECT_FALSE(services->defaults().contains(SavedSession::markerKey()));
 
     shell.quit();
     ASSERT_TRUE(shell.launch(services->defaults()));
