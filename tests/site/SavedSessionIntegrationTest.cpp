@@ -10,7 +10,9 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
 #include <QNetworkCookie>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,16 +71,26 @@ protected:
     // Whether the last call reached the site with the session.
     bool sentWithSession() const { return !site.requests().empty() && site.hasSession(site.requests().back()); }
 
-    // Every file under the test's folders (data, preferences, store, log) that holds value.
+    // Every file under the test's folders (data, preferences, store, log) that holds value,
+    // as text or inside a value the preferences file encodes (it writes lists as escaped
+    // binary data).
     QStringList filesHolding(const QByteArray &value) const
     {
         services->defaults().sync();
         QStringList holding;
         QDirIterator it(services->root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            QFile file(it.next());
-            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(value))
-                holding.append(file.fileName());
+            const QString path = it.next();
+            QFile file(path);
+            bool holds = file.open(QIODevice::ReadOnly) && file.readAll().contains(value);
+            if (!holds && path.endsWith(u".ini")) {
+                const QSettings settings(path, QSettings::IniFormat);
+                for (const QString &key : settings.allKeys())
+                    holds = holds
+                            || QJsonDocument::fromVariant(QVariantList{settings.value(key)}).toJson().contains(value);
+            }
+            if (holds)
+                holding.append(path);
         }
         return holding;
     }
@@ -123,7 +135,7 @@ TEST_F(SavedSessionIntegrationTest, AnOlderRunsCookiesInThePreferencesMoveIntoTh
     SavedSession::removeSaved();
     ASSERT_EQ(services->keychain().itemCount(), 0);
     services->defaults().setVariantList(CookieStore::storageKey(), list);
-    ASSERT_FALSE(filesHolding(session).isEmpty());
+    ASSERT_FALSE(filesHolding(session).isEmpty()) << "the check finds it there";
 
     KeptSession::restart();
     const RestPromise answer = privateCall();
