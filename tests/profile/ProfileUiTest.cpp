@@ -294,7 +294,9 @@ TEST_F(ProfileUiTest, SignOutAsksFirstThenWithdrawsTheDeviceAndLeavesNoSessionBe
     ASSERT_TRUE(answer("cancel"));
     EXPECT_TRUE(tabs());
     EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
-    EXPECT_EQ(services->keychain().itemCount(), 1);
+    // The password and the kept session.
+    EXPECT_EQ(services->keychain().itemCount(), 2);
+    EXPECT_TRUE(KeptSession::inKeyring(services->keychain()));
 
     ASSERT_TRUE(signOut(profile)) << "the site screen replaces the tab bar";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !withdrawals().empty(); }, 5000));
