@@ -1,12 +1,10 @@
 #include "portals/PortalWebItem.h"
 
 #include "platform/core/CookieJar.h"
-#include "platform/core/Services.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
 #include "portals/PortalsLog.h"
-#include "site/CookieStore.h"
+#include "site/SavedSession.h"
 #include "site/CoreDataStack.h"
 #include "site/UserInfo.h"
 #include "ui/WebviewController.h"
@@ -69,11 +67,11 @@ bool PortalWebItem::isOnSite(const QUrl &url)
 QList<QNetworkCookie> PortalWebItem::siteCookies(const QUrl &site)
 {
     QList<QNetworkCookie> cookies;
-    platform::UserDefaults *defaults = platform::Services::current().defaults;
     const QString host = site.host().toLower();
-    if (!defaults || host.isEmpty() || !defaults->contains(CookieStore::storageKey()))
+    const std::optional<QVariantList> saved = SavedSession::savedList();
+    if (host.isEmpty() || !saved)
         return cookies;
-    for (const QVariant &entry : defaults->variantList(CookieStore::storageKey())) {
+    for (const QVariant &entry : *saved) {
         // Entries that do not form a cookie are passed over; the page then asks for a
         // sign-in itself.
         if (entry.typeId() != QMetaType::QVariantMap)

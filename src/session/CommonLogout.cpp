@@ -14,14 +14,15 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Window.h"
 #include "site/CookieStore.h"
+#include "site/SavedSession.h"
 #include "session/ReloginCredentials.h"
 #include "session/SsoLoginFunction.h"
 
 bool CommonLogout::logout(const QString &siteAddress)
 {
     const platform::Services &services = platform::Services::current();
+    SavedSession::removeSaved();
     if (platform::UserDefaults *defaults = services.defaults) {
-        defaults->remove(CookieStore::storageKey());
         const std::optional<QString> language = defaults->string(QStringLiteral("currentLanguage"));
         defaults->clear();
         defaults->sync();

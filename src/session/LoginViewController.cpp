@@ -2,6 +2,7 @@
 #include "session/LoginViewController.h"
 
 #include "site/Bundle.h"
+#include "site/SavedSession.h"
 #include "site/ShellRoutes.h"
 #include "platform/core/UrlBuilder.h"
 #include "platform/core/AppSettings.h"
@@ -117,8 +118,7 @@ void LoginViewController::setButtonTitle(const QString &key)
 
 void LoginViewController::viewDidLoad()
 {
-    if (platform::UserDefaults *d = platform::Services::current().defaults)
-        d->remove(CookieStore::storageKey());
+    SavedSession::removeSaved();
     setButtonTitle(isCloud() ? QStringLiteral("next") : QStringLiteral("login"));
     setupCredentialFields();
     platform::hideKeyboardWhenTappedAround(this);

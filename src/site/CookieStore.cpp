@@ -1,6 +1,7 @@
 #include "site/CookieStore.h"
 
 #include "site/CoreDataStack.h"
+#include "site/SavedSession.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CookieJar.h"
@@ -36,8 +37,6 @@ CookieStore::CookieStore() = default;
 void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
 {
     const platform::Services &services = platform::Services::current();
-    if (!services.defaults)
-        return;
     const std::shared_ptr<UserInfo> record = CoreDataStack().fetchOrCreate<UserInfo>();
 
     const QString siteHost = record && record->url ? QUrl(*record->url).host().toLower() : QString();
@@ -67,16 +66,17 @@ void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
                      now.toUTC().addSecs(qint64(ExpTime)).toString(Qt::ISODateWithMs));
         list.append(entry);
     }
-    services.defaults->setVariantList(storageKey(), list);
-    services.defaults->sync();
+    if (SavedSession *session = SavedSession::current())
+        session->save(list);
 }
 
-void CookieStore::restoreCookies()
+namespace {
+
+void install(const QVariantList &stored)
 {
-    const platform::Services &services = platform::Services::current();
-    if (!services.defaults || !services.http || !services.defaults->contains(storageKey()))
+    platform::HttpClient *http = platform::Services::current().http;
+    if (!http)
         return;
-    const QVariantList stored = services.defaults->variantList(storageKey());
     QList<QVariantMap> maps;
     maps.reserve(stored.size());
     for (const QVariant &element : stored) {
@@ -86,22 +86,39 @@ void CookieStore::restoreCookies()
     }
     // Each cookie goes back under the domain it came with; nothing is re-filed under the
     // site's address, so the identity service's cookies never reach the site and back.
-    const QList<QNetworkCookie> live = services.http->cookieJar()->allCookies();
+    const QList<QNetworkCookie> live = http->cookieJar()->allCookies();
     maps.removeIf([&](const QVariantMap &map) {
         const std::optional<QNetworkCookie> cookie = platform::CookieJar::fromMap(map);
         return cookie && std::any_of(live.begin(), live.end(),
                                      [&](const QNetworkCookie &c) { return c.hasSameIdentifier(*cookie); });
     });
-    services.http->cookieJar()->importCookies(maps);
+    http->cookieJar()->importCookies(maps);
+}
+
+void installKept()
+{
+    if (const std::optional<QVariantList> list = SavedSession::savedList())
+        install(*list);
+}
+
+} // namespace
+
+void CookieStore::restoreCookies()
+{
+    SavedSession *session = SavedSession::current();
+    if (!session || !platform::Services::current().http)
+        return;
+    session->whenRead(session, &installKept);
 }
 
 void CookieStore::keepReplaced(const QList<QNetworkCookie> &cookies)
 {
     const platform::Services &services = platform::Services::current();
-    if (cookies.isEmpty() || !services.defaults || !services.defaults->contains(storageKey()))
+    const std::optional<QVariantList> saved = SavedSession::savedList();
+    if (cookies.isEmpty() || !saved)
         return;
     QList<QNetworkCookie> kept;
-    for (const QVariant &element : services.defaults->variantList(storageKey())) {
+    for (const QVariant &element : *saved) {
         if (element.typeId() != QMetaType::QVariantMap)
             return;   // a list we did not write: leave it to restoreCookies to ignore
         const std::optional<QNetworkCookie> cookie = platform::CookieJar::fromMap(element.toMap());

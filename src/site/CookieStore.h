@@ -8,12 +8,12 @@
 #include <QString>
 #include <QVariantMap>
 
-// Keeps the session's cookies between runs, in the user default "savedCookies": one
+// Keeps the session's cookies between runs, in the keyring (SavedSession, not a file): one
 // property map per cookie (the HTTP client's cookie jar format), in the order handed over,
 // and on cloud sites the remember-me cookie after them. Restoring puts them back into the
 // HTTP client's cookie jar, each under its own domain, so a cookie goes only to the hosts
-// that set it. The values are secrets: they live only in the owner-only defaults file and
-// in the jar, never in the log.
+// that set it. The values are secrets: they live only in the keyring, in memory and in the
+// jar, never in a file or the log; "savedCookies" is where older versions left them.
 class CookieStore {
 public:
     static constexpr double defaultExpTime = 31536000;  // 365 days

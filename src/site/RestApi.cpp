@@ -6,6 +6,7 @@
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/LogFile.h"
+#include "site/SavedSession.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,28 +140,18 @@ HttpErrorHandler contextGone(const RestCall &call)
         failureOf(call, HttpFailure::Kind::Cancelled, QStringLiteral("Nobody waits for the answer any more")));
 }
 
-// The life of every call; accept applies the answer rule to a response the HTTP client
-// took (its status already judged).
+// Sends the call (its cookies restored) and settles resolver with its answer.
 template <typename T>
-platform::Promise<T, HttpErrorHandler> perform(const RestCall &call, Accept<T> accept)
+void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler> &resolver, Accept<T> accept)
 {
-    using Promise = platform::Promise<T, HttpErrorHandler>;
-    if (!call.context) {
-        RestApi::logInfo(QStringLiteral("Dropped, nobody waits for the answer :"), requestLogValue(call));
-        return Promise::rejected(contextGone(call));
-    }
-    if (const QString why = unsendable(call); !why.isEmpty())
-        return Promise::rejected(RestApi::refuse(call, why));
     platform::HttpClient *http = platform::Services::current().http;
-    if (!http)
-        return Promise::rejected(RestApi::refuse(call, QStringLiteral("No HTTP client is installed")));
-
-    if (call.restoresCookies)
-        CookieStore().restoreCookies();
+    if (!call.context || !http) {
+        resolver.reject(contextGone(call));
+        return;
+    }
     if (!call.logMessage.isEmpty())
         RestApi::logInfo(call.logMessage, call.logValue ? *call.logValue : LogValue(call.request.url));
 
-    auto [promise, resolver] = Promise::pending();
     // A context that goes while the call runs settles the promise at once, so that a join
     // over it is never left waiting.
     auto watch = std::make_shared<QMetaObject::Connection>();
@@ -195,6 +186,41 @@ platform::Promise<T, HttpErrorHandler> perform(const RestCall &call, Accept<T> a
                              call.successLogsAnswer ? LogValue(*settled.value) : requestLogValue(call));
         resolver.fulfil(std::get<T>(std::move(outcome)));
     });
+}
+
+// The life of every call; accept applies the answer rule to a response the HTTP client
+// took (its status already judged).
+template <typename T>
+platform::Promise<T, HttpErrorHandler> perform(const RestCall &call, Accept<T> accept)
+{
+    using Promise = platform::Promise<T, HttpErrorHandler>;
+    if (!call.context) {
+        RestApi::logInfo(QStringLiteral("Dropped, nobody waits for the answer :"), requestLogValue(call));
+        return Promise::rejected(contextGone(call));
+    }
+    if (const QString why = unsendable(call); !why.isEmpty())
+        return Promise::rejected(RestApi::refuse(call, why));
+    platform::HttpClient *http = platform::Services::current().http;
+    if (!http)
+        return Promise::rejected(RestApi::refuse(call, QStringLiteral("No HTTP client is installed")));
+
+    auto [promise, resolver] = Promise::pending();
+    auto send = [call, resolver = resolver, accept = std::move(accept)]() mutable {
+        sendNow<T>(call, resolver, std::move(accept));
+    };
+    if (!call.restoresCookies) {
+        send();
+        return promise;
+    }
+    auto restoreAndSend = [send = std::move(send)]() mutable {
+        CookieStore().restoreCookies();
+        send();
+    };
+    // The first calls of a run wait for the keyring's kept session, read once.
+    if (SavedSession *session = SavedSession::current())
+        session->whenRead(session, std::move(restoreAndSend));
+    else
+        restoreAndSend();
     return promise;
 }
 

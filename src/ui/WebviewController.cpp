@@ -1,11 +1,9 @@
 #include "ui/WebviewController.h"
 
 #include "site/Bundle.h"
-#include "site/CookieStore.h"
+#include "site/SavedSession.h"
 #include "site/CoreDataStack.h"
 #include "platform/core/CookieJar.h"
-#include "platform/core/Services.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
@@ -56,10 +54,10 @@ QString styleSheet()
 QList<QNetworkCookie> savedCookies()
 {
     QList<QNetworkCookie> cookies;
-    platform::UserDefaults *defaults = platform::Services::current().defaults;
-    if (!defaults || !defaults->contains(CookieStore::storageKey()))
+    const std::optional<QVariantList> saved = SavedSession::savedList();
+    if (!saved)
         return cookies;
-    for (const QVariant &entry : defaults->variantList(CookieStore::storageKey())) {
+    for (const QVariant &entry : *saved) {
         if (entry.typeId() != QMetaType::QVariantMap)
             return {};
         if (std::optional<QNetworkCookie> cookie = platform::CookieJar::fromMap(entry.toMap()))

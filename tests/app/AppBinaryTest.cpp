@@ -28,9 +28,9 @@ TEST(AppBinaryTest, TheAppStartsWithoutTheWebEnginesLibraries)
     EXPECT_TRUE(module.contains(u"libQt6WebEngineWidgets")) << "the module is the one that links the engine";
 }
 
-// What only the QR scanner, the PDF preview and video conversion use is mapped when they are
-// first used, from their modules, not at every start.
-TEST(AppBinaryTest, TheCameraPdfAndVideoLibrariesComeWithTheirModules)
+// What only the QR scanner, the PDF preview, video conversion, the keyring and the reading of
+// HTML use is mapped when they are first used, from their modules, not at every start.
+TEST(AppBinaryTest, TheLibrariesOfFeaturesComeWithTheirModules)
 {
     struct Case {
         const char *module;
@@ -41,6 +41,8 @@ TEST(AppBinaryTest, TheCameraPdfAndVideoLibrariesComeWithTheirModules)
         {"scanner", KELVARON_SCANNER_MODULE, {"libQt6Multimedia", "libZXing"}},
         {"PDF", KELVARON_PDF_MODULE, {"libQt6Pdf"}},
         {"video", KELVARON_VIDEO_MODULE, {"libavcodec", "libavformat", "libswscale"}},
+        {"keyring", KELVARON_KEYCHAIN_MODULE, {"libqt6keychain"}},
+        {"HTML", KELVARON_HTML_MODULE, {"libxml2"}},
     };
     const QString app = linkedLibraries(QStringLiteral(KELVARON_APP_BINARY));
     ASSERT_TRUE(app.contains(u"libQt6Widgets")) << "ldd gave: " << app.toStdString();

@@ -1,6 +1,7 @@
 #include "CompanionSiteTest.h"
 
 #include "notifications/NotificationSettings.h"
+#include "support/KeptSession.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(NotificationSettingsIntegrationTest, CloudRegistrationGoesToTheHostedServ
     }
     EXPECT_EQ(site.companion().tokensOf("acc1"), std::set<std::string>{"tok1"});
     // Nothing the hosted service could set joins the site's kept session.
-    const QVariantList saved = services->defaults().variantList(CookieStore::storageKey());
+    const QVariantList saved = KeptSession::inKeyring(services->keychain()).value_or(QVariantList());
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("cloud.session.token"));
 }

@@ -3,8 +3,12 @@
 #include "notifications/NotificationSettings.h"
 #include "notifications/PendingWithdrawal.h"
 #include "platform/core/AppPaths.h"
+#include "support/KeptSession.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -24,8 +28,14 @@ protected:
     // The session as a sign-out leaves it: neither saved nor in the jar.
     void endLocalSession()
     {
-        services->defaults().remove(CookieStore::storageKey());
+        SavedSession::removeSaved();
         services->http().cookieJar()->clear();
+    }
+    QString file() const { return services->paths().privateDataDir() + u'/' + PendingWithdrawal::fileName(); }
+    QByteArray fileText() const
+    {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
@@ -85,6 +95,46 @@ TEST_F(PendingWithdrawalIntegrationTest, ACloudWithdrawalCarriesNoCookieAndNothi
                                                  + encodedCloudUrl() + "&isCustomerUser=true");
     EXPECT_EQ(companionRequests()[0].header("Cookie"), "");
     EXPECT_TRUE(PendingWithdrawal::isEmpty());
+}
+
+TEST_F(PendingWithdrawalIntegrationTest, TheEndedSessionsCookieWaitsInTheKeyringNotInTheFileAcrossARestart)
+{
+    struct Case {
+        const char *what;
+        bool olderFile;   // written by a version that kept the cookie in the file
+    };
+    for (const Case c : {Case{"kept by this version", false}, Case{"an older version's file", true}}) {
+        SCOPED_TRACE(c.what);
+        signInToServer();
+        storeToken(QStringLiteral("tok1"));
+        NotificationSettings settings;
+        ASSERT_TRUE(settings.keepWithdrawal());
+        const PendingWithdrawal::Entry kept = PendingWithdrawal::entries().value(0);
+        ASSERT_FALSE(kept.cookieHeader.isEmpty());
+        endLocalSession();
+        if (c.olderFile) {
+            services->keychain().deletePassword(SavedSession::keychainService(), PendingWithdrawal::cookieAccount(kept.url));
+            QFile f(file());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("url"), QString::fromLatin1(kept.url.toEncoded())},
+                                                         {QStringLiteral("cookie"), QString::fromLatin1(kept.cookieHeader)}}})
+                            .toJson());
+            f.close();
+            ASSERT_EQ(PendingWithdrawal::entries().size(), 1) << "read once, which moves the cookie";
+        }
+        EXPECT_FALSE(fileText().isEmpty());
+        EXPECT_FALSE(fileText().contains(QByteArray::fromStdString(session))) << fileText().toStdString();
+        EXPECT_TRUE(services->keychain().contains(SavedSession::keychainService(), PendingWithdrawal::cookieAccount(kept.url)));
+
+        KeptSession::restart();
+        EXPECT_TRUE(PendingWithdrawal::entries().value(0).cookieHeader.isEmpty()) << "this run holds no cookie";
+        site.clearRequests();
+        ASSERT_TRUE(sendAll());
+        ASSERT_EQ(companionRequests().size(), 1u);
+        EXPECT_NE(companionRequests()[0].header("Cookie").find(session), std::string::npos) << "from the keyring";
+        EXPECT_TRUE(PendingWithdrawal::isEmpty());
+        EXPECT_EQ(services->keychain().itemCount(), 0) << "nothing left behind once the companion took it";
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "site/LogFile.h"
 #include "site/UserDetails.h"
 #include "ui/ImageCache.h"
+#include "support/KeptSession.h"
 
 #include <QNetworkCookie>
 #include <QTest>
@@ -293,7 +294,9 @@ TEST_F(ProfileUiTest, SignOutAsksFirstThenWithdrawsTheDeviceAndLeavesNoSessionBe
     ASSERT_TRUE(answer("cancel"));
     EXPECT_TRUE(tabs());
     EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
-    EXPECT_EQ(services->keychain().itemCount(), 1);
+    // The password and the kept session.
+    EXPECT_EQ(services->keychain().itemCount(), 2);
+    EXPECT_TRUE(KeptSession::inKeyring(services->keychain()));
 
     ASSERT_TRUE(signOut(profile)) << "the site screen replaces the tab bar";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !withdrawals().empty(); }, 5000));
@@ -321,7 +324,8 @@ TEST_F(ProfileUiTest, AWithdrawalTheCompanionRefusedIsSentAgainAtTheNextStart)
     ASSERT_TRUE(QTest::qWaitFor([&] { return withdrawals().size() == 1; }, 5000));
     QTest::qWait(100);
     ASSERT_EQ(PendingWithdrawal::entries().size(), 1) << "kept for later";
-    EXPECT_FALSE(services->defaults().contains(CookieStore::storageKey())) << "the session left the kept cookies";
+    EXPECT_FALSE(KeptSession::inKeyring(services->keychain())) << "the session left the kept cookies";
+    EXPECT_FALSE(services->defaults().contains(SavedSession::markerKey()));
 
     shell.quit();
     ASSERT_TRUE(shell.launch(services->defaults()));

@@ -4,6 +4,7 @@
 #include "site/Common.h"
 #include "platform/core/UserDefaults.h"
 #include "site/CookieStore.h"
+#include "support/KeptSession.h"
 
 #include <QLabel>
 
@@ -39,7 +40,7 @@ protected:
     QStringList savedCookieNames() const
     {
         QStringList names;
-        for (const QVariant &entry : services->defaults().variantList(CookieStore::storageKey()))
+        for (const QVariant &entry : KeptSession::inKeyring(services->keychain()).value_or(QVariantList()))
             names.append(entry.toMap().value(QStringLiteral("name")).toString());
         return names;
     }
@@ -52,7 +53,7 @@ protected:
         cookie.insert(QStringLiteral("value"), QStringLiteral("v"));
         cookie.insert(QStringLiteral("domain"), QStringLiteral("127.0.0.1"));
         cookie.insert(QStringLiteral("path"), QStringLiteral("/"));
-        services->defaults().setVariantList(CookieStore::storageKey(), QVariantList{cookie});
+        SavedSession::current()->save(QVariantList{cookie});
     }
 
     std::vector<testsite::RecordedRequest> jsonLogins() const { return site.requestsTo("/rest/tsv/1.0/authenticate"); }

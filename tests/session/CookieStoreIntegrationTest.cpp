@@ -5,6 +5,7 @@
 #include "session/CommonRestApi.h"
 #include "site/CookieStore.h"
 #include "session/LoginApi.h"
+#include "support/KeptSession.h"
 
 #include <QFileInfo>
 #include <QNetworkCookie>
@@ -17,7 +18,8 @@ const QString kRememberMe = QStringLiteral("12345%3A0123456789abcdef0123456789ab
 
 class CookieStoreIntegrationTest : public RestSiteTest {
 protected:
-    QVariantList saved() const { return services->defaults().variantList(CookieStore::storageKey()); }
+    // What the keyring holds: the list is kept nowhere else between runs.
+    QVariantList saved() const { return KeptSession::inKeyring(services->keychain()).value_or(QVariantList()); }
 
     static QNetworkCookie cookie(const char *name, const char *value, const QString &domain, const QString &path,
                                  bool httpOnly)
@@ -43,8 +45,8 @@ protected:
         EXPECT_TRUE(answer.isFulfilled());
     }
 
-    // What a fresh process has: the saved list, an empty jar.
-    void restart() { services->http().cookieJar()->clear(); }
+    // What a fresh process has: the kept list in the keyring, an empty jar.
+    void restart() { KeptSession::restart(); }
 
     std::string cookieHeaderOfModelsCall(testsite::FakeSite &target, const QString &url)
     {
@@ -135,7 +137,7 @@ TEST_F(CookieStoreIntegrationTest, TheRememberMeEntryTakesTheLastSiteCookieAndAF
     storeSite(serverUrl());
     store.saveCookies({});
     EXPECT_TRUE(saved().isEmpty());
-    EXPECT_TRUE(services->defaults().contains(CookieStore::storageKey()));
+    EXPECT_TRUE(KeptSession::inKeyring(services->keychain()).has_value());
 }
 
 TEST_F(CookieStoreIntegrationTest, RestoredCookiesGoOnlyToTheHostsThatSetThem)
@@ -186,6 +188,7 @@ TEST_F(CookieStoreIntegrationTest, AListWithAForeignElementRestoresNothing)
     CookieStore().restoreCookies();
     EXPECT_TRUE(services->http().cookieJar()->allCookies().isEmpty());
 
+    restart();
     services->defaults().setVariantList(CookieStore::storageKey(), {good, QVariantMap{{QStringLiteral("name"), QStringLiteral("x")}}});
     CookieStore().restoreCookies();
     EXPECT_EQ(services->http().cookieJar()->allCookies().size(), 1) << "a map that forms no cookie is skipped alone";

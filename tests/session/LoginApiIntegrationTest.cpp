@@ -2,6 +2,7 @@
 
 #include "site/JSONStringRequest.h"
 #include "session/LoginApi.h"
+#include "support/KeptSession.h"
 
 #include <QVariantMap>
 
@@ -12,8 +13,8 @@ using testsite::Reply;
 
 class LoginApiIntegrationTest : public RestSiteTest {
 protected:
-    QVariantList saved() const { return services->defaults().variantList(QStringLiteral("savedCookies")); }
-    bool hasSaved() const { return services->defaults().contains(QStringLiteral("savedCookies")); }
+    QVariantList saved() const { return KeptSession::inKeyring(services->keychain()).value_or(QVariantList()); }
+    bool hasSaved() const { return KeptSession::inKeyring(services->keychain()).has_value(); }
 
     static QStringList savedNames(const QVariantList &list)
     {
@@ -125,7 +126,7 @@ TEST_F(LoginApiIntegrationTest, FormLoginPostsTheFormAndSavesCookiesOnlyOnABoole
         SCOPED_TRACE(c.what);
         site.clearScripts();
         site.clearRequests();
-        services->defaults().remove(QStringLiteral("savedCookies"));
+        SavedSession::removeSaved();
         if (c.scripted)
             site.script("POST", "/servicedesk/customer/user/login", *c.scripted);
         storeSite(serverUrl());

@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include "support/UiDriver.h"
+#include "support/KeptSession.h"
 
 #include <unistd.h>
 
@@ -234,7 +235,7 @@ TEST_F(SsoLoginUiTest, SignsInOnTheSitesOwnPagesAndKeepsItsSession)
     EXPECT_EQ(user->jira_version.value_or(QString()), QStringLiteral("4.22.0"));
 
     // The session kept is the site's: its session cookie, nothing of the other host.
-    const QVariantList saved = services->defaults().variantList(CookieStore::storageKey());
+    const QVariantList saved = KeptSession::inKeyring(services->keychain()).value_or(QVariantList());
     QString session;
     for (const QVariant &entry : saved) {
         const QVariantMap cookie = entry.toMap();

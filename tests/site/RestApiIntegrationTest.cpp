@@ -8,6 +8,7 @@
 #include "site/CoreDataStack.h"
 #include "site/LogFile.h"
 #include "site/RestApi.h"
+#include "support/KeptSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,7 @@ protected:
     }
     QString savedCookieValue(const QString &name) const
     {
-        for (const QVariant &entry : services->defaults().variantList(CookieStore::storageKey())) {
+        for (const QVariant &entry : KeptSession::inKeyring(services->keychain()).value_or(QVariantList())) {
             const QVariantMap map = entry.toMap();
             if (map.value(QStringLiteral("name")).toString() == name)
                 return map.value(QStringLiteral("value")).toString();

@@ -1,5 +1,10 @@
 #include "platform/core/AppSettings.h"
 
+#include "platform/core/HttpClient.h"
+#include "platform/core/PlatformLog.h"
+
+#include <QUrl>
+
 #include <algorithm>
 
 namespace platform {
@@ -38,14 +43,41 @@ QString AppSettings::environmentName(const QString &name)
     return out;
 }
 
+namespace {
+
+// The hosted services that carry the user's session, registration or form data: https
+// only, or plain http on a loopback host (the fake site).
+bool isSecureService(const QString &name)
+{
+    return name == u"companionBaseURL" || name == u"nFeedCloudServiceURL" || name == u"formsCloudServiceURL";
+}
+
+bool isSecureAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"https" || (scheme == u"http" && HttpClient::isLoopbackHost(url.host())));
+}
+
+} // namespace
+
 QString AppSettings::value(const QString &name) const
 {
-    if (auto it = overrides_.constFind(name); it != overrides_.cend())
-        return *it;
-    const QByteArray env = qgetenv(environmentName(name).toLatin1().constData());
-    if (!env.isNull())
-        return QString::fromUtf8(env);
-    return defaults_.value(name);
+    QString configured;
+    if (auto it = overrides_.constFind(name); it != overrides_.cend()) {
+        configured = *it;
+    } else {
+        const QByteArray env = qgetenv(environmentName(name).toLatin1().constData());
+        if (env.isNull())
+            return defaults_.value(name);
+        configured = QString::fromUtf8(env);
+    }
+    if (isSecureService(name) && !configured.isEmpty() && !isSecureAddress(configured)) {
+        qCWarning(lcPlatformHttp).noquote() << "the setting" << name
+                                            << "is not an https address; the built-in one is used";
+        return defaults_.value(name);
+    }
+    return configured;
 }
 
 void AppSettings::set(const QString &name, const QString &value) { overrides_.insert(name, value); }

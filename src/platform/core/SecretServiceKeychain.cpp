@@ -1,5 +1,6 @@
 #include "platform/core/SecretServiceKeychain.h"
 
+#include "platform/core/ModuleLoader.h"
 #include "platform/core/PlatformLog.h"
 #include "platform/core/TimeLimitedKeychain.h"
 
@@ -7,59 +8,20 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 
-#include <qt6keychain/keychain.h>
-
 namespace platform {
 
 namespace {
 
 const QString kSecretServiceName = QStringLiteral("org.freedesktop.secrets");
 
-KeychainError::Code codeOf(QKeychain::Error error)
-{
-    switch (error) {
-    case QKeychain::EntryNotFound:
-        return KeychainError::Code::NotFound;
-    case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
-        return KeychainError::Code::AccessDenied;
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-        return KeychainError::Code::NoBackend;
-    default:
-        return KeychainError::Code::Other;
-    }
-}
-
-QKeychain::Job *prepared(QKeychain::Job *job, const QString &account)
-{
-    job->setKey(account);
-    // A keyring that is missing must never turn into a settings file with the secret in clear.
-    job->setInsecureFallback(false);
-    // Deleted by QtKeychain once finished, never earlier: the keyring library keeps a raw
-    // pointer to a running job, so a job that timed out is left to finish on its own.
-    job->setAutoDelete(true);
-    return job;
-}
-
-QKeychain::Job *makeRead(const QString &service, const QString &account, const QString &)
-{
-    return prepared(new QKeychain::ReadPasswordJob(service), account);
-}
-
-QKeychain::Job *makeWrite(const QString &service, const QString &account, const QString &password)
-{
-    auto *job = new QKeychain::WritePasswordJob(service);
-    job->setTextData(password);
-    return prepared(job, account);
-}
-
-QKeychain::Job *makeDelete(const QString &service, const QString &account, const QString &)
-{
-    return prepared(new QKeychain::DeletePasswordJob(service), account);
-}
-
 } // namespace
+
+ModuleLoader &SecretServiceKeychain::loader()
+{
+    static ModuleLoader loader(QStringLiteral("kelvaron-keychain"), QStringLiteral("KELVARON_KEYCHAIN_MODULE"),
+                               QStringLiteral(KelvaronKeychainModule_iid), QStringLiteral("keyring"));
+    return loader;
+}
 
 SecretServiceKeychain::SecretServiceKeychain(qint64 timeoutMs, Clock *clock, QObject *parent)
     : Keychain(parent), timeoutMs_(timeoutMs), clock_(clock)
@@ -68,73 +30,65 @@ SecretServiceKeychain::SecretServiceKeychain(qint64 timeoutMs, Clock *clock, QOb
 
 Keychain::Secret SecretServiceKeychain::readPassword(const QString &service, const QString &account)
 {
-    return submit<QString>(&makeRead, service, account, {},
-                           [](QKeychain::Job *job, QString &out) -> std::optional<KeychainError> {
-                               out = static_cast<QKeychain::ReadPasswordJob *>(job)->textData();
-                               return std::nullopt;
-                           });
+    return submit<QString>(KeychainModule::Operation::Read, service, account, {},
+                           [](const KeychainModule::Outcome &outcome) { return outcome.secret; });
 }
 
 Keychain::Done SecretServiceKeychain::writePassword(const QString &service, const QString &account,
                                                     const QString &password)
 {
-    return submit<bool>(&makeWrite, service, account, password,
-                        [](QKeychain::Job *, bool &out) -> std::optional<KeychainError> {
-                            out = true;
-                            return std::nullopt;
-                        });
+    return submit<bool>(KeychainModule::Operation::Write, service, account, password,
+                        [](const KeychainModule::Outcome &) { return true; });
 }
 
 Keychain::Done SecretServiceKeychain::deletePassword(const QString &service, const QString &account)
 {
-    return submit<bool>(&makeDelete, service, account, {},
-                        [](QKeychain::Job *, bool &out) -> std::optional<KeychainError> {
-                            out = true;
-                            return std::nullopt;
-                        });
+    return submit<bool>(KeychainModule::Operation::Delete, service, account, {},
+                        [](const KeychainModule::Outcome &) { return true; });
 }
 
 template <typename T>
-Promise<T, KeychainError> SecretServiceKeychain::submit(
-        QKeychain::Job *(*make)(const QString &, const QString &, const QString &), const QString &service,
-        const QString &account, const QString &password,
-        std::function<std::optional<KeychainError>(QKeychain::Job *, T &)> finish)
+Promise<T, KeychainError> SecretServiceKeychain::submit(KeychainModule::Operation operation, const QString &service,
+                                                        const QString &account, const QString &password,
+                                                        std::function<T(const KeychainModule::Outcome &)> finish)
 {
-    if (auto error = unavailable()) {
-        qCWarning(lcPlatformKeychain) << "keychain unavailable:" << error->message;
-        return Promise<T, KeychainError>::rejected(*error);
+    std::optional<KeychainError> failure = unavailable();
+    KeychainModule *keyring = failure ? nullptr : module(&failure);
+    if (failure) {
+        qCWarning(lcPlatformKeychain) << "keychain unavailable:" << failure->message;
+        return Promise<T, KeychainError>::rejected(*failure);
     }
     auto [job, resolver] = Promise<T, KeychainError>::pending();
     const auto limited = TimeLimitedKeychain::limit(job, TimeLimitedKeychain::clockOr(clock_), timeoutMs_, this);
-    const bool isDelete = make == &makeDelete;
     queue_.push_back(Queued{
             [limited] { return limited.isPending(); },
-            [this, make, service, account, password, isDelete, finish = std::move(finish), resolver = resolver] {
-                QKeychain::Job *keychainJob = make(service, account, password);
-                connect(keychainJob, &QKeychain::Job::finished, this,
-                        [this, service, isDelete, finish, resolver](QKeychain::Job *done) {
-                            const QKeychain::Error error = done->error();
-                            if (error == QKeychain::NoError || (isDelete && error == QKeychain::EntryNotFound)) {
-                                T out{};
-                                if (auto failed = finish(done, out))
-                                    resolver.reject(*failed);
-                                else
-                                    resolver.fulfil(std::move(out));
-                            } else {
-                                const KeychainError failure{codeOf(error), done->errorString()};
-                                if (failure.code != KeychainError::Code::NotFound)
-                                    qCWarning(lcPlatformKeychain).nospace()
-                                            << "keychain job for " << service << " failed (" << int(error)
-                                            << "): " << failure.message;
-                                resolver.reject(failure);
-                            }
-                            busy_ = false;
-                            pump();
-                        });
-                keychainJob->start();
+            [this, keyring, operation, service, account, password, finish = std::move(finish), resolver = resolver] {
+                keyring->start(operation, service, account, password, this,
+                               [this, service, finish, resolver](const KeychainModule::Outcome &outcome) {
+                                   if (!outcome.failure) {
+                                       resolver.fulfil(finish(outcome));
+                                   } else {
+                                       if (outcome.failure->code != KeychainError::Code::NotFound)
+                                           qCWarning(lcPlatformKeychain).nospace()
+                                                   << "keychain job for " << service << " failed ("
+                                                   << int(outcome.failure->code) << "): " << outcome.failure->message;
+                                       resolver.reject(*outcome.failure);
+                                   }
+                                   busy_ = false;
+                                   pump();
+                               });
             }});
     pump();
     return limited;
+}
+
+KeychainModule *SecretServiceKeychain::module(std::optional<KeychainError> *failure)
+{
+    if (KeychainModule *found = loader().module<KeychainModule>())
+        return found;
+    *failure = KeychainError{KeychainError::Code::NoBackend,
+                             QStringLiteral("The keyring module could not be loaded: ") + loader().failure()};
+    return nullptr;
 }
 
 void SecretServiceKeychain::pump()

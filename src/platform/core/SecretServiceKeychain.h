@@ -2,19 +2,20 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Keychain.h"
+#include "platform/core/KeychainModule.h"
 
 #include <deque>
 #include <functional>
 #include <optional>
 
-namespace QKeychain {
-class Job;
-}
-
 namespace platform {
 
+class ModuleLoader;
+
 // The user's keyring through the freedesktop Secret Service (gnome-keyring, KeePassXC,
-// KWallet's bridge) on the session bus, by way of QtKeychain.
+// KWallet's bridge) on the session bus, by way of QtKeychain. QtKeychain comes from the
+// keyring module (libkelvaron-keychain.so), loaded with the first job, so a start that asks
+// nothing of the keyring does not map it; without the module every job fails with NoBackend.
 //
 // Never falls back to storing secrets in clear: without a session bus or without a secret
 // service every job fails at once with NoBackend. Every job has a time-out (see
@@ -39,6 +40,9 @@ public:
 
     qint64 timeoutMs() const { return timeoutMs_; }
 
+    // The loader of the keyring module: tests and packagers point it elsewhere.
+    static ModuleLoader &loader();
+
 private:
     struct Queued {
         std::function<bool()> stillWanted;
@@ -46,10 +50,11 @@ private:
     };
 
     template <typename T>
-    Promise<T, KeychainError> submit(QKeychain::Job *(*make)(const QString &, const QString &, const QString &),
-                                     const QString &service, const QString &account, const QString &password,
-                                     std::function<std::optional<KeychainError>(QKeychain::Job *, T &)> finish);
+    Promise<T, KeychainError> submit(KeychainModule::Operation operation, const QString &service,
+                                     const QString &account, const QString &password,
+                                     std::function<T(const KeychainModule::Outcome &)> finish);
     std::optional<KeychainError> unavailable();
+    KeychainModule *module(std::optional<KeychainError> *failure);
     void pump();
 
     qint64 timeoutMs_;
@@ -58,5 +63,6 @@ private:
     bool busy_ = false;
     std::deque<Queued> queue_;
 };
+
 
 } // namespace platform

@@ -41,4 +41,36 @@ TEST(AppSettingsTest, SetBeatsEnvironmentWhichBeatsTheDefault)
     EXPECT_EQ(settings.value(QStringLiteral("noSuchSetting")), QString());
 }
 
+// The hosted services that carry the session or the push registration are reached over
+// https only; plain http is taken only for loopback, where the fake site runs.
+TEST(AppSettingsTest, HostedServicesRefuseAPlainHttpAddressOutsideLoopback)
+{
+    struct Case {
+        const char *address;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"https://push.example.com/tulmec", true}, {"HTTPS://push.example.com", true},
+        {"http://127.0.0.1:8080/companion", true}, {"http://localhost:9000", true},
+        {"http://[::1]:9000", true},               {"http://push.example.com/tulmec", false},
+        {"ftp://push.example.com", false},         {"push.example.com", false},
+        {"http://127.0.0.1.example.com", false},
+    };
+    for (const char *name : {"companionBaseURL", "nFeedCloudServiceURL", "formsCloudServiceURL"}) {
+        AppSettings settings;
+        const QString setting = QString::fromLatin1(name);
+        const QString builtIn = settings.value(setting);
+        ASSERT_TRUE(builtIn.startsWith(u"https://")) << name;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(name) + " = " + c.address);
+            settings.set(setting, QString::fromLatin1(c.address));
+            EXPECT_EQ(settings.value(setting), c.taken ? QString::fromLatin1(c.address) : builtIn);
+        }
+    }
+    // Other addresses are the configuration's own business.
+    AppSettings settings;
+    settings.set(QStringLiteral("updateCheckURL"), QStringLiteral("http://updates.example.com/v.json"));
+    EXPECT_EQ(settings.updateCheckURL(), QStringLiteral("http://updates.example.com/v.json"));
+}
+
 } // namespace
