@@ -44,9 +44,6 @@ public:
     }
 };
 
-// Condition groups from JSON text: a list of groups.
-std::optional<QList<Json>> groupsOf(const char *text) { return parsed(text).elements(); }
-
 // One condition in one group.
 std::optional<QList<Json>> single(const Json &condition) { return QList<Json>{Json::array().append(condition)}; }
 
