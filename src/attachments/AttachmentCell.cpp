@@ -142,11 +142,12 @@ void AttachmentCell::applyUploadState(const CreateAttachmentObject &item)
 
 void AttachmentCell::markUploaded()
 {
+    // Styled before it shows: shown first, the app's least button height would stretch it for good.
+    badge_->setStyleSheet(badgeStyle("2E7B2F"));
+    badge_->setText(platform::IconGlyphs::text(QStringLiteral("uploaded")));
     badge_->show();
     badge_->raise();
     progress_->hide();
-    badge_->setText(platform::IconGlyphs::text(QStringLiteral("uploaded")));
-    badge_->setStyleSheet(badgeStyle("2E7B2F"));
     badge_->setAccessibleName(Bundle::localized(QStringLiteral("uploaded")));
     // A retry that succeeded leaves no old failure behind the green badge.
     failed_ = false;
@@ -155,12 +156,12 @@ void AttachmentCell::markUploaded()
 
 void AttachmentCell::markUploadFailed(const std::optional<HttpErrorHandler> &error)
 {
+    badge_->setStyleSheet(badgeStyle("a90000"));
+    badge_->setText(platform::IconGlyphs::text(QStringLiteral("upload-failed")));
     badge_->show();
     badge_->raise();
     progress_->hide();
     errorHandler = error;
-    badge_->setText(platform::IconGlyphs::text(QStringLiteral("upload-failed")));
-    badge_->setStyleSheet(badgeStyle("a90000"));
     badge_->setAccessibleName(Bundle::localized(QStringLiteral("uploadFailed")));
     failed_ = true;
 }

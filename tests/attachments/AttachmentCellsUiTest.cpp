@@ -7,6 +7,7 @@
 #include "platform/ui/ImageEditor.h"
 #include "platform/ui/ImageViewer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Style.h"
 #include "support/FieldViewsFixture.h"
 #include "ui/DocumentPreview.h"
 #include "ui/PdfPreviewScreen.h"
@@ -125,6 +126,8 @@ TEST_F(AttachmentCellsUiTest, CellsStandNewestFirstAndARemovedOneGoesAlone)
 
 TEST_F(AttachmentCellsUiTest, TheBadgeFollowsTheUploadStateInEveryRowBuilt)
 {
+    // The app's own style: its buttons' least height must not stretch the round badge.
+    platform::Style::install();
     auto field = placed();
     field->addImage(QUrl(QStringLiteral("https://acme.atlassian.net/secure/attachment/1/site.png")), true,
                     QString());
@@ -153,10 +156,11 @@ TEST_F(AttachmentCellsUiTest, TheBadgeFollowsTheUploadStateInEveryRowBuilt)
             if (looks[i].badge) {
                 EXPECT_TRUE(shown.at(i)->buttonRetry()->styleSheet().contains(QLatin1StringView(looks[i].colour)))
                     << build << "/" << i;
+                EXPECT_EQ(shown.at(i)->buttonRetry()->size(), QSize(22, 22))
+                    << "a round badge in the app's style: " << build << "/" << i;
             }
         }
         EXPECT_EQ(shown.at(4)->progressView()->value(), 40);
-        EXPECT_EQ(shown.at(1)->buttonRetry()->size(), QSize(22, 22)) << "a round badge in any style";
         // The site's photo is only shown.
         EXPECT_FALSE(shown.at(5)->removeButton()->isVisible());
         EXPECT_FALSE(qobject_cast<MediaCell *>(shown.at(5))->buttonEdit()->isVisible());
