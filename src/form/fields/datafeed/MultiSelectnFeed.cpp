@@ -16,26 +16,13 @@
 using platform::Json;
 
 MultiSelectnFeed::MultiSelectnFeed(const FieldViewMakers::Request &request)
-    : NFeedFieldRecord(request.fieldId.isEmpty() ? request.field["fieldId"].stringValue() : request.fieldId,
-                       request.field, request.kind,
-                       request.field["label"].string().value_or(request.field["name"].stringValue())),
-      mainController_(request.mainController)
+    : NFeedFieldRecord(request)
 {
     const Json &field = request.field;
-    if (field["nFeedData"].isObject())
-        nFeedData = field["nFeedData"];
     widgetType = nFeedData["widgetConfiguration"]["widgetType"].stringValue();
-    projectId = field["projectId"].string();
-    if (!projectId)
-        projectId = request.projectId;
     portalId = field["portalId"].string();
     if (!portalId)
         portalId = request.portalId;
-    requestTypeId = field["requestTypeId"].string();
-    if (!requestTypeId)
-        requestTypeId = request.requestTypeId;
-    fieldDescription = field["descriptionHtml"].string();
-    requiredByField_ = field["required"].boolean() == true;
     defaultObject = SingleSelectnFeed::readDefaultObject(field);
     if (request.kept && request.kept->isArray()) {
         QList<NFeedSelectDataHolder> kept;

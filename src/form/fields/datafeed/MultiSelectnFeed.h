@@ -36,12 +36,8 @@ public:
     // The choice the form kept from before it was rebuilt; kept until the first load ends.
     std::optional<QList<NFeedSelectDataHolder>> userAssignedData;
     std::optional<QStringList> defaultObject;
-    platform::Json nFeedData = platform::Json::object();
     QString widgetType;
-    std::optional<QString> projectId;
     std::optional<QString> portalId;
-    std::optional<QString> requestTypeId;
-    std::optional<QString> fieldDescription;
 
     bool hasChoice() const { return !checkedValues.isEmpty(); }
     // What each chip says: its rendered label's text, else its label, else its id.
@@ -55,7 +51,6 @@ public:
     void resetView() override;
     void resetNFeedValues() override;
     void requiredField(bool required) override;
-    std::optional<QString> descriptionHtml() const override { return fieldDescription; }
     QWidget *makeWidget() override;
 
 protected:
@@ -71,6 +66,4 @@ private:
     NFeedSelectDataHolder chip(const NFeedSelectDataHolder &option) const;
     void changed();
 
-    QPointer<platform::ViewController> mainController_;
-    bool requiredByField_ = false;
 };

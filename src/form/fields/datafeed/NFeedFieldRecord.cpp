@@ -1,5 +1,7 @@
 #include "form/fields/datafeed/NFeedFieldRecord.h"
 
+#include "platform/ui/ViewController.h"
+
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -9,6 +11,25 @@ NFeedFieldRecord::NFeedFieldRecord(const QString &id, const Json &definition, co
                                    const std::optional<QString> &titleLabel)
     : ChromeFieldRecord(id, definition, kind, titleLabel)
 {
+}
+
+NFeedFieldRecord::NFeedFieldRecord(const FieldViewMakers::Request &request)
+    : ChromeFieldRecord(request.fieldId.isEmpty() ? request.field["fieldId"].stringValue() : request.fieldId,
+                        request.field, request.kind,
+                        request.field["label"].string().value_or(request.field["name"].stringValue())),
+      mainController_(request.mainController)
+{
+    const Json &field = request.field;
+    if (field["nFeedData"].isObject())
+        nFeedData = field["nFeedData"];
+    projectId = field["projectId"].string();
+    if (!projectId)
+        projectId = request.projectId;
+    requestTypeId = field["requestTypeId"].string();
+    if (!requestTypeId)
+        requestTypeId = request.requestTypeId;
+    fieldDescription = field["descriptionHtml"].string();
+    requiredByField_ = field["required"].boolean() == true;
 }
 
 void NFeedFieldRecord::nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<Json> &values,

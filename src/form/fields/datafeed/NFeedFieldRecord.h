@@ -1,11 +1,18 @@
 #pragma once
 
+#include "form/engine/FieldViewMakers.h"
 #include "form/fields/ChromeFieldRecord.h"
 #include "form/fields/datafeed/NFeedOptionPage.h"
 #include "form/fields/datafeed/NFeedRestApi.h"
 #include "platform/core/Json.h"
 
+#include <QPointer>
+
 #include <optional>
+
+namespace platform {
+class ViewController;
+}
 
 // The record every data-feed field builds on: one load of its options at a time in view,
 // and its open action. A load asks the site (or the add-on's cloud service) with the
@@ -19,6 +26,10 @@ class NFeedFieldRecord : public ChromeFieldRecord {
 public:
     NFeedFieldRecord(const QString &id, const platform::Json &definition, const QString &kind,
                      const std::optional<QString> &titleLabel = {});
+    // What every data-feed field of a form says of itself: the id the form gave it (whatever the JSON says), its
+    // title, the add-on's configuration, the project and request type (the form's when the field names none), its
+    // description and whether it is required.
+    explicit NFeedFieldRecord(const FieldViewMakers::Request &request);
 
     bool isLoading() const { return loading_; }
 
@@ -33,11 +44,20 @@ public:
     void presentOptionsPopUp() final;
 
     NFeedRestApi nFeedApi;
+    platform::Json nFeedData = platform::Json::object();
+    std::optional<QString> projectId;
+    std::optional<QString> requestTypeId;
+    std::optional<QString> fieldDescription;
+
+    std::optional<QString> descriptionHtml() const override { return fieldDescription; }
 
 signals:
     void loadingChanged(bool loading);
 
 protected:
+    QPointer<platform::ViewController> mainController_;
+    bool requiredByField_ = false;
+
     using Reader = NFeedOptionPage (*)(const platform::Json &reply);
     struct Request {
         RestPromise reply;

@@ -20,32 +20,9 @@
 
 using platform::Json;
 
-namespace {
-
-// The record is found by the id the form gave it, whatever the JSON says.
-QString fieldIdOf(const FieldViewMakers::Request &request)
-{
-    return request.fieldId.isEmpty() ? request.field["fieldId"].stringValue() : request.fieldId;
-}
-
-} // namespace
-
 ReadOnlyNFeedField::ReadOnlyNFeedField(const FieldViewMakers::Request &request)
-    : NFeedFieldRecord(fieldIdOf(request), request.field, request.kind,
-                       request.field["label"].string().value_or(request.field["name"].stringValue())),
-      mainController_(request.mainController)
+    : NFeedFieldRecord(request)
 {
-    const Json &field = request.field;
-    if (field["nFeedData"].isObject())
-        nFeedData = field["nFeedData"];
-    projectId = field["projectId"].string();
-    if (!projectId)
-        projectId = request.projectId;
-    requestTypeId = field["requestTypeId"].string();
-    if (!requestTypeId)
-        requestTypeId = request.requestTypeId;
-    fieldDescription = field["descriptionHtml"].string();
-    requiredByField_ = field["required"].boolean() == true;
     requiredField(requiredByField_);
 }
 

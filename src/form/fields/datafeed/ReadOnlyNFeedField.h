@@ -32,10 +32,6 @@ public:
 
     // The last answer's text, HTML or plain; empty for none.
     QString htmlString;
-    platform::Json nFeedData = platform::Json::object();
-    std::optional<QString> projectId;
-    std::optional<QString> requestTypeId;
-    std::optional<QString> fieldDescription;
 
     Accessory accessory() const { return accessory_; }
     bool takesTaps() const { return touchable_ && !isLoading(); }
@@ -51,7 +47,6 @@ public:
     void resetView() override;
     void resetNFeedValues() override;
     void requiredField(bool required) override;
-    std::optional<QString> descriptionHtml() const override { return fieldDescription; }
     QWidget *makeWidget() override;
 
     // Whether a display text is HTML: the whole text is "<", a lower-case letter, anything, ">".
@@ -82,10 +77,8 @@ private:
     void showLoadedValueOrNoData();
     platform::ViewController *presenter() const;
 
-    QPointer<platform::ViewController> mainController_;
     QPointer<platform::NavigationController> page_;
     platform::AttributedString attributedValue_;
     Accessory accessory_ = Accessory::Blank;
     bool touchable_ = false;
-    bool requiredByField_ = false;
 };

@@ -13,33 +13,11 @@
 
 using platform::Json;
 
-namespace {
-
-// The record is found by the id the form gave it, whatever the JSON says.
-QString fieldIdOf(const FieldViewMakers::Request &request)
-{
-    return request.fieldId.isEmpty() ? request.field["fieldId"].stringValue() : request.fieldId;
-}
-
-} // namespace
-
 SingleSelectnFeed::SingleSelectnFeed(const FieldViewMakers::Request &request)
-    : NFeedFieldRecord(fieldIdOf(request), request.field, request.kind,
-                       request.field["label"].string().value_or(request.field["name"].stringValue())),
-      mainController_(request.mainController)
+    : NFeedFieldRecord(request)
 {
     const Json &field = request.field;
-    if (field["nFeedData"].isObject())
-        nFeedData = field["nFeedData"];
     widgetType = nFeedData["widgetConfiguration"]["widgetType"].stringValue();
-    projectId = field["projectId"].string();
-    if (!projectId)
-        projectId = request.projectId;
-    requestTypeId = field["requestTypeId"].string();
-    if (!requestTypeId)
-        requestTypeId = request.requestTypeId;
-    fieldDescription = field["descriptionHtml"].string();
-    requiredByField_ = field["required"].boolean() == true;
     defaultObject = readDefaultObject(field);
     if (request.kept && request.kept->isObject()) {
         userAssignedData = NFeedSelectionHandler::optionRecordFromJson(*request.kept);

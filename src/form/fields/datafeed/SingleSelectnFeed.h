@@ -38,11 +38,7 @@ public:
     std::optional<NFeedSelectDataHolder> userAssignedData;
     // The default option ids of "defaultObject" ({"keys": [...]} as JSON text).
     std::optional<QStringList> defaultObject;
-    platform::Json nFeedData = platform::Json::object();
     QString widgetType;
-    std::optional<QString> projectId;
-    std::optional<QString> requestTypeId;
-    std::optional<QString> fieldDescription;
 
     bool isCloud() const;
     bool rendersLabels() const { return isCloud() || widgetType == QStringLiteral("RADIO"); }
@@ -61,7 +57,6 @@ public:
     void resetView() override;
     void resetNFeedValues() override;
     void requiredField(bool required) override;
-    std::optional<QString> descriptionHtml() const override { return fieldDescription; }
     QWidget *makeWidget() override;
 
     // The ids of a "defaultObject" text: its "keys" when they are texts; none for an object
@@ -83,6 +78,4 @@ private:
     void show(const std::optional<NFeedSelectDataHolder> &option);
     void report();
 
-    QPointer<platform::ViewController> mainController_;
-    bool requiredByField_ = false;
 };
