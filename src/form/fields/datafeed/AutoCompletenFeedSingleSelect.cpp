@@ -34,9 +34,12 @@ void AutoCompletenFeedSingleSelect::prepareCell(NFeedTextViewTableViewCell *cell
 {
     SingleSelectnFeedPopUp::prepareCell(cell, row);
     const NFeedSelectDataHolder &option = item(row);
+    // The list drew a row with its HTML already; one with only its text shows plain so far.
+    if (!option.singleLabel)
+        return;
     if (option.attributedString) {
         cell->setOptionText(*option.attributedString);
-    } else if (option.singleLabel) {
+    } else {
         // Rendered on a later turn, so handing out the row stays quick.
         QTimer::singleShot(0, this, [this, row, html = *option.singleLabel, shown = QPointer(cell)] {
             renderLabel(row, html, shown);

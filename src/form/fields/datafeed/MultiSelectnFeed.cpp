@@ -30,17 +30,20 @@ MultiSelectnFeed::MultiSelectnFeed(const FieldViewMakers::Request &request)
             kept.append(NFeedSelectionHandler::optionRecordFromJson(record));
         userAssignedData = kept;
         checkedValues = kept;
-        renderKeptChips();
+        renderChips();
     }
     requiredField(requiredByField_);
 }
 
-void MultiSelectnFeed::renderKeptChips()
+void MultiSelectnFeed::renderChips()
 {
-    if (!rendersLabels() || !userAssignedData)
+    if (!rendersLabels())
         return;
-    // A kept rendered chip keeps its label's HTML: it shows rendered again.
-    for (QList<NFeedSelectDataHolder> *list : {&*userAssignedData, &checkedValues}) {
+    // A kept or handed chip keeps its label's HTML: it shows rendered again.
+    QList<QList<NFeedSelectDataHolder> *> lists{&checkedValues};
+    if (userAssignedData)
+        lists.append(&*userAssignedData);
+    for (QList<NFeedSelectDataHolder> *list : lists) {
         for (NFeedSelectDataHolder &option : *list) {
             if (!option.singleLabel && option.labelHtml && !option.attributedString)
                 option.attributedString = NFeedOptionLabel::rendered(*option.labelHtml, CommonLinks(nFeedApi.entityInfo));
@@ -158,6 +161,7 @@ platform::ViewController *MultiSelectnFeed::makeOptionsList()
 void MultiSelectnFeed::popUpReturned(const QList<NFeedSelectDataHolder> &values)
 {
     checkedValues = values;
+    renderChips();
     changed();
 }
 

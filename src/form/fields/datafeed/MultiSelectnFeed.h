@@ -64,9 +64,9 @@ protected:
     virtual bool rendersLabels() const { return widgetType == QStringLiteral("CHECKBOX"); }
     // Redraws and reports the chips.
     void changed();
-    // Renders the kept chips' labels, for a kind whose labels show rendered (a constructor
-    // calls it once the kind is known).
-    void renderKeptChips();
+    // Renders the chips' labels that are not yet, for a kind whose labels show rendered (a
+    // constructor calls it once the kind is known).
+    void renderChips();
 
 private:
     bool holds(const NFeedSelectDataHolder &option) const;

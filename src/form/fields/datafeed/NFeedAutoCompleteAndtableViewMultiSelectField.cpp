@@ -11,7 +11,7 @@ NFeedAutoCompleteAndtableViewMultiSelectField::NFeedAutoCompleteAndtableViewMult
     const FieldViewMakers::Request &request)
     : MultiSelectnFeed(request), fieldData(request.field.isObject() ? request.field : Json::object())
 {
-    renderKeptChips();
+    renderChips();
     if (userAssignedData && !userAssignedData->isEmpty())
         firstTimeViewLunched = false;
 }
