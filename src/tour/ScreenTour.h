@@ -110,6 +110,7 @@ private:
     void attachmentPickers();
     void dataFeedFields(platform::ViewController *presenter);
     void dataFeedChoiceLists(platform::ViewController *presenter);
+    void autocompleteFields(platform::ViewController *presenter);
     void readOnlyFeedFields(platform::ViewController *presenter);
     void recorderViews(platform::ViewController *presenter);
 

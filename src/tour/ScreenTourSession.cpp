@@ -215,6 +215,7 @@ void ScreenTour::signedIn()
     attachmentFields(tabs);
     dataFeedFields(tabs);
     dataFeedChoiceLists(tabs);
+    autocompleteFields(tabs);
     readOnlyFeedFields(tabs);
     recorderViews(tabs);
 }

@@ -78,6 +78,14 @@ QSize ChipCollectionViewCell::sizeHint() const
     return {w, kHeight};
 }
 
+void ChipCollectionViewCell::setAccented(bool accented)
+{
+    accented_ = accented;
+    const QColor glyph = accented ? QColor(Qt::white) : platform::NamedColors::color(QStringLiteral("MoreActionTextColor"));
+    buttonRemove_->setIcon(platform::IconGlyphs::icon(QStringLiteral("remove"), QSize(12, 12), glyph));
+    update();
+}
+
 QSize ChipCollectionViewCell::minimumSizeHint() const { return sizeHint(); }
 
 void ChipCollectionViewCell::paintEvent(QPaintEvent *)
@@ -86,7 +94,8 @@ void ChipCollectionViewCell::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath pill;
     pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-    p.fillPath(pill, platform::NamedColors::color(QStringLiteral("MoreActionBackColor")));
+    p.fillPath(pill, platform::NamedColors::color(accented_ ? QStringLiteral("MainColor")
+                                                            : QStringLiteral("MoreActionBackColor")));
 }
 
 void ChipCollectionViewCell::buttonDeletePressed()

@@ -25,6 +25,10 @@ public:
     // owner sets it to 0 when it hides the remove button.
     void setConstraintToCellFromLabel(int space);
     int constraintToCellFromLabel() const { return constraintToCellFromLabel_; }
+    // A chip whose title brings its own colours (white rich text) draws on the accent
+    // colour, its remove glyph white.
+    void setAccented(bool accented);
+    bool isAccented() const { return accented_; }
 
     // Not owned.
     void setDeleteButtonDelegate(DeleteButtonProtocol *delegate) { deleteButtonDelegate_ = delegate; }
@@ -41,6 +45,7 @@ private:
 
     QHBoxLayout *row_ = nullptr;
     int constraintToCellFromLabel_ = 4;
+    bool accented_ = false;
     QLabel *labelTitle_ = nullptr;
     QToolButton *buttonRemove_ = nullptr;
     DeleteButtonProtocol *deleteButtonDelegate_ = nullptr;

@@ -13,13 +13,26 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 
 platform::NavigationController *HtmlValuePage::present(platform::ViewController *presenter, const QString &title,
                                                        const QString &html)
 {
     if (!presenter)
         return nullptr;
-    auto *web = new WebviewController(html);
+    return presentWeb(presenter, new WebviewController(html), title);
+}
+
+platform::NavigationController *HtmlValuePage::presentPage(platform::ViewController *presenter, const QUrl &page)
+{
+    if (!presenter)
+        return nullptr;
+    return presentWeb(presenter, WebviewController::forPage(page), page.host());
+}
+
+platform::NavigationController *HtmlValuePage::presentWeb(platform::ViewController *presenter, WebviewController *web,
+                                                          const QString &title)
+{
     auto *navigation = new platform::NavigationController(web);
     web->navigationItem()->setTitle(title);
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QUrl;
+class WebviewController;
+
 namespace platform {
 class NavigationController;
 class ViewController;
@@ -9,7 +12,8 @@ class ViewController;
 
 // A value of HTML shown as a page over the whole screen: the fragment in the in-app web
 // view (scripts off, the session's cookies), titled, with a " back" button that closes it.
-// A request's field and a read-only form field open their values this way.
+// A request's field and a read-only form field open their values this way; a link of a
+// form field's value opens its page the same way.
 class HtmlValuePage {
 public:
     HtmlValuePage() = delete;
@@ -17,4 +21,10 @@ public:
     // Presents the page from presenter and returns its navigation; none without a presenter.
     static platform::NavigationController *present(platform::ViewController *presenter, const QString &title,
                                                    const QString &html);
+    // The same for a whole page, titled by its host.
+    static platform::NavigationController *presentPage(platform::ViewController *presenter, const QUrl &page);
+
+private:
+    static platform::NavigationController *presentWeb(platform::ViewController *presenter, WebviewController *web,
+                                                      const QString &title);
 };

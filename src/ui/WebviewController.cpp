@@ -186,13 +186,19 @@ bool WebviewController::decidePolicy(const QUrl &url, bool linkClicked)
         return false;
     const QString scheme = url.scheme().toLower();
     if (scheme == u"mailto" || scheme == u"tel") {
-        const DesktopOpener &opener = desktopOpener();
-        const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
-        if (!opened)
-            qCWarning(lcWebview) << "the desktop has no application for" << scheme << "links";
+        openOnDesktop(url);
         return false;
     }
     return true;
+}
+
+bool WebviewController::openOnDesktop(const QUrl &url)
+{
+    const DesktopOpener &opener = desktopOpener();
+    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        qCWarning(lcWebview) << "the desktop has no application for" << url.scheme() << "links";
+    return opened;
 }
 
 void WebviewController::setDesktopOpener(DesktopOpener opener) { desktopOpener() = std::move(opener); }

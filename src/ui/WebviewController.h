@@ -53,6 +53,8 @@ public:
     // tests can record instead; an empty opener restores the desktop's.
     using DesktopOpener = std::function<bool(const QUrl &url)>;
     static void setDesktopOpener(DesktopOpener opener);
+    // A mail or telephone link to the desktop's application; false when none took it.
+    static bool openOnDesktop(const QUrl &url);
 
     // Whether the page has been handed to the view (after the cookies were confirmed).
     bool isLoadStarted() const { return loadStarted_; }

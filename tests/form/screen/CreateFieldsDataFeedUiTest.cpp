@@ -1,9 +1,12 @@
 #include "CreateScreenFixture.h"
 
 #include "UrlText.h"
+#include "form/fields/datafeed/AutoCompletenFeedSingleSelect.h"
 #include "form/fields/datafeed/MultiSelectnFeed.h"
 #include "form/fields/datafeed/MultiSelectnFeedPopUp.h"
 #include "form/fields/datafeed/MultiSelectnFeedWidget.h"
+#include "form/fields/datafeed/NFeedAutoCompleteAndtableViewMultiSelectField.h"
+#include "form/fields/datafeed/NFeedAutoCompleteAndtableViewSingleSelectField.h"
 #include "form/fields/datafeed/NFeedTextViewTableViewCell.h"
 #include "ui/ChipCollectionViewCell.h"
 
@@ -46,19 +49,22 @@ protected:
         return dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(fieldId).get());
     }
 
-    // Taps the field, waits for its list and picks the row whose text is typed whole.
+    // Taps the field, waits for its list and picks the row whose text is typed whole (a list
+    // that asks as the user types shows it once the site answered).
+    template <class List = SingleSelectnFeedPopUp>
     void pick(CreateFields *screen, const QString &fieldId, const QString &typed)
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !record(screen, fieldId)->isLoading(); }, 10000));
         ASSERT_TRUE(UiDriver::click(row(screen, fieldId)->chrome()->labelTitle()));
-        SingleSelectnFeedPopUp *popUp = nullptr;
+        List *popUp = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            popUp = qobject_cast<SingleSelectnFeedPopUp *>(navigation->topViewController());
+            popUp = qobject_cast<List *>(navigation->topViewController());
             return popUp && popUp->tableView() && popUp->tableView()->isVisible() && !popUp->isLoading();
         }));
         UiDriver::type(popUp->searchView()->searchBar(), typed);
         services->clock().advance(SearchView::debounceMs);
         QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popUp->isLoading(); }, 10000));
         ASSERT_EQ(popUp->tableView()->numberOfRows(0), 1) << typed.toStdString();
         ASSERT_TRUE(UiDriver::click(popUp->tableView()->cellForRow({0, 0})));
         popUp->addButton()->trigger();
@@ -203,6 +209,51 @@ TEST_F(CreateFieldsDataFeedUiTest, SoftwareFollowsTheCountryItsChipsComeAndGoAnd
     const Json names = bodyOf(rest[0])["requestFieldValues"]["customfield_10302"];
     ASSERT_TRUE(names.isArray());
     EXPECT_EQ(names[names.size() - 1], Json::parse(R"({"name":"DEV"})")) << names.toText().toStdString();
+}
+
+// The business trips ask for a city found by typing and the languages spoken, the
+// autocomplete fields of the add-on.
+TEST_F(CreateFieldsDataFeedUiTest, ACityFoundByTypingAndTheMarkedLanguageReachTheWebFormAndTheRestBody)
+{
+    requestType = QStringLiteral("66");
+    site.script("POST", "/servicedesk/customer/portal/3/create/66",
+                Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    EXPECT_EQ(rowIds(screen), (QStringList{u"summary"_qs, u"customfield_10300"_qs, u"customfield_10320"_qs,
+                                           u"customfield_10321"_qs, u"description"_qs}));
+    ASSERT_NE(dynamic_cast<NFeedAutoCompleteAndtableViewSingleSelectField *>(record(screen, u"customfield_10320"_qs)),
+              nullptr);
+    auto *languages = dynamic_cast<NFeedAutoCompleteAndtableViewMultiSelectField *>(
+        screen->commonCreateFunc->fieldView(u"customfield_10321"_qs).get());
+    ASSERT_NE(languages, nullptr);
+    ASSERT_TRUE(feedsSettled(screen));
+    ASSERT_EQ(languages->checkedValues.size(), 1) << "the language the add-on marks is chosen";
+
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    site.clearRequests();
+    pick<AutoCompletenFeedSingleSelect>(screen, u"customfield_10320"_qs, u"lyo"_qs);
+    const auto asked = site.requestsTo(kOptionsPath);
+    ASSERT_FALSE(asked.empty());
+    const Json query = Json::parse(QByteArray::fromStdString(asked.back().body));
+    EXPECT_EQ(query["userInput"], Json("lyo"));
+    EXPECT_EQ(query["formData"]["customfield_10300"], Json::parse(R"(["FR"])"));
+    EXPECT_EQ(row(screen, u"customfield_10320"_qs)->textViewValue()->accessibleName(), u"Lyon"_qs);
+
+    ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"Visit to Lyon"_qs));
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
+    const auto web = site.requestsTo("/servicedesk/customer/portal/3/create/66");
+    ASSERT_EQ(web.size(), 1u);
+    EXPECT_EQ(formValue(web[0], "customfield_10320"), "LYO");
+    EXPECT_EQ(formValue(web[0], "customfield_10321"), "en");
+    const auto rest = site.requestsTo(kRestCreate);
+    ASSERT_EQ(rest.size(), 1u);
+    const Json values = bodyOf(rest[0])["requestFieldValues"];
+    EXPECT_TRUE(values["customfield_10320"].toText().contains(u"LYO"_qs)) << values.toText().toStdString();
+    EXPECT_EQ(values["customfield_10321"], Json::parse(R"([{"name":"en"}])")) << values.toText().toStdString();
 }
 
 } // namespace

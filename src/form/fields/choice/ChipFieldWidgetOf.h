@@ -19,6 +19,7 @@ template <class Record>
 class ChipFieldWidgetOf : public FieldWidgetOf<Record> {
 public:
     QWidget *collectionView() const { return chipArea_; }
+    ChipArea *chipArea() const { return chipArea_; }
     const QList<ChipCollectionViewCell *> &chips() const { return chipArea_->chips(); }
 
 protected:
@@ -26,6 +27,7 @@ protected:
         : FieldWidgetOf<Record>(record, FieldWidget::Remeasure::AnyChange, parent), chipArea_(new ChipArea(sizing, this))
     {
         QObject::connect(chipArea_, &ChipArea::heightChanged, this, [this] {
+            hideEmptyArea();
             if (this->layout())
                 this->layout()->activate();
             if (this->record())
@@ -44,16 +46,37 @@ protected:
     void showChips(const QStringList &texts)
     {
         chipArea_->showLabels(texts);
+        showChoiceStyle();
+    }
+    void showChips(const QList<ChipArea::Label> &labels)
+    {
+        chipArea_->showLabels(labels);
+        showChoiceStyle();
+    }
+
+    void fitValue() override
+    {
+        chipArea_->fit();
+        hideEmptyArea();
+    }
+
+private:
+    // The last chip's area shrinks away on screen before it leaves the row.
+    void hideEmptyArea()
+    {
+        if (this->record() && !this->record()->hasChoice() && chipArea_->height() == 0)
+            chipArea_->hide();
+    }
+
+    void showChoiceStyle()
+    {
         const QString openList = ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList);
         if (this->record()->hasChoice())
             this->chrome()->showFilledStyle(openList);
         else
-            this->chrome()->showEmptyStyle(openList);
+            this->chrome()->showEmptyStyle(openList, false);
         this->chrome()->setAccessoryShown(true);
     }
 
-    void fitValue() override { chipArea_->fit(); }
-
-private:
     ChipArea *chipArea_;
 };

@@ -26,17 +26,29 @@ MultiSelectnFeed::MultiSelectnFeed(const FieldViewMakers::Request &request)
     defaultObject = SingleSelectnFeed::readDefaultObject(field);
     if (request.kept && request.kept->isArray()) {
         QList<NFeedSelectDataHolder> kept;
-        for (const Json &record : request.kept->elements()) {
-            NFeedSelectDataHolder option = NFeedSelectionHandler::optionRecordFromJson(record);
-            // A kept CHECKBOX chip keeps its label's HTML: it shows rendered again.
-            if (checkBoxes() && !option.singleLabel && option.labelHtml)
-                option.attributedString = NFeedOptionLabel::rendered(*option.labelHtml, CommonLinks(nFeedApi.entityInfo));
-            kept.append(option);
-        }
+        for (const Json &record : request.kept->elements())
+            kept.append(NFeedSelectionHandler::optionRecordFromJson(record));
         userAssignedData = kept;
         checkedValues = kept;
+        renderChips();
     }
     requiredField(requiredByField_);
+}
+
+void MultiSelectnFeed::renderChips()
+{
+    if (!rendersLabels())
+        return;
+    // A kept or handed chip keeps its label's HTML: it shows rendered again.
+    QList<QList<NFeedSelectDataHolder> *> lists{&checkedValues};
+    if (userAssignedData)
+        lists.append(&*userAssignedData);
+    for (QList<NFeedSelectDataHolder> *list : lists) {
+        for (NFeedSelectDataHolder &option : *list) {
+            if (!option.singleLabel && option.labelHtml && !option.attributedString)
+                option.attributedString = NFeedOptionLabel::rendered(*option.labelHtml, CommonLinks(nFeedApi.entityInfo));
+        }
+    }
 }
 
 NFeedFieldRecord::Request MultiSelectnFeed::requestOptions(const std::optional<Json> &values)
@@ -69,7 +81,7 @@ NFeedSelectDataHolder MultiSelectnFeed::chip(const NFeedSelectDataHolder &option
     chip.id = option.id;
     chip.labelHtml = option.labelHtml;
     chip.selected = true;
-    if (checkBoxes() && option.labelHtml)
+    if (rendersLabels() && option.labelHtml)
         chip.attributedString = NFeedOptionLabel::rendered(*option.labelHtml, CommonLinks(nFeedApi.entityInfo));
     else
         chip.singleLabel = option.labelHtml;
@@ -81,7 +93,7 @@ void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
     arrayValues.clear();
     for (NFeedSelectDataHolder option : page.options) {
         option.label.reset();
-        if (!checkBoxes())
+        if (!rendersLabels())
             option.singleLabel = option.labelHtml;
         arrayValues.append(option);
     }
@@ -123,6 +135,11 @@ void MultiSelectnFeed::presentOptions()
         return;
     if (allFieldsValue.isObject() && allFieldsValue.size() > 0)
         nFeedData.set("nFeedFieldsValues", allFieldsValue);
+    navigation->pushViewController(makeOptionsList(), true);
+}
+
+platform::ViewController *MultiSelectnFeed::makeOptionsList()
+{
     Json parameters = Json::object()
                           .set("nFeedData", nFeedData)
                           .set("fieldId", Json(id()))
@@ -134,17 +151,17 @@ void MultiSelectnFeed::presentOptions()
     if (requestTypeId)
         parameters.set("requestTypeId", Json(*requestTypeId));
     QPointer<MultiSelectnFeed> self(this);
-    auto *popUp = new MultiSelectnFeedPopUp(arrayValues, parameters, checkedValues,
-                                            [self](const QList<NFeedSelectDataHolder> &values) {
-                                                if (self)
-                                                    self->popUpReturned(values);
-                                            });
-    navigation->pushViewController(popUp, true);
+    return new MultiSelectnFeedPopUp(arrayValues, parameters, checkedValues,
+                                     [self](const QList<NFeedSelectDataHolder> &values) {
+                                         if (self)
+                                             self->popUpReturned(values);
+                                     });
 }
 
 void MultiSelectnFeed::popUpReturned(const QList<NFeedSelectDataHolder> &values)
 {
     checkedValues = values;
+    renderChips();
     changed();
 }
 

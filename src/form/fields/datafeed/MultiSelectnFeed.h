@@ -58,12 +58,19 @@ protected:
     void applyOptions(const NFeedOptionPage &page) override;
     void applyFailure() override;
     void presentOptions() override;
+    // The kind's list, for the form's data-feed values in nFeedData; it answers through popUpReturned.
+    virtual platform::ViewController *makeOptionsList();
+    // Whether option labels show rendered (chips in the system font of 16, white).
+    virtual bool rendersLabels() const { return widgetType == QStringLiteral("CHECKBOX"); }
+    // Redraws and reports the chips.
+    void changed();
+    // Renders the chips' labels that are not yet, for a kind whose labels show rendered (a
+    // constructor calls it once the kind is known).
+    void renderChips();
 
 private:
-    bool checkBoxes() const { return widgetType == QStringLiteral("CHECKBOX"); }
     bool holds(const NFeedSelectDataHolder &option) const;
     // A chip for an option of the reply.
     NFeedSelectDataHolder chip(const NFeedSelectDataHolder &option) const;
-    void changed();
 
 };

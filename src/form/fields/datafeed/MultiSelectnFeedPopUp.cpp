@@ -11,8 +11,15 @@ using platform::Json;
 
 MultiSelectnFeedPopUp::MultiSelectnFeedPopUp(const Options &tableArrayValues, const Json &json,
                                              const Options &checkedValues, Selection selection, QObject *parent)
-    : NFeedChoicePopUp(QStringLiteral("multiSelectnFeedPopUp"), Choice::Multiple, tableArrayValues, json, parent),
-      checkedValues(checkedValues), selection(std::move(selection))
+    : MultiSelectnFeedPopUp(QStringLiteral("multiSelectnFeedPopUp"), tableArrayValues, json, checkedValues,
+                            std::move(selection), parent)
+{
+}
+
+MultiSelectnFeedPopUp::MultiSelectnFeedPopUp(const QString &name, const Options &tableArrayValues, const Json &json,
+                                             const Options &checkedValues, Selection selection, QObject *parent)
+    : NFeedChoicePopUp(name, Choice::Multiple, tableArrayValues, json, parent), checkedValues(checkedValues),
+      selection(std::move(selection))
 {
 }
 
@@ -24,7 +31,7 @@ bool MultiSelectnFeedPopUp::holds(const NFeedSelectDataHolder &option) const
 
 NFeedSelectDataHolder MultiSelectnFeedPopUp::chosenCopy(const NFeedSelectDataHolder &option) const
 {
-    if (!checkBoxes() || !option.labelHtml)
+    if (!rendersLabels() || !option.labelHtml)
         return option;
     NFeedSelectDataHolder copy;
     copy.id = option.id;
@@ -39,10 +46,10 @@ void MultiSelectnFeedPopUp::applyOptions(const NFeedOptionPage &page)
     tableValue.clear();
     tableValue.reserve(page.options.size());
     for (const NFeedSelectDataHolder &option : page.options) {
-        const NFeedSelectDataHolder shown = listed(option, checkBoxes());
+        const NFeedSelectDataHolder shown = listed(option, rendersLabels());
         tableValue.append(shown);
         // A reply may mark an option more than once: it joins the choice once.
-        if (option.selected == true && !holds(shown))
+        if (joinsMarkedOptions() && option.selected == true && !holds(shown))
             checkedValues.append(chosenCopy(shown));
     }
 }

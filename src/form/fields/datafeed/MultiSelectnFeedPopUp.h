@@ -23,6 +23,9 @@ public:
     Selection selection;
 
 protected:
+    MultiSelectnFeedPopUp(const QString &name, const Options &tableArrayValues, const platform::Json &json,
+                          const Options &checkedValues, Selection selection, QObject *parent);
+
     std::optional<QString> projectKey() const override { return data["projectId"].string(); }
     void applyOptions(const NFeedOptionPage &page) override;
     bool isChosenOption(const NFeedSelectDataHolder &option) const override;
@@ -31,8 +34,12 @@ protected:
     void handBack() override;
     bool isMultiple() const override { return true; }
 
+    // Whether labels show rendered, and a chosen one goes back in the chips' look.
+    virtual bool rendersLabels() const { return widgetType == QStringLiteral("CHECKBOX"); }
+    // Whether the options a reply marks join the choice.
+    virtual bool joinsMarkedOptions() const { return true; }
+
 private:
-    bool checkBoxes() const { return widgetType == QStringLiteral("CHECKBOX"); }
     bool holds(const NFeedSelectDataHolder &option) const;
     // The record the choice keeps for an option: a CHECKBOX label in the chips' look.
     NFeedSelectDataHolder chosenCopy(const NFeedSelectDataHolder &option) const;

@@ -9,9 +9,11 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/IconGlyphs.h"
+#include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 #include "session/CommonErrors.h"
 #include "session/EmptyStateApp.h"
@@ -84,8 +86,56 @@ void NFeedChoicePopUp::viewDidLoad()
     activityIndicatorView_->setHidesWhenStopped(true);
     activityIndicatorView_->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
 
+    if (asksAsItSearches()) {
+        refreshControl_ = new platform::RefreshControl(table);
+        refreshControl_->ignorePullsWhile([this] { return isLoading(); });
+        connect(refreshControl_, &platform::RefreshControl::valueChanged, this, [this] { loadOptions(true); });
+        loadMoreFooter_ = new platform::LoadMoreFooter(table);
+        connect(loadMoreFooter_, &platform::LoadMoreFooter::loadMoreRequested, this, &NFeedChoicePopUp::showNextPage);
+        if (!tableValue.isEmpty())
+            holdAndShowFirstPage();
+    }
     if (data.isObject() && nFeedData.size() > 0 && tableValue.isEmpty())
         loadOptions();
+}
+
+void NFeedChoicePopUp::searched(const std::optional<QString> &text)
+{
+    if (!asksAsItSearches()) {
+        search(text);
+        return;
+    }
+    // The add-on filters: the choice stays, and rows found again show it.
+    searchItemString = text;
+    loadOptions();
+}
+
+void NFeedChoicePopUp::holdAndShowFirstPage()
+{
+    allTableArrayValues = tableValue;
+    tableValue = allTableArrayValues.mid(0, pageRows);
+    if (loadMoreFooter_) {
+        loadMoreFooter_->endLoading();
+        loadMoreFooter_->setHasMore(tableValue.size() < allTableArrayValues.size());
+    }
+    reload();
+}
+
+void NFeedChoicePopUp::showNextPage()
+{
+    const qsizetype from = tableValue.size();
+    const Options next = allTableArrayValues.mid(from, pageRows);
+    if (!next.isEmpty()) {
+        tableValue.append(next);
+        QList<platform::IndexPath> rows;
+        for (qsizetype row = from; row < tableValue.size(); ++row)
+            rows.append({0, int(row)});
+        tableView()->insertRows(rows);
+    }
+    if (loadMoreFooter_) {
+        loadMoreFooter_->endLoading();
+        loadMoreFooter_->setHasMore(tableValue.size() < allTableArrayValues.size());
+    }
 }
 
 void NFeedChoicePopUp::viewDidAppear(bool animated)
@@ -105,23 +155,30 @@ NFeedChoicePopUp::Request NFeedChoicePopUp::requestOptions()
     input.values = nFeedData["nFeedFieldsValues"];
     input.directParentIds = nFeedData["directParentIds"];
     input.userInput = searchItemString.value_or(QString());
-    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::ChoicePopUp, input)),
-            &NFeedOptionReply::readServer};
+    const auto caller = asksAsItSearches() ? NFeedOptionQuery::Caller::AutoCompleteList : NFeedOptionQuery::Caller::ChoicePopUp;
+    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(caller, input)), &NFeedOptionReply::readServer};
 }
 
-void NFeedChoicePopUp::loadOptions()
+void NFeedChoicePopUp::loadOptions(bool isRefresh)
 {
     if (!activityIndicatorView_)
         return;
     const quint64 load = ++loads_;
     pending_ = load;
-    activityIndicatorView_->startAnimating();
+    refreshing_ = isRefresh;
+    if (isRefresh && refreshControl_)
+        refreshControl_->beginRefreshing();
+    else
+        activityIndicatorView_->startAnimating();
     const Request request = requestOptions();
     const auto read = request.read;
     request.reply
         .done(this,
               [this, load, read](const Json &reply) {
+                  if (load != pending_)
+                      return;
                   tableValue.clear();
+                  allTableArrayValues.clear();
                   searchResultContent.clear();
                   keys_.clear();
                   reload();
@@ -154,6 +211,11 @@ void NFeedChoicePopUp::settle(quint64 load, const Read &read)
     }
     platform::EmptyStatePage::detach(table);
     applyOptions(read.page);
+    if (asksAsItSearches()) {
+        holdAndShowFirstPage();
+        emit loadFinished();
+        return;
+    }
     // The kind keeps the reply's options in their order, so their texts are the worker's.
     keys_ = read.keys.size() == tableValue.size() ? read.keys : QStringList();
     search(searchItemString);
@@ -164,9 +226,16 @@ void NFeedChoicePopUp::fail(quint64 load, const HttpErrorHandler &error)
 {
     if (load != pending_)
         return;
+    const bool pulled = refreshing_;
     endLoad();
+    if (pulled) {
+        // A pull that failed leaves the rows the user was looking at.
+        emit loadFinished();
+        return;
+    }
     // The options are gone with the connection; the page says why and offers to ask again.
     tableValue.clear();
+    allTableArrayValues.clear();
     searchResultContent.clear();
     keys_.clear();
     errorsInCommon_->handleError(this, false, tableView(), error, activityIndicatorView_, [this](bool) { loadOptions(); });
@@ -177,7 +246,10 @@ void NFeedChoicePopUp::fail(quint64 load, const HttpErrorHandler &error)
 void NFeedChoicePopUp::endLoad()
 {
     pending_ = 0;
+    refreshing_ = false;
     activityIndicatorView_->stopAnimating();
+    if (refreshControl_)
+        refreshControl_->endRefreshing();
 }
 
 QStringList NFeedChoicePopUp::searchKeys(const Options &options)

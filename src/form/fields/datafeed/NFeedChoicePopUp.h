@@ -21,6 +21,8 @@ class SearchView;
 namespace platform {
 class ActivityIndicator;
 class BarButtonItem;
+class LoadMoreFooter;
+class RefreshControl;
 } // namespace platform
 
 // The screen a data-feed field's choice is made on, pushed on the form's navigation: the
@@ -31,6 +33,11 @@ class BarButtonItem;
 // options shows the "no options" page, a failure the failure's page, each with a button
 // that asks again with the text in the search field. Options without an id are listed but
 // cannot be chosen. A kind says how its options are read and how they are chosen.
+//
+// A kind may ask the site as the user types instead: every search then asks again with
+// its text (the add-on filters), the reply's options are held and shown 20 rows at a time
+// (the next 20 when the last row comes into view), and a pull asks again; a failed pull
+// keeps the rows.
 class NFeedChoicePopUp : public OptionListSheet {
     Q_OBJECT
 public:
@@ -40,8 +47,12 @@ public:
 
     ~NFeedChoicePopUp() override;
 
-    // Every option, in the reply's order, and those the search found.
+    static constexpr int pageRows = 20;
+
+    // Every option, in the reply's order, and those the search found. A list that asks as
+    // the user types shows the first rows of allTableArrayValues in tableValue.
     Options tableValue;
+    Options allTableArrayValues;
     Options searchResultContent;
     // The text the search field reported last; none while it is empty.
     std::optional<QString> searchItemString;
@@ -53,6 +64,8 @@ public:
     NFeedRestApi nFeedApi;
 
     CommonErrors *errorsInCommon() const { return errorsInCommon_; }
+    platform::RefreshControl *refreshControl() const { return refreshControl_; }
+    platform::LoadMoreFooter *loadMoreFooter() const { return loadMoreFooter_; }
     platform::ActivityIndicator *activityIndicatorView() const { return activityIndicatorView_; }
     platform::BarButtonItem *addButton() const { return addButton_; }
     bool isLoading() const;
@@ -60,8 +73,10 @@ public:
     // The options the list shows now.
     const Options &shown() const { return searchActive ? searchResultContent : tableValue; }
 
-    // Asks for the options with the text in the search field.
-    void loadOptions();
+    // Asks for the options with the text in the search field (a pull when refreshing).
+    void loadOptions(bool isRefresh = false);
+    // The next rows of those held, while there are more.
+    void showNextPage();
     // What the search field reports: the options whose text holds it, whatever the case.
     void search(const std::optional<QString> &text);
     // The done button: the choice goes back to the field, and the screen returns.
@@ -86,7 +101,7 @@ protected:
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
-    void searched(const std::optional<QString> &text) override { search(text); }
+    void searched(const std::optional<QString> &text) override;
     bool choosable(const platform::IndexPath &indexPath) const override;
     bool isChosen(const platform::IndexPath &indexPath) const override;
 
@@ -107,6 +122,8 @@ protected:
     // The cell of a row, filled, before it is shown: a kind sets its text tap.
     virtual void prepareCell(NFeedTextViewTableViewCell *cell, int row) { (void)cell, (void)row; }
     virtual bool isMultiple() const = 0;
+    // Whether a search asks the site with its text rather than filtering what is held.
+    virtual bool asksAsItSearches() const { return false; }
 
     // An option of a reply as this list shows it: plain unless the kind renders its label.
     static NFeedSelectDataHolder listed(NFeedSelectDataHolder option, bool rendered);
@@ -122,12 +139,17 @@ private:
     void settle(quint64 load, const Read &read);
     void fail(quint64 load, const HttpErrorHandler &error);
     void endLoad();
+    // A list that asks as the user types holds what the kind read and shows its first page.
+    void holdAndShowFirstPage();
 
     CommonErrors *errorsInCommon_;
     // The bar lets go of its title when another screen is on top; the list still owns it.
     QPointer<SearchView> title_;
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
     platform::BarButtonItem *addButton_ = nullptr;
+    platform::RefreshControl *refreshControl_ = nullptr;
+    platform::LoadMoreFooter *loadMoreFooter_ = nullptr;
+    bool refreshing_ = false;
     // The folded search texts of tableValue, in order (made when first searched, or with the
     // reply on the worker).
     QStringList keys_;

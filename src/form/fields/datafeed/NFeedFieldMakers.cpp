@@ -2,6 +2,8 @@
 
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/datafeed/MultiSelectnFeed.h"
+#include "form/fields/datafeed/NFeedAutoCompleteAndtableViewMultiSelectField.h"
+#include "form/fields/datafeed/NFeedAutoCompleteAndtableViewSingleSelectField.h"
 #include "form/fields/datafeed/ReadOnlyField.h"
 #include "form/fields/datafeed/ReadOnlySingleSelectField.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
@@ -14,6 +16,22 @@ void NFeedFieldMakers::install(FieldViewMakers &makers)
     makers.install(QStringLiteral("multiSelectnFeed"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
         return std::make_shared<MultiSelectnFeed>(r);
     });
+    // The column-table widgets keep the plain record for now.
+    const auto widgetOf = [](const FieldViewMakers::Request &r) {
+        return r.field["nFeedData"]["widgetConfiguration"]["widgetType"].stringValue();
+    };
+    makers.install(QStringLiteral("nFeedAutoCompleteAndtableViewMultiSelectField"),
+                   [widgetOf](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
+                       if (widgetOf(r) == QStringLiteral("TABLE"))
+                           return nullptr;
+                       return std::make_shared<NFeedAutoCompleteAndtableViewMultiSelectField>(r);
+                   });
+    makers.install(QStringLiteral("nFeedAutoCompleteAndtableViewSingleSelectField"),
+                   [widgetOf](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
+                       if (widgetOf(r) != QStringLiteral("AUTOCOMPLETE"))
+                           return nullptr;
+                       return std::make_shared<NFeedAutoCompleteAndtableViewSingleSelectField>(r);
+                   });
     makers.install(QStringLiteral("readOnlyField"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
         return std::make_shared<ReadOnlyField>(r);
     });

@@ -2,6 +2,7 @@
 
 #include "form/fields/datafeed/NFeedOptionLabel.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/AttributedHtml.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 
@@ -9,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTextCursor>
-#include <QTextDocument>
 
 using platform::AttributedString;
 
@@ -21,17 +20,6 @@ QString glyphFor(bool checked, bool isMultiple)
     if (isMultiple)
         return checked ? QStringLiteral("chosen-multiple") : QStringLiteral("not-chosen-multiple");
     return checked ? QStringLiteral("chosen-single") : QStringLiteral("not-chosen-single");
-}
-
-// The runs as HTML for the label; nothing in it names a resource, so drawing an option
-// never reaches out to the site.
-QString htmlOf(const AttributedString &text)
-{
-    QTextDocument document;
-    QTextCursor cursor(&document);
-    for (const auto &range : text.formats())
-        cursor.insertText(text.string().mid(range.start, range.length), range.format);
-    return document.toHtml();
 }
 
 } // namespace
@@ -71,7 +59,7 @@ void NFeedTextViewTableViewCell::setOptionText(const AttributedString &text)
     AttributedString shown = text;
     NFeedOptionLabel::restyle(shown);
     textView_->setTextFormat(Qt::RichText);
-    textView_->setText(shown.isEmpty() ? QString() : htmlOf(shown));
+    textView_->setText(shown.isEmpty() ? QString() : platform::AttributedHtml::of(shown));
 }
 
 void NFeedTextViewTableViewCell::setPlainText(const QString &text)

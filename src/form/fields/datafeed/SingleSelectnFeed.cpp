@@ -137,13 +137,17 @@ void SingleSelectnFeed::presentOptions()
     platform::NavigationController *navigation = mainController_ ? mainController_->navigationController() : nullptr;
     if (!navigation)
         return;
+    navigation->pushViewController(makeOptionsList(), true);
+}
+
+platform::ViewController *SingleSelectnFeed::makeOptionsList()
+{
     QPointer<SingleSelectnFeed> self(this);
-    auto *popUp = new SingleSelectnFeedPopUp(arrayValues, popUpParameters(), singleSelectDataHolder,
-                                             [self](const std::optional<NFeedSelectDataHolder> &option) {
-                                                 if (self)
-                                                     self->optionPicked(option);
-                                             });
-    navigation->pushViewController(popUp, true);
+    return new SingleSelectnFeedPopUp(arrayValues, popUpParameters(), singleSelectDataHolder,
+                                      [self](const std::optional<NFeedSelectDataHolder> &option) {
+                                          if (self)
+                                              self->optionPicked(option);
+                                      });
 }
 
 void SingleSelectnFeed::show(const std::optional<NFeedSelectDataHolder> &option)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -40,8 +41,12 @@ public:
     std::optional<QStringList> defaultObject;
     QString widgetType;
 
-    bool isCloud() const;
-    bool rendersLabels() const { return isCloud() || widgetType == QStringLiteral("RADIO"); }
+    virtual bool isCloud() const;
+    virtual bool rendersLabels() const { return isCloud() || widgetType == QStringLiteral("RADIO"); }
+    // Whether the shown value keeps its label's links for the user to follow.
+    virtual bool showsLinks() const { return false; }
+    // A link of the shown value followed; nothing for a field whose value shows none.
+    virtual void openLink(const QUrl &url) { (void)url; }
     bool hasChoice() const { return singleSelectDataHolder.has_value(); }
     // What the value line shows, and whether in the restyled face.
     QString shownValue() const;
@@ -59,12 +64,18 @@ public:
     void requiredField(bool required) override;
     QWidget *makeWidget() override;
 
+    // What the choice list is handed: the field's identifiers and its configuration with
+    // the form's data-feed values.
+    platform::Json popUpParameters() const;
+
     // The ids of a "defaultObject" text: its "keys" when they are texts; none for an object
     // without them; nothing changes (std::nullopt) for text that is no JSON object.
     static std::optional<QStringList> readDefaultObject(const platform::Json &field);
 
 protected:
     Request requestOptions(const std::optional<platform::Json> &values) override;
+    // The kind's list, for popUpParameters(); it answers through optionPicked.
+    virtual platform::ViewController *makeOptionsList();
     void applyOptions(const NFeedOptionPage &page) override;
     void applyFailure() override;
     void presentOptions() override;
@@ -72,9 +83,6 @@ protected:
 private:
     // A reply option as this field keeps it: SELECT keeps its text as the plain label.
     NFeedSelectDataHolder optionRecord(NFeedSelectDataHolder option) const;
-    // What the choice list is handed: the field's identifiers and its configuration with
-    // the form's data-feed values.
-    platform::Json popUpParameters() const;
     void show(const std::optional<NFeedSelectDataHolder> &option);
     void report();
 

@@ -12,8 +12,15 @@ using platform::Json;
 SingleSelectnFeedPopUp::SingleSelectnFeedPopUp(const Options &tableValue, const Json &json,
                                                const std::optional<NFeedSelectDataHolder> &checkedValue,
                                                Selection selection, QObject *parent)
-    : NFeedChoicePopUp(QStringLiteral("singleSelectnFeedPopUp"), Choice::Single, tableValue, json, parent),
-      checkedValue(checkedValue), selection(std::move(selection)),
+    : SingleSelectnFeedPopUp(QStringLiteral("singleSelectnFeedPopUp"), tableValue, json, checkedValue,
+                             std::move(selection), parent)
+{
+}
+
+SingleSelectnFeedPopUp::SingleSelectnFeedPopUp(const QString &name, const Options &tableValue, const Json &json,
+                                               const std::optional<NFeedSelectDataHolder> &checkedValue,
+                                               Selection selection, QObject *parent)
+    : NFeedChoicePopUp(name, Choice::Single, tableValue, json, parent), checkedValue(checkedValue), selection(std::move(selection)),
       projectId(json["projectId"].string().value_or(QString()))
 {
 }

@@ -28,6 +28,10 @@ public:
     bool isCloud() const;
 
 protected:
+    SingleSelectnFeedPopUp(const QString &name, const Options &tableValue, const platform::Json &json,
+                           const std::optional<NFeedSelectDataHolder> &checkedValue, Selection selection,
+                           QObject *parent);
+
     Request requestOptions() override;
     std::optional<QString> projectKey() const override { return projectId; }
     void applyOptions(const NFeedOptionPage &page) override;
@@ -37,6 +41,5 @@ protected:
     void prepareCell(NFeedTextViewTableViewCell *cell, int row) override;
     bool isMultiple() const override { return false; }
 
-private:
     void tapRow(int row);
 };
