@@ -217,6 +217,7 @@ void ScreenTour::signedIn()
     dataFeedChoiceLists(tabs);
     readOnlyFeedFields(tabs);
     recorderViews(tabs);
+    multiColumnFeedFields(tabs);
 }
 
 void ScreenTour::emptyPages()
