@@ -89,6 +89,12 @@ TEST_F(CreateFieldsMultiColumnUiTest, AFloorChosenDownFromItsRegionReachesBothBo
     CreateFields *screen = open();
     countBuilds(screen);
     ASSERT_TRUE(waitBuilt(screen));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+    // Built without parents, the field asks once itself and once more for the form.
+    int asked = 0;
+    for (const auto &query : site.requestsTo("/rest/nfeed/3.0/nFeed/field/input/options"))
+        asked += bodyOf(query)["customFieldId"] == Json(kSite) ? 1 : 0;
+    EXPECT_EQ(asked, 2);
     choose(screen, 0, u"Europe"_qs);
     choose(screen, 1, u"Paris head office"_qs);
     choose(screen, 2, u"Floor 2"_qs);

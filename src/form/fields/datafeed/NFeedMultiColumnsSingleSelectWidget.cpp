@@ -3,6 +3,7 @@
 #include "form/fields/FieldChrome.h"
 #include "form/fields/choice/ChoiceField.h"
 #include "form/fields/choice/ChoiceGlyphs.h"
+#include "platform/ui/NamedColors.h"
 
 #include <QVBoxLayout>
 
@@ -14,6 +15,8 @@ NFeedMultiColumnsSingleSelectWidget::NFeedMultiColumnsSingleSelectWidget(NFeedMu
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(4);
     setValueWidget(stackView_);
+    // The columns are a stack of rows: the field's own buttons belong to its title.
+    chrome()->setButtonsBesideTitle(true);
     loadingLook_ = std::make_unique<NFeedLoadingLook>(this, chrome()->buttonAccessorie());
     connect(record, &NFeedMultiColumnsSingleSelectView::columnsRebuilt, this,
             &NFeedMultiColumnsSingleSelectWidget::buildColumns);
@@ -60,6 +63,8 @@ void NFeedMultiColumnsSingleSelectWidget::showValue()
     else
         chrome()->showFilledStyle(ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList));
     const bool loading = record()->isLoading();
+    // The accessory is only where the spinner turns: it shows no glyph of its own.
+    chrome()->setAccessoryTitle(QString(), platform::NamedColors::color(QStringLiteral("MainColor")));
     chrome()->setAccessoryShown(loading);
     loadingLook_->show(loading);
 }
