@@ -15,8 +15,6 @@ NFeedMultiColumnsSingleSelectWidget::NFeedMultiColumnsSingleSelectWidget(NFeedMu
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(4);
     setValueWidget(stackView_);
-    // The columns are a stack of rows: the field's own buttons belong to its title.
-    chrome()->setButtonsBesideTitle(true);
     loadingLook_ = std::make_unique<NFeedLoadingLook>(this, chrome()->buttonAccessorie());
     connect(record, &NFeedMultiColumnsSingleSelectView::columnsRebuilt, this,
             &NFeedMultiColumnsSingleSelectWidget::buildColumns);
@@ -58,6 +56,8 @@ void NFeedMultiColumnsSingleSelectWidget::buildColumns()
 
 void NFeedMultiColumnsSingleSelectWidget::showValue()
 {
+    // Over a stack of columns the field's own buttons belong to its title, not to the last column.
+    chrome()->setButtonsBesideTitle(!record()->columns().isEmpty());
     if (record()->columns().isEmpty())
         chrome()->showEmptyStyle(ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList));
     else

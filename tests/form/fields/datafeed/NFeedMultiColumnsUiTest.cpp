@@ -209,18 +209,21 @@ TEST_F(NFeedMultiColumnsUiTest, TheFirstQueryMapsTheOwnIdAndEveryParentToNothing
 
 TEST_F(NFeedMultiColumnsUiTest, AParentlessFieldAskedAgainAtOnceBuildsItsColumnsOnceFromTheNewestReply)
 {
+    // Replies go out in the order the queries arrive, which two connections do not fix.
     this->site.script("POST", kOptionsPath, Reply::json(R"({"options":[{"id":"old","values":["o","o"]}]})"), 1);
     this->site.script("POST", kOptionsPath, Reply::json(kThree), 1);
     auto site = field(feed("2"), nullptr);
     QSignalSpy rebuilt(site.get(), &NFeedMultiColumnsSingleSelectView::columnsRebuilt);
-    site->nFeedOptionApiWithNFeedStringFieldsValues(parsed("{}"), [](bool) {});
+    site->nFeedOptionApiWithNFeedStringFieldsValues(parsed(R"({"customfield_1":["z"]})"), [](bool) {});
     ASSERT_TRUE(settled(*site));
     QTest::qWait(50);
-    EXPECT_EQ(this->site.requestsTo(kOptionsPath).size(), 2u);
+    const auto asked = this->site.requestsTo(kOptionsPath);
+    ASSERT_EQ(asked.size(), 2u);
+    const bool newestFirst = parsed(asked[0].body)["formData"]["customfield_1"] == parsed(R"(["z"])");
     EXPECT_EQ(rebuilt.count(), 1);
     platform::AlertController *list = openColumn(*site, 0);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(shownLabels(list), (QStringList{u"x"_qs, u"y"_qs}));
+    EXPECT_EQ(shownLabels(list), newestFirst ? QStringList{u"o"_qs} : (QStringList{u"x"_qs, u"y"_qs}));
 }
 
 TEST_F(NFeedMultiColumnsUiTest, TheTitleMarkAndDescriptionAreTheFieldsAndTheDescriptionReadsWithoutTags)
