@@ -113,6 +113,7 @@ private:
     void autocompleteFields(platform::ViewController *presenter);
     void readOnlyFeedFields(platform::ViewController *presenter);
     void recorderViews(platform::ViewController *presenter);
+    void multiColumnFeedFields(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

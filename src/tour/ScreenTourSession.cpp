@@ -218,6 +218,7 @@ void ScreenTour::signedIn()
     autocompleteFields(tabs);
     readOnlyFeedFields(tabs);
     recorderViews(tabs);
+    multiColumnFeedFields(tabs);
 }
 
 void ScreenTour::emptyPages()
