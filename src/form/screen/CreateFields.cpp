@@ -854,6 +854,8 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
               [this](const Json &answer) {
                   if (activityIndicatorView)
                       activityIndicatorView->stopAnimating();
+                  // The web form carried the uploaded files' ids.
+                  atachementupload->filesWentWithRequest = true;
                   openCreatedRequest(answer);
               })
         .catchError(this, [this, restBody](const HttpErrorHandler &error) {
