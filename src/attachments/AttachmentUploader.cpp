@@ -228,6 +228,10 @@ void AttachmentUploader::end(bool success)
     const Completion done = done_;
     if (done)
         done(success);
+    // The screen may have enabled its button on hearing the failure: nothing goes with a
+    // failed file until a later run has them all.
+    if (!success && failedThisRun_)
+        setRightButtonEnabled(false);
 }
 
 void AttachmentUploader::resetFormFields()

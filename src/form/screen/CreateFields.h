@@ -237,4 +237,6 @@ private:
     bool leaving_ = false;
     // This screen's posts that leaving it cuts (web creations, uploads).
     QList<SentRequest> ownPosts_;
+    // What the request that opens next is shown with (its files could not be attached).
+    QString noticeOnOpening_;
 };
