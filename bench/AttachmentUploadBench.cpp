@@ -3,8 +3,11 @@
 // file posted as a bare multipart request of the HTTP client, with the resident memory the
 // upload adds (the goal: under 32 MB, so the file is streamed, and within 1.1x the bare
 // post's time); and a 12-megapixel photo encoded as the upload sends it, against a bare
-// QImageWriter (the goal: under 400 ms, within 1.2x).
+// QImageWriter (the goal: under 400 ms, within 1.2x). And the uploader's walk over twenty
+// 5 MB files against the same uploads sent back to back by the upload client alone (the
+// goal: within 1.1x, under 20 ms from one file's end to the next file's start).
 #include "attachments/AttachmentField.h"
+#include "attachments/AttachmentUploader.h"
 #include "attachments/UploadAttachmentsApi.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/AppSettings.h"
@@ -149,6 +152,98 @@ void PhotoThroughBareImageWriter(benchmark::State &state)
     }
 }
 
+constexpr int kWalkFiles = 20;
+
+const QStringList &walkFiles()
+{
+    static const QStringList paths = [] {
+        QStringList made;
+        const QByteArray bytes(5 * 1024 * 1024, 'w');
+        for (int i = 0; i < kWalkFiles; ++i) {
+            const QString path = gFolder->filePath(QStringLiteral("walk-%1.bin").arg(i));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            made.append(path);
+        }
+        return made;
+    }();
+    return paths;
+}
+
+std::shared_ptr<AttachmentField> walkField()
+{
+    AttachmentField::Settings settings;
+    settings.fieldId = QStringLiteral("attachment");
+    auto field = std::make_shared<AttachmentField>(settings);
+    for (const QString &path : walkFiles()) {
+        CreateAttachmentObject item;
+        item.objectType = QStringLiteral("document");
+        item.objectAny = QVariant(QUrl::fromLocalFile(path));
+        field->collectionViewContentArray.append(item);
+    }
+    return field;
+}
+
+// The longest time from one item's settling to the next item's start, in milliseconds.
+class GapWatch {
+public:
+    explicit GapWatch(AttachmentField *field)
+    {
+        timer_.start();
+        QObject::connect(field, &AttachmentField::uploadStateChanged, field, [this, field](int index) {
+            const auto &item = field->collectionViewContentArray.at(index);
+            if (item.uploadProgress && *item.uploadProgress == 0.0 && lastEnd_ >= 0)
+                longest_ = std::max(longest_, double(timer_.nsecsElapsed() - lastEnd_) / 1e6);
+            if (!item.uploadProgress)
+                lastEnd_ = timer_.nsecsElapsed();
+        });
+    }
+    double longest() const { return longest_; }
+
+private:
+    QElapsedTimer timer_;
+    qint64 lastEnd_ = -1;
+    double longest_ = 0;
+};
+
+void WalkOfTwentyFiles(benchmark::State &state)
+{
+    double gap = 0;
+    for (auto _ : state) {
+        auto field = walkField();
+        GapWatch watch(field.get());
+        AttachmentUploader uploader;
+        uploader.attachmentType = field;
+        uploader.portalId = QStringLiteral("1");
+        std::optional<bool> outcome;
+        uploader.retryUploadAttachments(0, [&outcome](bool success) { outcome = success; });
+        waitNotingMemory([&] { return outcome.has_value(); });
+        if (!outcome.value_or(false))
+            state.SkipWithError("the walk failed");
+        gap = std::max(gap, watch.longest());
+    }
+    state.counters["longest_gap_ms"] = gap;
+}
+
+void TwentyFilesBackToBack(benchmark::State &state)
+{
+    double gap = 0;
+    for (auto _ : state) {
+        auto field = walkField();
+        GapWatch watch(field.get());
+        UploadAttachmentsApi api;
+        for (int i = 0; i < kWalkFiles; ++i) {
+            const RestPromise upload = api.uploadTemporaryFile(field.get(), i, QStringLiteral("1"));
+            waitNotingMemory([&] { return !upload.isPending(); });
+        }
+        gap = std::max(gap, watch.longest());
+    }
+    state.counters["longest_gap_ms"] = gap;
+}
+
+BENCHMARK(WalkOfTwentyFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(TwentyFilesBackToBack)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(DocumentThroughUploadClient)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(DocumentAsBareMultipartPost)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(PhotoAsTheUploadEncodesIt)->Unit(benchmark::kMillisecond)->Iterations(5);

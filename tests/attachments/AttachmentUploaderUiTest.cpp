@@ -9,6 +9,8 @@
 #include "support/FieldViewsFixture.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -212,6 +214,30 @@ TEST_F(AttachmentUploaderUiTest, RemovalIsRefusedWhileTheFilesGoUp)
     ASSERT_TRUE(waitForOutcomes(1));
     field->deletePressed(row()->cells().at(0));
     EXPECT_TRUE(field->collectionViewContentArray.isEmpty());
+}
+
+TEST_F(AttachmentUploaderUiTest, APhotoStillBeingReadHoldsTheWalkUntilItIsIn)
+{
+    QPromise<AttachmentField::PickedMedia> reading;
+    field->readPick = [&reading](const QString &, bool, bool) {
+        reading.start();
+        return reading.future();
+    };
+    field->addPickedAssets({folder.filePath(QStringLiteral("parcel.jpg"))});
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+    uploader->retryUploadAttachments(0, recorder());
+    QTest::qWait(100);
+    EXPECT_TRUE(uploadedNames().empty()) << "nothing to send yet";
+    EXPECT_TRUE(outcomes.empty());
+
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    reading.addResult(AttachmentField::PickedMedia{picture, std::nullopt});
+    reading.finish();
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_TRUE(outcomes[0]);
+    ASSERT_EQ(uploadedNames().size(), 1u);
+    EXPECT_EQ(uploadedNames()[0].substr(uploadedNames()[0].size() - 4), ".jpg");
 }
 
 } // namespace
