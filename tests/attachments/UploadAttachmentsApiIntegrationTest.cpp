@@ -6,6 +6,7 @@
 #include "platform/core/VideoTranscoder.h"
 #include "site/Bundle.h"
 #include "site/CommonMedia.h"
+#include "site/CookieStore.h"
 #include "support/JsonText.h"
 #include "support/MediaSamples.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QNetworkCookie>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -340,6 +342,27 @@ TEST_F(UploadAttachmentsApiIntegrationTest, AttachFailuresAreRejectedAndLoggedAn
     ASSERT_TRUE(settled(odd));
     EXPECT_EQ(path(site.requests().back().target), "/rest/servicedeskapi/request/R%26D%201/attachment");
     EXPECT_TRUE(AttachmentUploadRoutes::filesOf(site, "R&D 1").empty());
+}
+
+TEST_F(UploadAttachmentsApiIntegrationTest, TheSessionGoesToTheSiteButNeverIntoTheLog)
+{
+    const std::string secret = site.createSession("demo");
+    QNetworkCookie cookie(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(secret));
+    cookie.setDomain(QStringLiteral("127.0.0.1"));
+    cookie.setPath(QStringLiteral("/"));
+    CookieStore().saveCookies({cookie});
+    add(QStringLiteral("document"), QVariant(QUrl::fromLocalFile(writeFile(QStringLiteral("a.txt"), "abc"))));
+    site.script("POST", kUploadPath, Reply::html("<html>down</html>", 500), 1);
+    site.script("POST", "/rest/servicedeskapi/request/DESK-1/attachment", Reply::json(R"({"errorMessage":"no"})", 400), 1);
+
+    EXPECT_TRUE(upload(0).isRejected());
+    EXPECT_TRUE(upload(0).isFulfilled());
+    const RestPromise attached = api.attachTemporaryFiles(&context, QStringList{QStringLiteral("t1")}, QStringLiteral("DESK-1"), {});
+    ASSERT_TRUE(settled(attached));
+    for (const RecordedRequest &request : site.requests())
+        EXPECT_NE(request.header("Cookie").find(secret), std::string::npos) << request.target;
+    EXPECT_FALSE(logText().isEmpty());
+    EXPECT_FALSE(logText().contains(QString::fromStdString(secret)));
 }
 
 TEST_F(UploadAttachmentsApiIntegrationTest, TheSiteRefusesUploadsWithoutItsTwoHeaders)
