@@ -9,6 +9,7 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
 #include "site/Bundle.h"
+#include "ui/PressAnimation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,7 +151,9 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     connect(record, &AttachmentField::presentationChanged, this, &AttachmentFieldWidget::showRecord);
     connect(record, &AttachmentField::uploadStateChanged, this, &AttachmentFieldWidget::showUploadState);
     connect(record, &AttachmentField::uploadControlsChanged, this, &AttachmentFieldWidget::showUploadControls);
-    connect(retry_, &QPushButton::clicked, this, [this] {
+    auto *press = new PressAnimation(retry_);
+    connect(retry_, &QPushButton::clicked, this, [this, press] {
+        press->play();
         if (record_)
             record_->retryPressed();
     });

@@ -7,6 +7,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "support/FieldViewsFixture.h"
+#include "ui/PressAnimation.h"
 
 #include <QFile>
 #include <QImage>
@@ -214,6 +215,34 @@ TEST_F(AttachmentUploaderUiTest, RemovalIsRefusedWhileTheFilesGoUp)
     ASSERT_TRUE(waitForOutcomes(1));
     field->deletePressed(row()->cells().at(0));
     EXPECT_TRUE(field->collectionViewContentArray.isEmpty());
+}
+
+TEST_F(AttachmentUploaderUiTest, TheRetryButtonShrinksWhenPressedAndGrowsBack)
+{
+    addDocuments({QStringLiteral("a.pdf")});
+    failUpload(1);
+    uploader->uploadAttachments(0, recorder());
+    ASSERT_TRUE(waitForOutcomes(1));
+    auto *press = qobject_cast<PressAnimation *>(row()->buttonRetry()->graphicsEffect());
+    ASSERT_NE(press, nullptr);
+    platform::Animations::setEnabled(true);
+    ASSERT_TRUE(UiDriver::click(row()->buttonRetry()));
+    struct Moment {
+        int atMs;
+        double width;
+        double height;
+    };
+    int now = 0;
+    for (const Moment &m : {Moment{100, 0.97, 0.965}, Moment{200, 0.94, 0.93}, Moment{300, 0.97, 0.965}, Moment{400, 1, 1}}) {
+        services->clock().advance(m.atMs - now);
+        now = m.atMs;
+        EXPECT_NEAR(press->widthScale(), m.width, 0.01) << m.atMs;
+        EXPECT_NEAR(press->heightScale(), m.height, 0.01) << m.atMs;
+    }
+    EXPECT_FALSE(press->isRunning());
+    platform::Animations::setEnabled(false);
+    ASSERT_TRUE(waitForOutcomes(2));
+    EXPECT_TRUE(outcomes[1]);
 }
 
 TEST_F(AttachmentUploaderUiTest, APhotoStillBeingReadHoldsTheWalkUntilItIsIn)
