@@ -1,6 +1,7 @@
 #include "FakeSite.h"
 
 #include "AddonServiceRoutes.h"
+#include "AttachmentUploadRoutes.h"
 #include "CommentFileRoutes.h"
 #include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
@@ -291,6 +292,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     PickerRoutes::install(*this);
     LabelRoutes::install(*this);
     DataFeedRoutes::install(*this);
+    AttachmentUploadRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

@@ -296,6 +296,18 @@ void AttachmentField::setUploadResult(int index, const std::optional<QString> &t
     emit uploadStateChanged(index);
 }
 
+void AttachmentField::setUploadControls(const UploadControls &controls)
+{
+    uploadControls_ = controls;
+    emit uploadControlsChanged();
+}
+
+void AttachmentField::retryPressed()
+{
+    if (uploadControls_.retryShown && uploadControls_.retryEnabled)
+        emit retryRequested();
+}
+
 QString AttachmentField::sizeText(const CreateAttachmentObject &made)
 {
     if (!made.isRemote.value_or(false)) {

@@ -148,6 +148,19 @@ public:
     void setUploadProgress(int index, std::optional<double> fraction);
     void setUploadResult(int index, const std::optional<QString> &tempId,
                          const std::optional<HttpErrorHandler> &error);
+    // What an upload run allows of the row, kept here so that a row rebuilt meanwhile shows
+    // the same: the add buttons, and the retry button (shown after a failure, enabled once
+    // the run has ended).
+    struct UploadControls {
+        bool addEnabled = true;
+        bool retryShown = false;
+        bool retryEnabled = false;
+    };
+    UploadControls uploadControls() const { return uploadControls_; }
+    void setUploadControls(const UploadControls &controls);
+    // The retry button: whoever runs the uploads hears retryRequested; nothing while it is
+    // disabled.
+    void retryPressed();
 
     // ---- The row's texts ----
     // The size shown for an audio or document item: a local file's by
@@ -191,6 +204,8 @@ signals:
     void picksSettled();
     // The upload state of the item at index changed; its cell follows.
     void uploadStateChanged(int index);
+    void uploadControlsChanged();
+    void retryRequested();
 
 protected:
     // Puts item at the front and reports the change (report false: shown, not reported).
@@ -209,6 +224,7 @@ private:
     int indexOfPick(quint64 token) const;
 
     bool errorShown_ = false;
+    UploadControls uploadControls_;
     quint64 lastPickToken_ = 0;
     int picksOpen_ = 0;
     int picksRefused_ = 0;

@@ -114,6 +114,7 @@ private:
     void readOnlyFeedFields(platform::ViewController *presenter);
     void recorderViews(platform::ViewController *presenter);
     void multiColumnFeedFields(platform::ViewController *presenter);
+    void attachmentUpload(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -219,6 +219,7 @@ void ScreenTour::signedIn()
     readOnlyFeedFields(tabs);
     recorderViews(tabs);
     multiColumnFeedFields(tabs);
+    attachmentUpload(tabs);
 }
 
 void ScreenTour::emptyPages()
