@@ -67,10 +67,16 @@ platform::AlertController *AlertControllerExtension::presentChoiceList(platform:
         // Closing the sheet may take the list, and this function with it: copies go on.
         const DefaultDataHolder chosen = row;
         const Choice handOn = choice;
-        if (shown)
-            shown->dismiss(true);
-        if (handOn)
-            handOn(chosen);
+        // What the choice opens shows once the sheet has gone.
+        if (!shown) {
+            if (handOn)
+                handOn(chosen);
+            return;
+        }
+        shown->dismiss(true, [chosen, handOn] {
+            if (handOn)
+                handOn(chosen);
+        });
     });
     sheet->setContentViewController(list);
     sheet->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);

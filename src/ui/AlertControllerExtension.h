@@ -25,7 +25,7 @@ public:
     // root screen, without an arrow.
     static platform::AlertController *centredActionSheet(const QString &message);
     // A list of choices in such a sheet under message, with "cancel", presented by
-    // presenter. A choice closes the sheet, then goes to choice.
+    // presenter. A choice closes the sheet, then, once it has gone, goes to choice.
     static platform::AlertController *presentChoiceList(platform::ViewController *presenter,
                                                         const QList<DefaultDataHolder> &rows,
                                                         const QString &message, Choice choice);
