@@ -50,6 +50,8 @@ WavPlayback *WavPlayback::start(const QString &path, AudioRunListener listener, 
     playback->buffer_.open(QIODevice::ReadOnly);
     playback->sink_ = std::make_unique<QAudioSink>(device, format);
     playback->sink_->setVolume(1.0);
+    // A tenth of a second ahead: the position, and the level read at it, stay with the ear.
+    playback->sink_->setBufferSize(qsizetype(info.samplerate) * info.channels * qsizetype(sizeof(qint16)) / 10);
     WavPlayback *self = playback.get();
     connect(self->sink_.get(), &QAudioSink::stateChanged, self, [self](QAudio::State state) {
         if (!self->playing_)

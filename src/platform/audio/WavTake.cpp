@@ -1,11 +1,13 @@
 #include "platform/audio/WavTake.h"
 
 #include "platform/audio/SampleLevel.h"
+#include "platform/audio/WavSink.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>
 #include <QFile>
 #include <QMediaDevices>
+#include <QTimer>
 
 #include <sndfile.h>
 
@@ -46,15 +48,23 @@ WavTake *WavTake::start(const QString &path, AudioRunListener listener, QString 
     }
     auto *take = new WavTake(file, std::move(listener));
     take->source_ = std::make_unique<QAudioSource>(device, voiceFormat());
+    // A tenth of a second at a time: the server would otherwise hand the sound over in
+    // fragments of seconds, and a stop would lose the last one.
+    take->source_->setBufferSize(sampleRate * qsizetype(sizeof(qint16)) / 10);
     take->input_ = take->source_->start();
-    if (!take->input_ || take->source_->error() != QAudio::NoError) {
+    // The input says when it has sound, and is asked besides: a stream that went quiet for
+    // its server would otherwise keep what it holds until the stop.
+    connect(take->input_, &QIODevice::readyRead, take, &WavTake::drain);
+    auto *poll = new QTimer(take);
+    connect(poll, &QTimer::timeout, take, &WavTake::drain);
+    poll->start(50);
+    if (take->source_->error() != QAudio::NoError) {
         if (why)
             *why = QStringLiteral("the sound input did not start (error %1)").arg(int(take->source_->error()));
         delete take;
         QFile::remove(path);
         return nullptr;
     }
-    connect(take->input_, &QIODevice::readyRead, take, &WavTake::readAvailable);
     connect(take->source_.get(), &QAudioSource::stateChanged, take, [take](QAudio::State state) {
         if (state == QAudio::StoppedState && take->source_ && take->source_->error() != QAudio::NoError)
             take->fail(QStringLiteral("the sound input failed (error %1)").arg(int(take->source_->error())));
@@ -62,7 +72,10 @@ WavTake *WavTake::start(const QString &path, AudioRunListener listener, QString 
     return take;
 }
 
-WavTake::WavTake(SNDFILE *file, AudioRunListener listener) : file_(file), listener_(std::move(listener)) {}
+WavTake::WavTake(SNDFILE *file, AudioRunListener listener)
+    : file_(file), listener_(std::move(listener)), sink_(new WavSink(file, sampleRate, this))
+{
+}
 
 WavTake::~WavTake()
 {
@@ -73,14 +86,14 @@ WavTake::~WavTake()
     closeFile();
 }
 
-bool WavTake::isRecording() const { return source_ && input_ && !paused_; }
+bool WavTake::isRecording() const { return source_ && !paused_; }
 
 void WavTake::pause()
 {
     if (!isRecording())
         return;
-    readAvailable();
-    paused_ = true;
+    drain();
+    paused_ = sink_->paused = true;
     source_->suspend();
 }
 
@@ -88,7 +101,7 @@ void WavTake::resume()
 {
     if (!source_ || !paused_)
         return;
-    paused_ = false;
+    paused_ = sink_->paused = false;
     source_->resume();
 }
 
@@ -96,36 +109,29 @@ bool WavTake::stop()
 {
     if (source_) {
         if (!paused_)
-            readAvailable();
+            drain();
         source_->disconnect(this);
         source_->stop();
         source_.reset();
         input_ = nullptr;
     }
     paused_ = false;
-    return closeFile() && !writeFailed_;
+    const bool written = !sink_->writeFailed();
+    sink_->detach();
+    return closeFile() && written;
 }
 
-double WavTake::seconds() const { return double(frames_) / sampleRate; }
+double WavTake::seconds() const { return double(sink_->frames()) / sampleRate; }
 
-float WavTake::averagePower() const { return averagePowerOf(latest_.constData(), latest_.size()); }
+float WavTake::averagePower() const { return averagePowerOf(sink_->latest().constData(), sink_->latest().size()); }
 
-void WavTake::readAvailable()
+void WavTake::drain()
 {
-    if (!input_ || !file_)
+    if (!input_ || !source_)
         return;
     const QByteArray bytes = input_->readAll();
-    if (paused_)
-        return;   // what arrives between the pause and the input's suspension is dropped
-    const auto *samples = reinterpret_cast<const qint16 *>(bytes.constData());
-    const qsizetype count = bytes.size() / qsizetype(sizeof(qint16));
-    if (count == 0)
-        return;
-    if (sf_write_short(file_, samples, count) != count)
-        writeFailed_ = true;
-    frames_ += count;
-    const qsizetype keep = std::min<qsizetype>(count, sampleRate / 10);
-    latest_ = QVector<qint16>(samples + (count - keep), samples + count);
+    if (!bytes.isEmpty())
+        sink_->write(bytes);
 }
 
 void WavTake::fail(const QString &why)

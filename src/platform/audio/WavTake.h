@@ -4,7 +4,6 @@
 
 #include <QAudioFormat>
 #include <QObject>
-#include <QVector>
 
 #include <memory>
 
@@ -13,6 +12,8 @@ class QIODevice;
 typedef struct sf_private_tag SNDFILE;
 
 namespace platform {
+
+class WavSink;
 
 // A recording of the default input, written as it arrives into a WAV file by libsndfile.
 class WavTake final : public QObject, public AudioTake {
@@ -33,19 +34,16 @@ public:
 
 private:
     WavTake(SNDFILE *file, AudioRunListener listener);
-    void readAvailable();
+    void drain();
     void fail(const QString &why);
     bool closeFile();
 
     SNDFILE *file_;
     AudioRunListener listener_;
+    WavSink *sink_;
     std::unique_ptr<QAudioSource> source_;
     QIODevice *input_ = nullptr;
-    qint64 frames_ = 0;
-    // The latest tenth of a second recorded, for the level.
-    QVector<qint16> latest_;
     bool paused_ = false;
-    bool writeFailed_ = false;
 };
 
 } // namespace platform
