@@ -54,7 +54,8 @@ void AttachmentField::addAttachmentPressed()
                                                 [self](const DefaultDataHolder &row) {
                                                     if (self)
                                                         self->attachmentSourceSelected(row);
-                                                });
+                                                },
+                                                shownTitle());
 }
 
 void AttachmentField::attachmentSourceSelected(const DefaultDataHolder &row)

@@ -3,6 +3,7 @@
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "site/Bundle.h"
 #include "ui/AttachmentPopUp.h"
@@ -59,7 +60,8 @@ platform::AlertController *AlertControllerExtension::centredActionSheet(const QS
 
 platform::AlertController *AlertControllerExtension::presentChoiceList(platform::ViewController *presenter,
                                                                        const QList<DefaultDataHolder> &rows,
-                                                                       const QString &message, Choice choice)
+                                                                       const QString &message, Choice choice,
+                                                                       const QString &listName)
 {
     platform::AlertController *sheet = centredActionSheet(message);
     QPointer<platform::AlertController> shown(sheet);
@@ -78,6 +80,11 @@ platform::AlertController *AlertControllerExtension::presentChoiceList(platform:
                 handOn(chosen);
         });
     });
+    const QString name = listName.isEmpty() ? message : listName;
+    if (!name.isEmpty()) {
+        list->setTitle(name);
+        list->tableView()->setAccessibleName(name);
+    }
     sheet->setContentViewController(list);
     sheet->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
     if (presenter)
