@@ -83,7 +83,9 @@ platform::AlertController *AlertControllerExtension::presentChoiceList(platform:
     const QString name = listName.isEmpty() ? message : listName;
     if (!name.isEmpty()) {
         list->setTitle(name);
-        list->tableView()->setAccessibleName(name);
+        list->view();   // the table is made with the view
+        if (platform::TableView *table = list->tableView())
+            table->setAccessibleName(name);
     }
     sheet->setContentViewController(list);
     sheet->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
