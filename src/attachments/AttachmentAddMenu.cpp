@@ -7,6 +7,7 @@
 #include "platform/core/AudioDevices.h"
 #include "platform/core/AudioModule.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Window.h"
 #include "site/Bundle.h"
 #include "ui/AlertControllerExtension.h"
@@ -22,7 +23,7 @@ DefaultDataHolder source(const char *key, const char *glyph)
     DefaultDataHolder row;
     row.key = QString::fromLatin1(key);
     row.name = Bundle::localized(QString::fromLatin1(key));
-    row.imageFontAwsome = QString::fromLatin1(glyph);
+    row.imageFontAwsome = platform::IconGlyphs::text(QString::fromLatin1(glyph));
     return row;
 }
 
