@@ -127,14 +127,6 @@ QString AttachmentField::shownTitle() const
 
 // ---- Adding items ----
 
-void AttachmentField::addAttachmentPressed()
-{
-    emit addAttachmentRequested();
-    // Until the add menu offers the camera, the photos and the recorder, the button opens
-    // the one picker that takes any file.
-    openDocumentPicker();
-}
-
 void AttachmentField::insertFront(const CreateAttachmentObject &made, bool report)
 {
     collectionViewContentArray.prepend(made);

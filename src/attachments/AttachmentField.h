@@ -4,6 +4,7 @@
 #include "platform/core/Json.h"
 #include "platform/ui/CameraCapture.h"
 #include "platform/ui/ViewController.h"
+#include "site/DefaultDataHolder.h"
 #include "site/UserInfo.h"
 #include "ui/DeleteButtonProtocol.h"
 
@@ -74,9 +75,21 @@ public:
     bool errorShown() const { return errorShown_; }
 
     // ---- Adding items ----
-    // The add button: the host hears it through addAttachmentRequested, and the document
-    // picker opens.
+    // The add button: the host hears it through addAttachmentRequested, and the menu of the
+    // four sources opens (camera, photos and videos, voice recording, document).
     void addAttachmentPressed();
+    // The menu's rows in order, each routed by its key, never by its title.
+    static QList<DefaultDataHolder> attachmentSources();
+    // A row of the menu, once the menu has gone.
+    void attachmentSourceSelected(const DefaultDataHolder &row);
+    // The voice sheet: the recorder, or, without a microphone, why there is none.
+    void showVoiceSheet();
+    // The name prompt for a recording "Add" handed over; "ok" adds it as an audio item.
+    void askRecordingName(const QUrl &url);
+    // What the prompt starts with: the file's name without ".mp3" (or else ".wav").
+    static QString recordingNameOf(const QUrl &url);
+    // Where the field's menus and alerts show: currentVC, else the window's top screen.
+    platform::ViewController *presenter() const;
     // One existing attachment of a request, by the kind kindOfFile gave its name; a link
     // that is no valid address is skipped. Shown as it is, nothing reported.
     void categorizeAttachments(const QString &kind, const QString &link, const QString &fileName, qint64 size,

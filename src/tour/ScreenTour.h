@@ -115,6 +115,7 @@ private:
     void recorderViews(platform::ViewController *presenter);
     void multiColumnFeedFields(platform::ViewController *presenter);
     void attachmentUpload(platform::ViewController *presenter);
+    void addMenuViews(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

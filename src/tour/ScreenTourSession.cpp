@@ -220,6 +220,7 @@ void ScreenTour::signedIn()
     recorderViews(tabs);
     multiColumnFeedFields(tabs);
     attachmentUpload(tabs);
+    addMenuViews(tabs);
 }
 
 void ScreenTour::emptyPages()

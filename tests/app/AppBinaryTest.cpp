@@ -28,8 +28,8 @@ TEST(AppBinaryTest, TheAppStartsWithoutTheWebEnginesLibraries)
     EXPECT_TRUE(module.contains(u"libQt6WebEngineWidgets")) << "the module is the one that links the engine";
 }
 
-// What only the QR scanner, the PDF preview, video conversion, the keyring and the reading of
-// HTML use is mapped when they are first used, from their modules, not at every start.
+// What only the QR scanner, the PDF preview, video conversion, the keyring, the reading of HTML
+// and voice notes use is mapped when they are first used, from their modules, not at every start.
 TEST(AppBinaryTest, TheLibrariesOfFeaturesComeWithTheirModules)
 {
     struct Case {
@@ -43,6 +43,7 @@ TEST(AppBinaryTest, TheLibrariesOfFeaturesComeWithTheirModules)
         {"video", KELVARON_VIDEO_MODULE, {"libavcodec", "libavformat", "libswscale"}},
         {"keyring", KELVARON_KEYCHAIN_MODULE, {"libqt6keychain"}},
         {"HTML", KELVARON_HTML_MODULE, {"libxml2"}},
+        {"audio", KELVARON_AUDIO_MODULE, {"libQt6Multimedia", "libsndfile"}},
     };
     const QString app = linkedLibraries(QStringLiteral(KELVARON_APP_BINARY));
     ASSERT_TRUE(app.contains(u"libQt6Widgets")) << "ldd gave: " << app.toStdString();
