@@ -112,6 +112,7 @@ private:
     void dataFeedChoiceLists(platform::ViewController *presenter);
     void readOnlyFeedFields(platform::ViewController *presenter);
     void recorderViews(platform::ViewController *presenter);
+    void openAttachments(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -217,6 +217,7 @@ void ScreenTour::signedIn()
     dataFeedChoiceLists(tabs);
     readOnlyFeedFields(tabs);
     recorderViews(tabs);
+    openAttachments(tabs);
 }
 
 void ScreenTour::emptyPages()

@@ -25,6 +25,9 @@ public:
     // is on top of over's window). Answers how it was shown.
     static Kind show(const QUrl &file, platform::ViewController *presenter, QWidget *over);
 
+    // Presents screen from presenter inside a navigation bar whose "back" closes it.
+    static bool presentBehindBack(platform::ViewController *screen, platform::ViewController *presenter);
+
     // Hands url to the desktop (its browser, its viewer for the file's kind).
     static bool openOnDesktop(const QUrl &url);
     // Whether the desktop would run file rather than show it.
