@@ -247,7 +247,6 @@ void AttachmentCell::open()
             auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("error")), message);
             alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
             FieldPopUps::present(alert, currentVC);
-            emit fetchFailed(message);
         },
         [this](const QUrl &file) {
             fetching_->stopAnimating();

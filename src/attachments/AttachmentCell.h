@@ -82,10 +82,6 @@ public:
     // Turns while a site item is being fetched.
     platform::ActivityIndicator *fetchIndicator() const { return fetching_; }
 
-signals:
-    // A site item could not be fetched; the alert with message is shown.
-    void fetchFailed(const QString &message);
-
 protected:
     // A picked item opened as its kind opens it.
     virtual void openPicked() = 0;
