@@ -2,7 +2,6 @@
 
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
-#include "platform/ui/ImageViewer.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/ViewController.h"
@@ -87,7 +86,7 @@ void MediaCell::openPicked()
 {
     if (!currentVC || shown_.isNull())
         return;
-    platform::ImageViewer::show(QPixmap::fromImage(shown_), currentVC->view());
+    DocumentPreview::showPicture(QPixmap::fromImage(shown_), currentVC->view());
 }
 
 void MediaCell::openFile(const QUrl &file)

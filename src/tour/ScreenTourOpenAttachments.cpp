@@ -90,6 +90,8 @@ void ScreenTour::openAttachments(platform::ViewController *presenter)
     if (photo && photo->thumbnailView())
         waitFor([photo] { return !photo->thumbnailView()->image().isNull(); }, 5000);
     if (section) {
+        // Laid out first, so that the page knows where the section stands.
+        settle(300);
         screen->scrollView->ensureWidgetVisible(section, 0, 40);
         settle(200);
         shoot(QStringLiteral("Request details"), QStringLiteral("filled, details tab, attachments"));

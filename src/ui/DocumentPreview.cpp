@@ -33,6 +33,14 @@ bool showPdf(const QString &path, platform::ViewController *presenter)
 
 } // namespace
 
+platform::ImageViewer *DocumentPreview::showPicture(const QPixmap &picture, QWidget *over)
+{
+    platform::ImageViewer *viewer = platform::ImageViewer::show(picture, over);
+    if (viewer)
+        viewer->setNames(Bundle::localized(QStringLiteral("photo")), Bundle::localized(QStringLiteral("close")));
+    return viewer;
+}
+
 bool DocumentPreview::presentBehindBack(platform::ViewController *screen, platform::ViewController *presenter)
 {
     if (!presenter) {
@@ -93,7 +101,7 @@ DocumentPreview::Kind DocumentPreview::show(const QUrl &file, platform::ViewCont
     if (reader.canRead()) {
         const QImage picture = reader.read();
         if (!picture.isNull()) {
-            platform::ImageViewer::show(QPixmap::fromImage(picture), presenter ? presenter->view() : over);
+            showPicture(QPixmap::fromImage(picture), presenter ? presenter->view() : over);
             return Kind::Picture;
         }
     }

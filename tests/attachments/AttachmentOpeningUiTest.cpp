@@ -87,6 +87,10 @@ TEST_F(AttachmentOpeningUiTest, APickedPhotoShowsFullScreenFromTheFieldsScreenOn
         } else {
             ASSERT_TRUE(imageViewer());
             EXPECT_EQ(imageViewer()->image().toImage().convertToFormat(QImage::Format_RGB32), picture);
+            EXPECT_EQ(imageViewer()->accessibleName(), text("photo"));
+            auto *close = imageViewer()->findChild<QAbstractButton *>();
+            ASSERT_TRUE(close);
+            EXPECT_EQ(close->accessibleName(), text("close"));
             imageViewer()->closeViewer();
         }
         records.clear();

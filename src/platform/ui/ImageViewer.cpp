@@ -1,5 +1,6 @@
 #include "platform/ui/ImageViewer.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 
 #include <QEvent>
@@ -38,6 +39,13 @@ ImageViewer *ImageViewer::show(const QPixmap &image, QWidget *parent)
     viewer->raise();
     viewer->setFocus();
     return viewer;
+}
+
+void ImageViewer::setNames(const QString &picture, const QString &close)
+{
+    Accessibility::setRole(this, QAccessible::Graphic);
+    setAccessibleName(picture);
+    close_->setAccessibleName(close);
 }
 
 void ImageViewer::setZoom(qreal zoom)
