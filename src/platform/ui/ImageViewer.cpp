@@ -17,6 +17,8 @@ ImageViewer::ImageViewer(const QPixmap &image, QWidget *window) : QWidget(window
 {
     setObjectName(QStringLiteral("imageViewer"));
     setFocusPolicy(Qt::StrongFocus);
+    // Set before it first shows: a screen reader's view of it is made then and kept.
+    Accessibility::setRole(this, QAccessible::Graphic);
     close_ = new QToolButton(this);
     close_->setObjectName(QStringLiteral("imageViewerClose"));
     close_->setText(IconGlyphs::text(QStringLiteral("remove")));
@@ -43,7 +45,6 @@ ImageViewer *ImageViewer::show(const QPixmap &image, QWidget *parent)
 
 void ImageViewer::setNames(const QString &picture, const QString &close)
 {
-    Accessibility::setRole(this, QAccessible::Graphic);
     setAccessibleName(picture);
     close_->setAccessibleName(close);
 }
