@@ -155,7 +155,11 @@ void AttachmentField::categorizeAttachments(const QString &kind, const QString &
     } else if (kind == QLatin1StringView("audios")) {
         addAudio(url, fileName, true, QString::number(size));
     } else if (kind == QLatin1StringView("videos")) {
-        addVideo(url, true);
+        // Its bytes tell whether its frame is worth fetching.
+        CreateAttachmentObject video = item(url, QStringLiteral("video"), true);
+        video.fileName = fileName;
+        video.fileSize = QString::number(size);
+        insertFront(video, false);
     } else {
         CreateAttachmentObject document = item(url, QStringLiteral("document"), true);
         document.fileName = fileName;

@@ -216,8 +216,10 @@ void AttachmentFieldWidget::showItems()
         const CreateAttachmentObject &item = items.at(index);
         AttachmentCell *cell = AttachmentCell::make(item, items_);
         cell->currentVC = record_->currentVC;
+        cell->entityInfo = record_->entityInfo;
         if (item.isRemote.value_or(false)) {
             cell->hideEditing();
+            cell->loadContent();
         } else {
             cell->deleteButtonDelegate = record_.data();
             cell->applyUploadState(item);

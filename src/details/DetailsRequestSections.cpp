@@ -313,4 +313,3 @@ void Details::reloadChipsLater(DetailMultiItems *chips)
 
 void Details::openTransition() { CommonRequestActions::loadTransitions(this, activityIndicatorView, issueKey); }
 
-void Details::addAttachmentsSection(const Json &attachments) { Q_UNUSED(attachments) }

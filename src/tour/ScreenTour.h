@@ -116,6 +116,7 @@ private:
     void multiColumnFeedFields(platform::ViewController *presenter);
     void attachmentUpload(platform::ViewController *presenter);
     void addMenuViews(platform::ViewController *presenter);
+    void openAttachments(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

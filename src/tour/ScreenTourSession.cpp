@@ -221,6 +221,7 @@ void ScreenTour::signedIn()
     multiColumnFeedFields(tabs);
     attachmentUpload(tabs);
     addMenuViews(tabs);
+    openAttachments(tabs);
 }
 
 void ScreenTour::emptyPages()
