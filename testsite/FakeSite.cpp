@@ -6,6 +6,7 @@
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
 #include "DataFeedRoutes.h"
+#include "ExtenderRequestRoutes.h"
 #include "RequestCreateRoutes.h"
 #include "RequestRoutes.h"
 #include "LabelRoutes.h"
@@ -288,6 +289,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     SearchRoutes::install(*this);
     HelpCenterRoutes::install(*this);
     AddonServiceRoutes::install(*this);
+    ExtenderRequestRoutes::install(*this);
     PickerRoutes::install(*this);
     LabelRoutes::install(*this);
     DataFeedRoutes::install(*this);
