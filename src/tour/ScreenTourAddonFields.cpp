@@ -37,23 +37,28 @@ void ScreenTour::requestAddonFields(platform::ViewController *presenter)
         presenter->present(navigation, false);
         waitFor([screen] { return !screen->activityIndicatorView->isAnimating() && screen->loadGeneration() > 0; });
         settle(400);
-        // The extender's first row at the top of the window.
-        QWidget *first = nullptr;
-        for (QWidget *row : screen->detailStackView->arrangedSubviews()) {
-            auto *single = qobject_cast<DetailSingleItem *>(row);
-            if (single && single->labelFieldTitle()->text() == QStringLiteral("Meeting room")) {
-                first = row;
-                break;
+        // Each add-on's first row at the top of the window, wherever its answer put it.
+        const auto rowTitled = [screen](const QString &title) -> QWidget * {
+            for (QWidget *row : screen->detailStackView->arrangedSubviews()) {
+                auto *single = qobject_cast<DetailSingleItem *>(row);
+                if (single && single->labelFieldTitle()->text() == title)
+                    return row;
             }
-        }
-        if (first) {
+            return nullptr;
+        };
+        const struct {
+            const char *firstRow;
+            const char *state;
+        } stops[] = {{"Meeting room", "cloud site: extender fields and bundle rows"},
+                     {"Cost centre", "cloud site: data-feed values"}};
+        for (const auto &stop : stops) {
+            QWidget *first = rowTitled(QString::fromLatin1(stop.firstRow));
+            if (!first)
+                continue;
             screen->scrollView->verticalScrollBar()->setValue(first->mapTo(screen->scrollView->widget(), QPoint()).y());
             settle(100);
-            shoot(QStringLiteral("Request details"), QStringLiteral("cloud site: extender fields and bundle rows"));
+            shoot(QStringLiteral("Request details"), QString::fromLatin1(stop.state));
         }
-        screen->scrollView->verticalScrollBar()->setValue(screen->scrollView->verticalScrollBar()->maximum());
-        settle(100);
-        shoot(QStringLiteral("Request details"), QStringLiteral("cloud site: bundle rows and data-feed values"));
         navigation->dismiss(false);
         settle();
     }

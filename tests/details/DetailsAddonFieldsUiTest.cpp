@@ -182,11 +182,14 @@ TEST_F(DetailsAddonFieldsTest, ACloudRequestShowsTheExtendersFieldsAndTheDataFee
     const qsizetype extender = shown.indexOf(kDemoExtenderRows.first());
     ASSERT_GE(extender, 0) << shown.join(u" | ").toStdString();
     EXPECT_EQ(shown.mid(extender, kDemoExtenderRows.size()), kDemoExtenderRows);
-    const qsizetype dataFeed = shown.indexOf(u"Cost centre: CC-4711 Research"_s);
+    const QStringList dataFeedRows = {u"Cost centre: CC-4711 Research"_s, u"Supplier: Acme Ltd"_s,
+                                      u"web Delivery notes"_s};
+    const qsizetype dataFeed = shown.indexOf(dataFeedRows.first());
     ASSERT_GE(dataFeed, 0);
-    EXPECT_EQ(shown.value(dataFeed + 1), u"Supplier: Acme Ltd"_s);
-    EXPECT_TRUE(dataFeed + 2 == extender || extender + kDemoExtenderRows.size() == dataFeed);
+    EXPECT_EQ(shown.mid(dataFeed, dataFeedRows.size()), dataFeedRows);
+    EXPECT_TRUE(dataFeed + dataFeedRows.size() == extender || extender + kDemoExtenderRows.size() == dataFeed);
     EXPECT_GT(extender, shown.indexOf(u"Operating system: Ubuntu 24.04"_s)) << "below the request's own fields";
+    EXPECT_EQ(std::max(dataFeed + dataFeedRows.size(), extender + kDemoExtenderRows.size()), shown.size());
     details->scrollView->ensureWidgetVisible(details->detailStackView->arrangedSubviews().last());
     grab(u"addon-fields-cloud"_s);
 }
