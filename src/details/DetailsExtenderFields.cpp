@@ -94,7 +94,8 @@ void Details::loadExtenderFields(const LoadTicket &load, const Json &configurati
         else
             fields += id + u',';
     }
-    ++load->openPanelChains;
+    if (load)
+        ++load->openPanelChains;
     const QList<RestPromise> calls = {addonApi.getRequestDetailsIssue(this, issueId, fields, properties, token),
                                       addonApi.getRequestDetailsBundledFields(this, projectId, issueTypeId, token)};
     RestPromise::allSettled(calls).done(
