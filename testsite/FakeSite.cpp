@@ -7,6 +7,7 @@
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
 #include "DataFeedRoutes.h"
+#include "ExtenderRequestRoutes.h"
 #include "RequestCreateRoutes.h"
 #include "RequestRoutes.h"
 #include "LabelRoutes.h"
@@ -289,6 +290,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     SearchRoutes::install(*this);
     HelpCenterRoutes::install(*this);
     AddonServiceRoutes::install(*this);
+    ExtenderRequestRoutes::install(*this);
     PickerRoutes::install(*this);
     LabelRoutes::install(*this);
     DataFeedRoutes::install(*this);

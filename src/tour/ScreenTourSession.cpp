@@ -207,6 +207,7 @@ void ScreenTour::signedIn()
     choiceFields(tabs);
     createForm(tabs);
     cloudAddonForm(tabs);
+    requestAddonFields(tabs);
     multiSelectFields(tabs);
     inlineChoiceFields(tabs);
     labelFields(tabs);
