@@ -116,6 +116,8 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
 
 QLabel *AttachmentCell::textLine(const QString &objectName, const QString &text, int pointSize)
 {
+    // A cell that shows text keeps it clear of the upload bar, where a picture may run under it.
+    content_->setContentsMargins(4, 4, 4, 10);
     auto *label = new QLabel(this);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);

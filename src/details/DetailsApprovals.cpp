@@ -140,6 +140,9 @@ void Details::insertSectionTitle(int index, const QString &title)
     auto *label = new platform::PaddingLabel(title);
     label->setObjectName(QStringLiteral("sectionTitle"));
     label->setWordWrap(true);
+    // In line with the rows it heads, whose text starts 12 points in.
+    label->setLeftInset(12);
+    label->setRightInset(12);
     label->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 16));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("TitleTextColor")));

@@ -124,6 +124,7 @@ QFont makeFace(const Face &f, qreal size)
     font.setWeight(f.weight);
     font.setItalic(f.italic);
     font.setPixelSize(qMax(1, qRound(size)));
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 } // namespace
