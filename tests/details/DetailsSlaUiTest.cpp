@@ -530,9 +530,12 @@ TEST_F(DetailsSlaTest, AReloadWhileTheExtendersAnswersAreOutGivesOneSetOfRows)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return cloud.requestsTo(kPanelData).size() == 2 && !details->activityIndicatorView->isAnimating()
-                   && !details->refreshController->isRefreshing();
+                   && !details->refreshController->isRefreshing() && !slaRows(details).isEmpty();
         },
         10000));
+    // A loaded machine may answer the newer load before the older one's late reply: that
+    // reply must land too before the rows are counted.
+    QTest::qWait(900);
     EXPECT_EQ(slaRows(details).size(), 7);
     EXPECT_EQ(layout(details).count(u"SLA"_s), 1);
     EXPECT_EQ(layout(details).count(u"-"_s), 1);
