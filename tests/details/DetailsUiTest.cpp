@@ -242,8 +242,10 @@ TEST_F(DetailsUiTest, ALoadSendsFiveCallsTogetherThenAsksForTheEditConfiguration
     EXPECT_EQ(screen->activityStream->first()["type"].stringValue(), QStringLiteral("requester-comment"));
     EXPECT_FALSE(screen->token) << "media credentials are for cloud sites";
     ASSERT_EQ(screen->modelArray.size(), 2);
-    EXPECT_EQ(screen->modelArray[0].name, text("shareIssue"));
+    EXPECT_EQ(screen->modelArray[0].name, text("shareLink"));
+    EXPECT_EQ(screen->modelArray[0].key, Details::shareLinkKey());
     EXPECT_EQ(screen->modelArray[1].name, text("addComment"));
+    EXPECT_EQ(screen->modelArray[1].key, Details::addCommentKey());
     grab(QStringLiteral("filled-phone"));
 }
 
