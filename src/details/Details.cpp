@@ -298,7 +298,7 @@ void Details::goBack()
 {
     if (commentBoxOpen_) {
         activityIndicatorView->stopAnimating();
-        closeCommentBox();
+        closeCommentBox(segmentBeforeComment_);
     } else {
         dismiss(true);
     }

@@ -292,7 +292,8 @@ private:
     void loadDataFeedValuesWithToken(const LoadTicket &load, const std::optional<QString> &token);
     void setDecisionButtonsEnabled(bool enabled);
     void pushEditScreen(CreateFields *editor);
-    void closeCommentBox();
+    // Closes the box onto the tab segment.
+    void closeCommentBox(int segment);
 
     int generation_ = 0;
     bool commentBoxOpen_ = false;

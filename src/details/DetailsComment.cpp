@@ -32,7 +32,7 @@ void Details::showCommentBox()
     removeStatus();
 }
 
-void Details::closeCommentBox()
+void Details::closeCommentBox(int segment)
 {
     commentBoxOpen_ = false;
     if (viewComment) {
@@ -40,7 +40,7 @@ void Details::closeCommentBox()
         viewComment->deleteLater();
     }
     viewComment = nullptr;
-    segmentController->setSelectedSegmentIndex(segmentBeforeComment_);
+    segmentController->setSelectedSegmentIndex(segment);
     // A file that failed to go up keeps the bar's button off for the box's retry; without
     // the box the request's actions are the screen's again.
     if (platform::BarButtonItem *actions = navigationItem()->rightBarButtonItem())
@@ -53,6 +53,7 @@ void Details::commentSent(bool success)
     // A failure is the uploader's to say; the box keeps the text and the files.
     if (!success)
         return;
-    closeCommentBox();
+    // The stream the comment went to shows it once the request has been read again.
+    closeCommentBox(1);
     loadDetails(true);
 }
