@@ -3,6 +3,7 @@
 #include "AccountRoutes.h"
 #include "AvatarRoutes.h"
 #include "RequestCreateRoutes.h"
+#include "RequestComments.h"
 #include "RequestListRoutes.h"
 #include "RequestRoutes.h"
 
@@ -133,6 +134,8 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
         if (name == "reqDetails" && value.contains("issue") && value["issue"].is_object()
             && value["issue"].value("key", "") == RequestRoutes::kRequestKey)
             offerSubscription(value, RequestRoutes::subscribed(site));
+        if (name == "reqDetails")
+            RequestComments::addToStream(site, value);
         // A request raised here shows the summary it was raised with.
         if (name == "reqDetails" && value.contains("issue") && value["issue"].is_object()) {
             const Json created = CreatedRequests::find(site, value["issue"].value("key", ""));
@@ -217,8 +220,9 @@ Reply cloudAuthenticate(FakeSite &site, const RecordedRequest &request)
     return Reply::json(R"({"errorDetail":"Your email or password is incorrect."})", 401);
 }
 
-// The request-editing add-on: which fields of a request type a customer may still change.
-Reply requestEditConfig(const RecordedRequest &request)
+// The request-editing add-on: which fields of a request type a customer may still change,
+// from the sample data where a request type has its own (jsdutils/request-edit-config-<project>-<type>).
+Reply requestEditConfig(const FakeSite &site, const RecordedRequest &request)
 {
     // Segments are split before they are decoded: an id may hold an encoded "/".
     const std::string prefix = "/rest/jsdutils/1.0/request-edit-config/";
@@ -227,9 +231,16 @@ Reply requestEditConfig(const RecordedRequest &request)
     if (request.path.compare(0, prefix.size(), prefix) != 0 || slash == std::string::npos || slash == 0
         || slash + 1 >= rest.size() || rest.find('/', slash + 1) != std::string::npos)
         return Reply::json(R"({"errorMessage":"Name a project and a request type."})", 404);
+    const std::string project = UrlText::percentDecode(rest.substr(0, slash), false);
+    const std::string type = UrlText::percentDecode(rest.substr(slash + 1), false);
+    if (UrlText::isPlainName(project) && UrlText::isPlainName(type)) {
+        const std::string own = site.dataFor("jsdutils/request-edit-config-" + project + "-" + type, request);
+        if (!own.empty())
+            return Reply::json(own);
+    }
     Json answer = Json::object();
-    answer["projectId"] = UrlText::percentDecode(rest.substr(0, slash), false);
-    answer["requestTypeId"] = UrlText::percentDecode(rest.substr(slash + 1), false);
+    answer["projectId"] = project;
+    answer["requestTypeId"] = type;
     answer["editable"] = true;
     answer["fields"] = Json::array({"summary", "description"});
     return Reply::json(answer.dump());
@@ -304,7 +315,8 @@ void ServiceDeskRoutes::install(FakeSite &site)
     site.route("GET", "/rest/api/2/serverInfo", [s](const RecordedRequest &r) { return dataReply(*s, "serverInfo", r); });
     site.route("POST", "/rest/servicedesk/1/customer/models", models);
     site.route("POST", "/servicedesk/customer/user/login", formLogin);
-    site.routePrefix("GET", "/rest/jsdutils/1.0/request-edit-config/", requestEditConfig);
+    site.routePrefix("GET", "/rest/jsdutils/1.0/request-edit-config/",
+                     [s](const RecordedRequest &r) { return requestEditConfig(*s, r); });
     site.routePrefix("GET", "/rest/jsdutils/1.0/issue/", editCreatemeta);
     site.route("POST", "/rest/jsdutils/1.0/issue", fieldConfigurations);
     site.route("GET", "/plugins/servlet/data-feed/panel", dataFeedPanel);

@@ -1,13 +1,28 @@
 #include "details/CommentCreateView.h"
 
+#include "attachments/AttachmentField.h"
+#include "attachments/AttachmentUploader.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/ViewController.h"
 #include "site/Bundle.h"
+#include "ui/HeightAnimation.h"
 
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+namespace {
+
+QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+
+} // namespace
 
 CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const QString &issueId,
                                      const QString &portalId, platform::ActivityIndicator *activityIndicatorView,
@@ -18,13 +33,115 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     setObjectName(QStringLiteral("commentCreateView"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("commentTextView"));
-    text_->setAccessibleName(Bundle::localized(QStringLiteral("addComment")));
+    platform::Style::setRole(text_, platform::Style::Role::Field);
+    text_->setPlaceholderText(text("addCommentPlaceHolder"));
+    text_->setAccessibleName(text("addComment"));
+    text_->setTabChangesFocus(true);
     text_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 15));
     text_->setMinimumHeight(140);
+    // The text keeps clear of the field's rounded edge.
+    text_->document()->setDocumentMargin(8);
     QPalette palette = text_->palette();
     palette.setColor(QPalette::Text, platform::NamedColors::color(QStringLiteral("CommentTextColor")));
     text_->setPalette(palette);
     column->addWidget(text_);
+
+    attachmentView_ = new QWidget(this);
+    attachmentView_->setObjectName(QStringLiteral("attachmentView"));
+    auto *attachmentColumn = new QVBoxLayout(attachmentView_);
+    attachmentColumn->setContentsMargins(0, 0, 0, 0);
+    AttachmentField::Settings settings;
+    settings.fieldId = QStringLiteral("attachment");
+    addAttachmentView = std::make_shared<AttachmentField>(settings);
+    addAttachmentView->currentVC = currentVC;
+    addAttachmentView->requiredField(false);
+    attachmentColumn->addWidget(addAttachmentView->makeWidget());
+    attachmentView_->hide();
+    column->addWidget(attachmentView_);
+    grow_ = new HeightAnimation(attachmentView_);
+    // Once grown the field takes the height its items need again.
+    connect(grow_, &HeightAnimation::stepped, this, [this](int height) {
+        if (!grow_->isRunning() && height == grow_->targetHeight()) {
+            attachmentView_->setMinimumHeight(0);
+            attachmentView_->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    attach_ = new QPushButton(platform::IconGlyphs::text(QStringLiteral("attachment")), this);
+    attach_->setObjectName(QStringLiteral("buttonAttachment"));
+    attach_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("attachment"), 20));
+    attach_->setAccessibleName(text("addAttachment"));
+    attach_->setCursor(Qt::PointingHandCursor);
+    attach_->setFlat(true);
+    QPalette ink = attach_->palette();
+    ink.setColor(QPalette::ButtonText, platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+    attach_->setPalette(ink);
+    attach_->setMinimumSize(platform::Style::controlHeight, platform::Style::controlHeight);
+    connect(attach_, &QPushButton::clicked, this, &CommentCreateView::showAttachmentView);
+    buttons->addWidget(attach_);
+    buttons->addStretch(1);
+    submit_ = new QPushButton(text("submit"), this);
+    submit_->setObjectName(QStringLiteral("submitButton"));
+    platform::Style::setRole(submit_, platform::Style::Role::Primary);
+    submit_->setMinimumHeight(platform::Style::controlHeight);
+    submit_->setMinimumWidth(120);
+    connect(submit_, &QPushButton::clicked, this, &CommentCreateView::createRequest);
+    buttons->addWidget(submit_);
+    column->addLayout(buttons);
+
+    atachementupload = new AttachmentUploader(this);
+}
+
+CommentCreateView::~CommentCreateView() = default;
+
+void CommentCreateView::showAttachmentView()
+{
+    if (attachmentView_->isHidden()) {
+        const int height = attachmentView_->sizeHint().height();
+        attachmentView_->setFixedHeight(0);
+        attachmentView_->show();
+        grow_->animateTo(height);
+    }
+    addAttachmentView->addAttachmentPressed();
+}
+
+void CommentCreateView::createRequest()
+{
+    const QString comment = text_->toPlainText();
+    // Spaces are a comment too: the site keeps what was written.
+    if (comment.isEmpty() && addAttachmentView->collectionViewContentArray.isEmpty()) {
+        if (currentVC) {
+            auto *alert = new platform::AlertController(text("enterValue"), QString());
+            alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+            currentVC->present(alert, true);
+        }
+        return;
+    }
+    if (activityIndicatorView)
+        activityIndicatorView->startAnimating();
+    submit_->setEnabled(false);
+    atachementupload->issueId = issueId;
+    atachementupload->portalId = portalId;
+    atachementupload->attachmentType = addAttachmentView;
+    atachementupload->currentViewController = currentVC;
+    atachementupload->activityIndicatorView = activityIndicatorView;
+    atachementupload->textView = comment;
+    QPointer<CommentCreateView> self(this);
+    atachementupload->uploadAttachments(0, [self](bool success) {
+        if (self)
+            self->uploadEnded(success);
+    });
+}
+
+void CommentCreateView::uploadEnded(bool success)
+{
+    if (!success)
+        submit_->setEnabled(true);
+    emit sendingEnded(success);
 }

@@ -231,7 +231,14 @@ void CommonRequestActions::changeSubscription(const QString &actionKey, const Js
                                               platform::ViewController *presenter, Report completion)
 {
     const std::optional<qint64> id = issue["id"].integer();
-    if (!id) {
+    changeSubscription(actionKey, id ? QString::number(*id) : QString(), indicator, presenter, std::move(completion));
+}
+
+void CommonRequestActions::changeSubscription(const QString &actionKey, const QString &issueId,
+                                              platform::ActivityIndicator *indicator,
+                                              platform::ViewController *presenter, Report completion)
+{
+    if (issueId.isEmpty()) {
         // An address without the request would name no request at all.
         showErrorAlert(std::nullopt, presenter, {});
         if (completion)
@@ -243,7 +250,7 @@ void CommonRequestActions::changeSubscription(const QString &actionKey, const Js
     QPointer<platform::ActivityIndicator> spinner(indicator);
     QObject *context = presenter;
     DetailApi()
-        .setNotificationSubscription(context, actionKey, QString::number(*id))
+        .setNotificationSubscription(context, actionKey, issueId)
         .done(context, [spinner, completion](const Json &) { finish(spinner, completion, true, std::nullopt); })
         .catchError(context, [spinner, completion](const HttpErrorHandler &error) {
             finish(spinner, completion, false, error);

@@ -72,6 +72,10 @@ public:
     static void changeSubscription(const QString &actionKey, const platform::Json &issue,
                                    platform::ActivityIndicator *indicator, platform::ViewController *presenter,
                                    Report completion);
+    // The same by the request's numeric id as text; an empty one sends nothing.
+    static void changeSubscription(const QString &actionKey, const QString &issueId,
+                                   platform::ActivityIndicator *indicator, platform::ViewController *presenter,
+                                   Report completion);
 
     // The share-with picker in a sheet; its submit shares the request and reports.
     static void showActionSheet(const QString &issueKey, platform::ActivityIndicator *indicator,

@@ -150,8 +150,11 @@ void Details::viewDidLoad()
     if (!portalId.isEmpty())
         loadDetails(true);
     setupCommentButton();
-    if (isComment)
+    if (isComment) {
+        // Opened to comment, the box closes onto the stream it adds to.
+        segmentController->setSelectedSegmentIndex(1);
         showCommentBox();
+    }
 }
 
 void Details::viewWillAppear(bool animated)
@@ -282,7 +285,7 @@ void Details::showSegment(ScrollableSegmentedControl *control)
         commentView->show();
         removeStatus();
     }
-    navigationItem()->setTitle(viewComment ? text("addComment") : navigationTitle);
+    navigationItem()->setTitle(commentBoxOpen_ ? text("addComment") : navigationTitle);
 }
 
 void Details::showNoActivityState()
@@ -291,32 +294,11 @@ void Details::showNoActivityState()
         showStatus(QStringLiteral("noComments"), QString(), QStringLiteral("noActivities"), [] {});
 }
 
-void Details::showCommentBox()
-{
-    segmentController->setSelectedSegmentIndex(1);
-    detailStackView->hide();
-    approvedStatus->hide();
-    actionButton->hide();
-    commentView->show();
-    navigationItem()->setTitle(text("addComment"));
-    if (!viewComment) {
-        viewComment = new CommentCreateView(this, issueId, portalId, activityIndicatorView);
-        commentView->addArrangedSubview(viewComment);
-    }
-    btnLeftMenu->setHidden(false);
-    removeStatus();
-}
-
 void Details::goBack()
 {
-    if (navigationItem()->title() == text("addComment")) {
+    if (commentBoxOpen_) {
         activityIndicatorView->stopAnimating();
-        if (viewComment) {
-            commentView->removeArrangedSubview(viewComment);
-            viewComment->deleteLater();
-        }
-        viewComment = nullptr;
-        showSegment(segmentController);
+        closeCommentBox(segmentBeforeComment_);
     } else {
         dismiss(true);
     }
@@ -331,13 +313,6 @@ void Details::openActionSheetWithSender()
         if (self)
             self->handleActionSheetChoice(item);
     });
-}
-
-void Details::handleActionSheetChoice(const DefaultDataHolder &choice)
-{
-    // The other actions come with the actions of the request.
-    if (choice.name == text("addComment"))
-        showCommentBox();
 }
 
 void Details::loadMoreActivityIfAtBottom()
@@ -426,16 +401,7 @@ void Details::loadDetails(bool showSpinner)
     activityStream = QList<Json>();
     mediaFiles = QList<Json>();
     const Json body = modelsBody(portalId, issueKey);
-    DefaultDataHolder share;
-    share.key = QString();
-    share.id = QString();
-    share.imageURL = QString();
-    share.name = text("shareIssue");
-    share.imageFontAwsome = platform::IconGlyphs::text(QStringLiteral("share"));
-    DefaultDataHolder comment = share;
-    comment.name = text("addComment");
-    comment.imageFontAwsome = platform::IconGlyphs::text(QStringLiteral("add-comment"));
-    modelArray << share << comment;
+    modelArray = ownActions();
 
     const QList<RestPromise> calls = {modelApiFunc.postModels(this, std::nullopt, QStringLiteral("details"), body),
                                       requestApi.getInsightValues(this, issueKey),
@@ -540,6 +506,9 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
     const bool cloud = Common::isCloudSite(site);
     navigationTitle = issue["key"].string().value_or(QString());
     issueId = decimalText(issue["id"]);
+    // A box opened before the request was read sends to what it has read now.
+    if (viewComment)
+        viewComment->issueId = issueId;
     if (issue["activityStream"].isArray()) {
         QList<Json> stream = issue["activityStream"].elements();
         if (cloud)
@@ -642,12 +611,4 @@ QString Details::statusMessage() const
 {
     platform::StatusOverlay *overlay = scrollView ? platform::StatusOverlay::current(scrollView) : nullptr;
     return overlay ? overlay->status().description : QString();
-}
-
-// ---- Section builders -------------------------------------------------------------------
-
-void Details::parseRequestActions(const Json &reqDetails, bool canEdit)
-{
-    Q_UNUSED(reqDetails)
-    Q_UNUSED(canEdit)
 }

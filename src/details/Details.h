@@ -25,6 +25,7 @@
 #include <optional>
 
 class CommentCreateView;
+class CreateFields;
 class DetailMultiItems;
 class QScrollArea;
 class ScrollableSegmentedControl;
@@ -133,7 +134,8 @@ public:
     static bool containsHTMLTag(const QString &text);
     // The text is one whole element: it starts with a lower-case tag and ends with ">".
     static bool isWholeElement(const QString &html);
-    // The first text of a description value: of its document when it carries one, else its text.
+    // The text of a description value: of its document when it carries one (a line per
+    // block), else its text.
     static QString plainDescriptionText(const platform::Json &description);
 
     // The models body of one load.
@@ -151,13 +153,34 @@ public:
     void insertSectionTitle(int index, const QString &title);
     void insertSeparator(int index);
     void showSegment(ScrollableSegmentedControl *control);
+    // The comment entry: the activities tab with the box, titled "addComment".
     void showCommentBox();
+    bool isCommentBoxOpen() const { return commentBoxOpen_; }
+    // The end of a comment's sending: a sent one closes the box and reloads the request; a
+    // failed one gives the box back as it was (the uploader has said what failed).
+    void commentSent(bool success);
     void showNoActivityState();
     void showErrorState(int statusCode);
     // The back action: closes the comment box, otherwise the screen.
     void goBack();
     // The actions button: the request's actions in a sheet.
     void openActionSheetWithSender();
+
+    // The screen's own two actions, keyed so that a site action of the same title does
+    // what its own key says: sharing the link, then the comment entry.
+    static QString shareLinkKey() { return QStringLiteral("shareLink"); }
+    static QString addCommentKey() { return QStringLiteral("addComment"); }
+    static QList<DefaultDataHolder> ownActions();
+    // The share-with sheet's end: a share reloads the request, a failure the site named is said.
+    void shareWithCompleted(bool success, const std::optional<HttpErrorHandler> &error);
+    // Subscribes or unsubscribes (by the action's key) by the request's numeric id.
+    void setNotificationSubscription(const QString &key, const QString &issueId);
+    // A change made: every subscribe entry becomes unsubscribe and back; a failure is said.
+    void subscriptionChanged(bool success, const std::optional<HttpErrorHandler> &error);
+    // The edit form of the request, set up from what the load read and pushed on this
+    // screen's navigation half a second later, unless the screen has gone by then.
+    void openEditScreen();
+    static constexpr int editPushDelayMs = 500;
     void loadMoreActivityIfAtBottom();
     // Ends the load's indicator, once per load; the indicator stops when no load that
     // shows it is left.
@@ -268,8 +291,14 @@ private:
     void addDynamicFieldRows(const QString &fieldId, const platform::Json &issue);
     void loadDataFeedValuesWithToken(const LoadTicket &load, const std::optional<QString> &token);
     void setDecisionButtonsEnabled(bool enabled);
+    void pushEditScreen(CreateFields *editor);
+    // Closes the box onto the tab segment.
+    void closeCommentBox(int segment);
 
     int generation_ = 0;
+    bool commentBoxOpen_ = false;
+    // The tab the comment box returns to.
+    int segmentBeforeComment_ = 1;
     bool decisionInFlight_ = false;
     int spinnerLoads_ = 0;
     int refreshLoads_ = 0;

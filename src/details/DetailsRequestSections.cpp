@@ -29,6 +29,30 @@ QString localized(const char *key) { return Bundle::localized(QString::fromUtf8(
 
 QString textOf(const Json &value) { return value.string().value_or(QString()); }
 
+// The texts of a document node's inline children on one line each run, a nested block's on
+// lines of their own; a hard break starts a new line.
+void collectLines(const Json &node, QStringList &lines)
+{
+    const Json children = node["content"];
+    if (!children.isArray())
+        return;
+    bool lineOpen = false;
+    for (const Json &child : children.elements()) {
+        if (child["text"].isString()) {
+            if (!lineOpen)
+                lines << QString();
+            lineOpen = true;
+            lines.last() += child["text"].stringValue();
+        } else if (child["type"].string() == QStringLiteral("hardBreak")) {
+            lines << QString();
+            lineOpen = true;
+        } else if (child["content"].isArray()) {
+            collectLines(child, lines);
+            lineOpen = false;
+        }
+    }
+}
+
 // How long a new chip list waits before it lays out its chips.
 constexpr qint64 kChipReloadDelayMs = 200;
 
@@ -86,9 +110,12 @@ QString Details::plainDescriptionText(const Json &description)
     if (adf.isString()) {
         bool ok = false;
         const Json document = Json::parse(adf.stringValue().toUtf8(), &ok);
-        if (!ok || document["content"].isEmpty())
+        if (!ok || !document["content"].isArray())
             return {};
-        return textOf(document["content"][0]["content"][0]["text"]);
+        // Every block of the document, a line each: a description is more than its first words.
+        QStringList lines;
+        collectLines(document, lines);
+        return lines.join(u'\n');
     }
     return textOf(description["text"]);
 }

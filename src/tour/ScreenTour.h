@@ -91,6 +91,7 @@ private:
     void requestDetails(platform::ViewController *presenter);
     void requestActions(Details *screen);
     void requestActionsSheet(Details *screen);
+    void requestDetailsActions(platform::ViewController *presenter);
     void requestAddonFields(platform::ViewController *presenter);
     void requestTypes(platform::ViewController *presenter);
     void portalSearch(platform::ViewController *presenter);

@@ -199,6 +199,7 @@ void ScreenTour::signedIn()
     shoot(QStringLiteral("Action sheet"), QStringLiteral("request actions"));
     answerTopAlert();
     requestDetails(tabs);
+    requestDetailsActions(tabs);
     requestTypes(tabs);
     portalSearch(tabs);
     comments(tabs);

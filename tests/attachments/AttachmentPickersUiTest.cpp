@@ -1,5 +1,6 @@
 #include "attachments/AttachmentField.h"
 #include "platform/ui/FilePicker.h"
+#include "support/QueuedFilePicker.h"
 #include "platform/ui/ImageEditor.h"
 #include "platform/ui/PainterImageEditor.h"
 #include "support/FieldViewsFixture.h"
@@ -20,35 +21,6 @@
 namespace {
 
 using platform::Json;
-
-// Hands back the files a test queued, one answer per dialog; nothing queued is a cancel.
-class QueuedPicker : public platform::FilePicker {
-public:
-    std::deque<QStringList> answers;
-    int documents = 0;
-    int media = 0;
-    void pickDocument(QWidget *, Picked done) override
-    {
-        ++documents;
-        answer(std::move(done));
-    }
-    void pickPhotosAndVideos(QWidget *, Picked done) override
-    {
-        ++media;
-        answer(std::move(done));
-    }
-
-private:
-    void answer(Picked done)
-    {
-        QStringList paths;
-        if (!answers.empty()) {
-            paths = answers.front();
-            answers.pop_front();
-        }
-        done(paths);
-    }
-};
 
 // Answers every edit with the picture turned a quarter, or with a cancel.
 class TurningEditor : public platform::ImageEditor {
@@ -122,7 +94,7 @@ protected:
         return field.collectionViewContentArray.at(position).objectAny->value<QImage>().width();
     }
 
-    QueuedPicker picker;
+    QueuedFilePicker picker;
     TurningEditor editor;
     QTemporaryDir folder;
     std::vector<std::unique_ptr<QPromise<AttachmentField::PickedMedia>>> promises;

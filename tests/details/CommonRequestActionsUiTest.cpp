@@ -66,15 +66,7 @@ protected:
     }
 
     // Signs in on site (the server site unless told) as the stored site's customer.
-    void signIn(testsite::FakeSite &on, const QString &url)
-    {
-        storeSite(url);
-        QNetworkCookie cookie(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(on.createSession(kUser)));
-        cookie.setDomain(QUrl(url).host());
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
-        CookieStore().saveCookies({cookie});
-    }
+    void signIn(testsite::FakeSite &on, const QString &url) { signInWithSession(on, url); }
 
     OpenerScreen *show()
     {

@@ -234,6 +234,14 @@ TEST_F(DetailsRequestSectionsTest, DescriptionHelpersReadTagsAndDocuments)
         {R"({"adf":"{\"content\":[]}","text":"ignored"})", ""},
         {R"({"adf":"not json"})", ""},
         {R"({"adf":"{\"content\":[{}]}"})", ""},
+        {R"({"adf":"{\"content\":[{\"content\":[{\"text\":\"One \"},{\"text\":\"two\"}]},{\"content\":[{\"text\":\"Three\"}]}]}"})",
+         "One two\nThree"},
+        {R"({"adf":"{\"content\":[{\"type\":\"bulletList\",\"content\":[{\"content\":[{\"content\":[{\"text\":\"a\"}]}]},)"
+         R"({\"content\":[{\"content\":[{\"text\":\"b\"}]}]}]},{\"content\":[{\"text\":\"x\"},{\"type\":\"hardBreak\"},)"
+         R"({\"text\":\"y\"}]}]}"})",
+         "a\nb\nx\ny"},
+        {R"({"adf":"{\"content\":{}}","text":"ignored"})", ""},
+        {R"({"adf":7,"text":"text"})", "text"},
         {R"({"text":"own"})", "own"},
         {R"({"text":5})", ""},
     };

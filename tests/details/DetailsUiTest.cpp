@@ -242,8 +242,10 @@ TEST_F(DetailsUiTest, ALoadSendsFiveCallsTogetherThenAsksForTheEditConfiguration
     EXPECT_EQ(screen->activityStream->first()["type"].stringValue(), QStringLiteral("requester-comment"));
     EXPECT_FALSE(screen->token) << "media credentials are for cloud sites";
     ASSERT_EQ(screen->modelArray.size(), 2);
-    EXPECT_EQ(screen->modelArray[0].name, text("shareIssue"));
+    EXPECT_EQ(screen->modelArray[0].name, text("shareLink"));
+    EXPECT_EQ(screen->modelArray[0].key, Details::shareLinkKey());
     EXPECT_EQ(screen->modelArray[1].name, text("addComment"));
+    EXPECT_EQ(screen->modelArray[1].key, Details::addCommentKey());
     grab(QStringLiteral("filled-phone"));
 }
 
@@ -389,6 +391,21 @@ TEST_F(DetailsUiTest, OpenedForACommentTheBoxIsOpenOnTheActivitiesTabAndBackClos
     EXPECT_EQ(screen->navigationItem()->title(), QStringLiteral("SD-12"));
     EXPECT_TRUE(screen->actionButton->isVisible());
     EXPECT_EQ(window->topLayer(), navigation) << "the first back only closes the box";
+}
+
+TEST_F(DetailsUiTest, ABoxOpenedBeforeTheRequestWasReadSendsToTheIdTheLoadRead)
+{
+    storeSite(serverUrl());
+    RecordingDetails *screen = open(QStringLiteral("DESK-1"), QStringLiteral("1"), true);
+    ASSERT_TRUE(screen->viewComment);
+    EXPECT_EQ(screen->viewComment->issueId, QStringLiteral("DESK-1")) << "what the opener knew";
+    ASSERT_TRUE(waitFilled(screen));
+    ASSERT_TRUE(UiDriver::type(screen->viewComment->commentTextView(), QStringLiteral("hi")));
+    ASSERT_TRUE(UiDriver::click(screen->viewComment->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo("/rest/servicedeskapi/request/10010/attachment").size() == 1u; },
+                                10000));
+    for (const auto &request : site.requestsTo("/rest/servicedeskapi/request/DESK-1/attachment"))
+        EXPECT_EQ(request.method, "GET") << "only the load's read of the request's files";
 }
 
 TEST_F(DetailsUiTest, TabsSwitchByTapAndAnEmptyActivityListSaysSo)

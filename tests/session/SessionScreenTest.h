@@ -12,6 +12,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "site/CookieStore.h"
 #include "site/HttpErrorHandler.h"
 #include "session/ReloginCredentials.h"
 #include "site/RestApi.h"
@@ -19,6 +20,7 @@
 #include "support/UiDriver.h"
 
 #include <QLabel>
+#include <QNetworkCookie>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -75,6 +77,16 @@ protected:
         ASSERT_TRUE(settled(done));
     }
 
+    // The app signed in to on at url as kUser: its session cookie saved as a sign-in saves it.
+    void signInWithSession(testsite::FakeSite &on, const QString &url)
+    {
+        storeSite(url);
+        QNetworkCookie cookie(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(on.createSession(kUser)));
+        cookie.setDomain(QUrl(url).host());
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        CookieStore().saveCookies({cookie});
+    }
     // Whether the root is the screen the app shows while nobody is signed in.
     bool rootIsSiteScreen() const
     {

@@ -91,6 +91,7 @@ constexpr Glyph kGlyphs[] = {
     {u"qr-code", 0xF029, 0x25A6},
     {u"camera", 0xF030, 0x25C9},
     {u"picture", 0xF03E, 0x25A3},
+    {u"attachment", 0xF0C6, u'+'},             // paper clip
 };
 
 struct State {

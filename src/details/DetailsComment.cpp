@@ -1,0 +1,59 @@
+// The comment entry of the details screen: the activities tab with the comment box, and
+// what a sent or failed comment leaves behind.
+
+#include "details/Details.h"
+
+#include "details/CommentCreateView.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/FloatingActionButton.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/StackView.h"
+#include "site/Bundle.h"
+#include "ui/ScrollableSegmentedControl.h"
+
+void Details::showCommentBox()
+{
+    if (!commentBoxOpen_)
+        segmentBeforeComment_ = segmentController->selectedSegmentIndex();
+    commentBoxOpen_ = true;
+    segmentController->setSelectedSegmentIndex(1);
+    detailStackView->hide();
+    approvedStatus->hide();
+    actionButton->hide();
+    commentView->show();
+    navigationItem()->setTitle(Bundle::localized(QStringLiteral("addComment")));
+    if (!viewComment) {
+        viewComment = new CommentCreateView(this, issueId, portalId, activityIndicatorView);
+        connect(viewComment, &CommentCreateView::sendingEnded, this, &Details::commentSent);
+        commentView->addArrangedSubview(viewComment);
+    }
+    btnLeftMenu->setHidden(false);
+    removeStatus();
+}
+
+void Details::closeCommentBox(int segment)
+{
+    commentBoxOpen_ = false;
+    if (viewComment) {
+        commentView->removeArrangedSubview(viewComment);
+        viewComment->deleteLater();
+    }
+    viewComment = nullptr;
+    segmentController->setSelectedSegmentIndex(segment);
+    // A file that failed to go up keeps the bar's button off for the box's retry; without
+    // the box the request's actions are the screen's again.
+    if (platform::BarButtonItem *actions = navigationItem()->rightBarButtonItem())
+        actions->setEnabled(true);
+    showSegment(segmentController);
+}
+
+void Details::commentSent(bool success)
+{
+    // A failure is the uploader's to say; the box keeps the text and the files.
+    if (!success)
+        return;
+    // The stream the comment went to shows it once the request has been read again.
+    closeCommentBox(1);
+    loadDetails(true);
+}
