@@ -216,6 +216,7 @@ void ScreenTour::signedIn()
     dataFeedFields(tabs);
     dataFeedChoiceLists(tabs);
     autocompleteFields(tabs);
+    tableFeedFields(tabs);
     readOnlyFeedFields(tabs);
     recorderViews(tabs);
 }

@@ -52,10 +52,11 @@ protected:
     }
 
     std::unique_ptr<NFeedAutoCompleteAndtableViewMultiSelectField> multiple(const char *extra = "",
-                                                                            const std::optional<Json> &kept = std::nullopt)
+                                                                            const std::optional<Json> &kept = std::nullopt,
+                                                                            const char *widget = "AUTOCOMPLETE")
     {
         auto record = std::make_unique<NFeedAutoCompleteAndtableViewMultiSelectField>(
-            request("nFeedAutoCompleteAndtableViewMultiSelectField", "AUTOCOMPLETE", extra, kept));
+            request("nFeedAutoCompleteAndtableViewMultiSelectField", widget, extra, kept));
         record->selection = [this](const Json &value) {
             QStringList ids;
             for (const Json &entry : value.elements())
@@ -84,7 +85,7 @@ protected:
     QStringList reports;
 };
 
-TEST_F(NFeedAutoCompleteFieldsIntegrationTest, TheMakersBuildAutocompleteRecordsAndLeaveTheTableWidgetsPlain)
+TEST_F(NFeedAutoCompleteFieldsIntegrationTest, TheMakersBuildAutocompleteAndMultipleTableRecordsAndLeaveTheSingleTablePlain)
 {
     FieldViewMakers makers;
     NFeedFieldMakers::install(makers);
@@ -97,7 +98,7 @@ TEST_F(NFeedAutoCompleteFieldsIntegrationTest, TheMakersBuildAutocompleteRecords
         {"nFeedAutoCompleteAndtableViewSingleSelectField", "TABLE", false},
         {"nFeedAutoCompleteAndtableViewMultiSelectField", "AUTOCOMPLETE", true},
         {"nFeedAutoCompleteAndtableViewMultiSelectField", "SELECT", true},
-        {"nFeedAutoCompleteAndtableViewMultiSelectField", "TABLE", false},
+        {"nFeedAutoCompleteAndtableViewMultiSelectField", "TABLE", true},
     };
     for (const auto &c : cases) {
         const std::shared_ptr<FieldRecord> record = makers.make(request(c.view, c.widget));
@@ -105,6 +106,28 @@ TEST_F(NFeedAutoCompleteFieldsIntegrationTest, TheMakersBuildAutocompleteRecords
                            || dynamic_cast<NFeedAutoCompleteAndtableViewMultiSelectField *>(record.get());
         EXPECT_EQ(built, c.autocomplete) << c.view << " " << c.widget;
     }
+}
+
+TEST_F(NFeedAutoCompleteFieldsIntegrationTest, AMultipleTableAsksTheFirstTwentyKeepsEveryColumnAndChipsTheFirstPlain)
+{
+    auto table = multiple("", std::nullopt, "TABLE");
+    ASSERT_TRUE(load(*table, Reply::json(R"({"columnNames":["Model","Size"],"hasNext":true,"options":[)"
+                                         R"({"id":"M1","values":["<b>Dell</b>","27"],"isSelected":true},)"
+                                         R"({"id":"M2","values":["LG","32"]}]})")));
+    const Json first = sent(0);
+    EXPECT_EQ(first["startIndex"].toText(), u"0"_qs);
+    EXPECT_EQ(first["length"].toText(), u"20"_qs);
+    EXPECT_EQ(first["userInput"].stringValue(), QString());
+    EXPECT_TRUE(table->hasNext);
+    EXPECT_EQ(table->columnNames, (QStringList{u"Model"_qs, u"Size"_qs}));
+    ASSERT_EQ(table->arrayValues.size(), 2);
+    EXPECT_EQ(table->arrayValues.at(1).label, (QStringList{u"LG"_qs, u"32"_qs})) << "every column kept";
+    EXPECT_EQ(table->chipTexts(), QStringList{u"<b>Dell</b>"_qs}) << "the first column, plain";
+    EXPECT_EQ(reports, QStringList{u"M1"_qs});
+
+    auto autocomplete = multiple();
+    ASSERT_TRUE(load(*autocomplete, Reply::json(R"({"options":[{"id":"A","values":["Ay"]}]})")));
+    EXPECT_FALSE(sent(1).contains(u"length"_qs)) << "only a table is paged by the site";
 }
 
 TEST_F(NFeedAutoCompleteFieldsIntegrationTest, OneValueTheKeptThenTheLaterMarkThenTheFirstDefaultAndAFailureKeepsIt)
