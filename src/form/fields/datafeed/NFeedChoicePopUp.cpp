@@ -237,7 +237,7 @@ void NFeedChoicePopUp::settle(quint64 load, const Read &read)
     platform::EmptyStatePage::detach(table);
     applyOptions(read.page);
     if (pagesOnSite()) {
-        readPaging(read.page);
+        readPaging(read.page, true);
         reload();
         emit loadFinished();
         return;
@@ -274,12 +274,14 @@ void NFeedChoicePopUp::fail(quint64 load, const HttpErrorHandler &error)
     emit loadFinished();
 }
 
-void NFeedChoicePopUp::readPaging(const NFeedOptionPage &page)
+void NFeedChoicePopUp::readPaging(const NFeedOptionPage &page, bool firstPage)
 {
     hasNext = page.hasNext;
     if (hasNext)
         startIndex += pageRows;
-    columnNames.append(page.columnNames);
+    // Every page repeats the titles; the first page's stand for the table.
+    if (firstPage || columnNames.isEmpty())
+        columnNames = page.columnNames;
     loadMoreFooter_->endLoading();
     loadMoreFooter_->setHasMore(hasNext);
 }
@@ -336,7 +338,7 @@ void NFeedChoicePopUp::settleNextPage(quint64 load, const NFeedOptionPage &page)
                 table->selectRow(indexPath, false, platform::TableView::ScrollPosition::None);
         }
     }
-    readPaging(page);
+    readPaging(page, false);
     emit loadFinished();
 }
 

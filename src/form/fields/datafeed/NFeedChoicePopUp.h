@@ -159,7 +159,7 @@ private:
     void fail(quint64 load, const HttpErrorHandler &error);
     void endLoad();
     void settleNextPage(quint64 load, const NFeedOptionPage &page);
-    void readPaging(const NFeedOptionPage &page);
+    void readPaging(const NFeedOptionPage &page, bool firstPage);
     // A list that asks as the user types holds what the kind read and shows its first page.
     void holdAndShowFirstPage();
 

@@ -55,8 +55,13 @@ protected:
     void scrollToEnd(NFeedChoicePopUp *popUp)
     {
         platform::TableView *table = popUp->tableView();
-        table->scrollToRow({0, table->numberOfRows(0) - 1}, platform::TableView::ScrollPosition::Bottom);
-        QCoreApplication::processEvents();
+        // Rows measure themselves as they show, so the end moves while the table scrolls.
+        for (int i = 0; i < 4 && !popUp->isLoading(); ++i) {
+            QTest::qWait(20);
+            table->scrollToRow({0, table->numberOfRows(0) - 1}, platform::TableView::ScrollPosition::Bottom);
+        }
+        // The row shows once the table lays out; a page is asked then, or never.
+        QTest::qWaitFor([&] { return popUp->isLoading(); }, 300);
         ASSERT_TRUE(settle(popUp));
     }
 
@@ -97,6 +102,7 @@ TEST_F(TableViewMultiSelectUiTest, ItAsksTwentyRowsAtATimeAsTheEndIsReachedUntil
     EXPECT_EQ(starts(), (QList<int>{0, 20, 40, 60})) << "the end asks nothing more";
     EXPECT_EQ(popUp->tableView()->numberOfRows(0), 65);
     EXPECT_FALSE(popUp->loadMoreFooter()->isLoading());
+    ASSERT_TRUE(row(popUp, 64));
     EXPECT_EQ(row(popUp, 64)->shownPairs(), (QStringList{u"Model: Model 65"_qs, u"Memory: 65 GB"_qs}));
 
     // A "hasNext" that is missing, or no boolean, ends the paging.
@@ -138,7 +144,7 @@ TEST_F(TableViewMultiSelectUiTest, AFailedNextPageIsAskedAgainAndAPullStartsOver
     EXPECT_FALSE(popUp->loadMoreFooter()->isLoading()) << "the spinner stops";
     EXPECT_EQ(popUp->tableView()->numberOfRows(0), 20);
     popUp->tableView()->scrollToRow({0, 0}, platform::TableView::ScrollPosition::Top);
-    QCoreApplication::processEvents();
+    QTest::qWait(50);
     site.script("POST", kOptionsPath, Reply::json(page(21, 20, "true")), 1);
     scrollToEnd(popUp);
     EXPECT_EQ(starts(), (QList<int>{0, 20, 20})) << "reaching the end again asks the failed page again";
@@ -148,9 +154,10 @@ TEST_F(TableViewMultiSelectUiTest, AFailedNextPageIsAskedAgainAndAPullStartsOver
     Reply late = Reply::json(page(41, 20, "true"));
     late.delayMs = 400;
     site.script("POST", kOptionsPath, late, 1);
-    popUp->tableView()->scrollToRow({0, 39}, platform::TableView::ScrollPosition::Bottom);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kOptionsPath).size() == 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        popUp->tableView()->scrollToRow({0, 39}, platform::TableView::ScrollPosition::Bottom);
+        return site.requestsTo(kOptionsPath).size() == 4;
+    }));
     site.script("POST", kOptionsPath, Reply::json(page(1, 20, "true", {2})), 1);
     popUp->refreshControl()->pull();
     EXPECT_EQ(popUp->tableView()->numberOfRows(0), 0) << "a pull empties the table at once";
@@ -172,8 +179,12 @@ TEST_F(TableViewMultiSelectUiTest, ATapTicksOrUnticksARowAndDoneHandsBackTheChoi
                             R"({"values":["No id","x"]},)"
                             R"({"id":"b","values":["B","b@x"]}],"hasNext":true})"),
                 1);
+    // All rows fit, so the last is in view at once and the next page is asked with it.
+    site.script("POST", kOptionsPath,
+                Reply::json(R"({"options":[{"id":"c","values":["C","c@x"],"isSelected":true}]})"), 1);
     TableViewMultiSelect *popUp = open();
-    ASSERT_EQ(popUp->tableView()->numberOfRows(0), 3) << "values mixing a number are left out";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popUp->tableView()->numberOfRows(0) == 4; }))
+        << "three of the first page (values mixing a number are left out), one of the next";
     EXPECT_EQ(row(popUp, 0)->shownPairs(), (QStringList{u"Name: A"_qs, u"Mail: --"_qs}));
     EXPECT_TRUE(row(popUp, 0)->isChecked());
     EXPECT_FALSE(row(popUp, 1)->isChecked());
@@ -185,10 +196,7 @@ TEST_F(TableViewMultiSelectUiTest, ATapTicksOrUnticksARowAndDoneHandsBackTheChoi
     ASSERT_TRUE(UiDriver::click(row(popUp, 2)));
     EXPECT_TRUE(row(popUp, 2)->isChecked());
     EXPECT_EQ(row(popUp, 2)->shownPairs(), (QStringList{u"Name: B"_qs, u"Mail: b@x"_qs})) << "a reused row shows its own pairs";
-    site.script("POST", kOptionsPath,
-                Reply::json(R"({"options":[{"id":"c","values":["C","c@x"],"isSelected":true}]})"), 1);
-    scrollToEnd(popUp);
-    ASSERT_EQ(popUp->tableView()->numberOfRows(0), 4);
+    EXPECT_EQ(starts(), (QList<int>{0, 20}));
     EXPECT_TRUE(row(popUp, 3)->isChecked()) << "a later page's mark joins";
     ASSERT_TRUE(UiDriver::click(row(popUp, 3)));
     EXPECT_FALSE(row(popUp, 3)->isChecked()) << "one tap unticks a row of a later page too";
@@ -218,9 +226,10 @@ TEST_F(TableViewMultiSelectUiTest, MarksJoinOnlyBeforeTheFieldTookAChoiceAndAnEm
     NFeedChoicePopUp::Options one{option("M1", "Model 1")};
     one.first().label = QStringList{u"Model 1"_qs};
     navigation->popViewController(false);
-    TableViewMultiSelect *paged = open(one, true);
     site.script("POST", kOptionsPath, Reply::json(R"({"options":[],"hasNext":true})"), 1);
-    scrollToEnd(paged);
+    TableViewMultiSelect *paged = open(one, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts().size() == 4; }));
+    ASSERT_TRUE(settle(paged));
     EXPECT_EQ(paged->tableView()->numberOfRows(0), 1);
     EXPECT_TRUE(paged->loadMoreFooter()->hasMore());
 }
