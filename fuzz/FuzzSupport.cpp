@@ -8,6 +8,8 @@
 #include "platform/core/MemoryKeychain.h"
 #include "platform/core/Services.h"
 #include "platform/core/UserDefaults.h"
+#include "site/CoreDataStack.h"
+#include "site/UserInfo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <cstdlib>
 
 namespace {
@@ -99,6 +103,19 @@ void broken(const char *what, const QByteArray &detail)
 {
     std::fprintf(stderr, "broken promise: %s\n%s\n", what, detail.left(2000).constData());
     std::abort();
+}
+
+void signInTo(bool cloud)
+{
+    static std::optional<bool> current;
+    if (current == cloud)
+        return;
+    CoreDataStack store;
+    const std::shared_ptr<UserInfo> user = store.fetchOrCreate<UserInfo>();
+    user->url = cloud ? QStringLiteral("https://desk.atlassian.net") : QStringLiteral("https://desk.example.com/jira");
+    user->isLoggedIn = true;
+    store.saveContext();
+    current = cloud;
 }
 
 } // namespace fuzz

@@ -24,4 +24,8 @@ QList<QByteArray> pieces(const QByteArray &input, int count);
 // the fuzzer keeps the input like a crash.
 [[noreturn]] void broken(const char *what, const QByteArray &detail = {});
 
+// Signs the run in to a server or a cloud site, as the readers find it in the store; the
+// store is written only when the kind changes, so most runs touch no file.
+void signInTo(bool cloud);
+
 } // namespace fuzz

@@ -5,16 +5,16 @@
 #include "GeneratedInputs.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 // One second per started megabyte, as under the fuzzer, times a slack for unoptimised
-// builds on a busy machine (KELVARON_REPLAY_SLACK, default 10): enough to catch a reader
+// builds (KELVARON_REPLAY_SLACK, default 10): enough to catch a reader
 // that takes quadratic time, which needs minutes for such inputs.
 qint64 limitMs(qsizetype size)
 {
@@ -26,12 +26,15 @@ qint64 limitMs(qsizetype size)
     return megabytes * 1000 * slack;
 }
 
+// The process's processor time: what the reader did, however busy the machine was meanwhile
+// (a shared machine stretched the wall clock of a 1 MB answer past its limit).
+qint64 cpuMs() { return qint64(std::clock()) * 1000 / CLOCKS_PER_SEC; }
+
 bool replay(const QString &name, const QByteArray &input)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 start = cpuMs();
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
-    const qint64 ms = timer.elapsed();
+    const qint64 ms = cpuMs() - start;
     if (ms > limitMs(input.size())) {
         std::fprintf(stderr, "too slow: %s (%lld bytes) took %lld ms\n", qPrintable(name), qlonglong(input.size()),
                      qlonglong(ms));

@@ -6,8 +6,8 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/HttpTypes.h"
 #include "platform/core/Services.h"
-#include "platform/core/UserDefaults.h"
 #include "site/CookieStore.h"
+#include "site/SavedSession.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -35,11 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (restarted.importCookies(kept) != kept.size())
         fuzz::broken("a kept cookie did not come back", header);
 
-    // A stored list read back into the client's jar, as the app does at its start.
+    // A kept list read back into the client's jar, as the app does at its start: the session
+    // keeps it in the keyring (an older version's list in the preferences is read only by the
+    // run's first read, so it would reach the reader once).
     const platform::Services &services = platform::Services::current();
     const QVariant stored = QJsonDocument::fromJson(parts[1]).toVariant();
-    if (stored.typeId() == QMetaType::QVariantList) {
-        services.defaults->setVariantList(CookieStore::storageKey(), stored.toList());
+    SavedSession *session = SavedSession::current();
+    if (stored.typeId() == QMetaType::QVariantList && session) {
+        session->save(stored.toList());
         CookieStore().restoreCookies();
         services.http->cookieJar()->clear();
     }

@@ -1,5 +1,6 @@
-// The data-feed add-on's option replies, as a server and as a cloud site answer them, and
-// each option's label HTML made into the text its list row and its field show.
+// The data-feed add-on's option replies, as a server and as a cloud site answer them and as a
+// cloud read-only field reads them, and each option's label HTML made into the text its list
+// row and its field show.
 // Input: the reply's JSON.
 #include "FuzzSupport.h"
 
@@ -49,5 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::broken("a chosen option was read without its id", reply.dump());
     showLabels(server, links);
     showLabels(NFeedOptionReply::readCloud(reply), links);
+    // A read-only field shows the first option whatever it is.
+    const NFeedOptionPage first = NFeedOptionReply::readCloudFirst(reply);
+    if (first.options.size() > 1 || first.selected.size() > first.options.size())
+        fuzz::broken("a read-only reply was read as more than its first option", reply.dump());
+    showLabels(first, links);
     return 0;
 }

@@ -17,8 +17,6 @@
 #include "form/fields/text/TextFieldMakers.h"
 #include "platform/core/Json.h"
 #include "platform/ui/ViewController.h"
-#include "site/CoreDataStack.h"
-#include "site/UserInfo.h"
 
 #include <QWidget>
 
@@ -38,21 +36,6 @@ FieldViewMakers &makers()
         return m;
     }();
     return *all;
-}
-
-// The signed-in site the records read from the store; written only when it changes, so most
-// runs touch no file.
-void signInTo(bool cloud)
-{
-    static std::optional<bool> current;
-    if (current == cloud)
-        return;
-    CoreDataStack store;
-    const std::shared_ptr<UserInfo> user = store.fetchOrCreate<UserInfo>();
-    user->url = cloud ? QStringLiteral("https://desk.atlassian.net") : QStringLiteral("https://desk.example.com/jira");
-    user->isLoggedIn = true;
-    store.saveContext();
-    current = cloud;
 }
 
 void readBodies(CreateFunc &engine)
@@ -78,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!ok || !model.isObject())
         return 0;
 
-    signInTo(model["cloud"].boolValue());
+    fuzz::signInTo(model["cloud"].boolValue());
     platform::ViewController screen;
     CreateFunc engine;
     engine.viewMakers = &makers();

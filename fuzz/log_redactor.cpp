@@ -25,9 +25,11 @@ const QStringList &shapes()
     return all;
 }
 
+// around: the text the secret was put in, which may hold the same letters by chance (a
+// "secret" of "password" beside the key "password"); so may the mask.
 void mustHide(const QString &secret, const QString &logged, const QString &around)
 {
-    if (logged.contains(secret) && !around.contains(secret))
+    if (logged.contains(secret) && !around.contains(secret) && !LogRedactor::mask().contains(secret))
         fuzz::broken("a secret reached the log", logged.toUtf8());
 }
 
@@ -59,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool ok = false;
     const Json body = Json::parse(parts[1], &ok);
     const Json sent = Json::object().set("password", Json(secret)).set("body", body);
-    mustHide(secret, QString::fromUtf8(LogRedactor::redactJson(sent).dump()), QString::fromUtf8(body.dump()));
+    const Json framing = Json::object().set("password", Json()).set("body", Json());
+    mustHide(secret, QString::fromUtf8(LogRedactor::redactJson(sent).dump()),
+             QString::fromUtf8(body.dump() + framing.dump()));
     const platform::HttpHeaders headers{{"Cookie", "JSESSIONID=" + secret.toUtf8()}, {"X-Note", parts[1]}};
     for (const auto &[name, value] : LogRedactor::redactHeaders(headers))
         mustHide(secret, QString::fromUtf8(value), text + QStringLiteral("JSESSIONID"));

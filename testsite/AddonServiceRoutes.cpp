@@ -1,6 +1,7 @@
 #include "AddonServiceRoutes.h"
 
 #include "DataFeedRoutes.h"
+#include "ExtenderRequestRoutes.h"
 #include "FakeSite.h"
 #include "UrlText.h"
 
@@ -144,6 +145,8 @@ Reply requestDetailsFormsConfig(const FakeSite &site, const RecordedRequest &req
     // <project>/requestType/<type>/dynamic-forms-config
     const std::vector<std::string> s =
         request.segmentsAfter(std::string(AddonServiceRoutes::kFormsServicePath) + "/request-details/project/");
+    if (ExtenderRequestRoutes::isBundledFieldDefinitions(s))
+        return ExtenderRequestRoutes::bundledFieldDefinitions(site, request);
     if (s.size() != 4 || s[1] != "requestType" || s[3] != "dynamic-forms-config" || !UrlText::isPlainName(s[0])
         || !UrlText::isPlainName(s[2]))
         return message("Unknown project or request type.", 404);

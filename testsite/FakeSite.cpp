@@ -1,11 +1,13 @@
 #include "FakeSite.h"
 
 #include "AddonServiceRoutes.h"
+#include "AttachmentUploadRoutes.h"
 #include "CommentFileRoutes.h"
 #include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
 #include "ConnectionCloser.h"
 #include "DataFeedRoutes.h"
+#include "ExtenderRequestRoutes.h"
 #include "RequestCreateRoutes.h"
 #include "RequestRoutes.h"
 #include "LabelRoutes.h"
@@ -288,9 +290,11 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     SearchRoutes::install(*this);
     HelpCenterRoutes::install(*this);
     AddonServiceRoutes::install(*this);
+    ExtenderRequestRoutes::install(*this);
     PickerRoutes::install(*this);
     LabelRoutes::install(*this);
     DataFeedRoutes::install(*this);
+    AttachmentUploadRoutes::install(*this);
 }
 
 CompanionRoutes &FakeSite::companion() { return *d->companion; }

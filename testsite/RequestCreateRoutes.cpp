@@ -1,5 +1,6 @@
 #include "RequestCreateRoutes.h"
 
+#include "AttachmentUploadRoutes.h"
 #include "CreatedRequests.h"
 #include "FakeSite.h"
 #include "UrlText.h"
@@ -70,17 +71,21 @@ Reply webCreate(const FakeSite &site, const RecordedRequest &request)
         return formPage("Log in");
     std::string token;
     std::string summary;
+    std::vector<std::string> files;
     for (const auto &[name, value] : UrlText::formFields(request.body)) {
         if (name == "atl_token")
             token = value;
         else if (name == "summary")
             summary = value;
+        else if (name == "filetoconvert")
+            files.push_back(value);
     }
     if (token != RequestCreateRoutes::kXsrfToken)
         return formPage("XSRF Security Token Missing");
     if (summary.empty())
         return formPage("Summary is required");
     remember(site, RequestCreateRoutes::kWebFormKey, segments[0], summary);
+    AttachmentUploadRoutes::attachIds(site, RequestCreateRoutes::kWebFormKey, files);
     Json answer = Json::object();
     answer["issueKey"] = RequestCreateRoutes::kWebFormKey;
     answer["issueId"] = "10107";

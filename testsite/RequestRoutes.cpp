@@ -1,5 +1,7 @@
 #include "RequestRoutes.h"
 
+#include "AttachmentUploadRoutes.h"
+#include "CreatedRequests.h"
 #include "FakeSite.h"
 #include "UrlText.h"
 
@@ -129,6 +131,12 @@ public:
     Reply get(const RecordedRequest &request) const
     {
         const std::vector<std::string> segments = request.segmentsAfter(kRequestPrefix);
+        // A request raised here lists the files it was raised or later attached with.
+        if (segments.size() == 2 && segments[1] == "attachment" && !isTheRequest(segments[0])
+            && CreatedRequests::find(site_, segments[0]).is_object()) {
+            const Json values = Json::parse(AttachmentUploadRoutes::listEntries(site_, segments[0], request));
+            return Reply::json(Json{{"size", values.size()}, {"start", 0}, {"limit", 50}, {"isLastPage", true}, {"values", values}}.dump());
+        }
         if (segments.empty() || !isTheRequest(segments[0]))
             return requestNotFound();
         std::lock_guard lock(state_->mutex);
@@ -136,8 +144,13 @@ public:
             return Reply::json(requestRecord(request).dump());
         if (segments.size() != 2)
             return requestNotFound();
-        if (segments[1] == "attachment")
-            return Reply::json(sample(site_, "-attachments", request).dump());
+        if (segments[1] == "attachment") {
+            Json list = sample(site_, "-attachments", request);
+            for (Json &entry : Json::parse(AttachmentUploadRoutes::listEntries(site_, segments[0], request)))
+                list["values"].push_back(std::move(entry));
+            list["size"] = list["values"].size();
+            return Reply::json(list.dump());
+        }
         if (segments[1] == "approval")
             return Reply::json(decidedApprovals(sample(site_, "-approvals", request), state_->decision).dump());
         if (segments[1] == "transition") {
@@ -155,6 +168,9 @@ public:
     Reply post(const RecordedRequest &request) const
     {
         const std::vector<std::string> segments = request.segmentsAfter(kRequestPrefix);
+        // Any request takes files, the ones customers raised here included.
+        if (segments.size() == 2 && segments[1] == "attachment" && !segments[0].empty())
+            return AttachmentUploadRoutes::attach(site_, request, segments[0]);
         if (segments.size() < 2 || !isTheRequest(segments[0]))
             return requestNotFound();
         if (segments[1] == "approval" && segments.size() == 3)

@@ -5,12 +5,16 @@
 #include "attachments/MediaCell.h"
 #include "attachments/VideoCell.h"
 #include "form/fields/FieldPopUps.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Style.h"
 #include "site/Bundle.h"
+#include "site/Common.h"
+#include "site/CommonFiles.h"
 #include "ui/DeleteButtonProtocol.h"
+#include "ui/DocumentPreview.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,7 +63,7 @@ QString AttachmentCell::shownName(const CreateAttachmentObject &item)
 
 AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString &name, QWidget *parent)
     : QFrame(parent), collectionItem(item), content_(new QVBoxLayout(this)), remove_(new QPushButton(this)),
-      badge_(new QPushButton(this)), progress_(new QProgressBar(this))
+      badge_(new QPushButton(this)), progress_(new QProgressBar(this)), fetching_(new platform::ActivityIndicator(this))
 {
     setObjectName(QStringLiteral("attachmentCell"));
     setFixedSize(width, height);
@@ -96,6 +100,8 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
     progress_->setFocusPolicy(Qt::NoFocus);
     progress_->setAccessibleName(Bundle::localized(QStringLiteral("uploading")));
     progress_->hide();
+    fetching_->setObjectName(QStringLiteral("fetchIndicator"));
+    fetching_->setIndicatorSize(30);
 
     connect(remove_, &QPushButton::clicked, this, [this] {
         if (deleteButtonDelegate)
@@ -204,6 +210,48 @@ void AttachmentCell::handleRegister()
     if (!errorHandler)
         return;
     FieldPopUps::present(failureAlert(*errorHandler), currentVC);
+}
+
+QUrl AttachmentCell::siteAddress() const
+{
+    if (!collectionItem.isRemote.value_or(false) || !collectionItem.objectAny)
+        return {};
+    const QVariant &address = *collectionItem.objectAny;
+    return address.canConvert<QUrl>() ? address.toUrl() : QUrl(address.toString(), QUrl::StrictMode);
+}
+
+void AttachmentCell::open()
+{
+    if (!collectionItem.isRemote.value_or(false)) {
+        openPicked();
+        return;
+    }
+    const QUrl address = siteAddress();
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() || (scheme != u"https" && scheme != u"http"))
+        return;
+    if (fetching_->isAnimating())
+        return;
+    const CommonFiles files(entityInfo ? entityInfo : Common().entityInfo);
+    // Only the signed-in site gets the session; another host's file opens in the browser.
+    if (!files.isSiteFile(address)) {
+        DocumentPreview::openOnDesktop(address);
+        return;
+    }
+    fetching_->startAnimating();
+    fetching_->raise();
+    files.downloadFileIfNeeded(
+        this, address, {},
+        [this](const QString &message) {
+            fetching_->stopAnimating();
+            auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("error")), message);
+            alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
+            FieldPopUps::present(alert, currentVC);
+        },
+        [this](const QUrl &file) {
+            fetching_->stopAnimating();
+            openFile(file);
+        });
 }
 
 void AttachmentCell::mousePressEvent(QMouseEvent *event)

@@ -2,19 +2,23 @@
 
 #include "site/CreateAttachmentObject.h"
 #include "site/HttpErrorHandler.h"
+#include "site/UserInfo.h"
 
 #include <QFrame>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class DeleteButtonProtocol;
 class QLabel;
+class QUrl;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
 namespace platform {
+class ActivityIndicator;
 class AlertController;
 class ViewController;
 }
@@ -22,7 +26,8 @@ class ViewController;
 // One item of the attachment field's row, 120 × 80: its content (drawn by the kind's cell),
 // a remove button for an item picked here, the upload's progress bar and the badge that
 // tells how the upload ended. A tap on the cell, or Enter while it has the focus, opens the
-// item. Made from a copy of the item each time the row is built, and told by the row of
+// item; an item of the signed-in site is first fetched with the session, once, and then
+// opened as a picked one is. Made from a copy of the item each time the row is built, and told by the row of
 // every change to the item's upload, so it keeps nothing the record does not hold.
 class AttachmentCell : public QFrame {
     Q_OBJECT
@@ -41,6 +46,8 @@ public:
     DeleteButtonProtocol *deleteButtonDelegate = nullptr;
     // The failure of the last upload, shown by the red badge.
     std::optional<HttpErrorHandler> errorHandler;
+    // The signed-in site: its items are fetched with the session; none reads the stored one.
+    std::shared_ptr<UserInfo> entityInfo;
 
     // The name shown for an audio or document item: its own, else the file's; else none.
     static QString shownName(const CreateAttachmentObject &item);
@@ -63,10 +70,24 @@ public:
     // that is no JSON list or object shows the message instead).
     static platform::AlertController *failureAlert(const HttpErrorHandler &error);
 
-    // Opens the item as its kind does.
-    virtual void open() = 0;
+    // Opens the item: a picked one as its kind does; a site item's copy, fetched first when
+    // there is none, the same way; an item on another host in the desktop's browser, without
+    // the session. Nothing while a fetch of it runs.
+    void open();
+    // Fills what the cell shows of a site item (a photo's thumbnail, a video's frame), once
+    // entityInfo is set; nothing for other kinds.
+    virtual void loadContent() {}
+    // The address of a site item; empty for a picked one.
+    QUrl siteAddress() const;
+    // Turns while a site item is being fetched.
+    platform::ActivityIndicator *fetchIndicator() const { return fetching_; }
 
 protected:
+    // A picked item opened as its kind opens it.
+    virtual void openPicked() = 0;
+    // A file on this machine opened as the kind opens it.
+    virtual void openFile(const QUrl &file) = 0;
+
     AttachmentCell(const CreateAttachmentObject &item, const QString &name, QWidget *parent);
     // The area under the buttons that the kind fills.
     QVBoxLayout *contentLayout() const { return content_; }
@@ -82,5 +103,6 @@ private:
     QPushButton *remove_;
     QPushButton *badge_;
     QProgressBar *progress_;
+    platform::ActivityIndicator *fetching_;
     bool failed_ = false;
 };

@@ -127,14 +127,6 @@ QString AttachmentField::shownTitle() const
 
 // ---- Adding items ----
 
-void AttachmentField::addAttachmentPressed()
-{
-    emit addAttachmentRequested();
-    // Until the add menu offers the camera, the photos and the recorder, the button opens
-    // the one picker that takes any file.
-    openDocumentPicker();
-}
-
 void AttachmentField::insertFront(const CreateAttachmentObject &made, bool report)
 {
     collectionViewContentArray.prepend(made);
@@ -163,7 +155,11 @@ void AttachmentField::categorizeAttachments(const QString &kind, const QString &
     } else if (kind == QLatin1StringView("audios")) {
         addAudio(url, fileName, true, QString::number(size));
     } else if (kind == QLatin1StringView("videos")) {
-        addVideo(url, true);
+        // Its bytes tell whether its frame is worth fetching.
+        CreateAttachmentObject video = item(url, QStringLiteral("video"), true);
+        video.fileName = fileName;
+        video.fileSize = QString::number(size);
+        insertFront(video, false);
     } else {
         CreateAttachmentObject document = item(url, QStringLiteral("document"), true);
         document.fileName = fileName;
@@ -294,6 +290,18 @@ void AttachmentField::setUploadResult(int index, const std::optional<QString> &t
     made.tempId = tempId;
     made.errorMessage = error;
     emit uploadStateChanged(index);
+}
+
+void AttachmentField::setUploadControls(const UploadControls &controls)
+{
+    uploadControls_ = controls;
+    emit uploadControlsChanged();
+}
+
+void AttachmentField::retryPressed()
+{
+    if (uploadControls_.retryShown && uploadControls_.retryEnabled)
+        emit retryRequested();
 }
 
 QString AttachmentField::sizeText(const CreateAttachmentObject &made)

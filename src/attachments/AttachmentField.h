@@ -4,6 +4,7 @@
 #include "platform/core/Json.h"
 #include "platform/ui/CameraCapture.h"
 #include "platform/ui/ViewController.h"
+#include "site/DefaultDataHolder.h"
 #include "site/UserInfo.h"
 #include "ui/DeleteButtonProtocol.h"
 
@@ -74,9 +75,21 @@ public:
     bool errorShown() const { return errorShown_; }
 
     // ---- Adding items ----
-    // The add button: the host hears it through addAttachmentRequested, and the document
-    // picker opens.
+    // The add button: the host hears it through addAttachmentRequested, and the menu of the
+    // four sources opens (camera, photos and videos, voice recording, document).
     void addAttachmentPressed();
+    // The menu's rows in order, each routed by its key, never by its title.
+    static QList<DefaultDataHolder> attachmentSources();
+    // A row of the menu, once the menu has gone.
+    void attachmentSourceSelected(const DefaultDataHolder &row);
+    // The voice sheet: the recorder, or, without a microphone, why there is none.
+    void showVoiceSheet();
+    // The name prompt for a recording "Add" handed over; "ok" adds it as an audio item.
+    void askRecordingName(const QUrl &url);
+    // What the prompt starts with: the file's name without ".mp3" (or else ".wav").
+    static QString recordingNameOf(const QUrl &url);
+    // Where the field's menus and alerts show: currentVC, else the window's top screen.
+    platform::ViewController *presenter() const;
     // One existing attachment of a request, by the kind kindOfFile gave its name; a link
     // that is no valid address is skipped. Shown as it is, nothing reported.
     void categorizeAttachments(const QString &kind, const QString &link, const QString &fileName, qint64 size,
@@ -148,6 +161,19 @@ public:
     void setUploadProgress(int index, std::optional<double> fraction);
     void setUploadResult(int index, const std::optional<QString> &tempId,
                          const std::optional<HttpErrorHandler> &error);
+    // What an upload run allows of the row, kept here so that a row rebuilt meanwhile shows
+    // the same: the add buttons, and the retry button (shown after a failure, enabled once
+    // the run has ended).
+    struct UploadControls {
+        bool addEnabled = true;
+        bool retryShown = false;
+        bool retryEnabled = false;
+    };
+    UploadControls uploadControls() const { return uploadControls_; }
+    void setUploadControls(const UploadControls &controls);
+    // The retry button: whoever runs the uploads hears retryRequested; nothing while it is
+    // disabled.
+    void retryPressed();
 
     // ---- The row's texts ----
     // The size shown for an audio or document item: a local file's by
@@ -191,6 +217,8 @@ signals:
     void picksSettled();
     // The upload state of the item at index changed; its cell follows.
     void uploadStateChanged(int index);
+    void uploadControlsChanged();
+    void retryRequested();
 
 protected:
     // Puts item at the front and reports the change (report false: shown, not reported).
@@ -209,6 +237,7 @@ private:
     int indexOfPick(quint64 token) const;
 
     bool errorShown_ = false;
+    UploadControls uploadControls_;
     quint64 lastPickToken_ = 0;
     int picksOpen_ = 0;
     int picksRefused_ = 0;

@@ -1,6 +1,7 @@
 #include "attachments/AttachmentFieldMakers.h"
 
 #include "attachments/AttachmentField.h"
+#include "attachments/AttachmentUploader.h"
 #include "form/engine/FieldViewMakers.h"
 
 void AttachmentFieldMakers::install(FieldViewMakers &makers)
@@ -17,4 +18,6 @@ void AttachmentFieldMakers::install(FieldViewMakers &makers)
         field->currentVC = r.mainController;
         return field;
     });
+    // A form with this field sends its files through the real uploader.
+    AttachmentUploader::install();
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
 #include "site/Bundle.h"
+#include "ui/PressAnimation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,12 +150,31 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     });
     connect(record, &AttachmentField::presentationChanged, this, &AttachmentFieldWidget::showRecord);
     connect(record, &AttachmentField::uploadStateChanged, this, &AttachmentFieldWidget::showUploadState);
+    connect(record, &AttachmentField::uploadControlsChanged, this, &AttachmentFieldWidget::showUploadControls);
+    auto *press = new PressAnimation(retry_);
+    connect(retry_, &QPushButton::clicked, this, [this, press] {
+        press->play();
+        if (record_)
+            record_->retryPressed();
+    });
     // The cells hold the field as their delegate, which must not outlive it.
     connect(record, &QObject::destroyed, this, [this] {
         for (AttachmentCell *cell : std::as_const(cells_))
             cell->deleteButtonDelegate = nullptr;
     });
     showRecord();
+    showUploadControls();
+}
+
+void AttachmentFieldWidget::showUploadControls()
+{
+    if (!record_)
+        return;
+    const AttachmentField::UploadControls controls = record_->uploadControls();
+    for (QPushButton *button : {add_, photos_, camera_})
+        button->setEnabled(controls.addEnabled);
+    retry_->setVisible(controls.retryShown);
+    retry_->setEnabled(controls.retryEnabled);
 }
 
 void AttachmentFieldWidget::showRecord()
@@ -196,8 +216,10 @@ void AttachmentFieldWidget::showItems()
         const CreateAttachmentObject &item = items.at(index);
         AttachmentCell *cell = AttachmentCell::make(item, items_);
         cell->currentVC = record_->currentVC;
+        cell->entityInfo = record_->entityInfo;
         if (item.isRemote.value_or(false)) {
             cell->hideEditing();
+            cell->loadContent();
         } else {
             cell->deleteButtonDelegate = record_.data();
             cell->applyUploadState(item);

@@ -40,6 +40,7 @@ private:
     void showRecord();
     void showItems();
     void showUploadState(int index);
+    void showUploadControls();
 
     QPointer<AttachmentField> record_;
     QWidget *actionContainer_;

@@ -3,6 +3,8 @@
 // add-on's size rule.
 #include "attachments/AttachmentField.h"
 
+#include "attachments/AttachmentPermission.h"
+
 #include "platform/core/AppPaths.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
@@ -64,7 +66,11 @@ void AttachmentField::openCamera()
                                                Bundle::localized(QStringLiteral("cancel"))};
     QPointer<AttachmentField> self(this);
     camera.capture(dialogParent(currentVC), texts, [self](const std::optional<platform::CameraCapture::Captured> &taken) {
-        if (self && taken)
+        if (!self || !taken)
+            return;
+        if (!taken->failure.isEmpty())
+            AttachmentPermission::presentDenied(AttachmentPermission::Kind::camera, self->presenter());
+        else
             self->addCapturedMedia(*taken);
     });
 }

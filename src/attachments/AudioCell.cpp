@@ -4,7 +4,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
-#include "ui/DocumentPreview.h"
+#include "ui/MediaPlayerScreen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -30,9 +30,10 @@ AudioCell::AudioCell(const CreateAttachmentObject &item, QWidget *parent)
     removeButton()->raise();
 }
 
-void AudioCell::open()
+void AudioCell::openPicked()
 {
-    if (collectionItem.isRemote.value_or(false) || !pathURL.isLocalFile())
-        return;
-    DocumentPreview::openOnDesktop(QUrl::fromLocalFile(pathURL.toLocalFile()));
+    if (pathURL.isLocalFile())
+        openFile(QUrl::fromLocalFile(pathURL.toLocalFile()));
 }
+
+void AudioCell::openFile(const QUrl &file) { MediaPlayerScreen::present(file, false, currentVC); }

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 // A recording of the attachment row: the record glyph, its name and size; a tap plays a
-// recording made here in the desktop's player.
+// recording in the app's player, from the screen the cell is on.
 class AudioCell : public AttachmentCell {
     Q_OBJECT
 public:
@@ -16,7 +16,9 @@ public:
     // The local recording; empty for one on the site.
     QUrl pathURL;
 
-    void open() override;
+protected:
+    void openPicked() override;
+    void openFile(const QUrl &file) override;
 
 private:
     QLabel *title_;

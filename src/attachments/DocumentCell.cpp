@@ -31,10 +31,10 @@ DocumentCell::DocumentCell(const CreateAttachmentObject &item, QWidget *parent)
     removeButton()->raise();
 }
 
-void DocumentCell::documentFileClicked()
+void DocumentCell::openPicked()
 {
-    // A site document opens with the site's attachments, signed in; a picked one here.
-    if (collectionItem.isRemote.value_or(false) || !pathURL.isLocalFile())
-        return;
-    DocumentPreview::show(QUrl::fromLocalFile(pathURL.toLocalFile()), currentVC, window());
+    if (pathURL.isLocalFile())
+        openFile(QUrl::fromLocalFile(pathURL.toLocalFile()));
 }
+
+void DocumentCell::openFile(const QUrl &file) { DocumentPreview::show(file, currentVC, window()); }

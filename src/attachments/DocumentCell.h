@@ -16,8 +16,11 @@ public:
     // The picked file; empty for a document on the site.
     QUrl pathURL;
 
-    void open() override { documentFileClicked(); }
-    void documentFileClicked();
+    void documentFileClicked() { open(); }
+
+protected:
+    void openPicked() override;
+    void openFile(const QUrl &file) override;
 
 private:
     QLabel *title_;

@@ -2,12 +2,13 @@
 
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
-#include "platform/ui/ImageViewer.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/ViewController.h"
 #include "site/Bundle.h"
+#include "ui/CustomImageView.h"
 #include "ui/DeleteButtonProtocol.h"
+#include "ui/DocumentPreview.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -68,10 +69,28 @@ void MediaCell::hideEditing()
     edit_->hide();
 }
 
-void MediaCell::open()
+void MediaCell::loadContent()
 {
-    if (collectionItem.isRemote.value_or(false) || shown_.isNull())
+    const QString address = collectionItem.imageThumbnails.value_or(QString());
+    if (thumbnail_ || address.isEmpty())
         return;
-    QWidget *over = currentVC ? currentVC->view() : window();
-    platform::ImageViewer::show(QPixmap::fromImage(shown_), over);
+    thumbnail_ = new CustomImageView(this);
+    thumbnail_->setObjectName(QStringLiteral("imageThumbnails"));
+    platform::Accessibility::setDecorative(thumbnail_);
+    image_->hide();
+    contentLayout()->insertWidget(0, thumbnail_, 1);
+    thumbnail_->loadImage(address, QStringLiteral("defaultProject"));
+}
+
+void MediaCell::openPicked()
+{
+    if (!currentVC || shown_.isNull())
+        return;
+    DocumentPreview::showPicture(QPixmap::fromImage(shown_), currentVC->view());
+}
+
+void MediaCell::openFile(const QUrl &file)
+{
+    if (currentVC)
+        DocumentPreview::show(file, currentVC, this);
 }

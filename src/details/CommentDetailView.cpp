@@ -333,16 +333,7 @@ QPoint CommentDetailView::linkPosition(const QString &href) const
     return {};
 }
 
-bool CommentDetailView::isSiteAddress(const QUrl &url) const
-{
-    const QUrl site(siteAddress());
-    if (!site.isValid() || site.host().isEmpty())
-        return false;
-    const auto defaultPort = [](const QUrl &u) { return u.scheme().toLower() == u"https" ? 443 : 80; };
-    return url.host().compare(site.host(), Qt::CaseInsensitive) == 0
-           && url.scheme().compare(site.scheme(), Qt::CaseInsensitive) == 0
-           && url.port(defaultPort(url)) == site.port(defaultPort(site));
-}
+bool CommentDetailView::isSiteAddress(const QUrl &url) const { return CommonFiles(entityInfo).isSiteFile(url); }
 
 void CommentDetailView::openLink(const QUrl &url)
 {

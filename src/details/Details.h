@@ -9,6 +9,7 @@
 #include "platform/ui/ViewController.h"
 #include "session/CommonErrors.h"
 #include "session/CommonRestApi.h"
+#include "session/HttpClientAPIs.h"
 #include "site/Common.h"
 #include "site/DefaultDataHolder.h"
 #include "site/DetailScreenContent.h"
@@ -93,6 +94,7 @@ public:
     // REST clients and services.
     DetailApi requestApi;
     AddonCloudApi addonApi;
+    HttpClientAPIs httpAPIs;
     CommonRestApi modelApiFunc;
     Common common;
     CommonErrors *errorsInCommon = nullptr;
@@ -129,6 +131,8 @@ public:
     // The address of the request type's icon; empty for the default picture.
     QString requestTypeIconAddress(const platform::Json &issue) const;
     static bool containsHTMLTag(const QString &text);
+    // The text is one whole element: it starts with a lower-case tag and ends with ">".
+    static bool isWholeElement(const QString &html);
     // The first text of a description value: of its document when it carries one, else its text.
     static QString plainDescriptionText(const platform::Json &description);
 
@@ -174,6 +178,13 @@ public:
                                  const QList<platform::Settled<platform::Json, HttpErrorHandler>> &results,
                                  bool approvalRowShown, const QString &token, const QString &projectId,
                                  const QString &issueTypeId);
+    // The extender's rows of a request below everything the tab holds: its two answers
+    // (saved values, then bundle definitions), each a value or a failure, read as the
+    // configured fields list them. A failed first answer shows nothing.
+    void renderExtenderFields(const QList<platform::Settled<platform::Json, HttpErrorHandler>> &results,
+                              const QList<platform::Json> &configFields);
+    // The data-feed add-on's values of a request, one row per item, below everything the tab holds.
+    void renderDataFeedValues(const platform::Json &reply);
     // Ends one add-on chain of the load; the last one ends the load's indicator.
     void endPanelChain(const LoadTicket &load);
     // The text between marker and the next double quote; nothing without both.
@@ -247,6 +258,15 @@ private:
     void addDescriptionRow(const platform::Json &description, const QString &title, const platform::Json &request,
                            const platform::Json &issue);
     void reloadChipsLater(DetailMultiItems *chips);
+    // A read-only chip list of these values at the end of the tab, laid out a moment later.
+    void addChipList(const QString &title, const QList<platform::Json> &values);
+    // A bundle's rows for a configured field; false when the bundle cannot be read, so the
+    // field's dynamic rows stand in.
+    bool addBundleRows(const QString &fieldId, const platform::Json &properties,
+                       const QList<platform::Json> &definitions);
+    void addBundleSubfieldRow(const platform::Json &subfield, const platform::Json &value);
+    void addDynamicFieldRows(const QString &fieldId, const platform::Json &issue);
+    void loadDataFeedValuesWithToken(const LoadTicket &load, const std::optional<QString> &token);
     void setDecisionButtonsEnabled(bool enabled);
 
     int generation_ = 0;

@@ -99,19 +99,3 @@ void Details::handleExtenderPanelData(const LoadTicket &load,
             loadExtenderFields(load, configuration.json, token, projectId, issueTypeId);
     });
 }
-
-void Details::loadDataFeedValues(const LoadTicket &load, const QString &pageURL)
-{
-    Q_UNUSED(pageURL)
-    endPanelChain(load);
-}
-
-void Details::loadExtenderFields(const LoadTicket &load, const Json &configuration, const QString &token,
-                                 const QString &projectId, const QString &issueTypeId)
-{
-    Q_UNUSED(load)
-    Q_UNUSED(configuration)
-    Q_UNUSED(token)
-    Q_UNUSED(projectId)
-    Q_UNUSED(issueTypeId)
-}

@@ -66,14 +66,13 @@ platform::AttributedString documentText(const QString &html)
     return text;
 }
 
-// The value's HTML is a whole element: it starts with a lower-case tag and ends with ">".
-bool isWholeElement(const QString &html)
+} // namespace
+
+bool Details::isWholeElement(const QString &html)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("<[a-z][\\s\\S]*>")));
     return pattern.match(html).hasMatch();
 }
-
-} // namespace
 
 bool Details::containsHTMLTag(const QString &text)
 {
@@ -209,15 +208,7 @@ void Details::addFieldRows(const DetailScreenContent &record, const Json &reques
         return;
     }
     if (value.isArray() && value.size() > 0 && !(record.label && record.label->isEmpty())) {
-        auto *chips = new DetailMultiItems;
-        chips->labelFieldTitle()->setText(title);
-        chips->hideRemoveButton = true;
-        chips->issueKey = QString();
-        chips->viewController = this;
-        for (const Json &element : value.elements())
-            chips->addItem(element);
-        detailStackView->addArrangedSubview(chips);
-        reloadChipsLater(chips);
+        addChipList(title, value.elements());
         return;
     }
     if (!value.isObject())
@@ -302,6 +293,19 @@ void Details::addSharedWithRows(const Json &participants, const Json &organisati
     }
 }
 
+void Details::addChipList(const QString &title, const QList<Json> &values)
+{
+    auto *chips = new DetailMultiItems;
+    chips->labelFieldTitle()->setText(title);
+    chips->hideRemoveButton = true;
+    chips->issueKey = QString();
+    chips->viewController = this;
+    for (const Json &element : values)
+        chips->addItem(element);
+    detailStackView->addArrangedSubview(chips);
+    reloadChipsLater(chips);
+}
+
 void Details::reloadChipsLater(DetailMultiItems *chips)
 {
     // The list is laid out once it stands in the page; a list removed before then is skipped.
@@ -313,4 +317,3 @@ void Details::reloadChipsLater(DetailMultiItems *chips)
 
 void Details::openTransition() { CommonRequestActions::loadTransitions(this, activityIndicatorView, issueKey); }
 
-void Details::addAttachmentsSection(const Json &attachments) { Q_UNUSED(attachments) }

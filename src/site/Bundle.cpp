@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,6 +23,22 @@ Binding &binding()
 
 QString folderName(const QString &code) { return code + QStringLiteral(".lproj"); }
 
+// Letters, digits, "_" and "-" of ASCII. Checked by hand: the first screen asks for its
+// language, and a pattern would start the regular-expression compiler for this alone.
+bool isPlainIdentifier(const QString &code)
+{
+    if (code.isEmpty())
+        return false;
+    for (const QChar c : code) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+                           || u == u'_' || u == u'-';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
 // Language identifiers compare without case and with "_" as "-" ("zh_hans" is "zh-Hans").
 QString normalised(QString language) { return language.replace(u'_', u'-').toLower(); }
 
@@ -32,8 +47,7 @@ QString normalised(QString language) { return language.replace(u'_', u'-').toLow
 std::optional<QString> Bundle::pathForLanguage(const QString &code)
 {
     // The code comes from stored preferences: only plain identifiers may name a folder.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    if (!plain.match(code).hasMatch())
+    if (!isPlainIdentifier(code))
         return std::nullopt;
     const QString path = stringsFolder() + u'/' + folderName(code);
     if (!QDir(path).exists())

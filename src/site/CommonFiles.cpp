@@ -102,6 +102,17 @@ QString CommonFiles::localPath(const QUrl &remote, const QString &attachmentId) 
         .filePath(siteFolderName(site) + u'/' + entryFolderName(remote, attachmentId) + u'/' + safeFileName(remote));
 }
 
+bool CommonFiles::isSiteFile(const QUrl &remote) const
+{
+    const QUrl site(entityInfo_ && entityInfo_->url ? *entityInfo_->url : QString());
+    if (!site.isValid() || site.host().isEmpty() || !remote.isValid())
+        return false;
+    const auto defaultPort = [](const QUrl &u) { return u.scheme().toLower() == u"https" ? 443 : 80; };
+    return remote.host().compare(site.host(), Qt::CaseInsensitive) == 0
+           && remote.scheme().compare(site.scheme(), Qt::CaseInsensitive) == 0
+           && remote.port(defaultPort(remote)) == site.port(defaultPort(site));
+}
+
 bool CommonFiles::clearDownloads()
 {
     QDir folder(downloadsFolder());

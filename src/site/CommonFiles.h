@@ -33,6 +33,10 @@ public:
     void downloadFileIfNeeded(QObject *context, const QUrl &remote, const Progress &progress, const Failure &failure,
                               const Completion &completion, const QString &attachmentId = {}) const;
 
+    // Whether remote is on the signed-in site (its scheme, host and port), so that the
+    // session may go with a request for it.
+    bool isSiteFile(const QUrl &remote) const;
+
     // Where the copies of every site are kept, and the copy remote has (or would have).
     static QString downloadsFolder();
     QString localPath(const QUrl &remote, const QString &attachmentId = {}) const;

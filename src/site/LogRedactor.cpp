@@ -37,6 +37,11 @@ const std::vector<Rule> &rules()
     static const std::vector<Rule> all = [] {
         const QString m = LogRedactor::mask();
         std::vector<Rule> r;
+        // Passwords in addresses: scheme://user:password@host. First: a rule below that masks
+        // the word after another ("Bearer https") would take the scheme and leave the password
+        // behind, no longer in an address.
+        r.push_back({re(QStringLiteral(R"(\b([a-z][a-z0-9+.\-]*://[^\s/:@]+:)[^\s/@]+@)")),
+                     QStringLiteral("\\1") + m + u'@'});
         // Header lines: everything after the name, up to the end of the line (a value that
         // is masked already was cut to size while its structure was known).
         r.push_back({re(QStringLiteral(R"((?<![\w"'\-])((?:set-cookie|cookie|proxy-authorization|authorization)[ \t]*+:[ \t]*+)(?!%1)[^\r\n]*)")
@@ -61,16 +66,13 @@ const std::vector<Rule> &rules()
         // Form bodies, queries, cookies and "name: value" text: os_password=..., token: ...
         r.push_back({re(QStringLiteral(R"((?<![\w.\-"'\\])(%1)(\s*[:=]\s*)(?:"[^"]*"|'[^']*'|[^\s&;,"'}\])<>]+))").arg(kKey)),
                      QStringLiteral("\\1\\2") + m});
-        // Authorization schemes wherever they stand.
-        r.push_back({re(QStringLiteral(R"(\b(Bearer|Basic|Digest)\s+[A-Za-z0-9\-._~+/]+=*)")),
+        // Authorization schemes wherever they stand; the credentials follow on the same line.
+        r.push_back({re(QStringLiteral(R"(\b(Bearer|Basic|Digest)[ \t]+[A-Za-z0-9\-._~+/]+=*)")),
                      QStringLiteral("\\1 ") + m});
         // JWTs: base64url of '{"' followed by up to two more dotted parts.
         r.push_back({QRegularExpression(QStringLiteral(R"(eyJ[A-Za-z0-9_\-]{4,}(?:\.[A-Za-z0-9_\-]*){0,2})")), m});
         // Push-service registration tokens.
         r.push_back({QRegularExpression(QStringLiteral(R"(\b[A-Za-z0-9_\-]{11,}:APA91[A-Za-z0-9_\-]{20,})")), m});
-        // Passwords in addresses: scheme://user:password@host.
-        r.push_back({re(QStringLiteral(R"(\b([a-z][a-z0-9+.\-]*://[^\s/:@]+:)[^\s/@]+@)")),
-                     QStringLiteral("\\1") + m + u'@'});
         return r;
     }();
     return all;

@@ -91,6 +91,7 @@ private:
     void requestDetails(platform::ViewController *presenter);
     void requestActions(Details *screen);
     void requestActionsSheet(Details *screen);
+    void requestAddonFields(platform::ViewController *presenter);
     void requestTypes(platform::ViewController *presenter);
     void portalSearch(platform::ViewController *presenter);
     void comments(platform::ViewController *presenter);
@@ -114,6 +115,10 @@ private:
     void tableFeedFields(platform::ViewController *presenter);
     void readOnlyFeedFields(platform::ViewController *presenter);
     void recorderViews(platform::ViewController *presenter);
+    void multiColumnFeedFields(platform::ViewController *presenter);
+    void attachmentUpload(platform::ViewController *presenter);
+    void addMenuViews(platform::ViewController *presenter);
+    void openAttachments(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -207,6 +207,7 @@ void ScreenTour::signedIn()
     choiceFields(tabs);
     createForm(tabs);
     cloudAddonForm(tabs);
+    requestAddonFields(tabs);
     multiSelectFields(tabs);
     inlineChoiceFields(tabs);
     labelFields(tabs);
@@ -219,6 +220,10 @@ void ScreenTour::signedIn()
     tableFeedFields(tabs);
     readOnlyFeedFields(tabs);
     recorderViews(tabs);
+    multiColumnFeedFields(tabs);
+    attachmentUpload(tabs);
+    addMenuViews(tabs);
+    openAttachments(tabs);
 }
 
 void ScreenTour::emptyPages()

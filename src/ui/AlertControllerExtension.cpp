@@ -3,6 +3,7 @@
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "site/Bundle.h"
 #include "ui/AttachmentPopUp.h"
@@ -59,7 +60,8 @@ platform::AlertController *AlertControllerExtension::centredActionSheet(const QS
 
 platform::AlertController *AlertControllerExtension::presentChoiceList(platform::ViewController *presenter,
                                                                        const QList<DefaultDataHolder> &rows,
-                                                                       const QString &message, Choice choice)
+                                                                       const QString &message, Choice choice,
+                                                                       const QString &listName)
 {
     platform::AlertController *sheet = centredActionSheet(message);
     QPointer<platform::AlertController> shown(sheet);
@@ -67,11 +69,24 @@ platform::AlertController *AlertControllerExtension::presentChoiceList(platform:
         // Closing the sheet may take the list, and this function with it: copies go on.
         const DefaultDataHolder chosen = row;
         const Choice handOn = choice;
-        if (shown)
-            shown->dismiss(true);
-        if (handOn)
-            handOn(chosen);
+        // What the choice opens shows once the sheet has gone.
+        if (!shown) {
+            if (handOn)
+                handOn(chosen);
+            return;
+        }
+        shown->dismiss(true, [chosen, handOn] {
+            if (handOn)
+                handOn(chosen);
+        });
     });
+    const QString name = listName.isEmpty() ? message : listName;
+    if (!name.isEmpty()) {
+        list->setTitle(name);
+        list->view();   // the table is made with the view
+        if (platform::TableView *table = list->tableView())
+            table->setAccessibleName(name);
+    }
     sheet->setContentViewController(list);
     sheet->addAction(Bundle::localizedString(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
     if (presenter)

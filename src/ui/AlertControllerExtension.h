@@ -25,10 +25,12 @@ public:
     // root screen, without an arrow.
     static platform::AlertController *centredActionSheet(const QString &message);
     // A list of choices in such a sheet under message, with "cancel", presented by
-    // presenter. A choice closes the sheet, then goes to choice.
+    // presenter. A choice closes the sheet, then, once it has gone, goes to choice.
+    // listName names the list for a screen reader where the sheet has no message.
     static platform::AlertController *presentChoiceList(platform::ViewController *presenter,
                                                         const QList<DefaultDataHolder> &rows,
-                                                        const QString &message, Choice choice);
+                                                        const QString &message, Choice choice,
+                                                        const QString &listName = {});
 
     // Makes a pick list of rows the alert's content, the preselected rows marked. With one
     // choice every tap on a choosable row calls selection with just that row, and the

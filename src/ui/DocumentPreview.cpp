@@ -28,22 +28,38 @@ bool showPdf(const QString &path, platform::ViewController *presenter)
 {
     if (!presenter)
         return false;
-    auto *pdf = new PdfPreviewScreen(path);
-    auto *navigation = new platform::NavigationController(pdf);
+    return DocumentPreview::presentBehindBack(new PdfPreviewScreen(path), presenter);
+}
+
+} // namespace
+
+platform::ImageViewer *DocumentPreview::showPicture(const QPixmap &picture, QWidget *over)
+{
+    platform::ImageViewer *viewer = platform::ImageViewer::show(picture, over);
+    if (viewer)
+        viewer->setNames(Bundle::localized(QStringLiteral("photo")), Bundle::localized(QStringLiteral("close")));
+    return viewer;
+}
+
+bool DocumentPreview::presentBehindBack(platform::ViewController *screen, platform::ViewController *presenter)
+{
+    if (!presenter) {
+        delete screen;
+        return false;
+    }
+    auto *navigation = new platform::NavigationController(screen);
     auto *back = new platform::BarButtonItem(u' ' + Bundle::localizedString(QStringLiteral("back")),
                                              [navigation = QPointer<platform::NavigationController>(navigation)] {
                                                  if (navigation)
                                                      navigation->dismiss(true);
                                              },
-                                             pdf);
+                                             screen);
     back->setIcon(platform::Style::tintedIcon(QStringLiteral("arrowForBackButtonColored"),
                                               QStringLiteral("HeaderTextColor"), QSize(20, 20)));
     back->setAccessibleName(Bundle::localizedString(QStringLiteral("back")));
-    pdf->navigationItem()->setLeftBarButtonItem(back);
+    screen->navigationItem()->setLeftBarButtonItem(back);
     return presenter->present(navigation, platform::ViewController::ModalPresentationStyle::Automatic, true);
 }
-
-} // namespace
 
 bool DocumentPreview::openOnDesktop(const QUrl &url)
 {
@@ -85,7 +101,7 @@ DocumentPreview::Kind DocumentPreview::show(const QUrl &file, platform::ViewCont
     if (reader.canRead()) {
         const QImage picture = reader.read();
         if (!picture.isNull()) {
-            platform::ImageViewer::show(QPixmap::fromImage(picture), presenter ? presenter->view() : over);
+            showPicture(QPixmap::fromImage(picture), presenter ? presenter->view() : over);
             return Kind::Picture;
         }
     }

@@ -5,9 +5,11 @@
 #include <functional>
 
 class QFileInfo;
+class QPixmap;
 class QWidget;
 
 namespace platform {
+class ImageViewer;
 class ViewController;
 }
 
@@ -24,6 +26,11 @@ public:
     // Shows file: a picture over over, a PDF presented from presenter (none: from whatever
     // is on top of over's window). Answers how it was shown.
     static Kind show(const QUrl &file, platform::ViewController *presenter, QWidget *over);
+
+    // Shows picture full screen over over's window, named for a screen reader.
+    static platform::ImageViewer *showPicture(const QPixmap &picture, QWidget *over);
+    // Presents screen from presenter inside a navigation bar whose "back" closes it.
+    static bool presentBehindBack(platform::ViewController *screen, platform::ViewController *presenter);
 
     // Hands url to the desktop (its browser, its viewer for the file's kind).
     static bool openOnDesktop(const QUrl &url);

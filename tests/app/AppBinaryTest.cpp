@@ -28,8 +28,9 @@ TEST(AppBinaryTest, TheAppStartsWithoutTheWebEnginesLibraries)
     EXPECT_TRUE(module.contains(u"libQt6WebEngineWidgets")) << "the module is the one that links the engine";
 }
 
-// What only the QR scanner, the PDF preview, video conversion, the keyring and the reading of
-// HTML use is mapped when they are first used, from their modules, not at every start.
+// What only the QR scanner, the PDF preview, video conversion, the player, the keyring, the
+// reading of HTML and voice notes use is mapped when they are first used, from their modules,
+// not at every start.
 TEST(AppBinaryTest, TheLibrariesOfFeaturesComeWithTheirModules)
 {
     struct Case {
@@ -41,8 +42,10 @@ TEST(AppBinaryTest, TheLibrariesOfFeaturesComeWithTheirModules)
         {"scanner", KELVARON_SCANNER_MODULE, {"libQt6Multimedia", "libZXing"}},
         {"PDF", KELVARON_PDF_MODULE, {"libQt6Pdf"}},
         {"video", KELVARON_VIDEO_MODULE, {"libavcodec", "libavformat", "libswscale"}},
+        {"player", KELVARON_PLAYER_MODULE, {"libQt6Multimedia", "libQt6MultimediaWidgets"}},
         {"keyring", KELVARON_KEYCHAIN_MODULE, {"libqt6keychain"}},
         {"HTML", KELVARON_HTML_MODULE, {"libxml2"}},
+        {"audio", KELVARON_AUDIO_MODULE, {"libQt6Multimedia", "libsndfile"}},
     };
     const QString app = linkedLibraries(QStringLiteral(KELVARON_APP_BINARY));
     ASSERT_TRUE(app.contains(u"libQt6Widgets")) << "ldd gave: " << app.toStdString();

@@ -261,7 +261,7 @@ TEST_F(AttachmentCellsUiTest, APickedDocumentOpensAsACommentsAttachmentDoes)
     field->addDocument(QUrl::fromLocalFile(pdf.fileName()), QString(), false, QString());
     field->addDocument(fileOf(QStringLiteral("a.txt"), 10), QString(), false, QString());
     field->addDocument(fileOf(QStringLiteral("run.sh"), 10), QString(), false, QString());
-    field->addDocument(QUrl(QStringLiteral("https://acme.atlassian.net/secure/attachment/3/site.pdf")),
+    field->addDocument(QUrl(QStringLiteral("https://files.example.org/secure/attachment/3/site.pdf")),
                        QStringLiteral("site.pdf"), true, QStringLiteral("10"));
 
     // Opened from the keyboard as from the mouse.
@@ -274,7 +274,9 @@ TEST_F(AttachmentCellsUiTest, APickedDocumentOpensAsACommentsAttachmentDoes)
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened.last(), QUrl::fromLocalFile(folder.filePath(QStringLiteral("a.txt"))));
     UiDriver::click(shown.at(0));
-    EXPECT_EQ(opened.size(), 2) << "a site document waits for the site's own opening";
+    ASSERT_EQ(opened.size(), 3) << "a file of another host goes to the desktop's browser, without the session";
+    EXPECT_EQ(opened.last(), QUrl(QStringLiteral("https://files.example.org/secure/attachment/3/site.pdf")));
+    opened.removeLast();
 
     UiDriver::click(shown.at(3));
     EXPECT_TRUE(UiDriver::waitUntil([this] {

@@ -114,7 +114,7 @@ TEST_F(AttachmentFieldTest, ARequestsAttachmentsAreListedNewestFirstByTheirKind)
         const char *thumbnail;
     };
     const Shown expected[] = {{"document", "d.txt", QStringLiteral("7"), ""},
-                              {"video", "", std::nullopt, ""},
+                              {"video", "c.mov", QStringLiteral("99"), ""},
                               {"audio", "b.mp3", QStringLiteral("2048"), ""},
                               {"image", "", std::nullopt, "https://desk/thumb/a"}};
     for (int i = 0; i < 4; ++i) {

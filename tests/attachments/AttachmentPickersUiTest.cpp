@@ -3,6 +3,7 @@
 #include "platform/ui/ImageEditor.h"
 #include "platform/ui/PainterImageEditor.h"
 #include "support/FieldViewsFixture.h"
+#include "ui/AttachmentPopUp.h"
 
 #include <QDialog>
 #include <QFile>
@@ -157,7 +158,13 @@ TEST_F(AttachmentPickersUiTest, APickedDocumentPassesTheSizeRuleOrIsRefused)
     reports.clear();
     auto free = placed({});
     picker.answers = {{fileOf(QStringLiteral("huge.pdf"), 900000)}};
+    // The add button's menu, its document row.
     ASSERT_TRUE(UiDriver::click(rowOf<QWidget>(free.get())->findChild<QWidget *>(QStringLiteral("buttonAddAttachment"))));
+    platform::AlertController *menu = waitForAlert();
+    auto *sources = menu ? qobject_cast<AttachmentPopUp *>(menu->contentViewController()) : nullptr;
+    ASSERT_NE(sources, nullptr);
+    ASSERT_TRUE(UiDriver::click(sources->tableView()->cellForRow({0, 3})));
+    QCoreApplication::processEvents();
     ASSERT_EQ(free->collectionViewContentArray.size(), 1);
     EXPECT_EQ(free->collectionViewContentArray.first().fileSize, QString());
     EXPECT_EQ(free->dynamicValidationSize, 0);

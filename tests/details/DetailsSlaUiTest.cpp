@@ -52,7 +52,7 @@ protected:
     void loadDataFeedValues(const LoadTicket &load, const QString &pageURL) override
     {
         dataFeedPages << pageURL;
-        Details::loadDataFeedValues(load, pageURL);
+        endPanelChain(load);
     }
     void loadExtenderFields(const LoadTicket &, const Json &configuration, const QString &token, const QString &,
                             const QString &) override
@@ -430,7 +430,11 @@ TEST_F(DetailsSlaTest, ACloudRequestAsksTheExtenderWithThePanelsTokenAndShowsIts
     EXPECT_EQ(layout(details).mid(3, 1), QStringList{u"SLA"_s}) << "below the approval row and the status";
     EXPECT_EQ(details->dataFeedPages, QStringList{cloudUrl() + u"/plugins/servlet/data-feed/panel"_s});
     ASSERT_EQ(details->extenderConfigurations.size(), 1);
-    EXPECT_EQ(details->extenderConfigurations[0]["configuration"]["fields"], Json::array());
+    QStringList configured;
+    for (const Json &field : details->extenderConfigurations[0]["configuration"]["fields"].elements())
+        configured << field["fieldId"].stringValue();
+    EXPECT_EQ(configured, (QStringList{u"customfield_10600"_s, u"customfield_10601"_s, u"bundledField_12"_s,
+                                       u"customfield_10602"_s, u"customfield_10603"_s}));
     EXPECT_EQ(details->extenderTokens, QStringList{u"abc"_s});
     grab(u"sla-cloud"_s);
     navigation->dismiss(false);

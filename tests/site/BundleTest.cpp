@@ -56,6 +56,8 @@ TEST_F(BundleTest, ACodeWithoutAFolderLeavesTheChoiceToTheDevice)
         {"no tables for the language", QStringLiteral("pt-BR")},
         {"folders are matched with their case", QStringLiteral("nl-nl")},
         {"a path is not a code", QStringLiteral("../strings/de")},
+        {"a line break after a code", QStringLiteral("de\n")},
+        {"letters outside ASCII", QStringLiteral("d\u00E9")},
         {"empty", QString()},
     };
     for (const Case &c : cases) {

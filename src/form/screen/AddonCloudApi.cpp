@@ -122,3 +122,27 @@ RestPromise AddonCloudApi::getRequestDetailsFormsConfig(QObject *context, const 
                          .build();
     return send(cloudCall(context, url, QStringLiteral("Get Request Details Forms Config :")), token);
 }
+
+RestPromise AddonCloudApi::getRequestDetailsIssue(QObject *context, const QString &issueId, const QString &fields,
+                                                  const QString &properties, const QString &token) const
+{
+    const QString base = formsService();
+    const QUrl url = UrlBuilder(base)
+                         .segments({QStringLiteral("request-details"), QStringLiteral("issue"), issueId})
+                         .query(QStringLiteral("expand"), QStringLiteral("renderedFields"))
+                         .query(QStringLiteral("fields"), fields)
+                         .query(QStringLiteral("properties"), properties)
+                         .build();
+    return send(cloudCall(context, url, QStringLiteral("Get Request Details Issue :")), token);
+}
+
+RestPromise AddonCloudApi::getRequestDetailsBundledFields(QObject *context, const QString &projectId,
+                                                          const QString &issueTypeId, const QString &token) const
+{
+    const QString base = formsService();
+    const QUrl url = UrlBuilder(base)
+                         .segments({QStringLiteral("request-details"), QStringLiteral("project"), projectId,
+                                    QStringLiteral("issueType"), issueTypeId, QStringLiteral("bundled-fields")})
+                         .build();
+    return send(cloudCall(context, url, QStringLiteral("Get Request Details Bundled Fields :")), token);
+}

@@ -10,7 +10,8 @@ class QObject;
 // items configuration (base address: the setting nFeedCloudServiceURL) and the extender
 // add-on's dynamic forms, create metadata, translations and bundled fields (the setting
 // formsCloudServiceURL), and on the request screen the extender's right-panel data (its SLAs
-// among them) and dynamic-forms configuration of a request. Each call sends one header, "authorization: JWT <token>", also for
+// among them), dynamic-forms configuration, saved fields and bundle definitions of a request.
+// Each call sends one header, "authorization: JWT <token>", also for
 // an empty token. Ids and the locale go in as encoded path segments and query values, so
 // none of them can change which resource is asked for.
 class AddonCloudApi : public RestApi {
@@ -39,6 +40,14 @@ public:
     // GET <forms>/request-details/project/<project>/requestType/<type>/dynamic-forms-config.
     RestPromise getRequestDetailsFormsConfig(QObject *context, const QString &projectId, const QString &requestTypeId,
                                              const QString &token) const;
+    // GET <forms>/request-details/issue/<issue>?expand=renderedFields&fields=<fields>
+    //     &properties=<properties>: the request's values of those fields and properties
+    //     (both comma-separated lists, sent as one query value each).
+    RestPromise getRequestDetailsIssue(QObject *context, const QString &issueId, const QString &fields,
+                                       const QString &properties, const QString &token) const;
+    // GET <forms>/request-details/project/<project>/issueType/<issue type>/bundled-fields.
+    RestPromise getRequestDetailsBundledFields(QObject *context, const QString &projectId, const QString &issueTypeId,
+                                               const QString &token) const;
 
     // The base addresses as the settings hold them now.
     static QString dataFeedService();

@@ -37,6 +37,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <utility>
+
 using platform::Json;
 
 namespace {
@@ -854,6 +856,8 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
               [this](const Json &answer) {
                   if (activityIndicatorView)
                       activityIndicatorView->stopAnimating();
+                  // The web form carried the uploaded files' ids.
+                  atachementupload->filesWentWithRequest = true;
                   openCreatedRequest(answer);
               })
         .catchError(this, [this, restBody](const HttpErrorHandler &error) {
@@ -896,9 +900,11 @@ void CreateFields::afterRestCreate(const Json &answer)
     atachementupload->uploadAttachments(0, [self, answer](bool attached) {
         if (!self)
             return;
-        self->openCreatedRequest(answer);
+        // Said over the new request once it shows: an alert over this screen first would
+        // keep the request from opening.
         if (!attached)
-            CommonErrors::presentAlert(self, text("requestCreatedWithoutAttachments"));
+            self->noticeOnOpening_ = text("requestCreatedWithoutAttachments");
+        self->openCreatedRequest(answer);
     });
 }
 
@@ -936,6 +942,8 @@ void CreateFields::openCreatedRequest(const Json &answer)
             Qt::QueuedConnection);
     } else if (platform::SplitViewController *split = splitViewController()) {
         split->showDetailViewController(screen);
+        if (!noticeOnOpening_.isEmpty())
+            CommonErrors::presentAlert(this, std::exchange(noticeOnOpening_, QString()));
     } else {
         screen->deleteLater();
     }
@@ -955,7 +963,12 @@ platform::ViewController *CreateFields::makeDetailsScreen()
 void CreateFields::presentSliding(platform::ViewController *screen)
 {
     animator = screen;
-    present(screen, platform::ViewController::ModalPresentationStyle::SlideIn, true);
+    const QString notice = std::exchange(noticeOnOpening_, QString());
+    QPointer<platform::ViewController> shown(screen);
+    present(screen, platform::ViewController::ModalPresentationStyle::SlideIn, true, [shown, notice] {
+        if (shown && !notice.isEmpty())
+            CommonErrors::presentAlert(shown, notice);
+    });
 }
 
 void CreateFields::submissionFailed(const HttpErrorHandler &error)

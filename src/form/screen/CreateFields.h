@@ -171,6 +171,8 @@ public:
     void presentSliding(platform::ViewController *screen);
     void submissionFailed(const HttpErrorHandler &error);
     void retryUploadingAttachment();
+    // A post of this screen that leaving it cuts (creations, uploads).
+    void tracked(const SentRequest &sent);
     // Cancels this screen's own creation posts and uploads still in flight.
     void cancelPendingPosts();
     // Whether a submission is under way.
@@ -222,7 +224,6 @@ private:
     // The load ended: its indicator stops and a later pull may start another.
     void endLoad(bool firstLoad);
     void endSubmission();
-    void tracked(const SentRequest &sent);
     void showStatus(const QString &messageKey, const QString &imageName);
     void removeStatus();
     void relayoutHeader();
@@ -236,4 +237,6 @@ private:
     bool leaving_ = false;
     // This screen's posts that leaving it cuts (web creations, uploads).
     QList<SentRequest> ownPosts_;
+    // What the request that opens next is shown with (its files could not be attached).
+    QString noticeOnOpening_;
 };

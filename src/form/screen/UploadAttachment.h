@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 class ActivityIndicator;
@@ -38,6 +39,11 @@ public:
     QString issueId;
     // The form's attachment field.
     FieldRecordList::Record attachmentType;
+    // The comment that goes with the attached files; none on the create screen.
+    std::optional<QString> textView;
+    // Set by the screen once the request it made carried the files (the web form's ids):
+    // the next reset empties the field too, so the next request cannot send them again.
+    bool filesWentWithRequest = false;
     QPointer<platform::ViewController> currentViewController;
     QPointer<platform::ActivityIndicator> activityIndicatorView;
     QPointer<FieldRecordList> detailScreenStackView;

@@ -74,6 +74,7 @@ QObject *ModuleLoader::instance()
                 found->moveToThread(app->thread());
             qCInfo(lcModuleLoader).noquote() << "the" << what_ << "module loaded from" << path;
             instance_ = found;
+            loader_ = loader;
             failure_.clear();
             return found;
         }

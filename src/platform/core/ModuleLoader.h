@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QObject;
+class QPluginLoader;
 
 namespace platform {
 
@@ -58,6 +59,8 @@ private:
     mutable QMutex mutex_;
     QString overridePath_;
     QObject *instance_ = nullptr;
+    // Kept (never deleted) with the module: the process's leak checks then see it held.
+    QPluginLoader *loader_ = nullptr;
     bool tried_ = false;
     QString failure_;
 };

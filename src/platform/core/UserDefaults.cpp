@@ -9,12 +9,11 @@
 
 namespace platform {
 
-UserDefaults::UserDefaults(const QString &filePath) : path_(filePath)
+UserDefaults::UserDefaults(const QString &filePath)
+    : path_(filePath), settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
-    // Made empty and owner-only before anything lands in it; no data, so nothing to sync.
-    if (!QFile::exists(filePath))
-        createEmpty();
-    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    // Opening writes nothing, so a start reads its preferences before its first frame at no
+    // cost; sync() makes the file, owner-only, with the first value.
 }
 
 UserDefaults::~UserDefaults() { sync(); }

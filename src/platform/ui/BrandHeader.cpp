@@ -4,6 +4,7 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/NamedColorsNotifier.h"
+#include "platform/ui/Style.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,7 +30,7 @@ BrandHeader::BrandHeader(QWidget *parent) : QWidget(parent), logo_(new QLabel(th
     name_->setAlignment(Qt::AlignCenter);
     // The product's name is a mark, the same in every language.
     name_->setText(QStringLiteral("Kelvaron"));
-    name_->setFont(Fonts::named(QStringLiteral("Montserrat-Bold"), 26));
+    name_->setFont(Fonts::named(QStringLiteral("Montserrat-Bold"), Style::titleFontSize));
     QPalette p = name_->palette();
     p.setColor(QPalette::WindowText, Qt::white);
     name_->setPalette(p);

@@ -24,10 +24,12 @@ public:
         QString stopRecording;
         QString cancel;
     };
-    // What the user took: a photo, or the file of a recorded video.
+    // What the user took: a photo, or the file of a recorded video. A camera that would not
+    // open gives neither, and says why in failure.
     struct Captured {
         QImage photo;
         QString videoPath;
+        QString failure;
     };
     // The capture; none when the user cancelled.
     using Done = std::function<void(const std::optional<Captured> &captured)>;

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QResource>
+#include <QScreen>
 
 namespace platform {
 
@@ -104,6 +105,18 @@ const StandIn *standInByName(const QString &name)
     return nullptr;
 }
 
+// The system font's size in pixels, as Qt would resolve it, without resolving the font:
+// that would load a face the app never draws with, at a cost the first frame pays.
+int systemPixelSize(const QFont &base)
+{
+    if (base.pixelSize() > 0)
+        return base.pixelSize();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const int px = base.pointSizeF() > 0 ? qRound(base.pointSizeF() * dpi / 72.0) : 0;
+    return px > 0 ? px : 14;
+}
+
 QFont makeFace(const Face &f, qreal size)
 {
     ensureRegistered();
@@ -122,9 +135,7 @@ void Fonts::overrideSystemFonts()
         return;
     s.overridden = true;
     ensureRegistered();
-    QFont base = QApplication::font();
-    const int px = base.pixelSize() > 0 ? base.pixelSize() : QFontInfo(base).pixelSize();
-    QApplication::setFont(makeFace(kFaces[0], px > 0 ? px : 14));
+    QApplication::setFont(makeFace(kFaces[0], systemPixelSize(QApplication::font())));
 }
 
 bool Fonts::isOverridden() { return state().overridden; }

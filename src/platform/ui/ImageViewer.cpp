@@ -1,5 +1,6 @@
 #include "platform/ui/ImageViewer.h"
 
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 
 #include <QEvent>
@@ -16,6 +17,8 @@ ImageViewer::ImageViewer(const QPixmap &image, QWidget *window) : QWidget(window
 {
     setObjectName(QStringLiteral("imageViewer"));
     setFocusPolicy(Qt::StrongFocus);
+    // Set before it first shows: a screen reader's view of it is made then and kept.
+    Accessibility::setRole(this, QAccessible::Graphic);
     close_ = new QToolButton(this);
     close_->setObjectName(QStringLiteral("imageViewerClose"));
     close_->setText(IconGlyphs::text(QStringLiteral("remove")));
@@ -38,6 +41,12 @@ ImageViewer *ImageViewer::show(const QPixmap &image, QWidget *parent)
     viewer->raise();
     viewer->setFocus();
     return viewer;
+}
+
+void ImageViewer::setNames(const QString &picture, const QString &close)
+{
+    setAccessibleName(picture);
+    close_->setAccessibleName(close);
 }
 
 void ImageViewer::setZoom(qreal zoom)

@@ -16,6 +16,9 @@ class ImageViewer : public QWidget {
 public:
     static ImageViewer *show(const QPixmap &image, QWidget *parent);
 
+    // What a screen reader calls the picture and the close button, in the app's language.
+    void setNames(const QString &picture, const QString &close);
+
     QPixmap image() const { return image_; }
     qreal zoom() const { return zoom_; }
     void setZoom(qreal zoom);

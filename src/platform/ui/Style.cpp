@@ -45,6 +45,13 @@ QColor withAlpha(QColor c, int alpha)
 
 void repolish(QWidget *widget)
 {
+    // A widget not polished yet reads its role when it is, before it is first shown or
+    // measured; polishing it now as well would match the whole sheet twice, for every
+    // widget of every screen built.
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->update();
+        return;
+    }
     if (QStyle *style = widget->style()) {
         style->unpolish(widget);
         style->polish(widget);
@@ -245,11 +252,12 @@ QString Style::styleSheet()
              .arg(cornerRadius);
     // Texts.
     s += QStringLiteral(
-             "QLabel[kelvaronRole=\"title\"] { color: %1; font-size: 24px; font-weight: 700; }"
+             "QLabel[kelvaronRole=\"title\"] { color: %1; font-size: %4px; font-weight: 700; }"
              "QLabel[kelvaronRole=\"subtitle\"] { color: %2; font-size: 15px; }"
              "QLabel[kelvaronRole=\"caption\"] { color: %2; font-size: 13px; }"
              "QLabel[kelvaronRole=\"error\"] { color: %3; font-size: 13px; font-weight: 500; }")
-             .arg(css(header), css(description), css(alert));
+             .arg(css(header), css(description), css(alert))
+             .arg(titleFontSize);
     s += QStringLiteral("QWidget[kelvaronRole=\"screen\"] { background-color: %1; }"
                         "QWidget[kelvaronRole=\"screen\"][kelvaronGround=\"grey\"] { background-color: %2; }"
                         "QWidget[kelvaronRole=\"card\"] { background-color: %1; border: 1px solid %3;"

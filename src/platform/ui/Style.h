@@ -41,6 +41,9 @@ public:
     static constexpr int screenMargin = 24;
     // Forms keep a readable width on a tablet's wide screen.
     static constexpr int formMaxWidth = 440;
+    // A screen's heading, in bold. A mark set beside a heading takes this size too: every
+    // further size or weight is one more face to load before a screen can show.
+    static constexpr int titleFontSize = 24;
 
     // Applies the style to the application (once; later calls do nothing) and installs
     // the accessibility roles of the platform's controls.

@@ -114,6 +114,40 @@ TEST_F(AddonCloudApiIntegrationTest, EachCallAsksItsServiceWithTheTokenAndEncode
                                                      QStringLiteral("abc"));
          },
          "/forms-service/request-details/project/10000/requestType/..%2Fx/dynamic-forms-config", "JWT abc"},
+        {"a request's saved values of the fields and properties asked for",
+         [&] {
+             return api.getRequestDetailsIssue(&context, QStringLiteral("10010"), QStringLiteral("customfield_10600,"),
+                                               QStringLiteral("p.one,p.two"), QStringLiteral("abc"));
+         },
+         "/forms-service/request-details/issue/10010?expand=renderedFields&fields=customfield_10600%2C"
+         "&properties=p.one%2Cp.two",
+         "JWT abc"},
+        {"an issue id and lists that would change the address stay in their places",
+         [&] {
+             return api.getRequestDetailsIssue(&context, QStringLiteral("1/../2?x"), QStringLiteral("a&expand=x"),
+                                               QStringLiteral("b#c"), QStringLiteral("abc"));
+         },
+         "/forms-service/request-details/issue/1%2F..%2F2%3Fx?expand=renderedFields&fields=a%26expand%3Dx"
+         "&properties=b%23c",
+         "JWT abc"},
+        {"no fields asked still sends the empty list",
+         [&] {
+             return api.getRequestDetailsIssue(&context, QStringLiteral("10010"), QString(), QStringLiteral("p"),
+                                               QStringLiteral("abc"));
+         },
+         "/forms-service/request-details/issue/10010?expand=renderedFields&fields=&properties=p", "JWT abc"},
+        {"an issue type's bundle definitions",
+         [&] {
+             return api.getRequestDetailsBundledFields(&context, QStringLiteral("10000"), QStringLiteral("10002"),
+                                                       QStringLiteral("abc"));
+         },
+         "/forms-service/request-details/project/10000/issueType/10002/bundled-fields", "JWT abc"},
+        {"ids of the bundle definitions stay segments",
+         [&] {
+             return api.getRequestDetailsBundledFields(&context, QStringLiteral("R&D"), QStringLiteral("../10002"),
+                                                       QStringLiteral("abc"));
+         },
+         "/forms-service/request-details/project/R%26D/issueType/..%2F10002/bundled-fields", "JWT abc"},
         // "JWT " goes out; the site reads the value without its trailing blank, as HTTP has it.
         {"an empty token is still sent",
          [&] { return api.getDynamicForms(&context, QStringLiteral("10000"), QStringLiteral("5"), QString()); },
@@ -141,6 +175,27 @@ TEST_F(AddonCloudApiIntegrationTest, AnswersAndRefusals)
     ASSERT_TRUE(settled(bundle));
     ASSERT_TRUE(bundle.value());
     EXPECT_EQ((*bundle.value())["name"], Json("Devices"));
+
+    // A request's saved values: only the fields and properties asked for come back.
+    const RestPromise saved = api.getRequestDetailsIssue(
+        &context, QStringLiteral("10010"), QStringLiteral("customfield_10601,customfield_10698,"),
+        QStringLiteral("com.deviniti.extension.bundledfield_12"), QStringLiteral("abc"));
+    ASSERT_TRUE(settled(saved));
+    ASSERT_TRUE(saved.value());
+    EXPECT_EQ((*saved.value())["fields"], Json::parse(QByteArray(R"({"customfield_10601":4})")));
+    EXPECT_EQ((*saved.value())["properties"].keys(), QStringList{QStringLiteral("com.deviniti.extension.bundledfield_12")});
+    const RestPromise definitions = api.getRequestDetailsBundledFields(&context, QStringLiteral("10000"),
+                                                                       QStringLiteral("10002"), QStringLiteral("abc"));
+    ASSERT_TRUE(settled(definitions));
+    ASSERT_TRUE(definitions.value());
+    EXPECT_EQ((*definitions.value())[1]["name"], Json("Devices"));
+    for (const RestPromise &withoutToken :
+         {api.getRequestDetailsIssue(&context, QStringLiteral("10010"), QString(), QString(), QString()),
+          api.getRequestDetailsBundledFields(&context, QStringLiteral("10000"), QStringLiteral("10002"), QString())}) {
+        ASSERT_TRUE(settled(withoutToken));
+        ASSERT_TRUE(withoutToken.error());
+        EXPECT_EQ(withoutToken.error()->statusCode, std::optional<int>(401));
+    }
 
     // The service's refusal of an empty token is a failure with its status.
     const RestPromise refused = api.getDynamicForms(&context, QStringLiteral("10000"), QStringLiteral("5"), QString());

@@ -152,7 +152,11 @@ TEST_F(UserDefaultsTest, RemoveAndRemoveAllExceptKeepOnlyWhatIsNamed)
 
 TEST_F(UserDefaultsTest, FileStaysOwnerOnly)
 {
-    EXPECT_EQ(modeOf(path), 0600) << "created owner-only before anything is written";
+    // Opening writes nothing (a start reads its preferences before its first frame); the
+    // first stored value makes the file, owner-only from its first byte.
+    EXPECT_FALSE(QFile::exists(path)) << "made by opening the preferences";
+    defaults->setString(QStringLiteral("first"), QStringLiteral("value"));
+    EXPECT_EQ(modeOf(path), 0600);
     EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("prefs"))), 0700);
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     defaults->setString(QStringLiteral("k"), QStringLiteral("v"));

@@ -4,6 +4,7 @@
 #include "form/fields/datafeed/MultiSelectnFeed.h"
 #include "form/fields/datafeed/NFeedAutoCompleteAndtableViewMultiSelectField.h"
 #include "form/fields/datafeed/NFeedAutoCompleteAndtableViewSingleSelectField.h"
+#include "form/fields/datafeed/NFeedMultiColumnsSingleSelectView.h"
 #include "form/fields/datafeed/ReadOnlyField.h"
 #include "form/fields/datafeed/ReadOnlySingleSelectField.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
@@ -36,5 +37,9 @@ void NFeedFieldMakers::install(FieldViewMakers &makers)
     makers.install(QStringLiteral("readOnlySingleSelectField"),
                    [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
                        return std::make_shared<ReadOnlySingleSelectField>(r);
+                   });
+    makers.install(QStringLiteral("nFeedMultiColumnsSingleSelectView"),
+                   [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
+                       return std::make_shared<NFeedMultiColumnsSingleSelectView>(r);
                    });
 }

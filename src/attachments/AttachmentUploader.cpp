@@ -1,0 +1,251 @@
+#include "attachments/AttachmentUploader.h"
+
+#include "attachments/AttachmentField.h"
+#include "form/screen/CreateFields.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ViewController.h"
+#include "session/CommonErrors.h"
+
+namespace {
+
+bool uploaded(const CreateAttachmentObject &item) { return item.tempId && !item.tempId->isEmpty(); }
+
+} // namespace
+
+AttachmentUploader::AttachmentUploader(QObject *parent) : UploadAttachment(parent) {}
+
+AttachmentUploader::~AttachmentUploader() = default;
+
+void AttachmentUploader::install()
+{
+    UploadAttachment::setFactory([](QObject *parent) -> UploadAttachment * { return new AttachmentUploader(parent); });
+}
+
+AttachmentField *AttachmentUploader::field() const { return qobject_cast<AttachmentField *>(attachmentType.get()); }
+
+int AttachmentUploader::itemCount() const
+{
+    const auto *record = qobject_cast<const AttachmentFieldRecord *>(attachmentType.get());
+    return record ? int(record->collectionViewContentArray.size()) : 0;
+}
+
+int AttachmentUploader::pendingCount() const
+{
+    const auto *record = qobject_cast<const AttachmentFieldRecord *>(attachmentType.get());
+    if (!record)
+        return 0;
+    int pending = 0;
+    for (const CreateAttachmentObject &item : record->collectionViewContentArray)
+        if (!uploaded(item))
+            ++pending;
+    return pending;
+}
+
+void AttachmentUploader::retryUploadAttachments(int startIndex, Completion done)
+{
+    start(Flow::PreSubmission, startIndex, std::move(done));
+}
+
+void AttachmentUploader::uploadAttachments(int startIndex, Completion done)
+{
+    start(Flow::Attach, startIndex, std::move(done));
+}
+
+void AttachmentUploader::start(Flow flow, int startIndex, Completion done)
+{
+    // One run at a time: a second press while one runs changes nothing.
+    if (running_)
+        return;
+    AttachmentField *record = field();
+    if (!record) {
+        // Not a field this uploader can send from; the least uploader's answer.
+        UploadAttachment::uploadAttachments(startIndex, std::move(done));
+        return;
+    }
+    flow_ = flow;
+    done_ = std::move(done);
+    running_ = true;
+    failedThisRun_ = false;
+    if (retrySource_ != record) {
+        if (retrySource_)
+            disconnect(retrySource_, &AttachmentField::retryRequested, this, nullptr);
+        retrySource_ = record;
+        connect(record, &AttachmentField::retryRequested, this, &AttachmentUploader::retryRequested);
+    }
+    lock();
+    walkWhenPicksSettled(qMax(0, startIndex));
+}
+
+void AttachmentUploader::walkWhenPicksSettled(int startIndex)
+{
+    AttachmentField *record = field();
+    if (!record) {
+        end(false);
+        return;
+    }
+    const bool waiting = std::any_of(record->collectionViewContentArray.cbegin(), record->collectionViewContentArray.cend(),
+                                     [](const CreateAttachmentObject &item) { return AttachmentField::isPending(item); });
+    if (!waiting) {
+        uploadNextAttachment(startIndex);
+        return;
+    }
+    // A photo still being read has nothing to send yet: the walk starts once every pick is in.
+    auto *once = new QObject(this);
+    connect(record, &AttachmentField::picksSettled, once, [this, once, startIndex] {
+        once->deleteLater();
+        walkWhenPicksSettled(startIndex);
+    });
+}
+
+void AttachmentUploader::uploadNextAttachment(int index)
+{
+    AttachmentField *record = field();
+    if (!record) {
+        end(false);
+        return;
+    }
+    // Items that already have their id are skipped without a turn of the loop each.
+    while (index < record->collectionViewContentArray.size() && uploaded(record->collectionViewContentArray.at(index)))
+        ++index;
+    if (index >= record->collectionViewContentArray.size()) {
+        finish(index);
+        return;
+    }
+    SentRequest sent;
+    // Leaving the create screen cuts exactly its own uploads.
+    if (auto *screen = qobject_cast<CreateFields *>(currentViewController.data()))
+        screen->tracked(sent);
+    uploadAttachmentApi.uploadTemporaryFile(record, index, portalId, sent)
+        .catchError(this,
+                    [this](const HttpErrorHandler &) {
+                        failedThisRun_ = true;
+                        if (AttachmentField *f = field())
+                            f->setUploadControls({false, true, false});
+                    })
+        .finally(this, [this, index] { uploadNextAttachment(index + 1); });
+}
+
+void AttachmentUploader::finish(int index)
+{
+    getAttachmentFuncIndex = index;
+    if (failedThisRun_) {
+        showUploadFailed();
+        end(false);
+        return;
+    }
+    if (flow_ == Flow::PreSubmission) {
+        unlock(false);
+        end(true);
+        return;
+    }
+    AttachmentField *record = field();
+    const QStringList ids = record ? record->temporaryIds() : QStringList();
+    attachUploadedFiles(ids.isEmpty() ? std::nullopt : std::optional<QStringList>(ids));
+}
+
+void AttachmentUploader::attachUploadedFiles(const std::optional<QStringList> &ids)
+{
+    uploadAttachmentApi.attachTemporaryFiles(this, ids, issueId, textView)
+        .done(this,
+              [this](const platform::Json &) {
+                  filesWentWithRequest = true;
+                  unlock(false);
+                  end(true);
+              })
+        .catchError(this, [this](const HttpErrorHandler &error) {
+            unlock(false);
+            // The create screen says itself that its request was made without the files.
+            if (currentViewController && !qobject_cast<CreateFields *>(currentViewController.data()))
+                CommonErrors::presentAlert(currentViewController, error.httpErrorMassage.value_or(QString()));
+            end(false);
+        });
+}
+
+void AttachmentUploader::showUploadFailed()
+{
+    if (AttachmentField *record = field()) {
+        record->isUploading = false;
+        record->setUploadControls({true, true, true});
+    }
+    // Nothing goes with the failed files until a later run has them all.
+    setRightButtonEnabled(false);
+    if (activityIndicatorView)
+        activityIndicatorView->stopAnimating();
+}
+
+void AttachmentUploader::retryRequested()
+{
+    if (running_)
+        return;
+    if (flow_ == Flow::PreSubmission) {
+        // The create screen's own retry runs its whole create action again.
+        if (auto *screen = qobject_cast<CreateFields *>(currentViewController.data())) {
+            screen->retryUploadingAttachment();
+            return;
+        }
+    }
+    start(flow_, 0, done_);
+}
+
+void AttachmentUploader::lock()
+{
+    if (activityIndicatorView)
+        activityIndicatorView->startAnimating();
+    setRightButtonEnabled(false);
+    if (AttachmentField *record = field()) {
+        record->isUploading = true;
+        // Add and retry wait for the end of this run.
+        record->setUploadControls({false, false, false});
+    }
+}
+
+void AttachmentUploader::unlock(bool retryShown)
+{
+    if (activityIndicatorView)
+        activityIndicatorView->stopAnimating();
+    setRightButtonEnabled(true);
+    if (AttachmentField *record = field()) {
+        record->isUploading = false;
+        record->setUploadControls({true, retryShown, retryShown});
+    }
+}
+
+void AttachmentUploader::setRightButtonEnabled(bool enabled)
+{
+    if (!currentViewController)
+        return;
+    if (platform::BarButtonItem *button = currentViewController->navigationItem()->rightBarButtonItem())
+        button->setEnabled(enabled);
+}
+
+void AttachmentUploader::end(bool success)
+{
+    running_ = false;
+    if (!success && field())
+        field()->isUploading = false;
+    const Completion done = done_;
+    if (done)
+        done(success);
+    // The screen may have enabled its button on hearing the failure: nothing goes with a
+    // failed file until a later run has them all.
+    if (!success && failedThisRun_)
+        setRightButtonEnabled(false);
+}
+
+void AttachmentUploader::resetFormFields()
+{
+    AttachmentField *record = field();
+    const bool sent = filesWentWithRequest;
+    filesWentWithRequest = false;
+    UploadAttachment::resetFormFields();
+    setRightButtonEnabled(true);
+    // Only files that went with the request go; a hidden field's and unsent ones stay.
+    if (!sent || !record || record->isHidden())
+        return;
+    for (int index = int(record->collectionViewContentArray.size()) - 1; index >= 0; --index)
+        if (uploaded(record->collectionViewContentArray.at(index)))
+            record->removeAttachment(index);
+    record->setUploadControls({});
+}

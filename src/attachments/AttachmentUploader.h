@@ -1,0 +1,62 @@
+#pragma once
+
+#include "attachments/UploadAttachmentsApi.h"
+#include "form/screen/UploadAttachment.h"
+
+#include <QPointer>
+
+class AttachmentField;
+
+// The uploader the create screen and the comment box drive: the attachment field's items
+// go up one at a time in list order, an item that already has its temporary id is skipped,
+// a failed one turns red and the walk goes on; at the end either the screen hears whether
+// every item has its id, or the ids are attached, in list order and with the comment, to
+// the request. While a run lasts the field is locked on its record (add buttons off, the
+// list frozen, the screen's right button off), so a row rebuilt meanwhile shows the same.
+// After a failure the field's retry button walks again, sending only the failed items.
+class AttachmentUploader : public UploadAttachment {
+    Q_OBJECT
+public:
+    explicit AttachmentUploader(QObject *parent = nullptr);
+    ~AttachmentUploader() override;
+
+    // Makes every screen's uploader one of these.
+    static void install();
+
+    UploadAttachmentsApi uploadAttachmentApi;
+    // Where the last walk ended normally.
+    int getAttachmentFuncIndex = 0;
+
+    int itemCount() const override;
+    int pendingCount() const override;
+    void retryUploadAttachments(int startIndex, Completion done) override;
+    void uploadAttachments(int startIndex, Completion done) override;
+    void resetFormFields() override;
+
+    // Whether a run is going on (from its lock to its done).
+    bool isRunning() const { return running_; }
+
+private:
+    enum class Flow { PreSubmission, Attach };
+    AttachmentField *field() const;
+    void start(Flow flow, int startIndex, Completion done);
+    void walkWhenPicksSettled(int startIndex);
+    void uploadNextAttachment(int index);
+    void finish(int index);
+    void attachUploadedFiles(const std::optional<QStringList> &ids);
+    void showUploadFailed();
+    void retryRequested();
+    void lock();
+    void unlock(bool retryShown);
+    void setRightButtonEnabled(bool enabled);
+    void end(bool success);
+
+    Flow flow_ = Flow::PreSubmission;
+    Completion done_;
+    bool running_ = false;
+    bool failedThisRun_ = false;
+    // The files went with the request just made: the next form starts without them.
+    bool filesSent_ = false;
+    // The field whose retry button this uploader hears; connected once.
+    QPointer<AttachmentField> retrySource_;
+};

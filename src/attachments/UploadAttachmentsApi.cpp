@@ -1,0 +1,291 @@
+#include "attachments/UploadAttachmentsApi.h"
+
+#include "attachments/AttachmentField.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Services.h"
+#include "platform/core/UrlBuilder.h"
+#include "site/Bundle.h"
+#include "site/CommonMedia.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <memory>
+
+using platform::Json;
+using platform::MultipartPart;
+using platform::UrlBuilder;
+using ItemResolver = platform::Resolver<Json, HttpErrorHandler>;
+using Settled = platform::Settled<Json, HttpErrorHandler>;
+
+namespace {
+
+const platform::HttpHeaders kSiteHeaders = {{"X-Atlassian-Token", "nocheck"}, {"X-ExperimentalApi", "opt-in"}};
+
+// A failure found before anything went out: no status, no answer.
+HttpErrorHandler unsent(const QString &why)
+{
+    return HttpErrorHandler::fromOtherError(why, Bundle::localized(QStringLiteral("uploadFailed")));
+}
+
+// The one outcome of one item. Every road (sent, refused, the field or the export gone)
+// ends here, and a road that drops its last copy unsettled still rejects the promise, so
+// whoever walks the items never waits for good.
+class ItemOutcome {
+public:
+    ItemOutcome(AttachmentField *field, int index, const ItemResolver &resolver)
+        : state_(std::make_shared<State>(field, index, resolver))
+    {
+    }
+
+    AttachmentField *field() const { return state_->field.data(); }
+
+    void succeed(const QString &tempId, const Json &answer) const
+    {
+        if (state_->resolver.isSettled())
+            return;
+        if (state_->field)
+            state_->field->setUploadResult(state_->index, tempId, std::nullopt);
+        state_->resolver.fulfil(answer);
+    }
+
+    void fail(const HttpErrorHandler &error) const
+    {
+        if (state_->resolver.isSettled())
+            return;
+        if (state_->field)
+            state_->field->setUploadResult(state_->index, std::nullopt, error);
+        state_->resolver.reject(error);
+    }
+
+    // The outcome of a request that wrote the item itself: only the promise is settled.
+    void follow(const RestPromise &request) const
+    {
+        request.observe([state = state_](const Settled &settled) {
+            if (settled.value)
+                state->resolver.fulfil(*settled.value);
+            else
+                state->resolver.reject(*settled.error);
+        });
+    }
+
+private:
+    struct State {
+        State(AttachmentField *field, int index, const ItemResolver &resolver)
+            : field(field), index(index), resolver(resolver)
+        {
+        }
+        ~State()
+        {
+            if (!resolver.isSettled())
+                resolver.reject(unsent(QStringLiteral("The upload ended without an answer")));
+        }
+        QPointer<AttachmentField> field;
+        int index;
+        ItemResolver resolver;
+    };
+    std::shared_ptr<State> state_;
+};
+
+} // namespace
+
+QString UploadAttachmentsApi::photoFileName()
+{
+    const platform::Clock *clock = platform::Services::current().clock;
+    const QDateTime now = (clock ? clock->now() : QDateTime::currentDateTime()).toLocalTime();
+    QString app = QGuiApplication::applicationDisplayName();
+    if (app.isEmpty())
+        app = QStringLiteral("Kelvaron");
+    // The POSIX locale keeps the name ASCII whatever the user's language writes for "PM".
+    return QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd_AP_HH-mm-ss")) + QLatin1Char('_')
+           + app.replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".jpg");
+}
+
+QByteArray UploadAttachmentsApi::photoJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(photoQuality);
+    if (image.isNull() || !writer.write(image))
+        return {};
+    return bytes;
+}
+
+MultipartPart UploadAttachmentsApi::filePart(const QString &path)
+{
+    MultipartPart part;
+    part.name = "file";
+    part.filePath = path;
+    part.fileName = QFileInfo(path).fileName();
+    part.contentType = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8();
+    return part;
+}
+
+RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, int index, const QString &serviceDeskId,
+                                                      const SentRequest &sent) const
+{
+    auto [promise, resolver] = RestPromise::pending();
+    if (!field || index < 0 || index >= field->collectionViewContentArray.size()) {
+        resolver.reject(HttpErrorHandler::fromOtherError(QStringLiteral("no such item"), QStringLiteral("There is an error")));
+        return promise;
+    }
+    const CreateAttachmentObject item = field->collectionViewContentArray.at(index);
+    const QString kind = item.objectType.value_or(QString());
+    const ItemOutcome outcome(field, index, resolver);
+    const UploadAttachmentsApi api = *this;
+
+    if (kind == QLatin1String("image")) {
+        const QImage image = item.objectAny && item.objectAny->canConvert<QImage>() ? item.objectAny->value<QImage>() : QImage();
+        if (image.isNull()) {
+            outcome.fail(unsent(QStringLiteral("The photo has no picture")));
+            return promise;
+        }
+        field->setUploadProgress(index, 0.0);
+        MultipartPart part;
+        part.name = "file";
+        part.fileName = photoFileName();
+        part.contentType = "image/jpeg";
+        // A camera photo takes a while to encode; the window keeps drawing meanwhile. The
+        // watcher goes with the field, and the outcome with it.
+        auto *watcher = new QFutureWatcher<QByteArray>(field);
+        QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, watcher,
+                         [watcher, api, part, serviceDeskId, sent, outcome, index]() mutable {
+                             watcher->deleteLater();
+                             part.data = watcher->result();
+                             if (part.data.isEmpty()) {
+                                 outcome.fail(unsent(QStringLiteral("The photo cannot be encoded")));
+                                 return;
+                             }
+                             outcome.follow(api.postTemporaryFile(outcome.field(), index, serviceDeskId, part, sent));
+                         });
+        watcher->setFuture(QtConcurrent::run([image] { return photoJpeg(image); }));
+        return promise;
+    }
+
+    if (kind == QLatin1String("audio") || kind == QLatin1String("document")) {
+        const QUrl url = item.objectAny && item.objectAny->canConvert<QUrl>() ? item.objectAny->toUrl() : QUrl();
+        if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) {
+            outcome.fail(unsent(QStringLiteral("The file is not on this computer")));
+            return promise;
+        }
+        field->setUploadProgress(index, 0.0);
+        outcome.follow(postTemporaryFile(field, index, serviceDeskId, filePart(url.toLocalFile()), sent));
+        return promise;
+    }
+
+    if (kind == QLatin1String("video") || kind == QLatin1String("videoAsset")) {
+        // A recorded video is its own file; a picked one keeps its file beside its poster.
+        QUrl source;
+        if (kind == QLatin1String("videoAsset"))
+            source = item.objectURL.value_or(QUrl());
+        else if (item.objectAny && item.objectAny->canConvert<QUrl>())
+            source = item.objectAny->toUrl();
+        field->setUploadProgress(index, 0.0);
+        VideoUpload upload;
+        upload.uploadTemporaryVideo = [api, outcome, index, serviceDeskId, sent](const std::optional<QString> &path) {
+            if (!path) {
+                outcome.fail(unsent(QStringLiteral("The video cannot be converted")));
+                return;
+            }
+            const QString exported = *path;
+            // The export is ours alone; it goes once its upload has ended, either way.
+            const RestPromise request = api.postTemporaryFile(outcome.field(), index, serviceDeskId, filePart(exported), sent);
+            request.observe([exported](const Settled &) { QFile::remove(exported); });
+            outcome.follow(request);
+        };
+        upload.cellGone = [outcome] { outcome.fail(unsent(QStringLiteral("The field went before its video was converted"))); };
+        CommonMedia::exportVideoToMp4(source, field, upload);
+        return promise;
+    }
+
+    resolver.reject(HttpErrorHandler::fromOtherError(QStringLiteral("unknown kind"), QStringLiteral("There is an error")));
+    return promise;
+}
+
+RestPromise UploadAttachmentsApi::postTemporaryFile(AttachmentField *field, int index, const QString &serviceDeskId,
+                                                    const MultipartPart &part, const SentRequest &sent) const
+{
+    auto [promise, resolver] = RestPromise::pending();
+    if (!field) {
+        resolver.reject(unsent(QStringLiteral("The field is gone")));
+        return promise;
+    }
+    const ItemOutcome outcome(field, index, resolver);
+    RestCall call(field, "POST",
+                  UrlBuilder(siteAddress())
+                      .segments({QStringLiteral("rest"), QStringLiteral("servicedeskapi"), QStringLiteral("servicedesk"),
+                                 serviceDeskId, QStringLiteral("attachTemporaryFile")})
+                      .build());
+    call.headers(kSiteHeaders);
+    call.request.body = platform::HttpRequest::Body::Multipart;
+    call.request.parts = {part};
+    call.request.progressContext = field;
+    QPointer<AttachmentField> guard(field);
+    call.request.onUploadProgress = [guard, index](qint64 done, qint64 total) {
+        if (guard && total > 0)
+            guard->setUploadProgress(index, double(done) / double(total));
+    };
+    // The failure group names the address only: the file's bytes have no place in the log.
+    call.requestInLog = LogValue(call.request.url);
+    call.successMessage.clear();
+    sent.attach(call);
+    RestApi::judgedJson(call).observe([outcome](const platform::Settled<JudgedAnswer, HttpErrorHandler> &settled) {
+        if (settled.error) {
+            outcome.fail(*settled.error);
+            return;
+        }
+        const JudgedAnswer &answer = *settled.value;
+        const std::optional<QString> id = answer.json["temporaryAttachments"][0]["temporaryAttachmentId"].string();
+        if (answer.isSuccessStatus() && id && !id->isEmpty()) {
+            outcome.succeed(*id, answer.json);
+            return;
+        }
+        // The site said no in JSON (an error reply, or a success without an id): the item
+        // fails with what the site said.
+        HttpErrorHandler error;
+        error.statusCode = answer.status;
+        error.httpErrorMassage = answer.isSuccessStatus()
+                                     ? Bundle::localized(QStringLiteral("uploadFailed"))
+                                     : Bundle::localized(QStringLiteral("httpErrorStatus")).arg(answer.status);
+        error.json = answer.json.dump();
+        outcome.fail(error);
+    });
+    return promise;
+}
+
+RestPromise UploadAttachmentsApi::attachTemporaryFiles(QObject *context, const std::optional<QStringList> &ids,
+                                                       const QString &issueKey, const std::optional<QString> &comment) const
+{
+    Json body = Json::object();
+    if (ids)
+        body.set("temporaryAttachmentIds", Json::fromStringList(*ids));
+    body.set("public", Json(true));
+    if (comment) {
+        Json additional = Json::object();
+        additional.set("body", Json(*comment));
+        body.set("additionalComment", additional);
+    }
+    RestCall call(context, "POST",
+                  UrlBuilder(siteAddress())
+                      .segments({QStringLiteral("rest"), QStringLiteral("servicedeskapi"), QStringLiteral("request"),
+                                 issueKey, QStringLiteral("attachment")})
+                      .build());
+    call.json(body);
+    call.request.headers.append(kSiteHeaders);
+    call.log(QStringLiteral("Send Comment With Attachment Rest API :"), LogValue(call.request.url));
+    call.successLogsAnswer = true;
+    call.failureParameters = LogValue(body);
+    return RestApi::json(call);
+}

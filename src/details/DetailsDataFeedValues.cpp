@@ -1,0 +1,52 @@
+// The data-feed add-on's values of a cloud request: the token is read from the page the
+// add-on's panel names, then the values are asked of the add-on's service with it.
+
+#include "details/Details.h"
+
+#include "details/DetailSingleItem.h"
+#include "details/DetailSingleItemWebView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/StackView.h"
+#include "site/GlobalVariables.h"
+
+using platform::Json;
+
+void Details::loadDataFeedValues(const LoadTicket &load, const QString &pageURL)
+{
+    httpAPIs.readPageMetaValues(this, pageURL, "GET", {}, {QStringLiteral("jwtToken")})
+        .done(this, [this, load](const Json &meta) { loadDataFeedValuesWithToken(load, meta["jwtToken"].string()); })
+        .catchError(this, [this, load](const HttpErrorHandler &) { endPanelChain(load); });
+}
+
+void Details::loadDataFeedValuesWithToken(const LoadTicket &load, const std::optional<QString> &token)
+{
+    // A newer load asks again itself; this one would only add its rows a second time.
+    if (!isCurrentLoad(load) || !token || token->isEmpty()) {
+        endPanelChain(load);
+        return;
+    }
+    requestApi.getDataFeedCloudValues(this, issueId, *token)
+        .done(this,
+              [this, load](const Json &values) {
+                  if (isCurrentLoad(load))
+                      renderDataFeedValues(values);
+                  endPanelChain(load);
+              })
+        .catchError(this, [this, load](const HttpErrorHandler &) { endPanelChain(load); });
+}
+
+void Details::renderDataFeedValues(const Json &reply)
+{
+    const Json items = reply["itemsValues"];
+    if (!items.isArray())
+        return;
+    for (const Json &item : items.elements()) {
+        const QString html = item["values"][0].string().value_or(QString());
+        const std::optional<QString> title = item["name"].string();
+        if (isWholeElement(html))
+            detailStackView->addArrangedSubview(new DetailSingleItemWebView(title.value_or(QString()), html, this));
+        else
+            detailStackView->addArrangedSubview(new DetailSingleItem(
+                std::nullopt, GlobalVariables::htmlToAttributedString(html), title, std::nullopt, false));
+    }
+}

@@ -1,0 +1,198 @@
+// The extender add-on's own fields of a cloud request, below the portal's: its dynamic
+// fields (saved by its forms with the request) and its bundles (groups of subfields filled
+// in rows). The values come from the add-on's service, not from the site.
+
+#include "details/Details.h"
+
+#include "details/DetailSingleItem.h"
+#include "platform/ui/StackView.h"
+#include "site/Bundle.h"
+
+using platform::Json;
+
+namespace {
+
+const QString kBundleMarker = QStringLiteral("bundledField_");
+const QString kDynamicFieldsProperty = QStringLiteral("com.intenso.jira.plugins.zav-izizavur__requestTypeDynamicFields");
+const QString kBundlePropertyPrefix = QStringLiteral("com.deviniti.extension.");
+const QString kRequestedProperties = QStringLiteral(
+    "com.intenso.jira.plugins.zav-izizavur__requestTypeDynamicFields,"
+    "com.intenso.jira.plugins.zav-izizavur__wereDynamicFieldsSavedInIssue,"
+    "com.intenso.jira.plugins.zav-izizavur__attachmentsUploadStatus");
+
+// Members of another type than a list count as absent.
+QList<Json> listOf(const Json &value) { return value.isArray() ? value.elements() : QList<Json>(); }
+
+QString none() { return Bundle::localized(QStringLiteral("none")); }
+
+QString fieldIdOf(const Json &configured) { return configured["fieldId"].string().value_or(QString()); }
+
+// The bundle number a configured field names: the digits right after its marker.
+std::optional<qint64> bundleNumber(const QString &fieldId)
+{
+    const qsizetype at = fieldId.indexOf(kBundleMarker);
+    if (at < 0)
+        return std::nullopt;
+    QString digits;
+    for (const QChar c : QStringView(fieldId).mid(at + kBundleMarker.size())) {
+        if (!c.isDigit())
+            break;
+        digits += c;
+    }
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+// A bundle's number is matched whole: "bundledField_12" is bundle 12, never bundle 1.
+std::optional<Json> bundleDefinition(const QString &fieldId, const QList<Json> &definitions)
+{
+    const std::optional<qint64> number = bundleNumber(fieldId);
+    if (!number)
+        return std::nullopt;
+    for (const Json &definition : definitions)
+        if (definition["id"].integer() == number)
+            return definition;
+    return std::nullopt;
+}
+
+// A subfield's caption: hidden, its label, or its name when the label is empty.
+QString subfieldTitle(const Json &subfield)
+{
+    const Json label = subfield["label"];
+    if (label["visible"].boolean() == std::optional(false))
+        return QString();
+    const std::optional<QString> text = label["value"].string();
+    if (!text)
+        return QString();
+    return text->isEmpty() ? subfield["name"].string().value_or(QString()) : *text;
+}
+
+// The option keyed by value, or a chip that says there is none. Only integers match: a
+// value or key of any other kind matches nothing.
+Json optionFor(const Json &value, const QList<Json> &options)
+{
+    if (const std::optional<qint64> wanted = value.integer())
+        for (const Json &option : options)
+            if (option["key"].integer() == wanted)
+                return option;
+    return Json::object().set("value", Json(none()));
+}
+
+} // namespace
+
+void Details::loadExtenderFields(const LoadTicket &load, const Json &configuration, const QString &token,
+                                 const QString &projectId, const QString &issueTypeId)
+{
+    const QList<Json> configured = listOf(configuration["configuration"]["fields"]);
+    QString fields;
+    QString properties = kRequestedProperties;
+    for (const Json &field : configured) {
+        const QString id = fieldIdOf(field);
+        if (id.contains(kBundleMarker))
+            properties += u',' + kBundlePropertyPrefix + id.toLower();
+        else
+            fields += id + u',';
+    }
+    if (load)
+        ++load->openPanelChains;
+    const QList<RestPromise> calls = {addonApi.getRequestDetailsIssue(this, issueId, fields, properties, token),
+                                      addonApi.getRequestDetailsBundledFields(this, projectId, issueTypeId, token)};
+    RestPromise::allSettled(calls).done(
+        this, [this, load, configured](const QList<platform::Settled<Json, HttpErrorHandler>> &results) {
+            // Rows of a load whose tab was rebuilt since would stand twice.
+            if (isCurrentLoad(load))
+                renderExtenderFields(results, configured);
+            endPanelChain(load);
+        });
+}
+
+void Details::renderExtenderFields(const QList<platform::Settled<Json, HttpErrorHandler>> &results,
+                                   const QList<Json> &configFields)
+{
+    Common::splitResolvedResults(results, [&](const Common::ResolvedPairs &pairs) {
+        const Common::ResolvedPair &issue = pairs[0];
+        if (issue.error || configFields.isEmpty())
+            return;
+        const QList<Json> definitions = pairs[1].error ? QList<Json>() : listOf(pairs[1].json);
+        const Json properties = issue.json["properties"].isObject() ? issue.json["properties"] : Json::object();
+        for (const Json &field : configFields) {
+            const QString id = fieldIdOf(field);
+            if (id.contains(kBundleMarker) && addBundleRows(id, properties, definitions))
+                continue;
+            addDynamicFieldRows(id, issue.json);
+        }
+    });
+}
+
+bool Details::addBundleRows(const QString &fieldId, const Json &properties, const QList<Json> &definitions)
+{
+    const std::optional<Json> bundle = bundleDefinition(fieldId, definitions);
+    if (!bundle || !(*bundle)["subfields"].isObject() || !(*bundle)["layout"].isArray())
+        return false;
+    const Json saved = properties[kBundlePropertyPrefix + QStringLiteral("bundledfield_") + QString::number((*bundle)["id"].intValue())];
+    if (!saved.isObject())
+        return false;
+    const std::vector<std::pair<QString, Json>> columns = saved.members();
+    if (columns.empty() || !columns.front().second.isArray())
+        return true;
+    const int rows = columns.front().second.size();
+    const QString name = (*bundle)["name"].string().value_or(QString());
+    for (int row = 0; row < rows; ++row) {
+        insertSectionTitle(detailStackView->arrangedSubviews().size(), name);
+        for (const Json &place : (*bundle)["layout"].elements()) {
+            const QString subfieldId = place["i"].string().value_or(QString());
+            if (!(*bundle)["subfields"].contains(subfieldId))
+                continue;
+            const Json column = saved[subfieldId];
+            // A row past the subfield's saved list has nothing saved: it shows "None".
+            const Json value = column.isArray() ? (row < column.size() ? column[row] : Json()) : Json::array();
+            addBundleSubfieldRow((*bundle)["subfields"][subfieldId], value);
+        }
+        insertSeparator(detailStackView->arrangedSubviews().size());
+    }
+    return true;
+}
+
+void Details::addBundleSubfieldRow(const Json &subfield, const Json &value)
+{
+    const QString title = subfieldTitle(subfield);
+    const QList<Json> options = listOf(subfield["options"]);
+    if (options.isEmpty()) {
+        QString content = none();
+        if (const std::optional<QString> text = value.string(); text && !text->isEmpty())
+            content = *text;
+        else if (const std::optional<qint64> number = value.integer())
+            content = QString::number(*number);
+        detailStackView->addArrangedSubview(new DetailSingleItem(content, std::nullopt, title, std::nullopt, false));
+        return;
+    }
+    QList<Json> chips;
+    if (value.isArray() && value.size() > 0) {
+        for (const Json &element : value.elements())
+            chips << optionFor(element, options);
+    } else {
+        chips << optionFor(value, options);
+    }
+    addChipList(title, chips);
+}
+
+void Details::addDynamicFieldRows(const QString &fieldId, const Json &issue)
+{
+    const QList<Json> saved = listOf(issue["properties"][kDynamicFieldsProperty]["fields"]);
+    for (const Json &dynamic : saved) {
+        if (dynamic["key"].string().value_or(QString()) != fieldId)
+            continue;
+        const Json value = issue["fields"][fieldId];
+        const QString title = dynamic["label"].string().value_or(QString());
+        if (const std::optional<QString> text = value.string(); text && !text->isEmpty())
+            detailStackView->addArrangedSubview(new DetailSingleItem(*text, std::nullopt, title, std::nullopt, false));
+        else if (const std::optional<qint64> number = value.integer())
+            detailStackView->addArrangedSubview(
+                new DetailSingleItem(QString::number(*number), std::nullopt, title, std::nullopt, false));
+        else if (value.isArray())
+            addChipList(title, value.elements());
+        else if (value.isObject())
+            addChipList(title, {value});
+    }
+}

@@ -1,0 +1,245 @@
+#include "form/fields/datafeed/NFeedMultiColumnsSingleSelectView.h"
+
+#include "form/fields/choice/MultiSelect.h"
+#include "form/fields/choice/SingleSelect.h"
+#include "form/fields/datafeed/NFeedMultiColumnsSingleSelectWidget.h"
+#include "form/fields/datafeed/NFeedOptionQuery.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <cmath>
+
+using platform::Json;
+
+namespace {
+
+int columnCount(const Json &count)
+{
+    const std::optional<double> n = count.number();
+    if (!n || std::floor(*n) != *n || *n < 0 || *n > NFeedMultiColumnsSingleSelectView::maxColumns)
+        return 0;
+    return int(*n);
+}
+
+} // namespace
+
+NFeedMultiColumnsSingleSelectView::NFeedMultiColumnsSingleSelectView(const FieldViewMakers::Request &request)
+    : NFeedFieldRecord(request)
+{
+    const Json &field = request.field;
+    fieldDescription = field["description"].string();
+    if (!fieldDescription)
+        fieldDescription = field["descriptionHtml"].string();
+    multiple_ = nFeedData["isMultiple"].boolean() != false;
+    nbColumns_ = columnCount(nFeedData["widgetConfiguration"]["nbColumns"]);
+    // A column is a bare picker: the title, mark and description are the field's.
+    columnField_ = Json::object()
+                       .set("fieldId", Json(id()))
+                       .set("label", Json(QString()))
+                       .set("projectId", Json(projectId.value_or(QString())))
+                       .set("requestTypeId", Json(requestTypeId.value_or(QString())))
+                       .set("portalId", field["portalId"]);
+    requiredField(requiredByField_);
+    nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
+}
+
+NFeedMultiColumnsSingleSelectView::~NFeedMultiColumnsSingleSelectView() = default;
+
+NFeedFieldRecord::Request NFeedMultiColumnsSingleSelectView::requestOptions(const std::optional<Json> &values)
+{
+    NFeedOptionQuery::Input input;
+    input.fieldId = id();
+    input.projectKey = projectId;
+    input.requestTypeId = requestTypeId;
+    input.values = values.value_or(Json());
+    input.directParentIds = nFeedData["directParentIds"];
+    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, input)),
+            &NFeedMultiColumnsSingleSelectView::readColumns};
+}
+
+NFeedOptionPage NFeedMultiColumnsSingleSelectView::readColumns(const Json &reply)
+{
+    NFeedOptionPage page;
+    const Json options = reply["options"];
+    page.listedAny = options.isArray() && options.size() > 0;
+    for (const Json &option : options.elements()) {
+        const Json values = option["values"];
+        const std::optional<QString> id = option["id"].string();
+        if (!id || !values.isArray() || values.size() == 0)
+            continue;
+        QStringList texts;
+        // A null text marks a column the option says nothing for; a given text is never null.
+        for (const Json &value : values.elements()) {
+            const std::optional<QString> text = value.string();
+            texts.append(text ? (text->isNull() ? QStringLiteral("") : *text) : QString());
+        }
+        NFeedSelectDataHolder record;
+        record.id = id;
+        record.label = texts;
+        page.options.append(record);
+    }
+    return page;
+}
+
+void NFeedMultiColumnsSingleSelectView::applyOptions(const NFeedOptionPage &page)
+{
+    options_ = page.options;
+    ++resetting_;
+    columns_.clear();
+    offered_.clear();
+    selectedValues_.clear();
+    ids_.clear();
+    for (int i = 0; i < nbColumns_; ++i)
+        columns_.append(makeColumn(i));
+    --resetting_;
+    emit columnsRebuilt();
+    emit presentationChanged();
+    // The choices went with the old columns: the form must not keep sending their ids.
+    report(false);
+}
+
+std::shared_ptr<ChoiceField> NFeedMultiColumnsSingleSelectView::makeColumn(int index)
+{
+    std::shared_ptr<ChoiceField> column;
+    if (multiple_)
+        column = std::make_shared<MultiSelect>(columnField_, std::nullopt, std::nullopt, nullptr, false);
+    else
+        column = std::make_shared<SingleSelect>(columnField_, false, std::nullopt, std::nullopt, nullptr, false);
+    QPointer<NFeedMultiColumnsSingleSelectView> self(this);
+    column->action = [self, index](bool) {
+        if (self)
+            self->openColumn(index);
+    };
+    column->installSelection([self, index](const Json &) {
+        if (self)
+            self->columnChosen(index);
+    });
+    connect(column.get(), &FieldRecord::layoutChanged, this, &FieldRecord::layoutChanged);
+    return column;
+}
+
+void NFeedMultiColumnsSingleSelectView::openColumn(int column)
+{
+    if (isLoading() || column < 0 || column >= columns_.size())
+        return;
+    ids_.clear();
+    for (int earlier = 0; earlier < column; ++earlier) {
+        if (!selectedValues_.contains(earlier))
+            continue;
+        ids_.clear();
+        for (const NFeedColumnEntries::Entry &entry : selectedValues_.value(earlier))
+            ids_.append(entry.ids);
+    }
+    const QList<NFeedColumnEntries::Entry> entries = NFeedColumnEntries::build(options_, ids_, column);
+    offered_.insert(column, entries);
+    QList<MultiSingleSelectDataHolder> rows;
+    for (int k = 0; k < entries.size(); ++k) {
+        MultiSingleSelectDataHolder row;
+        row.value = QString::number(k);
+        row.label = entries.at(k).label;
+        row.selected = false;
+        rows.append(row);
+    }
+    columns_.at(column)->arrayValues = rows;
+    columns_.at(column)->presentOptionsPopUp();
+}
+
+void NFeedMultiColumnsSingleSelectView::columnChosen(int column)
+{
+    if (column < 0 || column >= columns_.size())
+        return;
+    QList<MultiSingleSelectDataHolder> chosen;
+    if (auto *single = qobject_cast<SingleSelect *>(columns_.at(column).get())) {
+        if (single->singleSelectDataHolder)
+            chosen.append(*single->singleSelectDataHolder);
+    } else if (auto *multi = qobject_cast<MultiSelect *>(columns_.at(column).get())) {
+        chosen = multi->multiSelectDataHolder;
+    }
+    const QList<NFeedColumnEntries::Entry> offered = offered_.value(column);
+    QList<NFeedColumnEntries::Entry> entries;
+    for (const MultiSingleSelectDataHolder &row : std::as_const(chosen)) {
+        bool ok = false;
+        const int k = row.value.value_or(QString()).toInt(&ok);
+        if (ok && k >= 0 && k < offered.size())
+            entries.append(offered.at(k));
+    }
+    if (entries.isEmpty())
+        selectedValues_.remove(column);
+    else
+        selectedValues_.insert(column, entries);
+    if (columns_.size() == nbColumns_)
+        resetColumnsFrom(column + 1);
+    if (resetting_ == 0)
+        report(false);
+}
+
+void NFeedMultiColumnsSingleSelectView::resetColumnsFrom(int first)
+{
+    ++resetting_;
+    for (int j = first; j < columns_.size(); ++j) {
+        // A column already empty stays as it is: it has nothing to take back.
+        if (columns_.at(j)->hasChoice())
+            columns_.at(j)->resetView();
+    }
+    --resetting_;
+}
+
+void NFeedMultiColumnsSingleSelectView::report(bool always)
+{
+    QStringList value;
+    if (nbColumns_ > 0 && selectedValues_.size() == nbColumns_) {
+        const QList<NFeedColumnEntries::Entry> last = selectedValues_.value(nbColumns_ - 1);
+        if (!multiple_) {
+            value = last.first().ids;
+        } else {
+            for (const NFeedColumnEntries::Entry &entry : last)
+                value.append(entry.ids.first());
+        }
+    }
+    // An unchanged value is not reported again: each report reloads the fields that follow
+    // this one, and would drop what was chosen in them.
+    if (!always && value == reported_)
+        return;
+    reported_ = value;
+    Json ids = Json::array();
+    for (const QString &id : std::as_const(value))
+        ids.append(Json(id));
+    setValue(ids);
+}
+
+void NFeedMultiColumnsSingleSelectView::resetNFeedValues()
+{
+    resetColumnsFrom(0);
+    selectedValues_.clear();
+    ids_.clear();
+    report(false);
+}
+
+void NFeedMultiColumnsSingleSelectView::resetView()
+{
+    resetColumnsFrom(0);
+    selectedValues_.clear();
+    ids_.clear();
+    report(true);
+}
+
+void NFeedMultiColumnsSingleSelectView::requiredField(bool required)
+{
+    setRequired(required);
+    requiredMark_ = required;
+    emit presentationChanged();
+}
+
+std::optional<QString> NFeedMultiColumnsSingleSelectView::descriptionHtml() const
+{
+    if (!fieldDescription)
+        return std::nullopt;
+    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    QString plain = *fieldDescription;
+    plain.remove(tag);
+    // Shown as it reads: what is left is text, not markup.
+    return plain.toHtmlEscaped();
+}
+
+QWidget *NFeedMultiColumnsSingleSelectView::makeWidget() { return new NFeedMultiColumnsSingleSelectWidget(this); }

@@ -1,0 +1,25 @@
+#include "platform/core/AudioDevices.h"
+
+#include "platform/core/AudioModule.h"
+#include "platform/core/ModuleLoader.h"
+
+namespace platform {
+
+namespace {
+
+AudioModule *installed = nullptr;
+
+} // namespace
+
+ModuleLoader &AudioDevices::loader()
+{
+    static ModuleLoader loader(QStringLiteral("kelvaron-audio"), QStringLiteral("KELVARON_AUDIO_MODULE"),
+                               QStringLiteral(KelvaronAudioModule_iid), QStringLiteral("audio"));
+    return loader;
+}
+
+AudioModule *AudioDevices::module() { return installed ? installed : loader().module<AudioModule>(); }
+
+void AudioDevices::setShared(AudioModule *module) { installed = module; }
+
+} // namespace platform

@@ -1,0 +1,459 @@
+#include "attachments/AttachmentField.h"
+#include "attachments/AttachmentPermission.h"
+#include "attachments/AudioRecorder.h"
+#include "attachments/RecorderPopUp.h"
+#include "platform/core/AudioDevices.h"
+#include "platform/core/AudioModule.h"
+#include "platform/ui/CameraCapture.h"
+#include "platform/ui/FilePicker.h"
+#include "support/FieldViewsFixture.h"
+#include "ui/AttachmentPopUp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <deque>
+
+namespace {
+
+using platform::Json;
+
+// What one recording of the stand-in microphone did; the test sets its time and level.
+struct TakeLog {
+    QString path;
+    double seconds = 0;
+    bool recording = false;
+    bool alive = false;
+    int pauses = 0;
+    int resumes = 0;
+    bool stopped = false;
+};
+
+class StandInTake : public platform::AudioTake {
+public:
+    StandInTake(std::shared_ptr<TakeLog> log, platform::AudioRunListener listener)
+        : log_(std::move(log)), listener(std::move(listener))
+    {
+        QFile file(log_->path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("RIFF");
+        log_->recording = true;
+        log_->alive = true;
+    }
+    ~StandInTake() override { log_->alive = false; }
+    bool isRecording() const override { return log_->recording; }
+    void pause() override { log_->recording = false, ++log_->pauses; }
+    void resume() override { log_->recording = true, ++log_->resumes; }
+    bool stop() override { return log_->recording = false, log_->stopped = true; }
+    double seconds() const override { return log_->seconds; }
+    float averagePower() const override { return -20; }
+
+    std::shared_ptr<TakeLog> log_;
+    platform::AudioRunListener listener;
+};
+
+class StandInPlayback : public platform::AudioPlayback {
+public:
+    bool isPlaying() const override { return true; }
+    double seconds() const override { return 0; }
+    float averagePower() const override { return -30; }
+};
+
+// A desktop's sound as the test wants it: microphones or none, one that refuses to start.
+class StandInAudio : public platform::AudioModule {
+public:
+    QStringList inputs{QStringLiteral("Test microphone")};
+    bool refuse = false;
+    std::vector<std::shared_ptr<TakeLog>> takes;
+    StandInTake *live = nullptr;
+    int plays = 0;
+
+    QStringList audioInputs() override { return inputs; }
+    platform::AudioTake *record(const QString &path, platform::AudioRunListener listener, QString *why) override
+    {
+        if (refuse) {
+            *why = QStringLiteral("refused");
+            return nullptr;
+        }
+        takes.push_back(std::make_shared<TakeLog>());
+        takes.back()->path = path;
+        return live = new StandInTake(takes.back(), std::move(listener));
+    }
+    platform::AudioPlayback *play(const QString &, platform::AudioRunListener, QString *) override
+    {
+        ++plays;
+        return new StandInPlayback;
+    }
+};
+
+class StandInCamera : public platform::CameraCapture {
+public:
+    bool present = true;
+    std::optional<Captured> answer;
+    int opened = 0;
+    bool hasVideoInput() override { return present; }
+    void capture(QWidget *, const Texts &, Done done) override
+    {
+        ++opened;
+        done(answer);
+    }
+};
+
+class CountingPicker : public platform::FilePicker {
+public:
+    int documents = 0;
+    int media = 0;
+    std::deque<QStringList> answers;
+    void pickDocument(QWidget *, Picked done) override { ++documents, answer(std::move(done)); }
+    void pickPhotosAndVideos(QWidget *, Picked done) override { ++media, answer(std::move(done)); }
+
+private:
+    void answer(Picked done)
+    {
+        QStringList paths;
+        if (!answers.empty()) {
+            paths = answers.front();
+            answers.pop_front();
+        }
+        done(paths);
+    }
+};
+
+class AttachmentAddMenuUiTest : public FieldViewsFixture {
+protected:
+    void SetUp() override
+    {
+        FieldViewsFixture::SetUp();
+        // The app's temporary folder is the test's own.
+        oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", services->root().toLocal8Bit());
+        platform::AudioDevices::setShared(&audio);
+        platform::CameraCapture::setShared(&camera);
+        platform::FilePicker::setShared(&picker);
+        services->clock().setNow(QDateTime(QDate(2026, 3, 4), QTime(14, 20, 30)));
+        AttachmentField::Settings settings;
+        settings.fieldId = QStringLiteral("attachment");
+        settings.title = QStringLiteral("Files");
+        field = place(std::make_shared<AttachmentField>(settings));
+    }
+    void TearDown() override
+    {
+        field.reset();
+        platform::AudioDevices::setShared(nullptr);
+        platform::CameraCapture::setShared(nullptr);
+        platform::FilePicker::setShared(nullptr);
+        FieldViewsFixture::TearDown();
+        qputenv("TMPDIR", oldTmp);
+    }
+
+    // The add button, clicked; the menu that opens.
+    AttachmentPopUp *openMenu()
+    {
+        EXPECT_TRUE(UiDriver::click(rowOf<QWidget>(field.get())->findChild<QWidget *>(QStringLiteral("buttonAddAttachment"))));
+        platform::AlertController *sheet = waitForAlert();
+        return sheet ? qobject_cast<AttachmentPopUp *>(sheet->contentViewController()) : nullptr;
+    }
+    void choose(int row)
+    {
+        AttachmentPopUp *menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(UiDriver::click(menu->tableView()->cellForRow({0, row})));
+        QCoreApplication::processEvents();
+    }
+    platform::AlertController *voiceSheet()
+    {
+        choose(2);
+        platform::AlertController *sheet = waitForAlert();
+        return sheet && sheet->message() == text("voiceRecord") ? sheet : nullptr;
+    }
+    RecorderPopUp *recorderIn(platform::AlertController *sheet)
+    {
+        return sheet ? qobject_cast<RecorderPopUp *>(sheet->contentViewController()) : nullptr;
+    }
+    void tick(qint64 ms)
+    {
+        services->clock().advance(ms);
+        QCoreApplication::processEvents();
+    }
+    QString tempDir() { return services->paths().tempDir(); }
+
+    QByteArray oldTmp;
+    StandInAudio audio;
+    StandInCamera camera;
+    CountingPicker picker;
+    std::shared_ptr<AttachmentField> field;
+};
+
+TEST_F(AttachmentAddMenuUiTest, TheMenuOffersFourSourcesInOrderEachOpeningItsOwnPicker)
+{
+    AttachmentPopUp *menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    platform::AlertController *sheet = platform::AlertController::topAlert(window.get());
+    EXPECT_EQ(sheet->preferredStyle(), platform::AlertController::Style::ActionSheet);
+    EXPECT_TRUE(sheet->alertTitle().isEmpty());
+    EXPECT_TRUE(sheet->message().isEmpty());
+    ASSERT_EQ(sheet->actions().size(), 1);
+    EXPECT_EQ(sheet->actions().first()->title(), text("cancel"));
+    QStringList names, glyphs;
+    for (const DefaultDataHolder &row : menu->tableValue()) {
+        names.append(row.name.value_or(QString()));
+        glyphs.append(row.imageFontAwsome.value_or(QString()));
+    }
+    EXPECT_EQ(names, (QStringList{text("camera"), text("attachPhotos"), text("voiceRecord"), text("document")}));
+    EXPECT_EQ(glyphs.size(), 4);
+    EXPECT_FALSE(glyphs.contains(QString())) << "every row shows a glyph";
+    ASSERT_TRUE(sheet->triggerAction(text("cancel")));
+    QCoreApplication::processEvents();
+
+    struct Route {
+        int row;
+        int camera, documents, media;
+        bool voice;
+    };
+    for (const Route &r : {Route{0, 1, 0, 0, false}, Route{1, 1, 0, 1, false}, Route{2, 1, 0, 1, true},
+                           Route{3, 1, 1, 1, false}}) {
+        SCOPED_TRACE(r.row);
+        choose(r.row);
+        EXPECT_EQ(camera.opened, r.camera);
+        EXPECT_EQ(picker.documents, r.documents);
+        EXPECT_EQ(picker.media, r.media);
+        platform::AlertController *top = platform::AlertController::topAlert(window.get());
+        EXPECT_EQ(top && recorderIn(top), r.voice) << "only the voice row opens the recorder, once the menu is gone";
+        if (top)
+            top->triggerAction(text("cancel"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(platform::AlertController::topAlert(window.get()), nullptr);
+    }
+}
+
+TEST_F(AttachmentAddMenuUiTest, DevicesThatAreMissingOrFailSayWhyOrOpenNothing)
+{
+    // No camera at all: the menu closes and nothing opens.
+    camera.present = false;
+    choose(0);
+    EXPECT_EQ(camera.opened, 0);
+    EXPECT_EQ(platform::AlertController::topAlert(window.get()), nullptr);
+
+    // A camera that will not open: the camera's text, with only "cancel" (no settings page).
+    camera.present = true;
+    camera.answer = platform::CameraCapture::Captured{QImage(), QString(), QStringLiteral("busy")};
+    choose(0);
+    platform::AlertController *denied = waitForAlert();
+    ASSERT_NE(denied, nullptr);
+    EXPECT_EQ(denied->alertTitle(), AttachmentPermission::deniedTitle(AttachmentPermission::Kind::camera));
+    EXPECT_TRUE(denied->alertTitle().startsWith(QStringLiteral("App does not have access to your camera.")));
+    ASSERT_EQ(denied->actions().size(), 1);
+    EXPECT_TRUE(denied->triggerAction(text("cancel")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field->collectionViewContentArray.isEmpty());
+
+    // No microphone: the voice sheet says why and offers only "cancel".
+    audio.inputs.clear();
+    platform::AlertController *sheet = voiceSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(recorderIn(sheet), nullptr);
+    EXPECT_TRUE(UiDriver::visibleTexts(sheet->view()).contains(text("noMicrophone")));
+    ASSERT_EQ(sheet->actions().size(), 1);
+    EXPECT_EQ(sheet->actions().first()->title(), text("cancel"));
+    sheet->triggerAction(text("cancel"));
+    QCoreApplication::processEvents();
+
+    // A microphone that refuses to start: the panel stays ready and the voice text shows.
+    audio.inputs = {QStringLiteral("Broken microphone")};
+    audio.refuse = true;
+    sheet = voiceSheet();
+    RecorderPopUp *recorder = recorderIn(sheet);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonRecord));
+    denied = waitForAlert();
+    ASSERT_NE(denied, nullptr);
+    EXPECT_EQ(denied->alertTitle(), AttachmentPermission::deniedTitle(AttachmentPermission::Kind::audio));
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::Ready);
+    EXPECT_EQ(AudioRecorder::glyphOf(recorder->fieldView()->buttonRecord), QStringLiteral("record"));
+    EXPECT_FALSE(recorder->fieldView()->buttonStop->isVisible());
+    EXPECT_FALSE(sheet->action(text("add"))->isEnabled());
+    EXPECT_TRUE(QDir(tempDir()).entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty());
+
+    // One that fails while recording: the same.
+    denied->triggerAction(text("cancel"));
+    QCoreApplication::processEvents();
+    audio.refuse = false;
+    ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonRecord));
+    ASSERT_EQ(audio.takes.size(), 1u);
+    audio.live->listener.failed(QStringLiteral("unplugged"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) != sheet; }, 3000));
+    denied = platform::AlertController::topAlert(window.get());
+    EXPECT_EQ(denied->alertTitle(), AttachmentPermission::deniedTitle(AttachmentPermission::Kind::audio));
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::Ready);
+    EXPECT_FALSE(QFileInfo::exists(audio.takes.front()->path)) << "the broken recording's file goes";
+}
+
+TEST_F(AttachmentAddMenuUiTest, OnATabletTheMenuIsAPopoverAtTheWindowsCentre)
+{
+    platform::Device::setIdiomOverride(platform::Device::Idiom::Tablet);
+    window->resize(1024, 768);
+    QCoreApplication::processEvents();
+    ASSERT_NE(openMenu(), nullptr);
+    platform::AlertController *sheet = platform::AlertController::topAlert(window.get());
+    EXPECT_TRUE(sheet->isPopover());
+    const QPoint centre = sheet->card()->mapTo(sheet->view(), sheet->card()->rect().center());
+    const QPoint windowCentre = sheet->view()->rect().center();
+    EXPECT_LE(std::abs(centre.x() - windowCentre.x()), 2);
+    EXPECT_LE(std::abs(centre.y() - windowCentre.y()), 2);
+}
+
+TEST_F(AttachmentAddMenuUiTest, AVoiceNoteIsRecordedPausedPlayedDeletedAndAddedUnderItsName)
+{
+    // A file of the app's data the old sweep of "m4a" files would have taken.
+    QFile notes(QDir(services->paths().documentsDir()).filePath(QStringLiteral("notes.m4a")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    platform::AlertController *sheet = voiceSheet();
+    RecorderPopUp *recorder = recorderIn(sheet);
+    ASSERT_NE(recorder, nullptr);
+    AudioRecorder *panel = recorder->fieldView();
+    platform::AlertAction *add = sheet->action(text("add"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_FALSE(add->isEnabled());
+
+    ASSERT_TRUE(UiDriver::click(panel->buttonRecord));
+    ASSERT_EQ(audio.takes.size(), 1u);
+    const std::shared_ptr<TakeLog> take = audio.takes.front();
+    const QFileInfo file(take->path);
+    EXPECT_EQ(file.absolutePath(), QDir(tempDir()).absolutePath());
+    EXPECT_TRUE(file.fileName().startsWith(QStringLiteral("2026-03-04_"))) << file.fileName().toStdString();
+    EXPECT_TRUE(file.fileName().endsWith(QStringLiteral("_14-20-30_") +
+                                         QGuiApplication::applicationDisplayName().replace(QLatin1Char(' '), QLatin1Char('-')) +
+                                         QStringLiteral(".wav")))
+        << file.fileName().toStdString();
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::Recording);
+
+    // The counter follows the recording every tenth of a second.
+    struct Count {
+        double seconds;
+        const char *shown;
+    };
+    for (const Count &c : {Count{75, "00:01:15"}, Count{3725, "01:02:05"}}) {
+        take->seconds = c.seconds;
+        tick(100);
+        EXPECT_EQ(panel->labelCounter->text(), QString::fromLatin1(c.shown));
+    }
+
+    // Pause and resume go on in the one file.
+    ASSERT_TRUE(UiDriver::click(panel->buttonRecord));
+    EXPECT_EQ(take->pauses, 1);
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::RecordingPaused);
+    take->seconds = 3800;
+    tick(500);
+    EXPECT_EQ(panel->labelCounter->text(), QStringLiteral("01:02:05")) << "a paused counter stands still";
+    ASSERT_TRUE(UiDriver::click(panel->buttonRecord));
+    EXPECT_EQ(take->resumes, 1);
+    EXPECT_EQ(audio.takes.size(), 1u);
+    EXPECT_FALSE(add->isEnabled());
+
+    ASSERT_TRUE(UiDriver::click(panel->buttonStop));
+    EXPECT_TRUE(take->stopped);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_FALSE(panel->buttonRecord->isEnabled());
+
+    // Each play starts a playback of its own, from the start.
+    ASSERT_TRUE(UiDriver::click(panel->buttonPlay));
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::Playing);
+    ASSERT_TRUE(UiDriver::click(panel->buttonPlay));
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::NotPlaying);
+    ASSERT_TRUE(UiDriver::click(panel->buttonPlay));
+    EXPECT_EQ(audio.plays, 2);
+    tick(100);
+    EXPECT_EQ(panel->labelCounter->text(), QStringLiteral("00:00:00"));
+
+    // Delete asks; "cancel" keeps the file, "delete" removes it and only it.
+    ASSERT_TRUE(UiDriver::click(panel->buttonDelete));
+    platform::AlertController *question = waitForAlert();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->alertTitle().isEmpty());
+    EXPECT_EQ(question->message(), text("deleteRecorder"));
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::NotPlaying) << "a playback stops before the question";
+    ASSERT_TRUE(question->triggerAction(text("cancel")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(file.exists());
+    EXPECT_TRUE(add->isEnabled());
+    ASSERT_TRUE(UiDriver::click(panel->buttonDelete));
+    question = waitForAlert();
+    ASSERT_TRUE(question && question->triggerAction(text("delete")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(take->path));
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_EQ(panel->labelCounter->text(), QStringLiteral("00:00:00"));
+    EXPECT_TRUE(panel->buttonRecord->isEnabled());
+    EXPECT_TRUE(QFileInfo::exists(notes.fileName()));
+    EXPECT_EQ(platform::AlertController::topAlert(window.get()), sheet);
+
+    // A second recording, added: the prompt offers its name without ".wav".
+    ASSERT_TRUE(UiDriver::click(panel->buttonRecord));
+    ASSERT_EQ(audio.takes.size(), 2u);
+    ASSERT_TRUE(UiDriver::click(panel->buttonStop));
+    const QString second = audio.takes.back()->path;
+    ASSERT_TRUE(sheet->triggerAction(add));
+    QCoreApplication::processEvents();
+    platform::AlertController *prompt = waitForAlert();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->alertTitle(), text("nameFieldRequired"));
+    ASSERT_EQ(prompt->textFields().size(), 1);
+    QLineEdit *name = prompt->textFields().first();
+    EXPECT_EQ(name->text(), QFileInfo(second).completeBaseName());
+    EXPECT_EQ(prompt->actions().size(), 1);
+    name->clear();
+    ASSERT_TRUE(UiDriver::type(name, QStringLiteral("visit")));
+    ASSERT_TRUE(prompt->triggerAction(text("ok")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+    const CreateAttachmentObject &item = field->collectionViewContentArray.first();
+    EXPECT_EQ(item.objectType, QStringLiteral("audio"));
+    const QString kept = QDir(tempDir()).filePath(QStringLiteral("visit.wav"));
+    EXPECT_EQ(item.objectAny->toUrl().toString().toStdString(), QUrl::fromLocalFile(kept).toString().toStdString());
+    EXPECT_TRUE(QFileInfo::exists(kept)) << "the added recording is kept";
+    EXPECT_EQ(reports.size(), 1);
+}
+
+TEST_F(AttachmentAddMenuUiTest, ClosingTheSheetWithoutAddTakesOnlyItsOwnRecordingAway)
+{
+    platform::AlertController *sheet = voiceSheet();
+    RecorderPopUp *recorder = recorderIn(sheet);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonRecord));
+    ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonStop));
+    const QString path = audio.takes.front()->path;
+    ASSERT_TRUE(QFileInfo::exists(path));
+    const QString other = QDir(tempDir()).filePath(QStringLiteral("kept.wav"));
+    QFile(other).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(sheet->triggerAction(text("cancel")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 3000));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(field->collectionViewContentArray.isEmpty());
+}
+
+TEST(RecorderPopUp, TheRecordingsNameTakesTheTimeAndTheAppsNameWithDashesForBlanks)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(RecorderPopUp::recordingFileName(QDateTime(QDate(2026, 1, 2), QTime(15, 4, 5)), QStringLiteral("Service Desk App")),
+              QStringLiteral("2026-01-02_pm_15-04-05_Service-Desk-App.wav"));
+    // The day period is the user's language's.
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    EXPECT_TRUE(RecorderPopUp::recordingFileName(QDateTime(QDate(2026, 1, 2), QTime(9, 0, 0)), QStringLiteral("K"))
+                    .startsWith(QStringLiteral("2026-01-02_")));
+    QLocale::setDefault(before);
+    struct Case {
+        const char *url, *name;
+    };
+    for (const Case &c : {Case{"file:///tmp/2026_a.wav", "2026_a"}, Case{"file:///tmp/take.mp3.wav", "take"},
+                          Case{"file:///tmp/voice", "voice"}, Case{"file:///tmp/a.wav.b", "a"}})
+        EXPECT_EQ(AttachmentField::recordingNameOf(QUrl(QString::fromLatin1(c.url))), QString::fromLatin1(c.name)) << c.url;
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "form/screen/CreateScreenFixture.h"
+
+#include "AttachmentUploadRoutes.h"
+#include "UrlText.h"
+#include "attachments/AttachmentField.h"
+#include "attachments/AttachmentFieldMakers.h"
+#include "attachments/AttachmentFieldWidget.h"
+#include "form/engine/FieldViewMakers.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace {
+
+using platform::Json;
+using testsite::AttachmentUploadRoutes;
+using testsite::Reply;
+
+constexpr const char *kUploadPath = "/rest/servicedeskapi/servicedesk/2/attachTemporaryFile";
+const std::string kDemoWebForm = "/servicedesk/customer/portal/2/create/7";
+
+// The demo's request type with photos and files, on a server site of a given version.
+class AttachmentUploadCreateUiTest : public CreateScreenFixture {
+protected:
+    void SetUp() override
+    {
+        CreateScreenFixture::SetUp();
+        AttachmentFieldMakers::install(FieldViewMakers::shared());
+        requestType = QStringLiteral("7");
+    }
+
+    CreateFields *openWithTwoFiles(const std::optional<QString> &version = std::nullopt)
+    {
+        if (version) {
+            // The stores opened so far read the site again.
+            CoreDataStack::closeAll();
+            storeSite(serverUrl(), version);
+        }
+        CreateFields *screen = open();
+        countBuilds(screen);
+        EXPECT_TRUE(waitBuilt(screen));
+        EXPECT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Dented parcel")));
+        field = qobject_cast<AttachmentField *>(screen->commonCreateFunc->fieldView(QStringLiteral("attachment")).get());
+        EXPECT_NE(field, nullptr);
+        if (field) {
+            for (const char *name : {"delivery-note.pdf", "box.txt"}) {
+                QFile file(folder.filePath(QString::fromLatin1(name)));
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(name);
+                file.close();
+                field->addDocument(QUrl::fromLocalFile(file.fileName()), QString(), false, std::nullopt);
+            }
+        }
+        return screen;
+    }
+
+    bool waitDetails(CreateFields *screen)
+    {
+        return QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000);
+    }
+
+    static std::vector<std::string> formValues(const testsite::RecordedRequest &request, const std::string &name)
+    {
+        std::vector<std::string> values;
+        for (const auto &[key, value] : testsite::UrlText::formFields(request.body))
+            if (key == name)
+                values.push_back(value);
+        return values;
+    }
+
+    QPointer<AttachmentField> field;
+    QTemporaryDir folder;
+};
+
+TEST_F(AttachmentUploadCreateUiTest, TheWebFormCarriesBothUploadedIdsAndTheNextFormStartsEmpty)
+{
+    CreateFields *screen = openWithTwoFiles();
+    pressCreate(screen);
+    ASSERT_TRUE(waitDetails(screen));
+    EXPECT_EQ(shownDetails(screen)->issueKey, QStringLiteral("SD-7"));
+
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 2u);
+    const auto posts = site.requestsTo(kDemoWebForm);
+    ASSERT_EQ(posts.size(), 1u);
+    // The field lists the newest first; the ids go in that order.
+    EXPECT_EQ(formValues(posts[0], "filetoconvert"), (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_EQ(AttachmentUploadRoutes::filesOf(site, "SD-7").size(), 2u);
+    for (const auto &request : site.requestsTo("/rest/servicedeskapi/request/SD-7/attachment"))
+        EXPECT_EQ(request.method, "GET") << "nothing is attached after a web form";
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->collectionViewContentArray.isEmpty()) << "the files went with the request";
+}
+
+// After a REST creation (the web form refused) a server up to 4.0.0 gets the files attached
+// to the new request before it opens; a newer one took them with the creation.
+struct RestCreation {
+    const char *version;
+    int attachStatus;  // 0: no attach call is expected
+    bool warned;
+};
+
+class AttachmentUploadAfterRestUiTest : public AttachmentUploadCreateUiTest,
+                                        public ::testing::WithParamInterface<RestCreation> {};
+
+TEST_P(AttachmentUploadAfterRestUiTest, TheFilesAreAttachedBeforeTheRequestOpensOnOlderServers)
+{
+    const RestCreation c = GetParam();
+    site.script("POST", kDemoWebForm, Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+    if (c.attachStatus == 500)
+        site.script("POST", "/rest/servicedeskapi/request/SD-8/attachment", Reply::html("<html>down</html>", 500), 1);
+    CreateFields *screen = openWithTwoFiles(QString::fromLatin1(c.version));
+    pressCreate(screen);
+    ASSERT_TRUE(waitDetails(screen));
+    EXPECT_EQ(shownDetails(screen)->issueKey, QStringLiteral("SD-8"));
+    EXPECT_EQ(site.requestsTo(kRestCreate).size(), 1u) << "one creation";
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 2u) << "uploaded once, before the form went";
+    std::vector<testsite::RecordedRequest> attached;
+    for (const auto &request : site.requestsTo("/rest/servicedeskapi/request/SD-8/attachment"))
+        if (request.method == "POST")
+            attached.push_back(request);
+    ASSERT_EQ(attached.size(), c.attachStatus ? 1u : 0u);
+    if (c.attachStatus) {
+        const Json body = bodyOf(attached[0]);
+        EXPECT_EQ(body["temporaryAttachmentIds"].size(), 2);
+        EXPECT_FALSE(body.contains("additionalComment"));
+    }
+    if (c.warned) {
+        ASSERT_TRUE(waitAlert());
+        EXPECT_EQ(alert()->alertTitle(), text("requestCreatedWithoutAttachments"));
+    }
+    // Only attached files leave the form.
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->collectionViewContentArray.isEmpty(), c.attachStatus == 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, AttachmentUploadAfterRestUiTest,
+                         ::testing::Values(RestCreation{"4.0.0", 200, false}, RestCreation{"4.0.0", 500, true},
+                                           RestCreation{"4.1.0", 0, false}));
+
+TEST_F(AttachmentUploadCreateUiTest, AFailedUploadKeepsTheFormAndRetrySendsOnlyThatFile)
+{
+    CreateFields *screen = openWithTwoFiles();
+    site.script("POST", kUploadPath, Reply::json(R"({"errorMessage":"too large"})", 413), 1);
+    pressCreate(screen);
+    auto *row = UiDriver::findByName<AttachmentFieldWidget>(screen->scrollView->viewport(), QStringLiteral("attachment"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->buttonRetry()->isVisible() && row->buttonRetry()->isEnabled(); }, 10000));
+    EXPECT_TRUE(site.requestsTo(kDemoWebForm).empty());
+    EXPECT_FALSE(screen->createButton->isEnabled()) << "nothing goes with a failed file";
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 2u);
+
+    ASSERT_TRUE(UiDriver::click(row->buttonRetry()));
+    ASSERT_TRUE(waitDetails(screen));
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 3u) << "only the failed file again";
+    const auto posts = site.requestsTo(kDemoWebForm);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(formValues(posts[0], "filetoconvert"), (std::vector<std::string>{"t2", "t1"}));
+}
+
+TEST_F(AttachmentUploadCreateUiTest, LeavingTheScreenCutsItsUploadAndFailsTheItem)
+{
+    CreateFields *screen = openWithTwoFiles();
+    Reply hanging = Reply::json("{}");
+    hanging.hang = true;
+    site.script("POST", kUploadPath, hanging, 1);
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kUploadPath).empty(); }, 10000));
+    ASSERT_EQ(services->http().inFlight().size(), 1);
+    navigation->popViewController(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services->http().inFlight().isEmpty(); }, 5000)) << "the upload is cut";
+    QTest::qWait(200);
+    EXPECT_TRUE(site.requestsTo(kDemoWebForm).empty());
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u) << "the walk stops with its screen";
+    EXPECT_EQ(alert(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+#include "AttachmentUploadRoutes.h"
+#include "FakeSite.h"
+#include "attachments/AttachmentCell.h"
+#include "attachments/AttachmentField.h"
+#include "attachments/AttachmentFieldWidget.h"
+#include "attachments/AttachmentUploader.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "support/FieldViewsFixture.h"
+#include "ui/PressAnimation.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPromise>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsite::AttachmentUploadRoutes;
+using testsite::FakeSite;
+using testsite::RecordedRequest;
+using testsite::Reply;
+
+constexpr const char *kUploadPath = "/rest/servicedeskapi/servicedesk/1/attachTemporaryFile";
+constexpr const char *kAttachPath = "/rest/servicedeskapi/request/DESK-1/attachment";
+
+// The comment box's road through the uploader against the fake site: a field row on screen,
+// a host screen with its right button, and what the uploader reported at each end.
+class AttachmentUploaderUiTest : public FieldViewsFixture {
+protected:
+    void SetUp() override
+    {
+        FieldViewsFixture::SetUp();
+        ASSERT_GT(site.start(), 0);
+        signInTo(QString::fromStdString(site.url()));
+        AttachmentField::Settings settings;
+        settings.fieldId = QStringLiteral("attachment");
+        settings.title = QStringLiteral("Files");
+        field = place(std::make_shared<AttachmentField>(settings));
+        host = new platform::ViewController;
+        send = new platform::BarButtonItem(QStringLiteral("Send"), [] {}, host);
+        host->navigationItem()->setRightBarButtonItem(send);
+        uploader = std::make_unique<AttachmentUploader>();
+        uploader->attachmentType = field;
+        uploader->portalId = QStringLiteral("1");
+        uploader->issueId = QStringLiteral("DESK-1");
+        uploader->currentViewController = host;
+    }
+
+    void TearDown() override
+    {
+        uploader.reset();
+        delete host;
+        site.stop();
+        FieldViewsFixture::TearDown();
+    }
+
+    // Items named in list order, each a small local file.
+    void addDocuments(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            QFile file(folder.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+            CreateAttachmentObject item;
+            item.objectType = QStringLiteral("document");
+            item.objectAny = QVariant(QUrl::fromLocalFile(file.fileName()));
+            field->collectionViewContentArray.append(item);
+        }
+        emit field->presentationChanged();
+        QCoreApplication::processEvents();
+    }
+
+    // The n-th upload the site receives (from 1) fails with a page.
+    void failUpload(int n)
+    {
+        site.routePrefix("POST", "/rest/servicedeskapi/servicedesk/",
+                         [this, n](FakeSite &self, const RecordedRequest &request) {
+                             if (++uploadsSeen == n)
+                                 return Reply::html("<html>busy</html>", 500);
+                             return AttachmentUploadRoutes::keepTemporaryFile(self, request);
+                         });
+    }
+
+    UploadAttachment::Completion recorder()
+    {
+        return [this](bool success) { outcomes.push_back(success); };
+    }
+
+    bool waitForOutcomes(std::size_t count)
+    {
+        return UiDriver::waitUntil([&] { return outcomes.size() >= count; }, 10000);
+    }
+
+    std::vector<std::string> uploadedNames() const
+    {
+        std::vector<std::string> names;
+        for (const RecordedRequest &request : site.requestsTo(kUploadPath))
+            for (const auto &part : AttachmentUploadRoutes::partsOf(request))
+                names.push_back(part.fileName);
+        return names;
+    }
+
+    AttachmentFieldWidget *row() { return rowOf<AttachmentFieldWidget>(field.get()); }
+
+    FakeSite site;
+    std::shared_ptr<AttachmentField> field;
+    platform::ViewController *host = nullptr;
+    platform::BarButtonItem *send = nullptr;
+    std::unique_ptr<AttachmentUploader> uploader;
+    std::vector<bool> outcomes;
+    std::atomic<int> uploadsSeen{0};
+    QTemporaryDir folder;
+};
+
+TEST_F(AttachmentUploaderUiTest, AFailedItemTurnsRedAndRetrySendsOnlyItThenAllAreAttachedWithTheComment)
+{
+    addDocuments({QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")});
+    failUpload(2);
+    uploader->textView = QStringLiteral("hello");
+    uploader->uploadAttachments(0, recorder());
+    // The run locks the field and the host's button while it lasts.
+    EXPECT_FALSE(row()->buttonAddAttachment()->isEnabled());
+    EXPECT_FALSE(send->isEnabled());
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_FALSE(outcomes[0]);
+
+    EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
+    EXPECT_TRUE(field->collectionViewContentArray.at(1).errorMessage);
+    EXPECT_EQ(field->collectionViewContentArray.at(1).errorMessage->statusCode, 500);
+    const QList<AttachmentCell *> cells = row()->cells();
+    ASSERT_EQ(cells.size(), 3);
+    EXPECT_EQ(cells.at(1)->buttonRetry()->accessibleName(), Bundle::localized(QStringLiteral("uploadFailed")));
+    EXPECT_EQ(cells.at(2)->buttonRetry()->accessibleName(), Bundle::localized(QStringLiteral("uploaded")));
+    EXPECT_TRUE(row()->buttonRetry()->isVisible());
+    EXPECT_TRUE(row()->buttonRetry()->isEnabled());
+    EXPECT_TRUE(row()->buttonAddAttachment()->isEnabled());
+    EXPECT_FALSE(send->isEnabled()) << "nothing goes with a failed file";
+    EXPECT_TRUE(site.requestsTo(kAttachPath).empty());
+
+    ASSERT_TRUE(UiDriver::click(row()->buttonRetry()));
+    ASSERT_TRUE(waitForOutcomes(2));
+    EXPECT_TRUE(outcomes[1]);
+    EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf", "b.pdf"}));
+    const auto attached = site.requestsTo(kAttachPath);
+    ASSERT_EQ(attached.size(), 1u);
+    // The ids in list order: the second item got its id last.
+    EXPECT_EQ(attached[0].body,
+              R"({"temporaryAttachmentIds":["t1","t3","t2"],"public":true,"additionalComment":{"body":"hello"}})");
+    EXPECT_FALSE(row()->buttonRetry()->isVisible());
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_TRUE(row()->buttonAddAttachment()->isEnabled());
+}
+
+TEST_F(AttachmentUploaderUiTest, ACommentWithoutItemsIsAttachedAloneAndUploadedItemsAreNotSentAgain)
+{
+    struct Case {
+        const char *what;
+        QStringList uploadedItems;
+        const char *body;
+    };
+    const std::vector<Case> cases = {
+        {"no items", {}, R"({"public":true,"additionalComment":{"body":"hi"}})"},
+        {"every item has its id", {QStringLiteral("t7"), QStringLiteral("t8")},
+         R"({"temporaryAttachmentIds":["t7","t8"],"public":true,"additionalComment":{"body":"hi"}})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearRequests();
+        outcomes.clear();
+        field->collectionViewContentArray.clear();
+        addDocuments(QStringList{QStringLiteral("x.pdf"), QStringLiteral("y.pdf")}.mid(0, c.uploadedItems.size()));
+        for (int i = 0; i < c.uploadedItems.size(); ++i)
+            field->collectionViewContentArray[i].tempId = c.uploadedItems.at(i);
+        uploader->textView = QStringLiteral("hi");
+        site.script("POST", kAttachPath, Reply::json("{}"), 1);
+        uploader->uploadAttachments(0, recorder());
+        ASSERT_TRUE(waitForOutcomes(1));
+        EXPECT_TRUE(outcomes[0]);
+        EXPECT_TRUE(uploadedNames().empty());
+        const auto attached = site.requestsTo(kAttachPath);
+        ASSERT_EQ(attached.size(), 1u);
+        EXPECT_EQ(attached[0].body, c.body);
+    }
+}
+
+TEST_F(AttachmentUploaderUiTest, ASecondStartWhileARunGoesOnChangesNothing)
+{
+    addDocuments({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
+    uploader->retryUploadAttachments(0, recorder());
+    uploader->retryUploadAttachments(0, recorder());
+    ASSERT_TRUE(waitForOutcomes(1));
+    QTest::qWait(50);
+    EXPECT_EQ(outcomes, std::vector<bool>{true});
+    EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+    EXPECT_TRUE(site.requestsTo(kAttachPath).empty()) << "the create screen's road attaches nothing";
+    EXPECT_EQ(field->temporaryIds(), (QStringList{QStringLiteral("t1"), QStringLiteral("t2")}));
+}
+
+TEST_F(AttachmentUploaderUiTest, RemovalIsRefusedWhileTheFilesGoUp)
+{
+    addDocuments({QStringLiteral("a.pdf")});
+    Reply slow = Reply::json(R"({"temporaryAttachments":[{"temporaryAttachmentId":"t1"}]})", 201);
+    slow.delayMs = 300;
+    site.script("POST", kUploadPath, slow, 1);
+    uploader->retryUploadAttachments(0, recorder());
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !site.requestsTo(kUploadPath).empty(); }));
+    field->deletePressed(row()->cells().at(0));
+    EXPECT_EQ(field->collectionViewContentArray.size(), 1);
+    ASSERT_TRUE(waitForOutcomes(1));
+    field->deletePressed(row()->cells().at(0));
+    EXPECT_TRUE(field->collectionViewContentArray.isEmpty());
+}
+
+TEST_F(AttachmentUploaderUiTest, TheRetryButtonShrinksWhenPressedAndGrowsBack)
+{
+    addDocuments({QStringLiteral("a.pdf")});
+    failUpload(1);
+    uploader->uploadAttachments(0, recorder());
+    ASSERT_TRUE(waitForOutcomes(1));
+    auto *press = qobject_cast<PressAnimation *>(row()->buttonRetry()->graphicsEffect());
+    ASSERT_NE(press, nullptr);
+    platform::Animations::setEnabled(true);
+    ASSERT_TRUE(UiDriver::click(row()->buttonRetry()));
+    struct Moment {
+        int atMs;
+        double width;
+        double height;
+    };
+    int now = 0;
+    for (const Moment &m : {Moment{100, 0.97, 0.965}, Moment{200, 0.94, 0.93}, Moment{300, 0.97, 0.965}, Moment{400, 1, 1}}) {
+        services->clock().advance(m.atMs - now);
+        now = m.atMs;
+        EXPECT_NEAR(press->widthScale(), m.width, 0.01) << m.atMs;
+        EXPECT_NEAR(press->heightScale(), m.height, 0.01) << m.atMs;
+    }
+    EXPECT_FALSE(press->isRunning());
+    platform::Animations::setEnabled(false);
+    ASSERT_TRUE(waitForOutcomes(2));
+    EXPECT_TRUE(outcomes[1]);
+}
+
+TEST_F(AttachmentUploaderUiTest, APhotoStillBeingReadHoldsTheWalkUntilItIsIn)
+{
+    QPromise<AttachmentField::PickedMedia> reading;
+    field->readPick = [&reading](const QString &, bool, bool) {
+        reading.start();
+        return reading.future();
+    };
+    field->addPickedAssets({folder.filePath(QStringLiteral("parcel.jpg"))});
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+    uploader->retryUploadAttachments(0, recorder());
+    QTest::qWait(100);
+    EXPECT_TRUE(uploadedNames().empty()) << "nothing to send yet";
+    EXPECT_TRUE(outcomes.empty());
+
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    reading.addResult(AttachmentField::PickedMedia{picture, std::nullopt});
+    reading.finish();
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_TRUE(outcomes[0]);
+    ASSERT_EQ(uploadedNames().size(), 1u);
+    EXPECT_EQ(uploadedNames()[0].substr(uploadedNames()[0].size() - 4), ".jpg");
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "CreateScreenFixture.h"
+
+#include "UrlText.h"
+#include "form/fields/FieldWidget.h"
+#include "form/fields/choice/SingleSelectPopUp.h"
+#include "form/fields/datafeed/NFeedMultiColumnsSingleSelectView.h"
+#include "form/fields/datafeed/NFeedMultiColumnsSingleSelectWidget.h"
+#include "ui/TableViewWithDescription.h"
+
+#include <QLabel>
+
+#include <string>
+
+namespace {
+
+using platform::Json;
+using testsite::Reply;
+
+const QString kSite = QStringLiteral("customfield_10340");
+
+// The demo site's visits ask where to, as a region, a building and a floor of one
+// data-feed field.
+class CreateFieldsMultiColumnUiTest : public CreateScreenFixture {
+protected:
+    void SetUp() override
+    {
+        CreateScreenFixture::SetUp();
+        portal = QStringLiteral("3");
+        requestType = QStringLiteral("68");
+        // The web form answers with a page, so the request goes by REST as well.
+        site.script("POST", "/servicedesk/customer/portal/3/create/68",
+                    Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+    }
+
+    NFeedMultiColumnsSingleSelectView *record(CreateFields *screen)
+    {
+        return dynamic_cast<NFeedMultiColumnsSingleSelectView *>(screen->commonCreateFunc->fieldView(kSite).get());
+    }
+
+    // Taps the column and the row showing text in its list.
+    void choose(CreateFields *screen, int column, const QString &text)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+        auto *row = UiDriver::findByName<NFeedMultiColumnsSingleSelectWidget>(screen->scrollView->viewport(), kSite);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->columnRows().size(), 3);
+        auto *columnRow = qobject_cast<FieldWidget *>(row->columnRows().at(column));
+        ASSERT_TRUE(UiDriver::click(columnRow->chrome()->labelTitle()));
+        ASSERT_TRUE(waitAlert());
+        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView()->isVisible(); }));
+        QStringList shown;
+        for (int r = 0; r < list->tableView()->numberOfRows(0); ++r) {
+            auto *cell = qobject_cast<TableViewWithDescription *>(list->tableView()->cellForRow({0, r}));
+            shown.append(cell ? cell->textLabel()->text() : QString());
+        }
+        const int at = int(shown.indexOf(text));
+        ASSERT_GE(at, 0) << shown.join(u'|').toStdString();
+        ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+    }
+
+    // Creates the request and answers what each body carried for the field ("<none>" when absent).
+    std::pair<std::string, QString> create(CreateFields *screen)
+    {
+        EXPECT_TRUE(typeInto(screen, u"summary"_qs, u"Visit"_qs));
+        pressCreate(screen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
+        std::string web = "<none>";
+        const auto forms = site.requestsTo("/servicedesk/customer/portal/3/create/68");
+        if (!forms.empty())
+            for (const auto &[key, value] : testsite::UrlText::formFields(forms.back().body))
+                if (key == kSite.toStdString())
+                    web = value;
+        QString rest = u"<none>"_qs;
+        const auto sent = site.requestsTo(kRestCreate);
+        if (!sent.empty()) {
+            const Json values = bodyOf(sent.back())["requestFieldValues"];
+            if (values.contains(kSite))
+                rest = values[kSite].toText();
+        }
+        return {web, rest};
+    }
+};
+
+TEST_F(CreateFieldsMultiColumnUiTest, AFloorChosenDownFromItsRegionReachesBothBodiesAsItsId)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+    // Built without parents, the field asks once itself and once more for the form.
+    int asked = 0;
+    for (const auto &query : site.requestsTo("/rest/nfeed/3.0/nFeed/field/input/options"))
+        asked += bodyOf(query)["customFieldId"] == Json(kSite) ? 1 : 0;
+    EXPECT_EQ(asked, 2);
+    choose(screen, 0, u"Europe"_qs);
+    choose(screen, 1, u"Paris head office"_qs);
+    choose(screen, 2, u"Floor 2"_qs);
+    const auto [web, rest] = create(screen);
+    EXPECT_EQ(web, "PAR-2");
+    EXPECT_TRUE(rest.contains(u"PAR-2"_qs)) << rest.toStdString();
+    EXPECT_FALSE(rest.contains(u"PAR-1"_qs)) << rest.toStdString();
+}
+
+TEST_F(CreateFieldsMultiColumnUiTest, AChoiceThatStopsShortOfTheFloorSendsNothingForTheField)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    choose(screen, 0, u"Europe"_qs);
+    choose(screen, 1, u"Berlin hub"_qs);
+    choose(screen, 2, u"Floor 1"_qs);
+    // A new building empties the floor again.
+    choose(screen, 1, u"Paris head office"_qs);
+    const auto [web, rest] = create(screen);
+    EXPECT_EQ(web, "<none>");
+    EXPECT_EQ(rest, u"<none>"_qs);
+}
+
+} // namespace
