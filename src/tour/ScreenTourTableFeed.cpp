@@ -9,6 +9,7 @@
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/datafeed/NFeedAutoCompleteAndtableViewMultiSelectField.h"
 #include "form/fields/datafeed/TableViewMultiSelect.h"
+#include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
@@ -65,8 +66,12 @@ void ScreenTour::tableFeedFields(platform::ViewController *presenter)
     done(table);
     shoot(QStringLiteral("Data-feed option table"), QStringLiteral("several, first page"));
     site_->script("POST", options, late, 1);
-    table->tableView()->scrollToRow({0, table->tableView()->numberOfRows(0) - 1},
-                                    platform::TableView::ScrollPosition::Bottom);
+    // Rows are measured as they show, so one scroll may fall short of the end.
+    for (int tries = 0; tries < 10 && !table->loadMoreFooter()->isLoading(); ++tries) {
+        table->tableView()->scrollToRow({0, table->tableView()->numberOfRows(0) - 1},
+                                        platform::TableView::ScrollPosition::Bottom);
+        settle(100);
+    }
     settle(300);
     shoot(QStringLiteral("Data-feed option table"), QStringLiteral("next page loading"));
     done(table);
