@@ -15,17 +15,12 @@ TableViewMultiSelect::TableViewMultiSelect(const Options &tableArrayValues, cons
 
 QWidget *TableViewMultiSelect::cellForRow(platform::TableView *table, const platform::IndexPath &indexPath)
 {
-    auto *cell = qobject_cast<TablenFeedMainCell *>(table->dequeueReusableCell(TablenFeedMainCell::cellIdentifier()));
-    if (!cell)
-        cell = new TablenFeedMainCell;
     const NFeedSelectDataHolder &option = item(indexPath.row);
-    cell->setupCell(option.label.value_or(QStringList()), columnNames);
-    cell->setChecked(isChosenOption(option), true);
-    return cell;
+    return TablenFeedMainCell::dequeue(table, option.label.value_or(QStringList()), columnNames,
+                                       isChosenOption(option), true);
 }
 
 void TableViewMultiSelect::showChecked(const platform::IndexPath &indexPath, bool checked)
 {
-    if (auto *cell = qobject_cast<TablenFeedMainCell *>(tableView()->cellForRow(indexPath)))
-        cell->setChecked(checked, true);
+    TablenFeedMainCell::showChecked(tableView(), indexPath, checked, true);
 }

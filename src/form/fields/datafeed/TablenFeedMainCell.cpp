@@ -5,6 +5,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/TableView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,4 +71,22 @@ void TablenFeedMainCell::setChecked(bool checked, bool isMultiple)
                                                            platform::NamedColors::color(QStringLiteral("SecondaryColor"))));
     checkBoxImage_->setProperty("checked", checked);
     platform::Accessibility::setChecked(this, checked);
+}
+
+TablenFeedMainCell *TablenFeedMainCell::dequeue(platform::TableView *table, const QStringList &values,
+                                                const QStringList &columnNames, bool checked, bool isMultiple)
+{
+    auto *cell = qobject_cast<TablenFeedMainCell *>(table->dequeueReusableCell(cellIdentifier()));
+    if (!cell)
+        cell = new TablenFeedMainCell;
+    cell->setupCell(values, columnNames);
+    cell->setChecked(checked, isMultiple);
+    return cell;
+}
+
+void TablenFeedMainCell::showChecked(platform::TableView *table, const platform::IndexPath &indexPath, bool checked,
+                                     bool isMultiple)
+{
+    if (auto *cell = qobject_cast<TablenFeedMainCell *>(table->cellForRow(indexPath)))
+        cell->setChecked(checked, isMultiple);
 }
