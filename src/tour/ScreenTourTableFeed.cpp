@@ -1,5 +1,5 @@
 // The data-feed add-on's table fields and the option tables the site pages, against the
-// fake site's Monitors.
+// fake site's Laptop (one value) and Monitors (several).
 #include "ScreenTour.h"
 #include "ScreenTourSupport.h"
 
@@ -8,10 +8,14 @@
 #include "TourFieldsScreen.h"
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/datafeed/NFeedAutoCompleteAndtableViewMultiSelectField.h"
+#include "form/fields/datafeed/NFeedAutoCompleteAndtableViewSingleSelectField.h"
 #include "form/fields/datafeed/TableViewMultiSelect.h"
+#include "form/fields/datafeed/TableViewnFeedSingleSelect.h"
 #include "platform/ui/LoadMoreFooter.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+
+#include <QScrollBar>
 
 using namespace tour;
 
@@ -24,27 +28,52 @@ void ScreenTour::tableFeedFields(platform::ViewController *presenter)
     screen->view();
     settle();
     const std::string options = "/rest/nfeed/3.0/nFeed/field/input/options";
-    FieldViewMakers::Request r;
-    r.fieldId = QStringLiteral("customfield_10322");
-    r.mainController = screen;
-    r.field = Json::parse(R"({"fieldId":"customfield_10322","label":"Monitors","projectId":"10000",)"
-                          R"("requestTypeId":"67","nFeedData":{"widgetConfiguration":{"widgetType":"TABLE"},)"
-                          R"("directParentIds":[]}})");
-    auto monitors = std::make_shared<NFeedAutoCompleteAndtableViewMultiSelectField>(r);
-    screen->records().append(monitors);
-    monitors->installSelection([](const Json &) {});
-    monitors->nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
-    waitFor([&] { return !monitors->isLoading(); }, 5000);
+    const auto request = [screen](const char *id, const char *label) {
+        FieldViewMakers::Request r;
+        r.fieldId = QString::fromLatin1(id);
+        r.mainController = screen;
+        r.field = Json::parse(QStringLiteral(R"({"fieldId":"%1","label":"%2","projectId":"10000","requestTypeId":"67",)"
+                                             R"("nFeedData":{"widgetConfiguration":{"widgetType":"TABLE"},)"
+                                             R"("directParentIds":[]}})")
+                                  .arg(QLatin1String(id), QLatin1String(label))
+                                  .toUtf8());
+        return r;
+    };
+    auto laptop = std::make_shared<NFeedAutoCompleteAndtableViewSingleSelectField>(request("customfield_10360", "Laptop"));
+    auto monitors =
+        std::make_shared<NFeedAutoCompleteAndtableViewMultiSelectField>(request("customfield_10322", "Monitors"));
+    for (const std::shared_ptr<NFeedFieldRecord> &field : {std::shared_ptr<NFeedFieldRecord>(laptop),
+                                                           std::shared_ptr<NFeedFieldRecord>(monitors)}) {
+        screen->records().append(field);
+        field->installSelection([](const Json &) {});
+        field->nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
+        waitFor([&] { return !field->isLoading(); }, 5000);
+    }
     settle(300);
     shoot(QStringLiteral("Data-feed table fields"), QStringLiteral("filled"));
 
-    const auto leave = [&] {
-        navigation->popViewController(false);
-        settle();
+    struct Table {
+        QString screen;
+        std::function<NFeedChoicePopUp *(bool handed)> open;
     };
-    const auto push = [&](const NFeedChoicePopUp::Options &held, bool hasNext) {
-        auto *list = new TableViewMultiSelect(held, monitors->columnNames, hasNext, monitors->popUpJson(),
-                                              monitors->checkedValues, [](const NFeedChoicePopUp::Options &) {});
+    const QList<Table> tables = {
+        {QStringLiteral("Data-feed option table, one choice"),
+         [&](bool handed) -> NFeedChoicePopUp * {
+             return new TableViewnFeedSingleSelect(handed ? laptop->arrayValues : NFeedChoicePopUp::Options(),
+                                                   laptop->columnNames, handed && laptop->hasNext,
+                                                   laptop->popUpParameters(), laptop->singleSelectDataHolder,
+                                                   [](const std::optional<NFeedSelectDataHolder> &) {});
+         }},
+        {QStringLiteral("Data-feed option table"),
+         [&](bool handed) -> NFeedChoicePopUp * {
+             return new TableViewMultiSelect(handed ? monitors->arrayValues : NFeedChoicePopUp::Options(),
+                                             monitors->columnNames, handed && monitors->hasNext,
+                                             monitors->popUpJson(), monitors->checkedValues,
+                                             [](const NFeedChoicePopUp::Options &) {});
+         }},
+    };
+    const auto push = [&](const Table &table, bool handed) {
+        NFeedChoicePopUp *list = table.open(handed);
         navigation->pushViewController(list, false);
         return list;
     };
@@ -52,42 +81,49 @@ void ScreenTour::tableFeedFields(platform::ViewController *presenter)
         waitFor([list] { return !list->isLoading(); }, 5000);
         settle(300);
     };
+    const auto leave = [&] {
+        navigation->popViewController(false);
+        settle();
+    };
+    for (const Table &table : tables) {
+        testsite::Reply late = testsite::Reply::json(R"({"options":[]})");
+        late.delayMs = 1500;
+        site_->script("POST", options, late, 1);
+        NFeedChoicePopUp *list = push(table, false);
+        settle(300);
+        shoot(table.screen, QStringLiteral("loading"));
+        done(list);
+        leave();
 
-    testsite::Reply late = testsite::Reply::json(R"({"options":[]})");
-    late.delayMs = 1500;
-    site_->script("POST", options, late, 1);
-    TableViewMultiSelect *table = push({}, false);
-    settle(300);
-    shoot(QStringLiteral("Data-feed option table"), QStringLiteral("loading"));
-    done(table);
-    leave();
+        list = push(table, true);
+        done(list);
+        shoot(table.screen, QStringLiteral("first page"));
+        site_->script("POST", options, late, 1);
+        // Rows are measured as they show, so one scroll may fall short of the end.
+        platform::TableView *rows = list->tableView();
+        for (int tries = 0; tries < 10 && !list->loadMoreFooter()->isLoading(); ++tries) {
+            rows->scrollToRow({0, rows->numberOfRows(0) - 1}, platform::TableView::ScrollPosition::Bottom);
+            settle(100);
+        }
+        // The spinner sits below the last row.
+        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+        settle(300);
+        shoot(table.screen, QStringLiteral("next page loading"));
+        done(list);
+        leave();
 
-    table = push(monitors->arrayValues, monitors->hasNext);
-    done(table);
-    shoot(QStringLiteral("Data-feed option table"), QStringLiteral("several, first page"));
-    site_->script("POST", options, late, 1);
-    // Rows are measured as they show, so one scroll may fall short of the end.
-    for (int tries = 0; tries < 10 && !table->loadMoreFooter()->isLoading(); ++tries) {
-        table->tableView()->scrollToRow({0, table->tableView()->numberOfRows(0) - 1},
-                                        platform::TableView::ScrollPosition::Bottom);
-        settle(100);
+        site_->script("POST", options, testsite::Reply::json(R"({"options":[]})"), 1);
+        list = push(table, false);
+        done(list);
+        shoot(table.screen, QStringLiteral("no options"));
+        leave();
+
+        site_->script("POST", options, testsite::Reply::empty(500), 1);
+        list = push(table, false);
+        done(list);
+        shoot(table.screen, QStringLiteral("failed"));
+        leave();
     }
-    settle(300);
-    shoot(QStringLiteral("Data-feed option table"), QStringLiteral("next page loading"));
-    done(table);
-    leave();
-
-    site_->script("POST", options, testsite::Reply::json(R"({"options":[]})"), 1);
-    table = push({}, false);
-    done(table);
-    shoot(QStringLiteral("Data-feed option table"), QStringLiteral("no options"));
-    leave();
-
-    site_->script("POST", options, testsite::Reply::empty(500), 1);
-    table = push({}, false);
-    done(table);
-    shoot(QStringLiteral("Data-feed option table"), QStringLiteral("failed"));
-    leave();
 
     navigation->dismiss(false);
     settle();
