@@ -112,18 +112,29 @@ TEST_F(TableViewnFeedSingleSelectUiTest, ItPagesAsTheOtherTableDoesAndAPullKeeps
     EXPECT_FALSE(popUp->loadMoreFooter()->hasMore());
 }
 
-TEST_F(TableViewnFeedSingleSelectUiTest, AFailedFirstPageStopsTheIndicatorAndOffersToAskAgain)
+TEST_F(TableViewnFeedSingleSelectUiTest, AFailedFirstPageOrOneThatIsNoObjectStopsTheIndicatorAndOffersToAskAgain)
 {
-    site.script("POST", kOptionsPath, Reply::empty(500), 1);
-    TableViewnFeedSingleSelect *popUp = open();
-    EXPECT_FALSE(popUp->activityIndicatorView()->isAnimating());
-    platform::EmptyStatePage *failed = platform::EmptyStatePage::of(popUp->tableView());
-    ASSERT_TRUE(failed && failed->isVisible());
-    site.script("POST", kOptionsPath, Reply::json(page(1, 3, "false")), 1);
-    ASSERT_TRUE(UiDriver::click(failed->button()));
-    ASSERT_TRUE(settle(popUp));
-    EXPECT_EQ(starts(), (QList<int>{0, 0}));
-    EXPECT_EQ(popUp->tableView()->numberOfRows(0), 3);
+    const struct {
+        const char *what;
+        Reply reply;
+    } cases[] = {
+        {"a failure", Reply::empty(500)},
+        {"JSON that is no object", Reply::json("[1,2]")},
+    };
+    for (const auto &c : cases) {
+        site.clearRequests();
+        site.script("POST", kOptionsPath, c.reply, 1);
+        TableViewnFeedSingleSelect *popUp = open();
+        EXPECT_FALSE(popUp->activityIndicatorView()->isAnimating()) << c.what;
+        platform::EmptyStatePage *shown = platform::EmptyStatePage::of(popUp->tableView());
+        ASSERT_TRUE(shown && shown->isVisible()) << c.what;
+        site.script("POST", kOptionsPath, Reply::json(page(1, 3, "false")), 1);
+        ASSERT_TRUE(UiDriver::click(shown->button()));
+        ASSERT_TRUE(settle(popUp));
+        EXPECT_EQ(starts(), (QList<int>{0, 0})) << c.what;
+        EXPECT_EQ(popUp->tableView()->numberOfRows(0), 3) << c.what;
+        navigation->popViewController(false);
+    }
 }
 
 } // namespace
