@@ -20,6 +20,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -448,6 +449,17 @@ void FakeSite::clearScripts()
 {
     std::lock_guard lock(d->mutex);
     d->scripts.clear();
+}
+
+int FakeSite::scriptsLeft() const
+{
+    std::lock_guard lock(d->mutex);
+    int left = 0;
+    for (const auto &[key, queue] : d->scripts) {
+        for (const Script &script : queue)
+            left += std::max(script.remaining, 0);
+    }
+    return left;
 }
 
 void FakeSite::addUser(const std::string &user, const std::string &password)

@@ -65,6 +65,9 @@ public:
     // Replies for the same method and path are consumed in the order given; times -1 = forever.
     void script(const std::string &method, const std::string &path, Reply reply, int times = -1);
     void clearScripts();
+    // Scripted replies given a number of times and not yet all handed out: a test or tour
+    // that stopped waiting before its request went out leaves them to the next asker.
+    int scriptsLeft() const;
 
     // Users and sessions. A successful sign-in sets the cookie kSessionCookie.
     void addUser(const std::string &user, const std::string &password);

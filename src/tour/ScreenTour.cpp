@@ -7,6 +7,7 @@
 #include "app/SwitcherScreen.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/ScreensLog.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "platform/ui/ViewController.h"
@@ -22,7 +23,32 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <cstdlib>
+
 using namespace tour;
+
+namespace {
+
+// The picture taken last, for the message of a walk that has gone wrong.
+QString lastPicture;
+QtMessageHandler previousHandler = nullptr;
+
+// A refused presentation means an earlier stop left its screen up (or a scripted reply
+// for a later one): every picture after it would show the wrong screen, and the stop
+// that presented would go on with a screen already freed. The walk ends here, saying so.
+void stopOnRefusedScreen(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (previousHandler)
+        previousHandler(type, context, message);
+    if (type == QtWarningMsg && context.category && qstrcmp(context.category, lcPlatformScreens().categoryName()) == 0 &&
+        message.startsWith(QStringLiteral("present:"))) {
+        std::fprintf(stderr, "screens: a screen was refused after the picture %s; a stop before it left a screen up\n",
+                     qPrintable(lastPicture));
+        std::_Exit(1);
+    }
+}
+
+} // namespace
 
 ScreenTour::ScreenTour(QString outputDir) : outputDir_(std::move(outputDir))
 {
@@ -123,6 +149,7 @@ void ScreenTour::shoot(const QString &screen, const QString &state)
     if (!shown->grab().save(outputDir_ + u'/' + file))
         std::fprintf(stderr, "screens: cannot write %s\n", qPrintable(file));
     shots_.append({file, screen, state, device_.name, language_});
+    lastPicture = file;
     if (look_)
         look_(shots_.last(), shown);
 }
@@ -151,6 +178,10 @@ bool ScreenTour::walk(const Device &device, const QString &language)
         std::fprintf(stderr, "screens: the app did not start\n");
         return false;
     }
+    // Heard even where the caller's logging rules silence warnings.
+    // (The category object itself is not const; its accessor only hands it out so.)
+    const_cast<QLoggingCategory &>(lcPlatformScreens()).setEnabled(QtWarningMsg, true);
+    previousHandler = qInstallMessageHandler(stopOnRefusedScreen);
     siteScreen();
     serverSignIn();
     cloudSignIn();
@@ -158,7 +189,16 @@ bool ScreenTour::walk(const Device &device, const QString &language)
     signedIn();
     emptyPages();
     quit();
+    qInstallMessageHandler(previousHandler);
     platform::Device::setIdiomOverride(std::nullopt);
+    // A reply scripted for a stop and never asked for was handed to a later one instead.
+    const int left = site_->scriptsLeft() + cloud_->scriptsLeft();
+    if (left > 0) {
+        std::fprintf(stderr, "screens: %d scripted replies of the fake sites were never asked for\n", left);
+        site_->clearScripts();
+        cloud_->clearScripts();
+        return false;
+    }
     return true;
 }
 

@@ -113,6 +113,7 @@ private:
     void dataFeedFields(platform::ViewController *presenter);
     void dataFeedChoiceLists(platform::ViewController *presenter);
     void autocompleteFields(platform::ViewController *presenter);
+    void tableFeedFields(platform::ViewController *presenter);
     void readOnlyFeedFields(platform::ViewController *presenter);
     void recorderViews(platform::ViewController *presenter);
     void multiColumnFeedFields(platform::ViewController *presenter);

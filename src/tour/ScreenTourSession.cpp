@@ -218,6 +218,7 @@ void ScreenTour::signedIn()
     dataFeedFields(tabs);
     dataFeedChoiceLists(tabs);
     autocompleteFields(tabs);
+    tableFeedFields(tabs);
     readOnlyFeedFields(tabs);
     recorderViews(tabs);
     multiColumnFeedFields(tabs);

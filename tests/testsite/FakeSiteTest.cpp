@@ -121,6 +121,8 @@ TEST_F(FakeSiteTest, ScriptsWinOverRoutesAndAreConsumedInOrder)
         {200, R"({"from":"route"})", "application/json", 0},
     };
     auto client = clientOf(site);
+    // The counted replies still to go; the one given forever is not among them.
+    EXPECT_EQ(site.scriptsLeft(), 3);
     for (const Expected &e : sequence) {
         const auto res = client.Get("/rest/thing");
         ASSERT_TRUE(res);
@@ -129,6 +131,7 @@ TEST_F(FakeSiteTest, ScriptsWinOverRoutesAndAreConsumedInOrder)
         EXPECT_EQ(res->get_header_value("Content-Type"), e.contentType);
         EXPECT_EQ(res->get_header_value_count("Set-Cookie"), e.cookies);
     }
+    EXPECT_EQ(site.scriptsLeft(), 0);
     for (int i = 0; i < 3; ++i) {
         const auto res = client.Get("/rest/other");
         ASSERT_TRUE(res);

@@ -64,7 +64,8 @@ NFeedFieldRecord::Request MultiSelectnFeed::requestOptions(const std::optional<J
     input.values = values.value_or(Json());
     input.directParentIds = nFeedData["directParentIds"];
     input.start = defaultObject.value_or(QStringList());
-    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, input)),
+    input.widgetType = widgetType;
+    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(queryCaller(), input)),
             &NFeedOptionReply::readServer};
 }
 
@@ -91,8 +92,11 @@ NFeedSelectDataHolder MultiSelectnFeed::chip(const NFeedSelectDataHolder &option
 void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
 {
     arrayValues.clear();
+    hasNext = page.hasNext;
+    columnNames = page.columnNames;
     for (NFeedSelectDataHolder option : page.options) {
-        option.label.reset();
+        if (!showsTable())
+            option.label.reset();
         if (!rendersLabels())
             option.singleLabel = option.labelHtml;
         arrayValues.append(option);

@@ -2,6 +2,7 @@
 
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/datafeed/NFeedFieldRecord.h"
+#include "form/fields/datafeed/NFeedOptionQuery.h"
 #include "site/NFeedSelectDataHolder.h"
 
 #include <QList>
@@ -38,6 +39,9 @@ public:
     std::optional<QStringList> defaultObject;
     QString widgetType;
     std::optional<QString> portalId;
+    // What the last reply said of the site's pages, for a kind whose list is a table.
+    bool hasNext = false;
+    QStringList columnNames;
 
     bool hasChoice() const { return !checkedValues.isEmpty(); }
     // What each chip says: its rendered label's text, else its label, else its id.
@@ -62,6 +66,9 @@ protected:
     virtual platform::ViewController *makeOptionsList();
     // Whether option labels show rendered (chips in the system font of 16, white).
     virtual bool rendersLabels() const { return widgetType == QStringLiteral("CHECKBOX"); }
+    // Whether the options are chosen in a table of their columns (every value kept).
+    virtual bool showsTable() const { return false; }
+    virtual NFeedOptionQuery::Caller queryCaller() const { return NFeedOptionQuery::Caller::Field; }
     // Redraws and reports the chips.
     void changed();
     // Renders the chips' labels that are not yet, for a kind whose labels show rendered (a

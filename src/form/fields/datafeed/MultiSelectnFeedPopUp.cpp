@@ -1,7 +1,6 @@
 #include "form/fields/datafeed/MultiSelectnFeedPopUp.h"
 
 #include "form/fields/datafeed/NFeedOptionLabel.h"
-#include "form/fields/datafeed/NFeedTextViewTableViewCell.h"
 #include "platform/ui/TableView.h"
 #include "site/CommonLinks.h"
 
@@ -17,8 +16,9 @@ MultiSelectnFeedPopUp::MultiSelectnFeedPopUp(const Options &tableArrayValues, co
 }
 
 MultiSelectnFeedPopUp::MultiSelectnFeedPopUp(const QString &name, const Options &tableArrayValues, const Json &json,
-                                             const Options &checkedValues, Selection selection, QObject *parent)
-    : NFeedChoicePopUp(name, Choice::Multiple, tableArrayValues, json, parent), checkedValues(checkedValues),
+                                             const Options &checkedValues, Selection selection, QObject *parent,
+                                             bool searchField)
+    : NFeedChoicePopUp(name, Choice::Multiple, tableArrayValues, json, parent, searchField), checkedValues(checkedValues),
       selection(std::move(selection))
 {
 }
@@ -44,9 +44,17 @@ NFeedSelectDataHolder MultiSelectnFeedPopUp::chosenCopy(const NFeedSelectDataHol
 void MultiSelectnFeedPopUp::applyOptions(const NFeedOptionPage &page)
 {
     tableValue.clear();
-    tableValue.reserve(page.options.size());
+    appendOptions(page);
+}
+
+void MultiSelectnFeedPopUp::appendOptions(const NFeedOptionPage &page)
+{
+    tableValue.reserve(tableValue.size() + page.options.size());
     for (const NFeedSelectDataHolder &option : page.options) {
-        const NFeedSelectDataHolder shown = listed(option, rendersLabels());
+        NFeedSelectDataHolder shown = listed(option, rendersLabels());
+        // A table shows every column of its rows.
+        if (pagesOnSite())
+            shown.label = option.label;
         tableValue.append(shown);
         // A reply may mark an option more than once: it joins the choice once.
         if (joinsMarkedOptions() && option.selected == true && !holds(shown))
@@ -61,8 +69,7 @@ void MultiSelectnFeedPopUp::choose(const platform::IndexPath &indexPath)
     const NFeedSelectDataHolder &option = item(indexPath.row);
     if (!holds(option))
         checkedValues.append(chosenCopy(option));
-    if (auto *cell = qobject_cast<NFeedTextViewTableViewCell *>(tableView()->cellForRow(indexPath)))
-        cell->setChecked(true, true);
+    showChecked(indexPath, true);
 }
 
 void MultiSelectnFeedPopUp::unchoose(const platform::IndexPath &indexPath)
@@ -73,8 +80,7 @@ void MultiSelectnFeedPopUp::unchoose(const platform::IndexPath &indexPath)
                                            return sameOption(option, checked);
                                        }),
                         checkedValues.end());
-    if (auto *cell = qobject_cast<NFeedTextViewTableViewCell *>(tableView()->cellForRow(indexPath)))
-        cell->setChecked(false, true);
+    showChecked(indexPath, false);
 }
 
 void MultiSelectnFeedPopUp::handBack()

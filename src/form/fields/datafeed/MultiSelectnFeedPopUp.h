@@ -24,10 +24,12 @@ public:
 
 protected:
     MultiSelectnFeedPopUp(const QString &name, const Options &tableArrayValues, const platform::Json &json,
-                          const Options &checkedValues, Selection selection, QObject *parent);
+                          const Options &checkedValues, Selection selection, QObject *parent,
+                          bool searchField = true);
 
     std::optional<QString> projectKey() const override { return data["projectId"].string(); }
     void applyOptions(const NFeedOptionPage &page) override;
+    void appendOptions(const NFeedOptionPage &page) override;
     bool isChosenOption(const NFeedSelectDataHolder &option) const override;
     void choose(const platform::IndexPath &indexPath) override;
     void unchoose(const platform::IndexPath &indexPath) override;

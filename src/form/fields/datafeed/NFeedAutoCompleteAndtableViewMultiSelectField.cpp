@@ -2,6 +2,7 @@
 
 #include "form/fields/datafeed/AutoCompletenFeedMultiSelect.h"
 #include "form/fields/datafeed/MultiSelectnFeedWidget.h"
+#include "form/fields/datafeed/TableViewMultiSelect.h"
 
 #include <QPointer>
 
@@ -33,13 +34,15 @@ Json NFeedAutoCompleteAndtableViewMultiSelectField::popUpJson() const
 platform::ViewController *NFeedAutoCompleteAndtableViewMultiSelectField::makeOptionsList()
 {
     QPointer<NFeedAutoCompleteAndtableViewMultiSelectField> self(this);
-    return new AutoCompletenFeedMultiSelect(arrayValues, popUpJson(), checkedValues,
-                                            [self](const QList<NFeedSelectDataHolder> &values) {
-                                                if (!self)
-                                                    return;
-                                                self->firstTimeViewLunched = false;
-                                                self->popUpReturned(values);
-                                            });
+    auto returned = [self](const QList<NFeedSelectDataHolder> &values) {
+        if (!self)
+            return;
+        self->firstTimeViewLunched = false;
+        self->popUpReturned(values);
+    };
+    if (showsTable())
+        return new TableViewMultiSelect(arrayValues, columnNames, hasNext, popUpJson(), checkedValues, returned);
+    return new AutoCompletenFeedMultiSelect(arrayValues, popUpJson(), checkedValues, returned);
 }
 
 void NFeedAutoCompleteAndtableViewMultiSelectField::resetView()

@@ -1,6 +1,7 @@
 #include "form/fields/datafeed/NFeedAutoCompleteAndtableViewSingleSelectField.h"
 
 #include "form/fields/datafeed/AutoCompletenFeedSingleSelect.h"
+#include "form/fields/datafeed/TableViewnFeedSingleSelect.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "ui/HtmlValuePage.h"
@@ -15,6 +16,14 @@ NFeedAutoCompleteAndtableViewSingleSelectField::NFeedAutoCompleteAndtableViewSin
 platform::ViewController *NFeedAutoCompleteAndtableViewSingleSelectField::makeOptionsList()
 {
     QPointer<NFeedAutoCompleteAndtableViewSingleSelectField> self(this);
+    if (keepsColumns()) {
+        return new TableViewnFeedSingleSelect(arrayValues, columnNames, hasNext, popUpParameters(),
+                                              singleSelectDataHolder,
+                                              [self](const std::optional<NFeedSelectDataHolder> &option) {
+                                                  if (self)
+                                                      self->optionPicked(option);
+                                              });
+    }
     return new AutoCompletenFeedSingleSelect(arrayValues, popUpParameters(), singleSelectDataHolder,
                                              [self](const std::optional<NFeedSelectDataHolder> &option) {
                                                  if (self)

@@ -45,8 +45,9 @@ QString plainTextOf(const QString &html)
 } // namespace
 
 NFeedChoicePopUp::NFeedChoicePopUp(const QString &name, Choice choice, const Options &options, const Json &json,
-                                   QObject *parent)
-    : OptionListSheet(Look{name, choice, Search::AfterPause, kSearchHeight, true, false, true}, parent),
+                                   QObject *parent, bool searchField)
+    : OptionListSheet(Look{name, choice, Search::AfterPause, kSearchHeight, true, false, searchField, searchField},
+                      parent),
       tableValue(options), data(json.isObject() ? json : Json::array()),
       fieldId(json["fieldId"].string().value_or(QString())), errorsInCommon_(new CommonErrors(this))
 {
@@ -62,7 +63,7 @@ NFeedChoicePopUp::~NFeedChoicePopUp()
         delete title_.data();
 }
 
-bool NFeedChoicePopUp::isLoading() const { return pending_ != 0; }
+bool NFeedChoicePopUp::isLoading() const { return pending_ != 0 || nextPending_ != 0; }
 
 void NFeedChoicePopUp::viewDidLoad()
 {
@@ -86,14 +87,22 @@ void NFeedChoicePopUp::viewDidLoad()
     activityIndicatorView_->setHidesWhenStopped(true);
     activityIndicatorView_->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
 
-    if (asksAsItSearches()) {
+    if (asksAsItSearches() || pagesOnSite()) {
         refreshControl_ = new platform::RefreshControl(table);
-        refreshControl_->ignorePullsWhile([this] { return isLoading(); });
+        // A next page on its way gives way to a pull; a first page does not.
+        refreshControl_->ignorePullsWhile([this] { return pending_ != 0; });
         connect(refreshControl_, &platform::RefreshControl::valueChanged, this, [this] { loadOptions(true); });
         loadMoreFooter_ = new platform::LoadMoreFooter(table);
-        connect(loadMoreFooter_, &platform::LoadMoreFooter::loadMoreRequested, this, &NFeedChoicePopUp::showNextPage);
-        if (!tableValue.isEmpty())
+        connect(loadMoreFooter_, &platform::LoadMoreFooter::loadMoreRequested, this,
+                pagesOnSite() ? &NFeedChoicePopUp::loadNextPage : &NFeedChoicePopUp::showNextPage);
+        if (pagesOnSite()) {
+            // Rows handed over are the site's first page.
+            startIndex = hasNext && !tableValue.isEmpty() ? pageRows : 0;
+            loadMoreFooter_->setHasMore(hasNext && !tableValue.isEmpty());
+            reload();
+        } else if (!tableValue.isEmpty()) {
             holdAndShowFirstPage();
+        }
     }
     if (data.isObject() && nFeedData.size() > 0 && tableValue.isEmpty())
         loadOptions();
@@ -155,7 +164,10 @@ NFeedChoicePopUp::Request NFeedChoicePopUp::requestOptions()
     input.values = nFeedData["nFeedFieldsValues"];
     input.directParentIds = nFeedData["directParentIds"];
     input.userInput = searchItemString.value_or(QString());
-    const auto caller = asksAsItSearches() ? NFeedOptionQuery::Caller::AutoCompleteList : NFeedOptionQuery::Caller::ChoicePopUp;
+    input.startIndex = startIndex;
+    const auto caller = pagesOnSite()        ? NFeedOptionQuery::Caller::PagedTable
+                        : asksAsItSearches() ? NFeedOptionQuery::Caller::AutoCompleteList
+                                             : NFeedOptionQuery::Caller::ChoicePopUp;
     return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(caller, input)), &NFeedOptionReply::readServer};
 }
 
@@ -166,6 +178,19 @@ void NFeedChoicePopUp::loadOptions(bool isRefresh)
     const quint64 load = ++loads_;
     pending_ = load;
     refreshing_ = isRefresh;
+    if (pagesOnSite()) {
+        // Any next page still on its way belongs to the rows this load replaces.
+        nextPending_ = 0;
+        startIndex = 0;
+        hasNext = false;
+        loadMoreFooter_->endLoading();
+        loadMoreFooter_->setHasMore(false);
+        if (isRefresh) {
+            tableValue.clear();
+            columnNames.clear();
+            reload();
+        }
+    }
     if (isRefresh && refreshControl_)
         refreshControl_->beginRefreshing();
     else
@@ -211,6 +236,12 @@ void NFeedChoicePopUp::settle(quint64 load, const Read &read)
     }
     platform::EmptyStatePage::detach(table);
     applyOptions(read.page);
+    if (pagesOnSite()) {
+        readPaging(read.page, true);
+        reload();
+        emit loadFinished();
+        return;
+    }
     if (asksAsItSearches()) {
         holdAndShowFirstPage();
         emit loadFinished();
@@ -241,6 +272,80 @@ void NFeedChoicePopUp::fail(quint64 load, const HttpErrorHandler &error)
     errorsInCommon_->handleError(this, false, tableView(), error, activityIndicatorView_, [this](bool) { loadOptions(); });
     reload();
     emit loadFinished();
+}
+
+void NFeedChoicePopUp::readPaging(const NFeedOptionPage &page, bool firstPage)
+{
+    hasNext = page.hasNext;
+    if (hasNext)
+        startIndex += pageRows;
+    // Every page repeats the titles; the first page's stand for the table.
+    if (firstPage || columnNames.isEmpty())
+        columnNames = page.columnNames;
+    loadMoreFooter_->endLoading();
+    loadMoreFooter_->setHasMore(hasNext);
+}
+
+void NFeedChoicePopUp::loadNextPage()
+{
+    if (!loadMoreFooter_ || !hasNext || nextPending_ != 0 || pending_ != 0) {
+        if (loadMoreFooter_ && nextPending_ == 0)
+            loadMoreFooter_->endLoading();
+        return;
+    }
+    const quint64 load = ++loads_;
+    nextPending_ = load;
+    const Request request = requestOptions();
+    const auto read = request.read;
+    request.reply
+        .done(this,
+              [this, load, read](const Json &reply) {
+                  if (load != nextPending_)
+                      return;
+                  auto *watcher = new QFutureWatcher<NFeedOptionPage>(this);
+                  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, load] {
+                      watcher->deleteLater();
+                      settleNextPage(load, watcher->result());
+                  });
+                  watcher->setFuture(QtConcurrent::run([read, reply] { return read(reply); }));
+              })
+        .catchError(this, [this, load](const HttpErrorHandler &) {
+            if (load != nextPending_)
+                return;
+            // The spinner stops; the page is asked again when the last row next shows.
+            nextPending_ = 0;
+            loadMoreFooter_->endLoading();
+            emit loadFinished();
+        });
+}
+
+void NFeedChoicePopUp::settleNextPage(quint64 load, const NFeedOptionPage &page)
+{
+    if (load != nextPending_)
+        return;
+    nextPending_ = 0;
+    const qsizetype from = tableValue.size();
+    appendOptions(page);
+    if (tableValue.size() > from) {
+        QList<platform::IndexPath> rows;
+        for (qsizetype row = from; row < tableValue.size(); ++row)
+            rows.append({0, int(row)});
+        platform::TableView *table = tableView();
+        table->insertRows(rows);
+        // A row already chosen stands selected, so that one tap takes it out of the choice.
+        for (const platform::IndexPath &indexPath : std::as_const(rows)) {
+            if (isChosen(indexPath))
+                table->selectRow(indexPath, false, platform::TableView::ScrollPosition::None);
+        }
+    }
+    readPaging(page, false);
+    emit loadFinished();
+}
+
+void NFeedChoicePopUp::showChecked(const platform::IndexPath &indexPath, bool checked)
+{
+    if (auto *cell = qobject_cast<NFeedTextViewTableViewCell *>(tableView()->cellForRow(indexPath)))
+        cell->setChecked(checked, isMultiple());
 }
 
 void NFeedChoicePopUp::endLoad()

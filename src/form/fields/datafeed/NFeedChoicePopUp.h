@@ -38,6 +38,12 @@ class RefreshControl;
 // its text (the add-on filters), the reply's options are held and shown 20 rows at a time
 // (the next 20 when the last row comes into view), and a pull asks again; a failed pull
 // keeps the rows.
+//
+// A kind may page on the site instead (its option tables): no search, each next page is
+// asked with its start when the last row comes into view, one at a time, and appended; a
+// pull empties the rows and asks for the first page again, and a page still on its way
+// from before it is dropped. A failed next page keeps paging on: reaching the end asks for
+// it again.
 class NFeedChoicePopUp : public OptionListSheet {
     Q_OBJECT
 public:
@@ -62,6 +68,11 @@ public:
     platform::Json nFeedData = platform::Json::object();
     QString widgetType;
     NFeedRestApi nFeedApi;
+    // Paging on the site: the start the next query sends, whether the site has more, and
+    // the column titles of its replies.
+    int startIndex = 0;
+    bool hasNext = false;
+    QStringList columnNames;
 
     CommonErrors *errorsInCommon() const { return errorsInCommon_; }
     platform::RefreshControl *refreshControl() const { return refreshControl_; }
@@ -77,6 +88,8 @@ public:
     void loadOptions(bool isRefresh = false);
     // The next rows of those held, while there are more.
     void showNextPage();
+    // The next page asked of the site, for a kind that pages there.
+    void loadNextPage();
     // What the search field reports: the options whose text holds it, whatever the case.
     void search(const std::optional<QString> &text);
     // The done button: the choice goes back to the field, and the screen returns.
@@ -97,7 +110,7 @@ signals:
 protected:
     // json: the field's identifiers and its data-feed configuration.
     NFeedChoicePopUp(const QString &name, Choice choice, const Options &options, const platform::Json &json,
-                     QObject *parent);
+                     QObject *parent, bool searchField = true);
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -124,6 +137,12 @@ protected:
     virtual bool isMultiple() const = 0;
     // Whether a search asks the site with its text rather than filtering what is held.
     virtual bool asksAsItSearches() const { return false; }
+    // Whether the site pages the options (no search; see above).
+    virtual bool pagesOnSite() const { return false; }
+    // A next page's options, for a kind that pages on the site: the kind appends them.
+    virtual void appendOptions(const NFeedOptionPage &page) { (void)page; }
+    // Shows a row's mark without reloading the list.
+    virtual void showChecked(const platform::IndexPath &indexPath, bool checked);
 
     // An option of a reply as this list shows it: plain unless the kind renders its label.
     static NFeedSelectDataHolder listed(NFeedSelectDataHolder option, bool rendered);
@@ -139,6 +158,8 @@ private:
     void settle(quint64 load, const Read &read);
     void fail(quint64 load, const HttpErrorHandler &error);
     void endLoad();
+    void settleNextPage(quint64 load, const NFeedOptionPage &page);
+    void readPaging(const NFeedOptionPage &page, bool firstPage);
     // A list that asks as the user types holds what the kind read and shows its first page.
     void holdAndShowFirstPage();
 
@@ -155,4 +176,5 @@ private:
     QStringList keys_;
     quint64 loads_ = 0;
     quint64 pending_ = 0;
+    quint64 nextPending_ = 0;
 };

@@ -17,20 +17,12 @@ void NFeedFieldMakers::install(FieldViewMakers &makers)
     makers.install(QStringLiteral("multiSelectnFeed"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
         return std::make_shared<MultiSelectnFeed>(r);
     });
-    // The column-table widgets keep the plain record for now.
-    const auto widgetOf = [](const FieldViewMakers::Request &r) {
-        return r.field["nFeedData"]["widgetConfiguration"]["widgetType"].stringValue();
-    };
     makers.install(QStringLiteral("nFeedAutoCompleteAndtableViewMultiSelectField"),
-                   [widgetOf](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
-                       if (widgetOf(r) == QStringLiteral("TABLE"))
-                           return nullptr;
+                   [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
                        return std::make_shared<NFeedAutoCompleteAndtableViewMultiSelectField>(r);
                    });
     makers.install(QStringLiteral("nFeedAutoCompleteAndtableViewSingleSelectField"),
-                   [widgetOf](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
-                       if (widgetOf(r) != QStringLiteral("AUTOCOMPLETE"))
-                           return nullptr;
+                   [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {
                        return std::make_shared<NFeedAutoCompleteAndtableViewSingleSelectField>(r);
                    });
     makers.install(QStringLiteral("readOnlyField"), [](const FieldViewMakers::Request &r) -> std::shared_ptr<FieldRecord> {

@@ -13,16 +13,12 @@
 
 using platform::AttributedString;
 
-namespace {
-
-QString glyphFor(bool checked, bool isMultiple)
+QString NFeedTextViewTableViewCell::markGlyph(bool checked, bool isMultiple)
 {
     if (isMultiple)
         return checked ? QStringLiteral("chosen-multiple") : QStringLiteral("not-chosen-multiple");
     return checked ? QStringLiteral("chosen-single") : QStringLiteral("not-chosen-single");
 }
-
-} // namespace
 
 NFeedTextViewTableViewCell::NFeedTextViewTableViewCell(QWidget *parent)
     : platform::TableViewCell(Style::Default, cellIdentifier(), parent), textView_(new QLabel),
@@ -73,7 +69,7 @@ void NFeedTextViewTableViewCell::setChecked(bool checked, bool isMultiple)
     checked_ = checked;
     setSelected(checked, false);
     checkBoxImage_->setPixmap(platform::IconGlyphs::pixmap(
-        glyphFor(checked, isMultiple), QSize(markSide, markSide),
+        markGlyph(checked, isMultiple), QSize(markSide, markSide),
         platform::NamedColors::color(QStringLiteral("SecondaryColor"))));
     checkBoxImage_->setProperty("checked", checked);
     platform::Accessibility::setChecked(this, checked);

@@ -34,6 +34,8 @@ public:
     // The row's selected state and its mark for the list's kind.
     void setChecked(bool checked, bool isMultiple);
     bool isChecked() const { return checked_; }
+    // The icon glyph of a row's mark.
+    static QString markGlyph(bool checked, bool isMultiple);
 
     void prepareForReuse() override;
 

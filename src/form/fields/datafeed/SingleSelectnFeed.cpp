@@ -67,13 +67,15 @@ NFeedFieldRecord::Request SingleSelectnFeed::requestOptions(const std::optional<
     input.values = values.value_or(Json());
     input.directParentIds = nFeedData["directParentIds"];
     input.start = defaultObject.value_or(QStringList());
-    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, input)),
+    input.widgetType = widgetType;
+    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(queryCaller(), input)),
             &NFeedOptionReply::readServer};
 }
 
 NFeedSelectDataHolder SingleSelectnFeed::optionRecord(NFeedSelectDataHolder option) const
 {
-    option.label.reset();
+    if (!keepsColumns())
+        option.label.reset();
     if (!rendersLabels())
         option.singleLabel = option.labelHtml;
     return option;
@@ -82,6 +84,8 @@ NFeedSelectDataHolder SingleSelectnFeed::optionRecord(NFeedSelectDataHolder opti
 void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
 {
     arrayValues.clear();
+    hasNext = page.hasNext;
+    columnNames = page.columnNames;
     std::optional<NFeedSelectDataHolder> marked;
     for (const NFeedSelectDataHolder &option : page.options) {
         arrayValues.append(optionRecord(option));
@@ -108,6 +112,8 @@ void SingleSelectnFeed::applyFailure()
 {
     // The options are gone with the connection; the choice is the user's and stays.
     arrayValues.clear();
+    hasNext = false;
+    columnNames.clear();
     show(singleSelectDataHolder ? singleSelectDataHolder : userAssignedData);
     userAssignedData.reset();
     report();
@@ -166,6 +172,8 @@ QString SingleSelectnFeed::shownValue() const
     if (!singleSelectDataHolder)
         return {};
     const NFeedSelectDataHolder &option = *singleSelectDataHolder;
+    if (keepsColumns())
+        return option.id.value_or(QString());
     if (option.singleLabel)
         return *option.singleLabel;
     if (option.labelHtml)
@@ -197,6 +205,12 @@ void SingleSelectnFeed::contentViewPressed()
 
 void SingleSelectnFeed::optionPicked(const std::optional<NFeedSelectDataHolder> &option)
 {
+    // A table row without an id is no value: nothing would be sent for it, so none shows.
+    if (keepsColumns() && option && !option->id) {
+        show(std::nullopt);
+        report();
+        return;
+    }
     show(option);
     report();
 }

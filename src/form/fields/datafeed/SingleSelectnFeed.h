@@ -2,6 +2,7 @@
 
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/datafeed/NFeedFieldRecord.h"
+#include "form/fields/datafeed/NFeedOptionQuery.h"
 #include "site/NFeedSelectDataHolder.h"
 
 #include <QList>
@@ -40,6 +41,9 @@ public:
     // The default option ids of "defaultObject" ({"keys": [...]} as JSON text).
     std::optional<QStringList> defaultObject;
     QString widgetType;
+    // What the last reply said of the site's pages, for a kind whose list is a table.
+    bool hasNext = false;
+    QStringList columnNames;
 
     virtual bool isCloud() const;
     virtual bool rendersLabels() const { return isCloud() || widgetType == QStringLiteral("RADIO"); }
@@ -79,6 +83,10 @@ protected:
     void applyOptions(const NFeedOptionPage &page) override;
     void applyFailure() override;
     void presentOptions() override;
+    virtual NFeedOptionQuery::Caller queryCaller() const { return NFeedOptionQuery::Caller::Field; }
+    // Whether the options are chosen in a table of their columns: every value is kept, and
+    // the value shows as its id.
+    virtual bool keepsColumns() const { return false; }
 
 private:
     // A reply option as this field keeps it: SELECT keeps its text as the plain label.

@@ -19,8 +19,8 @@ SingleSelectnFeedPopUp::SingleSelectnFeedPopUp(const Options &tableValue, const 
 
 SingleSelectnFeedPopUp::SingleSelectnFeedPopUp(const QString &name, const Options &tableValue, const Json &json,
                                                const std::optional<NFeedSelectDataHolder> &checkedValue,
-                                               Selection selection, QObject *parent)
-    : NFeedChoicePopUp(name, Choice::Single, tableValue, json, parent), checkedValue(checkedValue), selection(std::move(selection)),
+                                               Selection selection, QObject *parent, bool searchField)
+    : NFeedChoicePopUp(name, Choice::Single, tableValue, json, parent, searchField), checkedValue(checkedValue), selection(std::move(selection)),
       projectId(json["projectId"].string().value_or(QString()))
 {
 }

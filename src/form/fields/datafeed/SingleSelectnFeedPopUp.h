@@ -30,7 +30,7 @@ public:
 protected:
     SingleSelectnFeedPopUp(const QString &name, const Options &tableValue, const platform::Json &json,
                            const std::optional<NFeedSelectDataHolder> &checkedValue, Selection selection,
-                           QObject *parent);
+                           QObject *parent, bool searchField = true);
 
     Request requestOptions() override;
     std::optional<QString> projectKey() const override { return projectId; }

@@ -43,19 +43,21 @@ protected:
     }
 
     std::unique_ptr<NFeedAutoCompleteAndtableViewSingleSelectField> single(const char *extra = "",
-                                                                           const std::optional<Json> &kept = std::nullopt)
+                                                                           const std::optional<Json> &kept = std::nullopt,
+                                                                           const char *widget = "AUTOCOMPLETE")
     {
         auto record = std::make_unique<NFeedAutoCompleteAndtableViewSingleSelectField>(
-            request("nFeedAutoCompleteAndtableViewSingleSelectField", "AUTOCOMPLETE", extra, kept));
+            request("nFeedAutoCompleteAndtableViewSingleSelectField", widget, extra, kept));
         record->selection = [this](const Json &value) { reports.append(value.isNull() ? u"none"_qs : value["id"].stringValue()); };
         return record;
     }
 
     std::unique_ptr<NFeedAutoCompleteAndtableViewMultiSelectField> multiple(const char *extra = "",
-                                                                            const std::optional<Json> &kept = std::nullopt)
+                                                                            const std::optional<Json> &kept = std::nullopt,
+                                                                            const char *widget = "AUTOCOMPLETE")
     {
         auto record = std::make_unique<NFeedAutoCompleteAndtableViewMultiSelectField>(
-            request("nFeedAutoCompleteAndtableViewMultiSelectField", "AUTOCOMPLETE", extra, kept));
+            request("nFeedAutoCompleteAndtableViewMultiSelectField", widget, extra, kept));
         record->selection = [this](const Json &value) {
             QStringList ids;
             for (const Json &entry : value.elements())
@@ -84,7 +86,7 @@ protected:
     QStringList reports;
 };
 
-TEST_F(NFeedAutoCompleteFieldsIntegrationTest, TheMakersBuildAutocompleteRecordsAndLeaveTheTableWidgetsPlain)
+TEST_F(NFeedAutoCompleteFieldsIntegrationTest, TheMakersBuildBothRecordsForEveryWidget)
 {
     FieldViewMakers makers;
     NFeedFieldMakers::install(makers);
@@ -94,10 +96,11 @@ TEST_F(NFeedAutoCompleteFieldsIntegrationTest, TheMakersBuildAutocompleteRecords
         bool autocomplete;
     } cases[] = {
         {"nFeedAutoCompleteAndtableViewSingleSelectField", "AUTOCOMPLETE", true},
-        {"nFeedAutoCompleteAndtableViewSingleSelectField", "TABLE", false},
+        {"nFeedAutoCompleteAndtableViewSingleSelectField", "TABLE", true},
+        {"nFeedAutoCompleteAndtableViewSingleSelectField", "SELECT", true},
         {"nFeedAutoCompleteAndtableViewMultiSelectField", "AUTOCOMPLETE", true},
         {"nFeedAutoCompleteAndtableViewMultiSelectField", "SELECT", true},
-        {"nFeedAutoCompleteAndtableViewMultiSelectField", "TABLE", false},
+        {"nFeedAutoCompleteAndtableViewMultiSelectField", "TABLE", true},
     };
     for (const auto &c : cases) {
         const std::shared_ptr<FieldRecord> record = makers.make(request(c.view, c.widget));
@@ -105,6 +108,65 @@ TEST_F(NFeedAutoCompleteFieldsIntegrationTest, TheMakersBuildAutocompleteRecords
                            || dynamic_cast<NFeedAutoCompleteAndtableViewMultiSelectField *>(record.get());
         EXPECT_EQ(built, c.autocomplete) << c.view << " " << c.widget;
     }
+}
+
+TEST_F(NFeedAutoCompleteFieldsIntegrationTest, AMultipleTableAsksTheFirstTwentyKeepsEveryColumnAndChipsTheFirstPlain)
+{
+    auto table = multiple("", std::nullopt, "TABLE");
+    ASSERT_TRUE(load(*table, Reply::json(R"({"columnNames":["Model","Size"],"hasNext":true,"options":[)"
+                                         R"({"id":"M1","values":["<b>Dell</b>","27"],"isSelected":true},)"
+                                         R"({"id":"M2","values":["LG","32"]}]})")));
+    const Json first = sent(0);
+    EXPECT_EQ(first["startIndex"].toText(), u"0"_qs);
+    EXPECT_EQ(first["length"].toText(), u"20"_qs);
+    EXPECT_EQ(first["userInput"].stringValue(), QString());
+    EXPECT_TRUE(table->hasNext);
+    EXPECT_EQ(table->columnNames, (QStringList{u"Model"_qs, u"Size"_qs}));
+    ASSERT_EQ(table->arrayValues.size(), 2);
+    EXPECT_EQ(table->arrayValues.at(1).label, (QStringList{u"LG"_qs, u"32"_qs})) << "every column kept";
+    EXPECT_EQ(table->chipTexts(), QStringList{u"<b>Dell</b>"_qs}) << "the first column, plain";
+    EXPECT_EQ(reports, QStringList{u"M1"_qs});
+
+    auto autocomplete = multiple();
+    ASSERT_TRUE(load(*autocomplete, Reply::json(R"({"options":[{"id":"A","values":["Ay"]}]})")));
+    EXPECT_FALSE(sent(1).contains(u"length"_qs)) << "only a table is paged by the site";
+}
+
+TEST_F(NFeedAutoCompleteFieldsIntegrationTest, ASingleTableAsksTheFirstTwentyShowsTheIdAndARowWithoutIdLeavesItEmpty)
+{
+    // Every widget but AUTOCOMPLETE chooses from the table.
+    for (const char *widget : {"TABLE", "SELECT"}) {
+        reports.clear();
+        site.clearRequests();
+        auto table = single("", std::nullopt, widget);
+        ASSERT_TRUE(load(*table, Reply::json(R"({"columnNames":["Model","CPU"],"hasNext":true,"options":[)"
+                                             R"({"id":"L1","values":["ThinkPad","i5"],"isSelected":true},)"
+                                             R"({"id":"L2","values":["XPS","i7"]}]})")));
+        const Json first = sent(0);
+        EXPECT_EQ(first["startIndex"].toText(), u"0"_qs) << widget;
+        EXPECT_EQ(first["length"].toText(), u"20"_qs) << widget;
+        EXPECT_EQ(first["userInput"].stringValue(), QString()) << widget;
+        EXPECT_TRUE(table->hasNext);
+        EXPECT_EQ(table->columnNames, (QStringList{u"Model"_qs, u"CPU"_qs}));
+        ASSERT_EQ(table->arrayValues.size(), 2);
+        EXPECT_EQ(table->arrayValues.at(1).label, (QStringList{u"XPS"_qs, u"i7"_qs})) << "every column kept";
+        EXPECT_EQ(table->shownValue(), u"L1"_qs) << "the value shows as its id";
+        EXPECT_FALSE(table->shownRestyled());
+
+        table->optionPicked(table->arrayValues.at(1));
+        EXPECT_EQ(table->shownValue(), u"L2"_qs);
+        NFeedSelectDataHolder noId = table->arrayValues.at(0);
+        noId.id.reset();
+        table->optionPicked(noId);
+        EXPECT_FALSE(table->hasChoice()) << "nothing would be sent for it, so the field shows empty";
+        EXPECT_EQ(table->shownValue(), QString());
+        EXPECT_EQ(reports, (QStringList{u"L1"_qs, u"L2"_qs, u"none"_qs})) << widget;
+    }
+
+    site.clearRequests();
+    auto autocomplete = single();
+    ASSERT_TRUE(load(*autocomplete, Reply::json(R"({"options":[{"id":"A","values":["Ay"]}]})")));
+    EXPECT_FALSE(sent(0).contains(u"length"_qs)) << "an autocomplete field is not paged";
 }
 
 TEST_F(NFeedAutoCompleteFieldsIntegrationTest, OneValueTheKeptThenTheLaterMarkThenTheFirstDefaultAndAFailureKeepsIt)
