@@ -129,6 +129,10 @@ protected:
 
 TEST_F(SFButtonSpeechUiTest, HeldWhileSpeakingAndReleasedInsideGivesTheFileAndThePhrase)
 {
+    // A host's phrases reach the grammar as words only; one with a word the recogniser does
+    // not know is left out rather than failing the grammar.
+    button->contextualStrings = {QStringLiteral("Printer not working!"), QStringLiteral("Reset my <password>;"),
+                                 QStringLiteral("Order a new laptop | now"), QStringLiteral("zqxv blorptastic")};
     ASSERT_TRUE(beginRecording());
     sayThePhrase();
     QTest::mouseRelease(button, Qt::LeftButton, {}, inside());

@@ -23,6 +23,16 @@ public:
     QStringList inputs{QStringLiteral("Test microphone")};
     int tones = 0;
     QStringList recorded;
+    // When set, a start tone plays until the test ends it.
+    bool holdTones = false;
+    platform::AudioRunListener toneListener;
+
+    class Tone : public platform::AudioPlayback {
+    public:
+        bool isPlaying() const override { return true; }
+        double seconds() const override { return 0; }
+        float averagePower() const override { return -160; }
+    };
 
     class Take : public platform::AudioTake {
     public:
@@ -52,9 +62,13 @@ public:
         *why = QStringLiteral("no speakers");
         return nullptr;
     }
-    platform::AudioPlayback *playTone(const QUrl &, platform::AudioRunListener, QString *why) override
+    platform::AudioPlayback *playTone(const QUrl &, platform::AudioRunListener listener, QString *why) override
     {
         ++tones;
+        if (holdTones) {
+            toneListener = std::move(listener);
+            return new Tone;
+        }
         *why = QStringLiteral("no speakers");
         return nullptr;
     }
@@ -235,6 +249,8 @@ TEST_F(SFButtonUiTest, ReportsWhatPreventsARecordingOrItsTranscript)
         {"a language without a model", [](SFButton &b, StandInSound &) { b.locale = QLocale(QStringLiteral("de_DE")); }, true,
          SFButtonError::invalid(QLocale(QStringLiteral("de_DE")))},
         {"no microphone", [](SFButton &, StandInSound &s) { s.inputs.clear(); }, false, std::nullopt},
+        // The stand-in's file is no sound the recogniser can read.
+        {"a recording the recogniser cannot read", [](SFButton &, StandInSound &) {}, true, SFButtonError::unknown(QString())},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,12 +259,16 @@ TEST_F(SFButtonUiTest, ReportsWhatPreventsARecordingOrItsTranscript)
         c.arrange(*button, sound);
         QTest::mousePress(button, Qt::LeftButton, {}, inside());
         QTest::mouseRelease(button, Qt::LeftButton, {}, inside());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isRecognizing(); }, 30000));
         if (c.recorded) {
             ASSERT_EQ(results.size(), 1);
             EXPECT_TRUE(QFileInfo::exists(results[0].url.toLocalFile()));
             EXPECT_EQ(results[0].result, std::nullopt);
             EXPECT_EQ(errors.size(), c.error ? 1 : 0);
-            if (c.error && !errors.isEmpty()) {
+            if (c.error && !errors.isEmpty() && c.error->kind() == SFButtonError::Kind::unknown) {
+                EXPECT_EQ(errors[0].kind(), SFButtonError::Kind::unknown);
+                EXPECT_FALSE(errors[0].error().isEmpty()) << "the reason is told";
+            } else if (c.error && !errors.isEmpty()) {
                 EXPECT_TRUE(errors[0] == *c.error) << int(errors[0].kind());
             }
         } else {
@@ -263,6 +283,29 @@ TEST_F(SFButtonUiTest, ReportsWhatPreventsARecordingOrItsTranscript)
         button->locale = QLocale(QStringLiteral("en_US"));
         sound.inputs = {QStringLiteral("Test microphone")};
     }
+}
+
+TEST_F(SFButtonUiTest, TheRecordingBeginsWhenTheStartToneEndsAndNotAfterTheFingerLeft)
+{
+    sound.holdTones = true;
+    button->speechRecognition = false;
+    QTest::mousePress(button, Qt::LeftButton, {}, inside());
+    EXPECT_EQ(button->state(), SFButton::State::Starting);
+    EXPECT_TRUE(sound.recorded.isEmpty()) << "nothing records under the tone";
+    sound.toneListener.finished();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->state() == SFButton::State::Recording; }, 1000));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, inside());
+    ASSERT_EQ(results.size(), 1);
+
+    // Let go while the tone still plays: nobody speaks, nothing records, nothing is reported.
+    QTest::mousePress(button, Qt::LeftButton, {}, inside());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, inside());
+    sound.toneListener.finished();
+    QTest::qWait(50);
+    EXPECT_EQ(button->state(), SFButton::State::Idle);
+    EXPECT_EQ(sound.recorded.size(), 1);
+    EXPECT_EQ(results.size(), 1);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(SFButtonUiTest, PlayingWithoutARecordingIsCancelledAsNotFound)
