@@ -52,9 +52,12 @@ SFButton::~SFButton()
     clock().cancel(maxDurationTimer_);
     tone_.reset();
     player_.reset();
-    if (take_)
+    // A recording cut off by the button going reaches nobody: its file goes too.
+    if (take_) {
         take_->stop();
-    take_.reset();
+        take_.reset();
+        QFile::remove(takePath_);
+    }
 }
 
 platform::Clock &SFButton::clock() const

@@ -308,6 +308,17 @@ TEST_F(SFButtonUiTest, TheRecordingBeginsWhenTheStartToneEndsAndNotAfterTheFinge
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(SFButtonUiTest, AButtonGoneWhileItRecordsLeavesNoFileBehind)
+{
+    QTest::mousePress(button, Qt::LeftButton, {}, inside());
+    ASSERT_EQ(button->state(), SFButton::State::Recording);
+    const QString path = button->recordURL().toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    host.reset();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(results.isEmpty());
+}
+
 TEST_F(SFButtonUiTest, PlayingWithoutARecordingIsCancelledAsNotFound)
 {
     button->play(true);
