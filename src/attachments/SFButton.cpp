@@ -17,12 +17,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -484,23 +483,23 @@ void SFButton::setWaveformVisible(bool visible, double duration)
 {
     if (!shouldHideWaveform || !waveformView_)
         return;
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(waveformView_->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(waveformView_);
-        effect->setOpacity(1.0);
-        waveformView_->setGraphicsEffect(effect);
-    }
     if (fade_)
         fade_->stop();
     const qreal target = visible ? 1.0 : 0.0;
     const int ms = platform::Animations::enabled() ? int(duration * 1000) : 0;
     if (ms <= 0) {
-        effect->setOpacity(target);
+        waveformView_->setAlpha(target);
         return;
     }
-    fade_ = new QPropertyAnimation(effect, "opacity", effect);
+    fade_ = new QVariantAnimation(this);
     fade_->setDuration(ms);
+    fade_->setStartValue(waveformView_->alpha());
     fade_->setEndValue(target);
+    QPointer<SFWaveformView> view(waveformView_);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [view](const QVariant &value) {
+        if (view)
+            view->setAlpha(value.toReal());
+    });
     fade_->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -25,7 +25,7 @@ class DisplayLink;
 class SpeechRecognizer;
 } // namespace platform
 
-class QPropertyAnimation;
+class QVariantAnimation;
 
 // A push-to-talk button for speech input: held down (or, in toggle mode, between two
 // clicks) it records the microphone into a new WAV file of the app's temporary folder, with
@@ -170,7 +170,7 @@ private:
     quint64 maxDurationTimer_ = 0;
     platform::DisplayLink *recorderLink_ = nullptr;
     platform::DisplayLink *playerLink_ = nullptr;
-    QPointer<QPropertyAnimation> fade_;
+    QPointer<QVariantAnimation> fade_;
     platform::SpeechRecognizer *speechRecognizer_ = nullptr;
     QStringList pendingRecognitions_;
 };

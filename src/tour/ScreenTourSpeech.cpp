@@ -74,10 +74,11 @@ void ScreenTour::speechButton(platform::ViewController *presenter)
     waveform->waveColor = platform::NamedColors::color(QStringLiteral("MainColor"));
     waveform->setFixedHeight(70);
     platform::Accessibility::setDecorative(waveform);
-    auto *indicator = new platform::ActivityIndicator;
-    indicator->setCentred(false);
-    indicator->setIndicatorSize(32);
     auto *button = new SFButton;
+    // The spinner turns over the button while the recording is transcribed.
+    auto *indicator = new platform::ActivityIndicator(button);
+    indicator->setIndicatorSize(56);
+    indicator->setColor(Qt::white);
     button->setFixedSize(64, 64);
     button->setProperty("cornerRadius", 32.0);
     button->defaultColor = platform::NamedColors::color(QStringLiteral("MainColor"));
@@ -94,7 +95,6 @@ void ScreenTour::speechButton(platform::ViewController *presenter)
     };
     layout->addWidget(transcript);
     layout->addWidget(waveform);
-    layout->addWidget(indicator, 0, Qt::AlignHCenter);
     layout->addWidget(button, 0, Qt::AlignHCenter);
 
     auto *alert = new platform::AlertController(text("holdToTalk"), QString());

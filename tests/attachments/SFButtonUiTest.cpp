@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -149,9 +148,7 @@ TEST_F(SFButtonUiTest, StartsWithTheDocumentedSettingsAndHidesTheWaveform)
     for (const char *on : {"pushToTalk", "speechRecognition", "cancelOnDrag", "shouldHideWaveform", "shouldVibrate", "shouldSound"})
         EXPECT_TRUE(button->property(on).toBool()) << on;
     EXPECT_EQ(button->property("waveformView").value<SFWaveformView *>(), waveform);
-    auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(waveform->graphicsEffect());
-    ASSERT_NE(opacity, nullptr);
-    EXPECT_EQ(opacity->opacity(), 0.0);
+    EXPECT_EQ(waveform->alpha(), 0.0);
     EXPECT_EQ(button->accessibleName(), text("holdToTalk"));
     // The waveform and the indicator are the host's: the button only holds on to them.
     delete waveform;
@@ -205,8 +202,7 @@ TEST_F(SFButtonUiTest, ToggleModeRecordsBetweenTwoClicksWithTheWaveformFollowing
     UiDriver::click(button);
     ASSERT_EQ(button->state(), SFButton::State::Recording);
     EXPECT_EQ(sound.tones, 1) << "the start tone";
-    auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(waveform->graphicsEffect());
-    EXPECT_EQ(opacity->opacity(), 1.0);
+    EXPECT_EQ(waveform->alpha(), 1.0);
     // A release (outside, too) does nothing in this mode.
     QTest::mousePress(button, Qt::LeftButton, {}, inside());
     EXPECT_EQ(button->state(), SFButton::State::Idle) << "a press stops it";
@@ -226,7 +222,7 @@ TEST_F(SFButtonUiTest, ToggleModeRecordsBetweenTwoClicksWithTheWaveformFollowing
     QTest::mouseRelease(button, Qt::LeftButton, {}, outside());
     EXPECT_EQ(button->state(), SFButton::State::Recording) << "a release does nothing";
     UiDriver::click(button);
-    EXPECT_EQ(opacity->opacity(), 0.0);
+    EXPECT_EQ(waveform->alpha(), 0.0);
     // Between recordings the waveform stands still.
     const qreal still = waveform->phase();
     services->clock().advance(10 * platform::DisplayLink::frameMs);
