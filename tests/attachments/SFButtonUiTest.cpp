@@ -4,6 +4,8 @@
 #include "platform/core/AudioDevices.h"
 #include "platform/core/AudioModule.h"
 #include "platform/core/DisplayLink.h"
+#include "platform/core/SpeechEngines.h"
+#include "platform/core/SpeechModule.h"
 #include "platform/ui/ViewLayer.h"
 #include "support/FieldViewsFixture.h"
 
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <semaphore>
 
 namespace {
 
@@ -71,6 +74,29 @@ public:
         *why = QStringLiteral("no speakers");
         return nullptr;
     }
+};
+
+// A recogniser that answers each recording with its file's name, one answer per release.
+class HeldSpeech : public platform::SpeechModule {
+public:
+    std::counting_semaphore<8> answer{0};
+
+    class Decoder : public platform::SpeechDecoder {
+    public:
+        explicit Decoder(HeldSpeech *owner) : owner_(owner) {}
+        bool transcribe(const QString &path, const QStringList &, QString *transcript, QString *) override
+        {
+            owner_->answer.acquire();
+            *transcript = QFileInfo(path).fileName();
+            return true;
+        }
+
+    private:
+        HeldSpeech *owner_;
+    };
+
+    bool hasModel(const QLocale &) override { return true; }
+    platform::SpeechDecoder *decoder(const QLocale &, QString *) override { return new Decoder(this); }
 };
 
 class SFButtonUiTest : public FieldViewsFixture {
@@ -302,6 +328,32 @@ TEST_F(SFButtonUiTest, TheRecordingBeginsWhenTheStartToneEndsAndNotAfterTheFinge
     EXPECT_EQ(sound.recorded.size(), 1);
     EXPECT_EQ(results.size(), 1);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(SFButtonUiTest, ARecordingMadeWhileAnotherIsTranscribedWaitsItsTurnAndIsReportedOnce)
+{
+    HeldSpeech speech;
+    platform::SpeechEngines::setShared(&speech);
+    for (int i = 0; i < 3; ++i) {
+        QTest::mousePress(button, Qt::LeftButton, {}, inside());
+        QTest::mouseRelease(button, Qt::LeftButton, {}, inside());
+    }
+    ASSERT_EQ(sound.recorded.size(), 3);
+    EXPECT_TRUE(indicator->isAnimating());
+    speech.answer.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return results.size() == 1; }, 5000));
+    EXPECT_TRUE(indicator->isAnimating()) << "two more wait";
+    speech.answer.release(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isRecognizing(); }, 5000));
+    platform::SpeechEngines::setShared(nullptr);
+    EXPECT_FALSE(indicator->isAnimating());
+    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_EQ(results.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(results[i].url.toLocalFile(), sound.recorded[i]);
+        ASSERT_TRUE(results[i].result.has_value());
+        EXPECT_EQ(results[i].result->bestTranscription, QFileInfo(sound.recorded[i]).fileName());
+    }
 }
 
 TEST_F(SFButtonUiTest, AButtonGoneWhileItRecordsLeavesNoFileBehind)
