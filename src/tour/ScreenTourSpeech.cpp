@@ -12,6 +12,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
 
 #include <QFile>
 #include <QLabel>
@@ -70,6 +71,7 @@ void ScreenTour::speechButton(platform::ViewController *presenter)
     transcript->setWordWrap(true);
     transcript->setAlignment(Qt::AlignCenter);
     transcript->setAccessibleName(text("speechTranscript"));
+    platform::Style::setRole(transcript, platform::Style::Role::Subtitle);
     auto *waveform = new SFWaveformView;
     waveform->waveColor = platform::NamedColors::color(QStringLiteral("MainColor"));
     waveform->setFixedHeight(70);
@@ -84,7 +86,9 @@ void ScreenTour::speechButton(platform::ViewController *presenter)
     button->defaultColor = platform::NamedColors::color(QStringLiteral("MainColor"));
     button->setFont(platform::IconGlyphs::fontFor(QStringLiteral("record"), 28));
     button->setText(platform::IconGlyphs::text(QStringLiteral("record")));
-    button->setStyleSheet(QStringLiteral("color: white;"));
+    // The size is the style sheet's too, or the sheet of push buttons sizes it.
+    button->setStyleSheet(QStringLiteral("QPushButton { min-width: 64px; max-width: 64px; min-height: 64px; max-height: 64px;"
+                                         " padding: 0; border: none; color: white; font-size: 28px; }"));
     button->shouldSound = false;
     button->setWaveformView(waveform);
     button->setActivityIndicatorView(indicator);
