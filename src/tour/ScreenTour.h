@@ -120,6 +120,7 @@ private:
     void attachmentUpload(platform::ViewController *presenter);
     void addMenuViews(platform::ViewController *presenter);
     void openAttachments(platform::ViewController *presenter);
+    void speechButton(platform::ViewController *presenter);
 
     QString outputDir_;
     QString serverUrl_;

@@ -225,6 +225,7 @@ void ScreenTour::signedIn()
     attachmentUpload(tabs);
     addMenuViews(tabs);
     openAttachments(tabs);
+    speechButton(tabs);
 }
 
 void ScreenTour::emptyPages()

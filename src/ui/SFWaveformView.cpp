@@ -59,9 +59,18 @@ QList<QPointF> SFWaveformView::curvePoints(const Shape &shape, int index)
     return points;
 }
 
+void SFWaveformView::setAlpha(qreal alpha)
+{
+    alpha_ = std::clamp(alpha, 0.0, 1.0);
+    update();
+}
+
 void SFWaveformView::paintEvent(QPaintEvent *)
 {
+    if (alpha_ <= 0)
+        return;
     QPainter painter(this);
+    painter.setOpacity(alpha_);
     painter.setRenderHint(QPainter::Antialiasing);
     const Shape now = shape();
     for (int i = 0; i < curveCount(); ++i) {

@@ -34,6 +34,10 @@ public:
     qreal phaseShift = -0.15;
 
     qreal amplitude() const { return amplitude_; }
+    // How opaque the curves are drawn, from 0 to 1: at 0 nothing shows and the view keeps its
+    // place (an opacity effect would misdraw inside cards that cast a shadow).
+    qreal alpha() const { return alpha_; }
+    void setAlpha(qreal alpha);
     qreal phase() const { return phase_; }
 
     // A level from 0 to 1 (louder is drawn taller): the phase moves on and the curves
@@ -57,4 +61,5 @@ protected:
 private:
     qreal phase_ = 0;
     qreal amplitude_ = 0.7;
+    qreal alpha_ = 1.0;
 };

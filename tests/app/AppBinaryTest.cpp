@@ -29,7 +29,7 @@ TEST(AppBinaryTest, TheAppStartsWithoutTheWebEnginesLibraries)
 }
 
 // What only the QR scanner, the PDF preview, video conversion, the player, the keyring, the
-// reading of HTML and voice notes use is mapped when they are first used, from their modules,
+// reading of HTML, voice notes and speech input use is mapped when they are first used, from their modules,
 // not at every start.
 TEST(AppBinaryTest, TheLibrariesOfFeaturesComeWithTheirModules)
 {
@@ -46,6 +46,7 @@ TEST(AppBinaryTest, TheLibrariesOfFeaturesComeWithTheirModules)
         {"keyring", KELVARON_KEYCHAIN_MODULE, {"libqt6keychain"}},
         {"HTML", KELVARON_HTML_MODULE, {"libxml2"}},
         {"audio", KELVARON_AUDIO_MODULE, {"libQt6Multimedia", "libsndfile"}},
+        {"speech", KELVARON_SPEECH_MODULE, {"libpocketsphinx", "libsphinxbase"}},
     };
     const QString app = linkedLibraries(QStringLiteral(KELVARON_APP_BINARY));
     ASSERT_TRUE(app.contains(u"libQt6Widgets")) << "ldd gave: " << app.toStdString();

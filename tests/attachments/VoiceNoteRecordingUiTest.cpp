@@ -6,6 +6,7 @@
 #include "platform/core/AudioModule.h"
 #include "platform/core/ModuleLoader.h"
 #include "support/FieldViewsFixture.h"
+#include "support/PrivatePulseAudio.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -70,50 +69,18 @@ class VoiceNoteRecordingUiTest : public FieldViewsFixture {
 public:
     static void SetUpTestSuite()
     {
-        const QString pulse = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        const QString play = QStandardPaths::findExecutable(QStringLiteral("paplay"));
-        const QString speak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
-        if (pulse.isEmpty() || play.isEmpty() || speak.isEmpty()) {
-            skipReason = "pulseaudio, paplay and espeak-ng are needed (scripts/setup installs them)";
+        pulse = new PrivatePulseAudio;
+        if (!pulse->start()) {
+            skipReason = pulse->skipReason;
             return;
         }
-        folder = new QTemporaryDir;
-        const QString socket = folder->filePath(QStringLiteral("native"));
-        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
-        qputenv("PULSE_RUNTIME_PATH", folder->filePath(QStringLiteral("run")).toLocal8Bit());
-        qputenv("PULSE_STATE_PATH", folder->filePath(QStringLiteral("state")).toLocal8Bit());
-        server = new QProcess;
-        server->setProcessChannelMode(QProcess::MergedChannels);
-        server->start(pulse, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                              QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
-                              QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
-                              QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=speakers"),
-                              QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=line"),
-                              QStringLiteral("-L"), QStringLiteral("module-remap-source master=line.monitor source_name=microphone"),
-                              QStringLiteral("-L"), QStringLiteral("module-always-sink")});
-        if (!server->waitForStarted(5000) || !QTest::qWaitFor([&] { return QFile::exists(socket); }, 5000)) {
-            skipReason = "the private PulseAudio server did not start: " + server->readAll().toStdString();
-            return;
-        }
-        phrase = folder->filePath(QStringLiteral("phrase.wav"));
-        const int spoken = QProcess::execute(speak, {QStringLiteral("-w"), phrase,
-                                                     QStringLiteral("The printer on the third floor is out of toner again")});
-        if (spoken != 0)
-            skipReason = "espeak-ng could not speak the test phrase";
-        paplay = play;
+        phrase = pulse->speak(QStringLiteral("phrase.wav"), QStringLiteral("The printer on the third floor is out of toner again"));
+        skipReason = pulse->skipReason;
     }
     static void TearDownTestSuite()
     {
-        if (server) {
-            server->terminate();
-            if (!server->waitForFinished(3000))
-                server->kill();
-            server->waitForFinished(1000);
-        }
-        delete server;
-        server = nullptr;
-        delete folder;
-        folder = nullptr;
+        delete pulse;
+        pulse = nullptr;
     }
 
 protected:
@@ -149,15 +116,11 @@ protected:
         qputenv("TMPDIR", oldTmp);
     }
 
-    // The phrase, spoken into the microphone again and again until the test ends. A null sink
-    // hands its sound on in blocks as long as its players allow: short ones, or a recording
-    // of two seconds could get a single block.
+    // The phrase, spoken into the microphone again and again until the test ends.
     void speak()
     {
-        voice = new QProcess;
-        voice->start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("while true; do \"$0\" --latency-msec=20 -d line \"$1\"; done"), paplay, phrase});
-        ASSERT_TRUE(voice->waitForStarted(3000));
+        voice = pulse->feed(phrase);
+        ASSERT_EQ(voice->state(), QProcess::Running);
     }
     // Real sound takes real time: this waits for it, it does not wait out a delay of ours.
     static void listen(int ms) { QTest::qWait(ms); }
@@ -167,10 +130,8 @@ protected:
     }
 
     static inline std::string skipReason;
-    static inline QTemporaryDir *folder = nullptr;
-    static inline QProcess *server = nullptr;
+    static inline PrivatePulseAudio *pulse = nullptr;
     static inline QString phrase;
-    static inline QString paplay;
 
     QByteArray oldTmp;
     QProcess *voice = nullptr;

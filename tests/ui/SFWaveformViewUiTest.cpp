@@ -50,6 +50,27 @@ TEST(SFWaveformView, NeverFedItDrawsSixCurvesInTheMainColour)
     UiDriver::grab(&view, componentPicture(QStringLiteral("waveform-idle")));
 }
 
+TEST(SFWaveformView, ItsAlphaFadesTheCurvesAndAtZeroNothingShows)
+{
+    SFWaveformView view;
+    view.resize(320, 80);
+    const auto inkedPixels = [&view] {
+        const QImage shown = view.grab().toImage();
+        int inked = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                inked += shown.pixelColor(x, y).blue() > 150 && shown.pixelColor(x, y).red() < 150 ? 1 : 0;
+        return inked;
+    };
+    const int full = inkedPixels();
+    ASSERT_GT(full, 320);
+    view.setAlpha(0);
+    EXPECT_EQ(inkedPixels(), 0);
+    view.setAlpha(7);
+    EXPECT_EQ(view.alpha(), 1.0) << "kept within 0 and 1";
+    EXPECT_EQ(inkedPixels(), full);
+}
+
 TEST(SFWaveformView, ALevelSetsTheAmplitudeNeverBelowIdleAndEveryUpdateMovesThePhase)
 {
     SFWaveformView view;

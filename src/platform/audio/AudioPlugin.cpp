@@ -1,5 +1,6 @@
 #include "platform/audio/AudioPlugin.h"
 
+#include "platform/audio/TonePlayback.h"
 #include "platform/audio/WavPlayback.h"
 #include "platform/audio/WavTake.h"
 
@@ -43,6 +44,11 @@ AudioTake *AudioPlugin::record(const QString &path, AudioRunListener listener, Q
 AudioPlayback *AudioPlugin::play(const QString &path, AudioRunListener listener, QString *why)
 {
     return WavPlayback::start(path, std::move(listener), why);
+}
+
+AudioPlayback *AudioPlugin::playTone(const QUrl &source, AudioRunListener listener, QString *why)
+{
+    return TonePlayback::start(source, std::move(listener), why);
 }
 
 } // namespace platform

@@ -17,6 +17,7 @@ public:
     QStringList audioInputs() override;
     AudioTake *record(const QString &path, AudioRunListener listener, QString *why) override;
     AudioPlayback *play(const QString &path, AudioRunListener listener, QString *why) override;
+    AudioPlayback *playTone(const QUrl &source, AudioRunListener listener, QString *why) override;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtPlugin>
 
 #include <functional>
@@ -57,6 +58,17 @@ public:
     virtual AudioTake *record(const QString &path, AudioRunListener listener, QString *why) = 0;
     // Plays the sound file at path on the default output; null when it cannot.
     virtual AudioPlayback *play(const QString &path, AudioRunListener listener, QString *why) = 0;
+    // Plays a short sound (a WAV file or resource, as "qrc:/sounds/x.wav") at once, as a
+    // signal to the user; finished comes when it has been heard. Null when it cannot play
+    // (a desktop without tones: the default).
+    virtual AudioPlayback *playTone(const QUrl &source, AudioRunListener listener, QString *why)
+    {
+        Q_UNUSED(source);
+        Q_UNUSED(listener);
+        if (why)
+            *why = QStringLiteral("no tones are played");
+        return nullptr;
+    }
 };
 
 } // namespace platform
