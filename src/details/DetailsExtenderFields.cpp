@@ -8,6 +8,11 @@
 #include "platform/ui/StackView.h"
 #include "site/Bundle.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
 using platform::Json;
 
 namespace {
@@ -56,6 +61,30 @@ std::optional<Json> bundleDefinition(const QString &fieldId, const QList<Json> &
     return std::nullopt;
 }
 
+// A saved bundle shows at most this many rows, as many as a form's bundle starts with at
+// most: each row is a row of widgets per subfield, so an answer of a few kilobytes listing a
+// thousand rows of a thousand places would keep the tab from ever showing.
+constexpr int kMostBundleRowsShown = 100;
+
+// The subfields a row shows, with their definitions, in the layout's order: each once,
+// however often the layout places it, and only those the bundle defines.
+QList<std::pair<QString, Json>> placedSubfields(const Json &bundle)
+{
+    QHash<QString, Json> defined;
+    for (const auto &[id, subfield] : bundle["subfields"].members())
+        defined.insert(id, subfield);
+    QList<std::pair<QString, Json>> placed;
+    QSet<QString> seen;
+    for (const Json &place : bundle["layout"].elements()) {
+        const QString id = place["i"].string().value_or(QString());
+        if (defined.contains(id) && !seen.contains(id)) {
+            seen.insert(id);
+            placed.append({id, defined.value(id)});
+        }
+    }
+    return placed;
+}
+
 // A subfield's caption: hidden, its label, or its name when the label is empty.
 QString subfieldTitle(const Json &subfield)
 {
@@ -68,14 +97,22 @@ QString subfieldTitle(const Json &subfield)
     return text->isEmpty() ? subfield["name"].string().value_or(QString()) : *text;
 }
 
+// A subfield's options by their integer keys; the first of a repeated key counts.
+QHash<qint64, Json> optionsByKey(const QList<Json> &options)
+{
+    QHash<qint64, Json> byKey;
+    for (const Json &option : options)
+        if (const std::optional<qint64> key = option["key"].integer(); key && !byKey.contains(*key))
+            byKey.insert(*key, option);
+    return byKey;
+}
+
 // The option keyed by value, or a chip that says there is none. Only integers match: a
 // value or key of any other kind matches nothing.
-Json optionFor(const Json &value, const QList<Json> &options)
+Json optionFor(const Json &value, const QHash<qint64, Json> &byKey)
 {
-    if (const std::optional<qint64> wanted = value.integer())
-        for (const Json &option : options)
-            if (option["key"].integer() == wanted)
-                return option;
+    if (const std::optional<qint64> wanted = value.integer(); wanted && byKey.contains(*wanted))
+        return byKey.value(*wanted);
     return Json::object().set("value", Json(none()));
 }
 
@@ -136,18 +173,21 @@ bool Details::addBundleRows(const QString &fieldId, const Json &properties, cons
     const std::vector<std::pair<QString, Json>> columns = saved.members();
     if (columns.empty() || !columns.front().second.isArray())
         return true;
-    const int rows = columns.front().second.size();
+    const int rows = std::min(columns.front().second.size(), kMostBundleRowsShown);
     const QString name = (*bundle)["name"].string().value_or(QString());
+    // Each subfield and its saved list are looked up once, not once per row.
+    QHash<QString, Json> savedLists;
+    for (const auto &[id, list] : columns)
+        savedLists.insert(id, list);
+    QList<std::pair<Json, Json>> cells;
+    for (const auto &[id, subfield] : placedSubfields(*bundle))
+        cells.append({subfield, savedLists.value(id)});
     for (int row = 0; row < rows; ++row) {
         insertSectionTitle(detailStackView->arrangedSubviews().size(), name);
-        for (const Json &place : (*bundle)["layout"].elements()) {
-            const QString subfieldId = place["i"].string().value_or(QString());
-            if (!(*bundle)["subfields"].contains(subfieldId))
-                continue;
-            const Json column = saved[subfieldId];
+        for (const auto &[subfield, column] : std::as_const(cells)) {
             // A row past the subfield's saved list has nothing saved: it shows "None".
             const Json value = column.isArray() ? (row < column.size() ? column[row] : Json()) : Json::array();
-            addBundleSubfieldRow((*bundle)["subfields"][subfieldId], value);
+            addBundleSubfieldRow(subfield, value);
         }
         insertSeparator(detailStackView->arrangedSubviews().size());
     }
@@ -167,12 +207,13 @@ void Details::addBundleSubfieldRow(const Json &subfield, const Json &value)
         detailStackView->addArrangedSubview(new DetailSingleItem(content, std::nullopt, title, std::nullopt, false));
         return;
     }
+    const QHash<qint64, Json> byKey = optionsByKey(options);
     QList<Json> chips;
     if (value.isArray() && value.size() > 0) {
         for (const Json &element : value.elements())
-            chips << optionFor(element, options);
+            chips << optionFor(element, byKey);
     } else {
-        chips << optionFor(value, options);
+        chips << optionFor(value, byKey);
     }
     addChipList(title, chips);
 }
