@@ -50,15 +50,21 @@ std::optional<qint64> bundleNumber(const QString &fieldId)
 }
 
 // A bundle's number is matched whole: "bundledField_12" is bundle 12, never bundle 1.
-std::optional<Json> bundleDefinition(const QString &fieldId, const QList<Json> &definitions)
+std::optional<Json> bundleDefinition(const QString &fieldId, const QHash<qint64, Json> &definitions)
 {
     const std::optional<qint64> number = bundleNumber(fieldId);
-    if (!number)
+    if (!number || !definitions.contains(*number))
         return std::nullopt;
-    for (const Json &definition : definitions)
-        if (definition["id"].integer() == number)
-            return definition;
-    return std::nullopt;
+    return definitions.value(*number);
+}
+
+// An answer's members by name, for answers looked up once per configured field.
+QHash<QString, Json> membersOf(const Json &object)
+{
+    QHash<QString, Json> byName;
+    for (const auto &[name, value] : object.members())
+        byName.insert(name, value);
+    return byName;
 }
 
 // A saved bundle shows at most this many rows, as many as a form's bundle starts with at
@@ -151,23 +157,34 @@ void Details::renderExtenderFields(const QList<platform::Settled<Json, HttpError
         const Common::ResolvedPair &issue = pairs[0];
         if (issue.error || configFields.isEmpty())
             return;
-        const QList<Json> definitions = pairs[1].error ? QList<Json>() : listOf(pairs[1].json);
-        const Json properties = issue.json["properties"].isObject() ? issue.json["properties"] : Json::object();
+        // The answers are indexed once: a configuration of thousands of fields would
+        // otherwise search them once per field.
+        QHash<qint64, Json> definitions;
+        for (const Json &definition : pairs[1].error ? QList<Json>() : listOf(pairs[1].json))
+            if (const std::optional<qint64> id = definition["id"].integer(); id && !definitions.contains(*id))
+                definitions.insert(*id, definition);
+        const QHash<QString, Json> properties = membersOf(issue.json["properties"]);
+        QHash<QString, QList<Json>> dynamicByKey;
+        for (const Json &dynamic : listOf(properties.value(kDynamicFieldsProperty)["fields"]))
+            dynamicByKey[dynamic["key"].string().value_or(QString())].append(dynamic);
+        const QHash<QString, Json> values = membersOf(issue.json["fields"]);
         for (const Json &field : configFields) {
             const QString id = fieldIdOf(field);
             if (id.contains(kBundleMarker) && addBundleRows(id, properties, definitions))
                 continue;
-            addDynamicFieldRows(id, issue.json);
+            addDynamicFieldRows(dynamicByKey.value(id), values.value(id));
         }
     });
 }
 
-bool Details::addBundleRows(const QString &fieldId, const Json &properties, const QList<Json> &definitions)
+bool Details::addBundleRows(const QString &fieldId, const QHash<QString, Json> &properties,
+                            const QHash<qint64, Json> &definitions)
 {
     const std::optional<Json> bundle = bundleDefinition(fieldId, definitions);
     if (!bundle || !(*bundle)["subfields"].isObject() || !(*bundle)["layout"].isArray())
         return false;
-    const Json saved = properties[kBundlePropertyPrefix + QStringLiteral("bundledfield_") + QString::number((*bundle)["id"].intValue())];
+    const Json saved = properties.value(kBundlePropertyPrefix + QStringLiteral("bundledfield_")
+                                        + QString::number((*bundle)["id"].intValue()));
     if (!saved.isObject())
         return false;
     const std::vector<std::pair<QString, Json>> columns = saved.members();
@@ -218,13 +235,9 @@ void Details::addBundleSubfieldRow(const Json &subfield, const Json &value)
     addChipList(title, chips);
 }
 
-void Details::addDynamicFieldRows(const QString &fieldId, const Json &issue)
+void Details::addDynamicFieldRows(const QList<Json> &saved, const Json &value)
 {
-    const QList<Json> saved = listOf(issue["properties"][kDynamicFieldsProperty]["fields"]);
     for (const Json &dynamic : saved) {
-        if (dynamic["key"].string().value_or(QString()) != fieldId)
-            continue;
-        const Json value = issue["fields"][fieldId];
         const QString title = dynamic["label"].string().value_or(QString());
         if (const std::optional<QString> text = value.string(); text && !text->isEmpty())
             detailStackView->addArrangedSubview(new DetailSingleItem(*text, std::nullopt, title, std::nullopt, false));
