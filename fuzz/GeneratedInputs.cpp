@@ -65,6 +65,26 @@ QByteArray secretText()
 
 QByteArray secretAndManyMembers() { return "Zx9Kq2LmTokenValue" + QByteArray(1, '\0') + manyMembers(); }
 
+// About 1 MB of several-column options, every text distinct.
+QByteArray distinctColumns()
+{
+    QByteArray text = "{\"options\":[";
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += (i ? ",{\"id\":\"o" : "{\"id\":\"o") + n + "\",\"values\":[\"a" + n + "\",\"b" + n + "\"]}";
+    }
+    return text + "]}";
+}
+
+// A saved bundle of a thousand rows whose layout places its one subfield a thousand times.
+QByteArray wideBundle()
+{
+    return "{\"cloud\":true,\"extenderFields\":[{\"fieldId\":\"bundledField_1\"}],\"extenderIssue\":{\"properties\":"
+           "{\"com.deviniti.extension.bundledfield_1\":{\"s\":["
+        + repeated("0,", 999) + "0]}}},\"bundledFields\":[{\"id\":1,\"subfields\":{\"s\":{}},\"layout\":["
+        + repeated("{\"i\":\"s\"},", 999) + "{\"i\":\"s\"}]}]}";
+}
+
 const QList<GeneratedInput> &all()
 {
     static const QList<GeneratedInput> inputs{
@@ -82,6 +102,8 @@ const QList<GeneratedInput> &all()
         {"socket_lines", "random-bytes-line", randomLine},
         {"socket_lines", "random-bytes-push", randomLinePayload},
         {"links", "link-1mb", longLink},
+        {"datafeed_options", "columns-distinct-30000", distinctColumns},
+        {"request_details", "bundle-1000-rows-1000-places", wideBundle},
         {"log_redactor", "cookie-secret-1mb", secretText},
         {"log_redactor", "json-members-90000", secretAndManyMembers},
     };

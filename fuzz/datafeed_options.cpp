@@ -1,9 +1,12 @@
 // The data-feed add-on's option replies, as a server and as a cloud site answer them and as a
 // cloud read-only field reads them, and each option's label HTML made into the text its list
-// row and its field show.
+// row and its field show; a several-column field's reply cut into its columns, each narrowed
+// by the choice of the one before, as a user choosing column after column narrows them.
 // Input: the reply's JSON.
 #include "FuzzSupport.h"
 
+#include "form/fields/datafeed/NFeedColumnEntries.h"
+#include "form/fields/datafeed/NFeedMultiColumnsSingleSelectView.h"
 #include "form/fields/datafeed/NFeedOptionLabel.h"
 #include "form/fields/datafeed/NFeedOptionReply.h"
 #include "platform/core/Json.h"
@@ -26,6 +29,24 @@ void showLabels(NFeedOptionPage page, const CommonLinks &links)
     for (const NFeedSelectDataHolder &chosen : page.selected.mid(0, 16))
         if (chosen.labelHtml)
             (void)NFeedOptionLabel::linked(*chosen.labelHtml, links);
+}
+
+void chooseColumns(const Json &reply)
+{
+    const NFeedOptionPage page = NFeedMultiColumnsSingleSelectView::readColumns(reply);
+    QStringList narrowing;
+    for (int column = 0; column < 4; ++column) {
+        const QList<NFeedColumnEntries::Entry> entries = NFeedColumnEntries::build(page.options, narrowing, column);
+        qsizetype ids = 0;
+        for (const NFeedColumnEntries::Entry &entry : entries)
+            ids += entry.ids.size();
+        // Every option that is left shows in exactly one entry of the column.
+        if (narrowing.isEmpty() && ids != page.options.size())
+            fuzz::broken("a column did not offer every option once", reply.dump());
+        if (entries.isEmpty())
+            return;
+        narrowing = entries.first().ids;
+    }
 }
 
 } // namespace
@@ -55,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (first.options.size() > 1 || first.selected.size() > first.options.size())
         fuzz::broken("a read-only reply was read as more than its first option", reply.dump());
     showLabels(first, links);
+    chooseColumns(reply);
     return 0;
 }

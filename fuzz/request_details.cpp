@@ -1,11 +1,13 @@
 // What the request screen and the requests list read of a request's details answer: the
 // actions it offers, the header, shared-with and field rows with their HTML and rich-text
 // descriptions, the chips laid out once they stand in the page, and a server's SLA panel
-// (JSON inside the panel's HTML) or the cloud add-on's SLA items.
+// (JSON inside the panel's HTML) or the cloud add-on's SLA items, then the add-ons' own rows:
+// the extender's saved fields and bundles and the data feed's values.
 // Input: a "details" models answer ({"reqDetails": {...}, "portal": {...},
 // "portalWebFragments": {...}}) or only its "reqDetails", with, optionally, "request" (the
-// request's REST answer), "insight", "slaItems", "editable" and "cloud" (true for a cloud
-// site, whose actions differ).
+// request's REST answer), "insight", "slaItems", "editable", "cloud" (true for a cloud
+// site, whose actions differ), "extenderFields" (the configured fields), "extenderIssue"
+// and "bundledFields" (the extender service's two answers) and "dataFeedValues".
 #include "FuzzSupport.h"
 
 #include "details/Details.h"
@@ -53,6 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                           models["portal"], input["attachments"]);
     details.loadSlaPanel(models, false);
     details.addSlaSection(input["slaItems"].elements(), true);
+    // An answer left out stands for a failed call.
+    const auto answer = [&input](const char *key) {
+        using Answer = platform::Settled<Json, HttpErrorHandler>;
+        return input.contains(key) ? Answer{input[key], std::nullopt} : Answer{std::nullopt, HttpErrorHandler()};
+    };
+    const QList<platform::Settled<Json, HttpErrorHandler>> extender{answer("extenderIssue"), answer("bundledFields")};
+    details.renderExtenderFields(extender, input["extenderFields"].elements());
+    details.renderDataFeedValues(input["dataFeedValues"]);
     // The chip lists lay themselves out a moment after they join the page.
     if (auto *clock = dynamic_cast<platform::ManualClock *>(platform::Services::current().clock))
         clock->advance(1000);

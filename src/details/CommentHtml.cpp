@@ -28,6 +28,16 @@ std::optional<QString> mediaFor(const CommentHtml::Site &site, const QString &ad
     return entry ? CommentHtml::mediaAddress(site, *entry) : std::nullopt;
 }
 
+// Puts markup where the picture stands; the number of pictures that went with it. A
+// picture holds none in HTML, but a name the parser does not know as a picture's ("a:img")
+// keeps what follows inside it, and those come next in the document's list of pictures:
+// the caller skips them rather than touch what is gone.
+qsizetype replacePicture(HtmlDocument::Element &picture, const QString &markup)
+{
+    const qsizetype inside = picture.descendants(QStringLiteral("img")).size();
+    return picture.replaceWith(markup.toUtf8()) ? inside : 0;
+}
+
 bool isValidUrlText(const QString &text) { return !text.isEmpty() && QUrl(text, QUrl::StrictMode).isValid(); }
 
 void rewriteServer(HtmlDocument &document, const CommentHtml::Site &site)
@@ -42,7 +52,9 @@ void rewriteServer(HtmlDocument &document, const CommentHtml::Site &site)
         if (const std::optional<QString> resolved = CommentHtml::resolvedOnSite(*href, origin))
             link.setAttribute(QStringLiteral("href"), *resolved);
     }
-    for (HtmlDocument::Element &picture : document.elements(QStringLiteral("img"))) {
+    QList<HtmlDocument::Element> pictures = document.elements(QStringLiteral("img"));
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        HtmlDocument::Element &picture = pictures[i];
         const std::optional<QString> src = picture.attribute(QStringLiteral("src"));
         if (!src || src->trimmed().isEmpty())
             continue;
@@ -54,9 +66,8 @@ void rewriteServer(HtmlDocument &document, const CommentHtml::Site &site)
                 picture.setAttribute(QStringLiteral("src"), target);
             continue;
         }
-        picture.replaceWith(QStringLiteral("<a href=\"%1\"><img src=\"%1\" class=\"unique\" style=\"%2\"></a>")
-                                .arg(escaped(target), kUnrolledPictureStyle)
-                                .toUtf8());
+        i += replacePicture(picture, QStringLiteral("<a href=\"%1\"><img src=\"%1\" class=\"unique\" style=\"%2\"></a>")
+                                         .arg(escaped(target), kUnrolledPictureStyle));
     }
 }
 
@@ -80,7 +91,9 @@ void rewriteCloud(HtmlDocument &document, const CommentHtml::Site &site)
     }
 
     if (site.mediaFiles) {
-        for (HtmlDocument::Element &picture : document.elements(QStringLiteral("img"))) {
+        QList<HtmlDocument::Element> pictures = document.elements(QStringLiteral("img"));
+        for (qsizetype i = 0; i < pictures.size(); ++i) {
+            HtmlDocument::Element &picture = pictures[i];
             const QString src = picture.attribute(QStringLiteral("src")).value_or(QString());
             if (src.contains(kThumbnailMark) || !src.contains(kAttachmentMark))
                 continue;
@@ -92,10 +105,8 @@ void rewriteCloud(HtmlDocument &document, const CommentHtml::Site &site)
                 continue;
             }
             const QString file = CommentHtml::resolvedOnSite(src, site.address).value_or(src);
-            picture.replaceWith(
-                QStringLiteral("<a href=\"%1\"><img src=\"%2\" class=\"unique\" style=\"%3\"></a>")
-                    .arg(escaped(file), escaped(*media), kUnrolledPictureStyle)
-                    .toUtf8());
+            i += replacePicture(picture, QStringLiteral("<a href=\"%1\"><img src=\"%2\" class=\"unique\" style=\"%3\"></a>")
+                                             .arg(escaped(file), escaped(*media), kUnrolledPictureStyle));
         }
     }
 

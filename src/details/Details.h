@@ -16,6 +16,7 @@
 #include "site/HttpErrorHandler.h"
 #include "site/UserInfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -285,10 +286,11 @@ private:
     void addChipList(const QString &title, const QList<platform::Json> &values);
     // A bundle's rows for a configured field; false when the bundle cannot be read, so the
     // field's dynamic rows stand in.
-    bool addBundleRows(const QString &fieldId, const platform::Json &properties,
-                       const QList<platform::Json> &definitions);
+    bool addBundleRows(const QString &fieldId, const QHash<QString, platform::Json> &properties,
+                       const QHash<qint64, platform::Json> &definitions);
     void addBundleSubfieldRow(const platform::Json &subfield, const platform::Json &value);
-    void addDynamicFieldRows(const QString &fieldId, const platform::Json &issue);
+    // The rows of a dynamic field: one per entry the request saved under its id, showing value.
+    void addDynamicFieldRows(const QList<platform::Json> &saved, const platform::Json &value);
     void loadDataFeedValuesWithToken(const LoadTicket &load, const std::optional<QString> &token);
     void setDecisionButtonsEnabled(bool enabled);
     void pushEditScreen(CreateFields *editor);

@@ -75,6 +75,11 @@ TEST(CommentHtmlTest, RewritesLinksPicturesAndObjectsAttributeByAttribute)
         {"a thumbnail only gets the origin", false, true,
          "<a href=\"/secure/attachment/1/a.png\"><img src=\"/secure/thumbnail/1/_thumb_1.png\"></a>",
          "<a href=\"http://127.0.0.1:8443/secure/attachment/1/a.png\"><img src=\"http://127.0.0.1:8443/secure/thumbnail/1/_thumb_1.png\"></a>"},
+        {"pictures held inside a picture go with it", false, true,
+         "<a:img src=\"/p.png\"><img src=\"/q.png\"><img src=\"/r.png\"></a:img><img src=\"/s.png\">",
+         "<a href=\"http://127.0.0.1:8443/p.png\"><img src=\"http://127.0.0.1:8443/p.png\" class=\"unique\" "
+         "style=\"border: 0px solid black\"></a><a href=\"http://127.0.0.1:8443/s.png\"><img src=\"http://127.0.0.1:8443/s.png\" "
+         "class=\"unique\" style=\"border: 0px solid black\"></a>"},
         {"a picture inside a link is not wrapped again", false, true,
          "<a href=\"/x\"><img src=\"/p.png\"></a>",
          "<a href=\"http://127.0.0.1:8443/x\"><img src=\"http://127.0.0.1:8443/p.png\"></a>"},
@@ -99,6 +104,11 @@ TEST(CommentHtmlTest, RewritesLinksPicturesAndObjectsAttributeByAttribute)
          "<a href=\"/secure/attachment/12ab/x.png\">x</a><img src=\"/secure/attachment/12ab/y.png\">"},
         {"cloud: an entry without a media id leaves the file alone", true, true,
          "<img src=\"/secure/attachment/10003/z.png\">", "<img src=\"/secure/attachment/10003/z.png\">"},
+        {"cloud: pictures held inside a picture go with it", true, true,
+         "<a:img src=\"/secure/attachment/10002/a.png\"><img src=\"/secure/attachment/10001/b.png\"></a:img>",
+         "<a href=\"https://desk.atlassian.test/secure/attachment/10002/a.png\"><img src=\""
+         "https://media.test/file/m2/image?height=90&amp;width=90&amp;token=T&amp;client=C\" class=\"unique\" "
+         "style=\"border: 0px solid black\"></a>"},
         {"cloud: an object inside a replaced object goes with it", true, true,
          "<object><embed src=\"/secure/attachment/10001/a.mp4\"><object><embed src=\"/secure/attachment/10002/b.mp4\"></object></object>",
          "<a href=\"https://desk.atlassian.test/secure/attachment/10001/a.mp4\">a.mp4</a>"},

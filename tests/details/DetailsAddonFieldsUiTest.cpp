@@ -275,12 +275,28 @@ TEST_F(DetailsAddonFieldsTest, BundleRowsFollowTheirDefinitionAndTheSavedRows)
          {u"Fallen back: kept"_s}},
         {"a definition without a layout falls back", uR"({"plain":["a"]})"_s, uR"([{"id":12,"subfields":{}}])"_s,
          {u"Fallen back: kept"_s}},
+        {"a subfield the layout places twice shows once a row", uR"({"plain":["a"],"choice":[[2]]})"_s,
+         uR"([{"id":12,"name":"Devices","subfields":%1,"layout":[{"i":"choice"},{"i":"plain"},{"i":"choice"}]}])"_s.arg(
+             subfields),
+         {u"# Devices"_s, u"chips Choice: Two"_s, u"Plain: a"_s, u"-"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(render(details, {issueWith(c.saved), answered(c.definitions)}, configured({u"bundledField_12"_s})),
                   c.rows);
     }
+    // However many rows were saved, the tab shows the first hundred.
+    QStringList saved;
+    QStringList shown;
+    for (int row = 0; row < 150; ++row) {
+        saved << u"\"r%1\""_s.arg(row);
+        if (row < 100)
+            shown << u"# Devices"_s << u"Plain: r%1"_s.arg(row) << u"-"_s;
+    }
+    const QString onlyPlain = uR"([{"id":12,"name":"Devices","subfields":%1,"layout":[{"i":"plain"}]}])"_s.arg(subfields);
+    EXPECT_EQ(render(details, {issueWith(u"{\"plain\":[%1]}"_s.arg(saved.join(u','))), answered(onlyPlain)},
+                     configured({u"bundledField_12"_s})),
+              shown);
     // Definitions that failed leave the dynamic rows.
     EXPECT_EQ(render(details, {issueWith(u"{\"plain\":[\"a\"]}"_s), failed()}, configured({u"bundledField_12"_s})),
               QStringList{u"Fallen back: kept"_s});

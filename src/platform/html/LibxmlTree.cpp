@@ -126,6 +126,9 @@ QByteArray dump(xmlDocPtr doc, xmlNode *first, bool siblings)
     xmlBufferPtr buffer = xmlBufferCreate();
     if (!buffer)
         return {};
+    // The buffer grows by what each write needs unless told otherwise: copying all it holds
+    // once per write makes a page of a few megabytes take seconds to write.
+    xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
     xmlOutputBufferPtr out = xmlOutputBufferCreateBuffer(buffer, nullptr);
     if (!out) {
         xmlBufferFree(buffer);

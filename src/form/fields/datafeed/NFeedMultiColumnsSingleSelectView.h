@@ -64,8 +64,12 @@ protected:
     // The field opens nothing of its own: its columns open their lists.
     void presentOptions() override {}
 
-private:
+public:
+    // The reader of a reply: every option with an id and a non-empty "values" list, its
+    // texts as its label (a text that is not a string stays null: no text in that column).
     static NFeedOptionPage readColumns(const platform::Json &reply);
+
+private:
     std::shared_ptr<ChoiceField> makeColumn(int index);
     void columnChosen(int column);
     void resetColumnsFrom(int first);
