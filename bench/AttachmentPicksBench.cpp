@@ -6,6 +6,8 @@
 #include "platform/core/AppSettings.h"
 #include "platform/core/Services.h"
 
+#include "BenchMain.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -106,9 +108,7 @@ int main(int argc, char **argv)
     platform::Services services;
     services.settings = &settings;
     const platform::Services previous = platform::Services::install(services);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchMain::run(argc, argv);
     platform::Services::install(previous);
-    return 0;
+    return status;
 }

@@ -9,14 +9,14 @@
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentUploader.h"
 #include "attachments/UploadAttachmentsApi.h"
-#include "platform/core/AppPaths.h"
-#include "platform/core/AppSettings.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/Services.h"
-#include "platform/core/SystemClock.h"
-#include "platform/core/UserDefaults.h"
 #include "site/CoreDataStack.h"
 #include "site/UserInfo.h"
+
+#include "BenchMain.h"
+#include "BenchServices.h"
+#include "SiteProcess.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -26,9 +26,7 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -253,29 +251,14 @@ BENCHMARK(PhotoThroughBareImageWriter)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
-    QTemporaryDir folder;
-    gFolder = &folder;
-    platform::AppPaths paths(folder.path() + QStringLiteral("/data"));
-    platform::UserDefaults defaults(folder.path() + QStringLiteral("/user-defaults.ini"));
-    platform::AppSettings settings;
-    platform::SystemClock clock;
-    platform::HttpClient http;
-    platform::Services services;
-    services.paths = &paths;
-    services.defaults = &defaults;
-    services.settings = &settings;
-    services.clock = &clock;
-    services.http = &http;
-    platform::Services::install(services);
-
-    // The site in a process of its own, so its copy of the body is not counted here.
-    QProcess site;
-    site.start(QStringLiteral(KELVARON_TESTSITE_BINARY), {QStringLiteral("--port"), QStringLiteral("0")});
-    if (!site.waitForStarted() || !site.waitForReadyRead(10000))
+    BenchServices services;
+    gFolder = &services.folder();
+    const SiteProcess site(QStringLiteral(KELVARON_TESTSITE_BINARY));
+    if (site.address().isEmpty())
         return 1;
-    gSite = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(site.readLine().trimmed());
+    gSite = site.address();
     {
         CoreDataStack store;
         auto info = store.fetchOrCreate<UserInfo>();
@@ -283,11 +266,7 @@ int main(int argc, char **argv)
         store.saveContext();
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    site.closeWriteChannel();
-    site.waitForFinished(5000);
+    const int status = BenchMain::run(argc, argv);
     CoreDataStack::closeAll();
-    return 0;
+    return status;
 }

@@ -14,6 +14,9 @@
 #include "platform/ui/Window.h"
 #include "site/CommonLinks.h"
 
+#include "BenchMain.h"
+#include "ManualTimes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -59,7 +62,7 @@ double firstRowsMs(platform::NavigationController *navigation, int *shownRows)
     auto *list = new AutoCompletenFeedMultiSelect(options, fieldJson(), {}, [](const NFeedChoicePopUp::Options &) {});
     navigation->pushViewController(list, false);
     list->view()->grab();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double ms = TimeSamples::msSince(timer);
     *shownRows = list->tableView()->numberOfRows(0);
     navigation->popViewController(false);
     QCoreApplication::processEvents();
@@ -78,31 +81,23 @@ void FirstRowsOfA2000OptionReply(benchmark::State &state)
     window.makeKeyAndVisible();
 
     const CommonLinks links(std::make_shared<UserInfo>());
-    double total = 0;
-    double worst = 0;
-    double everyLabel = 0;
+    ManualTimes times(state);
+    TimeSamples everyLabel;
     int rows = 0;
     for (auto _ : state) {
-        const double ms = firstRowsMs(navigation, &rows);
-        state.SetIterationTime(ms / 1e3);
-        total += ms;
-        worst = std::max(worst, ms);
+        times.add(firstRowsMs(navigation, &rows));
         state.PauseTiming();
-        QElapsedTimer timer;
-        timer.start();
-        QList<NFeedSelectDataHolder> all = NFeedOptionReply::readServer(reply()).options;
-        for (NFeedSelectDataHolder &option : all)
-            benchmark::DoNotOptimize(NFeedOptionLabel::shown(option, links).length());
-        everyLabel += double(timer.nsecsElapsed()) / 1e6;
+        everyLabel.time([&] {
+            QList<NFeedSelectDataHolder> all = NFeedOptionReply::readServer(reply()).options;
+            for (NFeedSelectDataHolder &option : all)
+                benchmark::DoNotOptimize(NFeedOptionLabel::shown(option, links).length());
+        });
         state.ResumeTiming();
     }
-    const double mean = total / double(state.iterations());
-    state.counters["meanMs"] = mean;
-    state.counters["worstMs"] = worst;
+    times.reportMeanAndWorst();
     state.counters["shownRows"] = rows;
-    state.counters["everyLabelMs"] = everyLabel / double(state.iterations());
-    state.counters["ratioToEveryLabel"] = everyLabel > 0 ? total / everyLabel : 0;
-    state.counters["within50ms"] = worst <= kBudgetMs ? 1 : 0;
+    times.reportAgainst("everyLabelMs", everyLabel.meanMs(), "ratioToEveryLabel");
+    times.reportWithin("within50ms", kBudgetMs);
 }
 
 } // namespace
@@ -111,10 +106,7 @@ BENCHMARK(FirstRowsOfA2000OptionReply)->UseManualTime()->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv);
 }

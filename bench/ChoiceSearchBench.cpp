@@ -5,8 +5,10 @@
 #include "platform/ui/TableView.h"
 #include "site/MultiSingleSelectDataHolder.h"
 
+#include "BenchMain.h"
+#include "ManualTimes.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -35,25 +37,19 @@ QList<MultiSingleSelectDataHolder> options()
     return list;
 }
 
-double baselineMs(const QList<MultiSingleSelectDataHolder> &list)
+void scan(const QList<MultiSingleSelectDataHolder> &list)
 {
-    QElapsedTimer timer;
-    timer.start();
     int found = 0;
     for (const MultiSingleSelectDataHolder &option : list)
         found += option.label->contains(kSearched) ? 1 : 0;
     benchmark::DoNotOptimize(found);
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void report(benchmark::State &state, double totalMs, double baseline, double worst)
+void report(const ManualTimes &times, const TimeSamples &baseline)
 {
-    const double mean = totalMs / double(state.iterations());
-    state.counters["meanMs"] = mean;
-    state.counters["worstMs"] = worst;
-    state.counters["baselineMs"] = baseline;
-    state.counters["ratioToBaseline"] = baseline > 0 ? mean / baseline : 0;
-    state.counters["within2ms"] = worst <= kBudgetMs ? 1 : 0;
+    times.reportMeanAndWorst();
+    times.reportAgainst("baselineMs", baseline.meanMs(), "ratioToBaseline");
+    times.reportWithin("within2ms", kBudgetMs);
 }
 
 void SearchOf10000Options(benchmark::State &state)
@@ -61,21 +57,13 @@ void SearchOf10000Options(benchmark::State &state)
     const QList<MultiSingleSelectDataHolder> list = options();
     // Made as the field opens its list; the search runs on what it prepared.
     SingleSelectPopUp popUp(list, platform::Json::object(), std::nullopt, [](const MultiSingleSelectDataHolder &) {});
-    double baseline = 0;
-    double total = 0;
-    double worst = 0;
+    TimeSamples baseline;
+    ManualTimes times(state);
     for (auto _ : state) {
-        baseline += baselineMs(list);
-        QElapsedTimer timer;
-        timer.start();
-        const QList<MultiSingleSelectDataHolder> found = popUp.filtered(kSearched);
-        benchmark::DoNotOptimize(found.size());
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(ms / 1e3);
-        total += ms;
-        worst = std::max(worst, ms);
+        baseline.time([&] { scan(list); });
+        times.time([&] { benchmark::DoNotOptimize(popUp.filtered(kSearched).size()); });
     }
-    report(state, total, baseline / double(state.iterations()), worst);
+    report(times, baseline);
 }
 
 void SearchAndShowOf10000Options(benchmark::State &state)
@@ -86,24 +74,19 @@ void SearchAndShowOf10000Options(benchmark::State &state)
     view->resize(390, SingleSelectPopUp::preferredHeight);
     view->show();
     QApplication::processEvents();
-    double baseline = 0;
-    double total = 0;
-    double worst = 0;
+    TimeSamples baseline;
+    ManualTimes times(state);
     bool wide = false;
     for (auto _ : state) {
-        baseline += baselineMs(list);
-        QElapsedTimer timer;
-        timer.start();
-        // Alternating with a wide search, so every step rebuilds the rows on screen.
-        popUp.search(wide ? std::optional<QString>(QStringLiteral("zone 1")) : std::optional<QString>(kSearched));
-        QApplication::processEvents();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(ms / 1e3);
-        total += ms;
-        worst = std::max(worst, ms);
+        baseline.time([&] { scan(list); });
+        times.time([&] {
+            // Alternating with a wide search, so every step rebuilds the rows on screen.
+            popUp.search(wide ? std::optional<QString>(QStringLiteral("zone 1")) : std::optional<QString>(kSearched));
+            QApplication::processEvents();
+        });
         wide = !wide;
     }
-    report(state, total, baseline / double(state.iterations()), worst);
+    report(times, baseline);
 }
 
 } // namespace
@@ -113,10 +96,7 @@ BENCHMARK(SearchAndShowOf10000Options)->UseManualTime()->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv);
 }

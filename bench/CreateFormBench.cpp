@@ -8,6 +8,9 @@
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
 
+#include "BenchMain.h"
+#include "ManualTimes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,7 +21,7 @@
 
 namespace {
 
-constexpr qint64 kBudgetNs = 50 * 1000 * 1000;
+constexpr double kBudgetMs = 50.0;
 
 // The screen without its own first load: the recorded answer is handed in instead.
 class RecordedCreateFields : public CreateFields {
@@ -94,26 +97,18 @@ void CreateFormFrom300FieldAnswer(benchmark::State &state)
 {
     const CreateFields::Results results = resultsOf(recorded());
     constexpr int kBaselineRuns = 3;
-    qint64 baselineNs = 0;
+    TimeSamples baseline;
     for (int i = 0; i < kBaselineRuns; ++i)
-        baselineNs += stackedColumn(results);
-    const double baseline = double(baselineNs) / kBaselineRuns;
+        baseline.add(TimeSamples::ms(stackedColumn(results)));
 
-    qint64 totalNs = 0;
-    qint64 worstNs = 0;
+    ManualTimes times(state);
     int live = 0;
-    for (auto _ : state) {
-        const qint64 ns = formOnScreen(results, &live);
-        state.SetIterationTime(double(ns) / 1e9);
-        totalNs += ns;
-        worstNs = std::max(worstNs, ns);
-    }
-    const double mean = state.iterations() ? double(totalNs) / double(state.iterations()) : 0;
+    for (auto _ : state)
+        times.add(TimeSamples::ms(formOnScreen(results, &live)));
     state.counters["liveCells"] = live;
-    state.counters["stackedColumnMs"] = baseline / 1e6;
-    state.counters["ratioToStackedColumn"] = baseline > 0 ? mean / baseline : 0;
-    state.counters["worstMs"] = double(worstNs) / 1e6;
-    state.counters["withinFiftyMs"] = worstNs <= kBudgetNs ? 1 : 0;
+    times.reportWorst();
+    times.reportAgainst("stackedColumnMs", baseline.meanMs(), "ratioToStackedColumn");
+    times.reportWithin("withinFiftyMs", kBudgetMs);
 }
 
 BENCHMARK(CreateFormFrom300FieldAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
@@ -122,10 +117,7 @@ BENCHMARK(CreateFormFrom300FieldAnswer)->UseManualTime()->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv);
 }

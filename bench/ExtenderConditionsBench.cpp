@@ -7,6 +7,8 @@
 #include "form/engine/FieldRecordList.h"
 #include "platform/core/Json.h"
 
+#include "BenchMain.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -152,8 +154,5 @@ BENCHMARK(DependantsOnlyPerKeystroke)->UseManualTime()->Unit(benchmark::kMicrose
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv);
 }

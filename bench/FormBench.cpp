@@ -7,6 +7,9 @@
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
 
+#include "BenchMain.h"
+#include "ManualTimes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -22,7 +25,7 @@
 namespace {
 
 constexpr int kFields = 300;
-constexpr qint64 kBudgetNs = 50 * 1000 * 1000;
+constexpr double kBudgetMs = 50.0;
 
 QByteArray answerText()
 {
@@ -101,13 +104,11 @@ void RecordsOf300FieldsInAList(benchmark::State &state)
     const QByteArray text = answerText();
     // The stacked column, timed here too, so the run prints the ratio the budget is read against.
     constexpr int kBaselineRuns = 5;
-    qint64 baselineNs = 0;
+    TimeSamples baseline;
     for (int i = 0; i < kBaselineRuns; ++i)
-        baselineNs += buildStackedColumn(text);
-    const double baseline = double(baselineNs) / kBaselineRuns;
+        baseline.add(TimeSamples::ms(buildStackedColumn(text)));
 
-    qint64 totalNs = 0;
-    qint64 worstNs = 0;
+    ManualTimes times(state);
     int live = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -120,19 +121,14 @@ void RecordsOf300FieldsInAList(benchmark::State &state)
         table.show();
         QApplication::processEvents();
         table.viewport()->repaint();
-        const qint64 ns = timer.nsecsElapsed();
-        state.SetIterationTime(double(ns) / 1e9);
-        totalNs += ns;
-        worstNs = std::max(worstNs, ns);
+        times.add(TimeSamples::msSince(timer));
         live = table.liveCellCount();
         engine.stackView->setTableView(nullptr);
     }
-    const double mean = state.iterations() ? double(totalNs) / double(state.iterations()) : 0;
     state.counters["liveCells"] = live;
-    state.counters["stackedColumnMs"] = baseline / 1e6;
-    state.counters["ratioToStackedColumn"] = baseline > 0 ? mean / baseline : 0;
-    state.counters["worstMs"] = double(worstNs) / 1e6;
-    state.counters["withinFiftyMs"] = worstNs <= kBudgetNs ? 1 : 0;
+    times.reportWorst();
+    times.reportAgainst("stackedColumnMs", baseline.meanMs(), "ratioToStackedColumn");
+    times.reportWithin("withinFiftyMs", kBudgetMs);
 }
 
 BENCHMARK(StackedColumnOf300Fields)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -142,10 +138,7 @@ BENCHMARK(RecordsOf300FieldsInAList)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv);
 }

@@ -9,6 +9,9 @@
 #include "form/fields/text/TextFieldMakers.h"
 #include "platform/core/Json.h"
 
+#include "BenchMain.h"
+#include "ManualTimes.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -24,7 +27,7 @@ using platform::Json;
 constexpr int kFields = 300;
 constexpr int kRules = 20;
 constexpr int kFeedChain = 5;
-constexpr qint64 kTargetNs = 10 * 1000 * 1000;
+constexpr double kTargetMs = 10.0;
 
 // The kinds of the portal's field list, in turn.
 const char *const kKinds[] = {"textfield", "com.atlassian.jira.plugin.system.customfieldtypes:textfield",
@@ -155,27 +158,21 @@ void Form300FieldsOneChangeBothBodies(benchmark::State &state)
     FieldViewMakers makers;
     TextFieldMakers::install(makers);
     constexpr int kBaselineRuns = 10;
-    qint64 baselineNs = 0;
+    TimeSamples baseline;
     for (int i = 0; i < kBaselineRuns; ++i)
-        baselineNs += bareJson(answer);
-    const double baseline = double(baselineNs) / kBaselineRuns;
+        baseline.add(TimeSamples::ms(bareJson(answer)));
 
-    qint64 totalNs = 0;
-    qint64 worstNs = 0;
+    ManualTimes times(state);
     Outcome last;
     for (auto _ : state) {
         last = buildChangeAndCollect(answer, bundle, makers);
-        state.SetIterationTime(double(last.ns) / 1e9);
-        totalNs += last.ns;
-        worstNs = std::max(worstNs, last.ns);
+        times.add(TimeSamples::ms(last.ns));
     }
-    const double mean = state.iterations() ? double(totalNs) / double(state.iterations()) : 0;
     state.counters["records"] = last.records;
     state.counters["bodies"] = last.bodies ? 1 : 0;
-    state.counters["bareJsonMs"] = baseline / 1e6;
-    state.counters["ratioToBareJson"] = baseline > 0 ? mean / baseline : 0;
-    state.counters["worstMs"] = double(worstNs) / 1e6;
-    state.counters["withinTenMs"] = worstNs <= kTargetNs ? 1 : 0;
+    times.reportWorst();
+    times.reportAgainst("bareJsonMs", baseline.meanMs(), "ratioToBareJson");
+    times.reportWithin("withinTenMs", kTargetMs);
 }
 
 BENCHMARK(BareJsonOf300Fields)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -185,14 +182,11 @@ BENCHMARK(Form300FieldsOneChangeBothBodies)->UseManualTime()->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
     // The engine reads the signed-in site from a store; this one lives in a folder of its own.
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv);
 }

@@ -17,8 +17,10 @@
 #include "platform/ui/Style.h"
 #include "site/CommonLinks.h"
 
+#include "BenchMain.h"
+#include "ManualTimes.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -50,16 +52,8 @@ const QByteArray &reply()
     return body;
 }
 
-double plainParseMs()
-{
-    QElapsedTimer timer;
-    timer.start();
-    benchmark::DoNotOptimize(platform::Json::parse(reply()).size());
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
+// Past the first iteration's time and the main thread's own.
 struct Worst {
-    double all = 0;
     double first = 0;
     double afterFirst = 0;
     double cpu = 0;
@@ -73,48 +67,35 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void report(benchmark::State &state, double totalMs, double baselineMs, const Worst &worst, bool budgeted)
-{
-    const double mean = totalMs / double(state.iterations());
-    state.counters["meanMs"] = mean;
-    state.counters["worstMs"] = worst.all;
-    state.counters["firstMs"] = worst.first;
-    state.counters["worstAfterFirstMs"] = worst.afterFirst;
-    state.counters["worstCpuMs"] = worst.cpu;
-    state.counters["plainParseMs"] = baselineMs;
-    state.counters["ratioToPlainParse"] = baselineMs > 0 ? mean / baselineMs : 0;
-    if (budgeted)
-        state.counters["within4ms"] = worst.all <= kBudgetMs ? 1 : 0;
-}
 
 template <typename Work>
 void measure(benchmark::State &state, Work work, bool budgeted)
 {
     const CommonLinks links(std::make_shared<UserInfo>());
-    double baseline = 0;
-    double total = 0;
+    TimeSamples plainParse;
+    ManualTimes times(state);
     Worst worst;
     bool first = true;
     for (auto _ : state) {
-        baseline += plainParseMs();
+        plainParse.time([] { benchmark::DoNotOptimize(platform::Json::parse(reply()).size()); });
         // Read on the worker in the app: outside the main thread's time.
         NFeedOptionPage page = NFeedOptionReply::readServer(platform::Json::parse(reply()));
-        QElapsedTimer timer;
         const double cpuStart = threadCpuMs();
-        timer.start();
-        work(page, links);
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double ms = times.time([&] { work(page, links); });
         worst.cpu = std::max(worst.cpu, threadCpuMs() - cpuStart);
-        state.SetIterationTime(ms / 1e3);
-        total += ms;
-        worst.all = std::max(worst.all, ms);
         if (first)
             worst.first = ms;
         else
             worst.afterFirst = std::max(worst.afterFirst, ms);
         first = false;
     }
-    report(state, total, baseline / double(state.iterations()), worst, budgeted);
+    times.reportMeanAndWorst();
+    state.counters["firstMs"] = worst.first;
+    state.counters["worstAfterFirstMs"] = worst.afterFirst;
+    state.counters["worstCpuMs"] = worst.cpu;
+    times.reportAgainst("plainParseMs", plainParse.meanMs(), "ratioToPlainParse");
+    if (budgeted)
+        times.reportWithin("within4ms", kBudgetMs);
 }
 
 // What the main thread does: parse the answer, then render the rows on screen.
@@ -164,10 +145,7 @@ BENCHMARK(RenderingEvery1000HtmlOption)->UseManualTime()->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv);
 }

@@ -6,6 +6,8 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewDataSource.h"
 
+#include "BenchMain.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -112,10 +114,7 @@ BENCHMARK(Scroll1000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv);
 }

@@ -3,20 +3,18 @@
 // fit in one 16 ms frame. Measured against parsing the answer alone, which no list can beat;
 // the rows that asked for their avatar are counted: the rows on screen, not all 500.
 #include "form/fields/people/UserPickerPopUp.h"
-#include "platform/core/AppPaths.h"
-#include "platform/core/AppSettings.h"
 #include "platform/core/HttpClient.h"
 #include "platform/core/Json.h"
 #include "platform/core/Services.h"
-#include "platform/core/SystemClock.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "ui/ImageViewExtension.h"
 
+#include "BenchMain.h"
+#include "BenchServices.h"
+#include "ManualTimes.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -48,41 +46,28 @@ void FiveHundredUsersToRows(benchmark::State &state)
     view->resize(390, UserPickerPopUp::preferredHeight);
     view->show();
     QApplication::processEvents();
-    double baseline = 0;
-    double total = 0;
-    double worst = 0;
+    TimeSamples baseline;
+    ManualTimes times(state);
     int asked = 0;
     int round = 0;
     for (auto _ : state) {
         // A new set of addresses each time, so no avatar comes from the cache.
         const QByteArray text = answerText(++round);
-        QElapsedTimer parse;
-        parse.start();
-        benchmark::DoNotOptimize(platform::Json::parse(text).size());
-        baseline += double(parse.nsecsElapsed()) / 1e6;
-
-        QElapsedTimer timer;
-        timer.start();
-        popUp.showResults(platform::Json::parse(text));
-        QApplication::processEvents();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        baseline.time([&] { benchmark::DoNotOptimize(platform::Json::parse(text).size()); });
+        times.time([&] {
+            popUp.showResults(platform::Json::parse(text));
+            QApplication::processEvents();
+        });
         asked = 0;
         for (QWidget *cell : popUp.tableView()->visibleCells()) {
             auto *row = qobject_cast<platform::TableViewCell *>(cell);
             asked += row && !ImageViewExtension::loadingAddress(row->imageView()).isEmpty() ? 1 : 0;
         }
-        state.SetIterationTime(ms / 1e3);
-        total += ms;
-        worst = std::max(worst, ms);
         platform::Services::current().http->cancelAll();
     }
-    const double mean = total / double(state.iterations());
-    baseline /= double(state.iterations());
-    state.counters["meanMs"] = mean;
-    state.counters["worstMs"] = worst;
-    state.counters["parseOnlyMs"] = baseline;
-    state.counters["ratioToParse"] = baseline > 0 ? mean / baseline : 0;
-    state.counters["withinFrame"] = worst <= kFrameMs ? 1 : 0;
+    times.reportMeanAndWorst();
+    times.reportAgainst("parseOnlyMs", baseline.meanMs(), "ratioToParse");
+    times.reportWithin("withinFrame", kFrameMs);
     state.counters["avatarsAsked"] = double(asked);
     state.counters["rowsOnScreen"] = double(popUp.tableView()->visibleCells().size());
 }
@@ -93,25 +78,10 @@ BENCHMARK(FiveHundredUsersToRows)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
     // The list's clients read the stored site: a private, empty store, so the list's own
     // first search is refused at once and sends nothing.
-    QTemporaryDir folder;
-    platform::AppPaths paths(folder.path() + QStringLiteral("/data"));
-    platform::UserDefaults defaults(folder.path() + QStringLiteral("/user-defaults.ini"));
-    platform::AppSettings settings;
-    platform::SystemClock clock;
-    platform::HttpClient http;
-    platform::Services services;
-    services.paths = &paths;
-    services.defaults = &defaults;
-    services.settings = &settings;
-    services.clock = &clock;
-    services.http = &http;
-    platform::Services::install(services);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const BenchServices services;
+    return BenchMain::run(argc, argv);
 }

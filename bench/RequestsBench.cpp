@@ -1,13 +1,7 @@
 // The requests list at 10,000 rows on a phone-wide window: a page of 50 read into rows (on
 // the worker thread in the app), a page appended on the main thread, and scrolling one
 // viewport at a time through the whole list with layout and paint.
-#include "platform/core/AppPaths.h"
-#include "platform/core/AppSettings.h"
-#include "platform/core/HttpClient.h"
 #include "platform/core/Json.h"
-#include "platform/core/Services.h"
-#include "platform/core/SystemClock.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/TableView.h"
@@ -16,12 +10,14 @@
 #include "requests/RequestRecords.h"
 #include "requests/RequestsCells.h"
 
+#include "BenchMain.h"
+#include "BenchServices.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -186,24 +182,9 @@ BENCHMARK(ScrollStepThrough10000Rows)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchMain::offscreen();
     QApplication app(argc, argv);
     // The rows read the stored site for their icons: a private, empty store.
-    QTemporaryDir folder;
-    platform::AppPaths paths(folder.path() + QStringLiteral("/data"));
-    platform::UserDefaults defaults(folder.path() + QStringLiteral("/user-defaults.ini"));
-    platform::AppSettings settings;
-    platform::SystemClock clock;
-    platform::HttpClient http;
-    platform::Services services;
-    services.paths = &paths;
-    services.defaults = &defaults;
-    services.settings = &settings;
-    services.clock = &clock;
-    services.http = &http;
-    platform::Services::install(services);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const BenchServices services;
+    return BenchMain::run(argc, argv);
 }

@@ -11,6 +11,7 @@
 
 class AppDelegate;
 class AttachmentField;
+class CreateFields;
 class Details;
 class LoginViewController;
 class Requests;
@@ -118,6 +119,9 @@ private:
     void recorderViews(platform::ViewController *presenter);
     void multiColumnFeedFields(platform::ViewController *presenter);
     void attachmentUpload(platform::ViewController *presenter);
+    // The demo's request type with a required attachment field, loaded in a navigation bar
+    // presented from presenter; null when the screen cannot be made.
+    CreateFields *presentDamageReport(platform::ViewController *presenter);
     void addMenuViews(platform::ViewController *presenter);
     void openAttachments(platform::ViewController *presenter);
     void speechButton(platform::ViewController *presenter);

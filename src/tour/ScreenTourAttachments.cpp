@@ -89,21 +89,27 @@ void ScreenTour::attachmentFields(platform::ViewController *presenter)
     common.entityInfo->url = signedInSite;
     attachmentPickers();
 
-    // The demo's request type with a required attachment field.
-    auto *form = qobject_cast<CreateFields *>(session_->app->screens().instantiate(QStringLiteral("createFields")));
+    CreateFields *form = presentDamageReport(presenter);
     if (!form)
         return;
+    settle(400);
+    shoot(QStringLiteral("Attachment field"), QStringLiteral("in the create form"));
+    form->navigationController()->dismiss(false);
+    settle();
+}
+
+CreateFields *ScreenTour::presentDamageReport(platform::ViewController *presenter)
+{
+    auto *form = qobject_cast<CreateFields *>(session_->app->screens().instantiate(QStringLiteral("createFields")));
+    if (!form)
+        return nullptr;
     form->portalId = QStringLiteral("1");
     form->serviceDeskId = QStringLiteral("1");
     form->requestTypeId = QStringLiteral("7");
     form->setTitle(QStringLiteral("Report damage with photos"));
-    auto *formNavigation = new platform::NavigationController(form);
-    presenter->present(formNavigation, false);
+    presenter->present(new platform::NavigationController(form), false);
     waitFor([form] { return !form->isLoading(); });
-    settle(400);
-    shoot(QStringLiteral("Attachment field"), QStringLiteral("in the create form"));
-    formNavigation->dismiss(false);
-    settle();
+    return form;
 }
 
 namespace {

@@ -43,16 +43,10 @@ QImage parcelPhoto()
 
 void ScreenTour::attachmentUpload(platform::ViewController *presenter)
 {
-    auto *form = qobject_cast<CreateFields *>(session_->app->screens().instantiate(QStringLiteral("createFields")));
+    CreateFields *form = presentDamageReport(presenter);
     if (!form)
         return;
-    form->portalId = QStringLiteral("1");
-    form->serviceDeskId = QStringLiteral("1");
-    form->requestTypeId = QStringLiteral("7");
-    form->setTitle(QStringLiteral("Report damage with photos"));
-    auto *navigation = new platform::NavigationController(form);
-    presenter->present(navigation, false);
-    waitFor([form] { return !form->isLoading(); });
+    platform::NavigationController *navigation = form->navigationController();
     settle(300);
     auto *field = qobject_cast<AttachmentField *>(form->commonCreateFunc->fieldView(QStringLiteral("attachment")).get());
     if (!field) {

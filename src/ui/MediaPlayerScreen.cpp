@@ -1,20 +1,16 @@
 #include "ui/MediaPlayerScreen.h"
 
 #include "platform/ui/MediaPlayerView.h"
-#include "platform/ui/NamedColors.h"
 #include "site/Bundle.h"
 #include "ui/DocumentPreview.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QSlider>
 #include <QUrl>
-#include <QVBoxLayout>
 
 MediaPlayerScreen::MediaPlayerScreen(const QString &filePath, bool showsPicture, QObject *parent)
-    : platform::ViewController(parent), filePath_(filePath), showsPicture_(showsPicture)
+    : FilePreviewScreen(filePath, QStringLiteral("mediaPlayerScreen"), parent), showsPicture_(showsPicture)
 {
-    setTitle(QFileInfo(filePath).fileName());
 }
 
 bool MediaPlayerScreen::present(const QUrl &file, bool showsPicture, platform::ViewController *presenter)
@@ -24,26 +20,13 @@ bool MediaPlayerScreen::present(const QUrl &file, bool showsPicture, platform::V
     return DocumentPreview::presentBehindBack(new MediaPlayerScreen(file.toLocalFile(), showsPicture), presenter);
 }
 
-QWidget *MediaPlayerScreen::loadView()
+FilePreviewScreen::Content MediaPlayerScreen::makeContent(QWidget *root)
 {
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("mediaPlayerScreen"));
-    root->setAutoFillBackground(true);
-    QPalette ground = root->palette();
-    ground.setColor(QPalette::Window, platform::NamedColors::color(QStringLiteral("SurfaceColor")));
-    root->setPalette(ground);
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-
     player_ = new platform::MediaPlayerView(root);
-    if (player_->open(filePath_, showsPicture_) == platform::MediaPlayerView::Outcome::ModuleMissing) {
-        auto *notice = new QLabel(Bundle::localized(QStringLiteral("mediaPlayerUnavailable")), root);
-        notice->setObjectName(QStringLiteral("mediaPlayerUnavailable"));
-        notice->setAlignment(Qt::AlignCenter);
-        notice->setWordWrap(true);
-        layout->addWidget(notice, 1);
+    if (player_->open(filePath(), showsPicture_) == platform::MediaPlayerView::Outcome::ModuleMissing) {
         player_->hide();
-        return root;
+        return {nullptr, Bundle::localized(QStringLiteral("mediaPlayerUnavailable")),
+                QStringLiteral("mediaPlayerUnavailable")};
     }
     // The module's controls are read by what they do, in the app's language.
     QWidget *playing = player_->playerView();
@@ -51,6 +34,5 @@ QWidget *MediaPlayerScreen::loadView()
         toggle->setAccessibleName(Bundle::localized(QStringLiteral("playPause")));
     if (auto *bar = playing->findChild<QSlider *>(QStringLiteral("mediaPlaybackPosition")))
         bar->setAccessibleName(Bundle::localized(QStringLiteral("playbackPosition")));
-    layout->addWidget(player_, 1);
-    return root;
+    return {player_, {}, {}};
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "ui/FilePreviewScreen.h"
 
-#include <QString>
+class QUrl;
 
 namespace platform {
 class MediaPlayerView;
@@ -11,7 +11,7 @@ class MediaPlayerView;
 // A video or a recording on this machine played inside the app from its first moment,
 // titled with the file's name and closed by "back", which stops it. Without the app's player
 // module the screen says the file cannot be played here.
-class MediaPlayerScreen : public platform::ViewController {
+class MediaPlayerScreen : public FilePreviewScreen {
     Q_OBJECT
 public:
     MediaPlayerScreen(const QString &filePath, bool showsPicture, QObject *parent = nullptr);
@@ -20,15 +20,13 @@ public:
     // presenter or a local file. Answers whether it was presented.
     static bool present(const QUrl &file, bool showsPicture, platform::ViewController *presenter);
 
-    QString filePath() const { return filePath_; }
     // The playing; null until the screen is shown.
     platform::MediaPlayerView *player() const { return player_; }
 
 protected:
-    QWidget *loadView() override;
+    Content makeContent(QWidget *root) override;
 
 private:
-    QString filePath_;
     bool showsPicture_;
     platform::MediaPlayerView *player_ = nullptr;
 };

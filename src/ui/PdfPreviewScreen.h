@@ -1,8 +1,6 @@
 #pragma once
 
-#include "platform/ui/ViewController.h"
-
-#include <QString>
+#include "ui/FilePreviewScreen.h"
 
 namespace platform {
 class PdfDocumentView;
@@ -11,20 +9,18 @@ class PdfDocumentView;
 // A downloaded PDF shown inside the app, page after page at the screen's width, titled with
 // the file's name. A file that is no readable PDF shows the file's name instead, and without
 // the app's PDF module the screen says PDFs cannot be shown.
-class PdfPreviewScreen : public platform::ViewController {
+class PdfPreviewScreen : public FilePreviewScreen {
     Q_OBJECT
 public:
     explicit PdfPreviewScreen(const QString &filePath, QObject *parent = nullptr);
 
-    QString filePath() const { return filePath_; }
     // The pages; null unless the document is shown.
     QWidget *pdfView() const;
     int pageCount() const;
 
 protected:
-    QWidget *loadView() override;
+    Content makeContent(QWidget *root) override;
 
 private:
-    QString filePath_;
     platform::PdfDocumentView *document_ = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "session/SessionScreenTest.h"
+#include "DetailsScreenFixture.h"
 
 #include "details/DetailMultiItems.h"
 #include "details/DetailSingleItem.h"
@@ -47,44 +47,14 @@ QList<Json> configured(const QStringList &ids)
     return fields;
 }
 
-class DetailsAddonFieldsTest : public SessionScreenTest {
+class DetailsAddonFieldsTest : public DetailsScreenFixture<> {
 protected:
-    void SetUp() override
-    {
-        SessionScreenTest::SetUp();
-        window->resize(390, 800);
-    }
-
-    // A cloud site whose add-on services are the cloud fake site's.
+    // A cloud site whose add-on services, the data feed's too, are the cloud fake site's.
     testsite::FakeSite &useCloud()
     {
-        testsite::FakeSite &cloud = cloudSite();
-        storeSite(cloudUrl());
-        services->settings().set(u"formsCloudServiceURL"_s, cloudUrl() + u"/forms-service"_s);
+        testsite::FakeSite &cloud = DetailsScreenFixture::useCloud();
         services->settings().set(u"nFeedCloudServiceURL"_s, cloudUrl() + u"/datafeed-service"_s);
         return cloud;
-    }
-
-    Details *show(const QString &key = u"DESK-1"_s, const QString &portal = QString())
-    {
-        auto *details = new Details;
-        details->issueKey = key;
-        details->portalId = portal;
-        navigation = new platform::NavigationController(details);
-        bool shown = false;
-        window->rootViewController()->present(navigation, false, [&] { shown = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }));
-        return details;
-    }
-
-    // Opens a request and waits until its load and all of the load's add-on chains have ended.
-    Details *load(const QString &key = u"DESK-1"_s)
-    {
-        Details *details = show(key, u"1"_s);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [details] { return details->loadGeneration() > 0 && !details->activityIndicatorView->isAnimating(); },
-            10000));
-        return details;
     }
 
     // What each row of the details tab shows, chips once they are laid out: "# title" for a
@@ -124,15 +94,6 @@ protected:
         details->renderExtenderFields(results, fields);
         return rows(details);
     }
-
-    void grab(const QString &name)
-    {
-        const QString folder = QCoreApplication::applicationDirPath() + u"/../screens/details"_s;
-        QDir().mkpath(folder);
-        UiDriver::grab(window.get(), folder + u'/' + name + u".png"_s);
-    }
-
-    platform::NavigationController *navigation = nullptr;
 };
 
 // The demo request's extender rows, in the configuration's order.

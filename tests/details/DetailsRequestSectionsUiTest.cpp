@@ -1,4 +1,4 @@
-#include "session/SessionScreenTest.h"
+#include "DetailsScreenFixture.h"
 
 #include "details/DetailMultiItems.h"
 #include "details/DetailSingleItem.h"
@@ -39,25 +39,12 @@ protected:
     }
 };
 
-class DetailsRequestSectionsTest : public SessionScreenTest {
+class DetailsRequestSectionsTest : public DetailsScreenFixture<RenderingDetails> {
 protected:
-    void SetUp() override
-    {
-        SessionScreenTest::SetUp();
-        window->resize(390, 800);
-    }
-
     // The screen shown without loading anything (no portal): the sections are fed by hand.
     RenderingDetails *show(const QString &key = QStringLiteral("SD-12"), const QString &portal = QString())
     {
-        auto *details = new RenderingDetails;
-        details->issueKey = key;
-        details->portalId = portal;
-        navigation = new platform::NavigationController(details);
-        bool shown = false;
-        window->rootViewController()->present(navigation, false, [&] { shown = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }));
-        return details;
+        return DetailsScreenFixture::show(key, portal);
     }
 
     // One render with only the parts a case needs.
@@ -106,7 +93,6 @@ protected:
     }
 
     static constexpr int kHeaderRows = 6;
-    platform::NavigationController *navigation = nullptr;
 };
 
 TEST_F(DetailsRequestSectionsTest, EachFieldValueGetsTheRowItsKindCallsFor)

@@ -1,4 +1,4 @@
-#include "session/SessionScreenTest.h"
+#include "DetailsScreenFixture.h"
 
 #include "details/Details.h"
 #include "details/SlaView.h"
@@ -62,45 +62,12 @@ protected:
     }
 };
 
-class DetailsSlaTest : public SessionScreenTest {
+class DetailsSlaTest : public DetailsScreenFixture<SlaDetails> {
 protected:
     void SetUp() override
     {
-        SessionScreenTest::SetUp();
-        window->resize(390, 800);
+        DetailsScreenFixture::SetUp();
         services->settings().set(u"formsCloudServiceURL"_s, toQString(site.url()) + u"/forms-service"_s);
-    }
-
-    // The screen shown; without a portal nothing loads and the tab is fed by hand.
-    SlaDetails *show(const QString &key = u"DESK-1"_s, const QString &portal = QString())
-    {
-        auto *details = new SlaDetails;
-        details->issueKey = key;
-        details->portalId = portal;
-        navigation = new platform::NavigationController(details);
-        bool shown = false;
-        window->rootViewController()->present(navigation, false, [&] { shown = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }));
-        return details;
-    }
-
-    // Opens a request and waits until its load and the load's add-on calls have ended.
-    SlaDetails *load(const QString &key, const QString &portal = u"1"_s)
-    {
-        SlaDetails *details = show(key, portal);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [details] { return details->loadGeneration() > 0 && !details->activityIndicatorView->isAnimating(); },
-            10000));
-        return details;
-    }
-
-    // A cloud site whose add-on service is the cloud fake site's.
-    testsite::FakeSite &useCloud()
-    {
-        testsite::FakeSite &cloud = cloudSite();
-        storeSite(cloudUrl());
-        services->settings().set(u"formsCloudServiceURL"_s, cloudUrl() + u"/forms-service"_s);
-        return cloud;
     }
 
     // What each row of the details tab is: "SLA" for a title, the SLA's name for its rows,
@@ -183,15 +150,6 @@ protected:
         fragments.set("optionPanels", Json::array().append(panel));
         return Json::object().set("portalWebFragments", fragments);
     }
-
-    void grab(const QString &name)
-    {
-        const QString folder = QCoreApplication::applicationDirPath() + u"/../screens/details"_s;
-        QDir().mkpath(folder);
-        UiDriver::grab(window.get(), folder + u'/' + name + u".png"_s);
-    }
-
-    platform::NavigationController *navigation = nullptr;
 };
 
 QString cycle(qint64 goal, qint64 elapsed, const QString &more = QString())

@@ -12,6 +12,7 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/NamedColorsNotifier.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Style.h"
 
 namespace platform {
 
@@ -224,8 +225,10 @@ void NavigationBar::applyColors()
     wash.setAlpha(26);
     setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 8px; padding: 4px 6px;"
                                  " font-size: 16px; font-weight: 500; }"
-                                 "QToolButton:hover, QToolButton:focus { background-color: %2; }")
-                      .arg(tint.name(QColor::HexArgb), wash.name(QColor::HexArgb)));
+                                 "QToolButton:hover, QToolButton:focus { background-color: %2; }"
+                                 "QToolButton:disabled { color: %3; }")
+                      .arg(tint.name(QColor::HexArgb), wash.name(QColor::HexArgb),
+                           Style::disabledLook(tint).name(QColor::HexArgb)));
     QPixmap arrow = Images::findPixmap(QStringLiteral("arrowForBackButtonColored"), QSize(20, 20));
     if (!arrow.isNull()) {
         QPainter p(&arrow);

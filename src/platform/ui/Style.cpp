@@ -146,8 +146,14 @@ void Style::addCentredColumn(QBoxLayout *layout, QWidget *content, int maxWidth,
 
 QColor Style::tint(const QString &colorName, qreal towardsWhite)
 {
-    const QColor c = NamedColors::color(colorName);
-    const qreal t = qBound(0.0, towardsWhite, 1.0);
+    return towardsWhiteBy(NamedColors::color(colorName), towardsWhite);
+}
+
+QColor Style::disabledLook(const QColor &color) { return towardsWhiteBy(color, 0.55); }
+
+QColor Style::towardsWhiteBy(const QColor &c, qreal amount)
+{
+    const qreal t = qBound(0.0, amount, 1.0);
     return QColor::fromRgbF(float(c.redF() + (1 - c.redF()) * t), float(c.greenF() + (1 - c.greenF()) * t),
                             float(c.blueF() + (1 - c.blueF()) * t));
 }
@@ -182,7 +188,7 @@ QString Style::styleSheet()
     const QColor separator = named("SeparatorColor");
     const QColor pressed = main.darker(125);
     const QColor hover = main.lighter(110);
-    const QColor disabled = tint(QStringLiteral("MainColor"), 0.55);
+    const QColor disabled = disabledLook(main);
     const QColor wash = withAlpha(main, 26);
     const QColor washPressed = withAlpha(main, 48);
 

@@ -73,9 +73,12 @@ public:
     static QString styleSheet();
     // A colour by name, mixed with white by amount (0 = the colour, 1 = white).
     static QColor tint(const QString &colorName, qreal towardsWhite);
+    // What a control that cannot be used now shows instead of its colour: faded towards white.
+    static QColor disabledLook(const QColor &color);
 
 private:
     static void apply();
+    static QColor towardsWhiteBy(const QColor &color, qreal amount);
 };
 
 } // namespace platform

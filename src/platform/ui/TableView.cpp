@@ -228,6 +228,10 @@ void TableView::recycle(int i)
     live_.erase(found);
     if (!w)
         return;
+    // Hidden with the focus, a row would hand it to a neighbour that may be recycled next
+    // or stand for a row a reload has dropped: the list itself keeps it.
+    if (w->hasFocus() || w->isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     w->hide();
     const QString id = items_[size_t(i)].kind == Kind::Row ? reuseIdentifier(w) : QString();
     if (!id.isEmpty())

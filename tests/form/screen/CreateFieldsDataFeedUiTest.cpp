@@ -19,6 +19,8 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,16 +106,57 @@ protected:
                 found = value;
         return found;
     }
+
+    std::string webFormPath() const { return "/servicedesk/customer/portal/3/create/" + requestType.toStdString(); }
+
+    // The form of a request type, built; its web form answers with a page, so the request
+    // goes by REST as well.
+    CreateFields *openBuilt(const QString &type)
+    {
+        requestType = type;
+        site.script("POST", webFormPath(), Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+        CreateFields *screen = open();
+        countBuilds(screen);
+        EXPECT_TRUE(waitBuilt(screen));
+        return screen;
+    }
+
+    struct Sent {
+        testsite::RecordedRequest web;
+        Json restValues;
+    };
+
+    // Types the summary and presses "Create"; once the request's screen shows, what the web
+    // form and the REST call received, each sent once (nothing otherwise).
+    std::optional<Sent> create(CreateFields *screen, const QString &summary)
+    {
+        EXPECT_TRUE(typeInto(screen, u"summary"_qs, summary));
+        pressCreate(screen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
+        const auto web = site.requestsTo(webFormPath());
+        const auto rest = site.requestsTo(kRestCreate);
+        EXPECT_EQ(web.size(), 1u);
+        EXPECT_EQ(rest.size(), 1u);
+        if (web.size() != 1 || rest.size() != 1)
+            return std::nullopt;
+        return Sent{web[0], bodyOf(rest[0])["requestFieldValues"]};
+    }
+
+    // Each field's picked id as the web form sent it, and within the field's REST value.
+    static void expectIds(const Sent &sent, const std::vector<std::pair<std::string, std::string>> &ids)
+    {
+        for (const auto &[field, id] : ids) {
+            EXPECT_EQ(formValue(sent.web, field), id) << field;
+            EXPECT_TRUE(sent.restValues[field.c_str()].toText().contains(QString::fromStdString(id)))
+                << field << ": " << sent.restValues.toText().toStdString();
+        }
+    }
 };
 
 TEST_F(CreateFieldsDataFeedUiTest, PickingACountryAsksItsOfficesOnceAndBothIdsReachTheWebFormAndTheRestBody)
 {
-    // The web form answers with a page, so the request goes by REST as well.
-    site.script("POST", "/servicedesk/customer/portal/3/create/63",
-                Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
-    CreateFields *screen = open();
-    countBuilds(screen);
-    ASSERT_TRUE(waitBuilt(screen));
+    CreateFields *screen = openBuilt(u"63"_qs);
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(rowIds(screen), (QStringList{u"summary"_qs, u"customfield_10300"_qs, u"customfield_10301"_qs,
                                            u"customfield_10302"_qs, u"customfield_10303"_qs, u"description"_qs}));
     ASSERT_NE(row(screen, u"customfield_10300"_qs), nullptr);
@@ -140,27 +183,15 @@ TEST_F(CreateFieldsDataFeedUiTest, PickingACountryAsksItsOfficesOnceAndBothIdsRe
     pick(screen, u"customfield_10301"_qs, u"paris"_qs);
     EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), u"Paris head office"_qs);
 
-    ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A desk in Paris"_qs));
-    pressCreate(screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-    const auto web = site.requestsTo("/servicedesk/customer/portal/3/create/63");
-    ASSERT_EQ(web.size(), 1u);
-    EXPECT_EQ(formValue(web[0], "customfield_10300"), "FR");
-    EXPECT_EQ(formValue(web[0], "customfield_10301"), "PAR");
-    const auto rest = site.requestsTo(kRestCreate);
-    ASSERT_EQ(rest.size(), 1u);
-    const Json values = bodyOf(rest[0])["requestFieldValues"];
-    EXPECT_TRUE(values["customfield_10300"].toText().contains(u"FR"_qs)) << values.toText().toStdString();
-    EXPECT_TRUE(values["customfield_10301"].toText().contains(u"PAR"_qs)) << values.toText().toStdString();
+    const std::optional<Sent> sent = create(screen, u"A desk in Paris"_qs);
+    ASSERT_TRUE(sent);
+    expectIds(*sent, {{"customfield_10300", "FR"}, {"customfield_10301", "PAR"}});
 }
 
 TEST_F(CreateFieldsDataFeedUiTest, SoftwareFollowsTheCountryItsChipsComeAndGoAndTheIdsReachBothBodies)
 {
-    site.script("POST", "/servicedesk/customer/portal/3/create/63",
-                Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
-    CreateFields *screen = open();
-    countBuilds(screen);
-    ASSERT_TRUE(waitBuilt(screen));
+    CreateFields *screen = openBuilt(u"63"_qs);
+    ASSERT_FALSE(HasFailure());
     auto *software = UiDriver::findByName<MultiSelectnFeedWidget>(screen->scrollView->viewport(), u"customfield_10302"_qs);
     ASSERT_NE(software, nullptr);
     auto *softwareRecord = dynamic_cast<MultiSelectnFeed *>(screen->commonCreateFunc->fieldView(u"customfield_10302"_qs).get());
@@ -196,17 +227,13 @@ TEST_F(CreateFieldsDataFeedUiTest, SoftwareFollowsTheCountryItsChipsComeAndGoAnd
     ASSERT_TRUE(QTest::qWaitFor([&] { return software->chips().size() == chips - 1; }));
     EXPECT_FALSE(softwareRecord->chipTexts().contains(u"Office suite"_qs));
 
-    ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A desk in Paris"_qs));
-    pressCreate(screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-    const auto web = site.requestsTo("/servicedesk/customer/portal/3/create/63");
-    ASSERT_EQ(web.size(), 1u);
-    const std::vector<std::string> sent = formValues(web[0], "customfield_10302");
-    EXPECT_EQ(sent.back(), "DEV");
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "OFF"), 0);
-    const auto rest = site.requestsTo(kRestCreate);
-    ASSERT_EQ(rest.size(), 1u);
-    const Json names = bodyOf(rest[0])["requestFieldValues"]["customfield_10302"];
+    const std::optional<Sent> sent = create(screen, u"A desk in Paris"_qs);
+    ASSERT_TRUE(sent);
+    const std::vector<std::string> ids = formValues(sent->web, "customfield_10302");
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.back(), "DEV");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "OFF"), 0);
+    const Json names = sent->restValues["customfield_10302"];
     ASSERT_TRUE(names.isArray());
     EXPECT_EQ(names[names.size() - 1], Json::parse(R"({"name":"DEV"})")) << names.toText().toStdString();
 }
@@ -215,12 +242,8 @@ TEST_F(CreateFieldsDataFeedUiTest, SoftwareFollowsTheCountryItsChipsComeAndGoAnd
 // autocomplete fields of the add-on.
 TEST_F(CreateFieldsDataFeedUiTest, ACityFoundByTypingAndTheMarkedLanguageReachTheWebFormAndTheRestBody)
 {
-    requestType = QStringLiteral("66");
-    site.script("POST", "/servicedesk/customer/portal/3/create/66",
-                Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
-    CreateFields *screen = open();
-    countBuilds(screen);
-    ASSERT_TRUE(waitBuilt(screen));
+    CreateFields *screen = openBuilt(u"66"_qs);
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(rowIds(screen), (QStringList{u"summary"_qs, u"customfield_10300"_qs, u"customfield_10320"_qs,
                                            u"customfield_10321"_qs, u"description"_qs}));
     ASSERT_NE(dynamic_cast<NFeedAutoCompleteAndtableViewSingleSelectField *>(record(screen, u"customfield_10320"_qs)),
@@ -242,18 +265,11 @@ TEST_F(CreateFieldsDataFeedUiTest, ACityFoundByTypingAndTheMarkedLanguageReachTh
     EXPECT_EQ(query["formData"]["customfield_10300"], Json::parse(R"(["FR"])"));
     EXPECT_EQ(row(screen, u"customfield_10320"_qs)->textViewValue()->accessibleName(), u"Lyon"_qs);
 
-    ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"Visit to Lyon"_qs));
-    pressCreate(screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-    const auto web = site.requestsTo("/servicedesk/customer/portal/3/create/66");
-    ASSERT_EQ(web.size(), 1u);
-    EXPECT_EQ(formValue(web[0], "customfield_10320"), "LYO");
-    EXPECT_EQ(formValue(web[0], "customfield_10321"), "en");
-    const auto rest = site.requestsTo(kRestCreate);
-    ASSERT_EQ(rest.size(), 1u);
-    const Json values = bodyOf(rest[0])["requestFieldValues"];
-    EXPECT_TRUE(values["customfield_10320"].toText().contains(u"LYO"_qs)) << values.toText().toStdString();
-    EXPECT_EQ(values["customfield_10321"], Json::parse(R"([{"name":"en"}])")) << values.toText().toStdString();
+    const std::optional<Sent> sent = create(screen, u"Visit to Lyon"_qs);
+    ASSERT_TRUE(sent);
+    expectIds(*sent, {{"customfield_10320", "LYO"}, {"customfield_10321", "en"}});
+    EXPECT_EQ(sent->restValues["customfield_10321"], Json::parse(R"([{"name":"en"}])"))
+        << sent->restValues.toText().toStdString();
 }
 
 } // namespace

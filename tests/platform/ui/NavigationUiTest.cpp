@@ -8,6 +8,10 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/NamedColors.h"
+#include "platform/ui/Style.h"
+
+#include <cstdlib>
 
 using namespace platform;
 
@@ -120,6 +124,52 @@ TEST_F(NavigationTest, BarButtonsShowTheirItemAndRunTheirHandler)
     EXPECT_NE(UiDriver::findByText(nav->navigationBar(), u"Save"_qs), nullptr);
     root->setTitle(u"Renamed"_qs);
     EXPECT_EQ(barTitle(), u"Renamed"_qs);
+}
+
+namespace {
+
+int distance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The colour of a bar button's title: its pixel farthest from the button's ground.
+QColor titleColour(QWidget *button)
+{
+    QCoreApplication::processEvents();
+    const QImage shot = button->grab().toImage();
+    const QColor ground = shot.pixelColor(1, 1);
+    QColor farthest = ground;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (distance(shot.pixelColor(x, y), ground) > distance(farthest, ground))
+                farthest = shot.pixelColor(x, y);
+    return farthest;
+}
+
+} // namespace
+
+TEST_F(NavigationTest, ADisabledBarButtonWearsTheStylesDisabledLook)
+{
+    auto *create = new BarButtonItem(u"Create"_qs, [] {});
+    root->navigationItem()->setRightBarButtonItem(create);
+    const QColor main = NamedColors::color(QStringLiteral("MainColor"));
+    QWidget *button = UiDriver::findByText(nav->navigationBar(), u"Create"_qs);
+    ASSERT_NE(button, nullptr);
+    const QColor enabled = titleColour(button);
+    EXPECT_LT(distance(enabled, main), 40) << enabled.name().toStdString();
+
+    create->setEnabled(false);
+    button = UiDriver::findByText(nav->navigationBar(), u"Create"_qs);
+    ASSERT_NE(button, nullptr);
+    const QColor disabled = titleColour(button);
+    EXPECT_GT(distance(disabled, enabled), 80) << "a button that cannot be used does not look as if it could";
+    EXPECT_GT(disabled.lightness(), enabled.lightness());
+    EXPECT_LT(distance(disabled, Style::disabledLook(main)), 40) << disabled.name().toStdString();
+
+    create->setEnabled(true);
+    button = UiDriver::findByText(nav->navigationBar(), u"Create"_qs);
+    EXPECT_LT(distance(titleColour(button), main), 40) << "and looks usable again once it is";
 }
 
 TEST_F(NavigationTest, LeftItemsReplaceTheBackButtonUnlessTheySupplementIt)

@@ -390,3 +390,27 @@ TEST_F(TableViewTest, ARowIsAListItemTheKeyboardAndAScreenReaderSelect)
     ASSERT_NE(still, nullptr);
     EXPECT_EQ(still->focusPolicy(), Qt::NoFocus) << "a list that selects nothing has no row stops";
 }
+
+TEST_F(TableViewTest, AReloadThatDropsTheFocusedRowKeepsTheFocusInTheList)
+{
+    model.sections = {rowTexts(40)};
+    show();
+    table->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(table));
+    // The keyboard user is on the row above the one the bottom edge cuts, when the list
+    // narrows to one row (a search).
+    std::map<int, QWidget *> byTop;
+    for (QWidget *w : table->visibleCells())
+        byTop[w->geometry().top()] = w;
+    ASSERT_GE(byTop.size(), 3u);
+    QWidget *row = std::prev(byTop.end(), 2)->second;
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(row->hasFocus());
+
+    model.sections = {rowTexts(1, u"Match "_qs)};
+    table->reloadData();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownTexts(), QStringList{u"Match 0"_qs});
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == table || table->isAncestorOf(focus)) << "the focus stays in the list";
+}
