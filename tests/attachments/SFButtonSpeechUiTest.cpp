@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +45,8 @@ protected:
         platform::AudioModule *audio = platform::AudioDevices::module();
         if (!audio)
             GTEST_SKIP() << "the audio module did not load: " << platform::AudioDevices::loader().failure().toStdString();
-        if (audio->audioInputs().isEmpty())
+        // The sound system lists a new server's sources as they come, later on a loaded machine.
+        if (!QTest::qWaitFor([audio] { return !audio->audioInputs().isEmpty(); }, 10000))
             GTEST_SKIP() << "the private server's microphone is not seen";
         // The recogniser is as much part of the app as the sound: its module must load.
         ASSERT_NE(platform::SpeechEngines::module(), nullptr) << platform::SpeechEngines::loader().failure().toStdString();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 
@@ -94,7 +95,8 @@ protected:
         platform::AudioModule *audio = platform::AudioDevices::module();
         if (!audio)
             GTEST_SKIP() << "the audio module did not load: " << platform::AudioDevices::loader().failure().toStdString();
-        if (audio->audioInputs().isEmpty())
+        // The sound system lists a new server's sources as they come, later on a loaded machine.
+        if (!QTest::qWaitFor([audio] { return !audio->audioInputs().isEmpty(); }, 10000))
             GTEST_SKIP() << "the private server's microphone is not seen";
         sheet = new platform::AlertController(QString(), text("voiceRecord"), platform::AlertController::Style::ActionSheet);
         recorder = RecorderPopUp::setRecorderPopUp(sheet, [this](const std::optional<QUrl> &url) { added = url; });
