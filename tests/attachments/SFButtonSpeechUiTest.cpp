@@ -47,7 +47,8 @@ protected:
             GTEST_SKIP() << "the audio module did not load: " << platform::AudioDevices::loader().failure().toStdString();
         // The sound system lists a new server's sources as they come, later on a loaded machine.
         if (!QTest::qWaitFor([audio] { return !audio->audioInputs().isEmpty(); }, 10000))
-            GTEST_SKIP() << "the private server's microphone is not seen";
+            // The server is running, so a missing source is the app's fault or the fixture's: say so.
+            FAIL() << "the private server's microphone is not seen";
         // The recogniser is as much part of the app as the sound: its module must load.
         ASSERT_NE(platform::SpeechEngines::module(), nullptr) << platform::SpeechEngines::loader().failure().toStdString();
 

@@ -97,7 +97,8 @@ protected:
             GTEST_SKIP() << "the audio module did not load: " << platform::AudioDevices::loader().failure().toStdString();
         // The sound system lists a new server's sources as they come, later on a loaded machine.
         if (!QTest::qWaitFor([audio] { return !audio->audioInputs().isEmpty(); }, 10000))
-            GTEST_SKIP() << "the private server's microphone is not seen";
+            // The server is running, so a missing source is the app's fault or the fixture's: say so.
+            FAIL() << "the private server's microphone is not seen";
         sheet = new platform::AlertController(QString(), text("voiceRecord"), platform::AlertController::Style::ActionSheet);
         recorder = RecorderPopUp::setRecorderPopUp(sheet, [this](const std::optional<QUrl> &url) { added = url; });
         sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,11 @@ bool PrivatePulseAudio::start()
     qputenv("PULSE_STATE_PATH", folder_->filePath(QStringLiteral("state")).toLocal8Bit());
     server_ = new QProcess;
     server_->setProcessChannelMode(QProcess::MergedChannels);
+    // A server on a session bus claims the bus's one sound-server name and quits when another
+    // test's server holds it; tests run side by side in one session, so each keeps off the bus.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    server_->setProcessEnvironment(environment);
     server_->start(pulse, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                            QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
                            QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket),
