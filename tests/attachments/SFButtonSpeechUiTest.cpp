@@ -1,94 +1,45 @@
 // The speech button on real sound and the real recogniser: a private PulseAudio server whose
 // microphone hears what paplay plays, fed with a phrase espeak-ng speaks, transcribed by
 // pocketsphinx listening for three phrases.
+#include "SFButtonHost.h"
+
 #include "attachments/SFButton.h"
-#include "platform/core/AudioDevices.h"
-#include "platform/core/AudioModule.h"
 #include "platform/core/ModuleLoader.h"
 #include "platform/core/SpeechEngines.h"
-#include "support/FieldViewsFixture.h"
-#include "support/PrivatePulseAudio.h"
+#include "support/SpokenPhraseFixture.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
-class SFButtonSpeechUiTest : public FieldViewsFixture {
+class SFButtonSpeechUiTest : public SpokenPhraseFixture, protected SFButtonHost {
 public:
-    static void SetUpTestSuite()
-    {
-        pulse = new PrivatePulseAudio;
-        if (!pulse->start()) {
-            skipReason = pulse->skipReason;
-            return;
-        }
-        phrase = pulse->speak(QStringLiteral("printer.wav"), QStringLiteral("printer not working"));
-        skipReason = pulse->skipReason;
-    }
-    static void TearDownTestSuite()
-    {
-        delete pulse;
-        pulse = nullptr;
-    }
+    static void SetUpTestSuite() { startSpeaking(QStringLiteral("printer.wav"), QStringLiteral("printer not working")); }
 
 protected:
     void SetUp() override
     {
-        if (!skipReason.empty())
-            GTEST_SKIP() << skipReason;
-        FieldViewsFixture::SetUp();
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", services->root().toLocal8Bit());
-        platform::AudioModule *audio = platform::AudioDevices::module();
-        if (!audio)
-            GTEST_SKIP() << "the audio module did not load: " << platform::AudioDevices::loader().failure().toStdString();
-        // The sound system lists a new server's sources as they come, later on a loaded machine.
-        if (!QTest::qWaitFor([audio] { return !audio->audioInputs().isEmpty(); }, 10000))
-            // The server is running, so a missing source is the app's fault or the fixture's: say so.
-            FAIL() << "the private server's microphone is not seen";
+        SpokenPhraseFixture::SetUp();
+        if (stopped())
+            return;
         // The recogniser is as much part of the app as the sound: its module must load.
         ASSERT_NE(platform::SpeechEngines::module(), nullptr) << platform::SpeechEngines::loader().failure().toStdString();
 
-        host = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(host.get());
-        waveform = new SFWaveformView;
-        indicator = new platform::ActivityIndicator;
-        indicator->setCentred(false);
-        button = new SFButton;
-        button->setMinimumSize(120, 60);
-        button->setWaveformView(waveform);
-        button->setActivityIndicatorView(indicator);
-        button->locale = QLocale(QStringLiteral("en_US"));
+        buildButtonHost();
         button->contextualStrings = {QStringLiteral("Printer not working"), QStringLiteral("Reset my password"),
                                      QStringLiteral("Order a new laptop")};
         button->resultHandler = [this](const QUrl &url, const std::optional<platform::SpeechRecognitionResult> &result) {
             results.append({url, result ? std::optional<QString>(result->bestTranscription) : std::nullopt});
         };
-        button->errorHandler = [this](const std::optional<SFButtonError> &error) {
-            if (error)
-                errors.append(*error);
-        };
-        layout->addWidget(waveform);
-        layout->addWidget(indicator);
-        layout->addWidget(button);
-        host->resize(platform::Window::defaultWidth, 300);
-        host->show();
-        QCoreApplication::processEvents();
+        showButtonHost();
     }
     void TearDown() override
     {
-        if (!skipReason.empty() || !host)
-            return;
         host.reset();
-        FieldViewsFixture::TearDown();
-        qputenv("TMPDIR", oldTmp);
+        SpokenPhraseFixture::TearDown();
     }
-
-    QPoint inside() const { return button->rect().center(); }
-    QPoint outside() const { return QPoint(button->width() + 40, button->height() / 2); }
 
     // Presses the button (or clicks it, in toggle mode) and waits for the start tone to end
     // and the recording to begin.
@@ -117,17 +68,7 @@ protected:
         QUrl url;
         std::optional<QString> transcript;
     };
-    static inline std::string skipReason;
-    static inline PrivatePulseAudio *pulse = nullptr;
-    static inline QString phrase;
-
-    QByteArray oldTmp;
-    std::unique_ptr<QWidget> host;
-    SFWaveformView *waveform = nullptr;
-    platform::ActivityIndicator *indicator = nullptr;
-    SFButton *button = nullptr;
     QList<Result> results;
-    QList<SFButtonError> errors;
 };
 
 TEST_F(SFButtonSpeechUiTest, HeldWhileSpeakingAndReleasedInsideGivesTheFileAndThePhrase)

@@ -1,5 +1,7 @@
 // The speech button on a stand-in microphone: its looks, its modes and the reports that need
 // no real sound.
+#include "SFButtonHost.h"
+
 #include "attachments/SFButton.h"
 #include "platform/core/AudioDevices.h"
 #include "platform/core/AudioModule.h"
@@ -12,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QVBoxLayout>
 
 #include <atomic>
 #include <semaphore>
@@ -99,39 +100,23 @@ public:
     platform::SpeechDecoder *decoder(const QLocale &, QString *) override { return new Decoder(this); }
 };
 
-class SFButtonUiTest : public FieldViewsFixture {
+class SFButtonUiTest : public FieldViewsFixture, protected SFButtonHost {
 protected:
     void SetUp() override
     {
         FieldViewsFixture::SetUp();
         platform::AudioDevices::setShared(&sound);
-        host = std::make_unique<QWidget>();
+        buildButtonHost();
+        // A white ground, so that the button's own colour is what a grab of it reads.
         host->setAutoFillBackground(true);
         QPalette palette = host->palette();
         palette.setColor(QPalette::Window, Qt::white);
         host->setPalette(palette);
-        auto *layout = new QVBoxLayout(host.get());
-        waveform = new SFWaveformView;
         waveform->setMinimumHeight(60);
-        indicator = new platform::ActivityIndicator;
-        indicator->setCentred(false);
-        button = new SFButton;
-        button->setMinimumSize(120, 60);
-        button->setWaveformView(waveform);
-        button->setActivityIndicatorView(indicator);
-        button->locale = QLocale(QStringLiteral("en_US"));
         button->resultHandler = [this](const QUrl &url, const std::optional<platform::SpeechRecognitionResult> &result) {
             results.append({url, result});
         };
-        button->errorHandler = [this](const std::optional<SFButtonError> &error) {
-            if (error)
-                errors.append(*error);
-        };
-        for (QWidget *w : {static_cast<QWidget *>(waveform), static_cast<QWidget *>(indicator), static_cast<QWidget *>(button)})
-            layout->addWidget(w);
-        host->resize(platform::Window::defaultWidth, 300);
-        host->show();
-        QCoreApplication::processEvents();
+        showButtonHost();
     }
     void TearDown() override
     {
@@ -150,20 +135,12 @@ protected:
     {
         return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
     }
-    QPoint inside() const { return button->rect().center(); }
-    QPoint outside() const { return QPoint(button->width() + 40, button->height() / 2); }
-
     struct Result {
         QUrl url;
         std::optional<platform::SpeechRecognitionResult> result;
     };
     StandInSound sound;
-    std::unique_ptr<QWidget> host;
-    SFWaveformView *waveform = nullptr;
-    platform::ActivityIndicator *indicator = nullptr;
-    SFButton *button = nullptr;
     QList<Result> results;
-    QList<SFButtonError> errors;
 };
 
 TEST_F(SFButtonUiTest, StartsWithTheDocumentedSettingsAndHidesTheWaveform)

@@ -2,11 +2,7 @@
 // paplay plays into a null sink, fed with a phrase espeak-ng speaks.
 #include "attachments/AudioRecorder.h"
 #include "attachments/RecorderPopUp.h"
-#include "platform/core/AudioDevices.h"
-#include "platform/core/AudioModule.h"
-#include "platform/core/ModuleLoader.h"
-#include "support/FieldViewsFixture.h"
-#include "support/PrivatePulseAudio.h"
+#include "support/SpokenPhraseFixture.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -66,39 +62,19 @@ WavFacts readWav(const QString &path)
     return facts;
 }
 
-class VoiceNoteRecordingUiTest : public FieldViewsFixture {
+class VoiceNoteRecordingUiTest : public SpokenPhraseFixture {
 public:
     static void SetUpTestSuite()
     {
-        pulse = new PrivatePulseAudio;
-        if (!pulse->start()) {
-            skipReason = pulse->skipReason;
-            return;
-        }
-        phrase = pulse->speak(QStringLiteral("phrase.wav"), QStringLiteral("The printer on the third floor is out of toner again"));
-        skipReason = pulse->skipReason;
-    }
-    static void TearDownTestSuite()
-    {
-        delete pulse;
-        pulse = nullptr;
+        startSpeaking(QStringLiteral("phrase.wav"), QStringLiteral("The printer on the third floor is out of toner again"));
     }
 
 protected:
     void SetUp() override
     {
-        if (!skipReason.empty())
-            GTEST_SKIP() << skipReason;
-        FieldViewsFixture::SetUp();
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", services->root().toLocal8Bit());
-        platform::AudioModule *audio = platform::AudioDevices::module();
-        if (!audio)
-            GTEST_SKIP() << "the audio module did not load: " << platform::AudioDevices::loader().failure().toStdString();
-        // The sound system lists a new server's sources as they come, later on a loaded machine.
-        if (!QTest::qWaitFor([audio] { return !audio->audioInputs().isEmpty(); }, 10000))
-            // The server is running, so a missing source is the app's fault or the fixture's: say so.
-            FAIL() << "the private server's microphone is not seen";
+        SpokenPhraseFixture::SetUp();
+        if (stopped())
+            return;
         sheet = new platform::AlertController(QString(), text("voiceRecord"), platform::AlertController::Style::ActionSheet);
         recorder = RecorderPopUp::setRecorderPopUp(sheet, [this](const std::optional<QUrl> &url) { added = url; });
         sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
@@ -108,15 +84,13 @@ protected:
     }
     void TearDown() override
     {
-        if (!skipReason.empty())
-            return;
         if (voice) {
             voice->kill();
             voice->waitForFinished(1000);
         }
         delete voice;
-        FieldViewsFixture::TearDown();
-        qputenv("TMPDIR", oldTmp);
+        voice = nullptr;
+        SpokenPhraseFixture::TearDown();
     }
 
     // The phrase, spoken into the microphone again and again until the test ends.
@@ -132,11 +106,6 @@ protected:
         return QDir(services->paths().tempDir()).entryList({QStringLiteral("*.wav")}, QDir::Files);
     }
 
-    static inline std::string skipReason;
-    static inline PrivatePulseAudio *pulse = nullptr;
-    static inline QString phrase;
-
-    QByteArray oldTmp;
     QProcess *voice = nullptr;
     platform::AlertController *sheet = nullptr;
     RecorderPopUp *recorder = nullptr;
