@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FormListWindow.h"
 #include "support/TestServices.h"
 #include "support/UiDriver.h"
 
@@ -24,7 +25,7 @@
 
 // Form rows on a phone-wide list inside a window, on a signed-in cloud or server site, with
 // what each row reported to the engine written down.
-class FieldViewsFixture : public ::testing::Test {
+class FieldViewsFixture : public ::testing::Test, protected FormListWindow {
 protected:
     static constexpr const char *kCloud = "https://acme.atlassian.net";
     static constexpr const char *kServer = "https://desk.example.com";
@@ -39,20 +40,12 @@ protected:
         signInTo(QString::fromLatin1(kCloud));
         DatePicker::setDeviceCalendar(QLocale(QStringLiteral("en_US")), QTimeZone::utc());
         app = std::make_unique<platform::Application>();
-        window = std::make_unique<platform::Window>();
-        window->setRootViewController(new platform::ViewController);
-        window->makeKeyAndVisible();
-        table = new platform::TableView;
-        table->resize(platform::Window::defaultWidth, 700);
-        records.setTableView(table);
-        table->show();
+        showFormList();
     }
 
     void TearDown() override
     {
-        records.clear();
-        delete table;
-        window.reset();
+        closeFormList();
         app.reset();
         DatePicker::setDeviceCalendar(std::nullopt, std::nullopt);
         platform::Device::setIdiomOverride(std::nullopt);
@@ -96,8 +89,5 @@ protected:
 
     std::unique_ptr<TestServices> services;
     std::unique_ptr<platform::Application> app;
-    std::unique_ptr<platform::Window> window;
-    platform::TableView *table = nullptr;
-    FieldRecordList records;
     QList<platform::Json> reports;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/RestSiteTest.h"
+#include "support/FormListWindow.h"
 #include "support/JsonText.h"
 #include "support/UiDriver.h"
 
@@ -30,7 +31,7 @@
 // A several-column data-feed field as a row of a phone-wide form, loading from the fake
 // site over loopback; its columns are opened and chosen in as a user does it, and what the
 // field reported to the form is written down.
-class NFeedMultiColumnsFixture : public RestSiteTest {
+class NFeedMultiColumnsFixture : public RestSiteTest, protected FormListWindow {
 protected:
     static constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
@@ -40,20 +41,12 @@ protected:
         platform::Animations::setEnabled(false);
         Bundle::setLanguage(QStringLiteral("en"));
         storeSite(serverUrl());
-        window = std::make_unique<platform::Window>();
-        window->setRootViewController(new platform::ViewController);
-        window->makeKeyAndVisible();
-        table = new platform::TableView;
-        table->resize(platform::Window::defaultWidth, 700);
-        records.setTableView(table);
-        table->show();
+        showFormList();
     }
 
     void TearDown() override
     {
-        records.clear();
-        delete table;
-        window.reset();
+        closeFormList();
         RestSiteTest::TearDown();
     }
 
@@ -185,8 +178,5 @@ protected:
         return index < sent.size() ? parsed(sent[index].body) : platform::Json();
     }
 
-    std::unique_ptr<platform::Window> window;
-    platform::TableView *table = nullptr;
-    FieldRecordList records;
     QList<QStringList> reports;
 };
