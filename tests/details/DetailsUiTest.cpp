@@ -1,4 +1,4 @@
-#include "session/RestSiteTest.h"
+#include "support/AppScreensSiteTest.h"
 
 #include "app/MainStoryboard.h"
 #include "details/CommentCreateView.h"
@@ -109,35 +109,8 @@ public:
     QString lastPortalName;
 };
 
-class DetailsUiTest : public RestSiteTest {
+class DetailsUiTest : public AppScreensSiteTest {
 protected:
-    static constexpr const char *kUser = "jane";
-    static constexpr const char *kPassword = "s3cret";
-
-    void SetUp() override
-    {
-        RestSiteTest::SetUp();
-        platform::Animations::setEnabled(false);
-        Bundle::setLanguage(QStringLiteral("en"));
-        platform::Device::setIdiomOverride(platform::Device::Idiom::Phone);
-        app = std::make_unique<platform::Application>();
-        MainStoryboard::registerScreens(app->screens());
-        window = std::make_unique<platform::Window>();
-        window->setRootViewController(new platform::ViewController);
-        window->makeKeyAndVisible();
-        site.addUser(kUser, kPassword);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        app.reset();
-        platform::Device::setIdiomOverride(std::nullopt);
-        RestSiteTest::TearDown();
-    }
-
-    static QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
-
     // Opens the screen as a push message or a link does.
     RecordingDetails *open(const QString &key = QStringLiteral("SD-12"), const QString &portal = QStringLiteral("3"),
                            bool isComment = false, bool buildsSections = false)
@@ -176,8 +149,6 @@ protected:
         return QTest::qWaitFor([&] { return shownStatus(screen) == message; }, 10000);
     }
 
-    platform::AlertController *alert() const { return platform::AlertController::topAlert(window.get()); }
-
     void grab(const QString &name)
     {
         QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/../screens/details"));
@@ -185,10 +156,6 @@ protected:
         UiDriver::grab(window.get(), QCoreApplication::applicationDirPath() + QStringLiteral("/../screens/details/")
                                          + name + QStringLiteral(".png"));
     }
-
-    std::unique_ptr<platform::Application> app;
-    std::unique_ptr<platform::Window> window;
-    platform::NavigationController *navigation = nullptr;
 };
 
 TEST_F(DetailsUiTest, ALoadSendsFiveCallsTogetherThenAsksForTheEditConfigurationAndBuildsInOrder)

@@ -1,4 +1,4 @@
-#include "session/RestSiteTest.h"
+#include "support/AppScreensSiteTest.h"
 
 #include "app/MainStoryboard.h"
 #include "form/screen/CreateFields.h"
@@ -39,36 +39,15 @@ using testsite::Reply;
 const std::string kModels = "/rest/servicedesk/1/customer/models";
 const std::string kLogin = "/servicedesk/customer/user/login";
 
-class CreateFieldsUiTest : public RestSiteTest {
+class CreateFieldsUiTest : public AppScreensSiteTest {
 protected:
-    static constexpr const char *kUser = "jane";
-    static constexpr const char *kPassword = "s3cret";
+    CreateFieldsUiTest() : AppScreensSiteTest(QSize(390, 760)) {}
 
     void SetUp() override
     {
-        RestSiteTest::SetUp();
-        platform::Animations::setEnabled(false);
-        Bundle::setLanguage(QStringLiteral("en"));
-        platform::Device::setIdiomOverride(platform::Device::Idiom::Phone);
-        app = std::make_unique<platform::Application>();
-        MainStoryboard::registerScreens(app->screens());
-        window = std::make_unique<platform::Window>();
-        window->resize(390, 760);
-        window->setRootViewController(new platform::ViewController);
-        window->makeKeyAndVisible();
-        site.addUser(kUser, kPassword);
+        AppScreensSiteTest::SetUp();
         storeSite(serverUrl());
     }
-
-    void TearDown() override
-    {
-        window.reset();
-        app.reset();
-        platform::Device::setIdiomOverride(std::nullopt);
-        RestSiteTest::TearDown();
-    }
-
-    static QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
     // Opens the screen as the help centre does for a link to a portal's create page.
     CreateFields *open(bool edit = false)
@@ -109,8 +88,6 @@ protected:
         return QTest::qWaitFor([&] { return *loads > 0 && !screen->activityIndicatorView->isAnimating(); }, 10000);
     }
 
-    platform::AlertController *alert() const { return platform::AlertController::topAlert(window.get()); }
-
     void grab(const QString &name)
     {
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../screens/create");
@@ -118,10 +95,6 @@ protected:
         QTest::qWait(50);
         UiDriver::grab(window.get(), dir + u'/' + name + QStringLiteral(".png"));
     }
-
-    std::unique_ptr<platform::Application> app;
-    std::unique_ptr<platform::Window> window;
-    platform::NavigationController *navigation = nullptr;
 };
 
 TEST_F(CreateFieldsUiTest, OpenedFromACreateLinkItLoadsThatRequestTypeUnderTheCreateButton)

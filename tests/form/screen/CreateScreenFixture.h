@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/RestSiteTest.h"
+#include "support/AppScreensSiteTest.h"
 
 #include "app/MainStoryboard.h"
 #include "details/Details.h"
@@ -35,39 +35,21 @@
 
 // The create screen of portal "2", request type "5" on the fake site, opened as the request
 // types list opens it, for a signed-in customer.
-class CreateScreenFixture : public RestSiteTest {
+class CreateScreenFixture : public AppScreensSiteTest {
 protected:
-    static constexpr const char *kUser = "jane";
-    static constexpr const char *kPassword = "s3cret";
     static inline const std::string kModels = "/rest/servicedesk/1/customer/models";
     static inline const std::string kWebForm = "/servicedesk/customer/portal/2/create/5";
     static inline const std::string kRestCreate = "/rest/servicedeskapi/request";
     static inline const std::string kEdit = "/rest/jsdutils/1.0/issue/edit";
     static inline const std::string kLogin = "/servicedesk/customer/user/login";
 
+    CreateScreenFixture() : AppScreensSiteTest(QSize(390, 760)) {}
+
     void SetUp() override
     {
-        RestSiteTest::SetUp();
-        platform::Animations::setEnabled(false);
-        Bundle::setLanguage(QStringLiteral("en"));
-        platform::Device::setIdiomOverride(platform::Device::Idiom::Phone);
-        app = std::make_unique<platform::Application>();
-        MainStoryboard::registerScreens(app->screens());
-        window = std::make_unique<platform::Window>();
-        window->resize(390, 760);
-        window->setRootViewController(new platform::ViewController);
-        window->makeKeyAndVisible();
-        site.addUser(kUser, kPassword);
+        AppScreensSiteTest::SetUp();
         storeSite(serverUrl());
         signIn(site, QStringLiteral("127.0.0.1"));
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        app.reset();
-        platform::Device::setIdiomOverride(std::nullopt);
-        RestSiteTest::TearDown();
     }
 
     // The session the app keeps after a sign-in on site.
@@ -78,8 +60,6 @@ protected:
         cookie.setPath(QStringLiteral("/"));
         CookieStore().saveCookies({cookie});
     }
-
-    static QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
     // The screen pushed over a list, as the request types list shows it.
     CreateFields *open(bool edit = false)
@@ -147,8 +127,6 @@ protected:
 
     void pressCreate(CreateFields *screen) { screen->navigationItem()->rightBarButtonItem()->trigger(); }
 
-    platform::AlertController *alert() const { return platform::AlertController::topAlert(window.get()); }
-
     bool waitAlert() { return QTest::qWaitFor([&] { return alert() != nullptr; }, 10000); }
 
     // The request details screen the create screen presented, if any.
@@ -163,9 +141,6 @@ protected:
         return platform::Json::parse(QByteArray::fromStdString(request.body));
     }
 
-    std::unique_ptr<platform::Application> app;
-    std::unique_ptr<platform::Window> window;
-    platform::NavigationController *navigation = nullptr;
     int builds = 0;
     // The portal the screen is opened for (its service desk stays "2").
     QString portal = QStringLiteral("2");
