@@ -1,4 +1,4 @@
-#include "PortalsScreenTest.h"
+#include "ThemedPortalsTest.h"
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Images.h"
@@ -18,28 +18,8 @@ namespace {
 using testsite::Reply;
 using namespace Qt::StringLiterals;
 
-const char *kModelsPath = "/rest/servicedesk/1/customer/models";
-const char *kThemePath = "/rest/refinedtheme-jsd/latest/client/site/global";
-
-class AnnouncementsUiTest : public PortalsScreenTest {
+class AnnouncementsUiTest : public ThemedPortalsTest {
 protected:
-    void load(testsite::FakeSite &on, const std::string &theme, const std::optional<std::string> &models = std::nullopt)
-    {
-        on.clearScripts();
-        on.script("GET", kThemePath, Reply::json(theme));
-        if (models)
-            on.script("POST", kModelsPath, Reply::json(*models));
-        if (!portals) {
-            open(false);
-            services->clock().advance(Portals::firstLoadDelayMs);
-            ASSERT_TRUE(waitForLoads(1));
-            return;
-        }
-        const int before = loads;
-        portals->refreshController->pull();
-        ASSERT_TRUE(waitForLoads(before + 1));
-    }
-
     // The announcement icon of the navigation bar, while it is shown.
     QToolButton *announcementIcon() const
     {

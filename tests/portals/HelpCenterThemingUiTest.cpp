@@ -1,4 +1,4 @@
-#include "PortalsScreenTest.h"
+#include "ThemedPortalsTest.h"
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/RefreshControl.h"
@@ -12,31 +12,9 @@ namespace {
 using testsite::Reply;
 using namespace Qt::StringLiterals;
 
-const char *kModelsPath = "/rest/servicedesk/1/customer/models";
-const char *kThemePath = "/rest/refinedtheme-jsd/latest/client/site/global";
-
-// The home tab against a site that runs the theming add-on: each case scripts the add-on's
-// answer (and, where it matters, the models) and pulls to refresh.
-class HelpCenterThemingUiTest : public PortalsScreenTest {
+// The theming add-on's layouts and structures as rows of the home tab.
+class HelpCenterThemingUiTest : public ThemedPortalsTest {
 protected:
-    // Loads the tab once more with these answers; the first call opens the tab.
-    void load(const std::string &theme, const std::optional<std::string> &models = std::nullopt)
-    {
-        site.clearScripts();
-        site.script("GET", kThemePath, Reply::json(theme));
-        if (models)
-            site.script("POST", kModelsPath, Reply::json(*models));
-        if (!portals) {
-            open(false);
-            services->clock().advance(Portals::firstLoadDelayMs);
-            ASSERT_TRUE(waitForLoads(1));
-            return;
-        }
-        const int before = loads;
-        portals->refreshController->pull();
-        ASSERT_TRUE(waitForLoads(before + 1));
-    }
-
     // A theming answer for the site "global" whose only structure has this layout.
     static std::string themed(const std::string &layout, const std::string &userGroups = R"(["Staff"])",
                               bool activated = false, bool admin = true,
