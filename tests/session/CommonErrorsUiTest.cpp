@@ -49,6 +49,47 @@ protected:
         });
     }
 
+    // What a refusal shows once the one silent re-login did not lift it.
+    struct Refusal {
+        const char *pageTitle;
+        const char *pageDetail;
+        const char *pageImage; // null where the page's picture is not what the case is about
+        const char *alertTitle;
+    };
+
+    // Alert mode, then page mode, each past the re-login window: the refused resource is
+    // asked for twice around one re-login, and the refusal is shown without a sign-out.
+    void expectOneReloginThenShown(const Refusal &shown)
+    {
+        for (const bool pageMode : {false, true}) {
+            SCOPED_TRACE(pageMode ? "page mode" : "alert mode");
+            site.clearRequests();
+            retries.clear();
+            platform::EmptyStatePage::detach(list);
+            services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+            retryingFetch(pageMode);
+            if (pageMode)
+                ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000));
+            else
+                ASSERT_TRUE(waitForAlert());
+            QTest::qWait(0);
+            EXPECT_EQ(formLogins().size(), 1u) << "one re-login, not a loop";
+            EXPECT_EQ(retries, QList<bool>{true});
+            EXPECT_EQ(site.requestsTo("/rest/test/resource").size(), 2u);
+            if (pageMode) {
+                EXPECT_EQ(page()->title(), text(shown.pageTitle));
+                EXPECT_EQ(page()->detail(), text(shown.pageDetail));
+                if (shown.pageImage) {
+                    EXPECT_EQ(errors->config->imageStringName, QString::fromLatin1(shown.pageImage));
+                }
+            } else {
+                EXPECT_EQ(alertTitle(), text(shown.alertTitle));
+                ASSERT_TRUE(alert()->triggerAction(text("ok")));
+            }
+            EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
+        }
+    }
+
     CommonErrors *errors = nullptr;
     QList<bool> retries;
     int successes = 0;
@@ -182,31 +223,7 @@ TEST_F(CommonErrorsTest, ASiteThatKeepsRefusingIsShownAfterOneReloginInBothModes
 {
     storeCredentials();
     routeResource(401);
-    for (const bool pageMode : {false, true}) {
-        SCOPED_TRACE(pageMode ? "page mode" : "alert mode");
-        site.clearRequests();
-        retries.clear();
-        platform::EmptyStatePage::detach(list);
-        services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
-        retryingFetch(pageMode);
-        if (pageMode)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000));
-        else
-            ASSERT_TRUE(waitForAlert());
-        QTest::qWait(0);
-        EXPECT_EQ(formLogins().size(), 1u);
-        EXPECT_EQ(retries, QList<bool>{true});
-        EXPECT_EQ(site.requestsTo("/rest/test/resource").size(), 2u);
-        if (pageMode) {
-            EXPECT_EQ(page()->title(), text("authorizationTitle"));
-            EXPECT_EQ(page()->detail(), text("unAuthorizedError"));
-            EXPECT_EQ(errors->config->imageStringName, QStringLiteral("Authorization"));
-        } else {
-            EXPECT_EQ(alertTitle(), text("unAuthorizedError"));
-            ASSERT_TRUE(alert()->triggerAction(text("ok")));
-        }
-        EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
-    }
+    expectOneReloginThenShown({"authorizationTitle", "unAuthorizedError", "Authorization", "unAuthorizedError"});
 }
 
 // A 403 with a body may be an ended session too: one silent re-login, even where the screen
@@ -217,30 +234,7 @@ TEST_F(CommonErrorsTest, ARefusalWithABodySignsInOnceThenShowsTheMissingPermissi
     site.route("GET", "/rest/test/resource", [](const testsite::RecordedRequest &) {
         return Reply::json(R"({"errorMessage":"You are not allowed"})", 403);
     });
-    for (const bool pageMode : {false, true}) {
-        SCOPED_TRACE(pageMode ? "page mode" : "alert mode");
-        site.clearRequests();
-        retries.clear();
-        platform::EmptyStatePage::detach(list);
-        services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
-        retryingFetch(pageMode);
-        if (pageMode)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000));
-        else
-            ASSERT_TRUE(waitForAlert());
-        QTest::qWait(0);
-        EXPECT_EQ(formLogins().size(), 1u) << "one re-login, not a loop";
-        EXPECT_EQ(retries, QList<bool>{true});
-        EXPECT_EQ(site.requestsTo("/rest/test/resource").size(), 2u);
-        if (pageMode) {
-            EXPECT_EQ(page()->title(), text("permissionTitle"));
-            EXPECT_EQ(page()->detail(), text("customerRequestsError"));
-        } else {
-            EXPECT_EQ(alertTitle(), text("noPermission"));
-            ASSERT_TRUE(alert()->triggerAction(text("ok")));
-        }
-        EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
-    }
+    expectOneReloginThenShown({"permissionTitle", "customerRequestsError", nullptr, "noPermission"});
 }
 
 TEST_F(CommonErrorsTest, ALaterEndOfTheSessionMaySignInAgain)
