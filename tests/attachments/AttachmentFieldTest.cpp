@@ -2,6 +2,7 @@
 
 #include "site/Bundle.h"
 #include "support/TestServices.h"
+#include "support/ValidationRule.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,14 +21,6 @@ using platform::Json;
 
 constexpr const char *kCloud = "https://acme.atlassian.net";
 constexpr const char *kServer = "https://desk.example.com";
-
-Json rule(const char *name, const Json &details = Json())
-{
-    Json r = Json::object().set("name", Json(name));
-    if (!details.isNull())
-        r.set("details", details);
-    return r;
-}
 
 QString text(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 

@@ -3,6 +3,7 @@
 #include "attachments/AttachmentCell.h"
 #include "form/fields/ValidationErrorArea.h"
 #include "support/FieldViewsFixture.h"
+#include "support/ValidationRule.h"
 #include "ui/DefaultPopUp.h"
 
 #include <QFile>
@@ -14,14 +15,6 @@
 namespace {
 
 using platform::Json;
-
-Json rule(const char *name, const Json &details = Json())
-{
-    Json r = Json::object().set("name", Json(name));
-    if (!details.isNull())
-        r.set("details", details);
-    return r;
-}
 
 class AttachmentFieldUiTest : public FieldViewsFixture {
 protected:

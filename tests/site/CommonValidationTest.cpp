@@ -1,4 +1,5 @@
 #include "support/TestServices.h"
+#include "support/ValidationRule.h"
 
 #include "site/Bundle.h"
 #include "site/CommonValidation.h"
@@ -11,14 +12,6 @@
 namespace {
 
 using platform::Json;
-
-Json rule(const char *name, const Json &details = Json())
-{
-    Json r = Json::object().set("name", Json(name));
-    if (!details.isNull())
-        r.set("details", details);
-    return r;
-}
 
 QString text(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 

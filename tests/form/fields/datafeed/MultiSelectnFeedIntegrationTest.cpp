@@ -3,6 +3,7 @@
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/datafeed/MultiSelectnFeed.h"
 #include "platform/ui/Fonts.h"
+#include "support/JsonText.h"
 
 #include <QColor>
 
@@ -15,14 +16,6 @@ using platform::Json;
 using testsite::Reply;
 
 constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
-
-Json parsed(const std::string &text)
-{
-    bool ok = false;
-    Json json = Json::parse(QByteArray::fromStdString(text), &ok);
-    EXPECT_TRUE(ok) << text;
-    return json;
-}
 
 // The several-choice data-feed field of a server form, loading from the fake site.
 class MultiSelectnFeedIntegrationTest : public RestSiteTest {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/RestSiteTest.h"
+#include "support/JsonText.h"
 #include "support/UiDriver.h"
 
 #include "form/fields/datafeed/NFeedChoicePopUp.h"
@@ -43,14 +44,6 @@ protected:
     {
         window.reset();
         RestSiteTest::TearDown();
-    }
-
-    static platform::Json parsed(const std::string &text)
-    {
-        bool ok = false;
-        platform::Json json = platform::Json::parse(QByteArray::fromStdString(text), &ok);
-        EXPECT_TRUE(ok) << text;
-        return json;
     }
 
     // The field's identifiers for a widget, with the form's values and the parents given.

@@ -1,4 +1,5 @@
 #include "support/FieldViewsFixture.h"
+#include "support/ValidationRule.h"
 
 #include "form/fields/DescriptionCreateViewsPopUp.h"
 #include "form/fields/FieldChrome.h"
@@ -21,14 +22,6 @@
 namespace {
 
 using platform::Json;
-
-Json rule(const char *name, const Json &details = Json())
-{
-    Json r = Json::object().set("name", Json(name));
-    if (!details.isNull())
-        r.set("details", details);
-    return r;
-}
 
 class TextFieldViewsUiTest : public FieldViewsFixture {
 protected:
