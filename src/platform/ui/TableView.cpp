@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QVariantAnimation>
 
@@ -344,14 +345,37 @@ void TableView::placeWidgets()
 {
     const int y = verticalScrollBar()->value();
     const int width = viewport()->width();
+    // The widgets draw themselves where they move, show or hide; the viewport itself draws
+    // only the separators, so it is drawn again only where a row came, went or moved (all
+    // of it after a scroll). Rows placed below the screen leave the screen as it was.
+    const bool scrolled = y != placedAt_ || width != placedWidth_;
+    QHash<const QWidget *, QRect> placed;
+    placed.reserve(qsizetype(live_.size()));
+    QRegion dirty;
     for (auto &[i, w] : live_) {
         if (!w)
             continue;
         const Item &it = items_[size_t(i)];
-        w->setGeometry(0, offsets_[size_t(i)] - y, width, std::max(0, it.height - separatorHeight(it)));
+        const QRect whole(0, offsets_[size_t(i)] - y, width, it.height);
+        w->setGeometry(0, whole.top(), width, std::max(0, it.height - separatorHeight(it)));
         if (w->isHidden())
             w->show();
+        placed.insert(w, whole);
+        if (!scrolled) {
+            const auto before = placed_.constFind(w);
+            if (before == placed_.cend())
+                dirty += whole;
+            else if (*before != whole)
+                dirty += whole.united(*before);
+        }
     }
+    if (!scrolled)
+        for (auto before = placed_.cbegin(); before != placed_.cend(); ++before)
+            if (!placed.contains(before.key()))
+                dirty += before.value();
+    placed_ = std::move(placed);
+    placedAt_ = y;
+    placedWidth_ = width;
     if (tableHeader_ && !tableHeader_->isHidden())
         tableHeader_->setGeometry(0, offsets_.front() - y, width, items_.front().height);
     if (tableFooter_ && !tableFooter_->isHidden())
@@ -360,7 +384,10 @@ void TableView::placeWidgets()
         background_->setGeometry(viewport()->rect());
         background_->lower();
     }
-    viewport()->update();
+    if (scrolled)
+        viewport()->update();
+    else if (!dirty.isEmpty())
+        viewport()->update(dirty);
 }
 
 void TableView::updateScrollRange()

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 
 #include <map>
 #include <optional>
@@ -173,6 +174,11 @@ private:
     std::vector<int> sectionStart_;
     // Item index -> its widget; a null entry marks a header or footer that has none.
     std::map<int, QPointer<QWidget>> live_;
+    // Where placeWidgets() last put each row widget (its separator included), and at which
+    // scroll value and width: what the viewport must draw again is what changed since.
+    QHash<const QWidget *, QRect> placed_;
+    int placedAt_ = -1;
+    int placedWidth_ = -1;
     QHash<QString, QList<QPointer<QWidget>>> pool_;
     std::set<IndexPath> selected_;
     QPointer<QWidget> tableHeader_;

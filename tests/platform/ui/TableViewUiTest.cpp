@@ -1,5 +1,7 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -8,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "support/PaintCount.h"
 #include "support/QtPrinters.h"
 #include "support/UiDriver.h"
 #include "platform/ui/AccessibilityAudit.h"
@@ -127,6 +130,20 @@ protected:
         QWidget *label = UiDriver::findByText(table, text);
         ASSERT_NE(label, nullptr) << text.toStdString() << " is not on screen";
         ASSERT_TRUE(UiDriver::click(label));
+    }
+    // The rows on screen by text, each at its top in the viewport, as drawn.
+    std::map<QString, int> shownTops() const
+    {
+        std::map<QString, int> out;
+        for (QWidget *w : table->visibleCells())
+            out[qobject_cast<TableViewCell *>(w)->textLabel()->text()] = w->geometry().top();
+        return out;
+    }
+    // What the window shows now: its backing store as last drawn, not drawn afresh.
+    QImage onScreen() const
+    {
+        QCoreApplication::processEvents();
+        return table->screen()->grabWindow(table->winId()).toImage();
     }
     int cellWidgets() const
     {
@@ -413,4 +430,173 @@ TEST_F(TableViewTest, AReloadThatDropsTheFocusedRowKeepsTheFocusInTheList)
     EXPECT_EQ(shownTexts(), QStringList{u"Match 0"_qs});
     QWidget *focus = QApplication::focusWidget();
     EXPECT_TRUE(focus == table || table->isAncestorOf(focus)) << "the focus stays in the list";
+}
+
+struct InsertCase {
+    const char *where;
+    int at;
+    int count;
+};
+
+// Rows inserted above, at, on and below the screen of a long list scrolled to its middle:
+// the scroll position stays, every row from the insertion on moves down by the new rows'
+// height (on screen too), and the row with the keyboard focus keeps it. New rows that land
+// on screen show at once; rows nobody sees are not built for the change.
+TEST_F(TableViewTest, InsertedRowsKeepTheScrollPositionTheOffsetsAfterThemAndTheFocus)
+{
+    const std::vector<InsertCase> cases = {
+        {"above the screen", 10, 3},
+        {"at the first row on screen", 100, 2},
+        {"on screen", 103, 2},
+        {"below the screen", 180, 20},
+    };
+    model.sections = {rowTexts(200)};
+    model.height = [](const IndexPath &) { return 44; };
+    show();
+    table->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(table));
+    for (const InsertCase &c : cases) {
+        SCOPED_TRACE(c.where);
+        model.sections = {rowTexts(200)};
+        table->reloadData();
+        table->scrollToRow({0, 100}, TableView::ScrollPosition::Top);
+        QCoreApplication::processEvents();
+        QWidget *focused = table->cellForRow({0, 102});
+        ASSERT_NE(focused, nullptr);
+        focused->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focused->hasFocus());
+        const std::map<QString, int> before = shownTops();
+        const int offset = table->contentOffset();
+        const int after = 150;
+        const int afterTop = table->rectForRow({0, after}).top();
+
+        QList<IndexPath> added;
+        for (int i = 0; i < c.count; ++i) {
+            model.sections[0].insert(c.at + i, u"New "_qs + QString::number(i));
+            added << IndexPath{0, c.at + i};
+        }
+        table->insertRows(added);
+
+        const int height = 44 * c.count;
+        const bool landsOnScreen = c.at >= 100 && c.at < 100 + int(before.size());
+        for (const bool drawn : {false, true}) {
+            SCOPED_TRACE(drawn ? "once drawn" : "at once");
+            if (drawn)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(table->contentOffset(), offset);
+            const std::map<QString, int> now = shownTops();
+            for (const auto &[text, top] : before) {
+                const int shift = text.mid(4).toInt() >= c.at ? height : 0;
+                if (top + shift < table->viewport()->height())
+                    EXPECT_EQ(now.count(text) ? now.at(text) : -1, top + shift) << text.toStdString();
+            }
+            const int moved = c.at <= after ? c.count : 0;
+            EXPECT_EQ(table->rectForRow({0, after + moved}).top(), afterTop + (moved ? height : 0));
+            EXPECT_TRUE(focused->hasFocus());
+            EXPECT_EQ(table->indexPathForCell(focused), (IndexPath{0, 102 + (c.at <= 102 ? c.count : 0)}));
+            if (landsOnScreen)
+                EXPECT_EQ(now.count(u"New 0"_qs), 1u) << "a new row on screen shows";
+            else
+                EXPECT_EQ(table->cellForRow({0, c.at}), nullptr) << "a new row off screen is not built";
+        }
+    }
+}
+
+// A page appended below the last row on screen builds only the row that falls in the margin
+// under the screen (ready for a short scroll, and announced, as paging needs) and draws
+// nothing again on screen but the scroll bar; the rest of the page waits for the scroll.
+TEST_F(TableViewTest, APageBelowTheScreenBuildsOnlyItsMarginAndLeavesTheScreenUndrawn)
+{
+    model.sections = {rowTexts(40)};
+    model.logDisplay = true;
+    show();
+    table->scrollToRow({0, 39}, TableView::ScrollPosition::Bottom);
+    QCoreApplication::processEvents();
+    const QStringList shown = shownTexts();
+    const int offset = table->contentOffset();
+    model.log.clear();
+    PaintCount paints(QCoreApplication::instance());
+
+    model.sections[0] << rowTexts(20, u"Page "_qs);
+    QList<IndexPath> page;
+    for (int row = 40; row < 60; ++row)
+        page << IndexPath{0, row};
+    table->insertRows(page);
+    ASSERT_NE(table->cellForRow({0, 40}), nullptr) << "the row just below the screen is ready for a short scroll";
+    EXPECT_EQ(table->cellForRow({0, 59}), nullptr);
+    EXPECT_EQ(model.log.count(u"willDisplay 0.40"_qs), 1);
+    EXPECT_FALSE(model.log.contains(u"willDisplay 0.59"_qs));
+
+    (void)onScreen();
+    QWidget *rows = table->viewport();
+    for (const QObject *painted : paints.take())
+        EXPECT_FALSE(painted == rows || rows->isAncestorOf(qobject_cast<const QWidget *>(painted)))
+            << painted->metaObject()->className() << " was drawn again";
+    EXPECT_EQ(shownTexts(), shown);
+    EXPECT_EQ(table->contentOffset(), offset);
+
+    model.log.clear();
+    table->scrollToRow({0, 59}, TableView::ScrollPosition::Bottom);
+    EXPECT_EQ(model.log.count(u"willDisplay 0.59"_qs), 1);
+    EXPECT_EQ(textAt(QPoint(10, table->viewport()->height() - 5)), u"Page 19"_qs);
+}
+
+struct MoveCase {
+    const char *what;
+    int rows;
+    std::function<void(ListModel &, TableView *)> change;
+};
+
+// After rows move on screen, the window shows each row's separator at its new place and
+// none where a row has gone: the list draws again what moved, though it leaves alone what
+// did not.
+TEST_F(TableViewTest, RowsThatMoveOnScreenShowTheirSeparatorsWhereTheyAre)
+{
+    const QColor line(255, 0, 0);
+    const auto insertAt2 = [](ListModel &m, TableView *t) {
+        m.sections[0].insert(2, u"New"_qs);
+        t->insertRows({{0, 2}});
+    };
+    const auto deleteAt2 = [](ListModel &m, TableView *t) {
+        m.sections[0].removeAt(2);
+        t->deleteRows({{0, 2}});
+    };
+    const std::vector<MoveCase> cases = {
+        {"a row inserted into a long list", 30, insertAt2},
+        {"a row deleted from a long list", 30, deleteAt2},
+        {"a row inserted into a short list", 5, insertAt2},
+        {"a row deleted from a short list", 5, deleteAt2},
+        {"a row grown",
+         5,
+         [](ListModel &m, TableView *t) {
+             m.sections[0][1] += u"\nmore\nmore"_qs;
+             t->reloadRows({{0, 1}});
+         }},
+    };
+    table->setSeparatorColor(line);
+    table->setSeparatorInset(0);
+    model.sections = {rowTexts(1)};
+    show();
+    for (const MoveCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        model.sections = {rowTexts(c.rows)};
+        table->reloadData();
+        (void)onScreen();
+        c.change(model, table);
+        const QImage shot = onScreen();
+        const auto pixel = [&](int viewportY) {
+            QWidget *rows = table->viewport();
+            const QPoint at = rows->mapTo(table->window(), QPoint(rows->width() / 2, viewportY));
+            return shot.pixelColor(at * shot.devicePixelRatio());
+        };
+        int lowest = -1;
+        for (const IndexPath &p : table->indexPathsForVisibleRows()) {
+            const QRect r = table->rectForRow(p).translated(0, -table->contentOffset());
+            if (r.bottom() < table->viewport()->height())
+                EXPECT_EQ(pixel(r.bottom()), line) << "row " << p.row;
+            lowest = std::max(lowest, r.bottom());
+        }
+        for (int y = lowest + 1; y < table->viewport()->height(); ++y)
+            ASSERT_NE(pixel(y), line) << "a separator left at " << y << " below the last row";
+    }
 }

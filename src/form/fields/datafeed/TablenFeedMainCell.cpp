@@ -35,20 +35,34 @@ TablenFeedMainCell::TablenFeedMainCell(QWidget *parent)
 
 void TablenFeedMainCell::setupCell(const QStringList &values, const QStringList &columnNames)
 {
-    while (QLayoutItem *item = stack_->takeAt(0)) {
+    // A reused row keeps the pairs it has: new ones would each be styled and measured from
+    // nothing, and the column names, the same on every row, keep their measured size.
+    while (stack_->count() > values.size()) {
+        QLayoutItem *item = stack_->takeAt(stack_->count() - 1);
         delete item->widget();
         delete item;
     }
     QStringList spoken;
     for (qsizetype i = 0; i < values.size(); ++i) {
-        auto *pair = new TablenFeedLabel(stackViewContainer_);
+        // The stack holds nothing but pairs.
+        auto *pair = i < stack_->count() ? static_cast<TablenFeedLabel *>(stack_->itemAt(int(i))->widget()) : nullptr;
+        if (!pair) {
+            pair = new TablenFeedLabel(stackViewContainer_);
+            stack_->addWidget(pair);
+        }
         const QString name = columnNames.value(i);
         const QString value = values.at(i).isEmpty() ? QStringLiteral("--") : values.at(i);
         pair->labelColumnName()->setText(name);
         pair->labelColumnValue()->setText(value);
-        stack_->addWidget(pair);
         spoken.append(name.isEmpty() ? value : name + QStringLiteral(": ") + value);
     }
+    // The table measures the row as it hands it out, before the layout requests that tell
+    // the enclosing layouts of the new texts arrive: the sizes they kept from the option the
+    // row showed before go now, from each pair up to the row.
+    for (int i = 0; i < stack_->count(); ++i)
+        stack_->itemAt(i)->widget()->updateGeometry();
+    for (QWidget *w = stackViewContainer_; w && w != this; w = w->parentWidget())
+        w->updateGeometry();
     setAccessibleName(spoken.join(QStringLiteral(", ")));
 }
 

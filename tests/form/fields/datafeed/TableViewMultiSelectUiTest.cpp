@@ -174,4 +174,52 @@ TEST_F(TableViewMultiSelectUiTest, MarksJoinOnlyBeforeTheFieldTookAChoiceAndAnEm
     EXPECT_TRUE(paged->loadMoreFooter()->hasMore());
 }
 
+// Rows handed out again for options of more or fewer columns show exactly their own pairs,
+// one per value, name them so to a screen reader, and stand as high as their pairs: a row
+// reused from one of three pairs loses the third.
+TEST_F(TableViewMultiSelectUiTest, AReusedRowShowsItsOwnPairsWhateverTheirNumber)
+{
+    NFeedChoicePopUp::Options options;
+    for (int i = 0; i < 60; ++i) {
+        NFeedSelectDataHolder o;
+        o.id = u"M"_qs + QString::number(i);
+        QStringList values;
+        for (int k = 0; k <= i % 3; ++k)
+            values << QStringLiteral("V%1.%2").arg(i).arg(k);
+        o.label = values;
+        options.append(o);
+    }
+    TableViewMultiSelect *popUp = open(options);
+    platform::TableView *table = popUp->tableView();
+    const QStringList names{u"Model"_qs, u"Memory"_qs, QString()};
+    for (const int target : {59, 0, 31, 2}) {
+        SCOPED_TRACE(target);
+        table->scrollToRow({0, target}, platform::TableView::ScrollPosition::Middle);
+        QCoreApplication::processEvents();
+        std::map<int, int> heightOfPairs;
+        const QList<platform::IndexPath> visible = table->indexPathsForVisibleRows();
+        ASSERT_GE(visible.size(), 3);
+        for (const platform::IndexPath &p : visible) {
+            TablenFeedMainCell *cell = row(popUp, p.row);
+            ASSERT_NE(cell, nullptr);
+            QStringList pairs, spoken;
+            for (int k = 0; k <= p.row % 3; ++k) {
+                const QString value = QStringLiteral("V%1.%2").arg(p.row).arg(k);
+                pairs << names.at(k) + u": "_qs + value;
+                spoken << (names.at(k).isEmpty() ? value : names.at(k) + u": "_qs + value);
+            }
+            EXPECT_EQ(cell->shownPairs(), pairs) << "row " << p.row;
+            EXPECT_EQ(cell->accessibleName(), spoken.join(u", "_qs)) << "row " << p.row;
+            const int height = table->rectForRow(p).height();
+            const auto [kept, first] = heightOfPairs.emplace(int(pairs.size()), height);
+            EXPECT_EQ(kept->second, height) << "row " << p.row << " is as high as the others of its pairs";
+        }
+        int lower = 0;
+        for (const auto &[count, height] : heightOfPairs) {
+            EXPECT_GT(height, lower) << count << " pairs";
+            lower = height;
+        }
+    }
+}
+
 } // namespace
