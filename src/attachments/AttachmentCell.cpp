@@ -7,7 +7,6 @@
 #include "form/fields/FieldPopUps.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Style.h"
 #include "site/Bundle.h"
@@ -112,20 +111,6 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
         if (failed_)
             handleRegister();
     });
-}
-
-QLabel *AttachmentCell::textLine(const QString &objectName, const QString &text, int pointSize)
-{
-    // A cell that shows text keeps it clear of the upload bar, where a picture may run under it.
-    content_->setContentsMargins(4, 4, 4, 10);
-    auto *label = new QLabel(this);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), pointSize));
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width - 12));
-    label->setToolTip(text);
-    platform::Style::setRole(label, platform::Style::Role::Caption);
-    return label;
 }
 
 void AttachmentCell::hideEditing() { remove_->hide(); }

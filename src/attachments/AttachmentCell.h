@@ -91,8 +91,6 @@ protected:
     AttachmentCell(const CreateAttachmentObject &item, const QString &name, QWidget *parent);
     // The area under the buttons that the kind fills.
     QVBoxLayout *contentLayout() const { return content_; }
-    // A label for the item's name or size, as the audio and document cells show them.
-    QLabel *textLine(const QString &objectName, const QString &text, int pointSize);
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -1,6 +1,7 @@
 #include "details/DetailMultiItems.h"
 
 #include "details/DetailBlockBorder.h"
+#include "details/DetailFieldTitle.h"
 #include "details/DetailScreenSharedWithRestApi.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
@@ -53,10 +54,7 @@ DetailMultiItems::DetailMultiItems(QWidget *parent)
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(content_);
 
-    ui_->labelFieldTitle->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14));
-    QPalette p = ui_->labelFieldTitle->palette();
-    p.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
-    ui_->labelFieldTitle->setPalette(p);
+    DetailFieldTitle::style(ui_->labelFieldTitle);
 
     flow_ = new platform::FlowLayout(ui_->collectionView, kChipSpacing, kChipSpacing);
     flow_->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "details/AttributedHtml.h"
 #include "details/DetailBlockBorder.h"
+#include "details/DetailFieldTitle.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NamedColors.h"
@@ -40,10 +41,7 @@ DetailSingleItem::DetailSingleItem(const std::optional<QString> &content,
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(content_);
 
-    ui_->labelFieldTitle->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14));
-    QPalette titlePalette = ui_->labelFieldTitle->palette();
-    titlePalette.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
-    ui_->labelFieldTitle->setPalette(titlePalette);
+    DetailFieldTitle::style(ui_->labelFieldTitle);
     ui_->labelFieldContent->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 16));
     QPalette bodyPalette = ui_->labelFieldContent->palette();
     bodyPalette.setColor(QPalette::WindowText, platform::NamedColors::color(QStringLiteral("CommentTextColor")));

@@ -20,6 +20,7 @@
 #include "platform/ui/StackView.h"
 #include "platform/ui/ViewBorder.h"
 #include "session/CommonErrors.h"
+#include "session/CredentialColumn.h"
 #include "session/LoginFunctions.h"
 #include "session/ReloginCredentials.h"
 #include "site/RestApi.h"
@@ -72,27 +73,17 @@ LoginViewController::~LoginViewController()
 
 QWidget *LoginViewController::loadView()
 {
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("loginViewController"));
-    auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(platform::Style::screenMargin, 16, platform::Style::screenMargin, 8);
-    column->setSpacing(16);
-    stackView = new platform::StackView(platform::StackView::Axis::Vertical, root);
-    stackView->setObjectName(QStringLiteral("stackView"));
-    stackView->setSpacing(12);
-    column->addWidget(stackView);
-    loginButton = new QPushButton(root);
-    loginButton->setObjectName(QStringLiteral("loginButton"));
-    platform::Style::setRole(loginButton, platform::Style::Role::Primary);
-    column->addWidget(loginButton);
-    forgetPasswordField = new platform::LinkLabel(root);
+    const CredentialColumn page(QStringLiteral("loginViewController"), QStringLiteral("loginButton"));
+    stackView = page.stackView;
+    loginButton = page.button;
+    forgetPasswordField = new platform::LinkLabel(page.root);
     forgetPasswordField->setObjectName(QStringLiteral("forgetPasswordField"));
     forgetPasswordField->setAlignment(Qt::AlignCenter);
     forgetPasswordField->setWordWrap(true);
-    column->addWidget(forgetPasswordField);
-    column->addStretch(1);
+    page.column->addWidget(forgetPasswordField);
+    page.column->addStretch(1);
     connect(loginButton, &QPushButton::clicked, this, [this] { loginButtonAction(); });
-    return root;
+    return page.root;
 }
 
 bool LoginViewController::isCloud() const

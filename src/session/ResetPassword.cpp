@@ -1,7 +1,6 @@
 #include "session/ResetPassword.h"
 
 #include "site/Bundle.h"
-#include "site/CoreDataStack.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/Json.h"
 #include "platform/core/Services.h"
@@ -10,12 +9,10 @@
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
-#include "platform/ui/NamedColors.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/VisualTabOrder.h"
-#include "platform/ui/ViewBorder.h"
 #include "session/AccountRestApi.h"
 #include "session/CommonErrors.h"
 #include "session/TextFieldsDesign.h"
@@ -31,15 +28,9 @@ namespace {
 QString localized(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 } // namespace
 
-ResetPassword::ResetPassword(QObject *parent) : platform::ViewController(parent), errorsInCommon(new CommonErrors(this))
-{
-    newUser = CoreDataStack().fetchOrCreate<UserInfo>();
-    common.entityInfo = newUser;
-}
+ResetPassword::ResetPassword(QObject *parent) : AccountFormScreen(parent) {}
 
 ResetPassword::~ResetPassword() = default;
-
-bool ResetPassword::isCloud() const { return newUser && newUser->url && Common::isCloudSite(*newUser->url); }
 
 QString ResetPassword::cloudResetAddress() const
 {
@@ -103,17 +94,13 @@ QWidget *ResetPassword::loadView()
 void ResetPassword::addEmailField()
 {
     const QSize iconSize(TextFieldsDesign::glyphSize, TextFieldsDesign::glyphSize);
-    auto report = [this](const QString &text) { emailValue = text; };
+    const auto onReturn = [this] { emailTextFieldReturn(); };
     if (isCloud())
-        emailTextField = new TextFieldsDesign(platform::IconGlyphs::pixmap(QStringLiteral("e-mail"), iconSize, Qt::white),
-                                                     QStringLiteral("email"), localized("email"), report, view());
+        emailTextField = addField(platform::IconGlyphs::pixmap(QStringLiteral("e-mail"), iconSize, Qt::white),
+                                  QStringLiteral("email"), QStringLiteral("email"), &emailValue, onReturn);
     else
-        emailTextField = new TextFieldsDesign(platform::Images::pixmap(QStringLiteral("default_user"), iconSize),
-                                                     QString(), localized("userName"), report, view());
-    connect(emailTextField, &TextFieldsDesign::editingDidEndOnExit, this, &ResetPassword::emailTextFieldReturn);
-    platform::ViewBorder::setBorderColor(emailTextField->contentView,
-                                         platform::NamedColors::color(QStringLiteral("MainColor")));
-    stackView->addArrangedSubview(emailTextField);
+        emailTextField = addField(platform::Images::pixmap(QStringLiteral("default_user"), iconSize), QString(),
+                                  QStringLiteral("userName"), &emailValue, onReturn);
 }
 
 void ResetPassword::viewDidLoad()
@@ -121,25 +108,11 @@ void ResetPassword::viewDidLoad()
     addEmailField();
     platform::hideKeyboardWhenTappedAround(this);
     resetButton->setText(isCloud() ? localized("sendRecoveryLink") : localized("emailMe"));
-    activityIndicatorView = new platform::ActivityIndicator(view());
-    activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+    addActivityIndicator();
     if (platform::Images::contains(QStringLiteral("kelvaronLogo")))
         logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("kelvaronLogo"), QSize(64, 64)));
     else
         logoImage->hide();
-}
-
-void ResetPassword::viewDidAppear(bool animated)
-{
-    Q_UNUSED(animated)
-    clearEmail();
-}
-
-void ResetPassword::clearEmail()
-{
-    emailValue.clear();
-    if (emailTextField)
-        emailTextField->textField->clear();
 }
 
 void ResetPassword::resetPasswordPressed()
@@ -160,8 +133,7 @@ void ResetPassword::backButtonPressed() { dismiss(true); }
 
 void ResetPassword::resetOnServer()
 {
-    // The request under way answers first: a second tap sends nothing.
-    if (activityIndicatorView && activityIndicatorView->isAnimating())
+    if (isRequestRunning())
         return;
     if (emailValue.isEmpty()) {
         CommonErrors::presentAlert(this, localized("usernameFieldIsRequired"));
@@ -181,8 +153,7 @@ void ResetPassword::resetOnServer()
 
 void ResetPassword::resetOnCloud()
 {
-    // The request under way answers first: a second tap sends nothing.
-    if (activityIndicatorView && activityIndicatorView->isAnimating())
+    if (isRequestRunning())
         return;
     if (emailValue.isEmpty()) {
         CommonErrors::presentAlert(this, localized("emailFieldIsRequired"));
@@ -201,10 +172,4 @@ void ResetPassword::resetOnCloud()
                       CommonErrors::presentAlert(this, localized("recoveryLinkNotSent"));
               })
         .catchError(this, [this](const HttpErrorHandler &error) { failed(error); });
-}
-
-void ResetPassword::failed(const HttpErrorHandler &error)
-{
-    activityIndicatorView->stopAnimating();
-    errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
 }

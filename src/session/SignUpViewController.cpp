@@ -9,12 +9,9 @@
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/KeyboardDismiss.h"
-#include "platform/ui/NamedColors.h"
-#include "platform/ui/StackView.h"
-#include "platform/ui/Style.h"
-#include "platform/ui/ViewBorder.h"
 #include "session/AccountRestApi.h"
 #include "session/CommonErrors.h"
+#include "session/CredentialColumn.h"
 #include "session/ReloginCredentials.h"
 #include "session/TextFieldsDesign.h"
 
@@ -36,47 +33,18 @@ QPixmap glyph(const char *name)
 
 } // namespace
 
-SignUpViewController::SignUpViewController(QObject *parent)
-    : platform::ViewController(parent), errorsInCommon(new CommonErrors(this))
-{
-    newUser = CoreDataStack().fetchOrCreate<UserInfo>();
-    common.entityInfo = newUser;
-}
+SignUpViewController::SignUpViewController(QObject *parent) : AccountFormScreen(parent) {}
 
 SignUpViewController::~SignUpViewController() = default;
 
-bool SignUpViewController::isCloud() const { return newUser && newUser->url && Common::isCloudSite(*newUser->url); }
-
 QWidget *SignUpViewController::loadView()
 {
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("signUpViewController"));
-    auto *column = new QVBoxLayout(root);
-    column->setContentsMargins(platform::Style::screenMargin, 16, platform::Style::screenMargin, 8);
-    column->setSpacing(16);
-    stackView = new platform::StackView(platform::StackView::Axis::Vertical, root);
-    stackView->setObjectName(QStringLiteral("stackView"));
-    stackView->setSpacing(12);
-    column->addWidget(stackView);
-    signUpButton = new QPushButton(root);
-    signUpButton->setObjectName(QStringLiteral("signUpButton"));
-    platform::Style::setRole(signUpButton, platform::Style::Role::Primary);
-    column->addWidget(signUpButton);
-    column->addStretch(1);
+    const CredentialColumn page(QStringLiteral("signUpViewController"), QStringLiteral("signUpButton"));
+    stackView = page.stackView;
+    signUpButton = page.button;
+    page.column->addStretch(1);
     connect(signUpButton, &QPushButton::clicked, this, [this] { signUp(); });
-    return root;
-}
-
-TextFieldsDesign *SignUpViewController::addField(const QPixmap &icon, const QString &kind,
-                                                        const QString &placeholderKey, QString *value,
-                                                        void (SignUpViewController::*onReturn)())
-{
-    auto *field = new TextFieldsDesign(icon, kind, Bundle::localized(placeholderKey),
-                                              [value](const QString &text) { *value = text; }, view());
-    connect(field, &TextFieldsDesign::editingDidEndOnExit, this, onReturn);
-    platform::ViewBorder::setBorderColor(field->contentView, platform::NamedColors::color(QStringLiteral("MainColor")));
-    stackView->addArrangedSubview(field);
-    return field;
+    return page.root;
 }
 
 void SignUpViewController::viewDidLoad()
@@ -85,33 +53,24 @@ void SignUpViewController::viewDidLoad()
     signUpButton->setText(localized("signUp"));
     if (isCloud()) {
         emailTextField = addField(glyph("e-mail-outline"), QStringLiteral("email"), QStringLiteral("email"), &emailValue,
-                                  &SignUpViewController::emailTextFieldReturn);
+                                  [this] { emailTextFieldReturn(); });
     } else {
         emailTextField = addField(glyph("e-mail"), QStringLiteral("email"), QStringLiteral("email"), &emailValue,
-                                  &SignUpViewController::emailTextFieldReturn);
+                                  [this] { emailTextFieldReturn(); });
         userNameTextField = addField(platform::Images::pixmap(QStringLiteral("default_user"),
                                                               QSize(TextFieldsDesign::glyphSize,
                                                                     TextFieldsDesign::glyphSize)),
                                      QStringLiteral("userName"), QStringLiteral("fullName"), &userNameValue,
-                                     &SignUpViewController::userNameTextFieldReturn);
+                                     [this] { userNameTextFieldReturn(); });
         passwordTextField = addField(glyph("text-masked"), QStringLiteral("password"), QStringLiteral("password"),
-                                     &passwordValue, &SignUpViewController::passwordTextFieldReturn);
+                                     &passwordValue, [this] { passwordTextFieldReturn(); });
     }
-    activityIndicatorView = new platform::ActivityIndicator(view());
-    activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
-}
-
-void SignUpViewController::viewDidAppear(bool animated)
-{
-    Q_UNUSED(animated)
-    clearFields();
+    addActivityIndicator();
 }
 
 void SignUpViewController::clearFields()
 {
-    emailValue.clear();
-    if (emailTextField)
-        emailTextField->textField->clear();
+    clearEmail();
     if (!isCloud()) {
         userNameValue.clear();
         passwordValue.clear();
@@ -162,8 +121,7 @@ void SignUpViewController::signUp()
 
 void SignUpViewController::signUpOnServer()
 {
-    // The request under way answers first: a second tap sends nothing.
-    if (activityIndicatorView && activityIndicatorView->isAnimating())
+    if (isRequestRunning())
         return;
     // Only empty text is missing: a name of blanks is the customer's to choose.
     if (passwordValue.isEmpty() || userNameValue.isEmpty() || emailValue.isEmpty()) {
@@ -205,8 +163,7 @@ void SignUpViewController::signInAfterSignUp()
 
 void SignUpViewController::signUpOnCloud()
 {
-    // The request under way answers first: a second tap sends nothing.
-    if (activityIndicatorView && activityIndicatorView->isAnimating())
+    if (isRequestRunning())
         return;
     if (emailValue.isEmpty()) {
         CommonErrors::presentAlert(this, localized("emailFieldIsRequired"));
@@ -228,10 +185,4 @@ void SignUpViewController::signUpOnCloud()
                                                        + localized("signUpEmailCheck"));
               })
         .catchError(this, [this](const HttpErrorHandler &error) { failed(error); });
-}
-
-void SignUpViewController::failed(const HttpErrorHandler &error)
-{
-    activityIndicatorView->stopAnimating();
-    errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
 }

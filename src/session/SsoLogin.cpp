@@ -18,10 +18,10 @@
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
 #include "site/RestApi.h"
+#include "ui/WebPageToolbar.h"
 #include "ui/WebviewController.h"
 #include "session/SsoLoginFunction.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -83,19 +83,8 @@ QWidget *SsoLogin::loadView()
     connect(webView->profile(), &platform::WebProfile::cookiesChanged, this, &SsoLogin::cookiesChanged);
 
     // The toolbar: progress, space, reload.
-    auto *toolbar = new QWidget(root);
-    toolbar->setObjectName(QStringLiteral("ssoToolbar"));
-    auto *bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    progressView = new QProgressBar(toolbar);
-    progressView->setObjectName(QStringLiteral("ssoProgress"));
-    progressView->setRange(0, 1000);
-    progressView->setValue(0);
-    progressView->setTextVisible(false);
-    progressView->setMaximumHeight(4);
-    progressView->setMaximumWidth(160);
-    bar->addWidget(progressView);
-    bar->addStretch(1);
+    auto *toolbar = new WebPageToolbar(webView, QStringLiteral("ssoToolbar"), QStringLiteral("ssoProgress"), root);
+    progressView = toolbar->progressView();
     reloadButton = new QToolButton(toolbar);
     reloadButton->setObjectName(QStringLiteral("ssoReload"));
     reloadButton->setText(Bundle::localizedString(QStringLiteral("reload")));
@@ -108,10 +97,8 @@ QWidget *SsoLogin::loadView()
     reloadButton->setToolTip(reloadButton->text());
     connect(reloadButton, &QToolButton::clicked, webView, [this] { webView->reload(); });
     reloadButton->setEnabled(webView->isAvailable());
-    bar->addWidget(reloadButton);
+    toolbar->addTrailing(reloadButton);
     layout->addWidget(toolbar);
-    connect(webView, &platform::WebView::estimatedProgressChanged, progressView,
-            [this](double progress) { progressView->setValue(int(progress * 1000)); });
     return root;
 }
 

@@ -122,6 +122,9 @@ private:
     // The demo's request type with a required attachment field, loaded in a navigation bar
     // presented from presenter; null when the screen cannot be made.
     CreateFields *presentDamageReport(platform::ViewController *presenter);
+    // The request DESK-1 of portal 1 in its details navigation, presented from presenter,
+    // once its first load has ended; null when the screen cannot be made.
+    Details *presentRequestDetails(platform::ViewController *presenter);
     void addMenuViews(platform::ViewController *presenter);
     void openAttachments(platform::ViewController *presenter);
     void speechButton(platform::ViewController *presenter);

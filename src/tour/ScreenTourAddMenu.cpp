@@ -23,10 +23,7 @@ void ScreenTour::addMenuViews(platform::ViewController *presenter)
     TourMicrophone microphone;
     platform::AudioDevices::setShared(&microphone);
 
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     AttachmentField::Settings settings;
     settings.fieldId = QStringLiteral("attachment");
     auto field = std::make_shared<AttachmentField>(settings);
@@ -102,7 +99,7 @@ void ScreenTour::addMenuViews(platform::ViewController *presenter)
         shoot(QStringLiteral("Voice recorder pop-up"), QStringLiteral("refused: no microphone"));
     answerTopAlert();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
     platform::AudioDevices::setShared(nullptr);
     // The tour's recordings go with it.

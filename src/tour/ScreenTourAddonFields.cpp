@@ -6,11 +6,8 @@
 #include "AddonServiceRoutes.h"
 #include "details/DetailSingleItem.h"
 #include "details/Details.h"
-#include "details/DetailsNavigationController.h"
-#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SRCopyableLabel.h"
-#include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/StackView.h"
 
 #include <QScrollArea>
@@ -28,14 +25,7 @@ void ScreenTour::requestAddonFields(platform::ViewController *presenter)
     session_->settings.set(QStringLiteral("formsCloudServiceURL"),
                            cloudUrl_ + QString::fromLatin1(testsite::AddonServiceRoutes::kFormsServicePath));
 
-    auto *navigation = session_->app->screens().instantiateAs<DetailsNavigationController>(
-        QStringLiteral("detailsNavigationController"));
-    auto *screen = navigation ? qobject_cast<Details *>(navigation->topViewController()) : nullptr;
-    if (screen) {
-        screen->issueKey = QStringLiteral("DESK-1");
-        screen->portalId = QStringLiteral("1");
-        presenter->present(navigation, false);
-        waitFor([screen] { return !screen->activityIndicatorView->isAnimating() && screen->loadGeneration() > 0; });
+    if (Details *screen = presentRequestDetails(presenter)) {
         settle(400);
         // Each add-on's first row at the top of the window, wherever its answer put it.
         const auto rowTitled = [screen](const QString &title) -> QWidget * {
@@ -59,7 +49,7 @@ void ScreenTour::requestAddonFields(platform::ViewController *presenter)
             settle(100);
             shoot(QStringLiteral("Request details"), QString::fromLatin1(stop.state));
         }
-        navigation->dismiss(false);
+        screen->navigationController()->dismiss(false);
         settle();
     }
     session_->settings.set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);

@@ -16,10 +16,7 @@ using namespace tour;
 void ScreenTour::assetFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     // As the form hands them over: its ids and each field's Insight entry.
     auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
     auto office = std::make_shared<InsightSingleUserPicker>(
@@ -62,6 +59,6 @@ void ScreenTour::assetFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("objects list: the defaults ticked"));
     answerTopAlert();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

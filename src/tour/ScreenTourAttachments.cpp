@@ -31,10 +31,7 @@ void ScreenTour::attachmentFields(platform::ViewController *presenter)
     const std::optional<QString> signedInSite = common.entityInfo->url;
     common.entityInfo->url = cloudUrl_;
 
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     auto field = [](const char *id, const char *title, bool required, const QString &description,
                     const QList<Json> &rules) {
         AttachmentField::Settings settings;
@@ -84,7 +81,7 @@ void ScreenTour::attachmentFields(platform::ViewController *presenter)
 
     attachmentCells(plain.get());
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
     common.entityInfo->url = signedInSite;
     attachmentPickers();

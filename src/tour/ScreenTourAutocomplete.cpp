@@ -22,10 +22,7 @@ using namespace tour;
 void ScreenTour::autocompleteFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     settle();
     const std::string options = "/rest/nfeed/3.0/nFeed/field/input/options";
     const auto request = [screen](const char *id, const char *label, const char *parents) {
@@ -71,7 +68,7 @@ void ScreenTour::autocompleteFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Data-feed autocomplete fields"), QStringLiteral("filled"));
 
     const auto leave = [&] {
-        navigation->popViewController(false);
+        screen->navigationController()->popViewController(false);
         settle();
     };
     const auto done = [&](NFeedChoicePopUp *list) {
@@ -81,13 +78,13 @@ void ScreenTour::autocompleteFields(platform::ViewController *presenter)
     const auto pushSingle = [&]() {
         auto *list = new AutoCompletenFeedSingleSelect({}, city->popUpParameters(), city->singleSelectDataHolder,
                                                        [](const std::optional<NFeedSelectDataHolder> &) {});
-        navigation->pushViewController(list, false);
+        screen->navigationController()->pushViewController(list, false);
         return list;
     };
     const auto pushMultiple = [&](const NFeedChoicePopUp::Options &held) {
         auto *list = new AutoCompletenFeedMultiSelect(held, languages->popUpJson(), languages->checkedValues,
                                                       [](const NFeedChoicePopUp::Options &) {});
-        navigation->pushViewController(list, false);
+        screen->navigationController()->pushViewController(list, false);
         return list;
     };
 
@@ -134,6 +131,6 @@ void ScreenTour::autocompleteFields(platform::ViewController *presenter)
         settle();
     }
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

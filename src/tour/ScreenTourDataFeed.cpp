@@ -15,10 +15,7 @@ using namespace tour;
 void ScreenTour::dataFeedFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     FieldRecordList &rows = screen->records();
 
     const auto feedField = [](const char *id, const char *label, const char *widget, const char *parents,
@@ -67,6 +64,6 @@ void ScreenTour::dataFeedFields(platform::ViewController *presenter)
     settle(300);
     shoot(QStringLiteral("Data-feed fields"), QStringLiteral("plain and rich"));
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

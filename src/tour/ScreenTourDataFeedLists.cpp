@@ -22,10 +22,7 @@ using namespace tour;
 void ScreenTour::dataFeedChoiceLists(platform::ViewController *presenter)
 {
     using platform::Json;
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     settle();
     const QString options = QStringLiteral("/rest/nfeed/3.0/nFeed/field/input/options");
 
@@ -41,7 +38,7 @@ void ScreenTour::dataFeedChoiceLists(platform::ViewController *presenter)
     };
     const auto push = [&](const Json &json, const std::optional<NFeedSelectDataHolder> &checked) {
         auto *popUp = new SingleSelectnFeedPopUp({}, json, checked, [](const std::optional<NFeedSelectDataHolder> &) {});
-        navigation->pushViewController(popUp, false);
+        screen->navigationController()->pushViewController(popUp, false);
         return popUp;
     };
     const auto done = [&](SingleSelectnFeedPopUp *popUp) {
@@ -49,7 +46,7 @@ void ScreenTour::dataFeedChoiceLists(platform::ViewController *presenter)
         settle(300);
     };
     const auto leave = [&] {
-        navigation->popViewController(false);
+        screen->navigationController()->popViewController(false);
         settle();
     };
 
@@ -143,7 +140,7 @@ void ScreenTour::dataFeedChoiceLists(platform::ViewController *presenter)
     auto *several = new MultiSelectnFeedPopUp(software->arrayValues,
                                               fieldData("customfield_10302", "Software", "CHECKBOX", R"(,"directParentIds":[])"),
                                               software->checkedValues, [](const NFeedChoicePopUp::Options &) {});
-    navigation->pushViewController(several, false);
+    screen->navigationController()->pushViewController(several, false);
     settle(300);
     shoot(QStringLiteral("Data-feed choice list"), QStringLiteral("several, ticked"));
     QTest::keyClicks(several->searchView()->searchBar(), QStringLiteral("tool"));
@@ -151,6 +148,6 @@ void ScreenTour::dataFeedChoiceLists(platform::ViewController *presenter)
     shoot(QStringLiteral("Data-feed choice list"), QStringLiteral("several, searched"));
     leave();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

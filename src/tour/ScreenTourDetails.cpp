@@ -181,3 +181,17 @@ void ScreenTour::comments(platform::ViewController *presenter)
     cloudNavigation->dismiss(false);
     settle();
 }
+
+Details *ScreenTour::presentRequestDetails(platform::ViewController *presenter)
+{
+    auto *navigation = session_->app->screens().instantiateAs<DetailsNavigationController>(
+        QStringLiteral("detailsNavigationController"));
+    auto *screen = navigation ? qobject_cast<Details *>(navigation->topViewController()) : nullptr;
+    if (!screen)
+        return nullptr;
+    screen->issueKey = QStringLiteral("DESK-1");
+    screen->portalId = QStringLiteral("1");
+    presenter->present(navigation, false);
+    waitFor([screen] { return !screen->activityIndicatorView->isAnimating() && screen->loadGeneration() > 0; });
+    return screen;
+}

@@ -6,14 +6,12 @@
 #include "attachments/AttachmentField.h"
 #include "details/CommentCreateView.h"
 #include "details/Details.h"
-#include "details/DetailsNavigationController.h"
 #include "form/screen/CreateFields.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TableView.h"
 #include "ui/AttachmentPopUp.h"
 
@@ -43,16 +41,12 @@ QImage chargerPhoto()
 
 void ScreenTour::requestDetailsActions(platform::ViewController *presenter)
 {
-    auto *navigation = session_->app->screens().instantiateAs<DetailsNavigationController>(
-        QStringLiteral("detailsNavigationController"));
-    auto *screen = navigation ? qobject_cast<Details *>(navigation->topViewController()) : nullptr;
+    Details *screen = presentRequestDetails(presenter);
     if (!screen)
         return;
-    screen->issueKey = QStringLiteral("DESK-1");
-    screen->portalId = QStringLiteral("1");
-    presenter->present(navigation, false);
-    waitFor([screen] { return screen->loadGeneration() > 0 && !screen->activityIndicatorView->isAnimating()
-                              && screen->modelArray.size() > 2; });
+    platform::NavigationController *navigation = screen->navigationController();
+    // The sheet is shot with the site's actions beside the screen's own.
+    waitFor([screen] { return screen->modelArray.size() > 2; });
     settle(300);
 
     const auto sheet = [this] {

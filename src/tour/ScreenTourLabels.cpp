@@ -18,10 +18,7 @@ void ScreenTour::labelFields(platform::ViewController *presenter)
 {
     using platform::Json;
     const char *suggest = "/servicedesk/customershim/rest/api/1.0/labels/suggest";
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     auto labels = std::make_shared<LabelPicker>(
         Json::parse(QByteArray(R"({"fieldId":"labels","label":"Labels","descriptionHtml":"Words the team files it under.",
             "defaultValue":[{"label":"vpn"},{"label":"network"}],
@@ -69,6 +66,6 @@ void ScreenTour::labelFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("labels list failing"));
     answerTopAlert();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

@@ -17,10 +17,7 @@ using namespace tour;
 void ScreenTour::multiColumnFeedFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
 
     // The site answers late, so the field is seen while it loads.
     testsite::Reply late = testsite::Reply::json(site_->dataFor("datafeed/options-customfield_10340", {}));
@@ -71,6 +68,6 @@ void ScreenTour::multiColumnFeedFields(platform::ViewController *presenter)
     choose(2, QStringLiteral("Floor 2"));
     shoot(QStringLiteral("Data-feed columns"), QStringLiteral("complete"));
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

@@ -7,12 +7,9 @@
 #include "attachments/AttachmentFieldWidget.h"
 #include "attachments/MediaCell.h"
 #include "details/Details.h"
-#include "details/DetailsNavigationController.h"
 #include "platform/core/VideoTranscoder.h"
-#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ImageViewer.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/Window.h"
 #include "ui/CustomImageView.h"
@@ -72,15 +69,9 @@ bool writeClip(const QString &path)
 
 void ScreenTour::openAttachments(platform::ViewController *presenter)
 {
-    auto *navigation = session_->app->screens().instantiateAs<DetailsNavigationController>(
-        QStringLiteral("detailsNavigationController"));
-    auto *screen = navigation ? qobject_cast<Details *>(navigation->topViewController()) : nullptr;
+    Details *screen = presentRequestDetails(presenter);
     if (!screen)
         return;
-    screen->issueKey = QStringLiteral("DESK-1");
-    screen->portalId = QStringLiteral("1");
-    presenter->present(navigation, false);
-    waitFor([screen] { return !screen->activityIndicatorView->isAnimating() && screen->loadGeneration() > 0; });
     QWidget *section = screen->detailStackView->findChild<QWidget *>(QStringLiteral("attachmentsSection"));
     auto *list = section ? section->findChild<AttachmentFieldWidget *>() : nullptr;
     MediaCell *photo = nullptr;
@@ -125,6 +116,6 @@ void ScreenTour::openAttachments(platform::ViewController *presenter)
         screen->dismiss(false);
         settle();
     }
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

@@ -20,10 +20,7 @@ void ScreenTour::peopleFields(platform::ViewController *presenter)
 {
     using platform::Json;
     const std::string userSearch = "/rest/servicedesk/1/customer/user-search";
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
     auto watchers = std::make_shared<UserPicker>(
         field(R"({"fieldId":"customfield_10060","label":"Watchers","required":true,
@@ -74,7 +71,7 @@ void ScreenTour::peopleFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Form fields"), QStringLiteral("users list: search failed"));
     answerTopAlert();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
     singleUserFields(presenter);
 }
@@ -82,10 +79,7 @@ void ScreenTour::peopleFields(platform::ViewController *presenter)
 void ScreenTour::singleUserFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     auto field = [](const char *json) { return Json::parse(QByteArray(json)); };
     auto manager = std::make_shared<SingleUserPicker>(
         false, field(R"({"fieldId":"customfield_10062","label":"Line manager","fieldType":"userpicker"})"),
@@ -127,6 +121,6 @@ void ScreenTour::singleUserFields(platform::ViewController *presenter)
         answerTopAlert();
     }
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

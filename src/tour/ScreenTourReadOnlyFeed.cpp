@@ -18,10 +18,7 @@ void ScreenTour::readOnlyFeedFields(platform::ViewController *presenter)
 {
     using platform::Json;
     const char *options = "/rest/nfeed/3.0/nFeed/field/input/options";
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
 
     const auto request = [screen](const char *id, const char *label, const char *kind) {
         FieldViewMakers::Request r;
@@ -89,6 +86,6 @@ void ScreenTour::readOnlyFeedFields(platform::ViewController *presenter)
     shoot(QStringLiteral("Read-only data-feed fields"), QStringLiteral("no data"));
     answerTopAlert();
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

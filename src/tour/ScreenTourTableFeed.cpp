@@ -22,10 +22,7 @@ using namespace tour;
 void ScreenTour::tableFeedFields(platform::ViewController *presenter)
 {
     using platform::Json;
-    auto *screen = new TourFieldsScreen(text("create"));
-    auto *navigation = new platform::NavigationController(screen);
-    presenter->present(navigation, false);
-    screen->view();
+    TourFieldsScreen *screen = TourFieldsScreen::presentOver(presenter, text("create"));
     settle();
     const std::string options = "/rest/nfeed/3.0/nFeed/field/input/options";
     const auto request = [screen](const char *id, const char *label) {
@@ -74,7 +71,7 @@ void ScreenTour::tableFeedFields(platform::ViewController *presenter)
     };
     const auto push = [&](const Table &table, bool handed) {
         NFeedChoicePopUp *list = table.open(handed);
-        navigation->pushViewController(list, false);
+        screen->navigationController()->pushViewController(list, false);
         return list;
     };
     const auto done = [&](NFeedChoicePopUp *list) {
@@ -82,7 +79,7 @@ void ScreenTour::tableFeedFields(platform::ViewController *presenter)
         settle(300);
     };
     const auto leave = [&] {
-        navigation->popViewController(false);
+        screen->navigationController()->popViewController(false);
         settle();
     };
     for (const Table &table : tables) {
@@ -125,6 +122,6 @@ void ScreenTour::tableFeedFields(platform::ViewController *presenter)
         leave();
     }
 
-    navigation->dismiss(false);
+    screen->navigationController()->dismiss(false);
     settle();
 }

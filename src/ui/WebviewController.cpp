@@ -7,10 +7,10 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
+#include "ui/WebPageToolbar.h"
 
 #include <QDesktopServices>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProgressBar>
@@ -137,23 +137,10 @@ QWidget *WebviewController::loadView()
     wkWebView->setNavigationPolicy(
         [this](const QUrl &url, bool linkClicked) { return decidePolicy(url, linkClicked); });
 
-    auto *toolbar = new QWidget(root);
-    toolbar->setObjectName(QStringLiteral("webviewToolbar"));
-    auto *bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    progressView = new QProgressBar(toolbar);
-    progressView->setObjectName(QStringLiteral("webviewProgress"));
-    progressView->setRange(0, 1000);
-    progressView->setValue(0);
-    progressView->setTextVisible(false);
-    progressView->setMaximumHeight(4);
-    progressView->setMaximumWidth(160);
-    bar->addWidget(progressView);
-    bar->addStretch(1);
+    auto *toolbar = new WebPageToolbar(wkWebView, QStringLiteral("webviewToolbar"), QStringLiteral("webviewProgress"), root);
+    progressView = toolbar->progressView();
     layout->addWidget(toolbar);
     toolbar->setVisible(wkWebView->isAvailable());
-    connect(wkWebView, &platform::WebView::estimatedProgressChanged, progressView,
-            [this](double progress) { progressView->setValue(int(progress * 1000)); });
     return root;
 }
 

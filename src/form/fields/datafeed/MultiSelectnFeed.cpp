@@ -53,16 +53,8 @@ void MultiSelectnFeed::renderChips()
 
 NFeedFieldRecord::Request MultiSelectnFeed::requestOptions(const std::optional<Json> &values)
 {
-    if (values)
-        nFeedData.set("nFeedFieldsValues", *values);
-    else
-        nFeedData.remove(QStringLiteral("nFeedFieldsValues"));
-    NFeedOptionQuery::Input input;
-    input.fieldId = id();
-    input.projectKey = projectId;
-    input.requestTypeId = requestTypeId;
-    input.values = values.value_or(Json());
-    input.directParentIds = nFeedData["directParentIds"];
+    keepFormValues(values);
+    NFeedOptionQuery::Input input = queryInput(values);
     input.start = defaultObject.value_or(QStringList());
     input.widgetType = widgetType;
     return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(queryCaller(), input)),

@@ -54,6 +54,33 @@ void NFeedFieldRecord::nFeedOptionApiWithNFeedStringFieldsValues(const std::opti
         });
 }
 
+void NFeedFieldRecord::keepFormValues(const std::optional<Json> &values)
+{
+    if (values)
+        nFeedData.set("nFeedFieldsValues", *values);
+    else
+        nFeedData.remove(QStringLiteral("nFeedFieldsValues"));
+}
+
+NFeedOptionQuery::Input NFeedFieldRecord::queryInput(const std::optional<Json> &values) const
+{
+    NFeedOptionQuery::Input input;
+    input.fieldId = id();
+    input.projectKey = projectId;
+    input.requestTypeId = requestTypeId;
+    input.values = values.value_or(Json());
+    input.directParentIds = nFeedData["directParentIds"];
+    return input;
+}
+
+RestPromise NFeedFieldRecord::cloudOptions(const std::optional<Json> &values)
+{
+    const auto dependencies =
+        NFeedOptionQuery::cloudDependencies(nFeedData["dependenciesResult"]["itemDependencies"], values.value_or(Json()));
+    return nFeedApi.nFeedOptionApiCloud(this, id(), projectId.value_or(QString()), requestTypeId.value_or(QString()),
+                                        dependencies, nFeedData["jwtToken"].stringValue());
+}
+
 void NFeedFieldRecord::settle(quint64 load, const std::optional<NFeedOptionPage> &page, const Completion &completion)
 {
     const bool newest = load == newestLoad_;

@@ -3,6 +3,7 @@
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/ChromeFieldRecord.h"
 #include "form/fields/datafeed/NFeedOptionPage.h"
+#include "form/fields/datafeed/NFeedOptionQuery.h"
 #include "form/fields/datafeed/NFeedRestApi.h"
 #include "platform/core/Json.h"
 
@@ -66,6 +67,15 @@ protected:
     };
     // The request of one load for the form's values.
     virtual Request requestOptions(const std::optional<platform::Json> &values) = 0;
+    // Keeps the form's values in nFeedData, where the choice list asks with them; none
+    // forgets the ones kept before.
+    void keepFormValues(const std::optional<platform::Json> &values);
+    // What every server query of the record names: the field, its project and request type,
+    // the form's values and the field's parents.
+    NFeedOptionQuery::Input queryInput(const std::optional<platform::Json> &values) const;
+    // The add-on's cloud service asked for the field's items, with the first value of each
+    // parent it depends on.
+    RestPromise cloudOptions(const std::optional<platform::Json> &values);
     // The newest load's reply, on the main thread.
     virtual void applyOptions(const NFeedOptionPage &page) = 0;
     // The newest load failed; the record keeps what it shows unless it says otherwise.

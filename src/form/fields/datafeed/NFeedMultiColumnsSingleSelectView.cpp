@@ -48,13 +48,7 @@ NFeedMultiColumnsSingleSelectView::~NFeedMultiColumnsSingleSelectView() = defaul
 
 NFeedFieldRecord::Request NFeedMultiColumnsSingleSelectView::requestOptions(const std::optional<Json> &values)
 {
-    NFeedOptionQuery::Input input;
-    input.fieldId = id();
-    input.projectKey = projectId;
-    input.requestTypeId = requestTypeId;
-    input.values = values.value_or(Json());
-    input.directParentIds = nFeedData["directParentIds"];
-    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, input)),
+    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, queryInput(values))),
             &NFeedMultiColumnsSingleSelectView::readColumns};
 }
 

@@ -36,24 +36,10 @@ bool ReadOnlyNFeedField::isCloud() const { return readsCloud() && Common::isClou
 
 NFeedFieldRecord::Request ReadOnlyNFeedField::requestOptions(const std::optional<Json> &values)
 {
-    if (values)
-        nFeedData.set("nFeedFieldsValues", *values);
-    else
-        nFeedData.remove(QStringLiteral("nFeedFieldsValues"));
-    if (isCloud()) {
-        const auto dependencies =
-            NFeedOptionQuery::cloudDependencies(nFeedData["dependenciesResult"]["itemDependencies"], values.value_or(Json()));
-        return {nFeedApi.nFeedOptionApiCloud(this, id(), projectId.value_or(QString()), requestTypeId.value_or(QString()),
-                                             dependencies, nFeedData["jwtToken"].stringValue()),
-                &NFeedOptionReply::readCloudFirst};
-    }
-    NFeedOptionQuery::Input input;
-    input.fieldId = id();
-    input.projectKey = projectId;
-    input.requestTypeId = requestTypeId;
-    input.values = values.value_or(Json());
-    input.directParentIds = nFeedData["directParentIds"];
-    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, input)),
+    keepFormValues(values);
+    if (isCloud())
+        return {cloudOptions(values), &NFeedOptionReply::readCloudFirst};
+    return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, queryInput(values))),
             &NFeedOptionReply::readServer};
 }
 

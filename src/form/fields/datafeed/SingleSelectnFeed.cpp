@@ -49,23 +49,10 @@ bool SingleSelectnFeed::isCloud() const { return Common::isCloudSite(nFeedApi.si
 
 NFeedFieldRecord::Request SingleSelectnFeed::requestOptions(const std::optional<Json> &values)
 {
-    if (values)
-        nFeedData.set("nFeedFieldsValues", *values);
-    else
-        nFeedData.remove(QStringLiteral("nFeedFieldsValues"));
-    if (isCloud()) {
-        const auto dependencies =
-            NFeedOptionQuery::cloudDependencies(nFeedData["dependenciesResult"]["itemDependencies"], values.value_or(Json()));
-        return {nFeedApi.nFeedOptionApiCloud(this, id(), projectId.value_or(QString()), requestTypeId.value_or(QString()),
-                                             dependencies, nFeedData["jwtToken"].stringValue()),
-                &NFeedOptionReply::readCloud};
-    }
-    NFeedOptionQuery::Input input;
-    input.fieldId = id();
-    input.projectKey = projectId;
-    input.requestTypeId = requestTypeId;
-    input.values = values.value_or(Json());
-    input.directParentIds = nFeedData["directParentIds"];
+    keepFormValues(values);
+    if (isCloud())
+        return {cloudOptions(values), &NFeedOptionReply::readCloud};
+    NFeedOptionQuery::Input input = queryInput(values);
     input.start = defaultObject.value_or(QStringList());
     input.widgetType = widgetType;
     return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(queryCaller(), input)),
