@@ -277,6 +277,21 @@ QString Style::styleSheet()
              "QProgressBar { background-color: %1; border: none; border-radius: 2px; }"
              "QProgressBar::chunk { background-color: %2; border-radius: 2px; }")
              .arg(css(separator), css(main));
+    // Scroll bars as a phone shows them: a thin rounded handle over no groove. The desktop
+    // style's groove is a gradient the size of the list, drawn again whenever the list grows.
+    s += QStringLiteral(
+             "QScrollBar { background: transparent; border: none; margin: 0; }"
+             "QScrollBar:vertical { width: %3px; }"
+             "QScrollBar:horizontal { height: %3px; }"
+             "QScrollBar::handle { background-color: %1; border-radius: %4px; }"
+             "QScrollBar::handle:hover, QScrollBar::handle:pressed { background-color: %2; }"
+             "QScrollBar::handle:vertical { min-height: 32px; }"
+             "QScrollBar::handle:horizontal { min-width: 32px; }"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+             .arg(css(withAlpha(description, 110)), css(withAlpha(description, 190)))
+             .arg(scrollBarWidth)
+             .arg(scrollBarWidth / 2);
     s += QStringLiteral("QToolTip { color: #ffffff; background-color: %1; border: none; padding: 4px 8px; }")
              .arg(css(header));
     return s;

@@ -38,6 +38,8 @@ public:
     // Metrics of the style (logical pixels).
     static constexpr int controlHeight = 48;
     static constexpr int cornerRadius = 10;
+    // Wide enough to take with a mouse, narrow enough to leave a phone-wide list its text.
+    static constexpr int scrollBarWidth = 8;
     static constexpr int screenMargin = 24;
     // Forms keep a readable width on a tablet's wide screen.
     static constexpr int formMaxWidth = 440;
