@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSysInfo>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 
@@ -309,8 +310,14 @@ QString LogFile::machineIdentifier()
 
 QString LogFile::modelName(const QString &machineIdentifier)
 {
+    // Each row holds its identifiers itself: a braced list inside a pair would live only
+    // until the row was built, and be read after it was gone.
+    struct Model {
+        const char *name;
+        std::array<const char *, 4> identifiers;
+    };
     static const QHash<QString, QString> names = [] {
-        const std::pair<const char *, std::initializer_list<const char *>> table[] = {
+        static constexpr Model table[] = {
             {"iPod Touch 5", {"iPod5,1"}},
             {"iPod Touch 6", {"iPod7,1"}},
             {"iPhone 4", {"iPhone3,1", "iPhone3,2", "iPhone3,3"}},
@@ -341,7 +348,8 @@ QString LogFile::modelName(const QString &machineIdentifier)
         QHash<QString, QString> byIdentifier;
         for (const auto &[name, identifiers] : table) {
             for (const char *identifier : identifiers)
-                byIdentifier.insert(QString::fromLatin1(identifier), QString::fromLatin1(name));
+                if (identifier)
+                    byIdentifier.insert(QString::fromLatin1(identifier), QString::fromLatin1(name));
         }
         return byIdentifier;
     }();
