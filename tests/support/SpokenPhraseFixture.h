@@ -8,6 +8,7 @@
 #include "platform/core/ModuleLoader.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QTest>
 
@@ -18,23 +19,25 @@
 // (its recordings) go to the test's own folder, where the test can find them. A test whose
 // SetUp calls this one's returns at once when it was skipped or failed.
 class SpokenPhraseFixture : public FieldViewsFixture {
-public:
-    static void TearDownTestSuite()
-    {
-        delete pulse;
-        pulse = nullptr;
-    }
-
 protected:
     // Called from the suite's SetUpTestSuite: the server started and the phrase spoken into
     // the server's folder as file, or the reason every test of the suite is skipped.
+    // The server outlives its suite: the sound system connects to the first server it is
+    // shown and stays with it for the process, so a second suite's new server would go
+    // unheard. It stops as the application ends.
     static void startSpeaking(const QString &file, const QString &words)
     {
-        pulse = new PrivatePulseAudio;
-        if (!pulse->start()) {
-            skipReason = pulse->skipReason;
-            return;
+        if (!pulse) {
+            pulse = new PrivatePulseAudio;
+            started = pulse->start();
+            qAddPostRoutine([] {
+                delete pulse;
+                pulse = nullptr;
+            });
         }
+        skipReason = pulse->skipReason;
+        if (!started)
+            return;
         phrase = pulse->speak(file, words);
         skipReason = pulse->skipReason;
     }
@@ -69,6 +72,7 @@ protected:
 
     static inline std::string skipReason;
     static inline PrivatePulseAudio *pulse = nullptr;
+    static inline bool started = false;
     static inline QString phrase;
 
     QByteArray oldTmp;
