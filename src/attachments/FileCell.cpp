@@ -18,6 +18,8 @@ FileCell::FileCell(const CreateAttachmentObject &item, const QString &objectName
       size_(textLine(QStringLiteral("labelSize"), AttachmentField::sizeText(item), 10))
 {
     setObjectName(objectName);
+    // A cell that shows text keeps it clear of the upload bar, where a picture may run under it.
+    contentLayout()->setContentsMargins(4, 4, 4, 10);
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("imageAudioType"));
     icon->setAlignment(Qt::AlignCenter);
@@ -35,8 +37,6 @@ FileCell::FileCell(const CreateAttachmentObject &item, const QString &objectName
 
 QLabel *FileCell::textLine(const QString &objectName, const QString &text, int pointSize)
 {
-    // A cell that shows text keeps it clear of the upload bar, where a picture may run under it.
-    contentLayout()->setContentsMargins(4, 4, 4, 10);
     auto *label = new QLabel(this);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
