@@ -20,6 +20,7 @@
 #include "requests/RequestsCells.h"
 #include "requests/RequestsStoryboard.h"
 #include "site/Bundle.h"
+#include "support/QtPrinters.h"
 #include "support/UiDriver.h"
 #include "ui/ActionItemView.h"
 #include "ui/AttachmentPopUp.h"

@@ -151,14 +151,15 @@ TEST_F(CreateFieldsServerExtenderUiTest, AnUnreadableNumberTheRebuiltFormNoLonge
                              R"("displayed":true,"values":[{"id":"7","value":"Hardware"},{"id":"8","value":"Software"}]})";
     const std::string units =
         R"(,{"fieldId":"customfield_31","fieldType":"number","label":"Units","required":false,"displayed":true})";
-    const std::string tail = R"(]},"portalWebFragments":)" + site.data("models/portalWebFragments-7-12") + "}";
+    // No panel rules here: the units are shown and optional on the first form.
+    const std::string tail = R"(]},"portalWebFragments":{}})";
     // The site drops the units field from the request type between two reads of the form.
     site.script("POST", kModels, Reply::json(head + units + tail), 1);
     site.script("POST", kModels, Reply::json(head + tail));
     CreateFields *screen = openEquipmentForm();
     const std::string webForm = "/servicedesk/customer/portal/7/create/12";
     ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
-    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 0));
+    ASSERT_FALSE(hidden(screen, QStringLiteral("customfield_31")));
     ASSERT_TRUE(typeInto(screen, QStringLiteral("customfield_31"), QStringLiteral("twelve")));
     ASSERT_TRUE(screen->commonCreateFunc->hasUnreadableValues());
 

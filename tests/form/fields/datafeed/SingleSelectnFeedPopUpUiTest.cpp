@@ -214,12 +214,15 @@ TEST_F(SingleSelectnFeedPopUpUiTest, AnOptionsLinkOpensOnlyAWebMailOrTelephoneAd
                     Reply::json(std::string(R"({"options":[{"id":"A","values":["<a href=\")") + c.link
                                 + R"(\">Manual</a> for the printer"]}]})"),
                     1);
-        SingleSelectnFeedPopUp *popUp = open(fieldData("SELECT"));
+        // A list of radio marks shows its options' markup, links included.
+        SingleSelectnFeedPopUp *popUp = open(fieldData("RADIO"));
         NFeedTextViewTableViewCell *row = cell(popUp, 0);
         ASSERT_NE(row, nullptr);
         QLabel *label = row->textView();
         // The link is the first word of the text.
         const QPoint at(label->contentsMargins().left() + 6, label->height() / 2);
+        // From beside the text onto the link, as a pointer comes to it.
+        QTest::mouseMove(label, QPoint(label->width() - 2, label->height() - 2));
         QTest::mouseMove(label, at);
         QTest::mousePress(label, Qt::LeftButton, {}, at);
         QTest::mouseRelease(label, Qt::LeftButton, {}, at);
