@@ -541,6 +541,9 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
     loadExtenderPanels(load, models, issue, approvalRowShown);
     loadSlaPanel(models, approvalRowShown);
     showSegment(segmentController);
+    // The screen's own sections stand: the add-on rows come as their services answer, and
+    // a pull is taken from now on.
+    finishLoading(load);
     emit detailsFilled();
 }
 
