@@ -116,6 +116,8 @@ QString AttachmentField::kindOfFile(const QString &fileName)
         if (list.contains(ending))
             return QString::fromLatin1(kind);
     }
+    if (ending == QLatin1StringView(".pdf"))
+        return QStringLiteral("pdf");
     return QStringLiteral("other");
 }
 

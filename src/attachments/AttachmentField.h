@@ -52,7 +52,7 @@ public:
     static const QStringList &imageExtensions();
     static const QStringList &audioExtensions();
     // "excel", "word", "powerPoint", "images", "audios", "videos" by the name's ending from
-    // its last dot, tried in that order, else "other".
+    // its last dot, tried in that order, then "pdf", else "other".
     static QString kindOfFile(const QString &fileName);
 
     // The field's description as HTML; empty when it has none.
