@@ -126,11 +126,13 @@ public:
     // before the older items; each is read on a worker and put in its own placeholder's place,
     // or removed when the size rule refuses it (one "Exceed size" for the selection).
     void addPickedAssets(const QStringList &paths);
-    // Opens the image editor on the photo at index (nothing for another item).
+    // Opens the image editor on the photo at index (nothing for another item); refused while
+    // an upload of the field runs.
     void editImage(int index);
     // The editor's picture goes into the item being edited (editImageIndexPath): a photo
     // takes it and loses its temporary id, so it is sent again; any other item becomes the
-    // edited photo. Nothing while no item is being edited; nothing is reported.
+    // edited photo. Nothing while no item is being edited or while an upload of the field
+    // runs; nothing is reported.
     void applyEditedImage(const QImage &image);
     // Whether the item is a placeholder still waiting for its pick.
     static bool isPending(const CreateAttachmentObject &item) { return item.pickToken.has_value(); }
@@ -152,9 +154,10 @@ public:
     // A cell's remove button: its item goes, the total follows and the change is reported;
     // refused while an upload of the field runs. A cell no longer in the row does nothing.
     void deletePressed(QWidget *cell) override;
-    // A photo cell's edit button: the image editor on its item.
+    // A photo cell's edit button: the image editor on its item; refused while an upload of
+    // the field runs.
     void editPressed(QWidget *cell) override;
-    // Set while the field's items are being uploaded: nothing is removed meanwhile.
+    // Set while the field's items are being uploaded: nothing is removed or edited meanwhile.
     bool isUploading = false;
     // The upload's news of the item at index: in flight at fraction (none: settled, with
     // the item's tempId or errorMessage as the upload left them).

@@ -253,7 +253,9 @@ void AttachmentField::placePick(quint64 token, bool isVideo, const QString &path
 
 void AttachmentField::editImage(int index)
 {
-    if (index < 0 || index >= collectionViewContentArray.size())
+    // An edit meanwhile would either drop an uploaded photo from the request or be
+    // overwritten by the upload of the picture from before.
+    if (isUploading || index < 0 || index >= collectionViewContentArray.size())
         return;
     const CreateAttachmentObject &item = collectionViewContentArray.at(index);
     if (item.objectType != QLatin1StringView("image") || !item.objectAny)
@@ -278,7 +280,9 @@ void AttachmentField::editImage(int index)
 
 void AttachmentField::applyEditedImage(const QImage &image)
 {
-    if (editImageIndexPath < 0 || editImageIndexPath >= collectionViewContentArray.size())
+    // An editor opened before the upload began hands its picture back too late: the items
+    // stay as they are sent.
+    if (isUploading || editImageIndexPath < 0 || editImageIndexPath >= collectionViewContentArray.size())
         return;
     CreateAttachmentObject &item = collectionViewContentArray[editImageIndexPath];
     if (item.objectType == QLatin1StringView("image")) {
