@@ -347,6 +347,13 @@ void AttachmentField::showExceedSizeAlert()
     FieldPopUps::present(alert, currentVC);
 }
 
+void AttachmentField::showUnreadableAlert()
+{
+    auto *alert = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("fileUnreadable")));
+    alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Cancel);
+    FieldPopUps::present(alert, currentVC);
+}
+
 void AttachmentField::showDescription()
 {
     FieldPopUps::present(FieldPopUps::descriptionAlert(fieldDescription), currentVC);

@@ -124,7 +124,8 @@ public:
     void addPickedDocument(const QUrl &url);
     // Photos and videos chosen together: a placeholder each at once, in the order chosen and
     // before the older items; each is read on a worker and put in its own placeholder's place,
-    // or removed when the size rule refuses it (one "Exceed size" for the selection).
+    // or removed when the size rule refuses it (one "Exceed size" for the selection) or its
+    // content cannot be read (one message for the selection): nothing unsendable is queued.
     void addPickedAssets(const QStringList &paths);
     // Opens the image editor on the photo at index (nothing for another item); refused while
     // an upload of the field runs.
@@ -138,10 +139,12 @@ public:
     static bool isPending(const CreateAttachmentObject &item) { return item.pickToken.has_value(); }
 
     // What reading one pick gives: the photo (upright) or a video's poster, and its size
-    // text when the size rule asked for it.
+    // text when the size rule asked for it. A photo without a picture, or a video whose file
+    // cannot be opened, cannot be sent.
     struct PickedMedia {
         QImage image;
         std::optional<QString> sizeText;
+        bool unreadable = false;
     };
     // Reads a pick off the main thread; a test hands in its own, to choose when each arrives.
     using PickReader = std::function<QFuture<PickedMedia>(const QString &path, bool isVideo, bool measure)>;
@@ -196,6 +199,8 @@ public:
     static QString kilobyteText(qint64 bytes);
     // The "Exceed size" alert with its "Ok".
     void showExceedSizeAlert();
+    // Says that a picked file could not be read and was not added.
+    void showUnreadableAlert();
 
     // ---- The rules ----
     // Judges the results again on the items and shows them under the field.
@@ -244,4 +249,5 @@ private:
     quint64 lastPickToken_ = 0;
     int picksOpen_ = 0;
     int picksRefused_ = 0;
+    int picksUnreadable_ = 0;
 };
