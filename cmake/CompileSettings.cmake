@@ -12,6 +12,19 @@ target_compile_definitions(kelvaron_compile_settings INTERFACE
   QT_NO_CONTEXTLESS_CONNECT
   QT_DISABLE_DEPRECATED_UP_TO=0x060000)
 
+# Debug information goes beside each object (.dwo) rather than through every link, which would
+# otherwise copy it into each program and library.
+option(KELVARON_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ON)
+if(KELVARON_SPLIT_DWARF)
+  string(APPEND CMAKE_CXX_FLAGS_DEBUG " -gsplit-dwarf")
+endif()
+# lld links the programs several times faster than GNU ld.
+find_program(KELVARON_LLD ld.lld)
+option(KELVARON_USE_LLD "Link with lld where it is installed" ON)
+if(KELVARON_USE_LLD AND KELVARON_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # A lean precompiled header of the Qt headers almost every file includes.
 set(KELVARON_PCH_HEADERS <QObject> <QString> <QByteArray> <QList> <QHash> <QUrl> <QVariant>
     <QPointer> <functional> <memory> <optional> <vector> <string>)

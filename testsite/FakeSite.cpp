@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -112,6 +113,17 @@ std::string jsonEscaped(std::string_view text)
         }
     }
     return out;
+}
+
+// The bundled sample data. Every program of the build lives one folder below the build folder,
+// and the data's place seen from there is fixed when the build is configured.
+std::string defaultDataDir()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return KELVARON_TESTSITE_DATA_FROM_BUILD;
+    return (self.parent_path().parent_path() / KELVARON_TESTSITE_DATA_FROM_BUILD).lexically_normal().string();
 }
 
 }  // namespace
@@ -278,7 +290,7 @@ FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
     d->dataDir = d->options.dataDir;
     if (d->dataDir.empty()) {
         const char *env = std::getenv("KELVARON_TESTSITE_DATA");
-        d->dataDir = env && *env ? env : KELVARON_TESTSITE_DEFAULT_DATA;
+        d->dataDir = env && *env ? std::string(env) : defaultDataDir();
     }
     addUser("demo", "demo");
     ServiceDeskRoutes::install(*this);

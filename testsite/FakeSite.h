@@ -33,7 +33,7 @@ using SiteHandler = std::function<Reply(FakeSite &site, const RecordedRequest &r
 class FakeSite {
 public:
     struct Options {
-        std::string dataDir;  // "" -> env KELVARON_TESTSITE_DATA, else the compiled-in sample data
+        std::string dataDir;  // "" -> env KELVARON_TESTSITE_DATA, else the bundled sample data of the checkout
         bool cloud = false;   // answer where cloud sites differ from server sites
     };
 

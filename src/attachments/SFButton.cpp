@@ -241,11 +241,15 @@ QString SFButton::newRecordingPath() const
 {
     const platform::AppPaths *paths = platform::Services::current().paths;
     const QDir folder(paths ? paths->tempDir() : QDir::tempPath());
-    QString path;
-    do
-        path = folder.filePath(QStringLiteral("SFButton-%1.wav").arg(nextRecordingNumber++));
-    while (QFileInfo::exists(path));
-    return path;
+    // The folder is shared with every other run of the app (and of its tests): a name is taken
+    // by creating its file at once, never by checking first, or two runs choosing at the same
+    // moment record into one file and the first to finish deletes the other's take.
+    for (;;) {
+        const QString path = folder.filePath(QStringLiteral("SFButton-%1.wav").arg(nextRecordingNumber++));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.exists())
+            return path;
+    }
 }
 
 void SFButton::startRecording()

@@ -1,3 +1,5 @@
+#include "support/BuildTree.h"
+
 #include <QProcess>
 #include <QString>
 
@@ -19,12 +21,12 @@ QString linkedLibraries(const QString &program)
 // of a second and some 80 MB; the app loads them as a module when it shows its first page.
 TEST(AppBinaryTest, TheAppStartsWithoutTheWebEnginesLibraries)
 {
-    const QString libraries = linkedLibraries(QStringLiteral(KELVARON_APP_BINARY));
+    const QString libraries = linkedLibraries(BuildTree::builtFile(QStringLiteral("kelvaron")));
     ASSERT_TRUE(libraries.contains(u"libQt6Widgets")) << "ldd gave: " << libraries.toStdString();
     for (const char *library : {"libQt6WebEngine", "libQt6Quick", "libQt6Qml"})
         EXPECT_FALSE(libraries.contains(QLatin1String(library))) << library;
 
-    const QString module = linkedLibraries(QStringLiteral(KELVARON_WEBENGINE_MODULE));
+    const QString module = linkedLibraries(BuildTree::module(QStringLiteral("kelvaron-webengine")));
     EXPECT_TRUE(module.contains(u"libQt6WebEngineWidgets")) << "the module is the one that links the engine";
 }
 
@@ -35,24 +37,24 @@ TEST(AppBinaryTest, TheLibrariesOfFeaturesComeWithTheirModules)
 {
     struct Case {
         const char *module;
-        const char *path;
+        const char *outputName;
         std::initializer_list<const char *> libraries;
     };
     const Case cases[] = {
-        {"scanner", KELVARON_SCANNER_MODULE, {"libQt6Multimedia", "libZXing"}},
-        {"PDF", KELVARON_PDF_MODULE, {"libQt6Pdf"}},
-        {"video", KELVARON_VIDEO_MODULE, {"libavcodec", "libavformat", "libswscale"}},
-        {"player", KELVARON_PLAYER_MODULE, {"libQt6Multimedia", "libQt6MultimediaWidgets"}},
-        {"keyring", KELVARON_KEYCHAIN_MODULE, {"libqt6keychain"}},
-        {"HTML", KELVARON_HTML_MODULE, {"libxml2"}},
-        {"audio", KELVARON_AUDIO_MODULE, {"libQt6Multimedia", "libsndfile"}},
-        {"speech", KELVARON_SPEECH_MODULE, {"libpocketsphinx", "libsphinxbase"}},
+        {"scanner", "kelvaron-scanner", {"libQt6Multimedia", "libZXing"}},
+        {"PDF", "kelvaron-pdf", {"libQt6Pdf"}},
+        {"video", "kelvaron-video", {"libavcodec", "libavformat", "libswscale"}},
+        {"player", "kelvaron-player", {"libQt6Multimedia", "libQt6MultimediaWidgets"}},
+        {"keyring", "kelvaron-keychain", {"libqt6keychain"}},
+        {"HTML", "kelvaron-html", {"libxml2"}},
+        {"audio", "kelvaron-audio", {"libQt6Multimedia", "libsndfile"}},
+        {"speech", "kelvaron-speech", {"libpocketsphinx", "libsphinxbase"}},
     };
-    const QString app = linkedLibraries(QStringLiteral(KELVARON_APP_BINARY));
+    const QString app = linkedLibraries(BuildTree::builtFile(QStringLiteral("kelvaron")));
     ASSERT_TRUE(app.contains(u"libQt6Widgets")) << "ldd gave: " << app.toStdString();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.module);
-        const QString module = linkedLibraries(QString::fromUtf8(c.path));
+        const QString module = linkedLibraries(BuildTree::module(QString::fromUtf8(c.outputName)));
         for (const char *library : c.libraries) {
             EXPECT_FALSE(app.contains(QLatin1String(library))) << library << " is linked by the app";
             EXPECT_TRUE(module.contains(QLatin1String(library))) << library << " is not linked by the module";

@@ -54,9 +54,13 @@ public:
         bool recording = true;
     };
 
+    // Whether each recording's file was already on disk when the recorder was handed its name.
+    QList<bool> namesTaken;
+
     QStringList audioInputs() override { return inputs; }
     platform::AudioTake *record(const QString &path, platform::AudioRunListener, QString *) override
     {
+        namesTaken.append(QFileInfo::exists(path));
         recorded.append(path);
         return new Take(path);
     }
@@ -331,6 +335,22 @@ TEST_F(SFButtonUiTest, ARecordingMadeWhileAnotherIsTranscribedWaitsItsTurnAndIsR
         ASSERT_TRUE(results[i].result.has_value());
         EXPECT_EQ(results[i].result->bestTranscription, QFileInfo(sound.recorded[i]).fileName());
     }
+}
+
+// Every run of the app, and every test beside this one, records into the same temp folder: a
+// name must be taken the moment it is chosen, or another run choosing then takes it too and
+// one deletes the other's recording.
+TEST_F(SFButtonUiTest, ARecordingsNameIsTakenOnDiskBeforeTheRecorderStarts)
+{
+    button->speechRecognition = false;
+    for (int i = 0; i < 2; ++i) {
+        QTest::mousePress(button, Qt::LeftButton, {}, inside());
+        QTest::mouseRelease(button, Qt::LeftButton, {}, inside());
+    }
+    ASSERT_EQ(sound.namesTaken.size(), 2);
+    EXPECT_EQ(sound.namesTaken, QList<bool>({true, true}));
+    EXPECT_NE(sound.recorded[0], sound.recorded[1]);
+    ASSERT_EQ(results.size(), 2);
 }
 
 TEST_F(SFButtonUiTest, AButtonGoneWhileItRecordsLeavesNoFileBehind)

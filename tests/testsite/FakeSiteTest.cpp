@@ -1,3 +1,4 @@
+#include "support/BuildTree.h"
 #include "FakeSite.h"
 
 #include <httplib.h>
@@ -388,7 +389,7 @@ TEST(FakeSiteBinaryTest, PrintsItsPortAndStopsWhenItsParentGoes)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QProcess process;
-        process.start(QStringLiteral(KELVARON_TESTSITE_BINARY), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + c.extraArgs);
+        process.start(BuildTree::builtFile(QStringLiteral("kelvaron-testsite")), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + c.extraArgs);
         ASSERT_TRUE(process.waitForStarted(5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; }, 5000));
         bool ok = false;
