@@ -162,8 +162,6 @@ public:
     // failed one gives the box back as it was, reopened when the user had left it (the
     // uploader has said what failed).
     void commentSent(bool success);
-    // A box the user left while its comment was on its way: it goes on sending out of sight.
-    CommentCreateView *commentStillSending() const { return sendingComment_; }
     void showNoActivityState();
     void showErrorState(int statusCode);
     // The back action: closes the comment box (a comment on its way goes on being sent),

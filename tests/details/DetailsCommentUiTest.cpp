@@ -158,7 +158,6 @@ TEST_F(DetailsCommentTest, BackWhileACommentIsOnItsWayEndsWithOneCommentShownAft
             box = details->viewComment;
         }
         ASSERT_TRUE(box);
-        const std::size_t loadsBefore = detailLoads();
         const int delayMs = 800;
         site.routePrefix("POST", "/rest/servicedeskapi/servicedesk/",
                          [c, delayMs](FakeSite &self, const RecordedRequest &request) {
@@ -191,7 +190,7 @@ TEST_F(DetailsCommentTest, BackWhileACommentIsOnItsWayEndsWithOneCommentShownAft
         ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("stay")));
         ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }));
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == loadsBefore + 1
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == 1
                                                  && !details->activityIndicatorView->isAnimating(); }, 10000))
             << "the screen reads the request again once the comment is there";
         EXPECT_EQ(site.requestsTo(kUpload).size(), 1u);

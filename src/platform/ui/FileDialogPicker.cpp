@@ -22,15 +22,21 @@ QWidget *ownerWindow(QWidget *parent)
     return Window::keyWindow();
 }
 
+// The dialog's own width (over 600 px) would stick out of a phone-sized window: it takes
+// the window's width less a margin, down to its least usable size, centred over the window.
 void fitInto(QFileDialog *dialog, QWidget *window)
 {
     if (!window)
         return;
+    constexpr int margin = 8;
     const QRect area = window->geometry();
-    const QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
-    const QSize size(qMin(wanted.width(), area.width()), qMin(wanted.height(), area.height()));
-    dialog->resize(size);
-    dialog->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    const QSize least = dialog->minimumSizeHint();
+    const QSize wanted = dialog->sizeHint().expandedTo(least);
+    const QSize size(qMax(least.width(), qMin(wanted.width(), area.width() - 2 * margin)),
+                     qMax(least.height(), qMin(wanted.height(), area.height() - 2 * margin)));
+    dialog->setGeometry(QRect(QPoint(area.x() + (area.width() - size.width()) / 2,
+                                     area.y() + (area.height() - size.height()) / 2),
+                              size));
 }
 
 void open(QWidget *parent, QFileDialog::FileMode mode, const QStringList &filters, const QString &folder,
