@@ -301,6 +301,7 @@ TEST_F(AttachmentAddMenuUiTest, DevicesThatAreMissingOrFailSayWhyOrOpenNothing)
     audio.live->listener.failed(QStringLiteral("unplugged"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) != sheet; }, 3000));
     platform::AlertController *notice = platform::AlertController::topAlert(window.get());
+    ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->message(), text("recordingInterrupted"));
     ASSERT_TRUE(notice->triggerAction(text("ok")));
     QCoreApplication::processEvents();
@@ -498,7 +499,7 @@ TEST_F(AttachmentAddMenuUiTest, ATapBesideTheSheetOrEscapeAsksBeforeARecordingGo
         const QString path = audio.takes.front()->path;
         dismiss(sheet);
         platform::AlertController *question = platform::AlertController::topAlert(window.get());
-        ASSERT_NE(question, sheet) << "asked first";
+        ASSERT_TRUE(question && question != sheet) << "asked first";
         EXPECT_EQ(question->message(), text("discardRecording"));
         EXPECT_EQ(recorder->state(), AudioRecorder::State::RecordingPaused);
         EXPECT_EQ(audio.takes.front()->pauses, 1);
@@ -512,7 +513,7 @@ TEST_F(AttachmentAddMenuUiTest, ATapBesideTheSheetOrEscapeAsksBeforeARecordingGo
         ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonStop));
         dismiss(sheet);
         question = platform::AlertController::topAlert(window.get());
-        ASSERT_NE(question, sheet);
+        ASSERT_TRUE(question && question != sheet);
         EXPECT_TRUE(QFileInfo::exists(path));
         ASSERT_TRUE(question->triggerAction(text("discard")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }, 3000));
