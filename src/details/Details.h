@@ -155,15 +155,18 @@ public:
     void insertSectionTitle(int index, const QString &title);
     void insertSeparator(int index);
     void showSegment(ScrollableSegmentedControl *control);
-    // The comment entry: the activities tab with the box, titled "addComment".
+    // The comment entry: the activities tab with the box, titled "addComment". A box still
+    // sending from before comes back as it is.
     void showCommentBox();
     bool isCommentBoxOpen() const { return commentBoxOpen_; }
     // The end of a comment's sending: a sent one closes the box and reloads the request; a
-    // failed one gives the box back as it was (the uploader has said what failed).
+    // failed one gives the box back as it was, reopened when the user had left it (the
+    // uploader has said what failed).
     void commentSent(bool success);
     void showNoActivityState();
     void showErrorState(int statusCode);
-    // The back action: closes the comment box, otherwise the screen.
+    // The back action: closes the comment box (a comment on its way goes on being sent),
+    // otherwise the screen (after a question while a comment is still on its way).
     void goBack();
     // The actions button: the request's actions in a sheet.
     void openActionSheetWithSender();
@@ -307,6 +310,8 @@ private:
     bool commentBoxOpen_ = false;
     // The tab the comment box returns to.
     int segmentBeforeComment_ = 1;
+    // The screen owns a send to its end: a box left while sending waits here, hidden.
+    QPointer<CommentCreateView> sendingComment_;
     bool decisionInFlight_ = false;
     int spinnerLoads_ = 0;
     int refreshLoads_ = 0;
