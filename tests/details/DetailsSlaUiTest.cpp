@@ -505,7 +505,8 @@ TEST_F(DetailsSlaTest, ASlowExtenderHoldsNeitherTheIndicatorNorAPull)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !details->activityIndicatorView->isAnimating(); }, 10000));
     // The request's own sections are there; the extender's rows are still on their way.
     EXPECT_TRUE(details->addOnsLoading());
-    EXPECT_EQ(cloud.requestsTo(kPanelData).size(), 1u);
+    // The panel's call is the second of the extender's chain: it may leave after the sections.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.requestsTo(kPanelData).size() == 1u; }, 10000));
     EXPECT_TRUE(slaRows(details).isEmpty());
     EXPECT_FALSE(layout(details).isEmpty());
 
