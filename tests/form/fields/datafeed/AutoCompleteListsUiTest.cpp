@@ -102,11 +102,16 @@ TEST_F(AutoCompleteListsUiTest, TypingAsksTheSiteWithTheTextAfterThePauseAndShow
     ASSERT_TRUE(settle(popUp));
     EXPECT_EQ(sentInputs().last(), QString()) << "cleared, it asks with no text";
 
-    // A slow answer to "a" arrives after a quick one to "ab": the rows are those of "ab".
-    Reply slow = Reply::json(cities(4, "Aa"));
-    slow.delayMs = 400;
-    site.script("POST", kOptionsPath, slow, 1);
-    site.script("POST", kOptionsPath, Reply::json(cities(1, "Ab")), 1);
+    // A slow answer to "a" arrives after a quick one to "ab": the rows are those of "ab". The two
+    // asks travel on connections of their own and may reach the site in either order, so each
+    // is answered by what it asks for, not by when it came.
+    site.route("POST", kOptionsPath, [](const testsite::RecordedRequest &request) {
+        if (parsed(request.body)["userInput"].stringValue() == u"ab"_qs)
+            return Reply::json(cities(1, "Ab"));
+        Reply slow = Reply::json(cities(4, "Aa"));
+        slow.delayMs = 400;
+        return slow;
+    });
     search(popUp, u"a"_qs);
     UiDriver::type(bar, u"b"_qs);
     services->clock().advance(SearchView::debounceMs);
