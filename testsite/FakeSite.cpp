@@ -354,6 +354,10 @@ int FakeSite::start(int port)
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // A reply leaves as headers and body in two writes: without this, the body of an answer
+    // on a kept connection waits for the client's delayed acknowledgement of the headers
+    // (40 ms), which no real site adds to a round trip.
+    server->set_tcp_nodelay(true);
     // Hanging replies hold a thread each; leave plenty for the requests that follow them.
     server->new_task_queue = [] { return new httplib::ThreadPool(64); };
     // Idle connections are closed by stop(), so a long keep-alive costs nothing at shutdown and
