@@ -27,6 +27,7 @@
 #include "platform/core/Services.h"
 #include "platform/core/SystemClock.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/StackView.h"
@@ -53,8 +54,6 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -299,7 +298,7 @@ Figures measureRun(const QString &site, PaintWatch &watch)
     list->serviceDeskId = QStringLiteral("1");
     types->setModalPresentationStyle(platform::ViewController::ModalPresentationStyle::SlideIn);
     tabs->present(types, false);
-    if (!waitFor([&] { return !list->isLoading() && list->tableView->numberOfRows(0) > 0; }))
+    if (!waitFor([&] { return list->isViewLoaded() && list->tableView->numberOfRows(0) > 0; }))
         return figures;
     QTest::qWait(300);
     const QList<QWidget *> typeRows = list->tableView->visibleCells();
@@ -325,19 +324,22 @@ Figures measureRun(const QString &site, PaintWatch &watch)
     return figures;
 }
 
-// The median of a bare GET over a kept connection: one round trip to the site.
+// The median of a bare GET through the app's HTTP client over a kept connection: one round
+// trip to the site.
 double roundTripMs(const QString &site)
 {
-    QNetworkAccessManager manager;
+    platform::HttpClient client;
     std::vector<double> times;
     for (int i = 0; i < 7; ++i) {
+        platform::HttpRequest request;
+        request.url = QUrl(site + QStringLiteral("/rest/servicedeskapi/info"));
         QElapsedTimer timer;
         timer.start();
-        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(site + QStringLiteral("/rest/servicedeskapi/info"))));
-        waitFor([reply] { return reply->isFinished(); });
+        const platform::HttpClient::Reply reply = client.send(request);
+        waitFor([&reply] { return !reply.isPending(); });
+        // The first opens the connection.
         if (i > 0)
             times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        reply->deleteLater();
     }
     return median(times);
 }
