@@ -272,7 +272,8 @@ TEST_F(DetailsSlaTest, AScreenReaderHearsTheStateTheRowsPictureShows)
     EXPECT_EQ(heard, nameOfPicture);
 }
 
-TEST_F(DetailsSlaTest, TheSectionSitsBelowTheStatusWithTheSlasInTheSitesOrder)
+// The extender's SLAs come a round after the tab is on screen: they join below it.
+TEST_F(DetailsSlaTest, TheCloudSectionJoinsBelowTheTabWithTheSlasInTheSitesOrder)
 {
     SlaDetails *details = show();
     const QString items = u"[{\"key\":\"summary\",\"value\":[{\"name\":\"Elsewhere\",\"ongoingCycle\":%1}]},"
@@ -285,8 +286,8 @@ TEST_F(DetailsSlaTest, TheSectionSitsBelowTheStatusWithTheSlasInTheSitesOrder)
     for (const bool approvalRow : {false, true}) {
         SCOPED_TRACE(approvalRow ? "with the approval row" : "without it");
         header(details, approvalRow);
-        details->addSlaSection(parse(items).elements(), approvalRow);
-        QStringList expected = {u"."_s, u"."_s, u"SLA"_s, u"Ongoing"_s, u"Done"_s, u"Done"_s, u"-"_s, u"."_s};
+        details->addSlaSection(parse(items).elements());
+        QStringList expected = {u"."_s, u"."_s, u"."_s, u"SLA"_s, u"Ongoing"_s, u"Done"_s, u"Done"_s, u"-"_s};
         if (approvalRow)
             expected.insert(0, u"."_s);
         EXPECT_EQ(layout(details), expected);
@@ -297,10 +298,9 @@ TEST_F(DetailsSlaTest, TheSectionSitsBelowTheStatusWithTheSlasInTheSitesOrder)
 
     // SLAs that all show nothing keep their title; an empty list gives no section.
     header(details, false);
-    details->addSlaSection(parse(u"[{\"key\":\"sla\",\"value\":[{\"name\":\"Nothing\"}]},{\"key\":\"sla\",\"value\":[]}]"_s)
-                               .elements(),
-                           false);
-    EXPECT_EQ(layout(details), (QStringList{u"."_s, u"."_s, u"SLA"_s, u"."_s}));
+    details->addSlaSection(
+        parse(u"[{\"key\":\"sla\",\"value\":[{\"name\":\"Nothing\"}]},{\"key\":\"sla\",\"value\":[]}]"_s).elements());
+    EXPECT_EQ(layout(details), (QStringList{u"."_s, u"."_s, u"."_s, u"SLA"_s}));
 }
 
 TEST_F(DetailsSlaTest, AServerSitesSlaPanelCarriesItsSlasAsJson)
@@ -385,7 +385,9 @@ TEST_F(DetailsSlaTest, ACloudRequestAsksTheExtenderWithThePanelsTokenAndShowsIts
     EXPECT_EQ(panelData[0].header("authorization"), "JWT abc");
     EXPECT_EQ(config[0].header("authorization"), "JWT abc");
     EXPECT_EQ(slaRows(details).size(), 7);
-    EXPECT_EQ(layout(details).mid(3, 1), QStringList{u"SLA"_s}) << "below the approval row and the status";
+    const QStringList shown = layout(details);
+    EXPECT_EQ(shown.indexOf(u"SLA"_s), shown.size() - 7 - 2) << "below what the tab held: its title, rows and separator end it";
+    EXPECT_EQ(shown.last(), u"-"_s);
     EXPECT_EQ(details->dataFeedPages, QStringList{cloudUrl() + u"/plugins/servlet/data-feed/panel"_s});
     ASSERT_EQ(details->extenderConfigurations.size(), 1);
     QStringList configured;
@@ -450,7 +452,7 @@ TEST_F(DetailsSlaTest, OnlyAWellFormedPanelOfACloudSiteStartsItsChain)
         auto ticket = std::make_shared<Details::Load>();
         ticket->generation = details->loadGeneration();
         details->activityIndicatorView->startAnimating();
-        details->loadExtenderPanels(ticket, models, parse(u"{\"requestTypeId\":25}"_s), false);
+        details->loadExtenderPanels(ticket, models, parse(u"{\"requestTypeId\":25}"_s));
         ASSERT_TRUE(QTest::qWaitFor([&] { return ticket->finished; }, 10000));
         EXPECT_FALSE(details->activityIndicatorView->isAnimating());
         EXPECT_EQ(int(cloud.requests().size()), c.requests);
@@ -466,7 +468,7 @@ TEST_F(DetailsSlaTest, OnlyAWellFormedPanelOfACloudSiteStartsItsChain)
     details->activityIndicatorView->startAnimating();
     details->loadExtenderPanels(
         ticket, Json::object().set("portalWebFragments", Json::object().set("detailsPanels", Json::array().append(panel))),
-        Json::object(), false);
+        Json::object());
     EXPECT_TRUE(ticket->finished);
     EXPECT_FALSE(details->activityIndicatorView->isAnimating());
     QCoreApplication::processEvents();
