@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     details.renderRequest(models, input["request"], insight, reqDetails["issue"], reqDetails["reporter"],
                           models["portal"], input["attachments"]);
     details.loadSlaPanel(models, false);
-    details.addSlaSection(input["slaItems"].elements(), true);
+    details.addSlaSection(input["slaItems"].elements());
     // An answer left out stands for a failed call.
     const auto answer = [&input](const char *key) {
         using Answer = platform::Settled<Json, HttpErrorHandler>;

@@ -33,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -133,8 +134,11 @@ struct FakeSite::Impl {
     std::string dataDir;
 
     mutable std::mutex mutex;
-    std::condition_variable wake;  // delayed and hanging replies wait on it
+    std::condition_variable wake;  // delayed, held and hanging replies wait on it
     bool stopping = false;
+    int answerDelayMs = 0;
+    std::set<RouteKey> holds;
+    std::map<RouteKey, int> waitingOnHold;
 
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -248,8 +252,29 @@ struct FakeSite::Impl {
         return !wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
     }
 
+    // Waits while a hold lies on this method and path; false when the site began to stop.
+    bool waitWhileHeld(const RouteKey &key)
+    {
+        std::unique_lock lock(mutex);
+        if (!holds.count(key))
+            return !stopping;
+        ++waitingOnHold[key];
+        wake.wait(lock, [&] { return stopping || !holds.count(key); });
+        --waitingOnHold[key];
+        return !stopping;
+    }
+
+    // Waits until the round trip since the request's arrival has passed.
+    bool waitRoundTrip(std::chrono::steady_clock::time_point arrived)
+    {
+        std::unique_lock lock(mutex);
+        const auto due = arrived + std::chrono::milliseconds(answerDelayMs);
+        return !wake.wait_until(lock, due, [this] { return stopping; });
+    }
+
     void serve(const httplib::Request &req, httplib::Response &res)
     {
+        const auto arrived = std::chrono::steady_clock::now();
         // A client that gives up early makes the next write fail; that must not end the process.
         sigset_t pipe;
         sigemptyset(&pipe);
@@ -259,11 +284,13 @@ struct FakeSite::Impl {
         const RecordedRequest rec = record(req);
         const Reply reply = answer(rec);
 
-        bool keep = true;
-        if (reply.hang)
+        bool keep = waitWhileHeld({rec.method, rec.decodedPath()});
+        if (keep && reply.hang)
             keep = waitUnlessStopping(-1);
-        else if (reply.delayMs > 0)
+        else if (keep && reply.delayMs > 0)
             keep = waitUnlessStopping(reply.delayMs);
+        if (keep)
+            keep = waitRoundTrip(arrived);
         if (!keep || reply.drop) {
             ConnectionCloser::closeConnection(req.local_addr, req.local_port, req.remote_addr, req.remote_port);
             res.status = 500;  // never reaches the client: the connection is gone
@@ -287,6 +314,7 @@ FakeSite::FakeSite() : FakeSite(Options{}) {}
 FakeSite::FakeSite(Options options) : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
+    d->answerDelayMs = std::max(d->options.answerDelayMs, 0);
     d->dataDir = d->options.dataDir;
     if (d->dataDir.empty()) {
         const char *env = std::getenv("KELVARON_TESTSITE_DATA");
@@ -326,6 +354,10 @@ int FakeSite::start(int port)
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // A reply leaves as headers and body in two writes: without this, the body of an answer
+    // on a kept connection waits for the client's delayed acknowledgement of the headers
+    // (40 ms), which no real site adds to a round trip.
+    server->set_tcp_nodelay(true);
     // Hanging replies hold a thread each; leave plenty for the requests that follow them.
     server->new_task_queue = [] { return new httplib::ThreadPool(64); };
     // Idle connections are closed by stop(), so a long keep-alive costs nothing at shutdown and
@@ -472,6 +504,40 @@ int FakeSite::scriptsLeft() const
             left += std::max(script.remaining, 0);
     }
     return left;
+}
+
+void FakeSite::setAnswerDelay(int ms)
+{
+    std::lock_guard lock(d->mutex);
+    d->answerDelayMs = std::max(ms, 0);
+}
+
+int FakeSite::answerDelay() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->answerDelayMs;
+}
+
+void FakeSite::hold(const std::string &method, const std::string &path)
+{
+    std::lock_guard lock(d->mutex);
+    d->holds.insert({method, path});
+}
+
+void FakeSite::release(const std::string &method, const std::string &path)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->holds.erase({method, path});
+    }
+    d->wake.notify_all();
+}
+
+int FakeSite::heldAnswers(const std::string &method, const std::string &path) const
+{
+    std::lock_guard lock(d->mutex);
+    const auto it = d->waitingOnHold.find({method, path});
+    return it == d->waitingOnHold.end() ? 0 : it->second;
 }
 
 void FakeSite::addUser(const std::string &user, const std::string &password)

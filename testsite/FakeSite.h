@@ -35,6 +35,9 @@ public:
     struct Options {
         std::string dataDir;  // "" -> env KELVARON_TESTSITE_DATA, else the bundled sample data of the checkout
         bool cloud = false;   // answer where cloud sites differ from server sites
+        // Every answer leaves this long after its request arrived, as from a distant site:
+        // the time one round trip adds on top of the reply's own delay.
+        int answerDelayMs = 0;
     };
 
     static constexpr const char *kSessionCookie = "JSESSIONID";
@@ -68,6 +71,18 @@ public:
     // Scripted replies given a number of times and not yet all handed out: a test or tour
     // that stopped waiting before its request went out leaves them to the next asker.
     int scriptsLeft() const;
+
+    // The round trip every later answer takes (see Options::answerDelayMs).
+    void setAnswerDelay(int ms);
+    int answerDelay() const;
+
+    // Answers to this method and decoded path are held, recorded and produced but not sent,
+    // until release() lets every held one go (and later ones pass again). A test holds one
+    // answer while it looks at what the client does without it.
+    void hold(const std::string &method, const std::string &path);
+    void release(const std::string &method, const std::string &path);
+    // How many answers to this method and path wait on a hold now.
+    int heldAnswers(const std::string &method, const std::string &path) const;
 
     // Users and sessions. A successful sign-in sets the cookie kSessionCookie.
     void addUser(const std::string &user, const std::string &password);

@@ -1,4 +1,6 @@
-// kelvaron-testsite --port N [--data DIR] [--cloud]
+// kelvaron-testsite --port N [--data DIR] [--cloud] [--delay-ms MS]
+// --delay-ms: every answer leaves MS milliseconds after its request arrived, as from a site
+// one round trip of MS away.
 // Serves the fake site, prints its port as one line, and stops when stdin reaches end of file
 // (the parent went away) or on SIGTERM / SIGINT, so stray servers never pile up.
 #include "FakeSite.h"
@@ -19,7 +21,7 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: kelvaron-testsite --port N [--data DIR] [--cloud]\n";
+    std::cerr << "usage: kelvaron-testsite --port N [--data DIR] [--cloud] [--delay-ms MS]\n";
     return 2;
 }
 
@@ -39,6 +41,12 @@ int main(int argc, char **argv)
             port = static_cast<int>(value);
         } else if (arg == "--data" && i + 1 < argc) {
             options.dataDir = argv[++i];
+        } else if (arg == "--delay-ms" && i + 1 < argc) {
+            char *end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || value < 0 || value > 600000)
+                return usage();
+            options.answerDelayMs = static_cast<int>(value);
         } else if (arg == "--cloud") {
             options.cloud = true;
         } else {

@@ -1,5 +1,7 @@
 #include "details/Details.h"
 
+#include "platform/core/HtmlDocument.h"
+
 #include "details/CommentCreateView.h"
 #include "details/CommonRequestActions.h"
 #include "platform/ui/Accessibility.h"
@@ -27,6 +29,7 @@
 #include "ui/ScrollableSegmentedControl.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
@@ -432,6 +435,34 @@ void Details::loadDetails(bool showSpinner)
             if (!handleDetailResponses(load, results))
                 finishLoading(load);
         });
+    // The sections read HTML (the SLA panel, descriptions, comments): its reader is loaded
+    // while the answers are on their way rather than when they are in.
+    QTimer::singleShot(0, this, [] { platform::HtmlDocument::prepare(); });
+}
+
+void Details::settleJoinedRows()
+{
+    QWidget *content = scrollView ? scrollView->widget() : nullptr;
+    if (!content)
+        return;
+    auto needed = [content] {
+        const int wrapped = content->hasHeightForWidth() ? content->heightForWidth(content->width()) : -1;
+        return std::max(wrapped, content->minimumSizeHint().height());
+    };
+    // A pass shows the new rows (their layouts queue that), gives them their width, and rows
+    // whose height follows from it ask for another. Only the page's own queued calls run
+    // here; a few passes settle the rows the tab holds.
+    int last = -1;
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents(scrollView, QEvent::MetaCall);
+        for (QWidget *widget : content->findChildren<QWidget *>())
+            QCoreApplication::sendPostedEvents(widget, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int now = needed();
+        if (now == last && content->height() >= now)
+            return;
+        last = now;
+    }
 }
 
 void Details::finishLoading(const LoadTicket &load)
@@ -476,30 +507,23 @@ bool Details::handleDetailResponses(const LoadTicket &load,
             const Json reporter = reqDetails["reporter"];
             const Json portal = models["portal"];
             requestTypeId = decimalText(issue["requestTypeId"]);
-            const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
             handedOn = true;
-            if (Common::isCloudSite(site)) {
-                parseRequestActions(reqDetails, false);
-                fillSections(load, issue, approvals, models, request, insight, reporter, portal, attachments);
-                return;
-            }
+            const bool cloud = isCloud();
+            // Whether the request may be edited is a second round on a server site; its answer
+            // only adds the sheet's edit entry, which nothing on screen shows, so the sections
+            // stand on the first round's answers alone and nothing waits for it. It is asked
+            // first, so that it is on its way while the sections are built.
             const QString projectId = decimalText(portal["projectId"]);
-            auto continueAfterEditConfig = [this, load, reqDetails, issue, approvals, models, request, insight,
-                                            reporter, portal, attachments](const std::optional<Json> &config) {
-                if (!isCurrentLoad(load)) {
-                    finishLoading(load);
-                    return;
-                }
-                parseRequestActions(reqDetails, config && !config->isEmpty());
-                fillSections(load, issue, approvals, models, request, insight, reporter, portal, attachments);
-            };
-            if (projectId.isEmpty() || requestTypeId.isEmpty()) {
-                // Without both ids there is no configuration to ask for: an empty one would
-                // name another resource of the add-on.
-                continueAfterEditConfig(std::nullopt);
-                return;
-            }
-            common.getRequestEditConfig(this, projectId, requestTypeId, continueAfterEditConfig);
+            // Without both ids there is no configuration to ask for: an empty one would name
+            // another resource of the add-on.
+            if (!cloud && !projectId.isEmpty() && !requestTypeId.isEmpty())
+                common.getRequestEditConfig(this, projectId, requestTypeId,
+                                            [this, load, reqDetails](const std::optional<Json> &config) {
+                                                if (isCurrentLoad(load) && config && !config->isEmpty())
+                                                    addEditAction(reqDetails);
+                                            });
+            parseRequestActions(reqDetails, false);
+            fillSections(load, issue, approvals, models, request, insight, reporter, portal, attachments);
             return;
         }
         if (!failure || !failure->statusCode) {
@@ -557,7 +581,7 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
     }
     renderActivityStream();
     const bool approvalRowShown = !approvalActionView.isNull();
-    loadExtenderPanels(load, models, issue, approvalRowShown);
+    loadExtenderPanels(load, models, issue);
     loadSlaPanel(models, approvalRowShown);
     showSegment(segmentController);
     // The screen's own sections stand: the add-on rows come as their services answer, and

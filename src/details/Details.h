@@ -27,7 +27,6 @@
 
 class CommentCreateView;
 class CreateFields;
-class DetailMultiItems;
 class QScrollArea;
 class ScrollableSegmentedControl;
 
@@ -44,7 +43,9 @@ class StackView;
 // comment box), with the actions of the request, pull to refresh and the error pages.
 //
 // One load sends the portal's models call and the request's four REST reads together and
-// builds the sections once all five have settled. Loads are numbered: only the newest one
+// builds the sections once all five have settled: one round trip after the load starts.
+// What takes a second round (the edit permission, the add-ons' services) joins later
+// without moving what is shown. Loads are numbered: only the newest one
 // touches the tabs and fields; an older one that settles later only ends its indicator.
 //
 // The section builders are members that the screen's sections fill in; here they only mark
@@ -194,9 +195,11 @@ public:
     // The number of the newest load (0 before the first).
     int loadGeneration() const { return generation_; }
 
-    // The SLA section from the extender's right-panel items (those keyed "sla"), placed below
-    // the status row: one row per SLA with a running cycle, else one per completed cycle.
-    void addSlaSection(const QList<platform::Json> &panelItems, bool approvalRowShown);
+    // The SLA section from the extender's right-panel items (those keyed "sla"): one row per
+    // SLA with a running cycle, else one per completed cycle. The items come a round after
+    // the tab is shown, so the section joins below everything it holds, where it moves
+    // nothing the user is reading.
+    void addSlaSection(const QList<platform::Json> &panelItems);
     // Rows of an SLA inserted at index, each row above the one before; the number inserted.
     int addCompletedSlaRows(const QList<platform::Json> &cycles, const QString &slaName, int index);
     int addOngoingSlaRow(const platform::Json &cycle, const QString &slaName, int index);
@@ -204,7 +207,7 @@ public:
     // configuration), each a value or a failure: the SLAs, then the extender's fields.
     void handleExtenderPanelData(const LoadTicket &load,
                                  const QList<platform::Settled<platform::Json, HttpErrorHandler>> &results,
-                                 bool approvalRowShown, const QString &token, const QString &projectId,
+                                 const QString &token, const QString &projectId,
                                  const QString &issueTypeId);
     // The extender's rows of a request below everything the tab holds: its two answers
     // (saved values, then bundle definitions), each a value or a failure, read as the
@@ -213,6 +216,10 @@ public:
                               const QList<platform::Json> &configFields);
     // The data-feed add-on's values of a request, one row per item, below everything the tab holds.
     void renderDataFeedValues(const platform::Json &reply);
+    // Rows that joined the shown tab are laid out at once, in as many passes of the layout
+    // as their sizes take, so that the next frame shows them at their height: left to the
+    // event loop, the frames between the passes squeeze the rows above into the old height.
+    void settleJoinedRows();
     // An add-on chain of the load starts or ends. The rows of a chain arrive when its
     // answers come; the load's indicator has ended with the screen's own sections.
     void startPanelChain(const LoadTicket &load);
@@ -241,6 +248,8 @@ protected:
 
     // Section builders, filled in by the sections of the screen.
     virtual void parseRequestActions(const platform::Json &reqDetails, bool canEdit);
+    // The request may be edited: the sheet's actions are led by "edit" from now on.
+    virtual void addEditAction(const platform::Json &reqDetails);
     virtual void renderApprovalActions(const platform::Json &approvals);
     virtual void renderRequest(const platform::Json &models, const platform::Json &request,
                                const platform::Json &insightValues, const platform::Json &issue,
@@ -250,9 +259,8 @@ protected:
     virtual void renderActivityStream();
     // The cloud add-on panels of the request: a chain for each panel it takes, whose rows
     // are added when its answers come.
-    virtual void loadExtenderPanels(const LoadTicket &load, const platform::Json &models, const platform::Json &issue,
-                                    bool approvalRowShown);
-    // The SLAs of a server site's SLA panel.
+    virtual void loadExtenderPanels(const LoadTicket &load, const platform::Json &models, const platform::Json &issue);
+    // The SLAs of a server site's SLA panel, part of the first round: below the status row.
     virtual void loadSlaPanel(const platform::Json &models, bool approvalRowShown);
     // The data-feed panel's values, read with the token of the panel's page; calls
     // endPanelChain(load) once done.
@@ -285,13 +293,13 @@ private:
     void handleReloginResult(bool signedIn);
     void signOut();
     bool isCloud() const;
-    void insertSlaSection(const QList<platform::Json> &slas, bool approvalRowShown, const char *ongoingKey,
+    // The section's title at index, its rows and separator below it.
+    void insertSlaSection(const QList<platform::Json> &slas, int index, const char *ongoingKey,
                           const char *completedKey);
     void addFieldRows(const DetailScreenContent &record, const platform::Json &request, const platform::Json &issue);
     void addDescriptionRow(const platform::Json &description, const QString &title, const platform::Json &request,
                            const platform::Json &issue);
-    void reloadChipsLater(DetailMultiItems *chips);
-    // A read-only chip list of these values at the end of the tab, laid out a moment later.
+    // A read-only chip list of these values at the end of the tab, its chips laid out at once.
     void addChipList(const QString &title, const QList<platform::Json> &values);
     // A bundle's rows for a configured field; false when the bundle cannot be read, so the
     // field's dynamic rows stand in.

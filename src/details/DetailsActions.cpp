@@ -69,6 +69,11 @@ void Details::parseRequestActions(const Json &reqDetails, bool canEdit)
     modelArray = RequestActionList::parseRequestActions(reqDetails, modelArray, canEdit);
 }
 
+void Details::addEditAction(const Json &reqDetails)
+{
+    modelArray = RequestActionList::withEditAction(reqDetails, modelArray);
+}
+
 void Details::handleActionSheetChoice(const DefaultDataHolder &choice)
 {
     // The sheet has closed before a choice arrives here.

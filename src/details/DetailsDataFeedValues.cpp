@@ -49,4 +49,5 @@ void Details::renderDataFeedValues(const Json &reply)
             detailStackView->addArrangedSubview(new DetailSingleItem(
                 std::nullopt, GlobalVariables::htmlToAttributedString(html), title, std::nullopt, false));
     }
+    settleJoinedRows();
 }

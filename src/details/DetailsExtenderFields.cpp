@@ -174,6 +174,7 @@ void Details::renderExtenderFields(const QList<platform::Settled<Json, HttpError
             addDynamicFieldRows(dynamicByKey.value(id), values.value(id));
         }
     });
+    settleJoinedRows();
 }
 
 bool Details::addBundleRows(const QString &fieldId, const QHash<QString, Json> &properties,

@@ -34,7 +34,7 @@ std::optional<QString> Details::quotedValueAfter(const std::optional<QString> &h
     return html->mid(from, end - from);
 }
 
-void Details::loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue, bool approvalRowShown)
+void Details::loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue)
 {
     const QList<Json> panels = models["portalWebFragments"]["detailsPanels"].elements();
     if (!isCloud() || panels.isEmpty())
@@ -58,11 +58,11 @@ void Details::loadExtenderPanels(const LoadTicket &load, const Json &models, con
                 addonApi.getRequestDetailsPanelData(this, issueId, requestTypeId, projectId, *token),
                 addonApi.getRequestDetailsFormsConfig(this, projectId, requestTypeId, *token)};
             RestPromise::allSettled(calls).done(
-                this, [this, load, approvalRowShown, jwt = *token, projectId,
+                this, [this, load, jwt = *token, projectId,
                        issueTypeId](const QList<platform::Settled<Json, HttpErrorHandler>> &results) {
                     // A newer load has rebuilt the tab: these answers belong to a page that is gone.
                     if (isCurrentLoad(load))
-                        handleExtenderPanelData(load, results, approvalRowShown, jwt, projectId, issueTypeId);
+                        handleExtenderPanelData(load, results, jwt, projectId, issueTypeId);
                     endPanelChain(load);
                 });
         } else if (key->contains(kDataFeedPanelKey)) {
@@ -95,14 +95,14 @@ void Details::endPanelChain(const LoadTicket &load)
 
 void Details::handleExtenderPanelData(const LoadTicket &load,
                                       const QList<platform::Settled<Json, HttpErrorHandler>> &results,
-                                      bool approvalRowShown, const QString &token, const QString &projectId,
+                                      const QString &token, const QString &projectId,
                                       const QString &issueTypeId)
 {
     Common::splitResolvedResults(results, [&](const Common::ResolvedPairs &pairs) {
         const Common::ResolvedPair &panelData = pairs[0];
         const Common::ResolvedPair &configuration = pairs[1];
         if (!panelData.error)
-            addSlaSection(panelData.json.isArray() ? panelData.json.elements() : QList<Json>(), approvalRowShown);
+            addSlaSection(panelData.json.isArray() ? panelData.json.elements() : QList<Json>());
         if (!configuration.error)
             loadExtenderFields(load, configuration.json, token, projectId, issueTypeId);
     });

@@ -7,8 +7,6 @@
 #include "details/DetailMultiItems.h"
 #include "details/DetailSingleItem.h"
 #include "details/DetailSingleItemWebView.h"
-#include "platform/core/Clock.h"
-#include "platform/core/Services.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/StackView.h"
@@ -19,7 +17,6 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTimer>
 
 using platform::Json;
 
@@ -52,9 +49,6 @@ void collectLines(const Json &node, QStringList &lines)
         }
     }
 }
-
-// How long a new chip list waits before it lays out its chips.
-constexpr qint64 kChipReloadDelayMs = 200;
 
 // A number as a reader writes it: integers without a fraction, others in their shortest
 // exact form; a truth value as 1 or 0.
@@ -315,8 +309,8 @@ void Details::addSharedWithRows(const Json &participants, const Json &organisati
         chips->viewController = this;
         for (const Json &element : list->elements())
             chips->addItem(element);
-        reloadChipsLater(chips);
         detailStackView->addArrangedSubview(chips);
+        chips->reload();
     }
 }
 
@@ -330,16 +324,9 @@ void Details::addChipList(const QString &title, const QList<Json> &values)
     for (const Json &element : values)
         chips->addItem(element);
     detailStackView->addArrangedSubview(chips);
-    reloadChipsLater(chips);
-}
-
-void Details::reloadChipsLater(DetailMultiItems *chips)
-{
-    // The list is laid out once it stands in the page; a list removed before then is skipped.
-    if (platform::Clock *clock = platform::Services::current().clock)
-        clock->singleShot(kChipReloadDelayMs, chips, [chips] { chips->reload(); });
-    else
-        QTimer::singleShot(kChipReloadDelayMs, chips, [chips] { chips->reload(); });
+    // The chips stand with the rest of the section in its first frame: laid out later, they
+    // would push down whatever the user has begun to read below them.
+    chips->reload();
 }
 
 void Details::openTransition() { CommonRequestActions::loadTransitions(this, activityIndicatorView, issueKey); }

@@ -1,6 +1,8 @@
-// The SLA section of the details tab: a title, one row per cycle shown and a separator,
-// directly below the header's status row. Cloud sites hand in the extender's right-panel
-// items; server sites carry the same SLAs as JSON inside the extender's SLA panel.
+// The SLA section of the details tab: a title, one row per cycle shown and a separator.
+// Server sites carry the SLAs as JSON inside the extender's SLA panel, which comes with the
+// request itself: the section stands directly below the header's status row. Cloud sites
+// hand in the extender's right-panel items, which come a round later, once the tab is on
+// screen: the section joins below what the tab holds rather than push it down.
 
 #include "details/Details.h"
 
@@ -83,12 +85,14 @@ std::optional<QList<Json>> panelSlas(const Json &panel)
 
 } // namespace
 
-void Details::addSlaSection(const QList<Json> &panelItems, bool approvalRowShown)
+void Details::addSlaSection(const QList<Json> &panelItems)
 {
     for (const Json &item : panelItems) {
         if (item["key"].string() == QStringLiteral("sla"))
-            insertSlaSection(item["value"].elements(), approvalRowShown, "ongoingCycle", "completedCycles");
+            insertSlaSection(item["value"].elements(), int(detailStackView->arrangedSubviews().size()), "ongoingCycle",
+                             "completedCycles");
     }
+    settleJoinedRows();
 }
 
 void Details::loadSlaPanel(const Json &models, bool approvalRowShown)
@@ -98,18 +102,16 @@ void Details::loadSlaPanel(const Json &models, bool approvalRowShown)
     for (const Json &panel : models["portalWebFragments"]["optionPanels"].elements()) {
         if (panel["key"].string() != kSlaPanelKey)
             continue;
+        // The header has the summary, then the approval row when there is one, then the status.
         if (const std::optional<QList<Json>> slas = panelSlas(panel))
-            insertSlaSection(*slas, approvalRowShown, "ongoingSLAData", "completeSLAData");
+            insertSlaSection(*slas, approvalRowShown ? 3 : 2, "ongoingSLAData", "completeSLAData");
     }
 }
 
-void Details::insertSlaSection(const QList<Json> &slas, bool approvalRowShown, const char *ongoingKey,
-                               const char *completedKey)
+void Details::insertSlaSection(const QList<Json> &slas, int title, const char *ongoingKey, const char *completedKey)
 {
     if (slas.isEmpty())
         return;
-    // The header has the summary, then the approval row when there is one, then the status.
-    const int title = approvalRowShown ? 3 : 2;
     const int first = title + 1;
     insertSectionTitle(title, QStringLiteral("SLA"));
     int count = 0;

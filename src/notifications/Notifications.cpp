@@ -174,36 +174,52 @@ void Notifications::loadFirstPage(bool withIndicator)
     finishedLoadMore = true;
     if (footerIndicator_)
         footerIndicator_->stopAnimating();
+    auto answers = std::make_shared<FirstPageAnswers>();
     QPointer<Notifications> self(this);
     pushRegistration->syncPushRegistration(
-        this, [self, withIndicator, generation](const std::optional<QString> &, bool succeeded,
-                                                const std::optional<HttpErrorHandler> &failure) {
-            if (!self || generation != self->generation_)
+        this, [self, answers, withIndicator, generation](const std::optional<QString> &, bool succeeded,
+                                                         const std::optional<HttpErrorHandler> &failure) {
+            if (!self)
                 return;
-            if (!succeeded) {
-                self->firstPageFailed(withIndicator, generation, failure);
-                return;
-            }
-            self->fetchFirstPage(withIndicator, generation);
+            answers->synced = true;
+            answers->syncSucceeded = succeeded;
+            answers->syncFailure = failure;
+            self->firstPageAnswered(answers, withIndicator, generation);
         });
-}
-
-void Notifications::fetchFirstPage(bool withIndicator, quint64 generation)
-{
     requestApi.startLimit = 0;
     requestApi.endLimit = pageSize;
     requestApi.getNotificationsHistory(this)
         .done(this,
-              [this, withIndicator, generation](const platform::Json &answer) {
-                  if (generation != generation_)
-                      return;
-                  parseOffThread(answer, true, [this, withIndicator, generation](const NotificationPage &page) {
-                      firstPageParsed(withIndicator, generation, page);
-                  });
+              [this, answers, withIndicator, generation](const platform::Json &answer) {
+                  answers->historyIn = true;
+                  answers->history = answer;
+                  firstPageAnswered(answers, withIndicator, generation);
               })
-        .catchError(this, [this, withIndicator, generation](const HttpErrorHandler &failure) {
-            firstPageFailed(withIndicator, generation, failure);
+        .catchError(this, [this, answers, withIndicator, generation](const HttpErrorHandler &failure) {
+            answers->historyIn = true;
+            answers->historyFailure = failure;
+            firstPageAnswered(answers, withIndicator, generation);
         });
+}
+
+void Notifications::firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, bool withIndicator,
+                                      quint64 generation)
+{
+    if (!answers->synced || !answers->historyIn || generation != generation_)
+        return;
+    // A registration the companion refused says that it is not there, whatever the
+    // history brought.
+    if (!answers->syncSucceeded) {
+        firstPageFailed(withIndicator, generation, answers->syncFailure);
+        return;
+    }
+    if (answers->historyFailure) {
+        firstPageFailed(withIndicator, generation, answers->historyFailure);
+        return;
+    }
+    parseOffThread(answers->history, true, [this, withIndicator, generation](const NotificationPage &page) {
+        firstPageParsed(withIndicator, generation, page);
+    });
 }
 
 template <typename Done>

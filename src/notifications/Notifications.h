@@ -34,7 +34,9 @@ class TableView;
 // The notifications list: the user's past notifications twenty at a time, the ones that
 // arrived since the last load tinted, each opening its request.
 //
-// Every load first brings the push registration in line with the user's switch. Loads
+// Every load brings the push registration in line with the user's switch. A first page asks
+// for the history beside it, as the history does not depend on the registration's answer,
+// and is shown once both are in: one round trip, not two. Loads
 // carry a generation: a first page drops every answer of an older load, so a next page
 // never appends to a list it was not asked for. Answers are read into rows on a worker
 // thread and applied here.
@@ -102,8 +104,18 @@ protected:
     void viewWillLayoutSubviews() override;
 
 private:
+    // The two answers of one first page, each in when its flag is set.
+    struct FirstPageAnswers {
+        bool synced = false;
+        bool syncSucceeded = false;
+        std::optional<HttpErrorHandler> syncFailure;
+        bool historyIn = false;
+        platform::Json history;
+        std::optional<HttpErrorHandler> historyFailure;
+    };
+
     void resetPaging();
-    void fetchFirstPage(bool withIndicator, quint64 generation);
+    void firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, bool withIndicator, quint64 generation);
     void firstPageParsed(bool withIndicator, quint64 generation, const NotificationPage &page);
     void firstPageFailed(bool withIndicator, quint64 generation, const std::optional<HttpErrorHandler> &failure);
     void endFirstPageIndicator(bool withIndicator);

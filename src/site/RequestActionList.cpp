@@ -44,6 +44,26 @@ void appendCloudActions(const Json &details, QList<DefaultDataHolder> &actions)
         actions.append(action(kSubscribe, std::nullopt, Bundle::localized(QStringLiteral("getNotifications")), "subscribe"));
 }
 
+DefaultDataHolder editAction()
+{
+    return action(QStringLiteral("edit"), std::nullopt, Bundle::localized(QStringLiteral("editRequest")), "edit");
+}
+
+bool hasActionsSection(const Json &details)
+{
+    for (const Json &section : details["actionSections"].elements()) {
+        if (section["key"].string() == kActionsSection)
+            return true;
+    }
+    return false;
+}
+
+bool isCloud()
+{
+    const Common common;
+    return Common::isCloudSite(common.entityInfo && common.entityInfo->url ? *common.entityInfo->url : QString());
+}
+
 void appendServerActions(const Json &details, bool editable, QList<DefaultDataHolder> &actions)
 {
     const Json sections = details["actionSections"];
@@ -53,8 +73,7 @@ void appendServerActions(const Json &details, bool editable, QList<DefaultDataHo
         if (section["key"].string() != kActionsSection)
             continue;
         if (editable)
-            actions.prepend(action(QStringLiteral("edit"), std::nullopt, Bundle::localized(QStringLiteral("editRequest")),
-                                   "edit"));
+            actions.prepend(editAction());
         const Json items = section["items"];
         if (!items.isArray())
             return;
@@ -80,10 +99,21 @@ QList<DefaultDataHolder> RequestActionList::parseRequestActions(const Json &reqD
     // Only an object can name actions.
     if (!reqDetails.isObject() || reqDetails.isEmpty())
         return actions;
-    const Common common;
-    if (Common::isCloudSite(common.entityInfo && common.entityInfo->url ? *common.entityInfo->url : QString()))
+    if (isCloud())
         appendCloudActions(reqDetails, actions);
     else
         appendServerActions(reqDetails, editable, actions);
+    return actions;
+}
+
+QList<DefaultDataHolder> RequestActionList::withEditAction(const Json &reqDetails, QList<DefaultDataHolder> actions)
+{
+    if (!reqDetails.isObject() || isCloud() || !hasActionsSection(reqDetails))
+        return actions;
+    for (const DefaultDataHolder &row : std::as_const(actions)) {
+        if (row.key == QStringLiteral("edit"))
+            return actions;
+    }
+    actions.prepend(editAction());
     return actions;
 }

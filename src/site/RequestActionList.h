@@ -23,4 +23,8 @@ public:
     // without entries leave actions as they are.
     static QList<DefaultDataHolder> parseRequestActions(const platform::Json &reqDetails,
                                                         QList<DefaultDataHolder> actions, bool editable);
+    // The same actions led by "edit", as parseRequestActions gives them when editable: for
+    // an edit permission that is known only after the actions were read. Unchanged on a
+    // cloud site, without a section of request actions, or with "edit" already there.
+    static QList<DefaultDataHolder> withEditAction(const platform::Json &reqDetails, QList<DefaultDataHolder> actions);
 };

@@ -44,10 +44,12 @@ protected:
         return details;
     }
 
-    // The load has read the request's actions and ended its indicator.
+    // The load has read the request's actions, ended its indicator, and the permission to
+    // edit (which the server site gives) has joined the actions a round later.
     static bool waitLoaded(Details *details)
     {
         return QTest::qWaitFor([details] { return details->modelArray.size() > 2
+                                                  && details->modelArray.first().key == QStringLiteral("edit")
                                                   && !details->activityIndicatorView->isAnimating(); },
                                10000);
     }

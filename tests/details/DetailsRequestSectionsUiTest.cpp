@@ -381,24 +381,25 @@ TEST_F(DetailsRequestSectionsTest, SharedWithListsFollowWhatTheSiteAllows)
     }
 }
 
-TEST_F(DetailsRequestSectionsTest, ChipsAreLaidOutAFifthOfASecondLaterUnlessTheListIsGone)
+// The chips stand in the section's first frame: laid out later, they would push down the
+// rows below them while the user reads.
+TEST_F(DetailsRequestSectionsTest, ChipsAreLaidOutWithTheirSectionAndLaterFramesMoveNothingBelow)
 {
     RenderingDetails *details = show();
     Json models = Json::object();
-    models.set("reqDetails", parse(R"({"participants":[{"displayName":"Ann","key":"u1"}]})"));
-    details->renderRequest(models, Json(), Json::array(), Json::object(), Json::object(), Json::object(), Json::array());
+    models.set("reqDetails", parse(R"({"participants":[{"displayName":"Ann","key":"u1"},{"displayName":"Bo","key":"u2"}]})"));
+    Json issue = parse(R"({"fields":[{"id":"customfield_1","label":"After","value":"below the chips"}]})");
+    details->renderRequest(models, Json(), Json::array(), issue, Json::object(), Json::object(), Json::array());
     DetailMultiItems *list = rowsOf<DetailMultiItems>(details).constFirst();
-    services->clock().advance(199);
-    EXPECT_TRUE(list->cells().isEmpty());
-    services->clock().advance(1);
-    EXPECT_EQ(list->cells().size(), 1);
-
-    // A reload of the screen throws the lists away before their time.
-    details->renderRequest(models, Json(), Json::array(), Json::object(), Json::object(), Json::object(), Json::array());
-    details->detailStackView->removeAllArrangedSubviews();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    services->clock().advance(200);
-    EXPECT_TRUE(rowsOf<DetailMultiItems>(details).isEmpty());
+    EXPECT_EQ(list->cells().size(), 2) << "no clock has run";
+    QWidget *after = UiDriver::findByText(details->view(), QStringLiteral("below the chips"));
+    ASSERT_TRUE(after);
+    QCoreApplication::processEvents();
+    EXPECT_GT(list->collectionView()->height(), 0);
+    const QPoint shown = after->mapTo(window.get(), QPoint(0, 0));
+    services->clock().advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(after->mapTo(window.get(), QPoint(0, 0)), shown);
 }
 
 // The whole page as the site sends it, and removals from its lists.

@@ -272,7 +272,8 @@ TEST_F(DetailsSlaTest, AScreenReaderHearsTheStateTheRowsPictureShows)
     EXPECT_EQ(heard, nameOfPicture);
 }
 
-TEST_F(DetailsSlaTest, TheSectionSitsBelowTheStatusWithTheSlasInTheSitesOrder)
+// The extender's SLAs come a round after the tab is on screen: they join below it.
+TEST_F(DetailsSlaTest, TheCloudSectionJoinsBelowTheTabWithTheSlasInTheSitesOrder)
 {
     SlaDetails *details = show();
     const QString items = u"[{\"key\":\"summary\",\"value\":[{\"name\":\"Elsewhere\",\"ongoingCycle\":%1}]},"
@@ -285,8 +286,8 @@ TEST_F(DetailsSlaTest, TheSectionSitsBelowTheStatusWithTheSlasInTheSitesOrder)
     for (const bool approvalRow : {false, true}) {
         SCOPED_TRACE(approvalRow ? "with the approval row" : "without it");
         header(details, approvalRow);
-        details->addSlaSection(parse(items).elements(), approvalRow);
-        QStringList expected = {u"."_s, u"."_s, u"SLA"_s, u"Ongoing"_s, u"Done"_s, u"Done"_s, u"-"_s, u"."_s};
+        details->addSlaSection(parse(items).elements());
+        QStringList expected = {u"."_s, u"."_s, u"."_s, u"SLA"_s, u"Ongoing"_s, u"Done"_s, u"Done"_s, u"-"_s};
         if (approvalRow)
             expected.insert(0, u"."_s);
         EXPECT_EQ(layout(details), expected);
@@ -297,10 +298,9 @@ TEST_F(DetailsSlaTest, TheSectionSitsBelowTheStatusWithTheSlasInTheSitesOrder)
 
     // SLAs that all show nothing keep their title; an empty list gives no section.
     header(details, false);
-    details->addSlaSection(parse(u"[{\"key\":\"sla\",\"value\":[{\"name\":\"Nothing\"}]},{\"key\":\"sla\",\"value\":[]}]"_s)
-                               .elements(),
-                           false);
-    EXPECT_EQ(layout(details), (QStringList{u"."_s, u"."_s, u"SLA"_s, u"."_s}));
+    details->addSlaSection(
+        parse(u"[{\"key\":\"sla\",\"value\":[{\"name\":\"Nothing\"}]},{\"key\":\"sla\",\"value\":[]}]"_s).elements());
+    EXPECT_EQ(layout(details), (QStringList{u"."_s, u"."_s, u"."_s, u"SLA"_s}));
 }
 
 TEST_F(DetailsSlaTest, AServerSitesSlaPanelCarriesItsSlasAsJson)
@@ -385,7 +385,9 @@ TEST_F(DetailsSlaTest, ACloudRequestAsksTheExtenderWithThePanelsTokenAndShowsIts
     EXPECT_EQ(panelData[0].header("authorization"), "JWT abc");
     EXPECT_EQ(config[0].header("authorization"), "JWT abc");
     EXPECT_EQ(slaRows(details).size(), 7);
-    EXPECT_EQ(layout(details).mid(3, 1), QStringList{u"SLA"_s}) << "below the approval row and the status";
+    const QStringList shown = layout(details);
+    EXPECT_EQ(shown.indexOf(u"SLA"_s), shown.size() - 7 - 2) << "below what the tab held: its title, rows and separator end it";
+    EXPECT_EQ(shown.last(), u"-"_s);
     EXPECT_EQ(details->dataFeedPages, QStringList{cloudUrl() + u"/plugins/servlet/data-feed/panel"_s});
     ASSERT_EQ(details->extenderConfigurations.size(), 1);
     QStringList configured;
@@ -449,7 +451,7 @@ TEST_F(DetailsSlaTest, OnlyAWellFormedPanelOfACloudSiteStartsItsChain)
                                 .set("portalWebFragments", Json::object().set("detailsPanels", Json::array().append(panel)));
         auto ticket = std::make_shared<Details::Load>();
         ticket->generation = details->loadGeneration();
-        details->loadExtenderPanels(ticket, models, parse(u"{\"requestTypeId\":25}"_s), false);
+        details->loadExtenderPanels(ticket, models, parse(u"{\"requestTypeId\":25}"_s));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !details->addOnsLoading(); }, 10000));
         EXPECT_EQ(int(cloud.requests().size()), c.requests);
         EXPECT_EQ(details->dataFeedPages, c.pages);
@@ -463,7 +465,7 @@ TEST_F(DetailsSlaTest, OnlyAWellFormedPanelOfACloudSiteStartsItsChain)
     auto ticket = std::make_shared<Details::Load>();
     details->loadExtenderPanels(
         ticket, Json::object().set("portalWebFragments", Json::object().set("detailsPanels", Json::array().append(panel))),
-        Json::object(), false);
+        Json::object());
     EXPECT_FALSE(details->addOnsLoading());
     QCoreApplication::processEvents();
     EXPECT_TRUE(site.requests().empty());
@@ -499,20 +501,22 @@ TEST_F(DetailsSlaTest, AReloadWhileTheExtendersAnswersAreOutGivesOneSetOfRows)
 TEST_F(DetailsSlaTest, ASlowExtenderHoldsNeitherTheIndicatorNorAPull)
 {
     testsite::FakeSite &cloud = useCloud();
-    cloud.script("GET", kPanelData, Reply::json(cloud.data("addon/request-details-panel-10010")).withDelay(1500), 1);
+    cloud.hold("GET", kPanelData);
     SlaDetails *details = show(u"DESK-1"_s, u"1"_s);
     ASSERT_TRUE(details->activityIndicatorView->isAnimating());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !details->activityIndicatorView->isAnimating(); }, 10000));
-    // The request's own sections are there; the extender's rows are still on their way.
+    // The request's own sections are there; the extender's rows are still on their way (the
+    // panel's call is the second of its chain, so it may leave after the sections are built).
     EXPECT_TRUE(details->addOnsLoading());
-    // The panel's call is the second of the extender's chain: it may leave after the sections.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.requestsTo(kPanelData).size() == 1u; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.heldAnswers("GET", kPanelData) == 1; }, 10000));
     EXPECT_TRUE(slaRows(details).isEmpty());
     EXPECT_FALSE(layout(details).isEmpty());
 
     details->refreshController->pull();
     EXPECT_TRUE(details->refreshController->isRefreshing()) << "the pull is taken";
-    // The pull's answers come at once and bring the rows; the late one of the first load adds none.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.heldAnswers("GET", kPanelData) == 2; }, 10000));
+    // Both loads' answers go now; the first load's, overtaken, adds no rows of its own.
+    cloud.release("GET", kPanelData);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !details->refreshController->isRefreshing() && !details->addOnsLoading(); }, 10000));
     EXPECT_EQ(cloud.requestsTo(kPanelData).size(), 2u);

@@ -64,6 +64,12 @@ protected:
         if (buildsSections)
             Details::parseRequestActions(actions, canEdit);
     }
+    void addEditAction(const Json &reqDetails) override
+    {
+        calls << QStringLiteral("addEditAction");
+        if (buildsSections)
+            Details::addEditAction(reqDetails);
+    }
     void renderApprovalActions(const Json &approvals) override
     {
         calls << QStringLiteral("renderApprovalActions");
@@ -92,10 +98,10 @@ protected:
         if (buildsSections)
             Details::renderActivityStream();
     }
-    void loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue, bool shown) override
+    void loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue) override
     {
         calls << QStringLiteral("loadExtenderPanels");
-        Details::loadExtenderPanels(load, models, issue, shown);
+        Details::loadExtenderPanels(load, models, issue);
     }
     void loadSlaPanel(const Json &panels, bool shown) override
     {
@@ -163,7 +169,7 @@ TEST_F(DetailsUiTest, ALoadSendsFiveCallsTogetherThenAsksForTheEditConfiguration
     storeSite(serverUrl());
     RecordingDetails *screen = open();
     ASSERT_TRUE(waitFilled(screen));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->calls.contains(QStringLiteral("loadSlaPanel")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->calls.contains(QStringLiteral("addEditAction")); }));
 
     const auto models = site.requestsTo(kModels);
     ASSERT_EQ(models.size(), 1u);
@@ -197,9 +203,11 @@ TEST_F(DetailsUiTest, ALoadSendsFiveCallsTogetherThenAsksForTheEditConfiguration
 
     // The request's own REST reads failed (the site knows no such record): nothing is said.
     EXPECT_EQ(shownStatus(screen), QString());
-    EXPECT_EQ(screen->calls, (QStringList{QStringLiteral("parseRequestActions(edit)"), QStringLiteral("renderRequest"),
+    // The sections are built from the five answers; the edit permission joins the actions
+    // when its own answer comes.
+    EXPECT_EQ(screen->calls, (QStringList{QStringLiteral("parseRequestActions"), QStringLiteral("renderRequest"),
                                           QStringLiteral("renderActivityStream"), QStringLiteral("loadExtenderPanels"),
-                                          QStringLiteral("loadSlaPanel")}));
+                                          QStringLiteral("loadSlaPanel"), QStringLiteral("addEditAction")}));
     EXPECT_EQ(screen->navigationItem()->title(), QStringLiteral("SD-12"));
     EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("SD-12")));
     EXPECT_EQ(screen->issueId, QStringLiteral("10010"));
@@ -222,12 +230,12 @@ TEST_F(DetailsUiTest, ApprovalsSurroundTheRequestSectionsAndACloudSiteAsksForNoE
     storeSite(serverUrl());
     RecordingDetails *server = open(QStringLiteral("DESK-1"), QStringLiteral("1"));
     ASSERT_TRUE(waitFilled(server));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->calls.contains(QStringLiteral("loadSlaPanel")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->calls.contains(QStringLiteral("addEditAction")); }));
     EXPECT_EQ(server->calls,
-              (QStringList{QStringLiteral("parseRequestActions(edit)"), QStringLiteral("renderApprovalActions"),
+              (QStringList{QStringLiteral("parseRequestActions"), QStringLiteral("renderApprovalActions"),
                            QStringLiteral("renderRequest"), QStringLiteral("renderPendingApprovals"),
                            QStringLiteral("renderActivityStream"), QStringLiteral("loadExtenderPanels"),
-                           QStringLiteral("loadSlaPanel")}));
+                           QStringLiteral("loadSlaPanel"), QStringLiteral("addEditAction")}));
     navigation->dismiss(false);
 
     testsite::FakeSite &cloud = cloudSite();

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <functional>
 
 using platform::IndexPath;
@@ -171,9 +172,13 @@ TEST_F(NotificationsUiTest, AFirstAppearanceLoadsOnceAndTintsTheNotificationsTha
         ASSERT_TRUE(waitForHistoryCalls(1));
         ASSERT_TRUE(waitRows(5));
         ASSERT_TRUE(waitIdle());
-        // Five rows show the last one: the next offset is asked for too, each page after a re-sync.
+        // Five rows show the last one: the next offset is asked for too, after a re-sync. The
+        // first page asks for the history beside its re-sync, in either order.
         ASSERT_TRUE(waitForHistoryCalls(2));
-        EXPECT_EQ(companionMethods(), (std::vector<std::string>{"POST", "GET", "POST", "GET"}));
+        std::vector<std::string> methods = companionMethods();
+        ASSERT_EQ(methods.size(), 4u);
+        std::sort(methods.begin(), methods.begin() + 2);
+        EXPECT_EQ(methods, (std::vector<std::string>{"GET", "POST", "POST", "GET"}));
         ASSERT_EQ(historyQueries().size(), 2u);
         EXPECT_TRUE(asks(historyQueries().front(), 0)) << historyQueries().front();
         EXPECT_TRUE(asks(historyQueries().back(), 5 * 0 + 20)) << historyQueries().back();
@@ -188,6 +193,37 @@ TEST_F(NotificationsUiTest, AFirstAppearanceLoadsOnceAndTintsTheNotificationsTha
             UiDriver::grab(window.get(), componentPicture(QStringLiteral("notifications-phone-new")));
         window.reset();
     }
+}
+
+// The history does not wait for the re-sync's answer: both leave together, and the rows
+// are painted one round trip after the tab opens. A re-sync the companion refuses still
+// says that it is not there, whatever the history brought.
+TEST_F(NotificationsUiTest, TheFirstPageAsksForTheHistoryBesideTheResyncAndShowsBothAnswersTogether)
+{
+    // With the switch off, the re-sync withdraws the device.
+    const std::string registration = std::string(testsite::CompanionRoutes::kServletPrefix) + "/CustomerLogout";
+    ASSERT_FALSE(user()->switchIsOn);
+    site.companion().setHistory("jdoe", history(3));
+    site.hold("POST", registration);
+    open();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", registration) == 1; }));
+    ASSERT_TRUE(waitForHistoryCalls(1)) << "asked while the re-sync is still out";
+    QTest::qWait(100);
+    EXPECT_EQ(list->tableView->numberOfRows(0), 0) << "the page waits for the re-sync's word";
+    EXPECT_TRUE(list->isLoadingFirstPage());
+    site.release("POST", registration);
+    ASSERT_TRUE(waitRows(3));
+    EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("Printer 0")));
+    ASSERT_TRUE(waitIdle());
+    window.reset();
+
+    site.script("POST", registration, testsite::Reply::empty(404));
+    application->setIconBadgeNumber(0);
+    open();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !list->isLoadingFirstPage(); }, 10000));
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return pageTitle() == titleOf(EmptyStateApp::addOnIsNotInstalled); }))
+        << pageTitle().toStdString();
+    EXPECT_EQ(list->tableView->numberOfRows(0), 0);
 }
 
 TEST_F(NotificationsUiTest, PagesFollowTheLastRowAndAFailedPageIsAskedForAgain)

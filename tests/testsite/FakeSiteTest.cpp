@@ -178,6 +178,58 @@ TEST_F(FakeSiteTest, DelayedDroppedAndHangingReplies)
     EXPECT_EQ(client.Get("/rest/servicedeskapi/info")->status, 200);
 }
 
+// A held answer is recorded at once but leaves only when the test lets it go; other
+// paths pass meanwhile, and a stop wakes it like a hanging one.
+TEST_F(FakeSiteTest, AHeldAnswerLeavesOnlyOnReleaseWhileOtherPathsPass)
+{
+    site.hold("GET", "/rest/servicedeskapi/info");
+    std::atomic<int> status{0};
+    std::thread asker([&] {
+        auto client = clientOf(site);
+        const auto res = client.Get("/rest/servicedeskapi/info?x=1");
+        status = res ? res->status : -1;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("GET", "/rest/servicedeskapi/info") == 1; }, 5000));
+    EXPECT_EQ(site.requestsTo("/rest/servicedeskapi/info").size(), 1u) << "recorded before it is held";
+    EXPECT_EQ(clientOf(site).Get("/rest/api/2/serverInfo")->status, 200);
+    QTest::qWait(100);
+    EXPECT_EQ(status.load(), 0) << "still held";
+    site.release("GET", "/rest/servicedeskapi/info");
+    asker.join();
+    EXPECT_EQ(status.load(), 200);
+    EXPECT_EQ(site.heldAnswers("GET", "/rest/servicedeskapi/info"), 0);
+    EXPECT_EQ(clientOf(site).Get("/rest/servicedeskapi/info")->status, 200) << "released paths pass again";
+}
+
+// The round trip of a distant site: every answer leaves the set time after its request
+// arrived, a scripted one included, and answers to requests sent together leave together.
+TEST_F(FakeSiteTest, EveryAnswerTakesTheSetRoundTripAndTogetherSentOnesLeaveTogether)
+{
+    site.setAnswerDelay(250);
+    site.script("GET", "/scripted", Reply::json("{}"));
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> askers;
+    std::vector<qint64> took(3, -1);
+    const char *paths[] = {"/rest/api/2/serverInfo", "/scripted", "/rest/servicedeskapi/info"};
+    for (int i = 0; i < 3; ++i)
+        askers.emplace_back([&, i] {
+            auto client = clientOf(site);
+            if (client.Get(paths[i]))
+                took[size_t(i)] = timer.elapsed();
+        });
+    for (std::thread &asker : askers)
+        asker.join();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(took[size_t(i)], 250) << paths[i];
+        EXPECT_LT(took[size_t(i)], 250 + 400) << paths[i] << ": not one after the other";
+    }
+    site.setAnswerDelay(0);
+    timer.restart();
+    ASSERT_TRUE(clientOf(site).Get("/rest/api/2/serverInfo"));
+    EXPECT_LT(timer.elapsed(), 200);
+}
+
 TEST(FakeSiteStopTest, StopsPromptlyWhileRequestsHangAndConnectionsIdle)
 {
     auto site = std::make_unique<FakeSite>();
@@ -381,10 +433,12 @@ TEST(FakeSiteBinaryTest, PrintsItsPortAndStopsWhenItsParentGoes)
         QStringList extraArgs;
         bool byStdinEof;
         const char *deploymentType;
+        int leastMs;
     };
     const Case cases[] = {
-        {"stdin reaches end of file", {}, true, "Server"},
-        {"SIGTERM", {QStringLiteral("--cloud")}, false, "Cloud"},
+        {"stdin reaches end of file", {}, true, "Server", 0},
+        {"SIGTERM", {QStringLiteral("--cloud")}, false, "Cloud", 0},
+        {"a round trip of 300 ms", {QStringLiteral("--delay-ms"), QStringLiteral("300")}, true, "Server", 300},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -398,8 +452,11 @@ TEST(FakeSiteBinaryTest, PrintsItsPortAndStopsWhenItsParentGoes)
 
         httplib::Client client("127.0.0.1", port);
         client.set_read_timeout(5);
+        QElapsedTimer timer;
+        timer.start();
         const auto res = client.Get("/rest/api/2/serverInfo");
         ASSERT_TRUE(res);
+        EXPECT_GE(timer.elapsed(), c.leastMs);
         EXPECT_EQ(Json::parse(res->body)["deploymentType"], c.deploymentType);
 
         if (c.byStdinEof)

@@ -44,6 +44,8 @@ std::optional<HtmlDocument> HtmlDocument::parse(const QByteArray &utf8)
     return HtmlDocument(std::make_unique<Impl>(Impl{std::move(tree)}));
 }
 
+bool HtmlDocument::prepare() { return loader().module<HtmlModule>() != nullptr; }
+
 std::optional<HtmlDocument> HtmlDocument::parseFragment(const QByteArray &utf8)
 {
     std::unique_ptr<HtmlTree> tree = read(utf8, true);

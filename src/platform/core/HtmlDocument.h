@@ -21,6 +21,10 @@ public:
     // A fragment of HTML as it would sit inside <body> (a field's text, an option's label):
     // html() gives back only that fragment. Nothing when the bytes are blank.
     static std::optional<HtmlDocument> parseFragment(const QByteArray &utf8);
+    // Loads the reader now (a module, loaded on first use) for a caller that will parse soon
+    // and has time to spare meanwhile, such as a screen waiting for its answers; false when
+    // it cannot be loaded.
+    static bool prepare();
 
     HtmlDocument(HtmlDocument &&) noexcept;
     HtmlDocument &operator=(HtmlDocument &&) noexcept;

@@ -1,0 +1,197 @@
+#include "DetailsScreenFixture.h"
+
+#include "details/DetailMultiItems.h"
+#include "details/DetailSingleItem.h"
+#include "details/SlaView.h"
+#include "platform/ui/SRCopyableLabel.h"
+#include "platform/ui/StackView.h"
+#include "support/PaintCount.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const std::string kEditConfig = "/rest/jsdutils/1.0/request-edit-config/10000/25";
+const std::string kPanelData = "/forms-service/customer-portal/request-details-right-panel-data";
+const std::string kDataFeedPage = "/plugins/servlet/data-feed/panel";
+const std::string kExtenderIssue = "/forms-service/request-details/issue/10010";
+
+// A row of the details tab as it stood on screen.
+struct ShownRow {
+    QPointer<QWidget> row;
+    QRect onScreen;
+};
+
+// The request screen one round trip after it was opened: the sections the first round's
+// answers hold are on screen while what takes a second round (the edit permission, the
+// add-ons' services) is still held by the site, and its arrival moves none of them.
+class DetailsFirstRoundTest : public DetailsScreenFixture<> {
+protected:
+    QRect onScreen(QWidget *row) const { return QRect(row->mapTo(window.get(), QPoint(0, 0)), row->size()); }
+
+    std::vector<ShownRow> shownRows(Details *details) const
+    {
+        std::vector<ShownRow> rows;
+        for (QWidget *row : details->detailStackView->arrangedSubviews())
+            if (row->isVisible())
+                rows.push_back({row, onScreen(row)});
+        return rows;
+    }
+
+    // Waits until the summary row has been painted into the window.
+    bool waitSummaryPainted(Details *details, PaintCount &paints)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QList<QWidget *> rows = details->detailStackView->arrangedSubviews();
+                auto *summary = rows.isEmpty() ? nullptr : qobject_cast<DetailSingleItem *>(rows.first());
+                if (!summary)
+                    return false;
+                for (const QObject *painted : paints.take()) {
+                    const auto *widget = qobject_cast<const QWidget *>(painted);
+                    if (widget && (widget == summary || summary->isAncestorOf(widget)))
+                        return true;
+                }
+                return false;
+            },
+            10000);
+    }
+
+    // Every row shown before stands where it stood, the same widget in the same place.
+    void expectUnmoved(const std::vector<ShownRow> &before, Details *details)
+    {
+
+        const QList<QWidget *> now = details->detailStackView->arrangedSubviews();
+        for (size_t i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(before[i].row) << "the row was built again";
+            EXPECT_TRUE(now.contains(before[i].row.data()));
+            EXPECT_EQ(onScreen(before[i].row), before[i].onScreen) << before[i].row->metaObject()->className();
+        }
+    }
+
+    // Waits for condition while checking, at every turn of the event loop (so before every
+    // frame), that the rows shown before stand where they stood.
+    bool waitWatching(const std::function<bool()> &condition, const std::vector<ShownRow> &before)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > 10000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            for (const ShownRow &shown : before)
+                if (shown.row && onScreen(shown.row) != shown.onScreen) {
+                    ADD_FAILURE() << shown.row->metaObject()->className() << " moved from " << shown.onScreen.top() << "+"
+                                  << shown.onScreen.height() << " to " << onScreen(shown.row).top() << "+"
+                                  << shown.row->height();
+                    return false;
+                }
+        }
+        return true;
+    }
+
+    static bool offersEdit(const Details *details)
+    {
+        for (const DefaultDataHolder &action : details->modelArray)
+            if (action.key == u"edit"_s)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(DetailsFirstRoundTest, AServerRequestIsOnScreenBeforeItsEditPermissionWhichMovesNothing)
+{
+    site.hold("GET", kEditConfig);
+    PaintCount paints(qApp);
+    Details *details = show(u"DESK-1"_s, u"1"_s);
+    ASSERT_TRUE(waitSummaryPainted(details, paints));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("GET", kEditConfig) == 1; }, 10000))
+        << "the edit permission is asked for";
+    EXPECT_FALSE(details->activityIndicatorView->isAnimating()) << "the load ended with its first round";
+    EXPECT_FALSE(offersEdit(details));
+    // The header, the people it is shared with, its fields and the server's SLAs: the
+    // whole tab, chips laid out, in its first frame.
+    for (const char *key : {"summary", "status", "creator", "serviceDesk", "requestType", "date"})
+        EXPECT_TRUE(UiDriver::findByText(details->view(), text(key))) << key;
+    EXPECT_TRUE(UiDriver::findByText(details->view(), u"Time to first response"_s));
+    const QList<DetailMultiItems *> chips = details->detailStackView->findChildren<DetailMultiItems *>();
+    ASSERT_FALSE(chips.isEmpty());
+    for (DetailMultiItems *list : chips)
+        EXPECT_FALSE(list->cells().isEmpty()) << list->labelFieldTitle()->text().toStdString();
+    QCoreApplication::processEvents();
+    const std::vector<ShownRow> before = shownRows(details);
+    ASSERT_GE(before.size(), 8u);
+    const int scrolled = details->scrollView->verticalScrollBar()->value();
+
+    site.release("GET", kEditConfig);
+    ASSERT_TRUE(waitWatching([&] { return offersEdit(details); }, before));
+    EXPECT_EQ(details->modelArray.first().key, u"edit"_s) << "the sheet is led by it";
+    QTest::qWait(50);
+    expectUnmoved(before, details);
+    EXPECT_EQ(int(details->detailStackView->arrangedSubviews().size()), int(before.size()));
+    EXPECT_EQ(details->scrollView->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(site.requestsTo(kEditConfig).size(), 1u);
+}
+
+TEST_F(DetailsFirstRoundTest, ACloudRequestIsOnScreenBeforeItsAddOnsWhoseRowsJoinBelowIt)
+{
+    testsite::FakeSite &cloud = useCloud();
+    services->settings().set(u"nFeedCloudServiceURL"_s, cloudUrl() + u"/datafeed-service"_s);
+    cloud.hold("GET", kPanelData);
+    cloud.hold("GET", kDataFeedPage);
+    cloud.hold("GET", kExtenderIssue);
+    PaintCount paints(qApp);
+    Details *details = show(u"DESK-1"_s, u"1"_s);
+    ASSERT_TRUE(waitSummaryPainted(details, paints));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cloud.heldAnswers("GET", kPanelData) == 1 && cloud.heldAnswers("GET", kDataFeedPage) == 1; },
+        10000));
+    EXPECT_TRUE(details->detailStackView->findChildren<SlaView *>().isEmpty());
+    EXPECT_TRUE(UiDriver::findByText(details->view(), text("creator")));
+    QCoreApplication::processEvents();
+    const std::vector<ShownRow> before = shownRows(details);
+    ASSERT_GE(before.size(), 7u);
+    const int shownCount = int(details->detailStackView->arrangedSubviews().size());
+    const int lastBottom = before.back().onScreen.bottom();
+
+    // The SLAs and the data-feed values join; no frame on the way shows a row of the first
+    // round elsewhere, and they stand below it.
+    cloud.release("GET", kPanelData);
+    cloud.release("GET", kDataFeedPage);
+    ASSERT_TRUE(waitWatching(
+        [&] {
+            return details->detailStackView->findChildren<SlaView *>().size() == 7
+                   && int(details->detailStackView->arrangedSubviews().size()) > shownCount + 9
+                   && cloud.heldAnswers("GET", kExtenderIssue) == 1;
+        },
+        before))
+        << details->detailStackView->findChildren<SlaView *>().size() << " SLA rows, "
+        << details->detailStackView->arrangedSubviews().size() - shownCount << " rows joined, "
+        << cloud.heldAnswers("GET", kExtenderIssue) << " held";
+    QTest::qWait(50);
+    expectUnmoved(before, details);
+    const QList<QWidget *> rows = details->detailStackView->arrangedSubviews();
+    for (int i = shownCount; i < rows.size(); ++i)
+        EXPECT_GT(onScreen(rows[i]).top(), lastBottom) << "row " << i << " joins below what was shown";
+
+    // The extender's own fields, a third round, join below those.
+    const std::vector<ShownRow> withAddOns = shownRows(details);
+    cloud.release("GET", kExtenderIssue);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !details->activityIndicatorView->isAnimating(); }, 10000));
+    QTest::qWait(200);
+    EXPECT_GT(details->detailStackView->arrangedSubviews().size(), rows.size());
+    expectUnmoved(withAddOns, details);
+}
+
+} // namespace
