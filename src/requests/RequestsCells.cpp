@@ -72,6 +72,7 @@ void RequestsCells::awakeFromNib()
     imageViewRequests = new CustomImageView(backView);
     imageViewRequests->setObjectName(QStringLiteral("imageViewRequests"));
     imageViewRequests->setFixedSize(kIcon, kIcon);
+    imageViewRequests->setRound(true);
     row->addWidget(imageViewRequests, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;

@@ -406,6 +406,12 @@ TEST_F(RequestsUiTest, RowsShowTheirRequest)
     ASSERT_TRUE(cell(0) && cell(1) && cell(2) && cell(3));
     EXPECT_TRUE(cell(0)->imageViewRequests->imageUrlStringSpecialCase().value_or(QString()).endsWith(QStringLiteral("avatarId=10500")));
     EXPECT_EQ(cell(1)->imageViewRequests->placeholderImageName(), QStringLiteral("defaultProject"));
+    // The icon is drawn round on the card: its corners are the card's own ground.
+    CustomImageView *icon = cell(0)->imageViewRequests;
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !icon->image().isNull(); }));
+    const QImage card = cell(0)->backView->grab().toImage();
+    const QPoint iconAt = icon->mapTo(cell(0)->backView, QPoint(1, 1)) * card.devicePixelRatio();
+    EXPECT_EQ(card.pixelColor(iconAt).rgb(), platform::NamedColors::color(QStringLiteral("SurfaceColor")).rgb());
     EXPECT_EQ(cell(0)->transitionType->text(), QStringLiteral(" Waiting for support  "));
     EXPECT_EQ(cell(0)->reporterName->text(), QStringLiteral("Jane Doe"));
     EXPECT_EQ(cell(0)->issueKey->text(), QStringLiteral("SD-0"));
