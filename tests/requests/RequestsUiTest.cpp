@@ -406,12 +406,14 @@ TEST_F(RequestsUiTest, RowsShowTheirRequest)
     ASSERT_TRUE(cell(0) && cell(1) && cell(2) && cell(3));
     EXPECT_TRUE(cell(0)->imageViewRequests->imageUrlStringSpecialCase().value_or(QString()).endsWith(QStringLiteral("avatarId=10500")));
     EXPECT_EQ(cell(1)->imageViewRequests->placeholderImageName(), QStringLiteral("defaultProject"));
-    // The icon is drawn round on the card: its corners are the card's own ground.
-    CustomImageView *icon = cell(0)->imageViewRequests;
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return !icon->image().isNull(); }));
-    const QImage card = cell(0)->backView->grab().toImage();
-    const QPoint iconAt = icon->mapTo(cell(0)->backView, QPoint(1, 1)) * card.devicePixelRatio();
-    EXPECT_EQ(card.pixelColor(iconAt).rgb(), platform::NamedColors::color(QStringLiteral("SurfaceColor")).rgb());
+    // The icon is drawn round on the card: beyond its circle is the card's own ground, where
+    // the rounded square of the placeholder would still show.
+    CustomImageView *icon = cell(1)->imageViewRequests;
+    const QImage card = cell(1)->backView->grab().toImage();
+    const QPoint beyondTheCircle = icon->mapTo(cell(1)->backView, QPoint(3, 4)) * card.devicePixelRatio();
+    EXPECT_EQ(card.pixelColor(beyondTheCircle).rgb(), platform::NamedColors::color(QStringLiteral("SurfaceColor")).rgb());
+    const QPoint inside = icon->mapTo(cell(1)->backView, QPoint(8, 20)) * card.devicePixelRatio();
+    EXPECT_NE(card.pixelColor(inside).rgb(), platform::NamedColors::color(QStringLiteral("SurfaceColor")).rgb());
     EXPECT_EQ(cell(0)->transitionType->text(), QStringLiteral(" Waiting for support  "));
     EXPECT_EQ(cell(0)->reporterName->text(), QStringLiteral("Jane Doe"));
     EXPECT_EQ(cell(0)->issueKey->text(), QStringLiteral("SD-0"));
@@ -492,7 +494,7 @@ TEST_F(RequestsUiTest, ARowSwipesFromItsTitleAndStatusAndItsMenusOfferTheRowsAct
     QContextMenuEvent onTitle(QContextMenuEvent::Mouse, middle, title->mapToGlobal(middle));
     QApplication::sendEvent(title, &onTitle);
     ASSERT_TRUE(title->isMenuVisible());
-    EXPECT_EQ(titles(title->menu()), (QStringList{text("copy"), QStringLiteral("|"), text("more"), text("share")}));
+    ASSERT_EQ(titles(title->menu()), (QStringList{text("copy"), QStringLiteral("|"), text("more"), text("share")}));
     const size_t asked = bodies().size();
     title->menu()->actions().at(2)->trigger();
     title->menu()->hide();

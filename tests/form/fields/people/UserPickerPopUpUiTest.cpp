@@ -236,7 +236,7 @@ TEST_F(UserPickerPopUpUiTest, RowsShowTheAvatarOfTheirAddressAndANameForAScreenR
 
     // Drawn round on the row's own ground: the picture fills the middle, the corners let
     // the row show through.
-    const auto rgb = testsite::AvatarRoutes::colourOf(QUrl(serverUrl()).host().toStdString(), "10122");
+    const auto rgb = testsite::AvatarRoutes::colourOf("127.0.0.1", "10122");
     const QColor disc(rgb[0], rgb[1], rgb[2]);
     const auto shown = [cell] { return cell->imageView()->pixmap().toImage(); };
     ASSERT_TRUE(QTest::qWaitFor([&] {
