@@ -18,9 +18,15 @@ option(KELVARON_SPLIT_DWARF "Keep debug information in .dwo files beside the obj
 if(KELVARON_SPLIT_DWARF)
   string(APPEND CMAKE_CXX_FLAGS_DEBUG " -gsplit-dwarf")
 endif()
-# lld links the programs several times faster than GNU ld.
+# lld links the test programs several times faster than GNU ld. A Release app linked by GNU ld
+# maps about 1 MiB less at start (measured with bench/startup), and it links only a few times.
 find_program(KELVARON_LLD ld.lld)
-option(KELVARON_USE_LLD "Link with lld where it is installed" ON)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  set(kelvaron_lld_default OFF)
+else()
+  set(kelvaron_lld_default ON)
+endif()
+option(KELVARON_USE_LLD "Link with lld where it is installed" ${kelvaron_lld_default})
 if(KELVARON_USE_LLD AND KELVARON_LLD)
   add_link_options(-fuse-ld=lld)
 endif()

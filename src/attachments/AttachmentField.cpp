@@ -116,6 +116,8 @@ QString AttachmentField::kindOfFile(const QString &fileName)
         if (list.contains(ending))
             return QString::fromLatin1(kind);
     }
+    if (ending == QLatin1StringView(".pdf"))
+        return QStringLiteral("pdf");
     return QStringLiteral("other");
 }
 
@@ -342,6 +344,13 @@ void AttachmentField::showExceedSizeAlert()
     // These two texts are shown as they stand in every language.
     auto *alert = new platform::AlertController(QStringLiteral("Exceed size"), QString());
     alert->addAction(QStringLiteral("Ok"), platform::AlertAction::Style::Cancel);
+    FieldPopUps::present(alert, currentVC);
+}
+
+void AttachmentField::showUnreadableAlert()
+{
+    auto *alert = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("fileUnreadable")));
+    alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Cancel);
     FieldPopUps::present(alert, currentVC);
 }
 

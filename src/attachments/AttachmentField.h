@@ -52,7 +52,7 @@ public:
     static const QStringList &imageExtensions();
     static const QStringList &audioExtensions();
     // "excel", "word", "powerPoint", "images", "audios", "videos" by the name's ending from
-    // its last dot, tried in that order, else "other".
+    // its last dot, tried in that order, then "pdf", else "other".
     static QString kindOfFile(const QString &fileName);
 
     // The field's description as HTML; empty when it has none.
@@ -124,22 +124,27 @@ public:
     void addPickedDocument(const QUrl &url);
     // Photos and videos chosen together: a placeholder each at once, in the order chosen and
     // before the older items; each is read on a worker and put in its own placeholder's place,
-    // or removed when the size rule refuses it (one "Exceed size" for the selection).
+    // or removed when the size rule refuses it (one "Exceed size" for the selection) or its
+    // content cannot be read (one message for the selection): nothing unsendable is queued.
     void addPickedAssets(const QStringList &paths);
-    // Opens the image editor on the photo at index (nothing for another item).
+    // Opens the image editor on the photo at index (nothing for another item); refused while
+    // an upload of the field runs.
     void editImage(int index);
     // The editor's picture goes into the item being edited (editImageIndexPath): a photo
     // takes it and loses its temporary id, so it is sent again; any other item becomes the
-    // edited photo. Nothing while no item is being edited; nothing is reported.
+    // edited photo. Nothing while no item is being edited or while an upload of the field
+    // runs; nothing is reported.
     void applyEditedImage(const QImage &image);
     // Whether the item is a placeholder still waiting for its pick.
     static bool isPending(const CreateAttachmentObject &item) { return item.pickToken.has_value(); }
 
     // What reading one pick gives: the photo (upright) or a video's poster, and its size
-    // text when the size rule asked for it.
+    // text when the size rule asked for it. A photo without a picture, or a video whose file
+    // cannot be opened, cannot be sent.
     struct PickedMedia {
         QImage image;
         std::optional<QString> sizeText;
+        bool unreadable = false;
     };
     // Reads a pick off the main thread; a test hands in its own, to choose when each arrives.
     using PickReader = std::function<QFuture<PickedMedia>(const QString &path, bool isVideo, bool measure)>;
@@ -152,9 +157,10 @@ public:
     // A cell's remove button: its item goes, the total follows and the change is reported;
     // refused while an upload of the field runs. A cell no longer in the row does nothing.
     void deletePressed(QWidget *cell) override;
-    // A photo cell's edit button: the image editor on its item.
+    // A photo cell's edit button: the image editor on its item; refused while an upload of
+    // the field runs.
     void editPressed(QWidget *cell) override;
-    // Set while the field's items are being uploaded: nothing is removed meanwhile.
+    // Set while the field's items are being uploaded: nothing is removed or edited meanwhile.
     bool isUploading = false;
     // The upload's news of the item at index: in flight at fraction (none: settled, with
     // the item's tempId or errorMessage as the upload left them).
@@ -193,6 +199,8 @@ public:
     static QString kilobyteText(qint64 bytes);
     // The "Exceed size" alert with its "Ok".
     void showExceedSizeAlert();
+    // Says that a picked file could not be read and was not added.
+    void showUnreadableAlert();
 
     // ---- The rules ----
     // Judges the results again on the items and shows them under the field.
@@ -241,4 +249,5 @@ private:
     quint64 lastPickToken_ = 0;
     int picksOpen_ = 0;
     int picksRefused_ = 0;
+    int picksUnreadable_ = 0;
 };

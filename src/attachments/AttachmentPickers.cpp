@@ -27,6 +27,7 @@
 
 namespace {
 
+// A dialog without a parent window would outlive the app's window and keep the app running.
 QWidget *dialogParent(platform::ViewController *screen) { return screen ? screen->view() : nullptr; }
 
 bool isVideoFile(const QString &path)
@@ -39,7 +40,7 @@ bool isVideoFile(const QString &path)
 void AttachmentField::openDocumentPicker()
 {
     QPointer<AttachmentField> self(this);
-    platform::FilePicker::shared().pickDocument(dialogParent(currentVC), [self](const QStringList &paths) {
+    platform::FilePicker::shared().pickDocument(dialogParent(presenter()), [self](const QStringList &paths) {
         if (self && !paths.isEmpty())
             self->addPickedDocument(QUrl::fromLocalFile(paths.first()));
     });
@@ -48,7 +49,7 @@ void AttachmentField::openDocumentPicker()
 void AttachmentField::openPhotoLibrary()
 {
     QPointer<AttachmentField> self(this);
-    platform::FilePicker::shared().pickPhotosAndVideos(dialogParent(currentVC), [self](const QStringList &paths) {
+    platform::FilePicker::shared().pickPhotosAndVideos(dialogParent(presenter()), [self](const QStringList &paths) {
         if (self && !paths.isEmpty())
             self->addPickedAssets(paths);
     });
@@ -65,7 +66,7 @@ void AttachmentField::openCamera()
                                                Bundle::localized(QStringLiteral("stopRecording")),
                                                Bundle::localized(QStringLiteral("cancel"))};
     QPointer<AttachmentField> self(this);
-    camera.capture(dialogParent(currentVC), texts, [self](const std::optional<platform::CameraCapture::Captured> &taken) {
+    camera.capture(dialogParent(presenter()), texts, [self](const std::optional<platform::CameraCapture::Captured> &taken) {
         if (!self || !taken)
             return;
         if (!taken->failure.isEmpty())
@@ -166,6 +167,9 @@ QFuture<AttachmentField::PickedMedia> AttachmentField::readOnWorker(const QStrin
     return QtConcurrent::run([path, isVideo, measure] {
         PickedMedia media;
         if (isVideo) {
+            // A poster may be missing where videos are not played; the file must be there.
+            QFile file(path);
+            media.unreadable = !file.open(QIODevice::ReadOnly);
             media.image = platform::VideoPoster::generateThumbnail(path);
             if (measure)
                 media.sizeText = fileSizeInKB(path);
@@ -174,6 +178,7 @@ QFuture<AttachmentField::PickedMedia> AttachmentField::readOnWorker(const QStrin
         QImageReader reader(path);
         reader.setAutoTransform(true);
         media.image = reader.read();
+        media.unreadable = media.image.isNull();
         if (measure)
             media.sizeText = jpegSizeText(media.image);
         return media;
@@ -227,7 +232,11 @@ void AttachmentField::placePick(quint64 token, bool isVideo, const QString &path
     const int position = indexOfPick(token);
     // A placeholder the user removed meanwhile takes nothing.
     if (position >= 0) {
-        if (media.sizeText && !admitsSize(*media.sizeText)) {
+        // A photo without a picture would fail its upload on every try.
+        if (media.unreadable || (!isVideo && media.image.isNull())) {
+            ++picksUnreadable_;
+            collectionViewContentArray.removeAt(position);
+        } else if (media.sizeText && !admitsSize(*media.sizeText)) {
             ++picksRefused_;
             collectionViewContentArray.removeAt(position);
         } else {
@@ -248,12 +257,18 @@ void AttachmentField::placePick(quint64 token, bool isVideo, const QString &path
         picksRefused_ = 0;
         showExceedSizeAlert();
     }
+    if (picksUnreadable_ > 0) {
+        picksUnreadable_ = 0;
+        showUnreadableAlert();
+    }
     emit picksSettled();
 }
 
 void AttachmentField::editImage(int index)
 {
-    if (index < 0 || index >= collectionViewContentArray.size())
+    // An edit meanwhile would either drop an uploaded photo from the request or be
+    // overwritten by the upload of the picture from before.
+    if (isUploading || index < 0 || index >= collectionViewContentArray.size())
         return;
     const CreateAttachmentObject &item = collectionViewContentArray.at(index);
     if (item.objectType != QLatin1StringView("image") || !item.objectAny)
@@ -270,7 +285,7 @@ void AttachmentField::editImage(int index)
                                              Bundle::localized(QStringLiteral("cancel")),
                                              Bundle::localized(QStringLiteral("done"))};
     QPointer<AttachmentField> self(this);
-    platform::ImageEditor::shared().edit(dialogParent(currentVC), image, texts, [self](const std::optional<QImage> &edited) {
+    platform::ImageEditor::shared().edit(dialogParent(presenter()), image, texts, [self](const std::optional<QImage> &edited) {
         if (self && edited)
             self->applyEditedImage(*edited);
     });
@@ -278,7 +293,9 @@ void AttachmentField::editImage(int index)
 
 void AttachmentField::applyEditedImage(const QImage &image)
 {
-    if (editImageIndexPath < 0 || editImageIndexPath >= collectionViewContentArray.size())
+    // An editor opened before the upload began hands its picture back too late: the items
+    // stay as they are sent.
+    if (isUploading || editImageIndexPath < 0 || editImageIndexPath >= collectionViewContentArray.size())
         return;
     CreateAttachmentObject &item = collectionViewContentArray[editImageIndexPath];
     if (item.objectType == QLatin1StringView("image")) {

@@ -72,6 +72,21 @@ RecorderPopUp *RecorderPopUp::setRecorderPopUp(platform::AlertController *alert,
     *action = add;
     alert->setContentViewController(popUp);
     alert->addAction(add);
+    // A tap beside the sheet or Escape is easily made by mistake: a recording is not lost
+    // to it without a question.
+    QPointer<platform::AlertController> sheet(alert);
+    alert->setDismissalCheck([held, sheet] {
+        if (!held || !sheet)
+            return true;
+        return held->mayDiscard([sheet] {
+            if (!sheet)
+                return;
+            for (platform::AlertAction *a : sheet->actions())
+                if (a->style() == platform::AlertAction::Style::Cancel && sheet->triggerAction(a))
+                    return;
+            sheet->dismiss(true);
+        });
+    });
     return popUp;
 }
 
@@ -145,7 +160,7 @@ void RecorderPopUp::recordPlay()
             qCDebug(recorderLog) << "recording failed:" << reason;
             // The recorder reports from inside its own call: it goes on the next turn.
             if (self)
-                QMetaObject::invokeMethod(self, [self] { if (self) self->refuseRecording(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(self, [self] { if (self) self->recordingFailed(); }, Qt::QueuedConnection);
         };
         if (audio)
             recorder_.reset(audio->record(path, std::move(listener), &why));
@@ -178,6 +193,63 @@ void RecorderPopUp::refuseRecording()
     removeRecording();
     show(AudioRecorder::State::Ready);
     AttachmentPermission::presentDenied(AttachmentPermission::Kind::audio, parentViewController());
+}
+
+void RecorderPopUp::recordingFailed()
+{
+    if (!recorder_)
+        return;
+    // The failed take has closed its file: what it holds up to the failure is the user's.
+    const bool recordedSomething = recorder_->seconds() > 0;
+    meterTimer_->stop();
+    recorder_.reset();
+    if (!recordedSomething || !QFileInfo(soundFileURL_.toLocalFile()).size()) {
+        refuseRecording();
+        return;
+    }
+    show(AudioRecorder::State::Stopped);
+    if (record_)
+        record_(soundFileURL_);
+    auto *notice = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("recordingInterrupted")),
+                                                 platform::AlertController::Style::Alert);
+    notice->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Cancel);
+    if (platform::ViewController *sheet = parentViewController())
+        sheet->present(notice, true);
+    else
+        delete notice;
+}
+
+bool RecorderPopUp::holdsRecording() const
+{
+    return !handedOver_ && !soundFileURL_.isEmpty() && QFileInfo::exists(soundFileURL_.toLocalFile());
+}
+
+bool RecorderPopUp::mayDiscard(std::function<void()> discard)
+{
+    if (!holdsRecording())
+        return true;
+    if (recorder_ && recorder_->isRecording()) {
+        recorder_->pause();
+        meterTimer_->stop();
+        show(AudioRecorder::State::RecordingPaused);
+    } else if (state_ == AudioRecorder::State::Playing) {
+        meterTimer_->stop();
+        player_.reset();
+        show(AudioRecorder::State::NotPlaying);
+    }
+    auto *question = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("discardRecording")),
+                                                   platform::AlertController::Style::Alert);
+    question->addAction(Bundle::localized(QStringLiteral("discard")), platform::AlertAction::Style::Destructive,
+                        [discard = std::move(discard)](platform::AlertAction *) {
+                            if (discard)
+                                discard();
+                        });
+    question->addAction(Bundle::localized(QStringLiteral("keep")), platform::AlertAction::Style::Cancel);
+    if (platform::ViewController *sheet = parentViewController())
+        sheet->present(question, true);
+    else
+        delete question;
+    return false;
 }
 
 void RecorderPopUp::stop()

@@ -25,7 +25,9 @@ class AudioTake;
 // audio module.
 //
 // The file belongs to the pop-up until the sheet's "Add" hands it on: a confirmed delete, or
-// a sheet closed without "Add", removes it (and only it).
+// a sheet closed without "Add", removes it (and only it). A tap beside the sheet or Escape
+// asks before a recording goes; a microphone that fails in the middle of a note leaves what
+// it recorded, ready to be heard, deleted or added.
 class RecorderPopUp : public platform::ViewController {
     Q_OBJECT
 public:
@@ -47,6 +49,11 @@ public:
     QUrl soundFileURL() const { return soundFileURL_; }
     // The file is someone else's now: it stays when the pop-up goes.
     void handOver() { handedOver_ = true; }
+    // Whether a recording would be lost if the sheet went now.
+    bool holdsRecording() const;
+    // A sheet about to go without "Add": true when nothing would be lost; otherwise a running
+    // recording pauses, the user is asked, and discard runs only when the user agrees.
+    bool mayDiscard(std::function<void()> discard);
 
     // The recording's file name: the time as "yyyy-MM-dd_a_HH-mm-ss" (the day period in the
     // user's language), "_", the app's display name with "-" for each blank, ".wav".
@@ -66,6 +73,7 @@ private:
     void show(AudioRecorder::State state);
     void startMeter();
     void refuseRecording();
+    void recordingFailed();
     void removeRecording();
     QString newRecordingPath() const;
 

@@ -141,6 +141,8 @@ void CommentCreateView::createRequest()
     });
 }
 
+bool CommentCreateView::isSending() const { return atachementupload && atachementupload->isRunning(); }
+
 void CommentCreateView::uploadEnded(bool success)
 {
     if (!success)

@@ -47,6 +47,8 @@ public:
     void showAttachmentView();
     // The submit button: "enterValue" with neither text nor files, else the uploader runs.
     void createRequest();
+    // Whether the text and files are on their way (from the submit to the uploader's end).
+    bool isSending() const;
 
 signals:
     // A send has ended; success means the site holds the comment and its files.

@@ -297,8 +297,27 @@ void Details::showNoActivityState()
 void Details::goBack()
 {
     if (commentBoxOpen_) {
-        activityIndicatorView->stopAnimating();
+        if (viewComment && viewComment->isSending()) {
+            // The site may already hold the comment: the send runs to its end and the screen
+            // hears it, out of sight.
+            sendingComment_ = viewComment;
+            commentView->removeArrangedSubview(viewComment);
+            viewComment->hide();
+            viewComment->setParent(view());
+            viewComment = nullptr;
+        } else {
+            activityIndicatorView->stopAnimating();
+        }
         closeCommentBox(segmentBeforeComment_);
+    } else if (sendingComment_ && sendingComment_->isSending()) {
+        auto *question = new platform::AlertController(QString(), text("commentStillSending"));
+        QPointer<Details> self(this);
+        question->addAction(text("leave"), platform::AlertAction::Style::Destructive, [self](platform::AlertAction *) {
+            if (self)
+                self->dismiss(true);
+        });
+        question->addAction(text("stay"), platform::AlertAction::Style::Cancel);
+        present(question, true);
     } else {
         dismiss(true);
     }
@@ -541,6 +560,9 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
     loadExtenderPanels(load, models, issue, approvalRowShown);
     loadSlaPanel(models, approvalRowShown);
     showSegment(segmentController);
+    // The screen's own sections stand: the add-on rows come as their services answer, and
+    // a pull is taken from now on.
+    finishLoading(load);
     emit detailsFilled();
 }
 

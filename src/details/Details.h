@@ -2,6 +2,7 @@
 
 #include "details/DetailApi.h"
 #include "details/TransitionCommentOpener.h"
+#include "form/fields/datafeed/NFeedRestApi.h"
 #include "form/screen/AddonCloudApi.h"
 #include "platform/core/Json.h"
 #include "platform/core/Promise.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/ViewController.h"
 #include "session/CommonErrors.h"
 #include "session/CommonRestApi.h"
-#include "session/HttpClientAPIs.h"
 #include "site/Common.h"
 #include "site/DefaultDataHolder.h"
 #include "site/DetailScreenContent.h"
@@ -57,7 +57,8 @@ public:
         int generation = 0;
         bool showSpinner = true;
         bool finished = false;
-        // Add-on chains of the load still running (the walk over the panels counts as one).
+        // Add-on chains of the load still running (the walk over the panels counts as one);
+        // they do not hold the load's indicator.
         int openPanelChains = 0;
     };
     using LoadTicket = std::shared_ptr<Load>;
@@ -96,7 +97,7 @@ public:
     // REST clients and services.
     DetailApi requestApi;
     AddonCloudApi addonApi;
-    HttpClientAPIs httpAPIs;
+    NFeedRestApi nFeedApi;
     CommonRestApi modelApiFunc;
     Common common;
     CommonErrors *errorsInCommon = nullptr;
@@ -154,15 +155,18 @@ public:
     void insertSectionTitle(int index, const QString &title);
     void insertSeparator(int index);
     void showSegment(ScrollableSegmentedControl *control);
-    // The comment entry: the activities tab with the box, titled "addComment".
+    // The comment entry: the activities tab with the box, titled "addComment". A box still
+    // sending from before comes back as it is.
     void showCommentBox();
     bool isCommentBoxOpen() const { return commentBoxOpen_; }
     // The end of a comment's sending: a sent one closes the box and reloads the request; a
-    // failed one gives the box back as it was (the uploader has said what failed).
+    // failed one gives the box back as it was, reopened when the user had left it (the
+    // uploader has said what failed).
     void commentSent(bool success);
     void showNoActivityState();
     void showErrorState(int statusCode);
-    // The back action: closes the comment box, otherwise the screen.
+    // The back action: closes the comment box (a comment on its way goes on being sent),
+    // otherwise the screen (after a question while a comment is still on its way).
     void goBack();
     // The actions button: the request's actions in a sheet.
     void openActionSheetWithSender();
@@ -209,8 +213,13 @@ public:
                               const QList<platform::Json> &configFields);
     // The data-feed add-on's values of a request, one row per item, below everything the tab holds.
     void renderDataFeedValues(const platform::Json &reply);
-    // Ends one add-on chain of the load; the last one ends the load's indicator.
+    // An add-on chain of the load starts or ends. The rows of a chain arrive when its
+    // answers come; the load's indicator has ended with the screen's own sections.
+    void startPanelChain(const LoadTicket &load);
     void endPanelChain(const LoadTicket &load);
+    // Whether add-on answers of any load are still out (for tests and the tour, which wait
+    // for the add-on rows too).
+    bool addOnsLoading() const { return openPanelChains_ > 0; }
     // The text between marker and the next double quote; nothing without both.
     static std::optional<QString> quotedValueAfter(const std::optional<QString> &html, const QString &marker);
 
@@ -239,8 +248,8 @@ protected:
                                const platform::Json &attachments);
     virtual void renderPendingApprovals(const platform::Json &approvals);
     virtual void renderActivityStream();
-    // The cloud add-on panels of the request; calls finishLoading(load) once the chains of
-    // the panels it took have ended, at once when it took none.
+    // The cloud add-on panels of the request: a chain for each panel it takes, whose rows
+    // are added when its answers come.
     virtual void loadExtenderPanels(const LoadTicket &load, const platform::Json &models, const platform::Json &issue,
                                     bool approvalRowShown);
     // The SLAs of a server site's SLA panel.
@@ -291,7 +300,7 @@ private:
     void addBundleSubfieldRow(const platform::Json &subfield, const platform::Json &value);
     // The rows of a dynamic field: one per entry the request saved under its id, showing value.
     void addDynamicFieldRows(const QList<platform::Json> &saved, const platform::Json &value);
-    void loadDataFeedValuesWithToken(const LoadTicket &load, const std::optional<QString> &token);
+    void loadDataFeedValuesWithToken(const LoadTicket &load, const QString &token);
     void setDecisionButtonsEnabled(bool enabled);
     void pushEditScreen(CreateFields *editor);
     // Closes the box onto the tab segment.
@@ -301,9 +310,13 @@ private:
     bool commentBoxOpen_ = false;
     // The tab the comment box returns to.
     int segmentBeforeComment_ = 1;
+    // The screen owns a send to its end: a box left while sending waits here, hidden.
+    QPointer<CommentCreateView> sendingComment_;
     bool decisionInFlight_ = false;
     int spinnerLoads_ = 0;
     int refreshLoads_ = 0;
+    // Add-on chains still running, of every load.
+    int openPanelChains_ = 0;
     // The left-edge drag in progress.
     bool edgeDragging_ = false;
     // Whether it has travelled far enough rightward to be the gesture rather than a click.

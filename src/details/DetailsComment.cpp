@@ -12,6 +12,8 @@
 #include "site/Bundle.h"
 #include "ui/ScrollableSegmentedControl.h"
 
+#include <utility>
+
 void Details::showCommentBox()
 {
     if (!commentBoxOpen_)
@@ -23,7 +25,12 @@ void Details::showCommentBox()
     actionButton->hide();
     commentView->show();
     navigationItem()->setTitle(Bundle::localized(QStringLiteral("addComment")));
-    if (!viewComment) {
+    if (!viewComment && sendingComment_) {
+        // The comment left on its way: the same box, never a second send of it.
+        viewComment = std::exchange(sendingComment_, nullptr);
+        commentView->addArrangedSubview(viewComment);
+        viewComment->show();
+    } else if (!viewComment) {
         viewComment = new CommentCreateView(this, issueId, portalId, activityIndicatorView);
         connect(viewComment, &CommentCreateView::sendingEnded, this, &Details::commentSent);
         commentView->addArrangedSubview(viewComment);
@@ -50,9 +57,16 @@ void Details::closeCommentBox(int segment)
 
 void Details::commentSent(bool success)
 {
-    // A failure is the uploader's to say; the box keeps the text and the files.
-    if (!success)
+    const bool left = sendingComment_ != nullptr;
+    // A failure is the uploader's to say; the box keeps the text and the files, and comes
+    // back if the user had left it.
+    if (!success) {
+        if (left)
+            showCommentBox();
         return;
+    }
+    if (left)
+        std::exchange(sendingComment_, nullptr)->deleteLater();
     // The stream the comment went to shows it once the request has been read again.
     closeCommentBox(1);
     loadDetails(true);

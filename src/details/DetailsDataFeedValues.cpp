@@ -13,19 +13,19 @@ using platform::Json;
 
 void Details::loadDataFeedValues(const LoadTicket &load, const QString &pageURL)
 {
-    httpAPIs.readPageMetaValues(this, pageURL, "GET", {}, {QStringLiteral("jwtToken")})
-        .done(this, [this, load](const Json &meta) { loadDataFeedValuesWithToken(load, meta["jwtToken"].string()); })
+    nFeedApi.nFeedTokenCloud(this, pageURL)
+        .done(this, [this, load](const QString &token) { loadDataFeedValuesWithToken(load, token); })
         .catchError(this, [this, load](const HttpErrorHandler &) { endPanelChain(load); });
 }
 
-void Details::loadDataFeedValuesWithToken(const LoadTicket &load, const std::optional<QString> &token)
+void Details::loadDataFeedValuesWithToken(const LoadTicket &load, const QString &token)
 {
     // A newer load asks again itself; this one would only add its rows a second time.
-    if (!isCurrentLoad(load) || !token || token->isEmpty()) {
+    if (!isCurrentLoad(load) || token.isEmpty()) {
         endPanelChain(load);
         return;
     }
-    requestApi.getDataFeedCloudValues(this, issueId, *token)
+    requestApi.getDataFeedCloudValues(this, issueId, token)
         .done(this,
               [this, load](const Json &values) {
                   if (isCurrentLoad(load))

@@ -137,8 +137,7 @@ void Details::loadExtenderFields(const LoadTicket &load, const Json &configurati
         else
             fields += id + u',';
     }
-    if (load)
-        ++load->openPanelChains;
+    startPanelChain(load);
     const QList<RestPromise> calls = {addonApi.getRequestDetailsIssue(this, issueId, fields, properties, token),
                                       addonApi.getRequestDetailsBundledFields(this, projectId, issueTypeId, token)};
     RestPromise::allSettled(calls).done(

@@ -1,7 +1,8 @@
 // The add-on panels of a cloud request: the extender's request-detail panel (its SLAs and
 // its fields, from the extender's cloud service) and the data-feed panel (its values, from
-// the page the panel names). Each panel taken starts a chain of its own; the load's
-// indicator ends when the last chain of the load has ended.
+// the page the panel names). Each panel taken starts a chain of its own, whose rows arrive
+// when its answers come: an add-on service that is slow to answer never holds the screen,
+// whose indicator has ended with its own sections.
 
 #include "details/Details.h"
 
@@ -36,15 +37,13 @@ std::optional<QString> Details::quotedValueAfter(const std::optional<QString> &h
 void Details::loadExtenderPanels(const LoadTicket &load, const Json &models, const Json &issue, bool approvalRowShown)
 {
     const QList<Json> panels = models["portalWebFragments"]["detailsPanels"].elements();
-    if (!isCloud() || panels.isEmpty()) {
-        finishLoading(load);
+    if (!isCloud() || panels.isEmpty())
         return;
-    }
     const QString requestTypeId = decimalOrZero(issue["requestTypeId"]);
     const QString projectId = decimalOrZero(models["portal"]["projectId"]);
     const QString issueTypeId = models["reqDetails"]["issueType"].stringValue();
-    // The walk holds the load open itself, so a chain that ends at once cannot end it early.
-    ++load->openPanelChains;
+    // The walk counts as a chain itself, so one that ends at once cannot end the count early.
+    startPanelChain(load);
     for (const Json &panel : panels) {
         const std::optional<QString> key = panel["key"].string();
         if (!key)
@@ -54,7 +53,7 @@ void Details::loadExtenderPanels(const LoadTicket &load, const Json &models, con
             const std::optional<QString> token = quotedValueAfter(html, QStringLiteral("\"contextJwt\": \""));
             if (!token)
                 continue;
-            ++load->openPanelChains;
+            startPanelChain(load);
             const QList<RestPromise> calls = {
                 addonApi.getRequestDetailsPanelData(this, issueId, requestTypeId, projectId, *token),
                 addonApi.getRequestDetailsFormsConfig(this, projectId, requestTypeId, *token)};
@@ -70,19 +69,28 @@ void Details::loadExtenderPanels(const LoadTicket &load, const Json &models, con
             const std::optional<QString> pageURL = quotedValueAfter(html, QStringLiteral("\"url\":\""));
             if (!pageURL)
                 continue;
-            ++load->openPanelChains;
+            startPanelChain(load);
             loadDataFeedValues(load, *pageURL);
         }
     }
     endPanelChain(load);
 }
 
+void Details::startPanelChain(const LoadTicket &load)
+{
+    if (!load)
+        return;
+    ++load->openPanelChains;
+    ++openPanelChains_;
+}
+
 void Details::endPanelChain(const LoadTicket &load)
 {
     if (!load || load->openPanelChains <= 0)
         return;
-    if (--load->openPanelChains == 0)
-        finishLoading(load);
+    --load->openPanelChains;
+    if (--openPanelChains_ < 0)
+        openPanelChains_ = 0;
 }
 
 void Details::handleExtenderPanelData(const LoadTicket &load,

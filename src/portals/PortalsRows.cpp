@@ -26,7 +26,14 @@ platform::ViewController *Portals::webItemFor(const PortalDataHolder &row, bool 
 
 platform::ViewController *Portals::openWebItem(const QString &urlString)
 {
-    auto *page = new PortalWebItem(QUrl(urlString, QUrl::StrictMode));
+    const QUrl url(urlString, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == u"https" || scheme == u"http") && !PortalWebItem::isOnSite(url)) {
+        // A page elsewhere is the desktop browser's to show; nothing slides in over the tab.
+        PortalWebItem::openOnDesktop(url);
+        return nullptr;
+    }
+    auto *page = new PortalWebItem(url);
     auto *navigation = new platform::NavigationController(page);
     if (platform::Device::isPhone()) {
         QPointer<platform::NavigationController> held(navigation);

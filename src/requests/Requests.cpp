@@ -819,6 +819,8 @@ void Requests::loadRequestActions(const RequestDataHolder &record)
     if (activityIndicatorView)
         activityIndicatorView->startAnimating();
     modelArray.clear();
+    // Only the newest "more" is the user's: an older answer would open a sheet of another row.
+    const quint64 ticket = ++actionsLoad_;
     const Json body = Json::object()
                           .set("models", Json::fromStringList({QStringLiteral("reqDetails")}))
                           .set("options", Json::object()
@@ -830,17 +832,23 @@ void Requests::loadRequestActions(const RequestDataHolder &record)
     QPointer<platform::ActivityIndicator> spinner(activityIndicatorView);
     modelApiFunc.postModels(this, std::nullopt, QStringLiteral("details"), body)
         .done(this,
-              [this, spinner, key](const Json &reply) {
+              [this, spinner, key, ticket](const Json &reply) {
+                  // The newer load runs the indicator on and shows its own row's sheet.
+                  if (ticket != actionsLoad_)
+                      return;
                   if (spinner)
                       spinner->stopAnimating();
                   if (reply.isEmpty())
                       return;
                   const Json details = reply["reqDetails"];
-                  modelArray = RequestActionList::parseRequestActions(details, modelArray, false);
+                  // Built from nothing: the list is this request's actions and no other's.
+                  modelArray = RequestActionList::parseRequestActions(details, {}, false);
                   showRequestActionsPopUp(modelArray, key, details["issue"]);
               })
         // A failed load is said like any other, so an ended session signs in again.
-        .catchError(this, [this, spinner](const HttpErrorHandler &error) {
+        .catchError(this, [this, spinner, ticket](const HttpErrorHandler &error) {
+            if (ticket != actionsLoad_)
+                return;
             if (spinner)
                 spinner->stopAnimating();
             handleActionResult(false, error);

@@ -205,6 +205,8 @@ private:
 
     QWidget *filterBar_ = nullptr;
     quint64 generation_ = 0;
+    // The number of the newest load of a row's actions.
+    quint64 actionsLoad_ = 0;
     int runningLoads_ = 0;
     int converting_ = 0;
     int fullScreenLoads_ = 0;

@@ -11,4 +11,13 @@ struct LabelPickerDataHolder {
     // The label as HTML.
     std::optional<QString> html;
     std::optional<bool> selected;
+
+    // What the label's chip and row show, and so what the form sends for it: its label,
+    // else the text of its HTML; empty when it has neither.
+    QString shownText() const
+    {
+        if (label && !label->isEmpty())
+            return *label;
+        return html.value_or(QString());
+    }
 };

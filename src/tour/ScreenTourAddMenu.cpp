@@ -13,7 +13,9 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 
 using namespace tour;
@@ -63,6 +65,41 @@ void ScreenTour::addMenuViews(platform::ViewController *presenter)
         waitFor([recorder] { return recorder() != nullptr; }, 3000);
         shoot(QStringLiteral("Voice recorder pop-up"), QStringLiteral("cleared"));
         answerTopAlert();
+    }
+
+    // A tap beside the sheet with a recording made: the question before it goes.
+    field->showVoiceSheet();
+    if (waitFor([recorder] { return recorder() != nullptr; }, 3000)) {
+        AudioRecorder *panel = recorder()->fieldView();
+        panel->buttonRecord->click();
+        panel->buttonStop->click();
+        if (platform::AlertController *sheet = topAlert()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(sheet->view(), &escape);
+        }
+        if (waitFor([topAlert, recorder] { return topAlert() && !recorder(); }, 3000))
+            shoot(QStringLiteral("Voice recorder pop-up"), QStringLiteral("discard question"));
+        // "discard": the sheet goes with its recording.
+        if (platform::AlertController *question = topAlert())
+            question->triggerAction(text("discard"));
+        waitFor([topAlert] { return topAlert() == nullptr; }, 3000);
+    }
+
+    // A microphone that goes away in the middle of a note: what it recorded is kept.
+    field->showVoiceSheet();
+    if (waitFor([recorder] { return recorder() != nullptr; }, 3000)) {
+        recorder()->fieldView()->buttonRecord->click();
+        settle(300);
+        microphone.failRecording();
+        if (waitFor([topAlert, recorder] { return topAlert() && !recorder(); }, 3000))
+            shoot(QStringLiteral("Voice recorder pop-up"), QStringLiteral("the microphone stopped mid-note"));
+        answerTopAlert();
+        if (waitFor([recorder] { return recorder() != nullptr; }, 3000))
+            shoot(QStringLiteral("Voice recorder pop-up"), QStringLiteral("kept take after a failure"));
+        answerTopAlert();
+        if (platform::AlertController *question = topAlert())
+            question->triggerAction(text("discard"));
+        waitFor([topAlert] { return topAlert() == nullptr; }, 3000);
     }
 
     // A recording handed over: the name prompt.

@@ -43,7 +43,10 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
         const bool filled = QString::fromLatin1(stop.key) == QStringLiteral("DESK-1");
         if (filled && !stop.comment)
             shoot(QStringLiteral("Request details"), QStringLiteral("loading"));
-        waitFor([screen] { return !screen->activityIndicatorView->isAnimating() && screen->loadGeneration() > 0; });
+        waitFor([screen] {
+            return !screen->activityIndicatorView->isAnimating() && screen->loadGeneration() > 0
+                   && !screen->addOnsLoading();
+        });
         settle(300);
         if (stop.comment) {
             shoot(QStringLiteral("Request details"), QStringLiteral("comment entry"));
@@ -192,6 +195,9 @@ Details *ScreenTour::presentRequestDetails(platform::ViewController *presenter)
     screen->issueKey = QStringLiteral("DESK-1");
     screen->portalId = QStringLiteral("1");
     presenter->present(navigation, false);
-    waitFor([screen] { return !screen->activityIndicatorView->isAnimating() && screen->loadGeneration() > 0; });
+    waitFor([screen] {
+        return !screen->activityIndicatorView->isAnimating() && screen->loadGeneration() > 0
+               && !screen->addOnsLoading();
+    });
     return screen;
 }

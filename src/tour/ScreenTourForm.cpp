@@ -22,10 +22,13 @@
 #include "form/fields/text/TextFieldView.h"
 #include "form/fields/text/TextViewView.h"
 #include "form/screen/CreateFields.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ViewController.h"
+#include "portals/RequestList.h"
+#include "portals/RequestTypesNavigationController.h"
 #include "site/Common.h"
 #include "ui/SearchView.h"
 
@@ -102,6 +105,37 @@ void ScreenTour::cloudAddonForm(platform::ViewController *presenter)
         settle(300);
         shoot(QStringLiteral("Create form"), QStringLiteral("cloud form: extender field and bundle row"));
         screen->navigationController()->dismiss(false);
+        settle();
+    }
+
+    // The data-feed items as a customer reaches them on a cloud site: portal 3 lists "Access
+    // badge", whose create page carries the data-feed panel.
+    auto *types = session_->app->screens().instantiateAs<RequestTypesNavigationController>(
+        QStringLiteral("requestTypesNavigationController"));
+    if (RequestList *list = types ? types->requestList() : nullptr) {
+        list->portalId = QStringLiteral("3");
+        list->setTitle(QStringLiteral("FACILITIES AND WORKPLACE SERVICES"));
+        presenter->present(types, false);
+        waitFor([list] { return list->shownGeneration() > 0 && !list->activityIndicatorView->isAnimating(); });
+        platform::IndexPath badge{-1, -1};
+        for (int section = 0; section < list->requestListArrayDataHolder.size(); ++section)
+            for (int row = 0; row < list->requestListArrayDataHolder[section].size(); ++row)
+                if (list->requestListArrayDataHolder[section][row].id == QStringLiteral("31"))
+                    badge = {section, row};
+        list->didSelectRow(list->tableView, badge);
+        if (waitFor([types] { return qobject_cast<CreateFields *>(types->topViewController()) != nullptr; })) {
+            auto *badgeForm = qobject_cast<CreateFields *>(types->topViewController());
+            waitFor([badgeForm] {
+                return !badgeForm->isLoading() && badgeForm->commonCreateFunc->fieldView(QStringLiteral("item-badge-building"))->id()
+                                                      == QStringLiteral("item-badge-building");
+            });
+            settle(600);
+            if (QScrollBar *bar = badgeForm->scrollView->verticalScrollBar())
+                bar->setValue(bar->maximum());
+            settle(300);
+            shoot(QStringLiteral("Create form"), QStringLiteral("cloud: data-feed items of a listed request type"));
+        }
+        types->dismiss(false);
         settle();
     }
     session_->settings.set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);

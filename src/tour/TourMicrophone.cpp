@@ -45,14 +45,21 @@ private:
 
 } // namespace
 
-platform::AudioTake *TourMicrophone::record(const QString &path, platform::AudioRunListener, QString *why)
+platform::AudioTake *TourMicrophone::record(const QString &path, platform::AudioRunListener listener, QString *why)
 {
     if (refuse) {
         if (why)
             *why = QStringLiteral("the tour's microphone refuses");
         return nullptr;
     }
+    live_ = std::move(listener);
     return new TourTake(path);
+}
+
+void TourMicrophone::failRecording()
+{
+    if (live_.failed)
+        live_.failed(QStringLiteral("the tour's microphone was unplugged"));
 }
 
 platform::AudioPlayback *TourMicrophone::play(const QString &, platform::AudioRunListener, QString *)

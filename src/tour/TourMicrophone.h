@@ -11,7 +11,13 @@ public:
     // A microphone that will not start.
     bool refuse = false;
 
+    // The microphone of the recording under way goes away in the middle of the note.
+    void failRecording();
+
     QStringList audioInputs() override { return inputs; }
     platform::AudioTake *record(const QString &path, platform::AudioRunListener listener, QString *why) override;
     platform::AudioPlayback *play(const QString &path, platform::AudioRunListener listener, QString *why) override;
+
+private:
+    platform::AudioRunListener live_;
 };

@@ -278,7 +278,7 @@ TEST_F(AttachmentAddMenuUiTest, DevicesThatAreMissingOrFailSayWhyOrOpenNothing)
     EXPECT_FALSE(sheet->action(text("add"))->isEnabled());
     EXPECT_TRUE(QDir(tempDir()).entryList({QStringLiteral("*.wav")}, QDir::Files).isEmpty());
 
-    // One that fails while recording: the same.
+    // One that fails before it heard anything: the same, and its empty file goes.
     denied->triggerAction(text("cancel"));
     QCoreApplication::processEvents();
     audio.refuse = false;
@@ -289,7 +289,37 @@ TEST_F(AttachmentAddMenuUiTest, DevicesThatAreMissingOrFailSayWhyOrOpenNothing)
     denied = platform::AlertController::topAlert(window.get());
     EXPECT_EQ(denied->alertTitle(), AttachmentPermission::deniedTitle(AttachmentPermission::Kind::audio));
     EXPECT_EQ(recorder->state(), AudioRecorder::State::Ready);
-    EXPECT_FALSE(QFileInfo::exists(audio.takes.front()->path)) << "the broken recording's file goes";
+    EXPECT_FALSE(QFileInfo::exists(audio.takes.front()->path)) << "nothing was recorded";
+
+    // One that fails in the middle of a note: the file it closed is kept, to be heard,
+    // deleted or added.
+    denied->triggerAction(text("cancel"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonRecord));
+    ASSERT_EQ(audio.takes.size(), 2u);
+    audio.takes.back()->seconds = 12;
+    audio.live->listener.failed(QStringLiteral("unplugged"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) != sheet; }, 3000));
+    platform::AlertController *notice = platform::AlertController::topAlert(window.get());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->message(), text("recordingInterrupted"));
+    ASSERT_TRUE(notice->triggerAction(text("ok")));
+    QCoreApplication::processEvents();
+    const QString kept = audio.takes.back()->path;
+    EXPECT_TRUE(QFileInfo::exists(kept)) << "what was recorded before the failure stays";
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::Stopped);
+    EXPECT_TRUE(recorder->fieldView()->buttonPlay->isVisible());
+    EXPECT_TRUE(recorder->fieldView()->buttonDelete->isVisible());
+    EXPECT_FALSE(recorder->fieldView()->buttonStop->isVisible());
+    ASSERT_TRUE(sheet->action(text("add"))->isEnabled());
+    ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonPlay));
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::Playing);
+    ASSERT_TRUE(sheet->triggerAction(text("add")));
+    platform::AlertController *prompt = waitForAlert();
+    ASSERT_TRUE(prompt && prompt->triggerAction(text("ok")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+    EXPECT_EQ(field->collectionViewContentArray.first().objectType, QStringLiteral("audio"));
 }
 
 TEST_F(AttachmentAddMenuUiTest, OnATabletTheMenuIsAPopoverAtTheWindowsCentre)
@@ -435,6 +465,61 @@ TEST_F(AttachmentAddMenuUiTest, ClosingTheSheetWithoutAddTakesOnlyItsOwnRecordin
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 3000));
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_TRUE(field->collectionViewContentArray.isEmpty());
+}
+
+TEST_F(AttachmentAddMenuUiTest, ATapBesideTheSheetOrEscapeAsksBeforeARecordingGoes)
+{
+    struct Dismissal {
+        const char *how;
+        bool escape;
+    };
+    for (const Dismissal d : {Dismissal{"a tap beside the sheet", false}, Dismissal{"Escape", true}}) {
+        SCOPED_TRACE(d.how);
+        audio.takes.clear();
+        const auto dismiss = [&d](platform::AlertController *sheet) {
+            if (d.escape)
+                QTest::keyClick(sheet->view(), Qt::Key_Escape);
+            else
+                UiDriver::click(sheet->view(), QPoint(sheet->view()->width() / 2, 8));
+            QCoreApplication::processEvents();
+        };
+
+        // Nothing recorded: the sheet closes at once, as it always has.
+        platform::AlertController *sheet = voiceSheet();
+        ASSERT_NE(recorderIn(sheet), nullptr);
+        dismiss(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }, 3000));
+
+        // While recording: the recording pauses and the user is asked; "keep" keeps it all.
+        sheet = voiceSheet();
+        RecorderPopUp *recorder = recorderIn(sheet);
+        ASSERT_NE(recorder, nullptr);
+        ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonRecord));
+        ASSERT_EQ(audio.takes.size(), 1u);
+        const QString path = audio.takes.front()->path;
+        dismiss(sheet);
+        platform::AlertController *question = platform::AlertController::topAlert(window.get());
+        ASSERT_TRUE(question && question != sheet) << "asked first";
+        EXPECT_EQ(question->message(), text("discardRecording"));
+        EXPECT_EQ(recorder->state(), AudioRecorder::State::RecordingPaused);
+        EXPECT_EQ(audio.takes.front()->pauses, 1);
+        ASSERT_TRUE(question->triggerAction(text("keep")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) == sheet; }, 3000));
+        EXPECT_TRUE(QFileInfo::exists(path));
+        ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonRecord));
+        EXPECT_EQ(audio.takes.front()->resumes, 1) << "the same recording goes on";
+
+        // Stopped, not yet added: asked again; "discard" closes the sheet and the file goes.
+        ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonStop));
+        dismiss(sheet);
+        question = platform::AlertController::topAlert(window.get());
+        ASSERT_TRUE(question && question != sheet);
+        EXPECT_TRUE(QFileInfo::exists(path));
+        ASSERT_TRUE(question->triggerAction(text("discard")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(path); }, 3000));
+        EXPECT_TRUE(field->collectionViewContentArray.isEmpty());
+    }
 }
 
 TEST(RecorderPopUp, TheRecordingsNameTakesTheTimeAndTheAppsNameWithDashesForBlanks)

@@ -84,7 +84,8 @@ TEST_F(AttachmentFieldTest, ARequestsAttachmentsAreListedNewestFirstByTheirKind)
     };
     for (const Case c : {Case{"notes.txt", "other"}, Case{"sheet.XLSX", "excel"}, Case{"letter.docm", "word"},
                          Case{"deck.ppsx", "powerPoint"}, Case{"photo.JPG", "images"}, Case{"memo.mp3", "audios"},
-                         Case{"subtitles.SRT", "videos"}, Case{"README", "other"}, Case{"archive.tar.gz", "other"}})
+                         Case{"subtitles.SRT", "videos"}, Case{"README", "other"}, Case{"archive.tar.gz", "other"},
+                         Case{"invoice.PDF", "pdf"}, Case{"scan.pdf", "pdf"}, Case{"scan.pdf.zip", "other"}})
         EXPECT_EQ(AttachmentField::kindOfFile(QString::fromLatin1(c.name)), QString::fromLatin1(c.kind)) << c.name;
 
     auto f = field();

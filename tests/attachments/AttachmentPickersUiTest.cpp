@@ -1,4 +1,5 @@
 #include "attachments/AttachmentField.h"
+#include "platform/ui/FileDialogPicker.h"
 #include "platform/ui/FilePicker.h"
 #include "support/QueuedFilePicker.h"
 #include "platform/ui/ImageEditor.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPromise>
 #include <QSignalSpy>
@@ -212,6 +214,44 @@ TEST_F(AttachmentPickersUiTest, APlaceholderRemovedMeanwhileTakesNothing)
     arrive(1, 20);
     ASSERT_EQ(field->collectionViewContentArray.size(), 1);
     EXPECT_EQ(widthAt(*field, 0), 20) << "the late pick fills its own placeholder, not another item";
+}
+
+TEST_F(AttachmentPickersUiTest, OnlyWhatCanBeSentIsOfferedAndAnUnreadablePickIsRefusedAtOnce)
+{
+    // Every ending the photo and video dialog offers is a photo this machine reads or a
+    // video the field sends as one.
+    const QStringList patterns = platform::FileDialogPicker::photoAndVideoFilter().split(QLatin1Char(' '));
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    for (const QString &pattern : patterns) {
+        ASSERT_TRUE(pattern.startsWith(QStringLiteral("*."))) << pattern.toStdString();
+        const QString ending = pattern.mid(2);
+        const bool video = AttachmentField::kindOfFile(QStringLiteral("x.") + ending) == QLatin1StringView("videos");
+        EXPECT_TRUE(video || readable.contains(ending.toLatin1())) << pattern.toStdString();
+    }
+    for (const char *offered : {"*.jpg", "*.png", "*.webp", "*.mp4", "*.mov"})
+        EXPECT_TRUE(patterns.contains(QString::fromLatin1(offered))) << offered;
+
+    // A name typed into the dialog can still be any file: a WebM clip and a broken photo are
+    // refused as they are picked, with one message, and only the real photo is queued.
+    auto field = placed({});
+    field->readPick = {};
+    QImage photo(16, 12, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    const QString good = folder.filePath(QStringLiteral("parcel.png"));
+    ASSERT_TRUE(photo.save(good));
+    picker.answers = {{fileOf(QStringLiteral("unboxing.webm"), 4000), fileOf(QStringLiteral("broken.jpg"), 300), good}};
+    QSignalSpy settled(field.get(), &AttachmentField::picksSettled);
+    field->openPhotoLibrary();
+    ASSERT_TRUE(settled.wait(10000));
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1) << "nothing that cannot be sent waits in the list";
+    EXPECT_EQ(field->collectionViewContentArray.first().objectType, QStringLiteral("image"));
+    EXPECT_EQ(widthAt(*field, 0), 16);
+    platform::AlertController *alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), text("fileUnreadable"));
+    EXPECT_TRUE(alert->triggerAction(text("ok")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform::AlertController::topAlert(window.get()), nullptr) << "one message for the selection";
 }
 
 TEST_F(AttachmentPickersUiTest, PhotosAreReadUprightAndMeasuredOnAWorker)

@@ -131,14 +131,44 @@ TEST_P(AttachmentUploadAfterRestUiTest, TheFilesAreAttachedBeforeTheRequestOpens
         ASSERT_TRUE(waitAlert());
         EXPECT_EQ(alert()->alertTitle(), text("requestCreatedWithoutAttachments"));
     }
-    // Only attached files leave the form.
+    // The files leave the form once they went with the request, attached after it or carried
+    // by its REST body; files the attach call refused stay.
     ASSERT_TRUE(field);
-    EXPECT_EQ(field->collectionViewContentArray.isEmpty(), c.attachStatus == 200);
+    EXPECT_EQ(field->collectionViewContentArray.isEmpty(), c.attachStatus != 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, AttachmentUploadAfterRestUiTest,
                          ::testing::Values(RestCreation{"4.0.0", 200, false}, RestCreation{"4.0.0", 500, true},
                                            RestCreation{"4.1.0", 0, false}));
+
+TEST_F(AttachmentUploadCreateUiTest, ASecondRequestAfterARestCreationSendsOnlyItsOwnFiles)
+{
+    site.script("POST", kDemoWebForm, Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+    CreateFields *screen = openWithTwoFiles(QStringLiteral("4.1.0"));
+    pressCreate(screen);
+    ASSERT_TRUE(waitDetails(screen));
+    auto rest = site.requestsTo(kRestCreate);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(bodyOf(rest[0])["requestFieldValues"]["attachment"].toText(), Json::parse(R"(["t1","t2"])").toText());
+
+    // Back on the same form: a new summary and a file of its own.
+    screen->presentedViewController()->dismiss(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->presentedViewController() == nullptr; }, 5000));
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Second parcel")));
+    ASSERT_TRUE(field);
+    QFile file(folder.filePath(QStringLiteral("second-note.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("second");
+    file.close();
+    field->addDocument(QUrl::fromLocalFile(file.fileName()), QString(), false, std::nullopt);
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1) << "the first request's files went with it";
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kRestCreate).size() == 2u; }, 10000));
+    rest = site.requestsTo(kRestCreate);
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 3u) << "the new file went up before the second request";
+    EXPECT_EQ(bodyOf(rest[1])["requestFieldValues"]["attachment"].toText(), Json::parse(R"(["t3"])").toText())
+        << "no id of the first request is sent again";
+}
 
 TEST_F(AttachmentUploadCreateUiTest, AFailedUploadKeepsTheFormAndRetrySendsOnlyThatFile)
 {

@@ -4,7 +4,9 @@
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentFieldWidget.h"
 #include "attachments/AttachmentUploader.h"
+#include "attachments/MediaCell.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ImageEditor.h"
 #include "platform/ui/NavigationItem.h"
 #include "support/FieldViewsFixture.h"
 #include "ui/PressAnimation.h"
@@ -28,6 +30,26 @@ using testsite::Reply;
 
 constexpr const char *kUploadPath = "/rest/servicedeskapi/servicedesk/1/attachTemporaryFile";
 constexpr const char *kAttachPath = "/rest/servicedeskapi/request/DESK-1/attachment";
+
+// An image editor whose user finishes when the test says: the picture turned a quarter.
+class HeldEditor : public platform::ImageEditor {
+public:
+    int opened = 0;
+    Edited pending;
+    void edit(QWidget *, const QImage &image, const Texts &, Edited done) override
+    {
+        ++opened;
+        turned = image.transformed(QTransform().rotate(90));
+        pending = std::move(done);
+    }
+    void finish()
+    {
+        if (Edited done = std::exchange(pending, {}))
+            done(turned);
+        QCoreApplication::processEvents();
+    }
+    QImage turned;
+};
 
 // The comment box's road through the uploader against the fake site: a field row on screen,
 // a host screen with its right button, and what the uploader reported at each end.
@@ -215,6 +237,59 @@ TEST_F(AttachmentUploaderUiTest, RemovalIsRefusedWhileTheFilesGoUp)
     ASSERT_TRUE(waitForOutcomes(1));
     field->deletePressed(row()->cells().at(0));
     EXPECT_TRUE(field->collectionViewContentArray.isEmpty());
+}
+
+TEST_F(AttachmentUploaderUiTest, APhotoIsNotEditedWhileTheFilesGoUpWhicheverCameFirst)
+{
+    HeldEditor editor;
+    platform::ImageEditor::setShared(&editor);
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    CreateAttachmentObject photo;
+    photo.objectType = QStringLiteral("image");
+    photo.objectAny = QVariant(picture);
+    photo.isRemote = false;
+    field->collectionViewContentArray.append(photo);
+    emit field->presentationChanged();
+    QCoreApplication::processEvents();
+    const auto editButton = [this] {
+        auto *cell = qobject_cast<MediaCell *>(row()->cells().value(0));
+        return cell ? cell->buttonEdit() : nullptr;
+    };
+    const auto shownSize = [this] { return field->collectionViewContentArray.at(0).objectAny->value<QImage>().size(); };
+
+    // The editor was open when the upload began; its picture comes back while it runs.
+    ASSERT_TRUE(UiDriver::click(editButton()));
+    ASSERT_EQ(editor.opened, 1);
+    Reply slow = Reply::json(R"({"temporaryAttachments":[{"temporaryAttachmentId":"t1"}]})", 201);
+    slow.delayMs = 400;
+    site.script("POST", kUploadPath, slow, 1);
+    uploader->retryUploadAttachments(0, recorder());
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !site.requestsTo(kUploadPath).empty(); }));
+    editor.finish();
+    EXPECT_EQ(shownSize(), QSize(30, 20)) << "the picture being sent stays the one on screen";
+
+    // The edit button pressed while the upload runs opens nothing.
+    ASSERT_NE(editButton(), nullptr);
+    UiDriver::click(editButton());
+    EXPECT_EQ(editor.opened, 1);
+
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_TRUE(outcomes[0]);
+    EXPECT_EQ(field->collectionViewContentArray.at(0).tempId, QStringLiteral("t1"));
+    EXPECT_EQ(shownSize(), QSize(30, 20));
+    const auto parts = AttachmentUploadRoutes::partsOf(site.requestsTo(kUploadPath).at(0));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(parts[0].data)).size(), QSize(30, 20))
+        << "the site holds the picture the item shows";
+
+    // Once the run is over the photo is the user's to edit again, and goes up again.
+    ASSERT_TRUE(UiDriver::click(editButton()));
+    ASSERT_EQ(editor.opened, 2);
+    editor.finish();
+    EXPECT_EQ(shownSize(), QSize(20, 30));
+    EXPECT_FALSE(field->collectionViewContentArray.at(0).tempId);
+    platform::ImageEditor::setShared(nullptr);
 }
 
 TEST_F(AttachmentUploaderUiTest, TheRetryButtonShrinksWhenPressedAndGrowsBack)

@@ -358,14 +358,15 @@ TEST_F(DetailsAddonFieldsTest, DataFeedValuesAreAskedWithThePagesTokenAndShownAs
     }
 }
 
-TEST_F(DetailsAddonFieldsTest, APullEndsOnceTheAddOnsHaveAnsweredAlsoWithoutAToken)
+TEST_F(DetailsAddonFieldsTest, APullAsksTheAddOnsAgainAlsoWithoutAToken)
 {
     testsite::FakeSite &cloud = useCloud();
     cloud.script("GET", kDataFeedPage, Reply::html("<html><head></head><body></body></html>"));
     Details *details = load();
     const int before = int(cloud.requestsTo(kIssuePath).size());
     details->refreshController->pull();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !details->refreshController->isRefreshing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !details->refreshController->isRefreshing() && !details->addOnsLoading(); }, 10000));
     EXPECT_EQ(int(cloud.requestsTo(kIssuePath).size()), before + 1);
     EXPECT_TRUE(cloud.requestsTo(kDataFeedValues).empty());
     EXPECT_EQ(rows(details).count(u"# Devices"_s), 2);
@@ -387,12 +388,13 @@ TEST_F(DetailsAddonFieldsTest, AReloadWhileTheAddOnsAreAnsweringGivesOneSetOfRow
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return cloud.requestsTo(kIssuePath).size() == 2 && cloud.requestsTo(kDataFeedValues).size() == 2
-                   && !details->activityIndicatorView->isAnimating() && rows(details).contains(u"Supplier: Acme Ltd"_s)
+                   && !details->activityIndicatorView->isAnimating() && !details->addOnsLoading()
+                   && rows(details).contains(u"Supplier: Acme Ltd"_s)
                    && rows(details).contains(u"chips Cost owner: Research"_s);
         },
         10000));
-    // The first load's indicator ends only once its late answers are in, so they have been
-    // seen and dropped by now.
+    // No add-on answer of either load is out any more: the late ones have been seen and
+    // dropped by now.
     const QStringList shown = rows(details);
     EXPECT_EQ(shown.count(u"# Devices"_s), 2);
     EXPECT_EQ(shown.count(u"Supplier: Acme Ltd"_s), 1);

@@ -4,6 +4,8 @@
 #include "details/CommentCreateView.h"
 #include "details/CommentDetailView.h"
 #include "details/CommentTextDocument.h"
+#include "AttachmentUploadRoutes.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/StackView.h"
@@ -16,10 +18,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
+using testsite::AttachmentUploadRoutes;
+using testsite::FakeSite;
+using testsite::RecordedRequest;
 using testsite::Reply;
 
 const std::string kAttach = "/rest/servicedeskapi/request/10010/attachment";
@@ -162,6 +168,67 @@ TEST_F(DetailsCommentTest, EveryControlOfTheBoxHasANameOfItsOwn)
     QStringList once = names;
     once.removeDuplicates();
     EXPECT_EQ(once.size(), names.size()) << names.join(u", ").toStdString();
+}
+
+TEST_F(DetailsCommentTest, BackWhileACommentIsOnItsWayEndsWithOneCommentShownAfterTheReload)
+{
+    struct Moment {
+        const char *what;
+        bool fileSlow;     // the file is still going up when Back is pressed
+        bool commentSlow;  // the site has the comment but has not answered yet
+    };
+    for (const Moment &c : {Moment{"the file still going up", true, false}, Moment{"the comment being posted", false, true}}) {
+        SCOPED_TRACE(c.what);
+        if (!box) {
+            ASSERT_TRUE(choose(text("addComment")));
+            box = details->viewComment;
+        }
+        ASSERT_TRUE(box);
+        const int delayMs = 800;
+        site.routePrefix("POST", "/rest/servicedeskapi/servicedesk/",
+                         [c, delayMs](FakeSite &self, const RecordedRequest &request) {
+                             Reply reply = AttachmentUploadRoutes::keepTemporaryFile(self, request);
+                             reply.delayMs = c.fileSlow ? delayMs : 0;
+                             return reply;
+                         });
+        site.route("POST", kAttach, [c, delayMs](FakeSite &self, const RecordedRequest &request) {
+            // The site keeps the comment at once; its answer comes late.
+            Reply reply = AttachmentUploadRoutes::attach(self, request, "10010");
+            reply.delayMs = c.commentSlow ? delayMs : 0;
+            return reply;
+        });
+        ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
+        const QString comment = QString::fromLatin1(c.what);
+        ASSERT_TRUE(UiDriver::type(box->commentTextView(), comment));
+        site.clearRequests();
+        ASSERT_TRUE(UiDriver::click(box->submitButton()));
+        const std::string &seen = c.fileSlow ? kUpload : kAttach;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(seen).empty(); }, 5000));
+
+        // Back closes the box, not the send.
+        details->navigationItem()->leftBarButtonItem()->trigger();
+        EXPECT_FALSE(details->isCommentBoxOpen());
+        EXPECT_FALSE(box && box->isVisible());
+        // A second Back, which would leave the request, asks first; "stay" stays.
+        details->navigationItem()->leftBarButtonItem()->trigger();
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alert()->message(), text("commentStillSending"));
+        ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("stay")));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }));
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == 1
+                                                 && !details->activityIndicatorView->isAnimating(); }, 10000))
+            << "the screen reads the request again once the comment is there";
+        EXPECT_EQ(site.requestsTo(kUpload).size(), 1u);
+        ASSERT_EQ(site.requestsTo(kAttach).size(), 1u) << "posted once";
+        EXPECT_EQ(bodyOf(site.requestsTo(kAttach)[0])["additionalComment"]["body"], comment.toStdString());
+        EXPECT_EQ(details->segmentController->selectedSegmentIndex(), 1);
+        const auto shownOnce = [&] {
+            const QStringList shown = shownComments();
+            return std::count_if(shown.cbegin(), shown.cend(), [&](const QString &t) { return t.startsWith(comment); }) == 1;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(shownOnce, 5000)) << shownComments().join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 TEST_F(DetailsCommentTest, ARefusedCommentIsSaidAndTheBoxKeepsItsTextAndFiles)

@@ -463,6 +463,43 @@ TEST_F(DetailsRequestPageTest, TheFilledPageOfTheSampleRequest)
     grab(QStringLiteral("filled-details-tab"));
 }
 
+// The demo's requests of each kind of form, listed in the requests tab, open with the values
+// they were raised with.
+TEST_F(DetailsRequestPageTest, TheDemoRequestsOfEachKindOfFormOpenWithTheirValues)
+{
+    struct Case {
+        const char *key;
+        std::vector<const char *> values;
+    };
+    const Case cases[] = {
+        {"DESK-3",
+         {"Connection type: Home broadband", "Priority: High", "Organisation: Demo Corp",
+          "chips Line manager: Ann Lee (1 shown)", "chips People to keep informed: John Smith,Bob Stone (2 shown)",
+          "chips Laptop that connects: LAP-17 (1 shown)", "chips Other devices that connect: PRN-18 (1 shown)",
+          "Access starts: 07/Dec/26 8:00 AM", "chips Systems: Email,Remote desktop (2 shown)"}},
+        {"DESK-22",
+         {"chips Office: Head office (1 shown)", "chips Equipment to move: LAP-17,PRN-18 (2 shown)",
+          "chips Also affected: Branch office (1 shown)"}},
+        {"DESK-18",
+         {"Building: Head office, Berlin", "Entrance: Underground car park",
+          "Where to collect the badge: Reception on the ground floor, weekdays 8:00 to 17:00", "Urgency: Today"}},
+        {"DESK-16", {"chips Labels: meeting-room,projector (2 shown)"}},
+    };
+    const std::string listed = site.data("requestlist/requests");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_NE(listed.find(std::string("\"key\": \"") + c.key + "\""), std::string::npos) << "the requests tab lists it";
+        RenderingDetails *details = load(QString::fromLatin1(c.key));
+        const QStringList shown = rows(details);
+        EXPECT_EQ(details->statusMessage(), QString());
+        for (const char *value : c.values)
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(value))) << value << " among\n"
+                                                                  << shown.join(u'\n').toStdString();
+        details->navigationController()->dismiss(false);
+        QTest::qWait(0);
+    }
+}
+
 TEST_F(DetailsRequestPageTest, ServerParticipantAndOrganisationLeaveTheRequest)
 {
     RenderingDetails *details = load(QStringLiteral("SD-12"));

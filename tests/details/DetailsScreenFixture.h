@@ -37,7 +37,10 @@ protected:
     {
         Screen *details = show(key, portal);
         EXPECT_TRUE(QTest::qWaitFor(
-            [details] { return details->loadGeneration() > 0 && !details->activityIndicatorView->isAnimating(); },
+            [details] {
+                return details->loadGeneration() > 0 && !details->activityIndicatorView->isAnimating()
+                       && !details->addOnsLoading();
+            },
             10000));
         return details;
     }

@@ -449,10 +449,8 @@ TEST_F(DetailsSlaTest, OnlyAWellFormedPanelOfACloudSiteStartsItsChain)
                                 .set("portalWebFragments", Json::object().set("detailsPanels", Json::array().append(panel)));
         auto ticket = std::make_shared<Details::Load>();
         ticket->generation = details->loadGeneration();
-        details->activityIndicatorView->startAnimating();
         details->loadExtenderPanels(ticket, models, parse(u"{\"requestTypeId\":25}"_s), false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ticket->finished; }, 10000));
-        EXPECT_FALSE(details->activityIndicatorView->isAnimating());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !details->addOnsLoading(); }, 10000));
         EXPECT_EQ(int(cloud.requests().size()), c.requests);
         EXPECT_EQ(details->dataFeedPages, c.pages);
     }
@@ -463,12 +461,10 @@ TEST_F(DetailsSlaTest, OnlyAWellFormedPanelOfACloudSiteStartsItsChain)
     site.clearRequests();
     Json panel = Json::object().set("key", Json(kExtenderKey)).set("html", Json(u"{\"contextJwt\": \"abc\"}"_s));
     auto ticket = std::make_shared<Details::Load>();
-    details->activityIndicatorView->startAnimating();
     details->loadExtenderPanels(
         ticket, Json::object().set("portalWebFragments", Json::object().set("detailsPanels", Json::array().append(panel))),
         Json::object(), false);
-    EXPECT_TRUE(ticket->finished);
-    EXPECT_FALSE(details->activityIndicatorView->isAnimating());
+    EXPECT_FALSE(details->addOnsLoading());
     QCoreApplication::processEvents();
     EXPECT_TRUE(site.requests().empty());
 }
@@ -480,11 +476,11 @@ TEST_F(DetailsSlaTest, AReloadWhileTheExtendersAnswersAreOutGivesOneSetOfRows)
     cloud.script("GET", kPanelData, Reply::json(cloud.data("addon/request-details-panel-10010")).withDelay(800), 1);
     SlaDetails *details = show(u"DESK-1"_s, u"1"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.requestsTo(kPanelData).size() == 1; }, 10000));
+    // The screen's own sections stand while the extender is still answering: a pull is a
+    // reload that overlaps the first load's add-on chain.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !details->activityIndicatorView->isAnimating(); }, 10000));
     details->refreshController->pull();
-    QTest::qWait(50);
-    EXPECT_FALSE(details->refreshController->isRefreshing()) << "a pull during the first load is ignored";
-    // A reload that does not wait (as after a comment is sent) overlaps the first load.
-    details->loadDetails(false);
+    EXPECT_TRUE(details->refreshController->isRefreshing());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return cloud.requestsTo(kPanelData).size() == 2 && !details->activityIndicatorView->isAnimating()
@@ -493,11 +489,35 @@ TEST_F(DetailsSlaTest, AReloadWhileTheExtendersAnswersAreOutGivesOneSetOfRows)
         10000));
     // A loaded machine may answer the newer load before the older one's late reply: that
     // reply must land too before the rows are counted.
-    QTest::qWait(900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !details->addOnsLoading(); }, 10000));
     EXPECT_EQ(slaRows(details).size(), 7);
     EXPECT_EQ(layout(details).count(u"SLA"_s), 1);
     EXPECT_EQ(layout(details).count(u"-"_s), 1);
     EXPECT_EQ(details->extenderConfigurations.size(), 1) << "the older load's configuration is dropped too";
+}
+
+TEST_F(DetailsSlaTest, ASlowExtenderHoldsNeitherTheIndicatorNorAPull)
+{
+    testsite::FakeSite &cloud = useCloud();
+    cloud.script("GET", kPanelData, Reply::json(cloud.data("addon/request-details-panel-10010")).withDelay(1500), 1);
+    SlaDetails *details = show(u"DESK-1"_s, u"1"_s);
+    ASSERT_TRUE(details->activityIndicatorView->isAnimating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !details->activityIndicatorView->isAnimating(); }, 10000));
+    // The request's own sections are there; the extender's rows are still on their way.
+    EXPECT_TRUE(details->addOnsLoading());
+    // The panel's call is the second of the extender's chain: it may leave after the sections.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.requestsTo(kPanelData).size() == 1u; }, 10000));
+    EXPECT_TRUE(slaRows(details).isEmpty());
+    EXPECT_FALSE(layout(details).isEmpty());
+
+    details->refreshController->pull();
+    EXPECT_TRUE(details->refreshController->isRefreshing()) << "the pull is taken";
+    // The pull's answers come at once and bring the rows; the late one of the first load adds none.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !details->refreshController->isRefreshing() && !details->addOnsLoading(); }, 10000));
+    EXPECT_EQ(cloud.requestsTo(kPanelData).size(), 2u);
+    EXPECT_EQ(slaRows(details).size(), 7);
+    EXPECT_EQ(layout(details).count(u"SLA"_s), 1);
 }
 
 } // namespace

@@ -238,6 +238,34 @@ TEST_F(CategoryPortalsViewUiTest, APullDuringTheFirstLoadAsksNothingMore)
     EXPECT_EQ(site.requestsTo(path).size(), 2u);
 }
 
+// A pull that is slow to answer, overtaken by a retry: the retry's rows stay when the pull's
+// answer comes after them.
+TEST_F(CategoryPortalsViewUiTest, AnAnswerOvertakenByANewerLoadLeavesItsRows)
+{
+    const std::string path = std::string(kCategoryApi) + "cat1";
+    site.script("GET", path, Reply::html("<html><body>Internal error</body></html>", 500), 1);
+    site.script("GET", path, Reply::json(category(R"([{"itemType":"JSD","key":2,"name":"Human Resources"}])")).withDelay(600), 1);
+    site.script("GET", path, Reply::json(category(R"([{"itemType":"JSD","key":1,"name":"IT Support"}])")), 1);
+    open(u"cat1"_s);
+    platform::EmptyStatePage *page = platform::EmptyStatePage::of(screen->tableViewList);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }));
+    const int before = loads[screen];
+    // The pull goes out first and answers late; the retry on the page answers at once.
+    screen->refreshController->pull();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(path).size() == 2; }, 5000));
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("tapAgain"))) << UiDriver::visibleTexts(window.get()).join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads[screen] >= before + 1; }, 10000));
+    EXPECT_EQ(rowNames(screen), QStringList{u"IT Support"_s});
+    // The pull's answer ends its own load and shows nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads[screen] >= before + 2; }, 10000));
+    EXPECT_EQ(site.requestsTo(path).size(), 3u);
+    EXPECT_EQ(rowNames(screen), QStringList{u"IT Support"_s});
+    EXPECT_EQ(screen->shownGeneration(), screen->loadGeneration());
+    EXPECT_FALSE(screen->refreshController->isRefreshing());
+    EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+}
+
 TEST_F(CategoryPortalsViewUiTest, AFailedLoadShowsItsPageAndTheRetryLoadsAgain)
 {
     site.script("GET", std::string(kCategoryApi) + "cat1", Reply::html("<html><body>Internal error</body></html>", 500), 1);

@@ -2,6 +2,7 @@
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/RefreshControl.h"
+#include "portals/PortalWebItem.h"
 #include "portals/RequestList.h"
 #include "ui/ExpandableLabel.h"
 
@@ -195,6 +196,41 @@ TEST_F(HelpCenterThemingUiTest, StructureItemsBecomeRowsByKind)
     platform::EmptyStatePage *page = platform::EmptyStatePage::of(portals->tableViewList);
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }));
+}
+
+// A link of the help centre to a page elsewhere goes to the desktop's browser and nothing
+// slides in over the tab; a page of the site opens in the app.
+TEST_F(HelpCenterThemingUiTest, ALinkElsewhereOpensInTheBrowserAndShowsNoEmptyPage)
+{
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QList<QUrl> desktop;
+    PortalWebItem::setDesktopOpener([&](const QUrl &url) {
+        desktop.append(url);
+        return true;
+    });
+    signIn();
+    load(R"({"globalJsdThemingActivated":true,"sites":[],"structures":[{"name":"Help","children":[)"
+         R"({"itemType":"LINK","name":"Outside","url":"https://example.com/x"},)"
+         R"({"itemType":"JIRA","key":"kb","name":"Knowledge","url":"/kb"}]}]})");
+    ASSERT_EQ(rowNames(), (QStringList{u"Outside"_s, u"Knowledge"_s}));
+
+    ASSERT_TRUE(UiDriver::click(UiDriver::findByText(window.get(), u"Outside"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop.isEmpty(); }, 5000));
+    EXPECT_EQ(desktop, QList<QUrl>{QUrl(u"https://example.com/x"_s)});
+    QTest::qWait(50);
+    EXPECT_EQ(navigation()->presentedViewController(), nullptr) << "no blank page over the tab";
+
+    desktop.clear();
+    ASSERT_TRUE(UiDriver::click(UiDriver::findByText(window.get(), u"Knowledge"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation()->presentedViewController() != nullptr; }, 5000));
+    auto *page = qobject_cast<platform::NavigationController *>(navigation()->presentedViewController());
+    ASSERT_NE(page, nullptr);
+    auto *item = qobject_cast<PortalWebItem *>(page->topViewController());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->url(), QUrl(serverUrl() + u"/kb"_s));
+    EXPECT_TRUE(desktop.isEmpty());
+    PortalWebItem::setDesktopOpener({});
 }
 
 // ---- Header and branding ----------------------------------------------------------------

@@ -150,7 +150,7 @@ TEST_F(PortalSearchControllerUiTest, FromEachPortalScreenVpnFindsTheRequestTypeA
             << "the form opens on the screen's own stack";
         EXPECT_EQ(stack->topViewController()->property("requestTypeId").toString(), u"14"_s);
         EXPECT_EQ(stack->topViewController()->title(), u"VPN ACCESS"_s);
-        // The demo's request type brings a form with every kind of field built so far.
+        // The demo's request type brings its whole form, people and asset-object fields among them.
         auto *form = qobject_cast<CreateFields *>(stack->topViewController());
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->commonCreateFunc && !form->commonCreateFunc->records().isEmpty(); },
                                     10000));
@@ -158,8 +158,10 @@ TEST_F(PortalSearchControllerUiTest, FromEachPortalScreenVpnFindsTheRequestTypeA
         for (const auto &record : form->commonCreateFunc->records())
             ids.append(record->id());
         EXPECT_EQ(ids, (QStringList{u"summary"_s, u"customfield_10040"_s, u"priority"_s, u"customfield_10041"_s,
-                                    u"reporter"_s, u"customfield_10043"_s, u"customfield_10042"_s, u"components"_s, u"description"_s, u"customfield_10033"_s, u"duedate"_s,
-                                    u"customfield_10034"_s, u"customfield_10035"_s, u"customfield_10036"_s}));
+                                    u"reporter"_s, u"customfield_10043"_s, u"customfield_10042"_s, u"customfield_10044"_s,
+                                    u"customfield_10045"_s, u"customfield_10046"_s, u"components"_s, u"description"_s,
+                                    u"customfield_10033"_s, u"duedate"_s, u"customfield_10034"_s, u"customfield_10035"_s,
+                                    u"customfield_10036"_s}));
         // The reporter is the signed-in demo user; the people fields are the real ones.
         auto *reporter = qobject_cast<SingleUserPicker *>(form->commonCreateFunc->fieldView(u"reporter"_s).get());
         ASSERT_NE(reporter, nullptr);

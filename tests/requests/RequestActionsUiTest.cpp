@@ -20,6 +20,7 @@
 #include "requests/RequestsCells.h"
 #include "requests/RequestsStoryboard.h"
 #include "site/Bundle.h"
+#include "support/QtPrinters.h"
 #include "support/UiDriver.h"
 #include "ui/ActionItemView.h"
 #include "ui/AttachmentPopUp.h"
@@ -27,6 +28,9 @@
 
 #include <QApplication>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -83,10 +87,10 @@ protected:
         return sheet() ? qobject_cast<AttachmentPopUp *>(sheet()->contentViewController()) : nullptr;
     }
 
-    // Swipes the first row open and taps "more", as a user does.
-    bool tapMore()
+    // Swipes a row (the first unless told) open and taps "more", as a user does.
+    bool tapMore(int index = 0)
     {
-        auto *row = qobject_cast<RequestsCells *>(list->tableView->cellForRow({0, 0}));
+        auto *row = qobject_cast<RequestsCells *>(list->tableView->cellForRow({0, index}));
         if (!row)
             return false;
         row->showSwipeActions(false);
@@ -242,6 +246,95 @@ TEST_F(RequestActionsTest, WhatTheLoadGetsBackDecidesWhatIsShown)
         EXPECT_EQ(sheet() != nullptr && !actionList(), c.alertShown);
         if (sheet())
             sheet()->triggerAction(sheet()->actions().first());
+        ASSERT_TRUE(UiDriver::waitUntil([this] { return sheet() == nullptr; }));
+    }
+}
+
+// The actions of one request of the list, as the site lists them on its models answer.
+std::string actionsOf(const std::string &key, int id, const std::string &transition, const std::string &transitionId)
+{
+    return R"({"reqDetails":{"issue":{"key":")" + key + R"(","id":)" + std::to_string(id)
+           + R"(},"actionSections":[{"key":"com.atlassian.servicedesk:customer-request-actions","items":[)"
+           + R"({"key":"com.atlassian.servicedesk:cr-subscribe-notification","label":"Notify me"},)"
+           + R"({"key":"sd-transition-)" + transitionId + R"(","label":")" + transition
+           + R"(","styleClass":"js-trigger-customer-transition","params":{"transitionId":")" + transitionId
+           + R"("}}]}]}})";
+}
+
+// "more" on one row, then on another before the first answer is in: whichever answer comes
+// first, the sheet is the second row's alone, and its transition goes to that request.
+TEST_F(RequestActionsTest, TheSheetOfOverlappingLoadsIsTheLastRowsAloneInEitherOrderOfAnswers)
+{
+    ASSERT_GE(list->requestArrayDataHolder.size(), 2);
+    ASSERT_EQ(list->requestArrayDataHolder.at(1).issueKey, QStringLiteral("DESK-2"));
+    // How late each request's actions come, by its key.
+    auto firstDelay = std::make_shared<std::atomic<int>>(0);
+    auto secondDelay = std::make_shared<std::atomic<int>>(0);
+    site.route("POST", kModels, [firstDelay, secondDelay](const testsite::RecordedRequest &request) {
+        const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
+        const std::string key = body.is_object() ? body["options"]["reqDetails"].value("key", "") : "";
+        if (key == "DESK-1")
+            return testsite::Reply::json(actionsOf("DESK-1", 10010, "Resolve this issue", "21")).withDelay(*firstDelay);
+        return testsite::Reply::json(actionsOf("DESK-2", 10011, "Reopen", "31")).withDelay(*secondDelay);
+    });
+    struct Case {
+        const char *order;
+        int first;
+        int second;
+    };
+    for (const Case c : {Case{"the first row's answer comes last", 500, 0}, Case{"the first row's answer comes first", 150, 450}}) {
+        SCOPED_TRACE(c.order);
+        *firstDelay = c.first;
+        *secondDelay = c.second;
+        const size_t before = modelCalls();
+        ASSERT_TRUE(tapMore(0));
+        ASSERT_TRUE(tapMore(1));
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return modelCalls() == before + 2 && actionList() != nullptr; }, 10000));
+        // Both answers are in and handled by now.
+        QTest::qWait(std::max(c.first, c.second) + 250);
+        EXPECT_EQ(shownTitles(), (QStringList{QStringLiteral("Notify me"), QStringLiteral("Reopen")}));
+        EXPECT_FALSE(list->activityIndicatorView->isAnimating());
+        ASSERT_TRUE(choose(QStringLiteral("Reopen")));
+        platform::NavigationController *navigation = list->navigationController();
+        ASSERT_TRUE(UiDriver::waitUntil([navigation] { return qobject_cast<Comment *>(navigation->topViewController()); }));
+        auto *comment = qobject_cast<Comment *>(navigation->topViewController());
+        EXPECT_EQ(comment->issueId, QStringLiteral("DESK-2"));
+        ASSERT_TRUE(comment->transitionName);
+        EXPECT_EQ(comment->transitionName->id, QStringLiteral("31"));
+        EXPECT_EQ(sheet(), nullptr) << "no sheet of the other row is left behind";
+        navigation->popViewController(false);
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return navigation->topViewController() == list; }));
+    }
+}
+
+// A subscription the site refuses is said as the site explains it, or by its status.
+TEST_F(RequestActionsTest, ASubscriptionTheSiteRefusesIsSaid)
+{
+    struct Case {
+        const char *what;
+        testsite::Reply reply;
+        QString title;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"refused with a reason", testsite::Reply::json(R"({"errorMessage":"Notifications are off for this project"})", 500),
+         text("error"), QStringLiteral("Notifications are off for this project")},
+        {"refused without a body", testsite::Reply::empty(500), text("internalServerError"), QString()},
+        {"the request is gone", testsite::Reply::empty(404), text("customerRequestsError"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.script("PUT", kSubscription, c.reply, 1);
+        const size_t before = site.requestsTo(kSubscription).size();
+        ASSERT_TRUE(tapMore());
+        ASSERT_TRUE(UiDriver::waitUntil([this] { return actionList() != nullptr; }, 10000));
+        ASSERT_TRUE(choose(QStringLiteral("Notify me")));
+        ASSERT_TRUE(UiDriver::waitUntil([this] { return sheet() && !actionList(); }, 10000));
+        EXPECT_EQ(site.requestsTo(kSubscription).size(), before + 1);
+        EXPECT_EQ(sheet()->alertTitle(), c.title);
+        EXPECT_EQ(sheet()->message(), c.message);
+        EXPECT_FALSE(list->activityIndicatorView->isAnimating());
+        ASSERT_TRUE(sheet()->triggerAction(sheet()->actions().first()));
         ASSERT_TRUE(UiDriver::waitUntil([this] { return sheet() == nullptr; }));
     }
 }

@@ -194,6 +194,20 @@ public:
     // bundle row is returned like any other sub-field, and attachmentView is left alone.
     Record createFieldView(const FieldViewArguments &arguments);
 
+    // The kinds of field the engine makes, by the names their records carry in
+    // FieldRecord::fieldKind: one per field a customer meets as a field of its own. They are
+    // the factory's rows, split where one row makes two different fields (an asset-object
+    // picker beside a people picker, a date and time beside a date), the Insight objects a
+    // "text" field may be, and the kinds the cloud data-feed items are made as. A record is
+    // only ever tagged with a name of this list.
+    struct FieldKind {
+        QString name;
+        // Whether a cloud site's form can hold it: the data-feed kinds that only a server
+        // site's data-feed configuration names cannot.
+        bool onCloud = true;
+    };
+    static const QList<FieldKind> &fieldKinds();
+
     // ---- The system fields of an edit form ----
     // The record of one field configuration of a request being edited, chosen by its id
     // ("summary", "description", "components", "priority", "reporter", "labels",

@@ -395,6 +395,8 @@ void CreateFunc::applyNFeedCloudDependencies(const std::optional<Json> &itemList
         if (select && valuesAssignedByUser.isObject() && valuesAssignedByUser[*itemId].isObject())
             request.kept = valuesAssignedByUser[*itemId];
         Record record = viewMakers->make(request);
+        // The items are made as the factory's data-feed kinds of the same literals.
+        record->fieldKind = request.kind;
 
         QPointer<CreateFunc> engine(this);
         const QString id = *itemId;
@@ -536,6 +538,7 @@ CreateFunc::Record CreateFunc::createInsightFieldView(const Json &entry, const J
     }
     insight->insightData = entry;
     insight->userAssignedData = request.kept;
+    record->fieldKind = single ? QStringLiteral("insightSingleObject") : QStringLiteral("insightMultiObject");
 
     const bool reference = entry["reference"].boolean() == true;
     Json parents;

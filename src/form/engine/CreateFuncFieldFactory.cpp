@@ -56,6 +56,64 @@ QList<Json> CreateFunc::insightEntriesMatchingFieldId(const Json &entries, const
     return found;
 }
 
+// ---- The kinds of field ----
+
+const QList<CreateFunc::FieldKind> &CreateFunc::fieldKinds()
+{
+    static const QList<FieldKind> kinds = [] {
+        QList<FieldKind> list;
+        const auto add = [&list](const char *name, bool onCloud = true) {
+            list.append(FieldKind{QString::fromLatin1(name), onCloud});
+        };
+        add("multiSelect");
+        add("singleSelect");
+        add("organisation");
+        add("multiUser");
+        add("multiAssetObject");
+        add("singleUser");
+        add("singleAssetObject");
+        add("labels");
+        add("checkBox");
+        add("radio");
+        add("date");
+        add("dateTime");
+        add("reporter");
+        add("cascadingSelect");
+        add("textLine");
+        add("textArea");
+        add("attachment");
+        // The cloud data-feed items are single selects and read-only single selects; the
+        // other data-feed kinds come only from a server site's data-feed configuration.
+        add("readonly", false);
+        add("readonlysingleselect");
+        add("nFeedMultiSelectPicker", false);
+        add("nFeedSingleSelectPicker", false);
+        add("nFeedsingleSelect");
+        add("nFeedmultiSelect", false);
+        add("nFeedColumnsSingleSelect", false);
+        add("nFeedColumnsMultiSelect", false);
+        add("number");
+        add("insightSingleObject");
+        add("insightMultiObject");
+        return list;
+    }();
+    return kinds;
+}
+
+namespace {
+
+// Marks the record as made for a kind of the list.
+void tagKind(FieldRecord &record, const char *name)
+{
+    const QString kind = QString::fromLatin1(name);
+    Q_ASSERT_X(std::any_of(CreateFunc::fieldKinds().begin(), CreateFunc::fieldKinds().end(),
+                           [&kind](const CreateFunc::FieldKind &known) { return known.name == kind; }),
+               "tagKind", "a kind the list does not name");
+    record.fieldKind = kind;
+}
+
+} // namespace
+
 // ---- The field view factory ----
 
 namespace {
@@ -126,11 +184,12 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
     // The record is built, its handler installed (which records its initial value), then
     // the open action and the server rules' first decision follow in the row's order.
     enum class Action { None, PopUp, PickerOpen, NFeedOptions };
-    const auto build = [&](const QString &view, KeptType keptType, Action action, bool checkFirst,
-                           bool check, bool numberOfTextField = false) -> Record {
+    const auto build = [&](const char *fieldKind, const QString &view, KeptType keptType, Action action,
+                           bool checkFirst, bool check, bool numberOfTextField = false) -> Record {
         request.view = view;
         request.kept = keptValue(valuesAssignedByUser, a.fieldId, keptType);
         Record record = viewMakers->make(request);
+        tagKind(*record, fieldKind);
         capture.view = record.get();
         SelectionHandlerFactory::install(*record, kind, capture, field, numberOfTextField);
         if (check && checkFirst)
@@ -177,36 +236,38 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
     };
 
     if (oneOf(kind, {QStringLiteral("multiselect"), customType("multiselect"), QStringLiteral("components")}))
-        return build(QStringLiteral("multiSelect"), KeptType::List, Action::PopUp, true, true);
+        return build("multiSelect", QStringLiteral("multiSelect"), KeptType::List, Action::PopUp, true, true);
     if (oneOf(kind, {QStringLiteral("select"), customType("select"), QStringLiteral("priority")}))
-        return build(QStringLiteral("singleSelect"), KeptType::Object, Action::PopUp, true, true);
+        return build("singleSelect", QStringLiteral("singleSelect"), KeptType::Object, Action::PopUp, true, true);
     if (kind == QLatin1StringView("organisationpicker") && a.userOrganisations.isArray()
         && a.userOrganisations.size() > 0) {
         Json copy = field;
         copy.set("userOrganisations", a.userOrganisations);
         request.field = copy;
         request.organisation = true;
-        return build(QStringLiteral("singleSelect"), KeptType::Object, Action::PopUp, true, true);
+        return build("organisation", QStringLiteral("singleSelect"), KeptType::Object, Action::PopUp, true, true);
     }
     const bool assetObject = kind == QLatin1StringView("cmdbobjectpicker");
     const bool severalObjects =
         assetObject && expectedFlag(field["portalFieldConfiguration"]["isMulti"], "isMulti", a.fieldId);
     if (kind == QLatin1StringView("multiuserpicker") || (assetObject && severalObjects)
         || kind == customType("multiuserpicker"))
-        return build(QStringLiteral("userPicker"), KeptType::List, Action::PickerOpen, false, true);
+        return build(assetObject ? "multiAssetObject" : "multiUser", QStringLiteral("userPicker"), KeptType::List,
+                     Action::PickerOpen, false, true);
     if (kind == QLatin1StringView("userpicker") || (assetObject && !severalObjects)
         || kind == customType("userpicker"))
-        return build(QStringLiteral("singleUserPicker"), KeptType::Object, Action::PickerOpen, false, true);
+        return build(assetObject ? "singleAssetObject" : "singleUser", QStringLiteral("singleUserPicker"),
+                     KeptType::Object, Action::PickerOpen, false, true);
     if (oneOf(kind, {QStringLiteral("labelpicker"), QStringLiteral("labels"), customType("labels")})) {
         request.projectId = a.projectId;
         request.portalId = a.portalId;
         request.requestTypeId = a.requestTypeId;
-        return build(QStringLiteral("labelPicker"), KeptType::List, Action::None, false, true);
+        return build("labels", QStringLiteral("labelPicker"), KeptType::List, Action::None, false, true);
     }
     if (oneOf(kind, {QStringLiteral("checkbox"), customType("multicheckboxes")}))
-        return build(QStringLiteral("checkBox"), KeptType::List, Action::None, false, true);
+        return build("checkBox", QStringLiteral("checkBox"), KeptType::List, Action::None, false, true);
     if (oneOf(kind, {QStringLiteral("radio"), customType("radiobuttons")}))
-        return build(QStringLiteral("radioBox"), KeptType::Object, Action::None, false, true);
+        return build("radio", QStringLiteral("radioBox"), KeptType::Object, Action::None, false, true);
     if (oneOf(kind, {QStringLiteral("date"), QStringLiteral("datetime"), QStringLiteral("duedate"),
                      customType("datepicker"), QStringLiteral("datepicker"), customType("datetime"),
                      QStringLiteral("datetimepicker")})) {
@@ -214,22 +275,26 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
         copy.set("fieldType", kind);
         request.field = copy;
         request.projectId = a.projectId;
-        return build(QStringLiteral("datePicker"), KeptType::Text, Action::None, false, true);
+        // The view shows a date and a time for these literals, a date alone for the others.
+        const bool withTime = oneOf(kind, {QStringLiteral("datetime"), customType("datetime"),
+                                           QStringLiteral("datetimepicker")});
+        return build(withTime ? "dateTime" : "date", QStringLiteral("datePicker"), KeptType::Text, Action::None, false,
+                     true);
     }
     if (kind == QLatin1StringView("reporter")) {
         request.reporter = true;
-        return build(QStringLiteral("singleUserPicker"), KeptType::Object, Action::PopUp, false, true);
+        return build("reporter", QStringLiteral("singleUserPicker"), KeptType::Object, Action::PopUp, false, true);
     }
     if (oneOf(kind, {QStringLiteral("cascadingselect"), customType("cascadingselect")}))
-        return build(QStringLiteral("cascadingPicker"), KeptType::List, Action::None, false, true);
+        return build("cascadingSelect", QStringLiteral("cascadingPicker"), KeptType::List, Action::None, false, true);
     if (oneOf(kind, {QStringLiteral("summary"), QStringLiteral("environment"), customType("url"),
                      customType("textfield"), QStringLiteral("input")})) {
         textSettings(true);
-        return build(QStringLiteral("textFieldView"), KeptType::Text, Action::None, false, true);
+        return build("textLine", QStringLiteral("textFieldView"), KeptType::Text, Action::None, false, true);
     }
     if (oneOf(kind, {QStringLiteral("textarea"), QStringLiteral("description"), customType("textarea")})) {
         textSettings(true);
-        return build(QStringLiteral("textViewView"), KeptType::Text, Action::None, false, true);
+        return build("textArea", QStringLiteral("textViewView"), KeptType::Text, Action::None, false, true);
     }
     if (kind == QLatin1StringView("attachment")) {
         request.view = QStringLiteral("attachment");
@@ -239,6 +304,7 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
         request.description = field["descriptionHtml"].string().value_or(QString());
         request.validations = field["validations"].isArray() ? field["validations"].elements() : QList<Json>();
         Record record = viewMakers->make(request);
+        tagKind(*record, "attachment");
         if (auto *attachment = qobject_cast<AttachmentFieldRecord *>(record.get())) {
             attachment->isDynamicCloud = a.isExtenderForm;
             attachment->addAttachmentButtonTitle = request.title;
@@ -287,7 +353,10 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
         const KeptType keptType = (columns || readOnly) ? KeptType::None
                                   : multiple            ? KeptType::List
                                                         : KeptType::Object;
-        Record record = build(view, keptType, columns ? Action::None : Action::NFeedOptions, false, false);
+        // The data-feed kinds are named by their literals.
+        const QByteArray kindName = kind.toLatin1();
+        Record record =
+            build(kindName.constData(), view, keptType, columns ? Action::None : Action::NFeedOptions, false, false);
         const Json parents =
             field["nFeedData"]["directParentIds"].isArray() ? field["nFeedData"]["directParentIds"] : Json::array();
         const Json customFieldId = field["nFeedData"]["customFieldId"];
@@ -305,7 +374,7 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
     }
     if (oneOf(kind, {customType("float"), QStringLiteral("number")})) {
         textSettings(true);
-        return build(QStringLiteral("numberTextField"), KeptType::Text, Action::None, false, true);
+        return build("number", QStringLiteral("numberTextField"), KeptType::Text, Action::None, false, true);
     }
     if (kind == QLatin1StringView("text")) {
         const Json entries = a.insightConfiguration["customFieldEntries"];
@@ -332,7 +401,8 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
             return emptyRecord();
         const bool number = restEntries.first()["jiraSchema"]["type"].string() == QStringLiteral("number");
         textSettings(false);
-        return build(number ? QStringLiteral("numberTextField") : QStringLiteral("textFieldView"), KeptType::Text,
+        return build(number ? "number" : "textLine",
+                     number ? QStringLiteral("numberTextField") : QStringLiteral("textFieldView"), KeptType::Text,
                      Action::None, false, true, number);
     }
     return emptyRecord();

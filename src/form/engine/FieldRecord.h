@@ -38,6 +38,9 @@ public:
     const platform::Json &definition() const { return definition_; }
     // The kind literal that chose the record's class ("textfield", "select", ...).
     QString kind() const { return kind_; }
+    // The kind of field the engine made the record as, one of CreateFunc::fieldKinds();
+    // empty for a row that is no field of its own (a bundle row, an empty record).
+    QString fieldKind;
 
     bool isHidden() const { return hidden_; }
     // A hidden record leaves the form's rows; its state stays.

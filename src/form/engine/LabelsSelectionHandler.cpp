@@ -51,13 +51,14 @@ void LabelsSelectionHandler::selected(const std::optional<QList<LabelPickerDataH
         refreshExtenderForm();
         return;
     }
-    // A record without its text would send an empty label; it is left out like a valueless option.
+    // Each label is sent as its chip shows it (a suggestion may carry only its HTML); one
+    // without any text would send an empty label and is left out like a valueless option.
     QStringList texts;
     Json kept = Json::array();
     for (const LabelPickerDataHolder &label : *labels) {
         kept.append(labelRecordJson(label));
-        if (label.label)
-            texts.append(*label.label);
+        if (const QString text = label.shownText(); !text.isEmpty())
+            texts.append(text);
     }
     const Json list = Json::fromStringList(texts);
     if (!isExtenderForm()) {

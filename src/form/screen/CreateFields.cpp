@@ -881,8 +881,13 @@ void CreateFields::afterRestCreate(const Json &answer)
 {
     atachementupload->detailScreenStackView = commonCreateFunc->stackView;
     atachementupload->attachmentType = attachmentView;
-    const bool attachLater = !common.isCloudOrNewerThan400() && attachmentView && atachementupload->itemCount() > 0;
+    const bool restBodyCarriedFiles = common.isCloudOrNewerThan400();
+    const bool attachLater = !restBodyCarriedFiles && attachmentView && atachementupload->itemCount() > 0;
     if (!attachLater) {
+        // The creation took the uploaded files with it: the next request must not name them
+        // again.
+        if (restBodyCarriedFiles)
+            atachementupload->filesWentWithRequest = true;
         openCreatedRequest(answer);
         return;
     }

@@ -41,7 +41,8 @@ public:
     FieldRecordList::Record attachmentType;
     // The comment that goes with the attached files; none on the create screen.
     std::optional<QString> textView;
-    // Set by the screen once the request it made carried the files (the web form's ids):
+    // Set by the screen once the request it made carried the files (the web form's ids, or
+    // the REST body's on a cloud site or a server newer than 4.0.0):
     // the next reset empties the field too, so the next request cannot send them again.
     bool filesWentWithRequest = false;
     QPointer<platform::ViewController> currentViewController;

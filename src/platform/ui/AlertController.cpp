@@ -437,7 +437,7 @@ bool AlertController::eventFilter(QObject *watched, QEvent *event)
             if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
                 for (AlertAction *a : actions())
                     if (a->style() == AlertAction::Style::Cancel)
-                        return triggerAction(a), true;
+                        return escapePressed(), true;
             }
             break;
         default:
@@ -447,9 +447,22 @@ bool AlertController::eventFilter(QObject *watched, QEvent *event)
     return ViewController::eventFilter(watched, event);
 }
 
+bool AlertController::mayDismissAside() const { return !dismissalCheck_ || dismissalCheck_(); }
+
+void AlertController::escapePressed()
+{
+    if (answered_ || !mayDismissAside())
+        return;
+    for (AlertAction *a : actions())
+        if (a->style() == AlertAction::Style::Cancel) {
+            triggerAction(a);
+            return;
+        }
+}
+
 void AlertController::tappedOutside()
 {
-    if (style_ != Style::ActionSheet || answered_)
+    if (style_ != Style::ActionSheet || answered_ || !mayDismissAside())
         return;
     for (AlertAction *a : actions())
         if (a->style() == AlertAction::Style::Cancel) {

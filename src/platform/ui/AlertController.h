@@ -71,6 +71,12 @@ public:
     bool isPopover() const;
     QFrame *card() const { return card_; }
 
+    // Asked before a tap beside the alert or Escape answers it with its cancel action (or
+    // closes a popover): false keeps the alert up, for instance while the asker puts a
+    // question of its own. The action buttons are never asked.
+    using DismissalCheck = std::function<bool()>;
+    void setDismissalCheck(DismissalCheck check) { dismissalCheck_ = std::move(check); }
+
     // As a tap on the action's button: false when there is no such enabled action or the
     // alert already answered.
     bool triggerAction(const QString &title);
@@ -91,6 +97,8 @@ private:
     void placeCard();
     void nameCard();
     void tappedOutside();
+    void escapePressed();
+    bool mayDismissAside() const;
 
     QString title_;
     QString message_;
@@ -104,6 +112,7 @@ private:
     QPointer<QWidget> popoverSource_;
     QRect popoverRect_;
     bool answered_ = false;
+    DismissalCheck dismissalCheck_;
 
     QFrame *card_ = nullptr;
     QFrame *cancelCard_ = nullptr;

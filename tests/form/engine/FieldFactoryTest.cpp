@@ -124,6 +124,45 @@ TEST_F(FieldFactoryTest, TheKindLiteralChoosesTheRecordFirstMatchAndExactCase)
     }
 }
 
+TEST_F(FieldFactoryTest, EachRecordCarriesTheKindOfFieldItWasMadeAsOneOfTheEnginesList)
+{
+    struct Case {
+        const char *literal;
+        const char *field;
+        const char *kind;
+    };
+    const QList<Case> cases{
+        {"components", "{}", "multiSelect"},
+        {"priority", "{}", "singleSelect"},
+        {"multiuserpicker", "{}", "multiUser"},
+        {"cmdbobjectpicker", R"({"portalFieldConfiguration":{"isMulti":true}})", "multiAssetObject"},
+        {"com.atlassian.jira.plugin.system.customfieldtypes:userpicker", "{}", "singleUser"},
+        {"cmdbobjectpicker", R"({"portalFieldConfiguration":{"isMulti":false}})", "singleAssetObject"},
+        {"reporter", "{}", "reporter"},
+        {"duedate", "{}", "date"},
+        {"datetime", "{}", "dateTime"},
+        {"com.atlassian.jira.plugin.system.customfieldtypes:datetime", "{}", "dateTime"},
+        {"com.atlassian.jira.plugin.system.customfieldtypes:url", R"({"required":false})", "textLine"},
+        {"description", R"({"required":false})", "textArea"},
+        {"nFeedColumnsMultiSelect", R"({"nFeedData":{"customFieldId":"9"}})", "nFeedColumnsMultiSelect"},
+        {"number", R"({"required":false})", "number"},
+        {"Select", "{}", ""},
+    };
+    QStringList listed;
+    for (const CreateFunc::FieldKind &kind : CreateFunc::fieldKinds())
+        listed.append(kind.name);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.literal);
+        const CreateFunc::Record record = engine.createFieldView(arguments(c.literal, c.field));
+        EXPECT_EQ(record->fieldKind, QString::fromUtf8(c.kind));
+        if (*c.kind)
+            EXPECT_TRUE(listed.contains(record->fieldKind));
+    }
+    FieldViewArguments organisation = arguments("organisationpicker", "{}");
+    organisation.userOrganisations = parsed(R"([{"id":1}])");
+    EXPECT_EQ(engine.createFieldView(organisation)->fieldKind, QStringLiteral("organisation"));
+}
+
 TEST_F(FieldFactoryTest, RowsHandTheirRecordTheFieldCopiesAndModes)
 {
     FieldViewArguments due = arguments("duedate", R"({"fieldId":"duedate"})");

@@ -166,4 +166,29 @@ TEST_F(CreateFieldsInsightUiTest, ClearingTheParentEmptiesTheDependentFieldWhich
     EXPECT_TRUE(site.requestsTo("/rest/insight/1.0/servicedesk/41/referencedobjects").empty());
 }
 
+TEST_F(CreateFieldsInsightUiTest, AFieldWhoseEntryNamesAServiceDeskPathSearchesThereByPost)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    auto *affected = row<UserPickerWidget>(screen, kAffected);
+    ASSERT_NE(affected, nullptr);
+    site.clearRequests();
+    ASSERT_TRUE(UiDriver::click(affected->chrome()->labelTitle()));
+    UserPickerPopUp *list = openedList();
+    ASSERT_NE(list, nullptr);
+    const auto searched = site.requestsTo("/rest/insight_servicedesk/1.0/servicedesk/customfield_10062/41/objects");
+    ASSERT_EQ(searched.size(), 1u);
+    EXPECT_EQ(searched.front().method, "POST");
+    const Json body = bodyOf(searched.front());
+    EXPECT_EQ(body["currentProject"], Json("10000"));
+    EXPECT_EQ(body["customFieldId"], Json("10062"));
+    EXPECT_TRUE(site.requestsTo("/rest/insight/1.0/servicedesk/41/objects").empty());
+    QStringList names;
+    for (const auto &found : list->rows())
+        names.append(found.displayName.value_or(QString()));
+    EXPECT_EQ(names, (QStringList{u"Head office"_qs, u"John Smith's laptop"_qs, u"Meeting room printer"_qs,
+                                  u"Branch office"_qs}));
+}
+
 } // namespace

@@ -52,4 +52,33 @@ TEST_F(CreateFieldsLabelsUiTest, TheFormsLabelsFieldSendsItsDefaultAndListsTheSi
     EXPECT_EQ(list->checkedValues.size(), 1) << "the chip opens ticked";
 }
 
+// A suggestion the site gives only as HTML is offered and sent by the text its row and chip
+// show; one with no readable text is not offered at all.
+TEST_F(CreateFieldsLabelsUiTest, ALabelKnownOnlyByItsHtmlIsSentAsItsChipShowsIt)
+{
+    site.script("GET", "/servicedesk/customershim/rest/api/1.0/labels/suggest",
+                testsite::Reply::json(R"({"suggestions":[{"html":"<b>net</b>work"},{"html":"<b></b>","label":""}]})"), 1);
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    auto *row = UiDriver::findByName<LabelPickerWidget>(screen->scrollView->viewport(), u"labels"_qs);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
+    platform::AlertController *alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(window.get())) != nullptr; }));
+    auto *list = qobject_cast<LabelPickerPopUp *>(alert->contentViewController());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView() && !list->isLoading(); }));
+    EXPECT_EQ(list->tableView()->numberOfRows(0), 1) << "the suggestion without any text is not offered";
+    ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, 0})));
+    ASSERT_TRUE(alert->triggerAction(text("select")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }));
+
+    ASSERT_EQ(row->chips().size(), 2);
+    EXPECT_EQ(row->chips().at(1)->labelTitle()->text(), u"network"_qs);
+    const CreateFunc &engine = *screen->commonCreateFunc;
+    EXPECT_EQ(engine.dictionary["labels"], Json::parse(R"(["meeting-room","network"])"));
+    EXPECT_EQ(engine.paramArrayWithWebApi["labels"], Json::parse(R"(["meeting-room","network"])"));
+}
+
 } // namespace

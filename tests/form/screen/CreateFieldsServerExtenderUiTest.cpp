@@ -143,4 +143,34 @@ TEST_F(CreateFieldsServerExtenderUiTest, AnUnreadableNumberIsMarkedAfterAPullAnd
     EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_30"), "8");
 }
 
+TEST_F(CreateFieldsServerExtenderUiTest, AnUnreadableNumberTheRebuiltFormNoLongerHasDoesNotStopIt)
+{
+    const std::string head = R"({"xsrfToken":"T1","reqCreate":{"id":"12","projectId":10000,"fields":[)"
+                             R"({"fieldId":"summary","fieldType":"summary","label":"Summary","required":true,"displayed":true},)"
+                             R"({"fieldId":"customfield_30","fieldType":"select","label":"Kind of equipment","required":false,)"
+                             R"("displayed":true,"values":[{"id":"7","value":"Hardware"},{"id":"8","value":"Software"}]})";
+    const std::string units =
+        R"(,{"fieldId":"customfield_31","fieldType":"number","label":"Units","required":false,"displayed":true})";
+    // No panel rules here: the units are shown and optional on the first form.
+    const std::string tail = R"(]},"portalWebFragments":{}})";
+    // The site drops the units field from the request type between two reads of the form.
+    site.script("POST", kModels, Reply::json(head + units + tail), 1);
+    site.script("POST", kModels, Reply::json(head + tail));
+    CreateFields *screen = openEquipmentForm();
+    const std::string webForm = "/servicedesk/customer/portal/7/create/12";
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+    ASSERT_FALSE(hidden(screen, QStringLiteral("customfield_31")));
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("customfield_31"), QStringLiteral("twelve")));
+    ASSERT_TRUE(screen->commonCreateFunc->hasUnreadableValues());
+
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    ASSERT_FALSE(rowIds(screen).contains(QStringLiteral("customfield_31")));
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(webForm).empty(); }, 10000))
+        << "a field the form no longer shows cannot hold it back";
+    EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_31"), "<none>");
+    EXPECT_EQ(alert(), nullptr);
+}
+
 } // namespace

@@ -31,12 +31,7 @@ void LabelPicker::setupField(const Json &field)
         defaultList = field["defaultList"];
 }
 
-QString LabelPicker::chipText(const LabelPickerDataHolder &label)
-{
-    if (label.label && !label.label->isEmpty())
-        return *label.label;
-    return label.html.value_or(QString());
-}
+QString LabelPicker::chipText(const LabelPickerDataHolder &label) { return label.shownText(); }
 
 bool LabelPicker::sameLabel(const LabelPickerDataHolder &a, const LabelPickerDataHolder &b)
 {

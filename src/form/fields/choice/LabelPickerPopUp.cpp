@@ -118,6 +118,9 @@ void LabelPickerPopUp::showSuggestions(const Json &reply)
         row.label = suggestion["label"].string().value_or(QString());
         row.html = suggestion["html"].string().value_or(QString()).remove(markup);
         row.selected = false;
+        // A suggestion with no readable text could only be sent empty: it is not offered.
+        if (LabelPicker::chipText(row).isEmpty())
+            continue;
         labelPickerArrayValues.append(row);
         // A checked label known only by its text takes the label the site gives that text.
         const auto first = std::find_if(checkedValues.cbegin(), checkedValues.cend(),

@@ -5,11 +5,13 @@
 #include "platform/ui/AttributedHtml.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
+#include "ui/WebviewController.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QUrl>
 
 using platform::AttributedString;
 
@@ -27,7 +29,9 @@ NFeedTextViewTableViewCell::NFeedTextViewTableViewCell(QWidget *parent)
     textView_->setObjectName(QStringLiteral("textView"));
     textView_->setWordWrap(true);
     textView_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    textView_->setOpenExternalLinks(true);
+    // Followed here rather than by the label, which would hand any scheme to the desktop.
+    textView_->setOpenExternalLinks(false);
+    connect(textView_, &QLabel::linkActivated, this, [](const QString &link) { openLink(link); });
     // The row is the Tab stop and what a screen reader reads; the text takes no focus.
     textView_->setFocusPolicy(Qt::NoFocus);
     textView_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -48,6 +52,16 @@ NFeedTextViewTableViewCell::NFeedTextViewTableViewCell(QWidget *parent)
     row->addWidget(textView_, 1);
     row->addWidget(checkBoxImage_, 0, Qt::AlignVCenter);
     setChecked(false, true);
+}
+
+bool NFeedTextViewTableViewCell::openLink(const QString &link)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    if (!url.isValid() || !(web || scheme == u"mailto" || scheme == u"tel"))
+        return false;
+    return WebviewController::openOnDesktop(url);
 }
 
 void NFeedTextViewTableViewCell::setOptionText(const AttributedString &text)

@@ -11,8 +11,9 @@ class QLabel;
 
 // The row of the data-feed choice lists: an option's text, read only, and at the end a mark
 // saying whether the option is chosen, drawn for a list of one choice (a radio mark) or of
-// several (a box). Rich text is shown in the lists' reading face with its links, which act;
-// a tap elsewhere on the text is the list's to answer (textClicked), and does nothing when
+// several (a box). Rich text is shown in the lists' reading face with its links, which act
+// (the add-on's labels are outside text: only web, mail and telephone links leave for the
+// desktop, anything else does nothing); a tap elsewhere on the text is the list's to answer (textClicked), and does nothing when
 // the list set none, so the text never passes the tap on as a row tap of its own.
 class NFeedTextViewTableViewCell : public platform::TableViewCell {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     bool isChecked() const { return checked_; }
     // The icon glyph of a row's mark.
     static QString markGlyph(bool checked, bool isMultiple);
+    // Hands a link of the option's text to the desktop when it is an http(s) address with a
+    // host, a "mailto:" or a "tel:" one; false for every other link, which is not followed.
+    static bool openLink(const QString &link);
 
     void prepareForReuse() override;
 

@@ -51,8 +51,9 @@ QString AssetChipList::chipTitle(const UserPickerDataHolder &record)
 
 QSize AssetChipList::chipSize(const UserPickerDataHolder &record, const QFont &font, int areaWidth)
 {
-    // Rounded up: a text measured a fraction short would not fit its own chip.
-    const int text = record.Id ? int(std::ceil(QFontMetricsF(font).horizontalAdvance(chipTitle(record)))) : 0;
+    // The chip's own text is measured, whichever of the name and the id it is; rounded up,
+    // as a text measured a fraction short would not fit its own chip.
+    const int text = int(std::ceil(QFontMetricsF(font).horizontalAdvance(chipTitle(record))));
     return {std::min(text + chipPadding, std::max(1, areaWidth)), chipHeight};
 }
 

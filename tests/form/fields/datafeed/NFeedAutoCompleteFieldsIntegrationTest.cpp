@@ -86,27 +86,32 @@ protected:
     QStringList reports;
 };
 
-TEST_F(NFeedAutoCompleteFieldsIntegrationTest, TheMakersBuildBothRecordsForEveryWidget)
+// Each view name makes its own record, whatever the widget its field names: the single one
+// for one choice, the multiple one for several, never the other.
+TEST_F(NFeedAutoCompleteFieldsIntegrationTest, EachViewNameMakesItsOwnRecordForEveryWidget)
 {
     FieldViewMakers makers;
     NFeedFieldMakers::install(makers);
     const struct {
         const char *view;
         const char *widget;
-        bool autocomplete;
+        bool multiple;
     } cases[] = {
-        {"nFeedAutoCompleteAndtableViewSingleSelectField", "AUTOCOMPLETE", true},
-        {"nFeedAutoCompleteAndtableViewSingleSelectField", "TABLE", true},
-        {"nFeedAutoCompleteAndtableViewSingleSelectField", "SELECT", true},
+        {"nFeedAutoCompleteAndtableViewSingleSelectField", "AUTOCOMPLETE", false},
+        {"nFeedAutoCompleteAndtableViewSingleSelectField", "TABLE", false},
+        {"nFeedAutoCompleteAndtableViewSingleSelectField", "SELECT", false},
         {"nFeedAutoCompleteAndtableViewMultiSelectField", "AUTOCOMPLETE", true},
         {"nFeedAutoCompleteAndtableViewMultiSelectField", "SELECT", true},
         {"nFeedAutoCompleteAndtableViewMultiSelectField", "TABLE", true},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.widget);
         const std::shared_ptr<FieldRecord> record = makers.make(request(c.view, c.widget));
-        const bool built = dynamic_cast<NFeedAutoCompleteAndtableViewSingleSelectField *>(record.get())
-                           || dynamic_cast<NFeedAutoCompleteAndtableViewMultiSelectField *>(record.get());
-        EXPECT_EQ(built, c.autocomplete) << c.view << " " << c.widget;
+        ASSERT_NE(record, nullptr);
+        const bool single = dynamic_cast<NFeedAutoCompleteAndtableViewSingleSelectField *>(record.get()) != nullptr;
+        const bool multiple = dynamic_cast<NFeedAutoCompleteAndtableViewMultiSelectField *>(record.get()) != nullptr;
+        EXPECT_EQ(single, !c.multiple);
+        EXPECT_EQ(multiple, c.multiple);
     }
 }
 

@@ -6,11 +6,35 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/StatefulButton.h"
+#include "ui/WebviewController.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace {
 
 using platform::Json;
 using testsite::Reply;
+
+// Whatever the desktop itself would be handed: no link of an option may reach it unchecked.
+class DesktopSchemes : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+    const QStringList schemes{u"file"_qs, u"smb"_qs, u"x-custom"_qs, u"http"_qs, u"https"_qs, u"mailto"_qs, u"tel"_qs};
+    DesktopSchemes()
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopSchemes() override
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
 
 // The one-choice list of a data-feed field.
 class SingleSelectnFeedPopUpUiTest : public NFeedPopUpFixture {
@@ -164,4 +188,54 @@ TEST_F(SingleSelectnFeedPopUpUiTest, OnACloudSiteItAsksTheServiceWithTheTokenAnd
     EXPECT_EQ(cloudSite().requestsTo(path).size(), 1u) << "the search never reaches the service";
 }
 
+// An add-on's option text is outside text: a press on its link hands only web, mail and
+// telephone addresses to the desktop, through the app's one way there.
+TEST_F(SingleSelectnFeedPopUpUiTest, AnOptionsLinkOpensOnlyAWebMailOrTelephoneAddress)
+{
+    DesktopSchemes desktop;
+    QList<QUrl> handedOn;
+    WebviewController::setDesktopOpener([&](const QUrl &url) {
+        handedOn.append(url);
+        return true;
+    });
+    const struct {
+        const char *link;
+        bool opens;
+    } cases[] = {
+        {"https://example.com/kb/1", true}, {"http://example.com/kb/2", true}, {"mailto:desk@example.com", true},
+        {"tel:+4712345678", true},          {"file:///etc/passwd", false},     {"smb://fileserver/share", false},
+        {"x-custom:run", false},            {"https:///no-host", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        handedOn.clear();
+        desktop.opened.clear();
+        site.script("POST", kOptionsPath,
+                    Reply::json(std::string(R"({"options":[{"id":"A","values":["<a href=\")") + c.link
+                                + R"(\">Manual</a> for the printer"]}]})"),
+                    1);
+        // A list of radio marks shows its options' markup, links included.
+        SingleSelectnFeedPopUp *popUp = open(fieldData("RADIO"));
+        NFeedTextViewTableViewCell *row = cell(popUp, 0);
+        ASSERT_NE(row, nullptr);
+        QLabel *label = row->textView();
+        // The link is the first word of the text.
+        const QPoint at(label->contentsMargins().left() + 6, label->height() / 2);
+        // From beside the text onto the link, as a pointer comes to it.
+        QTest::mouseMove(label, QPoint(label->width() - 2, label->height() - 2));
+        QTest::mouseMove(label, at);
+        QTest::mousePress(label, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(label, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(handedOn, c.opens ? QList<QUrl>{QUrl(QString::fromUtf8(c.link))} : QList<QUrl>{});
+        EXPECT_TRUE(desktop.opened.isEmpty()) << "handed to the desktop without the check";
+        EXPECT_TRUE(handed.isEmpty()) << "a press on the link chooses nothing";
+        navigation->popViewController(false);
+        QCoreApplication::processEvents();
+    }
+    WebviewController::setDesktopOpener({});
+}
+
 } // namespace
+
+#include "SingleSelectnFeedPopUpUiTest.moc"

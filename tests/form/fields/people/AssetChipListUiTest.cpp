@@ -90,4 +90,23 @@ TEST_F(AssetChipListUiTest, ARemovedChipTellsTheHostWhatIsLeftInOrder)
     EXPECT_EQ(list->contentHeight(), 0);
 }
 
+// A chip is as wide as the text it shows, whether that is the name or the id, and whether
+// or not the record has an id.
+TEST_F(AssetChipListUiTest, AChipIsMeasuredOnTheTextItShows)
+{
+    UserPickerDataHolder unnamed;
+    unnamed.Id = u"IT-7"_qs;
+    UserPickerDataHolder withoutId;
+    withoutId.displayName = u"Printer on floor 3"_qs;
+    list->setRecords({object("IT-1", "Printer"), unnamed, withoutId});
+    const QStringList shown{u"Printer"_qs, u"IT-7"_qs, u"Printer on floor 3"_qs};
+    ASSERT_EQ(titles(), shown);
+    for (int i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(shown.at(i).toStdString());
+        const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(shown.at(i))));
+        EXPECT_EQ(list->chips().at(i)->size(), QSize(width + AssetChipList::chipPadding, AssetChipList::chipHeight));
+        EXPECT_EQ(list->chips().at(i)->labelTitle()->text(), shown.at(i)) << "shown whole, not cut";
+    }
+}
+
 } // namespace

@@ -168,6 +168,32 @@ TEST_F(InsightUserPickerUiTest, AResetShowsTheKeptObjectOnceAndTheRequiredMarkSh
     EXPECT_TRUE(site.requestsTo(kDefault).empty());
 }
 
+// A kept object the user clears stays cleared when the form resets the field again, as a
+// rebuilt form or a condition does; one left alone comes back once.
+TEST_F(InsightUserPickerUiTest, AClearedKeptObjectStaysClearedThroughAReset)
+{
+    const Json kept = parse(R"({"Id":"5","anyObject":"K5","displayName":"Kept one"})");
+    for (const bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "cleared" : "left alone");
+        records.clear();
+        reports.clear();
+        auto field = asset<InsightSingleUserPicker>(kAsset, kept);
+        field->applyDefaultValue();
+        auto *row = rowOf<SingleUserPickerWidget>(field.get());
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->labelValue()->text(), u"Kept one"_qs);
+        if (cleared) {
+            ASSERT_TRUE(UiDriver::click(row->chrome()->buttonAccessorie())) << "a chosen object's accessory clears it";
+            ASSERT_EQ(row->labelValue()->text(), QString());
+        }
+        field->resetView();
+        EXPECT_EQ(row->labelValue()->text(), cleared ? QString() : u"Kept one"_qs);
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_EQ(reports.last().isNull(), cleared);
+    }
+    EXPECT_TRUE(site.requestsTo(kDefault).empty()) << "a kept object needs no default from the site";
+}
+
 TEST_F(InsightUserPickerUiTest, TheListSearchesUnderTheParentsObjectsOrThroughTheServiceDeskPath)
 {
     auto field = asset<InsightSingleUserPicker>(kAsset);

@@ -219,6 +219,46 @@ TEST_F(UserPickerPopUpUiTest, TicksAreKeptByIdAndSelectHandsOverTheWholeList)
     EXPECT_EQ(idsOf(selected.first()), (QStringList{u"jsmithers"_qs, u"jsmith"_qs}));
 }
 
+// A tick belongs to the person, not to the row: each search lists other people in other
+// places, and the one ticked shows ticked wherever a later search lists them.
+TEST_F(UserPickerPopUpUiTest, APersonTickedInOneSearchShowsTickedWhenALaterSearchListsThemAgain)
+{
+    site.script("GET", kUserSearch,
+                Reply::json(R"([{"id":"jsmith","displayName":"John Smith"},{"id":"jdoe","displayName":"Jane Doe"}])"), 1);
+    site.script("GET", kUserSearch,
+                Reply::json(R"([{"id":"jdoe","displayName":"Jane Doe"},{"id":"jsmithers","displayName":"Jane Smithers"}])"), 1);
+    site.script("GET", kUserSearch, Reply::json(R"([{"id":"jsmith","displayName":"John Smith"}])"), 1);
+    site.script("GET", kUserSearch,
+                Reply::json(R"([{"id":"ann","displayName":"Ann Jones"},{"id":"bo","displayName":"Bo Lund"},)"
+                            R"({"id":"jdoe","displayName":"Jane Doe"}])"),
+                1);
+    UserPickerPopUp *list = open(kUsers);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(shownNames(list), (QStringList{u"John Smith"_qs, u"Jane Doe"_qs}));
+    ASSERT_TRUE(tap(list, 1));
+    const struct {
+        const char *typed;
+        QStringList names;
+        QList<bool> ticks;
+    } searches[] = {
+        {"jane", {u"Jane Doe"_qs, u"Jane Smithers"_qs}, {true, false}},
+        {"john", {u"John Smith"_qs}, {false}},
+        {"o", {u"Ann Jones"_qs, u"Bo Lund"_qs, u"Jane Doe"_qs}, {false, false, true}},
+    };
+    for (const auto &c : searches) {
+        SCOPED_TRACE(c.typed);
+        search(list, QString::fromUtf8(c.typed));
+        ASSERT_EQ(shownNames(list), c.names);
+        QList<bool> shown;
+        for (int row = 0; row < c.names.size(); ++row)
+            shown.append(ticked(list, row));
+        EXPECT_EQ(shown, c.ticks);
+    }
+    ASSERT_TRUE(platform::AlertController::topAlert(window.get())->triggerAction(text("select")));
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(idsOf(selected.first()), QStringList{u"jdoe"_qs});
+}
+
 TEST_F(UserPickerPopUpUiTest, RowsShowTheAvatarOfTheirAddressAndANameForAScreenReader)
 {
     UserPickerPopUp *list = open(kUsers);
