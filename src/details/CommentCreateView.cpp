@@ -76,7 +76,9 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     attach_ = new QPushButton(platform::IconGlyphs::text(QStringLiteral("attachment")), this);
     attach_->setObjectName(QStringLiteral("buttonAttachment"));
     attach_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("attachment"), 20));
-    attach_->setAccessibleName(text("addAttachment"));
+    // The field shown above has an "Add attachment" control of its own: this one is named
+    // for what it adds to.
+    attach_->setAccessibleName(text("attachToComment"));
     attach_->setCursor(Qt::PointingHandCursor);
     attach_->setFlat(true);
     QPalette ink = attach_->palette();

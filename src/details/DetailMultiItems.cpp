@@ -22,6 +22,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -147,6 +148,13 @@ QSize DetailMultiItems::chipSize(const DetailDataHolder &item, int w) const
     return {w, int(GlobalVariables::textHeight(font, title, w - 60)) + 20};
 }
 
+void DetailMultiItems::nameRemoveButton(QAbstractButton *button, const QString &title)
+{
+    // Every chip has one: each is named for the person or organisation it takes off.
+    button->setAccessibleName(Bundle::localized(QStringLiteral("removeNamed")).arg(title));
+    button->setAccessibleDescription(QString());
+}
+
 QWidget *DetailMultiItems::makeCell(const DetailDataHolder &item)
 {
     if (isImageChip(item)) {
@@ -164,7 +172,7 @@ QWidget *DetailMultiItems::makeCell(const DetailDataHolder &item)
                                                                          : QStringLiteral("?format=png")),
                                          QStringLiteral("default_user"));
         }
-        cell->buttonRemove()->setAccessibleDescription(cell->labelTitle()->text());
+        nameRemoveButton(cell->buttonRemove(), cell->labelTitle()->text());
         cell->buttonRemove()->setHidden(hideRemoveButton);
         if (hideRemoveButton)
             cell->setConstraintToCellFromLabel(0);
@@ -176,7 +184,7 @@ QWidget *DetailMultiItems::makeCell(const DetailDataHolder &item)
     cell->labelTitle()->setText(item.title.value_or(QString()));
     cell->labelTitle()->setWordWrap(true);
     cell->labelTitle()->setMaximumWidth(QWIDGETSIZE_MAX);
-    cell->buttonRemove()->setAccessibleDescription(cell->labelTitle()->text());
+    nameRemoveButton(cell->buttonRemove(), cell->labelTitle()->text());
     cell->buttonRemove()->setHidden(hideRemoveButton);
     if (hideRemoveButton)
         cell->setConstraintToCellFromLabel(0);

@@ -25,6 +25,7 @@ class DetailMultiItems;
 }
 
 class DetailScreenSharedWithRestApi;
+class QAbstractButton;
 
 // A titled group of values shown as chips that wrap onto further rows: the people and the
 // organisations a request is shared with, and every list-valued field. People and
@@ -75,6 +76,7 @@ protected:
 private:
     bool isOrganisationBlock() const;
     QWidget *makeCell(const DetailDataHolder &item);
+    static void nameRemoveButton(QAbstractButton *button, const QString &title);
     void applySizes();
     void confirmRemoval(QWidget *cell);
     void remove(QWidget *cell);

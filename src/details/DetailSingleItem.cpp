@@ -65,6 +65,8 @@ DetailSingleItem::DetailSingleItem(const std::optional<QString> &content,
         showContent(platform::AttributedString(content.value_or(QString())), false);
     }
 
+    // The creator's avatar and the request type's icon, round beside their title.
+    ui_->imageView->setRound(true);
     if (!image) {
         setConstraintFromLabelToView(0);
         ui_->imageView->hide();

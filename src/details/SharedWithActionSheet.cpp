@@ -189,6 +189,8 @@ QWidget *SharedWithActionSheet::cellForRow(platform::TableView *table, const pla
     cell->setAccessibleName(row.displayName.value_or(QString()));
     QLabel *avatar = cell->imageView();
     avatar->setFixedSize(markSize());
+    // Round on the row's own ground, as people and organisations are shown.
+    ImageViewExtension::setRound(avatar, true);
     const QString fallback = row.anyObject == kOrganisation ? QStringLiteral("organization") : QStringLiteral("default_user");
     avatar->setPixmap(platform::Images::findPixmap(row.avatar ? QStringLiteral("default_user") : fallback, markSize()));
     if (row.avatar)

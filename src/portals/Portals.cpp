@@ -923,7 +923,7 @@ void Portals::siteChosen(const std::optional<QString> &label, const std::optiona
 void Portals::openQrScanner()
 {
     platform::QrScannerScreen::Texts texts{localized("scanQrCode"), localized("choosePicture"), localized("useCamera"), localized("close"),
-                                           localized("noQrCodeFound"), localized("qrScannerUnavailable")};
+                                           localized("noQrCodeFound"), localized("qrScannerUnavailable"), localized("pictureFiles")};
     auto *scanner = new platform::QrScannerScreen(texts);
     scanner->onCode = [this](platform::QrScannerScreen *s, const QString &code) { openScannedRequest(code, s); };
     scanner->onDismiss = [](platform::QrScannerScreen *s) { s->dismiss(true); };

@@ -72,6 +72,7 @@ void RequestsCells::awakeFromNib()
     imageViewRequests = new CustomImageView(backView);
     imageViewRequests->setObjectName(QStringLiteral("imageViewRequests"));
     imageViewRequests->setFixedSize(kIcon, kIcon);
+    imageViewRequests->setRound(true);
     row->addWidget(imageViewRequests, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -116,6 +117,7 @@ void RequestsCells::awakeFromNib()
     transitionView->setObjectName(QStringLiteral("transitionView"));
     transitionView->setCursor(Qt::PointingHandCursor);
     transitionView->installEventFilter(this);
+    statusHandover_.emplace(transitionView);
     transitionView->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *lozenge = new QHBoxLayout(transitionView);
     lozenge->setContentsMargins(4, 3, 4, 3);
@@ -234,13 +236,25 @@ bool RequestsCells::eventFilter(QObject *watched, QEvent *e)
             painter.drawRoundedRect(QRectF(transitionView->rect()), 3, 3);
             return true;
         }
-        // The lozenge takes its own taps instead of selecting the row.
+        // The lozenge takes its own taps instead of selecting the row; a press that moves
+        // goes on to the row, which swipes. An event left unclaimed here goes up to it.
         if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+            statusHandover_->pressed(static_cast<QMouseEvent *>(e));
             e->accept();
+            return true;
+        }
+        if (e->type() == QEvent::MouseMove) {
+            if (!statusHandover_->moved(static_cast<QMouseEvent *>(e)))
+                return false;
+            e->ignore();
             return true;
         }
         if (e->type() == QEvent::MouseButtonRelease) {
             auto *mouse = static_cast<QMouseEvent *>(e);
+            if (statusHandover_->released(mouse)) {
+                e->ignore();
+                return true;
+            }
             if (mouse->button() == Qt::LeftButton && transitionView->rect().contains(mouse->position().toPoint())
                 && onTransitionTapped)
                 onTransitionTapped();

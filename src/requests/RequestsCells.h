@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/DragHandover.h"
 #include "site/RequestDataHolder.h"
 #include "ui/SwipeableTableViewCell.h"
 
@@ -7,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class CustomImageView;
 class QLabel;
@@ -72,4 +74,6 @@ private:
     QPixmap openAvatar_;
     QPixmap resolvedAvatar_;
     QColor topLayer_ = Qt::transparent;
+    // The lozenge takes its own taps; a press on it that moves swipes the row.
+    std::optional<platform::DragHandover> statusHandover_;
 };

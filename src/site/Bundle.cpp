@@ -2,6 +2,8 @@
 
 #include "site/AnyLanguageBundle.h"
 
+#include "platform/core/PlatformTexts.h"
+
 #include <QDir>
 #include <QLocale>
 #include <QMutex>
@@ -41,6 +43,12 @@ bool isPlainIdentifier(const QString &code)
 
 // Language identifiers compare without case and with "_" as "-" ("zh_hans" is "zh-Hans").
 QString normalised(QString language) { return language.replace(u'_', u'-').toLower(); }
+
+QString platformText(const QString &key) { return Bundle::localizedString(key); }
+
+// The platform layer's own texts (a label's Copy, the back button's name) come from these
+// tables too, in every program that has them.
+[[maybe_unused]] const bool platformTextsInstalled = (platform::PlatformTexts::setLookup(&platformText), true);
 
 } // namespace
 

@@ -28,8 +28,9 @@ DefaultDataHolder action(const QString &key, const std::optional<QString> &id, c
 
 void appendCloudActions(const Json &details, QList<DefaultDataHolder> &actions)
 {
+    // Named as the action it is: "sharedWith" titles the list of the people it is shared with.
     if (details["canShareRequest"].boolean() == true)
-        actions.append(action(kShare, std::nullopt, Bundle::localized(QStringLiteral("sharedWith")), "share"));
+        actions.append(action(kShare, std::nullopt, Bundle::localized(QStringLiteral("share")), "share"));
     const Json transitions = details["workflowTransitions"];
     if (transitions.isArray())
         for (const Json &transition : transitions.elements()) {

@@ -191,7 +191,7 @@ void ScreenTour::signedIn()
 
     auto *sheet = new platform::AlertController(QString(), text("selectOption"),
                                                 platform::AlertController::Style::ActionSheet);
-    sheet->addAction(text("sharedWith"));
+    sheet->addAction(text("share"));
     sheet->addAction(text("reload"));
     sheet->addAction(text("sendLogFile"));
     sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);

@@ -27,6 +27,8 @@ ChipCollectionViewWithImage::ChipCollectionViewWithImage(QWidget *parent) : QWid
     imageView_ = new CustomImageView(this);
     imageView_->setObjectName(QStringLiteral("imageView"));
     imageView_->setFixedSize(imageSize, imageSize);
+    // A person's or an organisation's picture, round at the round end of the chip.
+    imageView_->setRound(true);
     row_->addWidget(imageView_, 0, Qt::AlignVCenter);
 
     labelTitle_ = new platform::SRCopyableLabel(this);

@@ -206,13 +206,22 @@ void CustomImageView::showNothing()
     update();
 }
 
+void CustomImageView::setRound(bool round)
+{
+    round_ = round;
+    update();
+}
+
 void CustomImageView::paintEvent(QPaintEvent *)
 {
     const QRect area = contentsRect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!image_.isNull()) {
-        painter.drawImage(fitted(image_.size(), area), image_);
+        if (round_)
+            platform::Images::drawRound(painter, area, image_);
+        else
+            painter.drawImage(fitted(image_.size(), area), image_);
         return;
     }
     if (placeholder_.isEmpty())
@@ -229,5 +238,8 @@ void CustomImageView::paintEvent(QPaintEvent *)
         return;
     if (placeholderPixmap_.isNull() || placeholderPixmap_.deviceIndependentSize().toSize() != target.size())
         placeholderPixmap_ = platform::Images::findPixmap(placeholder_, target.size());
-    painter.drawPixmap(target.topLeft(), placeholderPixmap_);
+    if (round_)
+        platform::Images::drawRound(painter, target, placeholderPixmap_.toImage());
+    else
+        painter.drawPixmap(target.topLeft(), placeholderPixmap_);
 }

@@ -52,6 +52,11 @@ public:
     // The name of the placeholder picture shown; empty while a picture or nothing is shown.
     QString placeholderImageName() const { return placeholder_; }
 
+    // Drawn round, as avatars are: the picture (or placeholder) fills the circle in the view's
+    // middle and the corners show what is behind the view. Off by default.
+    void setRound(bool round);
+    bool isRound() const { return round_; }
+
     QSize sizeHint() const override { return {40, 40}; }
 
 protected:
@@ -76,4 +81,5 @@ private:
     // The placeholder as last drawn, so a repaint does not render it again.
     mutable QPixmap placeholderPixmap_;
     QString placeholderPixmapName_;
+    bool round_ = false;
 };

@@ -15,6 +15,7 @@
 namespace {
 
 const char *const kAddressProperty = "kelvaronImageAddress";
+const char *const kRoundProperty = "kelvaronImageRound";
 
 QUrl urlOf(const QString &address)
 {
@@ -40,14 +41,22 @@ void show(QLabel *imageView, const QImage &picture, const QSize &size, bool keep
     drawn.fill(Qt::transparent);
     QPainter painter(&drawn);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), picture);
+    const QRectF bounds(QPointF(0, 0), QSizeF(size));
+    if (imageView->property(kRoundProperty).toBool())
+        platform::Images::drawRound(painter, bounds, picture);
+    else
+        painter.drawImage(bounds, picture);
     painter.end();
     imageView->setPixmap(drawn);
 }
 
 void showPlaceholder(QLabel *imageView, const QString &placeholder, const QSize &size)
 {
-    imageView->setPixmap(platform::Images::findPixmap(placeholder, size));
+    const QPixmap drawn = platform::Images::findPixmap(placeholder, size);
+    if (imageView->property(kRoundProperty).toBool() && !size.isEmpty() && !drawn.isNull())
+        show(imageView, drawn.toImage(), size, false);
+    else
+        imageView->setPixmap(drawn);
 }
 
 // A view waiting for the picture of an address, and how it shows it.
@@ -124,6 +133,12 @@ void ImageViewExtension::loadImage(QLabel *imageView, const QString &urlString, 
     Networking().download(url, context, [urlString](const Result<QByteArray> &result) {
         answered(urlString, result.isSuccess() ? QImage::fromData(*result.value()) : QImage());
     });
+}
+
+void ImageViewExtension::setRound(QLabel *imageView, bool round)
+{
+    if (imageView)
+        imageView->setProperty(kRoundProperty, round);
 }
 
 void ImageViewExtension::forgetAddress(QLabel *imageView)

@@ -20,6 +20,10 @@ public:
     static void loadImage(QLabel *imageView, const QString &urlString, const QString &placeholder, const QSize &size,
                           bool keepOriginal);
 
+    // Pictures and placeholders shown in imageView from now on (stretched to a size, not kept
+    // as they are) are drawn round, as avatars are: the corners show what is behind the view.
+    static void setRound(QLabel *imageView, bool round);
+
     // The view shows a picture of its own now: an answer still on its way is not shown.
     static void forgetAddress(QLabel *imageView);
 

@@ -1,7 +1,6 @@
 #include "ui/ReadMoreTextView.h"
 
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -12,6 +11,7 @@
 
 #include "platform/ui/AttributedTextLayout.h"
 #include "platform/ui/Fonts.h"
+#include "site/Bundle.h"
 
 using platform::AttributedString;
 using platform::AttributedTextLayout;
@@ -33,7 +33,7 @@ void ReadMoreTextView::setupDefaults()
     QTextCharFormat grey;
     grey.setForeground(QColor(Qt::lightGray));
     grey.setFont(textFont(), QTextCharFormat::FontPropertiesAll);
-    more.append(QCoreApplication::translate("ReadMoreTextView", "more"), grey);
+    more.append(Bundle::localized(QStringLiteral("ReadMoreTextView.readMore")), grey);
     attributedReadMoreText_ = more;
     readMoreTextPadding_ = {};
     readLessTextPadding_ = {};

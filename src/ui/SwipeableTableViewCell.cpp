@@ -4,9 +4,11 @@
 #include "ui/SwipeableCellActionsView.h"
 #include "ui/SwipeableTableViewCellDelegate.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
 #include <QPainter>
 
 #include <cmath>
@@ -252,6 +254,35 @@ void SwipeableTableViewCell::keyPressEvent(QKeyEvent *e)
         return;
     }
     platform::TableViewCell::keyPressEvent(e);
+}
+
+void SwipeableTableViewCell::addContextActions(QMenu *menu)
+{
+    if (!actions_)
+        return;
+    for (const SwipeableCellAction &action : *actions_) {
+        if (!action.title || action.title->string().isEmpty() || !action.action)
+            continue;
+        QAction *item = menu->addAction(action.title->string());
+        // After the menu has closed: the action may rebuild the list, this row and the
+        // menu with it.
+        connect(item, &QAction::triggered, this,
+                [this, run = action.action] { QMetaObject::invokeMethod(this, run, Qt::QueuedConnection); });
+    }
+}
+
+void SwipeableTableViewCell::contextMenuEvent(QContextMenuEvent *e)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    addContextActions(menu);
+    if (menu->isEmpty()) {
+        delete menu;
+        platform::TableViewCell::contextMenuEvent(e);
+        return;
+    }
+    e->accept();
+    menu->popup(e->globalPos());
 }
 
 void SwipeableTableViewCell::hideSwipeActions()

@@ -79,6 +79,8 @@ public:
     void prepareForReuse() override;
     // A tap handed on by a child (a copyable text) acts as a tap on the sliding content.
     void tap() override { scrollViewTapped(); }
+    // The swipe actions by their titles, each doing what a tap on its button does.
+    void addContextActions(QMenu *menu) override;
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -93,6 +95,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
     // The menu key (or Shift+F10) shows the actions and focuses the first; Escape closes them.
     void keyPressEvent(QKeyEvent *e) override;
+    // A right click on the row offers its actions as a menu.
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     void setState(SwipeableCellState s);

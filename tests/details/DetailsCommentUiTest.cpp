@@ -12,12 +12,14 @@
 #include "ui/ScrollableSegmentedControl.h"
 #include "support/QueuedFilePicker.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -142,6 +144,30 @@ TEST_F(DetailsCommentTest, AFileAloneGoesUpFirstThenIsAttachedWithAnEmptyComment
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(bodyOf(posts[0]), nlohmann::json::parse(
                                     R"({"temporaryAttachmentIds":["t1"],"public":true,"additionalComment":{"body":""}})"));
+}
+
+// With its attachment field showing, the box has two controls that add files: a screen
+// reader tells them apart by their names, as it does every control of the box.
+TEST_F(DetailsCommentTest, EveryControlOfTheBoxHasANameOfItsOwn)
+{
+    ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(box->attachmentView()->isVisible());
+    QStringList names;
+    const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *iface) {
+        if (!iface || iface->state().invisible)
+            return;
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        if (actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            names << iface->text(QAccessible::Name);
+        for (int i = 0; i < iface->childCount(); ++i)
+            walk(iface->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(box.data()));
+    EXPECT_TRUE(names.contains(text("attachToComment"))) << names.join(u", ").toStdString();
+    EXPECT_TRUE(names.contains(text("addAttachment"))) << names.join(u", ").toStdString();
+    QStringList once = names;
+    once.removeDuplicates();
+    EXPECT_EQ(once.size(), names.size()) << names.join(u", ").toStdString();
 }
 
 TEST_F(DetailsCommentTest, BackWhileACommentIsOnItsWayEndsWithOneCommentShownAfterTheReload)

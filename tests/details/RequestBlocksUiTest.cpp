@@ -22,6 +22,7 @@
 #include "ui/CustomImageView.h"
 #include "ui/WebviewController.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -217,6 +218,38 @@ TEST_F(RequestBlocksTest, RemovingParticipantsAndOrganisationsAsksTheSite)
     // The last chip gone, the block goes too.
     EXPECT_TRUE(organisations->isHidden());
     EXPECT_FALSE(people->isHidden());
+}
+
+// A screen reader lists every remove button of the people and organisations a request is
+// shared with: each is named for whom it takes off, and pressing it asks about that one.
+TEST_F(RequestBlocksTest, EachRemoveButtonIsNamedForWhomItRemoves)
+{
+    DetailMultiItems *people = chips(text("sharedWith"), R"([
+        {"displayName":"Ann Lee","key":"u1","accountId":"a1"},
+        {"displayName":"Bob Stone","key":"u2","avatarUrls":{"48x48":"https://pics.example/b?s=1"}}])");
+    DetailMultiItems *organisations = chips(text("organization"), R"([{"id":7,"name":"Acme"}])");
+    QStringList heard;
+    for (DetailMultiItems *block : {people, organisations})
+        for (int i = 0; i < block->cells().size(); ++i) {
+            QAccessibleInterface *remove = QAccessible::queryAccessibleInterface(removeButton(block, i));
+            ASSERT_TRUE(remove);
+            EXPECT_EQ(remove->role(), QAccessible::Button);
+            heard << remove->text(QAccessible::Name);
+        }
+    const QString removeNamed = text("removeNamed");
+    EXPECT_EQ(heard, (QStringList{removeNamed.arg(QStringLiteral("Ann Lee")), removeNamed.arg(QStringLiteral("Bob Stone")), removeNamed.arg(QStringLiteral("Acme"))}));
+
+    QAccessibleInterface *bob = UiDriver::findAccessible(QAccessible::queryAccessibleInterface(window.get()),
+                                                         removeNamed.arg(QStringLiteral("Bob Stone")));
+    ASSERT_TRUE(bob && bob->actionInterface());
+    bob->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alert()->message(), text("deleteParticipant"));
+    ASSERT_TRUE(alert()->triggerAction(text("delete")));
+    ASSERT_TRUE(waitRemovalDone(people));
+    const auto posts = site.requestsTo("/rest/servicedesk/1/servicedesk/customer/participant/removeParticipant/DESK-1");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(Json::parse(QByteArray::fromStdString(posts[0].body)), parse(R"({"userKey":"u2"})"));
 }
 
 TEST_F(RequestBlocksTest, CloudParticipantGoesByAccountIdAndShrinksTheBlock)

@@ -33,7 +33,11 @@
 #include "ui/RequestFilterPopUp.h"
 #include "ui/SwipeableCellActionsView.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -402,6 +406,14 @@ TEST_F(RequestsUiTest, RowsShowTheirRequest)
     ASSERT_TRUE(cell(0) && cell(1) && cell(2) && cell(3));
     EXPECT_TRUE(cell(0)->imageViewRequests->imageUrlStringSpecialCase().value_or(QString()).endsWith(QStringLiteral("avatarId=10500")));
     EXPECT_EQ(cell(1)->imageViewRequests->placeholderImageName(), QStringLiteral("defaultProject"));
+    // The icon is drawn round on the card: beyond its circle is the card's own ground, where
+    // the rounded square of the placeholder would still show.
+    CustomImageView *icon = cell(1)->imageViewRequests;
+    const QImage card = cell(1)->backView->grab().toImage();
+    const QPoint beyondTheCircle = icon->mapTo(cell(1)->backView, QPoint(3, 4)) * card.devicePixelRatio();
+    EXPECT_EQ(card.pixelColor(beyondTheCircle).rgb(), platform::NamedColors::color(QStringLiteral("SurfaceColor")).rgb());
+    const QPoint inside = icon->mapTo(cell(1)->backView, QPoint(8, 20)) * card.devicePixelRatio();
+    EXPECT_NE(card.pixelColor(inside).rgb(), platform::NamedColors::color(QStringLiteral("SurfaceColor")).rgb());
     EXPECT_EQ(cell(0)->transitionType->text(), QStringLiteral(" Waiting for support  "));
     EXPECT_EQ(cell(0)->reporterName->text(), QStringLiteral("Jane Doe"));
     EXPECT_EQ(cell(0)->issueKey->text(), QStringLiteral("SD-0"));
@@ -433,6 +445,71 @@ TEST_F(RequestsUiTest, RowsShowTheirRequest)
     EXPECT_EQ(shared.at(0).at(1).toString(), QStringLiteral("7"));
     ASSERT_TRUE(UiDriver::waitUntil([&] { return row->state() == SwipeableCellState::closed; }));
     EXPECT_EQ(more.size(), 0);
+}
+
+// Most of a row is its title and its status: a drag that starts on either swipes the row
+// open, a still long press on the title keeps its Copy menu, and a right click there offers
+// the row's actions after Copy, as a right click on the rest of the row does.
+TEST_F(RequestsUiTest, ARowSwipesFromItsTitleAndStatusAndItsMenusOfferTheRowsActions)
+{
+    site.script("POST", kModels, listReply(elements(0, 2), 1, 1));
+    open();
+    ASSERT_TRUE(waitRows(2));
+    ASSERT_TRUE(waitIdle());
+    RequestsCells *row = cell(0);
+    ASSERT_TRUE(row);
+    const auto text = [](const char *key) { return Bundle::localizedString(QString::fromLatin1(key)); };
+    const auto swipeOpens = [&](QWidget *from) {
+        const QPoint start(from->width() / 2, from->height() / 2);
+        UiDriver::swipe(from, start, start - QPoint(160, 0));
+        const bool opened = UiDriver::waitUntil([&] { return row->state() == SwipeableCellState::swiped; }, 2000);
+        row->hideSwipeActions();
+        UiDriver::waitUntil([&] { return row->state() == SwipeableCellState::closed; });
+        return opened;
+    };
+    EXPECT_TRUE(swipeOpens(row->labelTitleRequests)) << "from the title";
+    EXPECT_TRUE(swipeOpens(row->transitionView)) << "from the status lozenge";
+    EXPECT_TRUE(swipeOpens(row->backView)) << "from the card around them";
+    EXPECT_EQ(presentedDetails(), nullptr) << "a swipe opens no request";
+
+    const auto titles = [](const QMenu *menu) {
+        QStringList out;
+        for (const QAction *action : menu->actions())
+            out << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        return out;
+    };
+    platform::SRCopyableLabel *title = row->labelTitleRequests;
+    const QPoint middle(title->width() / 2, title->height() / 2);
+    QTest::mousePress(title, Qt::LeftButton, Qt::NoModifier, middle);
+    services->clock().advance(platform::SRCopyableLabel::longPressMs);
+    ASSERT_TRUE(title->isMenuVisible());
+    EXPECT_EQ(titles(title->menu()), QStringList{text("copy")});
+    QTest::mouseRelease(title, Qt::LeftButton, Qt::NoModifier, middle);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->state(), SwipeableCellState::closed);
+    EXPECT_EQ(presentedDetails(), nullptr) << "a long press opens no request";
+    title->menu()->hide();
+
+    QSignalSpy more(list, &Requests::requestActionsRequested);
+    QContextMenuEvent onTitle(QContextMenuEvent::Mouse, middle, title->mapToGlobal(middle));
+    QApplication::sendEvent(title, &onTitle);
+    ASSERT_TRUE(title->isMenuVisible());
+    ASSERT_EQ(titles(title->menu()), (QStringList{text("copy"), QStringLiteral("|"), text("more"), text("share")}));
+    const size_t asked = bodies().size();
+    title->menu()->actions().at(2)->trigger();
+    title->menu()->hide();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return more.size() == 1 && bodies().size() > asked; }));
+    EXPECT_EQ(more.at(0).at(0).toString(), QStringLiteral("SD-0"));
+    EXPECT_EQ(bodies().back()["options"]["reqDetails"]["key"].stringValue(), QStringLiteral("SD-0"))
+        << "the site is asked for that request's actions";
+
+    const QPoint blank(row->backView->width() - 60, 8);
+    QContextMenuEvent onCard(QContextMenuEvent::Mouse, blank, row->backView->mapToGlobal(blank));
+    QApplication::sendEvent(row->backView, &onCard);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(menu), (QStringList{text("more"), text("share")}));
+    menu->close();
 }
 
 TEST_F(RequestsUiTest, ARowOpensItsRequestOverTheListOnAPhone)

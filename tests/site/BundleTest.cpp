@@ -140,6 +140,18 @@ TEST(StringTablesTest, EveryLanguageHasEveryKeyWithAText)
     }
 }
 
+// The title of the people a request is shared with names a list; the share action names
+// what the user does: in no language may the two read alike.
+TEST(StringTablesTest, TheSharedWithTitleIsNotWordedAsTheShareAction)
+{
+    for (const QString &code : Branded::supportedLanguageCodes()) {
+        SCOPED_TRACE(code.toStdString());
+        const AnyLanguageBundle table(*Bundle::pathForLanguage(code));
+        ASSERT_TRUE(table.text(QStringLiteral("sharedWith")) && table.text(QStringLiteral("share")));
+        EXPECT_NE(*table.text(QStringLiteral("sharedWith")), *table.text(QStringLiteral("share")));
+    }
+}
+
 // The keys the screens of sign-in, failures, empty pages and request actions look up.
 TEST(StringTablesTest, HoldsTheKeysTheScreensUse)
 {

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"canShareRequest":true,"workflowTransitions":[{"id":11,"name":"Cancel"},{"id":21,"name":"Resolve"}],)"
                     R"("subscribeAction":"unsubscribe"})",
                     false,
-                    {kGiven, kShare + u"|-|"_qs + u"@sharedWith@"_qs + u"|share"_qs, kMove + u"|11|Cancel|transition"_qs,
+                    {kGiven, kShare + u"|-|"_qs + u"@share@"_qs + u"|share"_qs, kMove + u"|11|Cancel|transition"_qs,
                      kMove + u"|21|Resolve|transition"_qs, kUnsub + u"|-|"_qs + u"@dontNotify@"_qs + u"|unsubscribe"_qs}},
         ActionsCase{"cloud_share_as_text", true, R"({"canShareRequest":"true","subscribeAction":"subscribe"})", false,
                     {kGiven, kSub + u"|-|"_qs + u"@getNotifications@"_qs + u"|subscribe"_qs}},

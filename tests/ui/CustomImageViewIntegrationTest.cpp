@@ -322,6 +322,34 @@ TEST_F(CustomImageViewIntegrationTest, EachHostReceivesOnlyItsOwnCookies)
     EXPECT_EQ(centreOf(icon), colourOf(AvatarRoutes::colourOf(hostOf(site), "10500")));
 }
 
+// Round, as avatars are drawn: the picture fills the circle in the view's middle, and its
+// square ground does not show past the circle: the corners are the row's own ground.
+TEST_F(CustomImageViewIntegrationTest, ARoundViewShowsThePictureInItsCircleOnTheRowsGround)
+{
+    QWidget row;
+    row.setAutoFillBackground(true);
+    QPalette palette = row.palette();
+    const QColor ground = platform::NamedColors::color(u"SurfaceColor"_qs);
+    palette.setColor(QPalette::Window, ground);
+    row.setPalette(palette);
+    row.resize(100, 60);
+    auto *avatar = new CustomImageView(&row);
+    avatar->setGeometry(10, 10, 40, 40);
+    avatar->setRound(true);
+    row.show();
+    avatar->loadImage(serverUrl() + u"/secure/useravatar?size=small&avatarId=10122"_qs, u"default_user"_qs);
+    settle();
+    ASSERT_FALSE(avatar->image().isNull());
+
+    const QImage shown = row.grab().toImage();
+    const qreal dpr = shown.devicePixelRatio();
+    const auto at = [&](int x, int y) { return shown.pixelColor(int((10 + x) * dpr), int((10 + y) * dpr)).rgb(); };
+    EXPECT_EQ(at(20, 20), colourOf(AvatarRoutes::colourOf(hostOf(site), "10122")).rgb()) << "the picture's middle";
+    for (const QPoint corner : {QPoint(1, 1), QPoint(38, 1), QPoint(1, 38), QPoint(38, 38)})
+        EXPECT_EQ(at(corner.x(), corner.y()), ground.rgb()) << corner.x() << "," << corner.y();
+    EXPECT_NE(at(20, 1), ground.rgb()) << "the circle reaches the view's edge";
+}
+
 TEST_F(CustomImageViewIntegrationTest, APictureIsShownWholeAndCentredAndThePlaceholderAtTheViewsSize)
 {
     // A list row's ground, so the placeholders' own pale ground shows against it.

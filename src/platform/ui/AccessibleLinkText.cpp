@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QTextDocument>
+#include <QUrl>
 #include <QWindow>
 
 namespace platform {
@@ -37,6 +38,15 @@ public:
             return link.text;
         case QAccessible::Value:
             return link.href;
+        case QAccessible::Description: {
+            // Where it goes, said after its words: the address as the text resolves it, not
+            // again when the words are the address.
+            const QUrl href(link.href);
+            const QUrl base = view_->document()->baseUrl();
+            const QString address =
+                (href.isRelative() && base.isValid() ? base.resolved(href) : href).toDisplayString();
+            return address == link.text ? QString() : address;
+        }
         default:
             return {};
         }

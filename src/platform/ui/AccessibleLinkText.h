@@ -9,7 +9,8 @@ class LinkTextView;
 
 // The screen reader's face of a LinkTextView: read-only text (with a text interface over
 // the document) whose children are its links, each a link object named by what it shows,
-// that takes the focus and is pressed as a click on it would be.
+// with its address as its description, that takes the focus and is pressed as a click on
+// it would be.
 class AccessibleLinkText : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessibleLinkText(LinkTextView *view);

@@ -1,6 +1,10 @@
 #include "platform/ui/Images.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFile>
+#include <QTransform>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -86,6 +90,33 @@ QIcon Images::icon(const QString &name)
 }
 
 QPixmap Images::findPixmap(const QString &name, const QSize &size) { return render(path(name), size); }
+
+void Images::drawRound(QPainter &painter, const QRectF &bounds, const QImage &picture)
+{
+    const qreal side = std::min(bounds.width(), bounds.height());
+    if (picture.isNull() || side <= 0)
+        return;
+    const QRectF circle(bounds.center().x() - side / 2, bounds.center().y() - side / 2, side, side);
+    const int crop = std::min(picture.width(), picture.height());
+    const QImage square = picture.copy((picture.width() - crop) / 2, (picture.height() - crop) / 2, crop, crop);
+    // Scaled once to the pixels it covers, then laid as the fill of the circle: a fill's
+    // edge is smoothed where a clip's is not.
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int pixels = std::max(1, int(std::ceil(side * dpr)));
+    QImage texture = square.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    texture.setDevicePixelRatio(1.0);
+    QBrush fill(texture);
+    QTransform place;
+    place.translate(circle.x(), circle.y());
+    place.scale(side / pixels, side / pixels);
+    fill.setTransform(place);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(circle);
+    painter.restore();
+}
 
 QPixmap Images::pixmap(const QString &name, const QSize &size)
 {

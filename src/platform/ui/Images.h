@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QRectF>
 #include <QSize>
 #include <QString>
+
+class QPainter;
 
 namespace platform {
 
@@ -22,6 +26,11 @@ public:
     static QPixmap findPixmap(const QString &name, const QSize &size = {});
     // The resource path of a name, empty when there is none.
     static QString path(const QString &name);
+
+    // Draws a picture round, as avatars are shown: its middle square fills the circle
+    // inside the largest square centred in bounds, with smoothed edges; what lies outside
+    // the circle is left as it was.
+    static void drawRound(QPainter &painter, const QRectF &bounds, const QImage &picture);
 };
 
 } // namespace platform

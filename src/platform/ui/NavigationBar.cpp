@@ -1,11 +1,11 @@
 #include "platform/ui/NavigationBar.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 
+#include "platform/core/PlatformTexts.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
@@ -27,7 +27,7 @@ constexpr const char *itemProperty = "kelvaronBarItem";
 
 QString NavigationBar::defaultBackTitle()
 {
-    return defaultBack().isEmpty() ? QCoreApplication::translate("platform::NavigationBar", "Back") : defaultBack();
+    return defaultBack().isEmpty() ? PlatformTexts::text(QStringLiteral("back")) : defaultBack();
 }
 
 void NavigationBar::setDefaultBackTitle(const QString &title) { defaultBack() = title; }
@@ -160,6 +160,11 @@ void NavigationBar::rebuild()
         && (lefts.isEmpty() || top_->leftItemsSupplementBackButton());
     back_->setVisible(showBack);
     back_->setText(showBack ? backButtonTitle() : QString());
+    // It shows where it leads, but a screen reader names it for what it does ("Back") and
+    // tells where it leads after the name.
+    const QString backName = PlatformTexts::text(QStringLiteral("back"));
+    back_->setAccessibleName(showBack ? backName : QString());
+    back_->setAccessibleDescription(showBack && back_->text() != backName ? back_->text() : QString());
     for (BarButtonItem *item : lefts)
         if (!item->isHidden()) {
             QWidget *w = widgetFor(item);

@@ -14,9 +14,10 @@ namespace platform {
 class BarButtonItem;
 class NavigationItem;
 
-// The bar above a navigation stack: the back button (titled after the screen beneath),
-// the top screen's left items, its title (or title widget) in the middle and its right
-// items. Buttons are QToolButtons titled like their items.
+// The bar above a navigation stack: the back button (titled after the screen beneath, named
+// "Back" for a screen reader with that title as its description), the top screen's left
+// items, its title (or title widget) in the middle and its right items. Buttons are
+// QToolButtons titled like their items.
 class NavigationBar : public QWidget {
     Q_OBJECT
 public:

@@ -38,7 +38,7 @@ QrScannerScreen::QrScannerScreen(Texts texts, QObject *parent) : ViewController(
     setTitle(texts_.title);
     chooser_ = [this](QWidget *parentWidget) {
         return QFileDialog::getOpenFileName(parentWidget, texts_.choosePicture, QString(),
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+                                            texts_.pictureFiles + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     };
 }
 

@@ -30,6 +30,8 @@ public:
         QString close;
         QString noCode;
         QString unavailable;
+        // The file chooser's name for the kinds of picture it offers.
+        QString pictureFiles;
     };
 
     explicit QrScannerScreen(Texts texts, QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "platform/ui/SRCopyableLabel.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/PlatformTexts.h"
 #include "platform/core/Services.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -28,19 +29,44 @@ void SRCopyableLabel::setUp()
 
 bool SRCopyableLabel::isMenuVisible() const { return menu_ && menu_->isVisible(); }
 
+QMenu *SRCopyableLabel::freshMenu()
+{
+    if (!menu_)
+        menu_ = new QMenu(this);
+    menu_->clear();
+    QAction *copyAction = menu_->addAction(PlatformTexts::text(QStringLiteral("copy")));
+    connect(copyAction, &QAction::triggered, this, &SRCopyableLabel::copy);
+    return menu_;
+}
+
 void SRCopyableLabel::showMenu()
 {
     if (isMenuVisible())
         return;
-    if (!menu_) {
-        menu_ = new QMenu(this);
-        QAction *copyAction = menu_->addAction(QCoreApplication::translate("platform", "Copy"));
-        connect(copyAction, &QAction::triggered, this, &SRCopyableLabel::copy);
-    }
+    QMenu *menu = freshMenu();
     // Like the phone's edit menu: above the label, pointing at its bounds.
     const QPoint below = mapToGlobal(QPoint(0, height()));
-    const QPoint above = mapToGlobal(QPoint(0, 0)) - QPoint(0, menu_->sizeHint().height());
-    menu_->popup(above.y() >= 0 ? above : below);
+    const QPoint above = mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height());
+    menu->popup(above.y() >= 0 ? above : below);
+}
+
+void SRCopyableLabel::showContextMenu(const QPoint &globalPos)
+{
+    cancelPress();
+    if (isMenuVisible())
+        menu_->hide();
+    QMenu *menu = freshMenu();
+    TableViewCell *row = nullptr;
+    for (QWidget *w = parentWidget(); w && !row; w = w->parentWidget())
+        row = qobject_cast<TableViewCell *>(w);
+    if (row) {
+        QAction *separator = menu->addSeparator();
+        const int before = int(menu->actions().size());
+        row->addContextActions(menu);
+        if (menu->actions().size() == before)
+            menu->removeAction(separator);
+    }
+    menu->popup(globalPos);
 }
 
 void SRCopyableLabel::copy()
@@ -58,7 +84,7 @@ void SRCopyableLabel::mousePressEvent(QMouseEvent *e)
     }
     e->accept();
     cancelPress();
-    pressPos_ = e->position().toPoint();
+    handover_.pressed(e);
     if (Clock *clock = Services::current().clock) {
         clockTimer_ = clock->singleShot(longPressMs, this, [this] {
             clockTimer_ = 0;
@@ -77,13 +103,24 @@ void SRCopyableLabel::mousePressEvent(QMouseEvent *e)
 
 void SRCopyableLabel::mouseMoveEvent(QMouseEvent *e)
 {
-    if (pressPending() && (e->position().toPoint() - pressPos_).manhattanLength() > QApplication::startDragDistance())
+    // A press that moves is no long press: it is the drag of what the label sits on, which
+    // has it from here on.
+    if (pressPending() && handover_.hasMoved(e))
         cancelPress();
+    if (!isMenuVisible() && handover_.moved(e)) {
+        e->ignore();
+        return;
+    }
     QLabel::mouseMoveEvent(e);
 }
 
 void SRCopyableLabel::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (handover_.released(e)) {
+        cancelPress();
+        e->ignore();
+        return;
+    }
     const bool tap = e->button() == Qt::LeftButton && pressPending() && !isMenuVisible();
     cancelPress();
     TableViewCell *row = nullptr;
@@ -105,7 +142,7 @@ bool SRCopyableLabel::pressPending() const { return clockTimer_ != 0 || (fallbac
 void SRCopyableLabel::contextMenuEvent(QContextMenuEvent *e)
 {
     e->accept();
-    showMenu();
+    showContextMenu(e->globalPos());
 }
 
 void SRCopyableLabel::cancelPress()

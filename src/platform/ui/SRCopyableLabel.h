@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/DragHandover.h"
+
 #include <QLabel>
 #include <QPointer>
 
@@ -8,10 +10,12 @@ class QTimer;
 
 namespace platform {
 
-// A label whose text the user can copy: a long press (or the context-menu gesture of the
-// desktop) shows an edit menu with Copy alone; Copy puts exactly the label's text on the
-// clipboard. A long press while the menu is open leaves it where it is. A short tap on a
-// label inside a list row is a tap on that row (TableViewCell::tap).
+// A label whose text the user can copy: a still long press shows an edit menu with Copy
+// alone; Copy puts exactly the label's text on the clipboard. A long press while the menu
+// is open leaves it where it is. The desktop's context-menu gesture shows Copy too and,
+// inside a list row, the row's own actions after it (TableViewCell::addContextActions). A
+// short tap on a label inside a list row is a tap on that row (TableViewCell::tap); a press
+// that moves is a drag of what the label sits on (a row that swipes open), not the label's.
 class SRCopyableLabel : public QLabel {
     Q_OBJECT
 public:
@@ -26,7 +30,10 @@ public:
     bool isMenuVisible() const;
 
 public slots:
+    // The long press's menu: Copy alone.
     void showMenu();
+    // The context menu at a point of the screen: Copy, then the row's actions.
+    void showContextMenu(const QPoint &globalPos);
     void copy();
 
 protected:
@@ -39,13 +46,15 @@ private:
     void setUp();
     void cancelPress();
     bool pressPending() const;
+    // The menu emptied and given Copy again.
+    QMenu *freshMenu();
 
     QPointer<QMenu> menu_;
     // A long press is timed by the injected clock when there is one (tests), else by a
     // timer of the label's own.
     quint64 clockTimer_ = 0;
     QTimer *fallbackTimer_ = nullptr;
-    QPoint pressPos_;
+    DragHandover handover_{this};
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QMenu;
 
 namespace platform {
 
@@ -63,6 +64,9 @@ public:
     // short tap); a row with gestures of its own (a swipe cell) answers it as it answers a
     // tap on itself.
     virtual void tap() { activate(); }
+    // The row's own actions, added to a context menu opened on the row or on a text inside
+    // it (a copyable text's menu, after its Copy); a plain row has none.
+    virtual void addContextActions(QMenu *menu) { Q_UNUSED(menu) }
 
 protected:
     void paintEvent(QPaintEvent *e) override;

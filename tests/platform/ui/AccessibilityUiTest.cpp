@@ -250,6 +250,29 @@ TEST_F(AccessibilityTest, ATextsLinksAreTabStopsAndLinkObjectsThatReportAsAClick
     EXPECT_EQ(face(quiet)->childCount(), 0);
 }
 
+// A link is read by its words and then by where it goes: its address, resolved against the
+// text's own, unless the words are the address already.
+TEST_F(AccessibilityTest, ALinksAddressIsReadAfterItsWords)
+{
+    QTextDocument document;
+    document.setBaseUrl(QUrl(u"https://desk.example.com/servicedesk/customer/portal/2/"_qs));
+    document.setHtml(u"<p><a href=\"https://desk.example.com/drill\">fire drill page</a>, "
+                     "<a href=\"../../user/profile\">your profile</a>, "
+                     "<a href=\"mailto:help@example.com\">write to us</a> and "
+                     "<a href=\"https://status.example.com/\">https://status.example.com/</a>.</p>"_qs);
+    auto *view = add(new LinkTextView(&document));
+    host->show();
+    QAccessibleInterface *text = face(view);
+    ASSERT_EQ(text->childCount(), 4);
+    QStringList heard;
+    for (int i = 0; i < text->childCount(); ++i)
+        heard << text->child(i)->text(QAccessible::Name) + u" | "_qs + text->child(i)->text(QAccessible::Description);
+    EXPECT_EQ(heard, (QStringList{u"fire drill page | https://desk.example.com/drill"_qs,
+                                  u"your profile | https://desk.example.com/servicedesk/customer/user/profile"_qs,
+                                  u"write to us | mailto:help@example.com"_qs,
+                                  u"https://status.example.com/ | "_qs}));
+}
+
 // The walk finds what a screen reader cannot name, and passes over what is named or marked
 // decorative.
 TEST_F(AccessibilityTest, TheAuditNamesWhatAScreenReaderWouldMeetUnnamed)

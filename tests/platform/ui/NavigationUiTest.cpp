@@ -1,9 +1,11 @@
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
 #include "ScreenRecorder.h"
 #include "support/UiDriver.h"
+#include "platform/core/PlatformTexts.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -64,6 +66,32 @@ TEST_F(NavigationTest, PushCoversTheTopAndPopBringsItBack)
     EXPECT_EQ(nav->viewControllers(), QList<ViewController *>{root});
     EXPECT_FALSE(back->isVisible());
     EXPECT_TRUE(UiDriver::waitUntil([&] { return popped.isNull(); })) << "a popped screen nobody keeps is dropped";
+}
+
+namespace {
+QString dutchTexts(const QString &key) { return key == u"back"_qs ? u"Terug"_qs : u"?"_qs + key; }
+} // namespace
+
+// The back button shows where it leads, but a screen reader hears what it does: "Back" from
+// the app's tables, with the screen it leads to after it.
+TEST_F(NavigationTest, TheBackButtonIsNamedBackAndTellsWhereItLeads)
+{
+    PlatformTexts::setLookup(&dutchTexts);
+    auto *details = screen(QStringLiteral("details"));
+    nav->pushViewController(details, false);
+    QToolButton *back = nav->navigationBar()->backButton();
+    ASSERT_TRUE(back->isVisible());
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(back);
+    EXPECT_EQ(back->text(), u"list"_qs) << "the title stays shown";
+    EXPECT_EQ(reader->text(QAccessible::Name), u"Terug"_qs);
+    EXPECT_EQ(reader->text(QAccessible::Description), u"list"_qs);
+
+    // Beneath a screen without a title the button shows "Back" itself: said once.
+    root->setTitle(QString());
+    EXPECT_EQ(back->text(), u"Terug"_qs);
+    EXPECT_EQ(reader->text(QAccessible::Name), u"Terug"_qs);
+    EXPECT_EQ(reader->text(QAccessible::Description), QString());
+    PlatformTexts::setLookup(nullptr);
 }
 
 TEST_F(NavigationTest, PopToRootCallsOnlyTheVisibleScreens)

@@ -5,7 +5,6 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
-#include "platform/ui/ViewLayer.h"
 #include "site/Bundle.h"
 #include "site/HttpErrorHandler.h"
 #include "ui/ImageViewExtension.h"
@@ -16,7 +15,6 @@ using platform::Json;
 
 namespace {
 
-constexpr int kCornerRadius = 4;
 constexpr int kSearchHeight = 40;
 
 QSize avatarSize() { return {PickerSearchSheet::avatarSide, PickerSearchSheet::avatarSide}; }
@@ -138,8 +136,8 @@ void PickerSearchSheet::showRecord(platform::TableViewCell *cell, const UserPick
     cell->setAccessibleName(row.displayName.value_or(QString()));
     QLabel *avatar = cell->imageView();
     avatar->setFixedSize(avatarSize());
-    platform::ViewLayer::setCornerRadius(avatar, kCornerRadius);
-    platform::ViewLayer::setMaskToBounds(avatar, true);
+    // Round on the row's own ground, as people are shown.
+    ImageViewExtension::setRound(avatar, true);
     avatar->setPixmap(platform::Images::findPixmap(QStringLiteral("default_user"), avatarSize()));
     if (row.avatar)
         ImageViewExtension::loadImage(avatar, UserPickerSearch::avatarAddress(*row.avatar),

@@ -1,6 +1,10 @@
 #include "PeoplePickerFixture.h"
 
+#include "AvatarRoutes.h"
 #include "FakeSite.h"
+
+#include <QLabel>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -269,6 +273,20 @@ TEST_F(UserPickerPopUpUiTest, RowsShowTheAvatarOfTheirAddressAndANameForAScreenR
     for (const RecordedRequest &r : site.requestsTo("/secure/useravatar"))
         asked = asked || r.target == "/secure/useravatar?avatarId=10122&s=48&format=png";
     EXPECT_TRUE(asked);
+
+    // Drawn round on the row's own ground: the picture fills the middle, the corners let
+    // the row show through.
+    const auto rgb = testsite::AvatarRoutes::colourOf("127.0.0.1", "10122");
+    const QColor disc(rgb[0], rgb[1], rgb[2]);
+    const auto shown = [cell] { return cell->imageView()->pixmap().toImage(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QImage image = shown();
+        return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2).rgb() == disc.rgb();
+    }, 3000));
+    const QImage image = shown();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
+                                QPoint(image.width() - 1, image.height() - 1)})
+        EXPECT_EQ(image.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
 }
 
 } // namespace
