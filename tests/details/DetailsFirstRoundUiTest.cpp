@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -185,12 +186,20 @@ TEST_F(DetailsFirstRoundTest, ACloudRequestIsOnScreenBeforeItsAddOnsWhoseRowsJoi
     for (int i = shownCount; i < rows.size(); ++i)
         EXPECT_GT(onScreen(rows[i]).top(), lastBottom) << "row " << i << " joins below what was shown";
 
-    // The extender's own fields, a third round, join below those.
+    // The extender's own fields, a third round, join below those. Only where the rows end up
+    // is checked here: the layout may take a few frames to settle them.
     const std::vector<ShownRow> withAddOns = shownRows(details);
     cloud.release("GET", kExtenderIssue);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !details->activityIndicatorView->isAnimating(); }, 10000));
-    QTest::qWait(200);
-    EXPECT_GT(details->detailStackView->arrangedSubviews().size(), rows.size());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !details->addOnsLoading() && details->detailStackView->arrangedSubviews().size() > rows.size(); },
+        10000));
+    QTest::qWaitFor(
+        [&] {
+            return std::all_of(withAddOns.begin(), withAddOns.end(), [&](const ShownRow &shown) {
+                return shown.row && onScreen(shown.row) == shown.onScreen;
+            });
+        },
+        5000);
     expectUnmoved(withAddOns, details);
 }
 
