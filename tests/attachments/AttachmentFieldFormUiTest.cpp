@@ -26,13 +26,7 @@ protected:
         CreateScreenFixture::SetUp();
         // What the shell installs at start.
         AttachmentFieldMakers::install(FieldViewMakers::shared());
-        storeSite(cloudUrl());
-        signIn(cloudSite(), QStringLiteral("localhost"));
-        const std::string base = cloudSite().url("localhost");
-        services->settings().set(QStringLiteral("nFeedCloudServiceURL"),
-                                 toQString(base + AddonServiceRoutes::kDataFeedServicePath));
-        services->settings().set(QStringLiteral("formsCloudServiceURL"),
-                                 toQString(base + AddonServiceRoutes::kFormsServicePath));
+        useCloudSite();
         portal = QStringLiteral("3");
         cloudSite().script(
             "POST", kModels,

@@ -37,13 +37,7 @@ protected:
     void SetUp() override
     {
         CreateScreenFixture::SetUp();
-        storeSite(cloudUrl());
-        signIn(cloudSite(), QStringLiteral("localhost"));
-        const std::string base = cloudSite().url("localhost");
-        services->settings().set(QStringLiteral("nFeedCloudServiceURL"),
-                                 toQString(base + AddonServiceRoutes::kDataFeedServicePath));
-        services->settings().set(QStringLiteral("formsCloudServiceURL"),
-                                 toQString(base + AddonServiceRoutes::kFormsServicePath));
+        useCloudSite();
         portal = QStringLiteral("3");
     }
 

@@ -17,13 +17,7 @@ protected:
     void SetUp() override
     {
         CreateScreenFixture::SetUp();
-        storeSite(cloudUrl());
-        signIn(cloudSite(), QStringLiteral("localhost"));
-        const std::string base = cloudSite().url("localhost");
-        services->settings().set(QStringLiteral("nFeedCloudServiceURL"),
-                                 toQString(base + testsite::AddonServiceRoutes::kDataFeedServicePath));
-        services->settings().set(QStringLiteral("formsCloudServiceURL"),
-                                 toQString(base + testsite::AddonServiceRoutes::kFormsServicePath));
+        useCloudSite();
         portal = QStringLiteral("3");
         requestType = QStringLiteral("31");
     }

@@ -22,6 +22,7 @@
 #include "site/CookieStore.h"
 #include "support/UiDriver.h"
 
+#include "AddonServiceRoutes.h"
 #include "FakeSite.h"
 #include "RequestCreateRoutes.h"
 
@@ -59,6 +60,18 @@ protected:
         cookie.setDomain(domain);
         cookie.setPath(QStringLiteral("/"));
         CookieStore().saveCookies({cookie});
+    }
+
+    // The cloud site instead, signed in, with the add-ons' cloud services at its own address.
+    void useCloudSite()
+    {
+        storeSite(cloudUrl());
+        signIn(cloudSite(), QStringLiteral("localhost"));
+        const std::string base = cloudSite().url("localhost");
+        services->settings().set(QStringLiteral("nFeedCloudServiceURL"),
+                                 toQString(base + testsite::AddonServiceRoutes::kDataFeedServicePath));
+        services->settings().set(QStringLiteral("formsCloudServiceURL"),
+                                 toQString(base + testsite::AddonServiceRoutes::kFormsServicePath));
     }
 
     // The screen pushed over a list, as the request types list shows it.

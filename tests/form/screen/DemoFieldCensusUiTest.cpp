@@ -27,17 +27,6 @@ protected:
         int forms = 0;
     };
 
-    void useCloudSite()
-    {
-        storeSite(cloudUrl());
-        signIn(cloudSite(), QStringLiteral("localhost"));
-        const std::string base = cloudSite().url("localhost");
-        services->settings().set(QStringLiteral("nFeedCloudServiceURL"),
-                                 toQString(base + testsite::AddonServiceRoutes::kDataFeedServicePath));
-        services->settings().set(QStringLiteral("formsCloudServiceURL"),
-                                 toQString(base + testsite::AddonServiceRoutes::kFormsServicePath));
-    }
-
     // The ids of the portals the portals tab lists, from the models it asks the site for.
     QStringList listedPortals(bool cloud)
     {
