@@ -20,6 +20,17 @@ protected:
         portal = QStringLiteral("3");
         requestType = QStringLiteral("32");
     }
+
+    // The field's list of suggestions, opened from its title and loaded, in the top alert.
+    LabelPickerPopUp *openList(LabelPickerWidget *row)
+    {
+        if (!UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
+            return nullptr;
+        auto *list = qobject_cast<LabelPickerPopUp *>(alert()->contentViewController());
+        if (!list || !QTest::qWaitFor([&] { return list->tableView() && !list->isLoading(); }))
+            return nullptr;
+        return list;
+    }
 };
 
 TEST_F(CreateFieldsLabelsUiTest, TheFormsLabelsFieldSendsItsDefaultAndListsTheSitesSuggestions)
@@ -39,12 +50,8 @@ TEST_F(CreateFieldsLabelsUiTest, TheFormsLabelsFieldSendsItsDefaultAndListsTheSi
     EXPECT_EQ(row->chips().at(0)->labelTitle()->text(), u"meeting-room"_qs);
 
     site.clearRequests();
-    ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
-    platform::AlertController *alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(window.get())) != nullptr; }));
-    auto *list = qobject_cast<LabelPickerPopUp *>(alert->contentViewController());
+    LabelPickerPopUp *list = openList(row);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView() && !list->isLoading(); }));
     const auto asked = site.requestsTo("/servicedesk/customershim/rest/api/1.0/labels/suggest");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.front().query, "query=");
@@ -63,16 +70,12 @@ TEST_F(CreateFieldsLabelsUiTest, ALabelKnownOnlyByItsHtmlIsSentAsItsChipShowsIt)
     ASSERT_TRUE(waitBuilt(screen));
     auto *row = UiDriver::findByName<LabelPickerWidget>(screen->scrollView->viewport(), u"labels"_qs);
     ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
-    platform::AlertController *alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(window.get())) != nullptr; }));
-    auto *list = qobject_cast<LabelPickerPopUp *>(alert->contentViewController());
+    LabelPickerPopUp *list = openList(row);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView() && !list->isLoading(); }));
     EXPECT_EQ(list->tableView()->numberOfRows(0), 1) << "the suggestion without any text is not offered";
     ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, 0})));
-    ASSERT_TRUE(alert->triggerAction(text("select")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }));
+    ASSERT_TRUE(alert()->triggerAction(text("select")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
 
     ASSERT_EQ(row->chips().size(), 2);
     EXPECT_EQ(row->chips().at(1)->labelTitle()->text(), u"network"_qs);
