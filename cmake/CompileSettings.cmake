@@ -21,12 +21,7 @@ endif()
 # lld links the test programs several times faster than GNU ld. A Release app linked by GNU ld
 # maps about 1 MiB less at start (measured with bench/startup), and it links only a few times.
 find_program(KELVARON_LLD ld.lld)
-if(CMAKE_BUILD_TYPE STREQUAL "Release")
-  set(kelvaron_lld_default OFF)
-else()
-  set(kelvaron_lld_default ON)
-endif()
-option(KELVARON_USE_LLD "Link with lld where it is installed" ${kelvaron_lld_default})
+option(KELVARON_USE_LLD "Link with lld where it is installed" ${kelvaron_not_release})
 if(KELVARON_USE_LLD AND KELVARON_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
