@@ -272,6 +272,26 @@ struct FakeSite::Impl {
         return !wake.wait_until(lock, due, [this] { return stopping; });
     }
 
+    // httplib answers a client that accepts "br" with brotli at its slowest quality, once the
+    // round trip is over: some 5 ms an answer, and 20 ms for a request's models, that no real
+    // site spends and that every latency figure would carry. Such a client is answered in gzip
+    // (zlib's default level) instead. The request is httplib's own object, lent to the
+    // handler as const.
+    static void offerNoBrotli(httplib::Request &req)
+    {
+        for (auto [it, end] = req.headers.equal_range("Accept-Encoding"); it != end; ++it) {
+            std::string kept;
+            std::stringstream tokens(it->second);
+            for (std::string token; std::getline(tokens, token, ',');) {
+                const auto from = token.find_first_not_of(' ');
+                if (from == std::string::npos || token.compare(from, 2, "br") == 0)
+                    continue;
+                kept += (kept.empty() ? "" : ", ") + token.substr(from);
+            }
+            it->second = kept;
+        }
+    }
+
     void serve(const httplib::Request &req, httplib::Response &res)
     {
         const auto arrived = std::chrono::steady_clock::now();
@@ -281,6 +301,7 @@ struct FakeSite::Impl {
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
+        offerNoBrotli(const_cast<httplib::Request &>(req));
         const RecordedRequest rec = record(req);
         const Reply reply = answer(rec);
 

@@ -6,6 +6,7 @@
 #include "details/CommonRequestActions.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AfterRepaint.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
@@ -264,6 +265,8 @@ void Details::applyBottomSpace(int space)
 void Details::showSegment(ScrollableSegmentedControl *control)
 {
     const int index = control ? control->selectedSegmentIndex() : 0;
+    if (index != 0)
+        buildPendingActivity();
     if (index == 0) {
         applyBottomSpace(10);
         detailStackView->show();
@@ -289,6 +292,14 @@ void Details::showSegment(ScrollableSegmentedControl *control)
         removeStatus();
     }
     navigationItem()->setTitle(commentBoxOpen_ ? text("addComment") : navigationTitle);
+}
+
+void Details::buildPendingActivity()
+{
+    if (!activityPending)
+        return;
+    activityPending = false;
+    renderActivityStream();
 }
 
 void Details::showNoActivityState()
@@ -399,6 +410,7 @@ void Details::loadDetails(bool showSpinner)
     detailStackView->hide();
     approvedStatus->hide();
     numberOfCommentsShown = 0;
+    activityPending = false;
     waitingApproveView = nullptr;
     itemsShown = 0;
 
@@ -560,6 +572,9 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
     } else {
         activityStream.reset();
     }
+    // Each row shown into a page on screen would lay the whole screen out again; built into
+    // a hidden page, the rows are laid out once, when it is shown again below.
+    stackView->hide();
     if (!approvals.isEmpty())
         renderApprovalActions(approvals);
     renderRequest(models, request, insight.isArray() ? insight : Json::array(), issue, reporter, portal, attachments);
@@ -579,11 +594,23 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
             }
         }
     }
-    renderActivityStream();
+    // The activities tab is hidden: its stream, laid out as styled documents, is built once
+    // the details tab's first frame is out (queued below, behind that frame), or when the
+    // tab is chosen before that.
+    const bool activityHidden = segmentController->selectedSegmentIndex() == 0;
+    activityPending = activityHidden;
+    if (!activityHidden)
+        renderActivityStream();
     const bool approvalRowShown = !approvalActionView.isNull();
     loadExtenderPanels(load, models, issue);
     loadSlaPanel(models, approvalRowShown);
     showSegment(segmentController);
+    stackView->show();
+    if (activityPending)
+        platform::AfterRepaint::run(this, [this, load] {
+            if (isCurrentLoad(load))
+                buildPendingActivity();
+        });
     // The screen's own sections stand: the add-on rows come as their services answer, and
     // a pull is taken from now on.
     finishLoading(load);

@@ -120,6 +120,8 @@ public:
     int showMoreNumber = 20;
     int numberOfCommentsShown = 0;
     int itemsShown = 0;
+    // The load's activity stream waits to be built: the tab is hidden (see buildPendingActivity).
+    bool activityPending = false;
 
     // The request's header: summary, the approval row when set, status (a tap offers the
     // transitions), creator, service desk, request type and date.
@@ -257,6 +259,9 @@ protected:
                                const platform::Json &attachments);
     virtual void renderPendingApprovals(const platform::Json &approvals);
     virtual void renderActivityStream();
+    // Builds the activity stream that the load left for after the details tab's first frame,
+    // if it still waits: then, or as soon as the activities tab is chosen.
+    void buildPendingActivity();
     // The cloud add-on panels of the request: a chain for each panel it takes, whose rows
     // are added when its answers come.
     virtual void loadExtenderPanels(const LoadTicket &load, const platform::Json &models, const platform::Json &issue);

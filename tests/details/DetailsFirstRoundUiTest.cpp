@@ -203,4 +203,53 @@ TEST_F(DetailsFirstRoundTest, ACloudRequestIsOnScreenBeforeItsAddOnsWhoseRowsJoi
     expectUnmoved(withAddOns, details);
 }
 
+// How many activity rows there were when a row of the details tab was first painted.
+class ActivityAtFirstFrame : public QObject {
+public:
+    explicit ActivityAtFirstFrame(Details *details) : details_(details) { qApp->installEventFilter(this); }
+    int rows = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && rows < 0 && watched->isWidgetType()
+            && details_->detailStackView->isAncestorOf(static_cast<QWidget *>(watched)))
+            rows = int(details_->approvedStatus->arrangedSubviews().size());
+        return false;
+    }
+
+private:
+    Details *details_;
+};
+
+const std::string kModels = "/rest/servicedesk/1/customer/models";
+
+TEST_F(DetailsFirstRoundTest, TheHiddenActivitiesTabIsBuiltAfterTheDetailsTabsFrameOrAtOnceWhenChosenFirst)
+{
+    site.hold("POST", kModels);
+    Details *details = show(u"DESK-1"_s, u"1"_s);
+    ActivityAtFirstFrame firstFrame(details);
+    site.release("POST", kModels);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return firstFrame.rows >= 0 && !details->approvedStatus->arrangedSubviews().isEmpty(); }, 10000));
+    EXPECT_EQ(firstFrame.rows, 0) << "the details tab's frame waits for no activity row";
+    const qsizetype built = details->approvedStatus->arrangedSubviews().size();
+    navigation->dismiss(false);
+
+    // Chosen before that frame, the tab is built then, once.
+    site.hold("POST", kModels);
+    details = show(u"DESK-1"_s, u"1"_s);
+    qsizetype shownAtOnce = -1;
+    QObject context;
+    QObject::connect(details, &Details::detailsFilled, &context, [&] {
+        UiDriver::clickText(details->view(), text("activities"));
+        shownAtOnce = details->approvedStatus->isVisible() ? details->approvedStatus->arrangedSubviews().size() : -1;
+    });
+    site.release("POST", kModels);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAtOnce >= 0; }, 10000));
+    EXPECT_EQ(shownAtOnce, built);
+    QTest::qWait(50);
+    EXPECT_EQ(details->approvedStatus->arrangedSubviews().size(), built) << "built once";
+}
+
 } // namespace

@@ -203,11 +203,16 @@ TEST_F(DetailsUiTest, ALoadSendsFiveCallsTogetherThenAsksForTheEditConfiguration
 
     // The request's own REST reads failed (the site knows no such record): nothing is said.
     EXPECT_EQ(shownStatus(screen), QString());
-    // The sections are built from the five answers; the edit permission joins the actions
-    // when its own answer comes.
-    EXPECT_EQ(screen->calls, (QStringList{QStringLiteral("parseRequestActions"), QStringLiteral("renderRequest"),
-                                          QStringLiteral("renderActivityStream"), QStringLiteral("loadExtenderPanels"),
-                                          QStringLiteral("loadSlaPanel"), QStringLiteral("addEditAction")}));
+    // The sections are built from the five answers; the hidden activities tab follows the
+    // details tab's frame, and the edit permission joins the actions when its own answer
+    // comes, whichever is first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->calls.contains(QStringLiteral("renderActivityStream")); }));
+    EXPECT_EQ(screen->calls.mid(0, 4),
+              (QStringList{QStringLiteral("parseRequestActions"), QStringLiteral("renderRequest"),
+                           QStringLiteral("loadExtenderPanels"), QStringLiteral("loadSlaPanel")}));
+    EXPECT_EQ(screen->calls.size(), 6);
+    EXPECT_TRUE(screen->calls.mid(4).contains(QStringLiteral("renderActivityStream")));
+    EXPECT_TRUE(screen->calls.mid(4).contains(QStringLiteral("addEditAction")));
     EXPECT_EQ(screen->navigationItem()->title(), QStringLiteral("SD-12"));
     EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("SD-12")));
     EXPECT_EQ(screen->issueId, QStringLiteral("10010"));
@@ -230,12 +235,15 @@ TEST_F(DetailsUiTest, ApprovalsSurroundTheRequestSectionsAndACloudSiteAsksForNoE
     storeSite(serverUrl());
     RecordingDetails *server = open(QStringLiteral("DESK-1"), QStringLiteral("1"));
     ASSERT_TRUE(waitFilled(server));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->calls.contains(QStringLiteral("addEditAction")); }));
-    EXPECT_EQ(server->calls,
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return server->calls.contains(QStringLiteral("addEditAction"))
+            && server->calls.contains(QStringLiteral("renderActivityStream"));
+    }));
+    EXPECT_EQ(server->calls.mid(0, 6),
               (QStringList{QStringLiteral("parseRequestActions"), QStringLiteral("renderApprovalActions"),
                            QStringLiteral("renderRequest"), QStringLiteral("renderPendingApprovals"),
-                           QStringLiteral("renderActivityStream"), QStringLiteral("loadExtenderPanels"),
-                           QStringLiteral("loadSlaPanel"), QStringLiteral("addEditAction")}));
+                           QStringLiteral("loadExtenderPanels"), QStringLiteral("loadSlaPanel")}));
+    EXPECT_EQ(server->calls.size(), 8);
     navigation->dismiss(false);
 
     testsite::FakeSite &cloud = cloudSite();

@@ -66,9 +66,12 @@ void StackView::insertArrangedSubview(QWidget *view, int index)
     box_->removeWidget(view);
     box_->insertWidget(at, view, 0, crossAlignment());
     // A view hidden on purpose stays hidden; one never shown, or hidden only because it
-    // was taken out of a stack, appears.
-    if (view->property(kHiddenByStack).toBool() || !view->testAttribute(Qt::WA_WState_ExplicitShowHide)
-        || !view->isHidden())
+    // was taken out of a stack, appears. In a stack that is not on screen such a view shows
+    // with the stack: shown now, its layout would be worked out at once, at a width it does
+    // not have yet.
+    const bool appears = view->property(kHiddenByStack).toBool()
+                         || !view->testAttribute(Qt::WA_WState_ExplicitShowHide) || !view->isHidden();
+    if (appears && (isVisible() || view->isHidden()))
         view->show();
     view->setProperty(kHiddenByStack, QVariant());
 }
