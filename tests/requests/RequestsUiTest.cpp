@@ -24,6 +24,7 @@
 #include "session/ConfigurationEmptyState.h"
 #include "site/Bundle.h"
 #include "site/ShellRoutes.h"
+#include "support/PaintCount.h"
 #include "support/UiDriver.h"
 #include "ui/ActionItemView.h"
 #include "ui/ComponentGrab.h"
@@ -38,6 +39,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -250,6 +252,38 @@ TEST_F(RequestsUiTest, TheFirstLoadAsksForTheOpenRequestsOfTheKindOfSite)
         EXPECT_EQ(bodies().back(), platform::Json::parse(c.body)) << bodies().back().dump().toStdString();
         // The demo site lists its own open requests.
         EXPECT_GT(list->tableView->numberOfRows(0), 0);
+    }
+}
+
+// The rows stand on the list's one answer: the people's pictures, asked for once the rows
+// are known, come a round trip later and take the place kept for them.
+TEST_F(RequestsUiTest, TheRowsArePaintedBeforeTheirPicturesWhoseArrivalMovesNoRow)
+{
+    const std::string avatars = "/servicedesk/customershim/secure/viewavatar";
+    site.hold("GET", avatars);
+    PaintCount paints(qApp);
+    open();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("GET", avatars) > 0; }, 10000))
+        << "the rows ask for their pictures";
+    ASSERT_TRUE(UiDriver::waitUntil([&] {
+        for (const QObject *painted : paints.take())
+            if (qobject_cast<const RequestsCells *>(painted))
+                return true;
+        return false;
+    })) << "a row is painted while its picture is still on its way";
+    QCoreApplication::processEvents();
+    const QList<QWidget *> rows = list->tableView->visibleCells();
+    ASSERT_FALSE(rows.isEmpty());
+    std::vector<std::pair<QPointer<QWidget>, QRect>> before;
+    for (QWidget *row : rows)
+        before.emplace_back(row, QRect(row->mapTo(window.get(), QPoint(0, 0)), row->size()));
+
+    site.release("GET", avatars);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("GET", avatars) == 0; }));
+    QTest::qWait(100);
+    for (const auto &[row, place] : before) {
+        ASSERT_TRUE(row) << "the row was built again";
+        EXPECT_EQ(QRect(row->mapTo(window.get(), QPoint(0, 0)), row->size()), place);
     }
 }
 
