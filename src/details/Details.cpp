@@ -30,14 +30,16 @@
 #include "ui/ScrollableSegmentedControl.h"
 
 #include <QApplication>
-#include <QTimer>
-#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 using platform::Json;
 
@@ -577,9 +579,18 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
     stackView->hide();
     if (!approvals.isEmpty())
         renderApprovalActions(approvals);
+    // The field and file rows, and the pending approvals after them, wait while the header
+    // is built: when the header already covers the first screen they are built right after
+    // its frame, below it.
+    holdingRowsBelowTop_ = true;
     renderRequest(models, request, insight.isArray() ? insight : Json::array(), issue, reporter, portal, attachments);
-    if (!approvals.isEmpty())
-        renderPendingApprovals(approvals);
+    holdingRowsBelowTop_ = false;
+    std::function<void()> belowTop = [this, fieldsAndFiles = std::exchange(rowsBelowTop_, {}), approvals] {
+        if (fieldsAndFiles)
+            fieldsAndFiles();
+        if (!approvals.isEmpty())
+            renderPendingApprovals(approvals);
+    };
 
     const Json credentials = models["readFileMediaCredentials"];
     if (credentials.isObject() && cloud) {
@@ -604,8 +615,32 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
     const bool approvalRowShown = !approvalActionView.isNull();
     loadExtenderPanels(load, models, issue);
     loadSlaPanel(models, approvalRowShown);
+    const QList<QWidget *> top = detailStackView->arrangedSubviews();
+    if (top.isEmpty() || !topFillsScreen()) {
+        belowTop();
+        belowTop = nullptr;
+    }
     showSegment(segmentController);
+    // The page is known to scroll when rows wait below the first screen: its first frame is
+    // laid out at the width it keeps, with the scroll bar the later rows would bring.
+    if (belowTop)
+        scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // What the rows changed in themselves once built (a list's hidden controls) is laid out
+    // before they are shown, so that they appear at their own height rather than settle later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     stackView->show();
+    // The page takes the height its rows need before its first frame: left to the queue, a
+    // frame could show the rows pressed into the page's old height.
+    settleJoinedRows();
+    if (belowTop)
+        platform::AfterRepaint::run(this, [this, load, anchor = QPointer<QWidget>(top.last()), belowTop] {
+            const bool current = isCurrentLoad(load);
+            if (current)
+                joinRowsBelow(anchor, belowTop);
+            scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            if (current)
+                emit detailsFilled();
+        });
     if (activityPending)
         platform::AfterRepaint::run(this, [this, load] {
             if (isCurrentLoad(load))
@@ -614,7 +649,35 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
     // The screen's own sections stand: the add-on rows come as their services answer, and
     // a pull is taken from now on.
     finishLoading(load);
-    emit detailsFilled();
+    if (!belowTop)
+        emit detailsFilled();
+}
+
+bool Details::topFillsScreen() const
+{
+    const QSize page = scrollView->viewport()->size();
+    const int height = detailStackView->hasHeightForWidth() ? detailStackView->heightForWidth(page.width())
+                                                            : detailStackView->sizeHint().height();
+    return height >= page.height();
+}
+
+void Details::joinRowsBelow(QWidget *anchor, const std::function<void()> &build)
+{
+    const QList<QWidget *> before = detailStackView->arrangedSubviews();
+    // Shown into the page on screen, each row would lay the whole screen out again.
+    stackView->hide();
+    build();
+    int at = anchor ? int(detailStackView->arrangedSubviews().indexOf(anchor)) + 1 : 0;
+    for (QWidget *row : detailStackView->arrangedSubviews()) {
+        if (before.contains(row))
+            continue;
+        if (detailStackView->arrangedSubviews().indexOf(row) != at)
+            detailStackView->insertArrangedSubview(row, at);
+        ++at;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // as in fillSections
+    stackView->show();
+    settleJoinedRows();
 }
 
 void Details::showErrorState(int statusCode)

@@ -319,6 +319,15 @@ private:
     // Closes the box onto the tab segment.
     void closeCommentBox(int segment);
 
+    // While set, renderRequest leaves its field and file rows in rowsBelowTop_ (see fillSections).
+    bool holdingRowsBelowTop_ = false;
+    std::function<void()> rowsBelowTop_;
+    // Whether the rows built so far cover the page's first screen.
+    bool topFillsScreen() const;
+    // Builds rows that belong below anchor: they are added after it, above any row that
+    // joined the tab since (an add-on's), into a hidden page shown again at once.
+    void joinRowsBelow(QWidget *anchor, const std::function<void()> &build);
+
     int generation_ = 0;
     bool commentBoxOpen_ = false;
     // The tab the comment box returns to.

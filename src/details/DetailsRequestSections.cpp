@@ -207,10 +207,15 @@ void Details::renderRequest(const Json &models, const Json &request, const Json 
         }
     }
 
-    for (const DetailScreenContent &record : std::as_const(detailsContent))
-        addFieldRows(record, request, issue);
-
-    addAttachmentsSection(attachments);
+    auto fieldsAndFiles = [this, request, issue, attachments] {
+        for (const DetailScreenContent &record : std::as_const(detailsContent))
+            addFieldRows(record, request, issue);
+        addAttachmentsSection(attachments);
+    };
+    if (holdingRowsBelowTop_)
+        rowsBelowTop_ = std::move(fieldsAndFiles);
+    else
+        fieldsAndFiles();
 }
 
 void Details::addFieldRows(const DetailScreenContent &record, const Json &request, const Json &issue)

@@ -58,11 +58,13 @@ protected:
                 auto *summary = rows.isEmpty() ? nullptr : qobject_cast<DetailSingleItem *>(rows.first());
                 if (!summary)
                     return false;
-                for (const QObject *painted : paints.take()) {
-                    const auto *widget = qobject_cast<const QWidget *>(painted);
-                    if (widget && (widget == summary || summary->isAncestorOf(widget)))
+                // A widget that painted may be gone since: the painted are compared, not read.
+                QList<const QObject *> ours{summary};
+                for (const QWidget *part : summary->findChildren<QWidget *>())
+                    ours << part;
+                for (const QObject *painted : paints.take())
+                    if (ours.contains(painted))
                         return true;
-                }
                 return false;
             },
             10000);
@@ -223,6 +225,57 @@ private:
 };
 
 const std::string kModels = "/rest/servicedesk/1/customer/models";
+
+// The rows of the details tab, and where they stood, when one of them was first painted.
+class RowsAtFirstFrame : public QObject {
+public:
+    explicit RowsAtFirstFrame(Details *details) : details_(details) { qApp->installEventFilter(this); }
+    std::vector<ShownRow> rows;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || painted || !watched->isWidgetType()
+            || !details_->detailStackView->isAncestorOf(static_cast<QWidget *>(watched)))
+            return false;
+        painted = true;
+        QWidget *window = details_->view()->window();
+        for (QWidget *row : details_->detailStackView->arrangedSubviews())
+            if (row->isVisible())
+                rows.push_back({row, QRect(row->mapTo(window, QPoint(0, 0)), row->size())});
+        return false;
+    }
+
+private:
+    Details *details_;
+};
+
+// What the first screen shows is in the first frame; the rows below it are built right after
+// that frame and join below, moving nothing.
+TEST_F(DetailsFirstRoundTest, RowsBelowTheFirstScreenJoinRightAfterItsFrameAndMoveNothing)
+{
+    site.hold("POST", kModels);
+    Details *details = show(u"DESK-1"_s, u"1"_s);
+    RowsAtFirstFrame firstFrame(details);
+    site.release("POST", kModels);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstFrame.painted; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return details->detailStackView->findChildren<QWidget *>(u"attachmentsSection"_s).size() == 1; }, 10000));
+    QTest::qWait(50);
+    const QList<QWidget *> rows = details->detailStackView->arrangedSubviews();
+    ASSERT_FALSE(firstFrame.rows.empty());
+    EXPECT_LT(firstFrame.rows.size(), size_t(rows.size())) << "the first frame waits for no row below the first screen";
+    const QWidget *page = details->scrollView->viewport();
+    EXPECT_GE(firstFrame.rows.back().onScreen.bottom(), page->mapTo(window.get(), QPoint(0, page->height())).y())
+        << "the first frame covers the first screen";
+    for (size_t i = 0; i < firstFrame.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(firstFrame.rows[i].row);
+        EXPECT_EQ(rows.value(qsizetype(i)), firstFrame.rows[i].row.data()) << "the later rows join below";
+        EXPECT_EQ(onScreen(firstFrame.rows[i].row), firstFrame.rows[i].onScreen);
+    }
+}
 
 TEST_F(DetailsFirstRoundTest, TheHiddenActivitiesTabIsBuiltAfterTheDetailsTabsFrameOrAtOnceWhenChosenFirst)
 {

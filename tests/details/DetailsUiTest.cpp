@@ -241,8 +241,8 @@ TEST_F(DetailsUiTest, ApprovalsSurroundTheRequestSectionsAndACloudSiteAsksForNoE
     }));
     EXPECT_EQ(server->calls.mid(0, 6),
               (QStringList{QStringLiteral("parseRequestActions"), QStringLiteral("renderApprovalActions"),
-                           QStringLiteral("renderRequest"), QStringLiteral("renderPendingApprovals"),
-                           QStringLiteral("loadExtenderPanels"), QStringLiteral("loadSlaPanel")}));
+                           QStringLiteral("renderRequest"), QStringLiteral("loadExtenderPanels"),
+                           QStringLiteral("loadSlaPanel"), QStringLiteral("renderPendingApprovals")}));
     EXPECT_EQ(server->calls.size(), 8);
     navigation->dismiss(false);
 
