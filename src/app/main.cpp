@@ -13,6 +13,7 @@
 #include "platform/core/SystemClock.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/FirstFrameReport.h"
+#include "platform/ui/FontWarmUp.h"
 #include "platform/ui/GlShareContext.h"
 
 #ifndef KELVARON_VERSION
@@ -21,12 +22,16 @@
 
 int main(int argc, char *argv[])
 {
+    // Reading the system's font configuration is the largest single piece of the first
+    // frame; it needs nothing of Qt, so it runs beside the application object's making.
+    platform::FontWarmUp::start();
     // The web engine (a module loaded with the first web page) shares its GL contexts with
     // the widgets; this must precede the app object. The shared context itself is made only
     // when the first web page needs it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::GlShareContext::reserve();
     QApplication qtApp(argc, argv);
+    platform::FontWarmUp::applicationCreated();
     QApplication::setApplicationName(QStringLiteral("Kelvaron"));
     QApplication::setApplicationVersion(QStringLiteral(KELVARON_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kelvaron"));

@@ -1,5 +1,7 @@
 #include "platform/ui/Fonts.h"
 
+#include "platform/ui/FontWarmUp.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -55,6 +57,8 @@ int registerFace(const QString &path)
 
 void ensureRegistered()
 {
+    // The start registers the faces on the warm-up thread: its state is read once that is done.
+    FontWarmUp::wait();
     State &s = state();
     if (s.registered)
         return;
@@ -185,6 +189,7 @@ QFont Fonts::named(const QString &faceName, qreal size)
     font.setPixelSize(qMax(1, qRound(size)));
     // A face the package does not carry is set in the app's family at its weight, so the
     // interface keeps one typeface.
+    FontWarmUp::wait();
     if (!QFontDatabase::hasFamily(font.family())) {
         ensureRegistered();
         font.setFamily(state().family);

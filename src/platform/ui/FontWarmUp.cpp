@@ -1,0 +1,95 @@
+#include "platform/ui/FontWarmUp.h"
+
+#include "platform/ui/Fonts.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <fontconfig/fontconfig.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool applicationCreated = false;
+    bool done = false;
+    std::thread::id worker;
+};
+
+// Never destroyed: a start that ends early (links handed to the running app) may leave the
+// thread in fontconfig while the program's static objects go.
+State &state()
+{
+    static auto *s = new State;
+    return *s;
+}
+
+void run()
+{
+    State &s = state();
+    // The configuration, its rules and the cached font list: the same for every thread.
+    FcInit();
+    {
+        std::unique_lock lock(s.mutex);
+        s.changed.wait(lock, [&s] { return s.applicationCreated; });
+    }
+    // Qt's font database needs the application object's platform. Both calls are
+    // thread-safe; each fills what every thread reads afterwards.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QFontDatabase::families();
+        Fonts::hasAppFaces();
+    }
+    std::lock_guard lock(s.mutex);
+    s.done = true;
+    s.changed.notify_all();
+}
+
+} // namespace
+
+void FontWarmUp::start()
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.started)
+        return;
+    s.started = true;
+    std::thread thread(run);
+    s.worker = thread.get_id();
+    thread.detach();
+}
+
+void FontWarmUp::applicationCreated()
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    s.applicationCreated = true;
+    s.changed.notify_all();
+}
+
+void FontWarmUp::wait()
+{
+    State &s = state();
+    std::unique_lock lock(s.mutex);
+    if (!s.started || std::this_thread::get_id() == s.worker)
+        return;
+    s.applicationCreated = true;
+    s.changed.notify_all();
+    s.changed.wait(lock, [&s] { return s.done; });
+}
+
+bool FontWarmUp::started()
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    return s.started;
+}
+
+} // namespace platform
