@@ -625,13 +625,7 @@ void Details::fillSections(const LoadTicket &load, const Json &issue, const Json
     // laid out at the width it keeps, with the scroll bar the later rows would bring.
     if (belowTop)
         scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // What the rows changed in themselves once built (a list's hidden controls) is laid out
-    // before they are shown, so that they appear at their own height rather than settle later.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    stackView->show();
-    // The page takes the height its rows need before its first frame: left to the queue, a
-    // frame could show the rows pressed into the page's old height.
-    settleJoinedRows();
+    showBuiltPage();
     if (belowTop)
         platform::AfterRepaint::run(this, [this, load, anchor = QPointer<QWidget>(top.last()), belowTop] {
             const bool current = isCurrentLoad(load);
@@ -675,8 +669,17 @@ void Details::joinRowsBelow(QWidget *anchor, const std::function<void()> &build)
             detailStackView->insertArrangedSubview(row, at);
         ++at;
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // as in fillSections
+    showBuiltPage();
+}
+
+void Details::showBuiltPage()
+{
+    // What the rows changed in themselves once built (a list's hidden controls) is laid out
+    // before they are shown, so that they appear at their own height rather than settle later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     stackView->show();
+    // The page takes the height its rows need before its next frame: left to the queue, a
+    // frame could show the rows pressed into the page's old height.
     settleJoinedRows();
 }
 

@@ -327,6 +327,8 @@ private:
     // Builds rows that belong below anchor: they are added after it, above any row that
     // joined the tab since (an add-on's), into a hidden page shown again at once.
     void joinRowsBelow(QWidget *anchor, const std::function<void()> &build);
+    // Shows the page its rows were built into while hidden, laid out and settled at once.
+    void showBuiltPage();
 
     int generation_ = 0;
     bool commentBoxOpen_ = false;
