@@ -22,6 +22,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+const std::string kModels = "/rest/servicedesk/1/customer/models";
 const std::string kEditConfig = "/rest/jsdutils/1.0/request-edit-config/10000/25";
 const std::string kPanelData = "/forms-service/customer-portal/request-details-right-panel-data";
 const std::string kDataFeedPage = "/plugins/servlet/data-feed/panel";
@@ -205,32 +206,13 @@ TEST_F(DetailsFirstRoundTest, ACloudRequestIsOnScreenBeforeItsAddOnsWhoseRowsJoi
     expectUnmoved(withAddOns, details);
 }
 
-// How many activity rows there were when a row of the details tab was first painted.
-class ActivityAtFirstFrame : public QObject {
+// The screen as its first frame showed it: the details tab's rows and where they stood, and
+// how many activity rows were built, when a row of the tab was first painted.
+class FirstFrame : public QObject {
 public:
-    explicit ActivityAtFirstFrame(Details *details) : details_(details) { qApp->installEventFilter(this); }
-    int rows = -1;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && rows < 0 && watched->isWidgetType()
-            && details_->detailStackView->isAncestorOf(static_cast<QWidget *>(watched)))
-            rows = int(details_->approvedStatus->arrangedSubviews().size());
-        return false;
-    }
-
-private:
-    Details *details_;
-};
-
-const std::string kModels = "/rest/servicedesk/1/customer/models";
-
-// The rows of the details tab, and where they stood, when one of them was first painted.
-class RowsAtFirstFrame : public QObject {
-public:
-    explicit RowsAtFirstFrame(Details *details) : details_(details) { qApp->installEventFilter(this); }
+    explicit FirstFrame(Details *details) : details_(details) { qApp->installEventFilter(this); }
     std::vector<ShownRow> rows;
+    int activityRows = -1;
     bool painted = false;
 
 protected:
@@ -244,6 +226,7 @@ protected:
         for (QWidget *row : details_->detailStackView->arrangedSubviews())
             if (row->isVisible())
                 rows.push_back({row, QRect(row->mapTo(window, QPoint(0, 0)), row->size())});
+        activityRows = int(details_->approvedStatus->arrangedSubviews().size());
         return false;
     }
 
@@ -257,7 +240,7 @@ TEST_F(DetailsFirstRoundTest, RowsBelowTheFirstScreenJoinRightAfterItsFrameAndMo
 {
     site.hold("POST", kModels);
     Details *details = show(u"DESK-1"_s, u"1"_s);
-    RowsAtFirstFrame firstFrame(details);
+    FirstFrame firstFrame(details);
     site.release("POST", kModels);
     ASSERT_TRUE(QTest::qWaitFor([&] { return firstFrame.painted; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -281,11 +264,11 @@ TEST_F(DetailsFirstRoundTest, TheHiddenActivitiesTabIsBuiltAfterTheDetailsTabsFr
 {
     site.hold("POST", kModels);
     Details *details = show(u"DESK-1"_s, u"1"_s);
-    ActivityAtFirstFrame firstFrame(details);
+    FirstFrame firstFrame(details);
     site.release("POST", kModels);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return firstFrame.rows >= 0 && !details->approvedStatus->arrangedSubviews().isEmpty(); }, 10000));
-    EXPECT_EQ(firstFrame.rows, 0) << "the details tab's frame waits for no activity row";
+        [&] { return firstFrame.painted && !details->approvedStatus->arrangedSubviews().isEmpty(); }, 10000));
+    EXPECT_EQ(firstFrame.activityRows, 0) << "the details tab's frame waits for no activity row";
     const qsizetype built = details->approvedStatus->arrangedSubviews().size();
     navigation->dismiss(false);
 
