@@ -12,21 +12,11 @@
 // A screen counts as painted when a widget of what it waits for receives its paint event.
 // Each figure is printed in milliseconds and as a ratio to one round trip, the median time of
 // a bare GET to the same site over a kept connection.
-#include "app/AppDelegate.h"
-#include "app/FLApplication.h"
-#include "app/MainViewController.h"
-#include "app/SwitcherScreen.h"
 #include "details/Details.h"
 #include "form/screen/CreateFields.h"
 #include "notifications/NotificationCells.h"
 #include "notifications/Notifications.h"
-#include "platform/core/AppPaths.h"
-#include "platform/core/AppSettings.h"
 #include "platform/core/HttpClient.h"
-#include "platform/core/MemoryKeychain.h"
-#include "platform/core/Services.h"
-#include "platform/core/SystemClock.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
@@ -34,27 +24,18 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/UserNotificationCenter.h"
 #include "platform/ui/Window.h"
 #include "portals/RequestList.h"
 #include "portals/RequestTypesNavigationController.h"
 #include "requests/Requests.h"
 #include "requests/RequestsCells.h"
-#include "session/LoginViewController.h"
-#include "session/SignUpLoginView.h"
-#include "session/UrlValidationScreen.h"
-#include "site/CoreDataStack.h"
-#include "site/UserDetails.h"
-#include "session/TextFieldsDesign.h"
 
 #include "BenchMain.h"
+#include "DemoSession.h"
 #include "SiteProcess.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -135,90 +116,6 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }
 
-void typeInto(TextFieldsDesign *field, const QString &value)
-{
-    field->textField->setFocus(Qt::MouseFocusReason);
-    field->textField->selectAll();
-    QTest::keyClick(field->textField, Qt::Key_Delete);
-    QTest::keyClicks(field->textField, value);
-    field->textViewDidEndEditing();
-}
-
-// One start of the app in folders of its own, as the screen tour starts it.
-class AppRun {
-public:
-    AppRun()
-    {
-        paths_ = std::make_unique<platform::AppPaths>(folder_.path() + QStringLiteral("/data"));
-        defaults_ = std::make_unique<platform::UserDefaults>(folder_.path() + QStringLiteral("/user-defaults.ini"));
-        platform::Services services;
-        services.paths = paths_.get();
-        services.settings = &settings_;
-        services.defaults = defaults_.get();
-        services.clock = &clock_;
-        services.http = &http_;
-        services.keychain = &keychain_;
-        previous_ = platform::Services::install(services);
-        defaults_->setString(QStringLiteral("languageSelected"), QStringLiteral("en"));
-        app_ = std::make_unique<FLApplication>(*defaults_, QStringList{QStringLiteral("en")});
-        delegate_ = std::make_unique<AppDelegate>();
-        delegate_->setNotificationCenter(std::make_unique<platform::UserNotificationCenter>(
-            QDBusConnection(QStringLiteral("kelvaron-bench-no-bus"))));
-        delegate_->setBrowser([](const QUrl &) { return true; });
-        app_->setDelegate(delegate_.get());
-        app_->start();
-    }
-
-    ~AppRun()
-    {
-        app_->terminate();
-        delegate_.reset();
-        app_.reset();
-        CoreDataStack::closeAll();
-        platform::Services::install(previous_);
-    }
-
-    platform::Window *window() const { return delegate_ ? delegate_->window() : nullptr; }
-    platform::ViewController *top() const { return window() ? window()->topLayer() : nullptr; }
-
-    // Signs in as the demo user through the site and sign-in screens; the tab bar, or null.
-    platform::TabBarController *signIn(const QString &site)
-    {
-        if (!waitFor([this] {
-                return window() && window()->rootViewController()
-                       && !qobject_cast<SwitcherScreen *>(window()->rootViewController());
-            }))
-            return nullptr;
-        window()->resize(kPhone);
-        auto *siteScreen = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
-        if (!siteScreen)
-            return nullptr;
-        typeInto(siteScreen->urlTextField, site);
-        siteScreen->basicLogin();
-        if (!waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }))
-            return nullptr;
-        LoginViewController *login = qobject_cast<SignUpLoginView *>(top())->loginView();
-        typeInto(login->userNameTextField, QStringLiteral("demo"));
-        typeInto(login->passwordTextField, QStringLiteral("demo"));
-        login->loginWithPassword();
-        if (!waitFor([this] { return qobject_cast<MainViewController *>(window()->rootViewController()) != nullptr; }))
-            return nullptr;
-        return qobject_cast<MainViewController *>(window()->rootViewController());
-    }
-
-private:
-    QTemporaryDir folder_;
-    std::unique_ptr<platform::AppPaths> paths_;
-    platform::AppSettings settings_;
-    std::unique_ptr<platform::UserDefaults> defaults_;
-    platform::SystemClock clock_;
-    platform::HttpClient http_;
-    platform::MemoryKeychain keychain_;
-    platform::Services previous_;
-    std::unique_ptr<FLApplication> app_;
-    std::unique_ptr<AppDelegate> delegate_;
-};
-
 template <typename T>
 T *topOfTab(platform::TabBarController *tabs, int index)
 {
@@ -233,8 +130,12 @@ using Figures = std::map<std::string, double>;
 Figures measureRun(const QString &site, PaintWatch &watch)
 {
     Figures figures;
-    AppRun run;
-    platform::TabBarController *tabs = run.signIn(site);
+    DemoSession run;
+    platform::TabBarController *tabs = nullptr;
+    if (run.start(QStringLiteral("en"), kTimeoutMs)) {
+        run.window()->resize(kPhone);
+        tabs = run.signIn(site, kTimeoutMs);
+    }
     if (!tabs) {
         std::fprintf(stderr, "latency: the sign-in did not reach the tab bar\n");
         return figures;

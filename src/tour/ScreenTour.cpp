@@ -75,33 +75,10 @@ ScreenTour::~ScreenTour()
 
 bool ScreenTour::launch(const QString &language)
 {
-    session_ = std::make_unique<Session>();
-    Session &s = *session_;
-    s.paths = std::make_unique<platform::AppPaths>(s.folder.path() + QStringLiteral("/data"));
-    s.defaults = std::make_unique<platform::UserDefaults>(s.folder.path() + QStringLiteral("/user-defaults.ini"));
-    s.settings.set(QStringLiteral("cloudDomainSuffix"), QStringLiteral("localhost"));
-    s.settings.set(QStringLiteral("identityServiceURL"), QStringLiteral("https://id.example.com"));
-    platform::Services services;
-    services.paths = s.paths.get();
-    services.settings = &s.settings;
-    services.defaults = s.defaults.get();
-    services.clock = &s.clock;
-    services.http = &s.http;
-    services.keychain = &s.keychain;
-    s.previous = platform::Services::install(services);
-    s.defaults->setString(QStringLiteral("languageSelected"), language);
-
-    s.app = std::make_unique<FLApplication>(*s.defaults, QStringList{language});
-    s.delegate = std::make_unique<AppDelegate>();
-    s.delegate->setNotificationCenter(std::make_unique<platform::UserNotificationCenter>(
-        QDBusConnection(QStringLiteral("kelvaron-tour-no-bus"))));
-    s.delegate->setBrowser([](const QUrl &) { return true; });
-    s.app->setDelegate(s.delegate.get());
-    s.app->start();
-    const bool up = waitFor([this] {
-        platform::Window *w = window();
-        return w && w->rootViewController() && !qobject_cast<SwitcherScreen *>(w->rootViewController());
-    });
+    session_ = std::make_unique<DemoSession>();
+    session_->settings().set(QStringLiteral("cloudDomainSuffix"), QStringLiteral("localhost"));
+    session_->settings().set(QStringLiteral("identityServiceURL"), QStringLiteral("https://id.example.com"));
+    const bool up = session_->start(language, 15000);
     if (up) {
         window()->resize(device_.size);
         settle();
@@ -109,22 +86,9 @@ bool ScreenTour::launch(const QString &language)
     return up;
 }
 
-void ScreenTour::quit()
-{
-    if (!session_)
-        return;
-    session_->app->terminate();
-    session_->delegate.reset();
-    session_->app.reset();
-    CoreDataStack::closeAll();
-    platform::Services::install(session_->previous);
-    session_.reset();
-}
+void ScreenTour::quit() { session_.reset(); }
 
-platform::Window *ScreenTour::window() const
-{
-    return session_ && session_->delegate ? session_->delegate->window() : nullptr;
-}
+platform::Window *ScreenTour::window() const { return session_ ? session_->window() : nullptr; }
 
 platform::ViewController *ScreenTour::top() const { return window() ? window()->topLayer() : nullptr; }
 
@@ -218,23 +182,7 @@ bool ScreenTour::walkProfile(const Device &device, const QString &language)
     return true;
 }
 
-platform::TabBarController *ScreenTour::signInToTabs()
-{
-    auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
-    if (!site)
-        return nullptr;
-    typeInto(site->urlTextField, serverUrl_);
-    site->basicLogin();
-    if (!waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }))
-        return nullptr;
-    LoginViewController *signIn = qobject_cast<SignUpLoginView *>(top())->loginView();
-    typeInto(signIn->userNameTextField, QStringLiteral("demo"));
-    typeInto(signIn->passwordTextField, QStringLiteral("demo"));
-    signIn->loginWithPassword();
-    if (!waitFor([this] { return qobject_cast<MainViewController *>(window()->rootViewController()) != nullptr; }))
-        return nullptr;
-    return qobject_cast<MainViewController *>(window()->rootViewController());
-}
+platform::TabBarController *ScreenTour::signInToTabs() { return session_->signIn(serverUrl_, 15000); }
 
 bool ScreenTour::writeIndex() const
 {

@@ -11,6 +11,7 @@
 
 class AppDelegate;
 class AttachmentField;
+class DemoSession;
 class CreateFields;
 class Details;
 class LoginViewController;
@@ -138,6 +139,5 @@ private:
     Look look_;
     std::unique_ptr<testsite::FakeSite> site_;
     std::unique_ptr<testsite::FakeSite> cloud_;
-    struct Session;
-    std::unique_ptr<Session> session_;
+    std::unique_ptr<DemoSession> session_;
 };

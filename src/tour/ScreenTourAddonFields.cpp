@@ -18,11 +18,11 @@ using namespace tour;
 void ScreenTour::requestAddonFields(platform::ViewController *presenter)
 {
     const AsCloudSite cloud(cloudUrl_);
-    const QString dataFeed = session_->settings.value(QStringLiteral("nFeedCloudServiceURL"));
-    const QString forms = session_->settings.value(QStringLiteral("formsCloudServiceURL"));
-    session_->settings.set(QStringLiteral("nFeedCloudServiceURL"),
+    const QString dataFeed = session_->settings().value(QStringLiteral("nFeedCloudServiceURL"));
+    const QString forms = session_->settings().value(QStringLiteral("formsCloudServiceURL"));
+    session_->settings().set(QStringLiteral("nFeedCloudServiceURL"),
                            cloudUrl_ + QString::fromLatin1(testsite::AddonServiceRoutes::kDataFeedServicePath));
-    session_->settings.set(QStringLiteral("formsCloudServiceURL"),
+    session_->settings().set(QStringLiteral("formsCloudServiceURL"),
                            cloudUrl_ + QString::fromLatin1(testsite::AddonServiceRoutes::kFormsServicePath));
 
     if (Details *screen = presentRequestDetails(presenter)) {
@@ -52,6 +52,6 @@ void ScreenTour::requestAddonFields(platform::ViewController *presenter)
         screen->navigationController()->dismiss(false);
         settle();
     }
-    session_->settings.set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);
-    session_->settings.set(QStringLiteral("formsCloudServiceURL"), forms);
+    session_->settings().set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);
+    session_->settings().set(QStringLiteral("formsCloudServiceURL"), forms);
 }

@@ -97,7 +97,7 @@ void ScreenTour::attachmentFields(platform::ViewController *presenter)
 
 CreateFields *ScreenTour::presentDamageReport(platform::ViewController *presenter)
 {
-    auto *form = qobject_cast<CreateFields *>(session_->app->screens().instantiate(QStringLiteral("createFields")));
+    auto *form = qobject_cast<CreateFields *>(session_->app().screens().instantiate(QStringLiteral("createFields")));
     if (!form)
         return nullptr;
     form->portalId = QStringLiteral("1");

@@ -92,8 +92,8 @@ void ScreenTour::dataFeedChoiceLists(platform::ViewController *presenter)
     {
         // On a cloud site the add-on's service gives the items, every label rendered.
         const AsCloudSite cloud(cloudUrl_);
-        const QString dataFeed = session_->settings.value(QStringLiteral("nFeedCloudServiceURL"));
-        session_->settings.set(QStringLiteral("nFeedCloudServiceURL"),
+        const QString dataFeed = session_->settings().value(QStringLiteral("nFeedCloudServiceURL"));
+        session_->settings().set(QStringLiteral("nFeedCloudServiceURL"),
                                cloudUrl_ + QString::fromLatin1(testsite::AddonServiceRoutes::kDataFeedServicePath));
         list = push(Json::parse(R"({"fieldId":"item-country","label":"Country","projectId":"10000","requestTypeId":"5",)"
                                 R"("nFeedData":{"jwtToken":"JWT tour","dependenciesResult":{"itemDependencies":[]}}})"),
@@ -101,7 +101,7 @@ void ScreenTour::dataFeedChoiceLists(platform::ViewController *presenter)
         done(list);
         shoot(QStringLiteral("Data-feed choice list"), QStringLiteral("cloud items"));
         leave();
-        session_->settings.set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);
+        session_->settings().set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);
     }
 
     // Several choices: chips under the title, empty, loading and on several lines.

@@ -31,7 +31,7 @@ void ScreenTour::requestDetails(platform::ViewController *presenter)
         bool comment;
     };
     for (const Stop stop : {Stop{"DESK-1", false}, Stop{"DESK-404", false}, Stop{"DESK-1", true}}) {
-        auto *navigation = session_->app->screens().instantiateAs<DetailsNavigationController>(
+        auto *navigation = session_->app().screens().instantiateAs<DetailsNavigationController>(
             QStringLiteral("detailsNavigationController"));
         auto *screen = navigation ? qobject_cast<Details *>(navigation->topViewController()) : nullptr;
         if (!screen)
@@ -187,7 +187,7 @@ void ScreenTour::comments(platform::ViewController *presenter)
 
 Details *ScreenTour::presentRequestDetails(platform::ViewController *presenter)
 {
-    auto *navigation = session_->app->screens().instantiateAs<DetailsNavigationController>(
+    auto *navigation = session_->app().screens().instantiateAs<DetailsNavigationController>(
         QStringLiteral("detailsNavigationController"));
     auto *screen = navigation ? qobject_cast<Details *>(navigation->topViewController()) : nullptr;
     if (!screen)

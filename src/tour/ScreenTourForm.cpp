@@ -48,7 +48,7 @@ void ScreenTour::createForm(platform::ViewController *presenter)
     for (const Stop stop : {Stop{"form from the site", false}, Stop{"failure: a request type without fields", true}}) {
         if (stop.empty)
             site_->script("POST", models, testsite::Reply::json(R"({"reqCreate":{"projectId":10000,"fields":[]}})"), 1);
-        auto *screen = qobject_cast<CreateFields *>(session_->app->screens().instantiate(QStringLiteral("createFields")));
+        auto *screen = qobject_cast<CreateFields *>(session_->app().screens().instantiate(QStringLiteral("createFields")));
         if (!screen)
             return;
         screen->portalId = QStringLiteral("2");
@@ -82,14 +82,14 @@ void ScreenTour::cloudAddonForm(platform::ViewController *presenter)
     // The cloud site's create page of portal 3 carries both add-ons' panels; their services
     // are the cloud site's own.
     const AsCloudSite cloud(cloudUrl_);
-    const QString dataFeed = session_->settings.value(QStringLiteral("nFeedCloudServiceURL"));
-    const QString forms = session_->settings.value(QStringLiteral("formsCloudServiceURL"));
-    session_->settings.set(QStringLiteral("nFeedCloudServiceURL"),
+    const QString dataFeed = session_->settings().value(QStringLiteral("nFeedCloudServiceURL"));
+    const QString forms = session_->settings().value(QStringLiteral("formsCloudServiceURL"));
+    session_->settings().set(QStringLiteral("nFeedCloudServiceURL"),
                            cloudUrl_ + QString::fromLatin1(testsite::AddonServiceRoutes::kDataFeedServicePath));
-    session_->settings.set(QStringLiteral("formsCloudServiceURL"),
+    session_->settings().set(QStringLiteral("formsCloudServiceURL"),
                            cloudUrl_ + QString::fromLatin1(testsite::AddonServiceRoutes::kFormsServicePath));
 
-    auto *screen = qobject_cast<CreateFields *>(session_->app->screens().instantiate(QStringLiteral("createFields")));
+    auto *screen = qobject_cast<CreateFields *>(session_->app().screens().instantiate(QStringLiteral("createFields")));
     if (screen) {
         screen->portalId = QStringLiteral("3");
         screen->serviceDeskId = QStringLiteral("2");
@@ -110,7 +110,7 @@ void ScreenTour::cloudAddonForm(platform::ViewController *presenter)
 
     // The data-feed items as a customer reaches them on a cloud site: portal 3 lists "Access
     // badge", whose create page carries the data-feed panel.
-    auto *types = session_->app->screens().instantiateAs<RequestTypesNavigationController>(
+    auto *types = session_->app().screens().instantiateAs<RequestTypesNavigationController>(
         QStringLiteral("requestTypesNavigationController"));
     if (RequestList *list = types ? types->requestList() : nullptr) {
         list->portalId = QStringLiteral("3");
@@ -138,8 +138,8 @@ void ScreenTour::cloudAddonForm(platform::ViewController *presenter)
         types->dismiss(false);
         settle();
     }
-    session_->settings.set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);
-    session_->settings.set(QStringLiteral("formsCloudServiceURL"), forms);
+    session_->settings().set(QStringLiteral("nFeedCloudServiceURL"), dataFeed);
+    session_->settings().set(QStringLiteral("formsCloudServiceURL"), forms);
 }
 
 void ScreenTour::formFields(platform::ViewController *presenter)

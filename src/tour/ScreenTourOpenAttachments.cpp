@@ -97,7 +97,7 @@ void ScreenTour::openAttachments(platform::ViewController *presenter)
         }
     }
 
-    const QString folder = session_->folder.filePath(QStringLiteral("played"));
+    const QString folder = session_->folder().filePath(QStringLiteral("played"));
     QDir().mkpath(folder);
     const QString tone = folder + QStringLiteral("/voice note.wav");
     if (writeTone(tone) && MediaPlayerScreen::present(QUrl::fromLocalFile(tone), false, screen)) {

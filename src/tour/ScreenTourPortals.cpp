@@ -109,7 +109,7 @@ void ScreenTour::categories(platform::NavigationController *navigation)
     for (const Stop stop : {Stop{"cat1", "Getting started", "items with banner"},
                             Stop{"cat2", "Onboarding", "layout card and items"},
                             Stop{"missing", "Somewhere else", "no portals"}, Stop{"broken", "Broken", "failure"}}) {
-        auto *category = session_->app->screens().instantiateAs<CategoryPortalsView>(QStringLiteral("categoryPortalsView"));
+        auto *category = session_->app().screens().instantiateAs<CategoryPortalsView>(QStringLiteral("categoryPortalsView"));
         if (!category)
             return;
         category->categoryLink = serverUrl_ + QStringLiteral("/plugins/servlet/desk/category/") + QString::fromLatin1(stop.key);
@@ -135,7 +135,7 @@ void ScreenTour::requestTypes(platform::ViewController *presenter)
     };
     for (const Stop stop : {Stop{"1", "IT SUPPORT", "grouped, portal announcement"},
                             Stop{"2", "HUMAN RESOURCES", "theming banner"}, Stop{"9", "NO SUCH PORTAL", "empty"}}) {
-        auto *navigation = session_->app->screens().instantiateAs<RequestTypesNavigationController>(
+        auto *navigation = session_->app().screens().instantiateAs<RequestTypesNavigationController>(
             QStringLiteral("requestTypesNavigationController"));
         RequestList *list = navigation ? navigation->requestList() : nullptr;
         if (!list)
@@ -196,7 +196,7 @@ void ScreenTour::requestTypes(platform::ViewController *presenter)
 
 void ScreenTour::portalSearch(platform::ViewController *presenter)
 {
-    auto *results = session_->app->screens().instantiateAs<PortalSearchResults>(QStringLiteral("portalSearchResults"));
+    auto *results = session_->app().screens().instantiateAs<PortalSearchResults>(QStringLiteral("portalSearchResults"));
     if (!results)
         return;
     auto *navigation = new platform::NavigationController(results);

@@ -29,7 +29,7 @@ void ScreenTour::profileTab(platform::TabBarController *tabs)
         return testsite::Reply::json(
             R"({"version":"99.0.0","releaseNotes":"Faster lists.","productName":"Kelvaron","pageURL":"https://example.com/get"})");
     });
-    session_->settings.set(QStringLiteral("updateCheckURL"), QString());
+    session_->settings().set(QStringLiteral("updateCheckURL"), QString());
     tabs->setSelectedIndex(3);
     auto *profile = qobject_cast<Profile *>(navigation->topViewController());
     if (!profile || !waitFor([profile] { return profile->isAppeared(); }))
@@ -39,12 +39,12 @@ void ScreenTour::profileTab(platform::TabBarController *tabs)
 
     tabs->setSelectedIndex(0);
     user->isNotificationEnabled = true;
-    session_->settings.set(QStringLiteral("updateCheckURL"), serverUrl_ + QStringLiteral("/kelvaron-version.json"));
+    session_->settings().set(QStringLiteral("updateCheckURL"), serverUrl_ + QStringLiteral("/kelvaron-version.json"));
     tabs->setSelectedIndex(3);
     waitFor([profile] { return profile->isAppeared() && profile->showsUpdateMark(); });
     settle(200);
     shoot(QStringLiteral("Profile"), QStringLiteral("switch on, update mark"));
-    session_->settings.set(QStringLiteral("updateCheckURL"), QString());
+    session_->settings().set(QStringLiteral("updateCheckURL"), QString());
 
     // The shipped languages, then the translation add-on's list.
     auto openLanguages = [this, profile]() -> LanguagesSuggestionViewController * {
@@ -65,7 +65,7 @@ void ScreenTour::profileTab(platform::TabBarController *tabs)
     languages->goBack();
     waitFor([profile] { return !profile->presentedViewController(); });
 
-    session_->defaults->setBool(QStringLiteral("translationForeJiraExists"), true);
+    session_->defaults().setBool(QStringLiteral("translationForeJiraExists"), true);
     site_->route("POST", "/rest/intenso/translation/1.0/configuration/languages", [](const testsite::RecordedRequest &) {
         return testsite::Reply::json(
             R"({"languageSwitcherLanguages":{"en_US":"English","de_DE":"Deutsch","pt_BR":"Português","nl_NL":"Nederlands","ja_JP":"日本語"}})");
@@ -88,7 +88,7 @@ void ScreenTour::profileTab(platform::TabBarController *tabs)
             settle();
         }
     }
-    session_->defaults->setBool(QStringLiteral("translationForeJiraExists"), false);
+    session_->defaults().setBool(QStringLiteral("translationForeJiraExists"), false);
     languages->goBack();
     waitFor([profile] { return !profile->presentedViewController(); });
     tabs->setSelectedIndex(0);

@@ -164,7 +164,7 @@ void ScreenTour::signedIn()
     if (!waitFor([this] { return qobject_cast<MainViewController *>(window()->rootViewController()) != nullptr; }))
         return;
     auto *tabs = qobject_cast<MainViewController *>(window()->rootViewController());
-    session_->app->setIconBadgeNumber(3);
+    session_->app().setIconBadgeNumber(3);
     settle(200);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("home, notifications badge"));
     homeTab(tabs);

@@ -2,23 +2,17 @@
 
 // What the tour's stops share: short helpers and the signed-in session the driver keeps.
 
+#include "DemoSession.h"
 #include "ScreenTour.h"
 
-#include "app/AppDelegate.h"
 #include "app/FLApplication.h"
-#include "platform/core/AppPaths.h"
-#include "platform/core/AppSettings.h"
-#include "platform/core/HttpClient.h"
-#include "platform/core/MemoryKeychain.h"
-#include "platform/core/Services.h"
-#include "platform/core/SystemClock.h"
 #include "platform/core/UserDefaults.h"
+
 #include "session/TextFieldsDesign.h"
 #include "site/Bundle.h"
 #include "site/Common.h"
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace tour {
@@ -34,17 +28,7 @@ inline QString slug(const QString &s)
     return out;
 }
 
-inline void typeInto(TextFieldsDesign *field, const QString &value)
-{
-    if (!field)
-        return;
-    field->textField->setFocus(Qt::MouseFocusReason);
-    field->textField->selectAll();
-    QTest::keyClick(field->textField, Qt::Key_Delete);
-    if (!value.isEmpty())
-        QTest::keyClicks(field->textField, value);
-    field->textViewDidEndEditing();
-}
+inline void typeInto(TextFieldsDesign *field, const QString &value) { DemoSession::typeInto(field, value); }
 
 // The signed-in site taken for a cloud site while it lives: the add-on rules of form fields
 // run on cloud sites only.
@@ -64,15 +48,3 @@ private:
 };
 } // namespace tour
 
-struct ScreenTour::Session {
-    QTemporaryDir folder;
-    std::unique_ptr<platform::AppPaths> paths;
-    platform::AppSettings settings;
-    std::unique_ptr<platform::UserDefaults> defaults;
-    platform::SystemClock clock;
-    platform::HttpClient http;
-    platform::MemoryKeychain keychain;
-    platform::Services previous;
-    std::unique_ptr<FLApplication> app;
-    std::unique_ptr<AppDelegate> delegate;
-};
