@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Style.h"
+#include "session/RequestWrites.h"
 #include "site/Bundle.h"
 
 #include <QPlainTextEdit>
@@ -65,9 +66,24 @@ void Comment::createTransition()
     barButton_->setEnabled(false);
     activityIndicatorView_->startAnimating();
     const QString id = transitionName ? transitionName->id.value_or(QString()) : QString();
-    detailRequest_.performTransition(this, issueId, id, textView_->toPlainText())
-        .done(this, [this](const platform::Json &) { transitionSucceeded(); })
-        .catchError(this, [this](const HttpErrorHandler &) { transitionFailed(); });
+    // The transition is the session's: it runs to its end when the screen goes, and whatever
+    // shows the request then hears how it ended through the registry.
+    QPointer<RequestWrites> writes = RequestWrites::session();
+    QObject *write = writes ? writes->begin(issueId, RequestWrites::Kind::Transition) : this;
+    QPointer<Comment> self(this);
+    const auto settle = [self, writes, write](bool succeeded) {
+        if (self) {
+            if (succeeded)
+                self->transitionSucceeded();
+            else
+                self->transitionFailed();
+        }
+        if (writes)
+            writes->end(write, succeeded);
+    };
+    detailRequest_.performTransition(write, issueId, id, textView_->toPlainText())
+        .done(write, [settle](const platform::Json &) { settle(true); })
+        .catchError(write, [settle](const HttpErrorHandler &) { settle(false); });
 }
 
 void Comment::transitionSucceeded()

@@ -2,6 +2,7 @@
 
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentUploader.h"
+#include "details/CommentDraft.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Fonts.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/ViewController.h"
+#include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "ui/HeightAnimation.h"
 
@@ -49,17 +51,21 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     palette.setColor(QPalette::Text, platform::NamedColors::color(QStringLiteral("CommentTextColor")));
     text_->setPalette(palette);
     column->addWidget(text_);
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        if (draft_)
+            draft_->text = text_->toPlainText();
+    });
 
     attachmentView_ = new QWidget(this);
     attachmentView_->setObjectName(QStringLiteral("attachmentView"));
     auto *attachmentColumn = new QVBoxLayout(attachmentView_);
     attachmentColumn->setContentsMargins(0, 0, 0, 0);
-    AttachmentField::Settings settings;
-    settings.fieldId = QStringLiteral("attachment");
-    addAttachmentView = std::make_shared<AttachmentField>(settings);
+    draft_ = new CommentDraft;
+    connect(draft_, &CommentDraft::sendFinished, this, &CommentCreateView::uploadEnded);
+    addAttachmentView = draft_->field;
     addAttachmentView->currentVC = currentVC;
-    addAttachmentView->requiredField(false);
-    attachmentColumn->addWidget(addAttachmentView->makeWidget());
+    fieldWidget_ = addAttachmentView->makeWidget();
+    attachmentColumn->addWidget(fieldWidget_);
     attachmentView_->hide();
     column->addWidget(attachmentView_);
     grow_ = new HeightAnimation(attachmentView_);
@@ -97,10 +103,43 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     buttons->addWidget(submit_);
     column->addLayout(buttons);
 
-    atachementupload = new AttachmentUploader(this);
+    atachementupload = draft_->uploader;
 }
 
-CommentCreateView::~CommentCreateView() = default;
+CommentCreateView::~CommentCreateView()
+{
+    RequestWrites *writes = RequestWrites::session();
+    if (writes && !dropDraft_ && (draft_->isSending() || draft_->holdsSomething())) {
+        // The send runs on, and the text and files wait for the request's next box.
+        moveToScreen(nullptr, nullptr);
+        writes->keep(draft_->requestKey, RequestWrites::Kind::Comment, draft_);
+    } else {
+        delete draft_;
+    }
+}
+
+void CommentCreateView::setRequestKey(const QString &key) { draft_->requestKey = key; }
+
+void CommentCreateView::takeDraft(CommentDraft *kept)
+{
+    if (!kept || kept == draft_)
+        return;
+    delete fieldWidget_;
+    delete draft_;
+    draft_ = kept;
+    draft_->setParent(nullptr);
+    connect(draft_, &CommentDraft::sendFinished, this, &CommentCreateView::uploadEnded);
+    addAttachmentView = draft_->field;
+    atachementupload = draft_->uploader;
+    fieldWidget_ = addAttachmentView->makeWidget();
+    attachmentView_->layout()->addWidget(fieldWidget_);
+    if (!addAttachmentView->collectionViewContentArray.isEmpty())
+        attachmentView_->show();
+    const QString text = draft_->text;
+    text_->setPlainText(text);
+    submit_->setEnabled(!draft_->isSending());
+    moveToScreen(currentVC, activityIndicatorView);
+}
 
 void CommentCreateView::showAttachmentView()
 {
@@ -134,14 +173,27 @@ void CommentCreateView::createRequest()
     atachementupload->currentViewController = currentVC;
     atachementupload->activityIndicatorView = activityIndicatorView;
     atachementupload->textView = comment;
-    QPointer<CommentCreateView> self(this);
-    atachementupload->uploadAttachments(0, [self](bool success) {
-        if (self)
-            self->uploadEnded(success);
+    // The send is the session's from here: it runs to its end whichever way the box goes.
+    draft_->sendStarted();
+    QPointer<CommentDraft> draft(draft_);
+    atachementupload->uploadAttachments(0, [draft](bool success) {
+        if (draft)
+            draft->sendEnded(success);
     });
 }
 
-bool CommentCreateView::isSending() const { return atachementupload && atachementupload->isRunning(); }
+bool CommentCreateView::isSending() const { return draft_ && draft_->isSending(); }
+
+void CommentCreateView::moveToScreen(platform::ViewController *screen, platform::ActivityIndicator *indicator)
+{
+    currentVC = screen;
+    activityIndicatorView = indicator;
+    addAttachmentView->currentVC = screen;
+    atachementupload->currentViewController = screen;
+    atachementupload->activityIndicatorView = indicator;
+    if (indicator && isSending())
+        indicator->startAnimating();
+}
 
 void CommentCreateView::uploadEnded(bool success)
 {

@@ -8,6 +8,7 @@
 
 class AttachmentField;
 class AttachmentUploader;
+class CommentDraft;
 class HeightAnimation;
 class QPlainTextEdit;
 class QPushButton;
@@ -50,6 +51,20 @@ public:
     // Whether the text and files are on their way (from the submit to the uploader's end).
     bool isSending() const;
 
+    // The key of the request the comment goes to, by which the session's writes know its send.
+    void setRequestKey(const QString &key);
+    // What the box writes and sends. A box that goes while its draft is on its way or holds
+    // text or files leaves the draft with the session's writes, unless the draft was dropped.
+    CommentDraft *draft() const { return draft_; }
+    // The box shows a draft an earlier box of the request left, sending or not, in place of
+    // its own.
+    void takeDraft(CommentDraft *kept);
+    // The user closed the box: what it holds goes with it.
+    void dropDraft() { dropDraft_ = true; }
+    // The box goes on another screen of its request (null: none, while the session keeps its
+    // draft): its menus, alerts and indicator are that screen's from now on.
+    void moveToScreen(platform::ViewController *screen, platform::ActivityIndicator *indicator);
+
 signals:
     // A send has ended; success means the site holds the comment and its files.
     void sendingEnded(bool success);
@@ -62,4 +77,8 @@ private:
     QPushButton *attach_ = nullptr;
     QPushButton *submit_ = nullptr;
     HeightAnimation *grow_ = nullptr;
+    // Not a child of the box, so that it can outlive it.
+    CommentDraft *draft_ = nullptr;
+    QWidget *fieldWidget_ = nullptr;
+    bool dropDraft_ = false;
 };

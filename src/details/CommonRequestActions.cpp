@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "site/RequestActionList.h"
 #include "ui/AlertControllerExtension.h"
@@ -248,12 +249,20 @@ void CommonRequestActions::changeSubscription(const QString &actionKey, const QS
     if (indicator)
         indicator->startAnimating();
     QPointer<platform::ActivityIndicator> spinner(indicator);
-    QObject *context = presenter;
+    // The change is the session's: its answer is heard after the screen has gone.
+    QPointer<RequestWrites> writes = RequestWrites::session();
+    QObject *context = writes ? writes->begin(issueId, RequestWrites::Kind::Subscription) : presenter;
     DetailApi()
         .setNotificationSubscription(context, actionKey, issueId)
-        .done(context, [spinner, completion](const Json &) { finish(spinner, completion, true, std::nullopt); })
-        .catchError(context, [spinner, completion](const HttpErrorHandler &error) {
+        .done(context, [spinner, completion, writes, context](const Json &) {
+            finish(spinner, completion, true, std::nullopt);
+            if (writes)
+                writes->end(context, true);
+        })
+        .catchError(context, [spinner, completion, writes, context](const HttpErrorHandler &error) {
             finish(spinner, completion, false, error);
+            if (writes)
+                writes->end(context, false);
         });
 }
 
@@ -285,14 +294,21 @@ void CommonRequestActions::submitSharedWith(const QList<UserPickerDataHolder> &c
     if (indicator)
         indicator->startAnimating();
     QPointer<platform::ActivityIndicator> spinner(indicator);
-    // The answer outlives the sheet, which closes at once; the application carries it.
-    QObject *context = QCoreApplication::instance();
+    // The answer outlives the sheet, which closes at once, and the screen: the session carries it.
+    QPointer<RequestWrites> writes = RequestWrites::session();
+    QObject *context = writes ? writes->begin(issueKey, RequestWrites::Kind::Share) : QCoreApplication::instance();
     DetailApi()
         .shareRequest(context, people, organisations, issueKey)
         // Any success is done: the site answers an accepted share with an empty 204.
-        .done(context, [spinner, completion](const Json &) { finish(spinner, completion, true, std::nullopt); })
-        .catchError(context, [spinner, completion](const HttpErrorHandler &error) {
+        .done(context, [spinner, completion, writes, context](const Json &) {
+            finish(spinner, completion, true, std::nullopt);
+            if (writes)
+                writes->end(context, true);
+        })
+        .catchError(context, [spinner, completion, writes, context](const HttpErrorHandler &error) {
             finish(spinner, completion, false, error);
+            if (writes)
+                writes->end(context, false);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/HtmlDocument.h"
 
 #include "details/CommentCreateView.h"
+#include "details/CommentDraft.h"
 #include "details/CommonRequestActions.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -156,7 +157,16 @@ void Details::viewDidLoad()
     if (!portalId.isEmpty())
         loadDetails(true);
     setupCommentButton();
-    if (isComment) {
+    observeRequestWrites();
+    const CommentDraft *kept = keptCommentDraft();
+    if (kept && kept->lastSendFailed() && !kept->isSending()) {
+        // A comment sent from an earlier screen of the request failed after it had gone:
+        // its text and files are back in the box.
+        segmentController->setSelectedSegmentIndex(1);
+        showCommentBox();
+        // Said once the screen is there to say it on.
+        commentNotSentToSay_ = true;
+    } else if (isComment) {
         // Opened to comment, the box closes onto the stream it adds to.
         segmentController->setSelectedSegmentIndex(1);
         showCommentBox();
@@ -181,14 +191,20 @@ void Details::viewWillAppear(bool animated)
         }
     }
     if (reloadView) {
+        // The list has heard of the transition itself, through the session's writes.
         reloadView = false;
-        if (callback)
-            callback(true);
         loadDetails(true);
     }
 }
 
 void Details::viewWillLayoutSubviews() {}
+
+void Details::viewDidAppear(bool animated)
+{
+    Q_UNUSED(animated)
+    if (std::exchange(commentNotSentToSay_, false))
+        sayCommentNotSent();
+}
 
 void Details::setupNavigationBar()
 {
@@ -325,15 +341,6 @@ void Details::goBack()
             activityIndicatorView->stopAnimating();
         }
         closeCommentBox(segmentBeforeComment_);
-    } else if (sendingComment_ && sendingComment_->isSending()) {
-        auto *question = new platform::AlertController(QString(), text("commentStillSending"));
-        QPointer<Details> self(this);
-        question->addAction(text("leave"), platform::AlertAction::Style::Destructive, [self](platform::AlertAction *) {
-            if (self)
-                self->dismiss(true);
-        });
-        question->addAction(text("stay"), platform::AlertAction::Style::Cancel);
-        present(question, true);
     } else {
         dismiss(true);
     }

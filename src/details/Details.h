@@ -10,6 +10,7 @@
 #include "platform/ui/ViewController.h"
 #include "session/CommonErrors.h"
 #include "session/CommonRestApi.h"
+#include "session/RequestWrites.h"
 #include "site/Common.h"
 #include "site/DefaultDataHolder.h"
 #include "site/DetailScreenContent.h"
@@ -26,6 +27,7 @@
 #include <optional>
 
 class CommentCreateView;
+class CommentDraft;
 class CreateFields;
 class QScrollArea;
 class ScrollableSegmentedControl;
@@ -169,7 +171,7 @@ public:
     void showNoActivityState();
     void showErrorState(int statusCode);
     // The back action: closes the comment box (a comment on its way goes on being sent),
-    // otherwise the screen (after a question while a comment is still on its way).
+    // otherwise the screen (a comment on its way is the session's and goes on all the same).
     void goBack();
     // The actions button: the request's actions in a sheet.
     void openActionSheetWithSender();
@@ -246,6 +248,7 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Section builders, filled in by the sections of the screen.
@@ -281,6 +284,17 @@ protected:
     virtual void addAttachmentsSection(const platform::Json &attachments);
 
 private:
+    // The session's writes on this request (see DetailsWrites.cpp).
+    void observeRequestWrites();
+    void requestWriteEnded(RequestWrites::Kind kind, bool succeeded);
+    bool isShown() const;
+    // Reads the request again now when shown, else when it shows again.
+    void reloadWhenShown();
+    // What an earlier comment box of this request left with the session (a failed send, a
+    // draft, or one still on its way): to look at, and to take into this screen's box.
+    CommentDraft *keptCommentDraft() const;
+    CommentDraft *takeKeptCommentDraft();
+    void sayCommentNotSent();
     void setupActionsButton();
     void setupCommentButton();
     void setupSegmentedControl();
@@ -337,6 +351,8 @@ private:
     // The screen owns a send to its end: a box left while sending waits here, hidden.
     QPointer<CommentCreateView> sendingComment_;
     bool decisionInFlight_ = false;
+    // A comment sent from an earlier screen of the request failed: said when this one appears.
+    bool commentNotSentToSay_ = false;
     int spinnerLoads_ = 0;
     int refreshLoads_ = 0;
     // Add-on chains still running, of every load.

@@ -92,7 +92,9 @@ void Details::renderPendingApprovals(const Json &approvals)
 
 void Details::approve(const QString &decision)
 {
-    if (decisionInFlight_)
+    // One decision at a time, also when an earlier screen of the request sent one.
+    const RequestWrites *writes = RequestWrites::session();
+    if (decisionInFlight_ || (writes && writes->isRunning(issueKey, RequestWrites::Kind::Approval)))
         return;
     decisionInFlight_ = true;
     setDecisionButtonsEnabled(false);
@@ -102,14 +104,27 @@ void Details::approve(const QString &decision)
 
 void Details::sendApprovalDecision(const QString &issueKey, const QString &approvalId, const QString &decision)
 {
-    requestApi.answerApproval(this, issueKey, approvalId, decision)
-        .done(this,
-              [this](const Json &) {
-                  decisionInFlight_ = false;
-                  // The new answers decide whether the buttons are still offered.
-                  loadDetails(true);
+    // The decision is the session's: it is heard after the screen has gone, and every screen
+    // of the request reads it again once it is in (see requestWriteEnded).
+    QPointer<RequestWrites> writes = RequestWrites::session();
+    QObject *write = writes ? writes->begin(issueKey, RequestWrites::Kind::Approval) : this;
+    QPointer<Details> self(this);
+    requestApi.answerApproval(write, issueKey, approvalId, decision)
+        .done(write,
+              [self, writes, write](const Json &) {
+                  if (self)
+                      self->decisionInFlight_ = false;
+                  if (writes)
+                      writes->end(write, true);
+                  else if (self)
+                      self->loadDetails(true);
               })
-        .catchError(this, [this](const HttpErrorHandler &error) { approvalDecisionFailed(error); });
+        .catchError(write, [self, writes, write](const HttpErrorHandler &error) {
+            if (self)
+                self->approvalDecisionFailed(error);
+            if (writes)
+                writes->end(write, false);
+        });
 }
 
 void Details::approvalDecisionFailed(const std::optional<HttpErrorHandler> &error)

@@ -4,6 +4,7 @@
 #include "details/Details.h"
 
 #include "details/CommentCreateView.h"
+#include "details/CommentDraft.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/FloatingActionButton.h"
@@ -32,7 +33,11 @@ void Details::showCommentBox()
         viewComment->show();
     } else if (!viewComment) {
         viewComment = new CommentCreateView(this, issueId, portalId, activityIndicatorView);
-        connect(viewComment, &CommentCreateView::sendingEnded, this, &Details::commentSent);
+        viewComment->setRequestKey(issueKey);
+        // What an earlier box of the request left with the session comes back in this one.
+        if (CommentDraft *kept = takeKeptCommentDraft())
+            viewComment->takeDraft(kept);
+        // The end of its send comes through the session's writes (observeRequestWrites).
         commentView->addArrangedSubview(viewComment);
     }
     btnLeftMenu->setHidden(false);
@@ -44,6 +49,8 @@ void Details::closeCommentBox(int segment)
     commentBoxOpen_ = false;
     if (viewComment) {
         commentView->removeArrangedSubview(viewComment);
+        // Closed by the user or sent: nothing of it is kept.
+        viewComment->dropDraft();
         viewComment->deleteLater();
     }
     viewComment = nullptr;
@@ -65,8 +72,11 @@ void Details::commentSent(bool success)
             showCommentBox();
         return;
     }
-    if (left)
-        std::exchange(sendingComment_, nullptr)->deleteLater();
+    if (left) {
+        CommentCreateView *sent = std::exchange(sendingComment_, nullptr);
+        sent->dropDraft();
+        sent->deleteLater();
+    }
     // The stream the comment went to shows it once the request has been read again.
     closeCommentBox(1);
     loadDetails(true);

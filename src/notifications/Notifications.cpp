@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 const QString kReceiveData = QStringLiteral("ReceiveData");
@@ -169,6 +171,7 @@ void Notifications::pulledRefreshControl()
 void Notifications::loadFirstPage(bool withIndicator)
 {
     const quint64 generation = ++generation_;
+    indicatorLoads_.insert(generation, withIndicator);
     firstPageRunning_ = true;
     // A next page still running belongs to the list this load replaces.
     finishedLoadMore = true;
@@ -177,48 +180,51 @@ void Notifications::loadFirstPage(bool withIndicator)
     auto answers = std::make_shared<FirstPageAnswers>();
     QPointer<Notifications> self(this);
     pushRegistration->syncPushRegistration(
-        this, [self, answers, withIndicator, generation](const std::optional<QString> &, bool succeeded,
+        this, [self, answers, generation](const std::optional<QString> &, bool succeeded,
                                                          const std::optional<HttpErrorHandler> &failure) {
             if (!self)
                 return;
             answers->synced = true;
             answers->syncSucceeded = succeeded;
             answers->syncFailure = failure;
-            self->firstPageAnswered(answers, withIndicator, generation);
+            self->firstPageAnswered(answers, generation);
         });
     requestApi.startLimit = 0;
     requestApi.endLimit = pageSize;
     requestApi.getNotificationsHistory(this)
         .done(this,
-              [this, answers, withIndicator, generation](const platform::Json &answer) {
+              [this, answers, generation](const platform::Json &answer) {
                   answers->historyIn = true;
                   answers->history = answer;
-                  firstPageAnswered(answers, withIndicator, generation);
+                  firstPageAnswered(answers, generation);
               })
-        .catchError(this, [this, answers, withIndicator, generation](const HttpErrorHandler &failure) {
+        .catchError(this, [this, answers, generation](const HttpErrorHandler &failure) {
             answers->historyIn = true;
             answers->historyFailure = failure;
-            firstPageAnswered(answers, withIndicator, generation);
+            firstPageAnswered(answers, generation);
         });
 }
 
-void Notifications::firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, bool withIndicator,
-                                      quint64 generation)
+void Notifications::firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, quint64 generation)
 {
-    if (!answers->synced || !answers->historyIn || generation != generation_)
+    if (!answers->synced || !answers->historyIn)
         return;
+    if (generation != generation_) {
+        endFirstPageIndicator(generation);
+        return;
+    }
     // A registration the companion refused says that it is not there, whatever the
     // history brought.
     if (!answers->syncSucceeded) {
-        firstPageFailed(withIndicator, generation, answers->syncFailure);
+        firstPageFailed(generation, answers->syncFailure);
         return;
     }
     if (answers->historyFailure) {
-        firstPageFailed(withIndicator, generation, answers->historyFailure);
+        firstPageFailed(generation, answers->historyFailure);
         return;
     }
-    parseOffThread(answers->history, true, [this, withIndicator, generation](const NotificationPage &page) {
-        firstPageParsed(withIndicator, generation, page);
+    parseOffThread(answers->history, true, [this, generation](const NotificationPage &page) {
+        firstPageParsed(generation, page);
     });
 }
 
@@ -233,10 +239,12 @@ void Notifications::parseOffThread(const platform::Json &answer, bool lookAtErro
     watcher->setFuture(QtConcurrent::run([answer, lookAtError] { return NotificationPage::parse(answer, lookAtError); }));
 }
 
-void Notifications::firstPageParsed(bool withIndicator, quint64 generation, const NotificationPage &page)
+void Notifications::firstPageParsed(quint64 generation, const NotificationPage &page)
 {
-    if (generation != generation_)
+    if (generation != generation_) {
+        endFirstPageIndicator(generation);
         return;
+    }
     switch (page.kind) {
     case NotificationPage::Kind::Error:
         noNotifications = true;
@@ -251,14 +259,14 @@ void Notifications::firstPageParsed(bool withIndicator, quint64 generation, cons
         break;
     }
     notificationArrayDataHolder = page.rows;
-    applyFirstPage(withIndicator);
+    applyFirstPage(generation);
 }
 
-void Notifications::applyFirstPage(bool withIndicator)
+void Notifications::applyFirstPage(quint64 generation)
 {
     badgeNumber = applicationBadge();
     clearBadges();
-    endFirstPageIndicator(withIndicator);
+    endFirstPageIndicator(generation);
     tableView->reloadData();
     if (!notificationArrayDataHolder.isEmpty()) {
         tableView->scrollToRow(platform::IndexPath{0, 0}, platform::TableView::ScrollPosition::None, true);
@@ -285,8 +293,18 @@ void Notifications::clearBadges()
         tab->tabBarItem()->setBadgeValue(QString());
 }
 
-void Notifications::endFirstPageIndicator(bool withIndicator)
+void Notifications::endFirstPageIndicator(quint64 generation)
 {
+    const auto load = indicatorLoads_.constFind(generation);
+    if (load == indicatorLoads_.cend())
+        return;
+    const bool withIndicator = *load;
+    indicatorLoads_.erase(load);
+    const auto stillShowing = [this](bool spinner) {
+        return std::any_of(indicatorLoads_.cbegin(), indicatorLoads_.cend(), [spinner](bool s) { return s == spinner; });
+    };
+    if (stillShowing(withIndicator))
+        return;
     if (!withIndicator) {
         if (refreshController)
             refreshController->endRefreshing();
@@ -305,11 +323,13 @@ void Notifications::finishFirstPage()
     }
 }
 
-void Notifications::firstPageFailed(bool withIndicator, quint64 generation, const std::optional<HttpErrorHandler> &failure)
+void Notifications::firstPageFailed(quint64 generation, const std::optional<HttpErrorHandler> &failure)
 {
-    if (generation != generation_)
+    if (generation != generation_) {
+        endFirstPageIndicator(generation);
         return;
-    endFirstPageIndicator(withIndicator);
+    }
+    endFirstPageIndicator(generation);
     switch (outcomeOf(failure)) {
     case FailureOutcome::Relogin: {
         // The bounded re-login; on success the load starts again.

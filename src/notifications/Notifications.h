@@ -76,7 +76,7 @@ public:
     virtual void configureEmptyState(platform::EmptyStatePage *page, const ConfigurationEmptyState &config);
 
     void loadFirstPage(bool withIndicator);
-    void applyFirstPage(bool withIndicator);
+    void applyFirstPage(quint64 generation);
     // Null for a row without a request key: nothing to open.
     DetailsNavigationController *makeDetailsController(const platform::IndexPath &indexPath);
 
@@ -115,10 +115,12 @@ private:
     };
 
     void resetPaging();
-    void firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, bool withIndicator, quint64 generation);
-    void firstPageParsed(bool withIndicator, quint64 generation, const NotificationPage &page);
-    void firstPageFailed(bool withIndicator, quint64 generation, const std::optional<HttpErrorHandler> &failure);
-    void endFirstPageIndicator(bool withIndicator);
+    void firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, quint64 generation);
+    void firstPageParsed(quint64 generation, const NotificationPage &page);
+    void firstPageFailed(quint64 generation, const std::optional<HttpErrorHandler> &failure);
+    // Ends the indicator of the first page load of that number, once, whether its answer was
+    // shown or dropped as stale; each indicator stops when no load that shows it is left.
+    void endFirstPageIndicator(quint64 generation);
     void finishFirstPage();
     void nextPageParsed(quint64 generation, const NotificationPage &page);
     void nextPageFailed(quint64 generation, const std::optional<HttpErrorHandler> &failure);
@@ -131,6 +133,9 @@ private:
 
     QPointer<platform::TableView> tableGuard_;
     quint64 generation_ = 0;
+    // The first page loads whose indicator still shows, by number: true for the full-screen
+    // spinner, false for the pull's.
+    QHash<quint64, bool> indicatorLoads_;
     bool firstPageRunning_ = false;
     bool reloadAfterLoad_ = false;
     std::optional<ConfigurationEmptyState> pageConfig_;

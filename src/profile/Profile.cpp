@@ -25,6 +25,7 @@
 #include "profile/SupportMail.h"
 #include "session/CancelAllSessionTasks.h"
 #include "session/CommonLogout.h"
+#include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/UserDetails.h"
@@ -407,7 +408,11 @@ void Profile::showUpdatePrompt()
 
 void Profile::showSignOutConfirmation()
 {
-    auto *alert = new platform::AlertController(QString(), text("signoutMessage"), platform::AlertController::Style::Alert);
+    // Sign-out drops what is still on its way to the site: the question says so then.
+    const RequestWrites *writes = RequestWrites::session();
+    const bool sending = writes && writes->running() > 0;
+    auto *alert = new platform::AlertController(QString(), text(sending ? "signOutWhileSending" : "signoutMessage"),
+                                                platform::AlertController::Style::Alert);
     QPointer<Profile> self(this);
     alert->addAction(text("signout"), platform::AlertAction::Style::Default, [self](platform::AlertAction *) {
         if (self)

@@ -79,7 +79,8 @@ public:
     // Whether the version row carries the update mark.
     bool showsUpdateMark() const { return updateAvailable_; }
 
-    // The confirmation: an empty title, "signoutMessage", "signout" and "cancel".
+    // The confirmation: an empty title, "signoutMessage" ("signOutWhileSending" while a
+    // change to a request is on its way), "signout" and "cancel".
     void showSignOutConfirmation();
     void signOut();
 

@@ -144,6 +144,8 @@ void Requests::viewDidLoad()
     activityIndicatorView = new platform::ActivityIndicator(view());
     activityIndicatorView->setObjectName(QStringLiteral("activityIndicatorView"));
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
+    if (RequestWrites *writes = RequestWrites::session())
+        connect(writes, &RequestWrites::ended, this, &Requests::requestWriteEnded);
     loadRequests(true, false, LoadReason::Initial);
 }
 
@@ -282,7 +284,8 @@ void Requests::reloadAfterTransition()
 {
     selectedPage = 1;
     ifLastPage = false;
-    loadRequests(true, false, LoadReason::Other);
+    // The request beside the list stays: the user may be reading the very one that moved.
+    loadRequests(true, false, LoadReason::DetailsReload);
 }
 
 void Requests::searchReported(const std::optional<QString> &text)
@@ -434,8 +437,14 @@ void Requests::handleListFailure(const HttpErrorHandler &failure, const Load &lo
     tableView->setVisible(true);
     QPointer<Requests> self(this);
     errorsInCommon.handleError(this, !requestArrayDataHolder.isEmpty(), tableView, failure,
-                               load.firstLoad ? activityIndicatorView : nullptr, [self](bool retry) {
-                                   if (retry && self)
+                               load.firstLoad ? activityIndicatorView : nullptr, [self, load](bool retry) {
+                                   if (!retry || !self)
+                                       return;
+                                   // A refused next page is asked again as the next page: as a
+                                   // first load it would replace the list with that page.
+                                   if (load.loadMore)
+                                       self->retryNextPage(load);
+                                   else
                                        self->loadRequests(true, false, LoadReason::Retry);
                                });
     if (load.loadMore) {
@@ -446,6 +455,16 @@ void Requests::handleListFailure(const HttpErrorHandler &failure, const Load &lo
     endIndicator(load);
     tableView->reloadData();
     emit pageApplied();
+}
+
+void Requests::retryNextPage(const Load &failed)
+{
+    // The list the page belonged to was replaced meanwhile, or its next page is already on
+    // its way: the new list asks for its own next page when its last row shows.
+    if (failed.generation != generation_ || !finishedLoadMore || ifLastPage)
+        return;
+    finishedLoadMore = false;
+    loadRequests(false, true, LoadReason::Retry);
 }
 
 void Requests::installNoRequestsPage()
@@ -919,7 +938,15 @@ void Requests::openTransition(const RequestDataHolder &record)
     CommonRequestActions::loadTransitions(this, activityIndicatorView, key);
 }
 
-void Requests::transitionPerformed() { reloadAfterTransition(); }
+void Requests::requestWriteEnded(const QString &requestKey, RequestWrites::Kind kind, bool succeeded)
+{
+    if (kind != RequestWrites::Kind::Transition || !succeeded)
+        return;
+    const bool listed = std::any_of(requestArrayDataHolder.cbegin(), requestArrayDataHolder.cend(),
+                                    [&](const RequestDataHolder &row) { return row.issueKey == requestKey; });
+    if (listed)
+        reloadAfterTransition();
+}
 
 int Requests::numberOfRows(platform::TableView *, int) { return int(requestArrayDataHolder.size()); }
 

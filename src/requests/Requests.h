@@ -8,6 +8,7 @@
 #include "platform/ui/ViewController.h"
 #include "session/CommonErrors.h"
 #include "session/CommonRestApi.h"
+#include "session/RequestWrites.h"
 #include "site/Common.h"
 #include "site/DefaultDataHolder.h"
 #include "site/HttpErrorHandler.h"
@@ -110,9 +111,14 @@ public:
     void pulledRefreshControl();
     // What a filter choice, the search and its cancel do: page 1, then a first load.
     void reloadForChoice();
-    // After a transition finished from this list.
+    // After a transition of a listed request.
     void reloadAfterTransition();
-    void transitionPerformed() override;
+    // The list hears every transition through the session's writes (requestWriteEnded),
+    // whether its own comment screen is still there or not.
+    void transitionPerformed() override {}
+    // A write of the session has ended: a transition of a listed request lists from page 1
+    // again, keeping the request shown beside the list.
+    void requestWriteEnded(const QString &requestKey, RequestWrites::Kind kind, bool succeeded);
 
     // The search field's report after the typing paused: none for an emptied field.
     void searchReported(const std::optional<QString> &text);
@@ -182,6 +188,8 @@ protected:
 private:
     void handleListReply(const platform::Json &reply, const Load &load);
     void handleListFailure(const HttpErrorHandler &failure, const Load &load);
+    // Asks again for the next page that failed, as the next page of the same list.
+    void retryNextPage(const Load &failed);
     void showPage(const platform::Json &list, const platform::Json &filter, const Load &load);
     void applyFirstPage(const QList<RequestDataHolder> &rows, const Load &load);
     void appendNextPage(const QList<RequestDataHolder> &rows, const Load &load);

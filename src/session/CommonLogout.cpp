@@ -16,6 +16,7 @@
 #include "site/CookieStore.h"
 #include "site/SavedSession.h"
 #include "session/ReloginCredentials.h"
+#include "session/RequestWrites.h"
 #include "session/SsoLoginFunction.h"
 
 bool CommonLogout::logout(const QString &siteAddress)
@@ -33,6 +34,8 @@ bool CommonLogout::logout(const QString &siteAddress)
             defaults->setString(QStringLiteral("DefaultURL"), siteAddress);
         defaults->sync();
     }
+    // What the session still had on its way, or kept for a request's next screen, ends with it.
+    RequestWrites::endSession();
     // No stored credential survives the sign-out; the keyring answers in its own time.
     ReloginCredentials::forget();
 

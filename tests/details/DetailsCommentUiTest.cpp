@@ -9,6 +9,7 @@
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/StackView.h"
+#include "session/RequestWrites.h"
 #include "ui/ScrollableSegmentedControl.h"
 #include "support/QueuedFilePicker.h"
 
@@ -78,6 +79,30 @@ protected:
             if (comment->isVisible())
                 texts << comment->textDocument()->toPlainText().trimmed();
         return texts;
+    }
+
+    // The ways a request screen goes other than by its Back button.
+    enum class Way { EdgeDrag, Replaced };
+    void leave(Way way)
+    {
+        QPointer<Details> gone(details);
+        if (way == Way::EdgeDrag) {
+            QWidget *view = details->view();
+            const int y = view->height() / 2;
+            QWidget *under = view->childAt(QPoint(10, y));
+            ASSERT_NE(under, nullptr);
+            const auto at = [&](int x) { return under->mapFrom(view, QPoint(x, y)); };
+            QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, at(10));
+            for (int x : {30, 50, 70})
+                QTest::mouseMove(under, at(x));
+            QTest::mouseRelease(under, Qt::LeftButton, Qt::NoModifier, at(70));
+        } else {
+            // What a language switch does to the whole window, and the tablet's split view
+            // to its detail column: the screen is let go.
+            window->setRootViewController(new platform::ViewController);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 5000)) << "the screen has gone";
+        details = nullptr;
     }
 
     QueuedFilePicker picker;
@@ -170,7 +195,7 @@ TEST_F(DetailsCommentTest, EveryControlOfTheBoxHasANameOfItsOwn)
     EXPECT_EQ(once.size(), names.size()) << names.join(u", ").toStdString();
 }
 
-TEST_F(DetailsCommentTest, BackWhileACommentIsOnItsWayEndsWithOneCommentShownAfterTheReload)
+TEST_F(DetailsCommentTest, BackWhileACommentIsOnItsWayClosesTheBoxAndTheCommentShowsOnceAfterTheReload)
 {
     struct Moment {
         const char *what;
@@ -209,12 +234,6 @@ TEST_F(DetailsCommentTest, BackWhileACommentIsOnItsWayEndsWithOneCommentShownAft
         details->navigationItem()->leftBarButtonItem()->trigger();
         EXPECT_FALSE(details->isCommentBoxOpen());
         EXPECT_FALSE(box && box->isVisible());
-        // A second Back, which would leave the request, asks first; "stay" stays.
-        details->navigationItem()->leftBarButtonItem()->trigger();
-        ASSERT_TRUE(waitForAlert());
-        EXPECT_EQ(alert()->message(), text("commentStillSending"));
-        ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("stay")));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }));
 
         ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == 1
                                                  && !details->activityIndicatorView->isAnimating(); }, 10000))
@@ -245,6 +264,113 @@ TEST_F(DetailsCommentTest, ARefusedCommentIsSaidAndTheBoxKeepsItsTextAndFiles)
     EXPECT_EQ(box->addAttachmentView->collectionViewContentArray.size(), 1);
     EXPECT_EQ(details->navigationItem()->title(), text("addComment"));
     EXPECT_EQ(detailLoads(), 1u) << "only the first load";
+}
+
+// The send belongs to the session, not to the screen: however the screen goes, the comment
+// and its file reach the site once, and the request's screen opened meanwhile reads the
+// request again when the comment has landed, showing it.
+TEST_F(DetailsCommentTest, ACommentOnItsWayReachesTheSiteOnceWhicheverWayItsScreenGoes)
+{
+    struct Case {
+        const char *what;
+        Way way;
+    };
+    for (const Case &c : {Case{"a drag from the left edge", Way::EdgeDrag},
+                          Case{"the screen let go with the window's root", Way::Replaced}}) {
+        SCOPED_TRACE(c.what);
+        if (!details) {
+            details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+            ASSERT_TRUE(choose(text("addComment")));
+            box = details->viewComment;
+        }
+        ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
+        const QString comment = QString::fromLatin1(c.what);
+        ASSERT_TRUE(UiDriver::type(box->commentTextView(), comment));
+        site.clearRequests();
+        site.hold("POST", kUpload);
+        ASSERT_TRUE(UiDriver::click(box->submitButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kUpload) == 1; }, 5000));
+
+        leave(c.way);
+        ASSERT_FALSE(HasFatalFailure());
+        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        ASSERT_EQ(detailLoads(), 1u);
+        site.release("POST", kUpload);
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return detailLoads() == 2 && !details->activityIndicatorView->isAnimating(); },
+                                    10000))
+            << "the request's screen reads it again once the comment is there";
+        EXPECT_EQ(site.requestsTo(kUpload).size(), 1u);
+        ASSERT_EQ(site.requestsTo(kAttach).size(), 1u) << "posted once";
+        const auto body = bodyOf(site.requestsTo(kAttach)[0]);
+        EXPECT_EQ(body["additionalComment"]["body"], comment.toStdString());
+        EXPECT_EQ(body["temporaryAttachmentIds"].size(), 1u);
+        ASSERT_TRUE(UiDriver::clickText(details->segmentController, text("activities")));
+        const auto shown = [&] {
+            const QStringList texts = shownComments();
+            return std::count_if(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.startsWith(comment); }) == 1;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(shown, 5000)) << shownComments().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(choose(text("addComment")));
+        EXPECT_TRUE(details->viewComment->commentTextView()->toPlainText().isEmpty()) << "nothing is left to send again";
+        leave(Way::Replaced);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+// A send refused after its screen has gone is not lost: the request's next screen opens on
+// the box with the text and the file, says so, and sends them again without the file going
+// up a second time.
+TEST_F(DetailsCommentTest, ACommentRefusedAfterItsScreenWentIsBackInTheBoxOfTheRequestsNextScreen)
+{
+    ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Still broken")));
+    site.clearRequests();
+    site.hold("POST", kUpload);
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kUpload) == 1; }, 5000));
+    leave(Way::EdgeDrag);
+    ASSERT_FALSE(HasFatalFailure());
+    site.script("POST", kAttach, Reply::json(R"({"errorMessage":"Comments are closed"})", 500), 1);
+    site.release("POST", kUpload);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kAttach).size() == 1u && RequestWrites::session()->running() == 0; },
+                                10000));
+
+    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alert()->alertTitle(), text("commentNotSent"));
+    ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }));
+    ASSERT_TRUE(details->isCommentBoxOpen());
+    box = details->viewComment;
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->commentTextView()->toPlainText(), QStringLiteral("Still broken"));
+    EXPECT_EQ(box->addAttachmentView->collectionViewContentArray.size(), 1);
+    EXPECT_TRUE(box->submitButton()->isEnabled());
+
+    const std::size_t loads = detailLoads();
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == loads + 1; }, 10000));
+    EXPECT_EQ(site.requestsTo(kUpload).size(), 1u) << "the file went up once";
+    ASSERT_EQ(site.requestsTo(kAttach).size(), 2u);
+    EXPECT_EQ(bodyOf(site.requestsTo(kAttach)[1])["additionalComment"]["body"], "Still broken");
+}
+
+// A comment typed but not sent stays with the request when the window is rebuilt (as a
+// language switch rebuilds it): the request's box holds it again.
+TEST_F(DetailsCommentTest, ATypedCommentOutlivesTheWindowsRebuild)
+{
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Half a thought")));
+    leave(Way::Replaced);
+    ASSERT_FALSE(HasFatalFailure());
+    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+    EXPECT_FALSE(details->isCommentBoxOpen()) << "nothing failed: the box opens when asked for";
+    ASSERT_TRUE(choose(text("addComment")));
+    ASSERT_TRUE(details->viewComment);
+    EXPECT_TRUE(details->viewComment->isVisible());
+    EXPECT_EQ(details->viewComment->commentTextView()->toPlainText(), QStringLiteral("Half a thought"));
+    EXPECT_TRUE(site.requestsTo(kAttach).empty());
 }
 
 } // namespace

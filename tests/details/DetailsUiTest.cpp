@@ -648,3 +648,60 @@ TEST_F(DetailsUiTest, ATransitionFromTheStatusRowReloadsTheRequestInItsNewStatus
     ASSERT_TRUE(QTest::qWaitFor([&] { return alert() != nullptr; }, 10000));
     EXPECT_EQ(alert()->alertTitle(), text("noTransition"));
 }
+
+// Back from the transition's comment screen before the site has answered: the transition is
+// the session's, so the request screen shows how it ended once the answer comes, the new
+// status or the failure.
+TEST_F(DetailsUiTest, BackBeforeATransitionIsAnsweredStillShowsItsOutcomeOnTheRequestScreen)
+{
+    const std::string kTransition = "/rest/servicedeskapi/request/DESK-1/transition/";
+    struct Case {
+        const char *what;
+        bool refused;
+        const char *statusAfter;
+    };
+    storeSite(serverUrl());
+    for (const Case &c : {Case{"refused", true, "Waiting for support"}, Case{"went through", false, "Canceled"}}) {
+        SCOPED_TRACE(c.what);
+        RecordingDetails *screen = open(QStringLiteral("DESK-1"), QStringLiteral("1"), false, true);
+        ASSERT_TRUE(waitFilled(screen));
+        const auto statusRow = [&] { return screen->view()->findChild<DetailSingleItem *>(QStringLiteral("statusRow")); };
+        const auto shownStatusText = [&] {
+            QTextDocument read;
+            read.setHtml(statusRow() ? statusRow()->labelFieldContent()->text() : QString());
+            return read.toPlainText();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownStatusText() == QStringLiteral("Waiting for support"); }, 10000));
+        const auto transitions = [&]() -> DefaultPopUp * {
+            return alert() ? qobject_cast<DefaultPopUp *>(alert()->contentViewController()) : nullptr;
+        };
+        ASSERT_TRUE(UiDriver::click(statusRow()->labelFieldContent()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return transitions() != nullptr; }, 10000));
+        ASSERT_TRUE(UiDriver::click(transitions()->tableView()->cellForRow({0, 0})));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<Comment *>(navigation->topViewController()) && !alert(); }));
+        if (c.refused)
+            site.script("POST", kTransition, Reply::json(R"({"errorMessage":"Not now"})", 400), 1);
+        site.hold("POST", kTransition);
+        const int loadsBefore = screen->renderRequests;
+        ASSERT_TRUE(UiDriver::clickText(window.get(), text("done")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kTransition) == 1; }, 5000));
+
+        navigation->popViewController(false);
+        ASSERT_EQ(navigation->topViewController(), screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !qobject_cast<Comment *>(navigation->topViewController()); }));
+        site.release("POST", kTransition);
+
+        if (c.refused) {
+            ASSERT_TRUE(QTest::qWaitFor([this] { return alert() != nullptr; }, 10000));
+            EXPECT_EQ(alert()->alertTitle(), text("errorInTransition"));
+            ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }));
+            EXPECT_EQ(screen->renderRequests, loadsBefore);
+        } else {
+            ASSERT_TRUE(waitFilled(screen, loadsBefore + 1)) << "read again once the site has answered";
+        }
+        EXPECT_EQ(shownStatusText(), QString::fromLatin1(c.statusAfter));
+        navigation->dismiss(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->topLayer() != navigation; }));
+    }
+}

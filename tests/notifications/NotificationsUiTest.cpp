@@ -13,6 +13,8 @@
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SplitViewController.h"
@@ -289,6 +291,38 @@ TEST_F(NotificationsUiTest, APushWhileTheTabIsShownReloadsFromTheFirstPage)
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("ReceiveData"));
     QTest::qWait(100);
     EXPECT_EQ(historyQueries().size(), 4u) << "another tab is shown";
+}
+
+// A pull whose answer comes after a newer load began (the tab left and shown again with
+// notifications waiting) ends its own spinner, and the list can be pulled again.
+TEST_F(NotificationsUiTest, APullOvertakenByAReloadEndsItsSpinnerAndPullingWorksAgain)
+{
+    site.companion().setHistory("jdoe", history(3));
+    open();
+    ASSERT_TRUE(waitForHistoryCalls(2));
+    ASSERT_TRUE(waitIdle());
+    const size_t before = historyQueries().size();
+    site.hold("GET", kHistoryPath);
+    list->refreshController->pull();
+    ASSERT_TRUE(list->refreshController->isRefreshing());
+    ASSERT_TRUE(waitForHistoryCalls(before + 1));
+    tabs->setSelectedIndex(1);
+    application->setIconBadgeNumber(2);
+    tabs->setSelectedIndex(0);
+    ASSERT_TRUE(waitForHistoryCalls(before + 2)) << "the waiting notifications reload the tab";
+    site.release("GET", kHistoryPath);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitRows(3));
+    EXPECT_TRUE(UiDriver::waitUntil([&] { return !list->refreshController->isRefreshing(); }))
+        << "the overtaken pull's spinner ends with its answer";
+    EXPECT_FALSE(list->activityIndicatorView->isAnimating());
+
+    site.companion().setHistory("jdoe", history(4));
+    list->refreshController->pull();
+    ASSERT_TRUE(waitForHistoryCalls(before + 3)) << "a pull loads again";
+    ASSERT_TRUE(waitRows(4));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(list->refreshController->isRefreshing());
 }
 
 TEST_F(NotificationsUiTest, FirstPagesThatBringNoRowsSayWhy)

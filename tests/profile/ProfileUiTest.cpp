@@ -21,6 +21,7 @@
 #include "profile/Profile.h"
 #include "profile/ProfileCell.h"
 #include "profile/SupportMail.h"
+#include "session/RequestWrites.h"
 #include "session/ReloginCredentials.h"
 #include "session/UrlValidationScreen.h"
 #include "site/CookieStore.h"
@@ -311,6 +312,28 @@ TEST_F(ProfileUiTest, SignOutAsksFirstThenWithdrawsTheDeviceAndLeavesNoSessionBe
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), serverUrl());
     CoreDataStack::closeAll();
     EXPECT_FALSE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
+}
+
+// Sign-out is the one way of leaving that drops a change still on its way to the site (a
+// comment going up from a request screen that has gone, say): its question says so then.
+TEST_F(ProfileUiTest, SignOutWhileAChangeIsOnItsWaySaysItWillNotReachTheSite)
+{
+    Profile *profile = openProfile();
+    ASSERT_TRUE(profile);
+    RequestWrites *writes = RequestWrites::session();
+    ASSERT_TRUE(writes);
+    QObject *write = writes->begin(QStringLiteral("DESK-1"), RequestWrites::Kind::Comment);
+    ASSERT_TRUE(tap(profile, Profile::SignOutRow));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alert()->message(), text("signOutWhileSending"));
+    ASSERT_TRUE(answer("cancel"));
+    EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
+
+    writes->end(write, true);
+    ASSERT_TRUE(tap(profile, Profile::SignOutRow));
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alert()->message(), text("signoutMessage")) << "nothing is on its way any more";
+    ASSERT_TRUE(answer("cancel"));
 }
 
 TEST_F(ProfileUiTest, AWithdrawalTheCompanionRefusedIsSentAgainAtTheNextStart)

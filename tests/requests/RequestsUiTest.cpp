@@ -22,6 +22,7 @@
 #include "requests/RequestsCells.h"
 #include "requests/RequestsStoryboard.h"
 #include "session/ConfigurationEmptyState.h"
+#include "session/ReloginCredentials.h"
 #include "site/Bundle.h"
 #include "site/ShellRoutes.h"
 #include "support/PaintCount.h"
@@ -372,6 +373,34 @@ TEST_F(RequestsUiTest, AFailedOrEmptyNextPageKeepsTheRowsAndPagingRecovers)
     EXPECT_TRUE(list->ifLastPage) << "an empty next page ends the list";
     EXPECT_FALSE(platform::AlertController::topAlert(window.get())) << "without an alert";
     EXPECT_EQ(list->tableView->numberOfRows(0), 20);
+}
+
+// The session ends while the user scrolls: page 2 is refused, the app signs in again by
+// itself, and asks for page 2 again as the next page, which joins the first.
+TEST_F(RequestsUiTest, ANextPageRefusedByAnEndedSessionIsAskedAgainAsTheNextPageAfterTheSilentSignIn)
+{
+    site.addUser("jane", "s3cret");
+    ASSERT_TRUE(settled(ReloginCredentials::write(QStringLiteral("jane"), QStringLiteral("s3cret"))));
+    site.script("POST", kModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kModels, testsite::Reply::empty(401), 1);
+    site.script("POST", kModels, listReply(elements(10, 10), 3, 2), 1);
+    open();
+    ASSERT_TRUE(waitRows(10));
+    ASSERT_TRUE(waitIdle());
+    scrollToRow(9);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return bodies().size() >= 3u; }, 10000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u) << "signed in again once";
+    ASSERT_EQ(bodies().size(), 3u);
+    EXPECT_EQ(selectedPageAsked(1), 2);
+    EXPECT_EQ(selectedPageAsked(2), 2) << "the refused page, asked again";
+    ASSERT_TRUE(waitRows(20));
+    ASSERT_TRUE(cell(0));
+    EXPECT_EQ(cell(0)->labelTitleRequests->text(), QStringLiteral("Printer 0"));
+    scrollToRow(19);
+    ASSERT_TRUE(cell(19));
+    EXPECT_EQ(cell(19)->labelTitleRequests->text(), QStringLiteral("Printer 19"));
+    EXPECT_EQ(list->selectedPage, 3);
 }
 
 TEST_F(RequestsUiTest, AListOnlyUnderRequestListIsShown)
@@ -975,4 +1004,39 @@ TEST_F(RequestsUiTest, ATransitionFromARowsLozengeListsAgainFromTheFirstPage)
     // Resolved, the request has left the open requests.
     ASSERT_TRUE(cell(0));
     EXPECT_NE(cell(0)->issueKey->text(), QStringLiteral("DESK-1"));
+}
+
+// Back from the transition's comment screen before the site has answered: the list still
+// lists again from the first page once the answer comes, without the request that moved.
+TEST_F(RequestsUiTest, BackBeforeARowsTransitionIsAnsweredStillListsAgainWithTheNewStatus)
+{
+    const std::string kTransition = "/rest/servicedeskapi/request/DESK-1/transition/";
+    open();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return list->tableView->numberOfRows(0) > 0; }));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(cell(0));
+    ASSERT_EQ(cell(0)->issueKey->text(), QStringLiteral("DESK-1"));
+    auto *navigation = qobject_cast<platform::NavigationController *>(split->primaryViewController());
+    const auto transitions = [&]() -> DefaultPopUp * {
+        platform::AlertController *shown = platform::AlertController::topAlert(window.get());
+        return shown ? qobject_cast<DefaultPopUp *>(shown->contentViewController()) : nullptr;
+    };
+    const auto commentScreen = [&] { return qobject_cast<Comment *>(navigation->topViewController()); };
+    ASSERT_TRUE(UiDriver::click(cell(0)->transitionView));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return transitions() != nullptr; }));
+    ASSERT_TRUE(UiDriver::click(transitions()->tableView()->cellForRow(IndexPath{0, 1})));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return commentScreen() != nullptr; }));
+    site.hold("POST", kTransition);
+    ASSERT_TRUE(UiDriver::clickText(window.get(), Bundle::localizedString(QStringLiteral("done"))));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", kTransition) == 1; }));
+
+    navigation->popViewController(false);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return navigation->topViewController() == list; }));
+    const size_t asked = bodies().size();
+    site.release("POST", kTransition);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return bodies().size() == asked + 1; }, 10000)) << "listed again";
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(selectedPageAsked(asked), 1);
+    ASSERT_TRUE(cell(0));
+    EXPECT_NE(cell(0)->issueKey->text(), QStringLiteral("DESK-1")) << "resolved, it has left the open requests";
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class AttachmentField;
+class AttachmentUploader;
+
+// What a comment box writes and sends, apart from the box: the text, the attachment field's
+// record with its files, and the uploader that takes them to the request. The box shows a
+// draft; a box that goes while its draft is on its way or holds something leaves the draft
+// with the session's writes, where the request's next box takes it again, so that neither
+// the send nor the text dies with a screen.
+class CommentDraft : public QObject {
+    Q_OBJECT
+public:
+    explicit CommentDraft(QObject *parent = nullptr);
+    ~CommentDraft() override;
+
+    // The key of the request the comment goes to: the session's writes know the draft by it.
+    QString requestKey;
+    QString text;
+    std::shared_ptr<AttachmentField> field;
+    AttachmentUploader *uploader = nullptr;
+
+    bool isSending() const;
+    // Whether there is anything a user would miss: text or files.
+    bool holdsSomething() const;
+    bool lastSendFailed() const { return lastSendFailed_; }
+
+    // The send starts: it is the session's from here to sendEnded.
+    void sendStarted();
+    // Says sendFinished, then tells the session's writes.
+    void sendEnded(bool succeeded);
+
+signals:
+    // For the box that shows the draft now.
+    void sendFinished(bool succeeded);
+
+private:
+    QPointer<QObject> write_;
+    bool lastSendFailed_ = false;
+};
