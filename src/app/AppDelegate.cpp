@@ -21,6 +21,7 @@
 #include "notifications/PendingWithdrawal.h"
 #include "platform/core/AppPaths.h"
 #include "session/CancelAllSessionTasks.h"
+#include "session/CloseWhileSending.h"
 #include "session/LoginFunctions.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/Clock.h"
@@ -143,6 +144,7 @@ bool AppDelegate::didFinishLaunching(platform::Application &app)
     // The first screen is built before the window shows, so the first frame is the real one.
     window_ = std::make_unique<platform::Window>();
     window_->setWindowTitle(QStringLiteral("Kelvaron"));
+    CloseWhileSending::guard(window_.get());
     if (platform::ViewController *first = SwitchScreen::firstRootViewController())
         window_->setRootViewController(first);
     // What the work after the first frame keeps (the language, the day's access, the push

@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QHideEvent>
 #include <QShowEvent>
@@ -244,6 +245,22 @@ QList<Window *> Window::windows()
         if (w)
             out.append(w);
     return out;
+}
+
+void Window::closeAnyway()
+{
+    closingAnyway_ = true;
+    close();
+    closingAnyway_ = false;
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    if (!closingAnyway_ && closeGuard_ && !closeGuard_()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace platform {
 
 class ViewController;
@@ -35,6 +37,12 @@ public:
     static Window *keyWindow();
     static QList<Window *> windows();
 
+    // Asked when the user closes the window: false keeps it open (the guard may close it
+    // later through closeAnyway()). Without a guard the window closes.
+    void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
+    // Closes without asking the guard.
+    void closeAnyway();
+
     // Whether a frame of this window has reached the window system since it was made.
     bool hasPaintedFirstFrame() const { return painted_; }
 
@@ -48,6 +56,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     friend class ViewController;
@@ -61,6 +70,8 @@ private:
     QList<QPointer<ViewController>> layers_;
     bool watchingPaint_ = false;
     bool painted_ = false;
+    std::function<bool()> closeGuard_;
+    bool closingAnyway_ = false;
 };
 
 } // namespace platform
