@@ -81,7 +81,7 @@ void ConnectionCloser::closeAllOnPort(int port)
     forEachSocket([&](int fd) {
         Endpoint local;
         Endpoint peer;
-        if (endpointOf(fd, false, local) && local.port == port && local.addr == "127.0.0.1"
+        if (endpointOf(fd, false, local) && local.port == port && (local.addr == "127.0.0.1" || local.addr == "::1")
             && endpointOf(fd, true, peer))
             ::shutdown(fd, SHUT_RDWR);
     });

@@ -12,7 +12,7 @@ public:
     // Shuts down the one socket whose local and peer addresses are these.
     static void closeConnection(const std::string &localAddr, int localPort, const std::string &remoteAddr,
                                 int remotePort);
-    // Shuts down every connected socket whose local end is 127.0.0.1:port.
+    // Shuts down every connected socket whose local end is port on 127.0.0.1 or ::1.
     static void closeAllOnPort(int port);
 };
 

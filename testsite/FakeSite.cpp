@@ -140,8 +140,14 @@ struct FakeSite::Impl {
     std::set<RouteKey> holds;
     std::map<RouteKey, int> waitingOnHold;
 
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
+    // One server per loopback address, on one port: names of the site such as
+    // "desk.localhost" resolve to ::1 before 127.0.0.1, and a client is to find the site at
+    // the first address it tries, as it does a real one.
+    struct Listener {
+        std::unique_ptr<httplib::Server> server;
+        std::thread thread;
+    };
+    std::vector<Listener> listeners;
     int port = -1;
 
     std::map<RouteKey, Handler> routes;
@@ -366,9 +372,10 @@ FakeSite::~FakeSite()
     stop();
 }
 
-int FakeSite::start(int port)
+namespace {
+
+std::unique_ptr<httplib::Server> makeServer(const httplib::Server::Handler &handler)
 {
-    stop();
     auto server = std::make_unique<httplib::Server>();
     // The library's default also sets SO_REUSEPORT, which would let two sites share a port.
     server->set_socket_options([](socket_t sock) {
@@ -384,7 +391,6 @@ int FakeSite::start(int port)
     // Idle connections are closed by stop(), so a long keep-alive costs nothing at shutdown and
     // spares clients the race of reusing a connection the site is just closing.
     server->set_keep_alive_timeout(30);
-    auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->serve(req, res); };
     server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
         tlsMultipartContentType.clear();
         if (req.is_multipart_form_data()) {
@@ -402,54 +408,79 @@ int FakeSite::start(int port)
     server->Patch(any, handler);
     server->Delete(any, handler);
     server->Options(any, handler);
+    return server;
+}
 
+}  // namespace
+
+int FakeSite::start(int port)
+{
+    stop();
+    const auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->serve(req, res); };
+    std::vector<std::unique_ptr<httplib::Server>> servers;
     int bound = -1;
-    if (port == 0)
-        bound = server->bind_to_any_port("127.0.0.1");
-    else if (server->bind_to_port("127.0.0.1", port))
-        bound = port;
-    if (bound <= 0)
-        return -1;
+    // A free port of 127.0.0.1 may be taken on ::1; a few tries find one free on both. A
+    // machine without IPv6 loopback keeps the site on 127.0.0.1 alone.
+    for (int attempt = 0; attempt < 8 && servers.size() < 2; ++attempt) {
+        servers.clear();
+        servers.push_back(makeServer(handler));
+        if (port == 0)
+            bound = servers[0]->bind_to_any_port("127.0.0.1");
+        else
+            bound = servers[0]->bind_to_port("127.0.0.1", port) ? port : -1;
+        if (bound <= 0)
+            return -1;
+        servers.push_back(makeServer(handler));
+        if (!servers[1]->bind_to_port("::1", bound)) {
+            servers.pop_back();
+            if (port != 0)
+                break;
+        }
+    }
 
     {
         std::lock_guard lock(d->mutex);
         d->stopping = false;
     }
-    httplib::Server *raw = server.get();
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    d->thread = std::thread([raw, ended] {
-        // Blocked here, inherited by the library's worker threads.
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        raw->listen_after_bind();
-        *ended = true;
-    });
-    // stop() only takes effect once the accept loop runs; the bound socket already queues
-    // connections, so this wait is short and nothing is lost meanwhile.
-    while (!raw->is_running() && !*ended)
-        std::this_thread::yield();
-    d->server = std::move(server);
+    for (auto &server : servers) {
+        httplib::Server *raw = server.get();
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([raw, ended] {
+            // Blocked here, inherited by the library's worker threads.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+            raw->listen_after_bind();
+            *ended = true;
+        });
+        // stop() only takes effect once the accept loop runs; the bound socket already queues
+        // connections, so this wait is short and nothing is lost meanwhile.
+        while (!raw->is_running() && !*ended)
+            std::this_thread::yield();
+        d->listeners.push_back({std::move(server), std::move(thread)});
+    }
     d->port = bound;
     return bound;
 }
 
 void FakeSite::stop()
 {
-    if (!d->server)
+    if (d->listeners.empty())
         return;
     {
         std::lock_guard lock(d->mutex);
         d->stopping = true;
     }
     d->wake.notify_all();
-    d->server->stop();
+    for (auto &listener : d->listeners)
+        listener.server->stop();
     // Idle keep-alive connections would otherwise hold their threads for the keep-alive time.
     ConnectionCloser::closeAllOnPort(d->port);
-    if (d->thread.joinable())
-        d->thread.join();
-    d->server.reset();
+    for (auto &listener : d->listeners)
+        if (listener.thread.joinable())
+            listener.thread.join();
+    d->listeners.clear();
 }
 
 int FakeSite::port() const

@@ -62,7 +62,7 @@ ScreenTour::ScreenTour(QString outputDir) : outputDir_(std::move(outputDir))
     cloud_->start(0);
     cloud_->addUser("jane@example.com", "demo");
     serverUrl_ = QString::fromStdString(site_->url("127.0.0.1"));
-    cloudUrl_ = QString::fromStdString(cloud_->url("localhost"));
+    cloudUrl_ = QString::fromStdString(cloud_->url("desk.localhost"));
     platform::Animations::setEnabled(false);
 }
 
@@ -76,7 +76,7 @@ ScreenTour::~ScreenTour()
 bool ScreenTour::launch(const QString &language)
 {
     session_ = std::make_unique<DemoSession>();
-    session_->settings().set(QStringLiteral("cloudDomainSuffix"), QStringLiteral("localhost"));
+    session_->settings().set(QStringLiteral("cloudDomainSuffix"), QStringLiteral(".localhost"));
     session_->settings().set(QStringLiteral("identityServiceURL"), QStringLiteral("https://id.example.com"));
     const bool up = session_->start(language, 15000);
     if (up) {

@@ -10,7 +10,7 @@
 #include <QNetworkCookie>
 
 // A test of the companion calls: a signed-in user of the server site (127.0.0.1) or of the
-// cloud site (localhost), whose hosted companion is the one of the server site's host, so
+// cloud site (a tenant under ".localhost"), whose hosted companion is the one of the server site's host, so
 // that it lives on another host than the cloud site, as the real one does.
 class CompanionSiteTest : public RestSiteTest {
 protected:
@@ -52,7 +52,7 @@ protected:
         user()->accountId = accountId;
         user()->agentForPortal = agent;
         QNetworkCookie cloudSession("cloud.session.token", "cloud-secret");
-        cloudSession.setDomain(QStringLiteral("localhost"));
+        cloudSession.setDomain(QString::fromLatin1(cloudhost::kHost));
         cloudSession.setPath(QStringLiteral("/"));
         CookieStore().saveCookies({cloudSession});
         CookieStore().restoreCookies();
@@ -64,8 +64,11 @@ protected:
 
     void storeToken(const QString &token) { services->defaults().setString(QStringLiteral("token"), token); }
 
-    // "http://localhost:PORT" as a query value.
-    std::string encodedCloudUrl() { return "http%3A%2F%2Flocalhost%3A" + std::to_string(cloudSite().port()); }
+    // "http://<cloud host>:PORT" as a query value.
+    std::string encodedCloudUrl()
+    {
+        return "http%3A%2F%2F" + std::string(cloudhost::kHost) + "%3A" + std::to_string(cloudSite().port());
+    }
 
     std::vector<testsite::RecordedRequest> companionRequests() const
     {

@@ -17,7 +17,8 @@ printf '#include "app/AppDelegate.h"\n' >>"$tree/src/site/RestApi.h"
 if out=$(bash "$check" "$tree/src"); then
   echo "FAIL: an upward include passed: $out"; exit 1
 fi
-grep -q 'site/RestApi.h includes app/AppDelegate.h' <<<"$out" || { echo "FAIL: not named: $out"; exit 1; }
+grep -qxF 'check-layers: site/RestApi.h includes app/AppDelegate.h, a layer above its own (site < app)' <<<"$out" ||
+  { echo "FAIL: not named: $out"; exit 1; }
 
 # A feature folder reaching a later feature is upward too.
 sed -i '$d' "$tree/src/site/RestApi.h"
@@ -26,4 +27,18 @@ printf '#include "details/DetailApi.h"\n' >>"$tree/src/session/LoginApi.h"
 if out=$(bash "$check" "$tree/src"); then
   echo "FAIL: session including details passed: $out"; exit 1
 fi
+sed -i '$d' "$tree/src/session/LoginApi.h"
+
+# However the directive is spaced; a folder is judged by its longest layer (platform/ui is
+# above platform/core); the gallery and folders outside the layers are not judged.
+mkdir -p "$tree/src/gallery" "$tree/src/tools" "$tree/src/platform/ui"
+printf '#include "app/AppDelegate.h"\n' >"$tree/src/gallery/Gallery.cpp"
+printf '#include "app/AppDelegate.h"\n' >"$tree/src/tools/Tool.cpp"
+printf '#include "platform/core/Json.h"\n' >"$tree/src/platform/ui/Style.h"
+printf '  #  include   "platform/ui/Style.h" // the look\n' >"$tree/src/platform/core/Json.h"
+if out=$(bash "$check" "$tree/src"); then
+  echo "FAIL: platform/core including platform/ui passed: $out"; exit 1
+fi
+expected='check-layers: platform/core/Json.h includes platform/ui/Style.h, a layer above its own (platform/core < platform/ui)'
+[ "$out" = "$expected" ] || { echo "FAIL: expected only \"$expected\", got: $out"; exit 1; }
 echo "check-layers-test: ok"

@@ -168,7 +168,7 @@ TEST_F(SsoLoginUiTest, SignsInOnTheSitesOwnPagesAndKeepsItsSession)
     const QString siteAddress = serverUrl();
     const QString siteHost = QUrl(siteAddress).host();
     const QString hostAndPort = siteHost + u':' + QString::number(site.port());
-    const QString otherSite = toQString(site.url("localhost"));
+    const QString otherSite = toQString(site.url(cloudhost::kHost));
     storeSite(siteAddress, otherSite + QStringLiteral("/login.jsp"));
 
     ShellFixture shell;
@@ -190,13 +190,13 @@ TEST_F(SsoLoginUiTest, SignsInOnTheSitesOwnPagesAndKeepsItsSession)
     QPointer<platform::WebView> web = screen->webView;
     ASSERT_TRUE(web);
     watch(web);
-    // The page to load is on "localhost", which these tests take for the cloud suffix.
+    // The page to load is under the cloud suffix.
     EXPECT_EQ(screen->title(), Bundle::localizedString(QStringLiteral("loginThroughCloud")));
 
     // Another host: its sign-in sets the marker there, and nothing completes.
-    ASSERT_TRUE(waitForPage(web, QStringLiteral("localhost"), QStringLiteral("/login.jsp")));
+    ASSERT_TRUE(waitForPage(web, QString::fromLatin1(cloudhost::kHost), QStringLiteral("/login.jsp")));
     submitLogin(web, QStringLiteral("jane"), QStringLiteral("pw-jane"));
-    ASSERT_TRUE(waitForPage(web, QStringLiteral("localhost"), QStringLiteral("/servicedesk/customer/portals")));
+    ASSERT_TRUE(waitForPage(web, QString::fromLatin1(cloudhost::kHost), QStringLiteral("/servicedesk/customer/portals")));
     ASSERT_TRUE(waitForMarker(web));
     QCoreApplication::processEvents();
     EXPECT_FALSE(screen->enterdValidation) << "a page of another host started the completion";

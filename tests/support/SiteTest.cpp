@@ -6,7 +6,7 @@ void SiteTest::SetUp()
 {
     ASSERT_GT(site.start(0), 0) << "the fake site could not start";
     services = std::make_unique<TestServices>();
-    services->settings().set(QStringLiteral("cloudDomainSuffix"), QStringLiteral("localhost"));
+    services->settings().set(QStringLiteral("cloudDomainSuffix"), QString::fromLatin1(cloudhost::kSuffix));
 }
 
 void SiteTest::TearDown()
@@ -29,4 +29,4 @@ testsite::FakeSite &SiteTest::cloudSite()
 }
 
 QString SiteTest::serverUrl() const { return toQString(site.url("127.0.0.1")); }
-QString SiteTest::cloudUrl() { return toQString(cloudSite().url("localhost")); }
+QString SiteTest::cloudUrl() { return toQString(cloudSite().url(cloudhost::kHost)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloudHost.h"
 #include "FakeSite.h"
 #include "TestServices.h"
 
@@ -10,9 +11,8 @@
 #include <memory>
 
 // A test against the fake site over real HTTP, with fresh services. The server site is
-// reached at http://127.0.0.1:PORT; the cloud site (started on demand) at
-// http://localhost:PORT, and the cloud domain suffix is set to "localhost" so the app's
-// substring test tells the two apart.
+// reached at http://127.0.0.1:PORT; the cloud site (started on demand) at a tenant's host,
+// http://desk.localhost:PORT, under the cloud domain suffix ".localhost" (CloudHost.h).
 class SiteTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,4 +1,5 @@
 #include "support/BuildTree.h"
+#include "support/CloudHost.h"
 #include "FakeSite.h"
 
 #include <httplib.h>
@@ -370,7 +371,7 @@ TEST(FakeSiteKindTest, ProbesAnswerAsServerOrCloudSitesWithTheirOwnAddress)
         const char *host;
         const char *deploymentType;
     };
-    for (const Case &c : {Case{false, "127.0.0.1", "Server"}, Case{true, "localhost", "Cloud"}}) {
+    for (const Case &c : {Case{false, "127.0.0.1", "Server"}, Case{true, cloudhost::kHost, "Cloud"}}) {
         SCOPED_TRACE(c.host);
         FakeSite site(FakeSite::Options{{}, c.cloud});
         ASSERT_GT(site.start(), 0);
@@ -409,21 +410,49 @@ TEST(FakeSiteKindTest, ProbesAnswerAsServerOrCloudSitesWithTheirOwnAddress)
     }
 }
 
-TEST(FakeSiteHostTest, AQtClientReachesLocalhostPromptly)
+// Names under "localhost" resolve to ::1 before 127.0.0.1, as a real site's name may: the site
+// answers at once on either loopback address, at its one port, and hangs up on either.
+TEST(FakeSiteHostTest, EveryLoopbackNameAndAddressReachesTheSitePromptly)
 {
     FakeSite site(FakeSite::Options{{}, true});
     ASSERT_GT(site.start(), 0);
-    QNetworkAccessManager manager;
-    QElapsedTimer timer;
-    timer.start();
-    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(QString::fromStdString(site.url("localhost") + "/rest/servicedeskapi/info"))));
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
-    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(site.requests().at(0).header("Host"), "localhost:" + std::to_string(site.port()));
-    reply->deleteLater();
+    for (const std::string host : {"localhost", cloudhost::kHost, "127.0.0.1", "[::1]"}) {
+        SCOPED_TRACE(host);
+        site.clearRequests();
+        QNetworkAccessManager manager;
+        QElapsedTimer timer;
+        timer.start();
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(QString::fromStdString(site.url(host) + "/rest/servicedeskapi/info"))));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        EXPECT_LT(timer.elapsed(), 1000);
+        ASSERT_EQ(site.requests().size(), 1u);
+        EXPECT_EQ(site.requests().at(0).header("Host"), host + ":" + std::to_string(site.port()));
+        reply->deleteLater();
+    }
+
+    Reply drop;
+    drop.drop = true;
+    for (const char *address : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(address);
+        site.script("GET", "/drop", drop, 1);
+        auto client = clientOf(site, address);
+        const auto dropped = client.Get("/drop");
+        EXPECT_FALSE(dropped);
+        EXPECT_EQ(dropped.error(), httplib::Error::Read);
+        EXPECT_TRUE(client.Get("/rest/servicedeskapi/info")) << "the next request is answered";
+    }
+
+    // An idle kept connection on ::1 does not hold up the stop.
+    auto kept = clientOf(site, "::1");
+    kept.set_keep_alive(true);
+    ASSERT_TRUE(kept.Get("/rest/servicedeskapi/info"));
+    QElapsedTimer stopping;
+    stopping.start();
+    site.stop();
+    EXPECT_LT(stopping.elapsed(), 2000);
 }
 
 TEST(FakeSiteBinaryTest, PrintsItsPortAndStopsWhenItsParentGoes)

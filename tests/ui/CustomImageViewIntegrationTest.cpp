@@ -93,12 +93,12 @@ TEST_F(CustomImageViewIntegrationTest, APictureIsDownloadedOncePerFullAddressUnt
     // The same path and id on another site is another picture.
     FakeSite &other = cloudSite();
     keepSession({sessionCookie(sessionToken, u"127.0.0.1"_qs),
-                 sessionCookie(other.createSession("demo"), u"localhost"_qs)});
+                 sessionCookie(other.createSession("demo"), QString::fromLatin1(cloudhost::kHost))});
     CustomImageView elsewhere;
     elsewhere.loadImage(cloudUrl() + u"/secure/useravatar?avatarId=10122"_qs, u"default_user"_qs);
     settle();
     EXPECT_EQ(other.requestsTo("/secure/useravatar").size(), 1u);
-    EXPECT_EQ(centreOf(elsewhere), colourOf(AvatarRoutes::colourOf(hostOf(other, "localhost"), "10122")));
+    EXPECT_EQ(centreOf(elsewhere), colourOf(AvatarRoutes::colourOf(hostOf(other, cloudhost::kHost), "10122")));
     EXPECT_NE(centreOf(elsewhere), expected);
 
     // Emptied (the profile's "delete cached images"), every picture is fetched again.
@@ -126,14 +126,14 @@ TEST_F(CustomImageViewIntegrationTest, ARequestTypeIconComesFromTheSignedInSiteA
 
     // The user moves to another site with request types of the same ids.
     FakeSite &other = cloudSite();
-    keepSession({sessionCookie(other.createSession("demo"), u"localhost"_qs)});
+    keepSession({sessionCookie(other.createSession("demo"), QString::fromLatin1(cloudhost::kHost))});
     useSite(cloudUrl());
     CustomImageView next;
     next.loadRequestTypeIcon(u"10500"_qs);
     EXPECT_TRUE(next.image().isNull()) << "the first site's icon is not taken for this one";
     settle();
     EXPECT_EQ(other.requestsTo("/servicedesk/customershim/secure/viewavatar").size(), 1u);
-    EXPECT_EQ(centreOf(next), colourOf(AvatarRoutes::colourOf(hostOf(other, "localhost"), "10500")));
+    EXPECT_EQ(centreOf(next), colourOf(AvatarRoutes::colourOf(hostOf(other, cloudhost::kHost), "10500")));
 
     // An icon asked of a site left while it was on its way is not shown as the new site's.
     useSite(serverUrl());
@@ -293,9 +293,9 @@ TEST_F(CustomImageViewIntegrationTest, EachHostReceivesOnlyItsOwnCookies)
     other.clearRequests();
     const std::string otherToken = other.createSession("demo");
     QNetworkCookie theme("portalTheme", "dark");
-    theme.setDomain(u"localhost"_qs);
+    theme.setDomain(QString::fromLatin1(cloudhost::kHost));
     theme.setPath(u"/"_qs);
-    keepSession({sessionCookie(sessionToken, u"127.0.0.1"_qs), sessionCookie(otherToken, u"localhost"_qs), theme});
+    keepSession({sessionCookie(sessionToken, u"127.0.0.1"_qs), sessionCookie(otherToken, QString::fromLatin1(cloudhost::kHost)), theme});
 
     CustomImageView here;
     here.loadImage(serverUrl() + u"/secure/useravatar?avatarId=10122"_qs);
@@ -318,7 +318,7 @@ TEST_F(CustomImageViewIntegrationTest, EachHostReceivesOnlyItsOwnCookies)
 
     // Each signed-in site showed its picture.
     EXPECT_EQ(centreOf(here), colourOf(AvatarRoutes::colourOf(hostOf(site), "10122")));
-    EXPECT_EQ(centreOf(there), colourOf(AvatarRoutes::colourOf(hostOf(other, "localhost"), "10122")));
+    EXPECT_EQ(centreOf(there), colourOf(AvatarRoutes::colourOf(hostOf(other, cloudhost::kHost), "10122")));
     EXPECT_EQ(centreOf(icon), colourOf(AvatarRoutes::colourOf(hostOf(site), "10500")));
 }
 

@@ -56,7 +56,7 @@ protected:
     std::string dataFeedPanel()
     {
         return R"({"key":")" + kDataFeedPanelKey + R"(","html":"<div data-options=\"{\"url\":\")"
-               + cloudSite().url("localhost") + AddonServiceRoutes::kDataFeedCreatePage + R"(\"}\"></div>"})";
+               + cloudSite().url(cloudhost::kHost) + AddonServiceRoutes::kDataFeedCreatePage + R"(\"}\"></div>"})";
     }
 
     static std::string extenderPanel(const std::string &tokenPart)

@@ -31,7 +31,7 @@ TEST_F(CreateFieldsFormLoadUiTest, TheModelsBodyNamesThePortalAndRequestTypeAsEa
         testsite::FakeSite &on = c.cloud ? cloudSite() : site;
         if (c.cloud) {
             storeSite(cloudUrl());
-            signIn(on, QStringLiteral("localhost"));
+            signIn(on, QString::fromLatin1(cloudhost::kHost));
         }
         CreateFields *screen = open();
         countBuilds(screen);
@@ -166,8 +166,8 @@ TEST_F(CreateFieldsFormLoadUiTest, AServerFormsDataFeedFieldsTakeTheirKindFromTh
 TEST_F(CreateFieldsFormLoadUiTest, ACloudDataFeedPanelHasTheAddOnPageReadBeforeTheFormIsBuilt)
 {
     storeSite(cloudUrl());
-    signIn(cloudSite(), QStringLiteral("localhost"));
-    const std::string page = cloudSite().url("localhost") + "/plugins/servlet/data-feed/panel";
+    signIn(cloudSite(), QString::fromLatin1(cloudhost::kHost));
+    const std::string page = cloudSite().url(cloudhost::kHost) + "/plugins/servlet/data-feed/panel";
     cloudSite().script(
         "POST", kModels,
         Reply::json(R"({"xsrfToken":"T1","reqCreate":{"projectId":10000,"fields":[)"

@@ -66,8 +66,8 @@ protected:
     void useCloudSite()
     {
         storeSite(cloudUrl());
-        signIn(cloudSite(), QStringLiteral("localhost"));
-        const std::string base = cloudSite().url("localhost");
+        signIn(cloudSite(), QString::fromLatin1(cloudhost::kHost));
+        const std::string base = cloudSite().url(cloudhost::kHost);
         services->settings().set(QStringLiteral("nFeedCloudServiceURL"),
                                  toQString(base + testsite::AddonServiceRoutes::kDataFeedServicePath));
         services->settings().set(QStringLiteral("formsCloudServiceURL"),

@@ -1,5 +1,6 @@
 #include "LabelPickerFixture.h"
 
+#include "support/CloudHost.h"
 #include "FakeSite.h"
 #include "form/fields/FieldChrome.h"
 #include "form/fields/choice/LabelPickerPopUp.h"
@@ -36,7 +37,7 @@ protected:
     void SetUp() override
     {
         LabelPickerFixture::SetUp();
-        services->settings().set(QStringLiteral("cloudDomainSuffix"), QStringLiteral("localhost"));
+        services->settings().set(QStringLiteral("cloudDomainSuffix"), QString::fromLatin1(cloudhost::kSuffix));
         ASSERT_GT(site.start(0), 0);
         signInToSite(site, QString::fromStdString(site.url("127.0.0.1")));
     }
@@ -57,7 +58,7 @@ protected:
             cloud = std::make_unique<FakeSite>(options);
             EXPECT_GT(cloud->start(0), 0);
         }
-        signInToSite(*cloud, QString::fromStdString(cloud->url("localhost")));
+        signInToSite(*cloud, QString::fromStdString(cloud->url(cloudhost::kHost)));
         return *cloud;
     }
 
