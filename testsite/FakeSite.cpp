@@ -332,6 +332,17 @@ struct FakeSite::Impl {
         }
         if (!contentTypeGiven && !reply.contentType.empty())
             res.headers.emplace("Content-Type", reply.contentType);
+        if (reply.cutShort) {
+            // The whole length is announced; half of it comes before the site hangs up.
+            const std::string half = reply.body.substr(0, reply.body.size() / 2);
+            res.set_content_provider(reply.body.size(), reply.contentType,
+                                     [half](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset == 0 && !half.empty())
+                                             sink.write(half.data(), half.size());
+                                         return false;
+                                     });
+            return;
+        }
         res.body = reply.body;
     }
 };

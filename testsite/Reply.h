@@ -16,6 +16,7 @@ struct Reply {
     int delayMs = 0;    // the answer leaves after this delay
     bool hang = false;  // no answer until the site stops; then the connection closes
     bool drop = false;  // the connection closes without any answer
+    bool cutShort = false;  // the status, the headers and half the body, then the connection closes
 
     static Reply json(std::string body, int status = 200);
     static Reply html(std::string body, int status = 200);

@@ -197,8 +197,11 @@ void AppDelegate::migrateLegacyDefaults()
 QStringList AppDelegate::lastingEntryNames()
 {
     // The store, the preferences and the push registration are the app's state, not
-    // leftovers: losing them would sign the user out every five days.
-    return {CoreDataStack::storeFileName(), QStringLiteral("user-defaults.ini"), QStringLiteral("push")};
+    // leftovers: losing them would sign the user out every five days. A withdrawal not yet
+    // delivered stays until it is: without it the signed-out user's notifications keep
+    // coming to this device.
+    return {CoreDataStack::storeFileName(), QStringLiteral("user-defaults.ini"), QStringLiteral("push"),
+            PendingWithdrawal::fileName()};
 }
 
 void AppDelegate::removeOldFiles()

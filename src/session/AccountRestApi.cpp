@@ -29,5 +29,7 @@ RestPromise AccountRestApi::postJSON(QObject *context, const QString &address, c
     call.json(body).log(logMessage, LogValue(address));
     call.failureParameters = LogValue(withoutPassword(body));
     call.successLogsAnswer = true;
+    // Made before any sign-in: a refusal is of what was typed.
+    call.withSession = false;
     return RestApi::json(call);
 }

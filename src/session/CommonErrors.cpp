@@ -15,6 +15,8 @@
 #include "platform/ui/ViewController.h"
 #include "session/CancelAllSessionTasks.h"
 #include "session/ReloginCredentials.h"
+#include "session/RefusalTable.h"
+#include "site/CookieStore.h"
 
 #include <QStringDecoder>
 
@@ -40,11 +42,12 @@ Decision page(EmptyStateApp app, const QString &image)
     return d;
 }
 
-Decision relogin(int status)
+Decision relogin(const HttpErrorHandler &error)
 {
     Decision d;
     d.kind = Decision::Kind::Relogin;
-    d.status = status;
+    d.status = error.statusCode.value_or(401);
+    d.sessionGeneration = error.sessionGeneration;
     return d;
 }
 
@@ -107,6 +110,8 @@ QDateTime now()
 } // namespace
 
 struct CommonErrors::Pending {
+    // The screen's CommonErrors that handed the failure over; the run's re-login answers it.
+    QPointer<CommonErrors> owner;
     QPointer<platform::ViewController> viewController;
     bool isAlert = true;
     QPointer<platform::TableView> listView;
@@ -127,6 +132,36 @@ CommonErrors::CommonErrors(QObject *parent) : QObject(parent)
 
 CommonErrors::~CommonErrors() = default;
 
+namespace {
+
+// A refusal without a message of the site's: a missing right on a list's page; in an alert,
+// the sign-in's own words for a refused sign-in, the missing right otherwise.
+Decision refused(const HttpErrorHandler &error, bool pageMode)
+{
+    if (pageMode)
+        return page(EmptyStateApp::customerRequestsError, QStringLiteral("customerRequestsError"));
+    if (error.statusCode == 401 && !error.withSession)
+        return alert(QStringLiteral("unAuthorized"));
+    return alert(QStringLiteral("noPermission"));
+}
+
+Decision noAnswer(bool pageMode)
+{
+    return pageMode ? page(EmptyStateApp::timeOut, QStringLiteral("noInternet")) : alert(QStringLiteral("unableToConnect"));
+}
+
+// The body as UTF-8 bytes; empty when absent, empty or no UTF-8 text.
+QByteArray readableBody(const HttpErrorHandler &error)
+{
+    if (!error.json)
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(*error.json);
+    return decoder.hasError() ? QByteArray() : text.toUtf8();
+}
+
+} // namespace
+
 Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error, bool pageMode)
 {
     if (!error)
@@ -134,19 +169,27 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
                         : alert(QStringLiteral("unableToConnect"));
     if (hasHeader(error->responseHeader, QStringLiteral("X-Authentication-Denied-Reason")))
         return alert(QStringLiteral("captchaHelp"));
-    if (!error->json)
-        return decideStatusCode(*error, pageMode);
+    // A status without its whole body says nothing of what the site did: a 401 cut short is
+    // no ended session, a 500 cut short no server fault.
+    if (error->outcomeUnknown())
+        return noAnswer(pageMode);
 
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(*error->json);
-    const QByteArray body = decoder.hasError() ? QByteArray() : text.toUtf8();
-    if (body.isEmpty())
-        return decideStatusCode(*error, pageMode);
-    // The site refuses an ended session's requests with 403 and a body as well; signing in
-    // again tells. The bound on re-logins shows a refusal that stays.
-    if (error->statusCode == 403)
-        return relogin(403);
-    const std::optional<QString> message = messageOfBody(body);
+    const QByteArray body = readableBody(*error);
+    const std::optional<QString> message = body.isEmpty() ? std::nullopt : messageOfBody(body);
+    const int status = error->statusCode.value_or(0);
+    if (status == 401 || status == 403) {
+        const RefusalTable::Body kind = body.isEmpty() ? RefusalTable::Body::None
+                                        : message      ? RefusalTable::Body::Message
+                                                       : RefusalTable::Body::Other;
+        switch (RefusalTable::lead(status, error->withSession, kind)) {
+        case RefusalTable::Leads::SignInAgain:
+            return relogin(*error);
+        case RefusalTable::Leads::SiteMessage:
+            return alert(QStringLiteral("error"), *message);
+        case RefusalTable::Leads::Refused:
+            return refused(*error, pageMode);
+        }
+    }
     if (!message)
         return decideStatusCode(*error, pageMode);
     return alert(QStringLiteral("error"), *message);
@@ -154,12 +197,15 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
 
 Decision CommonErrors::decideStatusCode(const HttpErrorHandler &error, bool pageMode)
 {
+    if (error.outcomeUnknown())
+        return noAnswer(pageMode);
     switch (error.statusCode.value_or(0)) {
     case 401:
-        return relogin(401);
     case 403:
-        return pageMode ? page(EmptyStateApp::customerRequestsError, QStringLiteral("customerRequestsError"))
-                        : alert(QStringLiteral("noPermission"));
+        return RefusalTable::lead(*error.statusCode, error.withSession, RefusalTable::Body::None)
+                       == RefusalTable::Leads::SignInAgain
+                   ? relogin(error)
+                   : refused(error, pageMode);
     case 404:
         return pageMode ? page(EmptyStateApp::customerRequestsError, QStringLiteral("customerRequestsError"))
                         : alert(QStringLiteral("customerRequestsError"));
@@ -168,8 +214,7 @@ Decision CommonErrors::decideStatusCode(const HttpErrorHandler &error, bool page
         return pageMode ? page(EmptyStateApp::internalServerError, QStringLiteral("noInternet"))
                         : alert(QStringLiteral("internalServerError"));
     default:
-        return pageMode ? page(EmptyStateApp::timeOut, QStringLiteral("noInternet"))
-                        : alert(QStringLiteral("unableToConnect"));
+        return noAnswer(pageMode);
     }
 }
 
@@ -189,6 +234,25 @@ void CommonErrors::handleStatusCode(platform::ViewController *viewController, bo
           std::move(completion));
 }
 
+void CommonErrors::handleErrorInLine(platform::ViewController *viewController, const HttpErrorHandler &error,
+                                     platform::ActivityIndicator *activityIndicator,
+                                     const std::function<void(const QString &)> &show, Retry retry)
+{
+    const Decision decision = decideError(error, false);
+    if (decision.kind == Decision::Kind::Relogin) {
+        silentRelogin(decision, viewController, true, nullptr, activityIndicator, std::move(retry));
+        return;
+    }
+    if (show)
+        show(lineText(decision));
+}
+
+QString CommonErrors::lineText(const Decision &decision)
+{
+    const QString message = decision.message.trimmed();
+    return message.isEmpty() ? Bundle::localized(decision.titleKey) : message;
+}
+
 void CommonErrors::apply(const Decision &decision, platform::ViewController *viewController, bool isAlert,
                          platform::TableView *listView, platform::ActivityIndicator *activityIndicator,
                          Retry completion)
@@ -201,7 +265,7 @@ void CommonErrors::apply(const Decision &decision, platform::ViewController *vie
         installPage(decision.page, decision.imageName, viewController, listView, std::move(completion));
         return;
     case Decision::Kind::Relogin:
-        silentRelogin(decision.status, viewController, isAlert, listView, activityIndicator, std::move(completion));
+        silentRelogin(decision, viewController, isAlert, listView, activityIndicator, std::move(completion));
         return;
     }
 }
@@ -216,15 +280,44 @@ void CommonErrors::presentAlert(platform::ViewController *viewController, const 
         platform::ViewController::presentOnRootViewController(alert, true, {}, false);
 }
 
-bool CommonErrors::reloginJustSucceeded() const
+// The run's one re-login, shared by every screen's CommonErrors: the failures waiting for the
+// one in flight, and which kept session the last successful one made and when. It lives
+// with the HTTP client, so a new set of services (a test) starts with none.
+struct CommonErrors::Shared : QObject {
+    std::shared_ptr<QList<Pending>> waiting;
+    bool toldNoKeyring = false;
+    std::optional<quint64> madeSession;
+    QDateTime madeAt;
+
+    static Shared *of()
+    {
+        static const QString name = QStringLiteral("kelvaron-run-relogin");
+        QObject *owner = platform::Services::current().http;
+        if (!owner) {
+            static Shared fallback;
+            return &fallback;
+        }
+        if (auto *found = owner->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+            return static_cast<Shared *>(found);
+        auto *made = new Shared;
+        made->setObjectName(name);
+        made->setParent(owner);
+        return made;
+    }
+};
+
+bool CommonErrors::reloginJustSucceeded(const std::optional<quint64> &sentWith) const
 {
-    return lastRelogin_ && lastRelogin_->secsTo(now()) < reloginRetryWindowSeconds;
+    const Shared *shared = Shared::of();
+    const quint64 kept = CookieStore::sessionGeneration();
+    return shared->madeSession == kept && sentWith.value_or(kept) == kept
+           && shared->madeAt.secsTo(now()) < reloginRetryWindowSeconds;
 }
 
 void CommonErrors::signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
                                std::function<void(bool)> done)
 {
-    Pending pending{viewController, true, nullptr, activityIndicator, [done](bool) {
+    Pending pending{this, viewController, true, nullptr, activityIndicator, [done](bool) {
                         if (done)
                             done(true);
                     }};
@@ -232,26 +325,36 @@ void CommonErrors::signInAgain(platform::ViewController *viewController, platfor
         if (done)
             done(false);
     };
-    silentRelogin(401, std::move(pending));
+    silentRelogin(401, std::nullopt, std::move(pending));
 }
 
-void CommonErrors::silentRelogin(int status, platform::ViewController *viewController, bool isAlert,
+void CommonErrors::silentRelogin(const Decision &decision, platform::ViewController *viewController, bool isAlert,
                                  platform::TableView *listView, platform::ActivityIndicator *activityIndicator,
                                  Retry completion)
 {
-    silentRelogin(status, Pending{viewController, isAlert, listView, activityIndicator, std::move(completion)});
+    silentRelogin(decision.status, decision.sessionGeneration,
+                  Pending{this, viewController, isAlert, listView, activityIndicator, std::move(completion)});
 }
 
-void CommonErrors::silentRelogin(int status, Pending pending)
+void CommonErrors::silentRelogin(int status, const std::optional<quint64> &sentWith, Pending pending)
 {
     platform::ViewController *viewController = pending.viewController;
     const bool isAlert = pending.isAlert;
     platform::TableView *listView = pending.listView;
     platform::ActivityIndicator *activityIndicator = pending.activityIndicator;
-    if (reloginJustSucceeded()) {
-        // The retry after a fresh sign-in failed the same way: tell the user rather than
-        // signing in again. The next failure after this may try once more.
-        lastRelogin_.reset();
+    Shared *shared = Shared::of();
+    if (sentWith && *sentWith < CookieStore::sessionGeneration()) {
+        // Sent with a session that has been renewed since (its answer came after the
+        // re-login ended): asked again with the kept one, without signing in again.
+        if (activityIndicator)
+            activityIndicator->stopAnimating();
+        if (pending.completion)
+            pending.completion(true);
+        return;
+    }
+    if (reloginJustSucceeded(sentWith)) {
+        // The session a re-login has just made is refused too: tell the user rather than
+        // signing in again. Once the window has passed, an ended session may sign in anew.
         if (activityIndicator)
             activityIndicator->stopAnimating();
         if (pending.failed) {
@@ -259,20 +362,20 @@ void CommonErrors::silentRelogin(int status, Pending pending)
             return;
         }
         if (status == 403) {
-            HttpErrorHandler refused;
-            refused.statusCode = 403;
-            apply(decideStatusCode(refused, pending.pageMode()), viewController, isAlert, listView, nullptr,
+            HttpErrorHandler refusedAgain;
+            refusedAgain.statusCode = 403;
+            apply(decideStatusCode(refusedAgain, pending.pageMode()), viewController, isAlert, listView, nullptr,
                   pending.completion);
             return;
         }
         reloginFailed(viewController, pending.pageMode(), listView, pending.completion);
         return;
     }
-    if (waiting_) {
+    if (shared->waiting) {
         // One re-login answers every failure that arrives while it runs.
         if (activityIndicator)
             activityIndicator->startAnimating();
-        waiting_->append(std::move(pending));
+        shared->waiting->append(std::move(pending));
         return;
     }
     auto waiting = std::make_shared<QList<Pending>>();
@@ -282,36 +385,46 @@ void CommonErrors::silentRelogin(int status, Pending pending)
 
 void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
 {
-    waiting_ = waiting;
+    Shared *shared = Shared::of();
+    shared->waiting = waiting;
     QPointer<CommonErrors> self(this);
+    QPointer<Shared> run(shared);
     // The sign-in answers only while its screen lives: a screen gone meanwhile must not
     // leave later failures waiting for an answer that never comes.
     if (platform::ViewController *viewController = waiting->first().viewController)
-        connect(viewController, &QObject::destroyed, this, [self, waiting] {
-            if (self && self->waiting_ == waiting)
-                self->waiting_.reset();
+        connect(viewController, &QObject::destroyed, shared, [run, waiting] {
+            if (run && run->waiting == waiting)
+                run->waiting.reset();
         });
+    const quint64 signOuts = CookieStore::signOutCount();
     ReloginCredentials::read()
         .done(this,
-              [self, waiting](const ReloginCredentials::Stored &stored) {
+              [self, run, waiting, signOuts](const ReloginCredentials::Stored &stored) {
+                  if (CookieStore::signOutCount() != signOuts) {
+                      // Signed out while the keyring answered: nothing is sent for the old user.
+                      if (run && run->waiting == waiting)
+                          run->waiting.reset();
+                      return;
+                  }
                   for (const Pending &p : *waiting)
                       if (p.activityIndicator)
                           p.activityIndicator->startAnimating();
                   const Pending &first = waiting->first();
                   CommonLogin(self->common).login(
                       first.viewController, stored.userName, stored.password, std::nullopt,
-                      [self, waiting](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
-                          if (!self)
-                              return;
-                          if (self->waiting_ == waiting)
-                              self->waiting_.reset();
+                      [run, waiting](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
+                          if (run && run->waiting == waiting)
+                              run->waiting.reset();
                           for (const Pending &p : *waiting)
                               if (p.activityIndicator)
                                   p.activityIndicator->stopAnimating();
                           if (succeeded) {
-                              self->lastRelogin_ = now();
+                              if (run) {
+                                  run->madeSession = CookieStore::sessionGeneration();
+                                  run->madeAt = now();
+                              }
                               for (const Pending &p : *waiting)
-                                  if (p.completion)
+                                  if (p.owner && p.completion)
                                       p.completion(true);
                               return;
                           }
@@ -319,6 +432,8 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                               return;   // the sign-in has told the user already
                           bool alerted = false;
                           for (const Pending &p : *waiting) {
+                              if (!p.owner)
+                                  continue;
                               if (p.failed) {
                                   p.failed();
                                   continue;
@@ -328,42 +443,130 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                                       continue;
                                   alerted = true;
                               }
-                              self->reloginFailed(p.viewController, p.pageMode(), p.listView, p.completion);
+                              p.owner->reloginFailed(p.viewController, p.pageMode(), p.listView, p.completion);
                           }
                       });
               })
-        .catchError(this, [self, waiting](const platform::KeychainError &error) {
-            if (self->waiting_ == waiting)
-                self->waiting_.reset();
-            // Only a missing item means the credentials are gone; any other failure of the
-            // keyring says nothing about the session.
-            if (error.code == platform::KeychainError::Code::NotFound)
-                self->presentSignOutAlert(waiting->first().viewController);
-            else
-                self->presentKeychainAlert(waiting);
+        .catchError(this, [self, run, waiting](const platform::KeychainError &error) {
+            if (run && run->waiting == waiting)
+                run->waiting.reset();
+            self->keychainFailed(error, waiting);
         });
 }
 
-void CommonErrors::presentKeychainAlert(const std::shared_ptr<QList<Pending>> &waiting)
+void CommonErrors::keychainFailed(const platform::KeychainError &error, const std::shared_ptr<QList<Pending>> &waiting)
 {
     for (const Pending &p : *waiting)
         if (p.activityIndicator)
             p.activityIndicator->stopAnimating();
+    // Only a missing item means the credentials are gone.
+    if (error.code == platform::KeychainError::Code::NotFound) {
+        presentSignOutAlert(waiting->first().viewController);
+        return;
+    }
+    if (error.code == platform::KeychainError::Code::NoBackend) {
+        // No keyring will ever answer in this run: trying again cannot help. Said once;
+        // after that the ended session is shown as any other.
+        Shared *shared = Shared::of();
+        if (!shared->toldNoKeyring) {
+            shared->toldNoKeyring = true;
+            presentNoKeyringAlert(waiting->first().viewController);
+            return;
+        }
+        bool alerted = false;
+        for (const Pending &p : *waiting) {
+            if (!p.owner)
+                continue;
+            if (p.failed) {
+                p.failed();
+                continue;
+            }
+            if (!p.pageMode()) {
+                if (alerted)
+                    continue;
+                alerted = true;
+            }
+            p.owner->reloginFailed(p.viewController, p.pageMode(), p.listView, p.completion);
+        }
+        return;
+    }
+    // Locked, cancelled or slow: the session stays. A list shows a page whose button asks
+    // for the screen's own work again; the others share one alert that tries the keyring again.
+    auto alerting = std::make_shared<QList<Pending>>();
+    for (const Pending &p : *waiting) {
+        if (!p.owner)
+            continue;
+        if (p.pageMode())
+            p.owner->installPage(EmptyStateApp::otherIssue, QStringLiteral("noInternet"), p.viewController,
+                                 p.listView, p.completion, Bundle::localized(QStringLiteral("keychainUnavailable")));
+        else
+            alerting->append(p);
+    }
+    if (!alerting->isEmpty())
+        presentKeychainAlert(alerting);
+}
+
+void CommonErrors::presentKeychainAlert(const std::shared_ptr<QList<Pending>> &waiting)
+{
     auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("keychainUnavailable")), QString(),
                                                 platform::AlertController::Style::Alert);
-    alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
     QPointer<CommonErrors> self(this);
+    // Cancelled, the failures are shown as what they are to the screen: a list left empty
+    // gets its page, so the work can be asked for again once the keyring is open.
+    alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel,
+                     [waiting](platform::AlertAction *) {
+                         for (const Pending &p : *waiting) {
+                             if (!p.owner)
+                                 continue;
+                             if (p.failed)
+                                 p.failed();
+                             else if (p.listView)
+                                 p.owner->installPage(EmptyStateApp::otherIssue, QStringLiteral("noInternet"),
+                                                      p.viewController, p.listView, p.completion,
+                                                      Bundle::localized(QStringLiteral("keychainUnavailable")));
+                         }
+                     });
     alert->addAction(Bundle::localized(QStringLiteral("tapAgain")), platform::AlertAction::Style::Default,
                      [self, waiting](platform::AlertAction *) {
                          if (!self)
                              return;
-                         if (self->waiting_) {
-                             self->waiting_->append(*waiting);
+                         Shared *shared = Shared::of();
+                         if (shared->waiting) {
+                             shared->waiting->append(*waiting);
                              return;
                          }
                          self->startRelogin(waiting);
                      });
-    platform::ViewController *viewController = waiting->first().viewController;
+    presentWhenFree(waiting->first().viewController, alert);
+}
+
+void CommonErrors::presentNoKeyringAlert(platform::ViewController *viewController)
+{
+    auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("keychainMissing")), QString(),
+                                                platform::AlertController::Style::Alert);
+    alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    const QString site = entityInfo && entityInfo->url ? *entityInfo->url : QString();
+    alert->addAction(Bundle::localized(QStringLiteral("login")), platform::AlertAction::Style::Default,
+                     [site](platform::AlertAction *) {
+                         CancelAllSessionTasks::run();
+                         CommonLogout::logout(site);
+                     });
+    presentWhenFree(viewController, alert);
+}
+
+void CommonErrors::presentWhenFree(platform::ViewController *viewController, platform::AlertController *alert)
+{
+    // An alert already up (the keyring's own notice at start) would swallow this one: it
+    // follows once that one is gone.
+    if (platform::AlertController *shown = platform::AlertController::topAlert()) {
+        QPointer<platform::ViewController> presenter(viewController);
+        QPointer<platform::AlertController> waiting(alert);
+        connect(shown, &QObject::destroyed, this, [this, presenter, waiting] {
+            if (waiting)
+                presentWhenFree(presenter, waiting);
+        });
+        return;
+    }
     if (viewController)
         viewController->present(alert, true);
     else
@@ -397,14 +600,14 @@ void CommonErrors::presentSignOutAlert(platform::ViewController *viewController)
 }
 
 void CommonErrors::installPage(EmptyStateApp app, const QString &imageName, platform::ViewController *viewController,
-                               platform::TableView *listView, Retry completion)
+                               platform::TableView *listView, Retry completion, const QString &otherIssues)
 {
     ConfigurationEmptyState page;
     page.app = app;
     page.isLoading = true;
     page.imageStringName = imageName;
     page.controller = viewController;
-    page.otherIssues = QString();
+    page.otherIssues = otherIssues;
     config = page;
     if (listView)
         platform::EmptyStatePage::attach(listView, this, emptyStateClosure(std::move(completion)));

@@ -18,6 +18,8 @@
 
 namespace platform {
 class ActivityIndicator;
+class AlertController;
+struct KeychainError;
 class EmptyStatePage;
 class TableView;
 class ViewController;
@@ -47,13 +49,17 @@ public:
         // Page: which one and its image.
         EmptyStateApp page = EmptyStateApp::noInternet;
         QString imageName;
-        // Relogin: the status that asked for it (401, or 403 with a body).
+        // Relogin: the status that asked for it (401, or 403 with a body), and the kept
+        // session the refused call went out with.
         int status = 0;
+        std::optional<quint64> sessionGeneration;
     };
 
-    // A second re-login within this time of a successful one is not tried: the repeated
-    // failure is shown instead (an ended session after a 401, a missing permission after a
-    // 403), so a site that keeps refusing the new session is no loop.
+    // One re-login runs at a time for the whole run, whichever screens' calls were refused;
+    // a call refused with a session older than the kept one is asked again without one. A
+    // session a re-login made that is refused again within this time is shown as refused
+    // (an ended session after a 401, a missing permission after a 403), so a site that
+    // keeps refusing the new session is no loop.
     static constexpr int reloginRetryWindowSeconds = 120;
 
     explicit CommonErrors(QObject *parent = nullptr);
@@ -85,7 +91,7 @@ public:
 
     // Shows a page on listView (config replaced whole); the list's own rows decide when.
     void installPage(EmptyStateApp app, const QString &imageName, platform::ViewController *viewController,
-                     platform::TableView *listView, Retry completion);
+                     platform::TableView *listView, Retry completion, const QString &otherIssues = {});
 
     // The bounded silent re-login alone, for a screen that draws its own page when it fails:
     // done(true) once signed in again; done(false) when the sign-in failed with a failure
@@ -95,29 +101,41 @@ public:
     void signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
                      std::function<void(bool signedIn)> done);
 
+    // For a list that tells its failure in a line of its own (a picker's search): the silent
+    // re-login where the failure asks for it, then retry(true); otherwise show gets what the
+    // alert would say (the site's own message when it has one).
+    void handleErrorInLine(platform::ViewController *viewController, const HttpErrorHandler &error,
+                           platform::ActivityIndicator *activityIndicator,
+                           const std::function<void(const QString &text)> &show, Retry retry);
+    // The text an alert decision shows: its message, or its localised title without one.
+    static QString lineText(const Decision &decision);
+
     // The standard alert: localised title, message as given, one "ok" without handler.
     static void presentAlert(platform::ViewController *viewController, const QString &title,
                              const QString &message = {});
 
 private:
     struct Pending;
+    struct Shared;
     void apply(const Decision &decision, platform::ViewController *viewController, bool isAlert,
                platform::TableView *listView, platform::ActivityIndicator *activityIndicator, Retry completion);
-    void silentRelogin(int status, platform::ViewController *viewController, bool isAlert,
+    void silentRelogin(const Decision &decision, platform::ViewController *viewController, bool isAlert,
                        platform::TableView *listView, platform::ActivityIndicator *activityIndicator,
                        Retry completion);
-    void silentRelogin(int status, Pending pending);
+    // sentWith: the kept session the refused call went out with (none: the kept one).
+    void silentRelogin(int status, const std::optional<quint64> &sentWith, Pending pending);
     // Reads the stored credentials and signs in with them; answers every waiting failure.
     void startRelogin(const std::shared_ptr<QList<Pending>> &waiting);
-    // The keyring did not answer (locked, slow, absent): the session stays, the user may
-    // try again once it is unlocked.
+    // The keyring did not give the credentials: gone (the sign-out offer), absent from
+    // the system (said once, with the offer to sign in again), or locked, cancelled or
+    // slow (the session stays; a page or an alert lets the user try again).
+    void keychainFailed(const platform::KeychainError &error, const std::shared_ptr<QList<Pending>> &waiting);
     void presentKeychainAlert(const std::shared_ptr<QList<Pending>> &waiting);
+    void presentNoKeyringAlert(platform::ViewController *viewController);
+    void presentWhenFree(platform::ViewController *viewController, platform::AlertController *alert);
     void reloginFailed(platform::ViewController *viewController, bool pageMode, platform::TableView *listView,
                        Retry completion);
     void presentSignOutAlert(platform::ViewController *viewController);
-    bool reloginJustSucceeded() const;
-
-    std::optional<QDateTime> lastRelogin_;
-    // Failures waiting for the re-login in flight; it answers them all.
-    std::shared_ptr<QList<Pending>> waiting_;
+    // Whether the kept session is the one a re-login has just made and the call went out with it.
+    bool reloginJustSucceeded(const std::optional<quint64> &sentWith) const;
 };

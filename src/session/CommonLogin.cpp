@@ -41,15 +41,6 @@ void presentAlert(platform::ViewController *presenter, const QString &title)
     presenter->present(alert, true);
 }
 
-// A failed request on a cloud site goes on to the cloud authentication only when the suffix
-// follows a dot, as a host name of the cloud has it.
-bool isCloudHost(const QString &site)
-{
-    const platform::AppSettings *settings = platform::Services::current().settings;
-    const QString suffix = settings ? settings->cloudDomainSuffix() : QString();
-    return !site.isEmpty() && !suffix.isEmpty() && site.contains(u'.' + suffix);
-}
-
 void setCloudAuthentication(LoginAttempt &attempt, bool acceptAnything)
 {
     attempt.address = attempt.siteAddress + kCloudAuthenticationPath;
@@ -94,6 +85,7 @@ void CommonLogin::login(platform::ViewController *presenter, const QString &user
     attempt->path = path;
     attempt->completion = std::move(completion);
     attempt->siteAddress = common.entityInfo && common.entityInfo->url ? *common.entityInfo->url : QString();
+    attempt->signOuts = CookieStore::signOutCount();
     if (!attempt->context)
         return;
 
@@ -133,15 +125,26 @@ void CommonLogin::handleLoginResult(const std::shared_ptr<LoginAttempt> &attempt
     LoginAttempt &a = *attempt;
     platform::ViewController *presenter = a.presenter;
 
+    if (a.signedOutSince()) {
+        // The user signed out while the attempt ran: nothing more is sent with the
+        // credentials, nothing is kept, nothing is said.
+        a.finish(false);
+        return;
+    }
     if (!answer) {
-        if (!isCloudHost(a.siteAddress)) {
+        // The one cloud test: the shipped suffix starts with its dot already.
+        if (!Common::isCloudSite(a.siteAddress)) {
             a.finish(false, failure.value_or(HttpErrorHandler()));
             return;
         }
         setCloudAuthentication(a, true);
         authenticatePromise(attempt)
-            .done(a.context, [attempt](const std::monostate &) { attempt->finish(true); })
+            .done(a.context, [attempt](const JudgedAnswer &answer) { authenticated(attempt, answer); })
             .catchError(a.context, [attempt](const HttpErrorHandler &error) {
+                if (attempt->signedOutSince()) {
+                    attempt->finish(false);
+                    return;
+                }
                 showLoginErrorDetail(error, attempt->presenter,
                                      [attempt](bool ok, const std::optional<HttpErrorHandler> &e) { attempt->finish(ok, e); });
             });
@@ -196,8 +199,12 @@ void CommonLogin::handleLoginResult(const std::shared_ptr<LoginAttempt> &attempt
     if (Common::isCloudSite(a.siteAddress)) {
         setCloudAuthentication(a, false);
         authenticateRetryPromise(attempt)
-            .done(a.context, [attempt](const Json &) { attempt->finish(true); })
+            .done(a.context, [attempt](const JudgedAnswer &answer) { authenticated(attempt, answer); })
             .catchError(a.context, [attempt](const HttpErrorHandler &error) {
+                if (attempt->signedOutSince()) {
+                    attempt->finish(false);
+                    return;
+                }
                 showLoginErrorDetail(error, attempt->presenter,
                                      [attempt](bool ok, const std::optional<HttpErrorHandler> &e) { attempt->finish(ok, e); });
             });
@@ -212,13 +219,29 @@ void CommonLogin::handleLoginResult(const std::shared_ptr<LoginAttempt> &attempt
     a.finish(false);
 }
 
-platform::Promise<std::monostate, HttpErrorHandler> CommonLogin::authenticatePromise(const std::shared_ptr<LoginAttempt> &attempt)
+void CommonLogin::authenticated(const std::shared_ptr<LoginAttempt> &attempt, const JudgedAnswer &answer)
+{
+    if (attempt->signedOutSince()) {
+        attempt->finish(false);
+        return;
+    }
+    // A 2xx proves nothing by itself: only the session it set signs the user in.
+    if (answer.cookies.isEmpty()) {
+        presentAlert(attempt->presenter, Bundle::localized(QStringLiteral("unAuthorized")));
+        attempt->finish(false);
+        return;
+    }
+    CookieStore().saveCookies(answer.cookies);
+    attempt->finish(true);
+}
+
+platform::Promise<JudgedAnswer, HttpErrorHandler> CommonLogin::authenticatePromise(const std::shared_ptr<LoginAttempt> &attempt)
 {
     return attempt->api.postJSONAcceptingJSON(attempt->context, attempt->address, attempt->jsonParameters,
                                               attempt->headers, attempt->owner.entityInfo);
 }
 
-platform::Promise<Json, HttpErrorHandler> CommonLogin::authenticateRetryPromise(const std::shared_ptr<LoginAttempt> &attempt)
+platform::Promise<JudgedAnswer, HttpErrorHandler> CommonLogin::authenticateRetryPromise(const std::shared_ptr<LoginAttempt> &attempt)
 {
     return attempt->api.postJSON(attempt->context, attempt->address, attempt->jsonParameters, attempt->headers,
                                  attempt->owner.entityInfo);
@@ -227,12 +250,15 @@ platform::Promise<Json, HttpErrorHandler> CommonLogin::authenticateRetryPromise(
 void CommonLogin::showLoginErrorDetail(const HttpErrorHandler &error, platform::ViewController *presenter,
                                   const LoginCompletion &completion)
 {
-    if (error.json) {
-        bool ok = false;
-        const Json body = Json::parse(*error.json, &ok);
-        if (ok && !error.json->trimmed().isEmpty())
-            presentAlert(presenter, body["errorDetail"].string().value_or(QString()));
+    // The identity service says why in "errorDetail"; any other failure (a page of a proxy,
+    // no answer at all) is handed back, for the caller to show as every failure is shown.
+    const std::optional<QString> detail = error.bodyJson()["errorDetail"].string();
+    if (detail && !detail->trimmed().isEmpty()) {
+        presentAlert(presenter, *detail);
+        if (completion)
+            completion(false, std::nullopt);
+        return;
     }
     if (completion)
-        completion(false, std::nullopt);
+        completion(false, error);
 }

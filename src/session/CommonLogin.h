@@ -4,6 +4,7 @@
 #include "platform/core/Promise.h"
 #include "site/Common.h"
 #include "site/HttpErrorHandler.h"
+#include "site/JudgedAnswer.h"
 
 #include <QString>
 
@@ -37,12 +38,14 @@ public:
     static void handleLoginResult(const std::shared_ptr<LoginAttempt> &attempt,
                                   const std::optional<platform::Json> &answer,
                                   const std::optional<HttpErrorHandler> &failure);
-    static platform::Promise<std::monostate, HttpErrorHandler> authenticatePromise(
+    static platform::Promise<JudgedAnswer, HttpErrorHandler> authenticatePromise(
         const std::shared_ptr<LoginAttempt> &attempt);
-    static platform::Promise<platform::Json, HttpErrorHandler> authenticateRetryPromise(
+    static platform::Promise<JudgedAnswer, HttpErrorHandler> authenticateRetryPromise(
         const std::shared_ptr<LoginAttempt> &attempt);
-    // The cloud authentication's failure: its body's "errorDetail" as the alert's title when
-    // the body is JSON, nothing otherwise; completion gets (false, none) either way.
+    // The cloud authentication's answer: signed in only when it set a session.
+    static void authenticated(const std::shared_ptr<LoginAttempt> &attempt, const JudgedAnswer &answer);
+    // The cloud authentication's failure: its body's "errorDetail" as the alert's title, and
+    // completion gets (false, none); without one, completion gets (false, the failure).
     static void showLoginErrorDetail(const HttpErrorHandler &error, platform::ViewController *presenter,
                                      const LoginCompletion &completion);
 };

@@ -22,6 +22,9 @@
 bool CommonLogout::logout(const QString &siteAddress)
 {
     const platform::Services &services = platform::Services::current();
+    // First: the calls and sign-ins still waiting (for the keyring, for an answer) must see
+    // the sign-out before anything releases them.
+    CookieStore::noteSignOut();
     SavedSession::removeSaved();
     if (platform::UserDefaults *defaults = services.defaults) {
         const std::optional<QString> language = defaults->string(QStringLiteral("currentLanguage"));

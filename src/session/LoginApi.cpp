@@ -44,6 +44,8 @@ RestCall loginCall(QObject *context, const QString &address)
 {
     RestCall call(context, "POST", addressUrl(address));
     call.log(kLoginMessage, LogValue(address));
+    // A sign-in is made without a session: its refusal is of what was typed.
+    call.withSession = false;
     return call;
 }
 
@@ -55,6 +57,7 @@ RestPromise LoginApi::probe(QObject *context, const QString &siteAddress, const 
 {
     RestCall call(context, "GET", siteUrl(siteAddress, path));
     call.log(QStringLiteral("Validate Url Rest API :"), LogValue(siteAddress + path));
+    call.withSession = false;
     // A service desk always describes itself: an empty answer is no site of ours.
     call.emptyAnswerIsNull = false;
     return RestApi::json(call);
@@ -115,8 +118,10 @@ platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::jsonLogin(QObject *c
     return RestApi::judgedJson(call);
 }
 
-RestPromise LoginApi::postJSON(QObject *context, const QString &address, const Json &parameters,
-                               const platform::HttpHeaders &headers, const std::shared_ptr<UserInfo> &record)
+platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::postJSON(QObject *context, const QString &address,
+                                                                   const Json &parameters,
+                                                                   const platform::HttpHeaders &headers,
+                                                                   const std::shared_ptr<UserInfo> &record)
 {
     Q_UNUSED(record);
     RestCall call = loginCall(context, address);
@@ -125,30 +130,30 @@ RestPromise LoginApi::postJSON(QObject *context, const QString &address, const J
         for (const QByteArray &type : headerValue(headers, "Accept").split(','))
             call.request.acceptContentTypes.append(type.split(';').first().trimmed());
     }
-    call.unreadableAnswerIsNull = true;
-    call.cookies = RestCall::Cookies::StartSession;
-    return RestApi::json(call);
+    return authentication(call);
 }
 
-LoginApi::DonePromise LoginApi::postJSONAcceptingJSON(QObject *context, const QString &address, const Json &parameters,
-                                                      const platform::HttpHeaders &headers,
-                                                      const std::shared_ptr<UserInfo> &record)
+platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::postJSONAcceptingJSON(
+    QObject *context, const QString &address, const Json &parameters, const platform::HttpHeaders &headers,
+    const std::shared_ptr<UserInfo> &record)
 {
     Q_UNUSED(record);
-    RestCall call(context, "POST", addressUrl(address));
+    RestCall call = loginCall(context, address);
     call.json(parameters);
     for (const auto &[name, value] : headers)
         call.request.headers.append({name, name.compare("Accept", Qt::CaseInsensitive) == 0 ? QByteArray("*/*") : value});
     call.successMessage.clear();
-    call.cookies = RestCall::Cookies::StartSession;
-    auto [promise, resolver] = DonePromise::pending();
-    RestApi::bytes(call).observe([resolver = resolver](const platform::Settled<QByteArray, HttpErrorHandler> &settled) {
-        if (settled.error)
-            resolver.reject(*settled.error);
-        else
-            resolver.fulfil(std::monostate());
-    });
-    return promise;
+    return authentication(call);
+}
+
+platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::authentication(RestCall call)
+{
+    // Only a 2xx in JSON is an answer of the authentication (a page is a proxy's or a sign-in
+    // form's); whether it signed in is what its cookies prove, judged by the caller.
+    call.withSession = false;
+    call.request.acceptStatus = [](int status) { return status >= 200 && status < 300; };
+    call.cookies = RestCall::Cookies::CallerSaves;
+    return RestApi::judgedJson(call);
 }
 
 RestPromise LoginApi::checkTwoStepLogin(QObject *context, const QString &email)
@@ -157,7 +162,8 @@ RestPromise LoginApi::checkTwoStepLogin(QObject *context, const QString &email)
     const QString path = QStringLiteral("/rest/servicedesk/customer-management/1/twosteplogin/action");
     RestCall call(context, "POST", siteUrl(site, path));
     call.log(QStringLiteral("Check :"), LogValue(site + path));
+    call.withSession = false;
+    // Only a 2xx tells the next step; a refusal (no address typed) is the site's to show.
     call.json(Json::object().set("email", Json(email)));
-    call.anyStatus();
     return RestApi::json(call);
 }

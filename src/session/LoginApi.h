@@ -8,6 +8,7 @@
 #include "site/JudgedAnswer.h"
 #include "site/RestPromise.h"
 #include "site/CookieStore.h"
+#include "site/RestCall.h"
 
 #include <QList>
 #include <QNetworkCookie>
@@ -49,20 +50,25 @@ public:
     platform::Promise<JudgedAnswer, HttpErrorHandler> jsonLogin(QObject *context, const QString &address,
                                                                 const Parameters &parameters,
                                                                 const platform::HttpHeaders &headers);
-    // POST of JSON; 2xx (and the caller's Accept, if any). The body is read as JSON when it
-    // is JSON and as null otherwise; the answer's cookies are saved.
-    RestPromise postJSON(QObject *context, const QString &address, const platform::Json &parameters,
-                         const platform::HttpHeaders &headers, const std::shared_ptr<UserInfo> &record);
-    // As postJSON with any Accept of the caller sent as "*/*"; resolves with no value and
-    // logs nothing on success.
-    DonePromise postJSONAcceptingJSON(QObject *context, const QString &address, const platform::Json &parameters,
-                                      const platform::HttpHeaders &headers, const std::shared_ptr<UserInfo> &record);
-    // POST {"email": email} to the stored site + the two-step action path; any status whose
-    // body is JSON resolves.
+    // The cloud authentication: POST of JSON; a 2xx (and the caller's Accept, if any) whose
+    // body is JSON resolves with the status and the live cookies the answer set, none of
+    // them saved: only those cookies prove a session, and the caller judges them.
+    platform::Promise<JudgedAnswer, HttpErrorHandler> postJSON(QObject *context, const QString &address,
+                                                               const platform::Json &parameters,
+                                                               const platform::HttpHeaders &headers,
+                                                               const std::shared_ptr<UserInfo> &record);
+    // As postJSON with any Accept of the caller sent as "*/*", and no success entry in the log.
+    platform::Promise<JudgedAnswer, HttpErrorHandler> postJSONAcceptingJSON(QObject *context, const QString &address,
+                                                                            const platform::Json &parameters,
+                                                                            const platform::HttpHeaders &headers,
+                                                                            const std::shared_ptr<UserInfo> &record);
+    // POST {"email": email} to the stored site + the two-step action path; a 2xx whose body
+    // is JSON resolves.
     RestPromise checkTwoStepLogin(QObject *context, const QString &email);
 
 
 private:
+    static platform::Promise<JudgedAnswer, HttpErrorHandler> authentication(RestCall call);
     // One GET of a typed address's probe path, answered in JSON.
     RestPromise probe(QObject *context, const QString &siteAddress, const QString &path);
 };

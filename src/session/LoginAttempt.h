@@ -6,6 +6,7 @@
 #include "platform/core/Json.h"
 #include "site/HttpErrorHandler.h"
 #include "session/LoginApi.h"
+#include "site/CookieStore.h"
 
 #include <QNetworkCookie>
 #include <QObject>
@@ -43,6 +44,10 @@ struct LoginAttempt {
     // What the JSON login's answer proved beyond its body: its status and the cookies it set.
     std::optional<int> answerStatus;
     QList<QNetworkCookie> answerCookies;
+
+    // The sign-outs counted when the attempt began; one since ends it without a word.
+    quint64 signOuts = 0;
+    bool signedOutSince() const { return CookieStore::signOutCount() != signOuts; }
 
     bool finished = false;
     // Calls completion the first time only.

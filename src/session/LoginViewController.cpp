@@ -399,6 +399,7 @@ void LoginViewController::cloudSignUp()
     RestCall call(this, "POST", platform::UrlBuilder(site).encodedPath(QStringLiteral("/rest/servicedesk/1/customer/pages/user/signup")).build());
     call.json(parameters).log(QStringLiteral("SignUp through cloud Rest API :"), LogValue(address));
     call.failureParameters = LogValue(parameters);
+    call.withSession = false;
     // Only an accepted sign-up sent the e-mail: a refusal, even in JSON, is a failure to show.
     RestApi::json(call)
         .done(this, [this](const Json &answer) { handleCloudSignUpResponse(answer, std::nullopt); })

@@ -32,7 +32,18 @@ bool belongsTo(const QNetworkCookie &cookie, const QString &host)
 
 } // namespace
 
+namespace {
+quint64 keptSessions = 0;
+quint64 signOuts = 0;
+}
+
 CookieStore::CookieStore() = default;
+
+quint64 CookieStore::sessionGeneration() { return keptSessions; }
+
+quint64 CookieStore::signOutCount() { return signOuts; }
+
+void CookieStore::noteSignOut() { ++signOuts; }
 
 void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
 {
@@ -66,6 +77,7 @@ void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
                      now.toUTC().addSecs(qint64(ExpTime)).toString(Qt::ISODateWithMs));
         list.append(entry);
     }
+    ++keptSessions;
     if (SavedSession *session = SavedSession::current())
         session->save(list);
 }

@@ -41,6 +41,15 @@ public:
     // Those of them still alive: a cookie sent only to expire an old one proves no session.
     static QList<QNetworkCookie> liveCookiesSetBy(const platform::HttpResponse &response, const QUrl &from);
 
+    // Counts the sessions kept in this run: each save of a new list is a new session. A
+    // call remembers the one it went out with, so that a refusal can tell an ended session
+    // from one that has been renewed since.
+    static quint64 sessionGeneration();
+    // Counts the sign-outs of this run. A call or sign-in that began before one never goes
+    // out after it, and nothing it brings back is kept.
+    static quint64 signOutCount();
+    static void noteSignOut();
+
     static QString storageKey() { return QStringLiteral("savedCookies"); }
     static QString rememberMeCookieName() { return QStringLiteral("seraph.rememberme.cookie"); }
 };

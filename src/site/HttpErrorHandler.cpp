@@ -85,3 +85,13 @@ bool HttpErrorHandler::isEmpty() const
 {
     return !statusCode && !httpErrorMassage && !errorRecieved.isValid() && !responseHeader && !json;
 }
+
+bool HttpErrorHandler::outcomeUnknown() const
+{
+    if (!statusCode)
+        return true;
+    const std::optional<HttpFailure> failure = httpFailure();
+    if (!failure)
+        return false;
+    return failure->kind != HttpFailure::Kind::Status && failure->kind != HttpFailure::Kind::ContentType;
+}

@@ -31,6 +31,13 @@ public:
     std::optional<QVariantMap> responseHeader;
     // The raw body of the answer, whatever its content type; absent when it had none.
     std::optional<QByteArray> json;
+    // Whether the call carried the signed-in session. A sign-in, a sign-up or a reset
+    // carries none, so its 401 or 403 is the site's refusal, never an ended session.
+    bool withSession = true;
+    // Which kept session the call went out with (CookieStore::sessionGeneration()); none
+    // when it never left. A refusal of an older one than the kept one says nothing about
+    // the session kept now.
+    std::optional<quint64> sessionGeneration;
 
     // The standard fill from a failed HTTP call. The description comes from localize
     // (keys "httpErrorNoConnection", "httpErrorSecureConnection", "httpErrorNetwork",
@@ -51,4 +58,9 @@ public:
     // The HTTP client's failure, when errorRecieved holds one.
     std::optional<platform::HttpFailure> httpFailure() const;
     bool isEmpty() const;
+
+    // No answer: nothing arrived, or a status came without its whole body (the connection
+    // dropped, the transfer stalled or ran over its bound, the call was cancelled). Whether
+    // the site did what was asked is not known; a status alone proves nothing.
+    bool outcomeUnknown() const;
 };

@@ -40,7 +40,7 @@ HttpFailure failureOf(const RestCall &call, HttpFailure::Kind kind, const QStrin
 std::optional<HttpFailure> readJson(const RestCall &call, const HttpResponse &response, Json *json)
 {
     if (response.body.trimmed().isEmpty()) {
-        if (call.emptyAnswerIsNull && (response.status == 204 || response.status == 205)) {
+        if ((call.emptyAnswerIsNull && (response.status == 204 || response.status == 205)) || call.anyEmptyAnswerIsNull) {
             *json = Json();
             return std::nullopt;
         }
@@ -98,9 +98,12 @@ void takeCookies(const RestCall &call, const HttpResponse &response, bool accept
 LogValue requestLogValue(const RestCall &call) { return call.requestInLog ? *call.requestInLog : LogValue(call.request); }
 
 template <typename T>
-void fail(const RestCall &call, const platform::Resolver<T, HttpErrorHandler> &resolver, const HttpFailure &failure)
+void fail(const RestCall &call, const platform::Resolver<T, HttpErrorHandler> &resolver, const HttpFailure &failure,
+          quint64 sessionGeneration)
 {
-    const HttpErrorHandler error = RestApi::failureValue(failure);
+    HttpErrorHandler error = RestApi::failureValue(failure);
+    error.withSession = call.withSession;
+    error.sessionGeneration = sessionGeneration;
     Common::logResponseError(requestLogValue(call), error,
                              call.logFailureHeaders ? std::optional<LogValue>(LogValue()) : std::nullopt,
                              call.failureParameters);
@@ -136,8 +139,10 @@ QString unsendable(const RestCall &call)
 
 HttpErrorHandler contextGone(const RestCall &call)
 {
-    return RestApi::failureValue(
+    HttpErrorHandler error = RestApi::failureValue(
         failureOf(call, HttpFailure::Kind::Cancelled, QStringLiteral("Nobody waits for the answer any more")));
+    error.withSession = call.withSession;
+    return error;
 }
 
 // Sends the call (its cookies restored) and settles resolver with its answer.
@@ -157,11 +162,13 @@ void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler>
     auto watch = std::make_shared<QMetaObject::Connection>();
     *watch = QObject::connect(call.context.data(), &QObject::destroyed, http,
                               [resolver = resolver, call] { resolver.reject(contextGone(call)); });
+    const quint64 generation = CookieStore::sessionGeneration();
+    const quint64 signOuts = CookieStore::signOutCount();
     const quint64 nextId = http->nextRequestId();
     platform::HttpClient::Reply reply = http->send(call.request);
     if (call.sentRequestId)
         *call.sentRequestId = http->nextRequestId() != nextId ? nextId : 0;
-    reply.observe([call, resolver = resolver, accept = std::move(accept), watch](
+    reply.observe([call, resolver = resolver, accept = std::move(accept), watch, generation, signOuts](
                                          const platform::Settled<HttpResponse, HttpFailure> &settled) {
         QObject::disconnect(*watch);
         if (resolver.isSettled())
@@ -170,15 +177,20 @@ void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler>
             resolver.reject(contextGone(call));
             return;
         }
+        if (CookieStore::signOutCount() != signOuts) {
+            // Signed out while it ran: nothing it brings back is kept or handed on.
+            resolver.reject(contextGone(call));
+            return;
+        }
         if (settled.error) {
             if (settled.error->response.status != 0)
                 takeCookies(call, settled.error->response, false, nullptr);
-            fail(call, resolver, *settled.error);
+            fail(call, resolver, *settled.error, generation);
             return;
         }
         std::variant<T, HttpFailure> outcome = accept(call, *settled.value);
         if (const HttpFailure *failure = std::get_if<HttpFailure>(&outcome)) {
-            fail(call, resolver, *failure);
+            fail(call, resolver, *failure, generation);
             return;
         }
         if (!call.successMessage.isEmpty())
@@ -205,7 +217,14 @@ platform::Promise<T, HttpErrorHandler> perform(const RestCall &call, Accept<T> a
         return Promise::rejected(RestApi::refuse(call, QStringLiteral("No HTTP client is installed")));
 
     auto [promise, resolver] = Promise::pending();
-    auto send = [call, resolver = resolver, accept = std::move(accept)]() mutable {
+    // A call made before a sign-out that is still waiting (for the keyring's kept session)
+    // when it comes is never sent: it would go out for a user who is gone.
+    const quint64 signOuts = CookieStore::signOutCount();
+    auto send = [call, resolver = resolver, accept = std::move(accept), signOuts]() mutable {
+        if (CookieStore::signOutCount() != signOuts) {
+            resolver.reject(contextGone(call));
+            return;
+        }
         sendNow<T>(call, resolver, std::move(accept));
     };
     if (!call.restoresCookies) {
@@ -245,7 +264,8 @@ RestPromise RestApi::json(const RestCall &call)
 
 RestApi::Answer<JudgedAnswer> RestApi::judgedJson(RestCall call)
 {
-    call.anyStatus();
+    if (!call.request.acceptStatus)
+        call.anyStatus();
     return perform<JudgedAnswer>(call, [](const RestCall &c, const HttpResponse &response)
                                            -> std::variant<JudgedAnswer, HttpFailure> {
         JudgedAnswer answer;
@@ -340,7 +360,8 @@ HttpErrorHandler RestApi::refuse(const RestCall &call, const QString &why)
         logInfo(call.logMessage, call.logValue ? *call.logValue : LogValue(call.request.url));
     HttpFailure failure = failureOf(call, HttpFailure::Kind::Network, why);
     failure.networkError = QNetworkReply::ProtocolUnknownError;
-    const HttpErrorHandler error = failureValue(failure);
+    HttpErrorHandler error = failureValue(failure);
+    error.withSession = call.withSession;
     Common::logResponseError(call.logValue ? *call.logValue : requestLogValue(call), error, std::nullopt,
                              call.failureParameters);
     return error;

@@ -56,7 +56,8 @@ public:
 
     // A 2xx answer whose body is JSON.
     static RestPromise json(const RestCall &call);
-    // An answer of any status whose body is JSON, with its status and cookies.
+    // An answer whose body is JSON, with its status and cookies: of any status unless the
+    // request names the ones it accepts.
     static Answer<JudgedAnswer> judgedJson(RestCall call);
     // The bytes of a 2xx answer, whatever they are.
     static Answer<QByteArray> bytes(const RestCall &call);

@@ -56,6 +56,11 @@ struct RestCall {
     // The failure group names the answer's headers too.
     bool logFailureHeaders = false;
 
+    // The call is made with the signed-in session. The signed-out screens' calls (sign-in,
+    // two-step, sign-up, reset, the site probes) are not: their 401 or 403 is the site's
+    // refusal of what was typed, never an ended session.
+    bool withSession = true;
+
     // The saved session's cookies go back into the jar before sending; live ones win.
     bool restoresCookies = true;
     Cookies cookies = Cookies::KeepSession;
@@ -66,6 +71,9 @@ struct RestCall {
     // instead of failing.
     bool emptyAnswerIsNull = true;
     bool unreadableAnswerIsNull = false;
+    // JSON answers: an empty body reads as null whatever the 2xx (a call whose answer says
+    // nothing but its status); a body that is there must still be JSON.
+    bool anyEmptyAnswerIsNull = false;
     // Byte answers: an empty 2xx fails unless its status is 204 or 205, which answer with
     // none by definition.
     bool requiresBody = false;

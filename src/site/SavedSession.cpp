@@ -241,6 +241,18 @@ void SavedSession::failed(const platform::KeychainError &error, std::function<vo
     emit keyringFailed();
     if (notice_)
         return;
+    if (error.code == platform::KeychainError::Code::NoBackend) {
+        // No keyring in this system: trying again cannot help, so it is said once a run.
+        if (toldNoKeyring_)
+            return;
+        toldNoKeyring_ = true;
+        auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("keychainMissing")), QString(),
+                                                    platform::AlertController::Style::Alert);
+        alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
+        notice_ = alert;
+        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+        return;
+    }
     auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("keychainUnavailable")), QString(),
                                                 platform::AlertController::Style::Alert);
     alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);

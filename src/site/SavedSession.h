@@ -85,5 +85,6 @@ private:
     std::optional<QVariantList> list_;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting_;
     QPointer<platform::AlertController> notice_;
+    bool toldNoKeyring_ = false;
     QHash<QString, QString> secrets_;
 };

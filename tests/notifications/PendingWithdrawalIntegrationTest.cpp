@@ -1,11 +1,13 @@
 #include "CompanionSiteTest.h"
 
+#include "app/AppDelegate.h"
 #include "notifications/NotificationSettings.h"
 #include "notifications/PendingWithdrawal.h"
 #include "platform/core/AppPaths.h"
 #include "support/KeptSession.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,6 +137,36 @@ TEST_F(PendingWithdrawalIntegrationTest, TheEndedSessionsCookieWaitsInTheKeyring
         EXPECT_TRUE(PendingWithdrawal::isEmpty());
         EXPECT_EQ(services->keychain().itemCount(), 0) << "nothing left behind once the companion took it";
     }
+}
+
+// A device away for more than five days while the companion was down: the launch cleanup of
+// the private folder keeps the withdrawal, which goes once the companion answers.
+TEST_F(PendingWithdrawalIntegrationTest, AnUnsentWithdrawalOutlivesTheLaunchCleanupUntilItIsSent)
+{
+    signInToServer();
+    storeToken(QStringLiteral("tok1"));
+    user()->isNotificationEnabled = true;
+    NotificationSettings settings;
+    ASSERT_TRUE(settings.keepWithdrawal());
+    endLocalSession();
+    site.script("POST", kCustomerLogout, Reply::empty(503), 1);
+    ASSERT_TRUE(sendAll());
+    ASSERT_EQ(PendingWithdrawal::entries().size(), 1);
+
+    const QDateTime created = QFileInfo(file()).birthTime();
+    ASSERT_TRUE(created.isValid()) << "the file system keeps creation dates";
+    services->clock().setNow(created.addDays(6));
+    AppDelegate delegate;
+    delegate.removeOldFiles();
+    ASSERT_TRUE(QFile::exists(file())) << "kept until it is sent";
+    ASSERT_EQ(PendingWithdrawal::entries().size(), 1);
+
+    ASSERT_TRUE(sendAll());
+    EXPECT_TRUE(PendingWithdrawal::isEmpty());
+    const auto sent = companionRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].target, kCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1");
+    EXPECT_FALSE(QFile::exists(file()));
 }
 
 } // namespace

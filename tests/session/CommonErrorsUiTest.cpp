@@ -7,6 +7,13 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "session/CommonErrors.h"
+#include "session/RefusalTable.h"
+#include "session/CancelAllSessionTasks.h"
+#include "session/CommonLogout.h"
+#include "platform/core/CookieJar.h"
+#include "platform/core/HttpClient.h"
+#include "site/SavedSession.h"
+#include "support/KeptSession.h"
 
 namespace {
 
@@ -341,6 +348,292 @@ TEST_F(CommonErrorsTest, AKeyringThatTimesOutOffersARetryAndKeepsTheSession)
     EXPECT_EQ(retries, QList<bool>{true});
     EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
     EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
+}
+
+
+// Where each 401 and 403 leads, row by row of the one table, over real answers: a call made
+// with the session, or one a signed-out screen makes (a sign-in, a reset), answered with no
+// body, a JSON message of the site's or a page.
+TEST_F(CommonErrorsTest, EachRowOfTheRefusalTableLeadsWhereItSays)
+{
+    using Body = RefusalTable::Body;
+    using Leads = RefusalTable::Leads;
+    storeCredentials();
+    ASSERT_EQ(RefusalTable::rows().size(), 12u) << "every status, road and body once";
+    for (const RefusalTable::Row &row : RefusalTable::rows()) {
+        const std::string name = std::to_string(row.status) + (row.withSession ? " with a session" : " signed out")
+                                 + (row.body == Body::None ? ", no body" : row.body == Body::Message ? ", a message" : ", a page");
+        SCOPED_TRACE(name);
+        services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+        site.clearRequests();
+        retries.clear();
+        Reply reply = row.body == Body::None      ? Reply::empty(row.status)
+                      : row.body == Body::Message ? Reply::json(R"({"errorMessage":"Closed for the night"})", row.status)
+                                                  : Reply::html("<html><body>Sign in</body></html>", row.status);
+        site.script("GET", "/rest/test/resource", reply, 1);
+        RestCall call(&context, "GET", QUrl(serverUrl() + QStringLiteral("/rest/test/resource")));
+        call.withSession = row.withSession;
+        RestPromise answer = RestApi::json(call);
+        ASSERT_TRUE(settled(answer));
+        ASSERT_TRUE(answer.isRejected());
+        EXPECT_EQ(answer.error()->withSession, row.withSession);
+        EXPECT_FALSE(answer.error()->outcomeUnknown()) << "a whole answer";
+        handle(*answer.error(), false);
+        switch (row.leads) {
+        case Leads::SignInAgain:
+            ASSERT_TRUE(QTest::qWaitFor([&] { return retries.size() == 1; }, 10000));
+            EXPECT_EQ(formLogins().size(), 1u);
+            EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+            continue;
+        case Leads::SiteMessage:
+            ASSERT_TRUE(waitForAlert());
+            EXPECT_EQ(alertTitle(), text("error"));
+            EXPECT_EQ(alert()->message(), QStringLiteral("Closed for the night"));
+            break;
+        case Leads::Refused:
+            ASSERT_TRUE(waitForAlert());
+            EXPECT_EQ(alertTitle(), text(row.status == 401 ? "unAuthorized" : "noPermission"));
+            break;
+        }
+        QTest::qWait(0);
+        EXPECT_TRUE(formLogins().empty()) << "no sign-in for a refusal";
+        EXPECT_TRUE(retries.isEmpty());
+        ASSERT_TRUE(alert()->triggerAction(text("ok")));
+        EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
+    }
+
+    // In page mode the refusal is the list's page.
+    HttpErrorHandler refused = failureOf(Reply::html("<html>proxy</html>", 403));
+    refused.withSession = false;
+    handle(refused, true);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->title(), text("permissionTitle"));
+}
+
+// A status whose body never arrived whole says nothing: no re-login for a 401, no server
+// fault for a 500; the outcome is unknown.
+TEST_F(CommonErrorsTest, AStatusWithoutItsWholeBodyIsNoAnswer)
+{
+    storeCredentials();
+    for (const int status : {401, 403, 500}) {
+        SCOPED_TRACE(status);
+        Reply cut = Reply::json(R"({"errorMessage":"a message that never arrives whole"})", status);
+        cut.cutShort = true;
+        const HttpErrorHandler error = failureOf(cut);
+        EXPECT_EQ(error.statusCode, status);
+        EXPECT_TRUE(error.outcomeUnknown());
+        for (const bool pageMode : {false, true}) {
+            platform::EmptyStatePage::detach(list);
+            handle(error, pageMode);
+            QTest::qWait(0);
+            if (pageMode) {
+                ASSERT_NE(page(), nullptr);
+                EXPECT_EQ(page()->title(), text("connectionTimedOut"));
+            } else {
+                ASSERT_NE(alert(), nullptr);
+                EXPECT_EQ(alertTitle(), text("unableToConnect"));
+                ASSERT_TRUE(alert()->triggerAction(text("ok")));
+            }
+        }
+    }
+    EXPECT_FALSE(failureOf(Reply::empty(401)).outcomeUnknown());
+    EXPECT_TRUE(failureOf([] { Reply r; r.drop = true; return r; }()).outcomeUnknown());
+    EXPECT_TRUE(formLogins().empty());
+    EXPECT_TRUE(retries.isEmpty());
+}
+
+// Three calls go out on an ended session; the third's refusal comes after the one re-login
+// has ended. Each is asked again once, with the new session, and nobody is signed in twice.
+// The new session refused in its turn is shown, not signed in again.
+TEST_F(CommonErrorsTest, EveryCallSentWithTheEndedSessionIsAskedAgainAfterTheOneRelogin)
+{
+    storeCredentials();
+    routeResource(200);
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 2);
+    site.script("GET", "/rest/test/resource", Reply::empty(401).withDelay(1500), 1);
+    auto call = [this] {
+        fetch()
+            .done(&context, [this](const platform::Json &) { ++successes; })
+            .catchError(&context, [this](const HttpErrorHandler &error) {
+                handle(error, false);
+            });
+    };
+    // The retry of each refused call: the screen's own work, asked for again.
+    auto retryingCall = [this, call] {
+        fetch()
+            .done(&context, [this](const platform::Json &) { ++successes; })
+            .catchError(&context, [this, call](const HttpErrorHandler &error) {
+                errors->handleError(screen, true, nullptr, error, nullptr, [this, call](bool again) {
+                    retries.append(again);
+                    call();
+                });
+            });
+    };
+    retryingCall();
+    retryingCall();
+    retryingCall();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 3; }, 15000)) << alertTitle().toStdString();
+    QTest::qWait(0);
+    EXPECT_EQ(formLogins().size(), 1u) << "one re-login";
+    EXPECT_EQ(retries, (QList<bool>{true, true, true}));
+    EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+    EXPECT_EQ(site.requestsTo("/rest/test/resource").size(), 6u);
+
+    // The new session refused as well: the refusal is shown, no second sign-in.
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    call();
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), text("unAuthorizedError"));
+    ASSERT_TRUE(alert()->triggerAction(text("ok")));
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    call();
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(formLogins().size(), 1u) << "the bound holds for the next refusal too";
+}
+
+// One re-login for the whole run: two screens whose calls are refused together share it.
+TEST_F(CommonErrorsTest, TwoScreensRefusedTogetherShareOneRelogin)
+{
+    storeCredentials();
+    routeResource(200);
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 2);
+    auto *other = new CommonErrors(screen);
+    for (CommonErrors *handler : {errors, other}) {
+        fetch().catchError(&context, [this, handler](const HttpErrorHandler &error) {
+            handler->handleError(screen, true, nullptr, error, nullptr, [this](bool again) {
+                retries.append(again);
+                fetch().done(&context, [this](const platform::Json &) { ++successes; });
+            });
+        });
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 2; }, 15000)) << alertTitle().toStdString();
+    EXPECT_EQ(formLogins().size(), 1u);
+}
+
+// A keyring that stays locked: a list gets a page whose button asks for the screen's own
+// work again; the alert's "Cancel" leaves a page too, never an empty list.
+TEST_F(CommonErrorsTest, ALockedKeyringLeavesAPageThatAsksForTheWorkAgain)
+{
+    storeCredentials();
+    routeResource(200);
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    services->keychain().setFailure(platform::KeychainError::Code::AccessDenied);
+    retryingFetch(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000));
+    EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+    EXPECT_EQ(page()->detail(), text("keychainUnavailable"));
+    EXPECT_TRUE(formLogins().empty());
+
+    services->keychain().setFailure(std::nullopt);
+    ASSERT_TRUE(UiDriver::click(page()->button()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 1; }, 10000));
+    EXPECT_EQ(retries, QList<bool>{true});
+
+    // Cancelled on the alert, a list that had rows and is empty now still gets its page.
+    services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+    platform::EmptyStatePage::detach(list);
+    services->keychain().setFailure(platform::KeychainError::Code::AccessDenied);
+    errors->handleError(screen, true, list, failureOf(Reply::empty(401)), nullptr, [this](bool again) {
+        retries.append(again);
+    });
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), text("keychainUnavailable"));
+    ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000));
+    EXPECT_EQ(page()->detail(), text("keychainUnavailable"));
+}
+
+// Locked from the start: the kept session cannot be read, the keyring's notice is up, and
+// the screen's call is refused. The list still gets its page, whose button asks for the
+// screen's own work again once the keyring is open.
+TEST_F(CommonErrorsTest, AKeyringLockedAtStartStillLeavesTheListItsPage)
+{
+    signInWithSession(site, serverUrl());
+    storeCredentials();
+    KeptSession::restart();
+    routeResource(200);
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    services->keychain().setFailure(platform::KeychainError::Code::AccessDenied);
+    retryingFetch(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000));
+    EXPECT_EQ(page()->detail(), text("keychainUnavailable"));
+    ASSERT_TRUE(waitForAlert()) << "the keyring's own notice";
+    EXPECT_EQ(alertTitle(), text("keychainUnavailable"));
+    ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+    QTest::qWait(0);
+    EXPECT_EQ(alert(), nullptr) << "one notice, not two";
+
+    services->keychain().setFailure(std::nullopt);
+    ASSERT_TRUE(UiDriver::click(page()->button()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 1; }, 10000));
+    EXPECT_EQ(retries, QList<bool>{true});
+}
+
+// Without any secret service, trying the keyring again can never work: the user is told
+// once and offered to sign in again; later refusals say the session has ended.
+TEST_F(CommonErrorsTest, WithoutASecretServiceTheUserIsToldOnceAndOfferedToSignInAgain)
+{
+    storeCredentials();
+    services->keychain().setFailure(platform::KeychainError::Code::NoBackend);
+    handle(failureOf(Reply::empty(401)), false);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), text("keychainMissing"));
+    EXPECT_EQ(alert()->action(text("tapAgain")), nullptr) << "no retry that cannot work";
+    ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+    QTest::qWait(0);
+
+    handle(failureOf(Reply::empty(401)), false);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), text("unAuthorizedError")) << "said once";
+    ASSERT_TRUE(alert()->triggerAction(text("ok")));
+    QTest::qWait(0);
+    EXPECT_EQ(CoreDataStack().fetchOrCreate<UserInfo>()->url, serverUrl());
+}
+
+// Signing out while a silent re-login is on its way: the cancelled sign-in sends nothing
+// more (no cloud authentication with the stored password), and nothing lands in the jar.
+TEST_F(CommonErrorsTest, ASignOutDuringTheReloginSendsNothingMoreAndKeepsNothing)
+{
+    testsite::FakeSite &cloud = cloudSite();
+    cloud.addUser(kUser, kPassword);
+X, [] { Reply r; r.hang = true; return r; }());
+    HttpErrorHandler ended;
+    {
+        cloud.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+        RestCall call(&context, "GET", QUrl(cloudUrl() + QStringLiteral("/rest/test/resource")));
+        RestPromise answer = RestApi::json(call);
+        ASSERT_TRUE(settled(answer));
+        ended = *answer.error();
+    }
+    handle(ended, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.requestsTo("/servicedesk/customer/user/login").empty(); }, 10000));
+
+    CancelAllSessionTasks::run();
+    CommonLogout::logout(cloudUrl());
+    QTest::qWait(300);
+    EXPECT_TRUE(cloud.requestsTo("/jsd-login/v1/authentication/authenticate").empty())
+        << "the stored password is not sent after the sign-out";
+    EXPECT_TRUE(services->http().cookieJar()->allCookies().isEmpty());
+    EXPECT_FALSE(SavedSession::savedList());
+    EXPECT_TRUE(retries.isEmpty());
+}
+
+// Calls still waiting for the keyring's kept session when the user signs out are never sent.
+TEST_F(CommonErrorsTest, CallsWaitingForTheKeyringAreNotSentAfterASignOut)
+{
+    signInWithSession(site, serverUrl());
+    KeptSession::restart();
+    services->keychain().setHang(true);
+    RestPromise waiting = fetch();
+    QTest::qWait(50);
+    EXPECT_TRUE(site.requestsTo("/rest/test/resource").empty()) << "it waits for the keyring";
+
+    CommonLogout::logout(serverUrl());
+    services->keychain().setHang(false);
+    ASSERT_TRUE(settled(waiting));
+    EXPECT_TRUE(waiting.isRejected());
+    QTest::qWait(100);
+    EXPECT_TRUE(site.requestsTo("/rest/test/resource").empty()) << "nothing goes out for the user who left";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/core/UserDefaults.h"
 #include "site/CookieStore.h"
 #include "support/KeptSession.h"
+#include "platform/core/AppSettings.h"
+#include "platform/core/Services.h"
 
 #include <QLabel>
 
@@ -210,6 +212,82 @@ TEST_F(CommonLoginTest, ACloudSiteFallsBackToTheCloudAuthenticationAndShowsItsDe
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
     EXPECT_TRUE(outcome->succeeded);
     EXPECT_TRUE(savedCookieNames().contains(QStringLiteral("JSESSIONID")));
+}
+
+// The shipped cloud suffix starts with its dot, as the suite's does: a form request that
+// fails on a tenant's host goes on to the cloud authentication, with "Accept": "*/*".
+TEST_F(CommonLoginTest, AFailedFormRequestOnACloudSiteGoesOnToTheCloudAuthentication)
+{
+    ASSERT_TRUE(platform::Services::current().settings->cloudDomainSuffix().startsWith(u'.'));
+    testsite::FakeSite &cloud = cloudSite();
+    cloud.addUser("jane@example.com", "right");
+    storeSite(cloudUrl());
+    Reply dropped;
+    dropped.drop = true;
+    for (const Reply &failed : {Reply::html("<html>Bad gateway</html>", 502), dropped}) {
+        SCOPED_TRACE(failed.drop ? "no answer" : "an error page");
+        cloud.clearScripts();
+        cloud.clearRequests();
+        cloud.script("POST", "/servicedesk/customer/user/login", failed);
+        std::optional<Outcome> outcome;
+        CommonLogin().login(screen, QStringLiteral("jane@example.com"), QStringLiteral("right"), std::nullopt,
+                            [&](bool ok, const std::optional<HttpErrorHandler> &failure) { outcome = Outcome{ok, failure}; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+        EXPECT_TRUE(outcome->succeeded);
+        const auto auth = cloud.requestsTo("/jsd-login/v1/authentication/authenticate");
+        ASSERT_EQ(auth.size(), 1u);
+        EXPECT_EQ(auth[0].header("Accept"), "*/*");
+        EXPECT_TRUE(savedCookieNames().contains(QStringLiteral("JSESSIONID")));
+    }
+}
+
+// The cloud authentication signs in only when it proves a session: a 2xx page or a JSON
+// answer that sets no cookie is no sign-in, and what it cannot tell itself (a page, an
+// error without "errorDetail") is handed back to be shown as every failure is.
+TEST_F(CommonLoginTest, TheCloudAuthenticationSignsInOnlyWithProofOfASession)
+{
+    testsite::FakeSite &cloud = cloudSite();
+    storeSite(cloudUrl());
+    struct Case {
+        const char *name;
+        Reply form;
+        Reply authentication;
+        std::optional<int> handedBack;  // the failure's status
+        bool refusedAlert;              // "unAuthorized" shown by the sign-in itself
+    };
+    const Case cases[] = {
+        {"unsuccessful form, a page", formAnswer("{}"), Reply::html("<html>Welcome</html>"), 200, false},
+        {"unsuccessful form, JSON without a session", formAnswer("{}"), Reply::json(R"({"redirectUrl":"/"})"),
+         std::nullopt, true},
+        {"unsuccessful form, a bad gateway", formAnswer("{}"), Reply::html("<html>Bad gateway</html>", 502), 502, false},
+        {"failed form, a page", Reply::html("<html>down</html>", 500), Reply::html("<html>ok</html>"), 200, false},
+        {"failed form, JSON without a session", Reply::html("<html>down</html>", 500), Reply::json("{}"), std::nullopt,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cloud.clearScripts();
+        cloud.clearRequests();
+        saveEarlierSession();
+        cloud.script("POST", "/servicedesk/customer/user/login", c.form);
+        cloud.script("POST", "/jsd-login/v1/authentication/authenticate", c.authentication);
+        std::optional<Outcome> outcome;
+        CommonLogin().login(screen, QStringLiteral("jane@example.com"), QStringLiteral("pw"), std::nullopt,
+                            [&](bool ok, const std::optional<HttpErrorHandler> &failure) { outcome = Outcome{ok, failure}; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+        QTest::qWait(0);
+        EXPECT_FALSE(outcome->succeeded);
+        EXPECT_EQ(outcome->failure ? outcome->failure->statusCode : std::nullopt, c.handedBack);
+        EXPECT_EQ(cloud.requestsTo("/jsd-login/v1/authentication/authenticate").size(), 1u);
+        EXPECT_EQ(savedCookieNames(), QStringList{QStringLiteral("earlier")});
+        if (c.refusedAlert) {
+            ASSERT_TRUE(waitForAlert());
+            EXPECT_EQ(alertTitle(), text("unAuthorized"));
+            ASSERT_TRUE(alert()->triggerAction(text("ok")));
+        } else {
+            EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+        }
+    }
 }
 
 } // namespace

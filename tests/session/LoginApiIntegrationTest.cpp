@@ -212,7 +212,9 @@ TEST_F(LoginApiIntegrationTest, JsonStringRequestsKeepTheCallersContentTypeAndRe
     EXPECT_TRUE(logText().contains(QStringLiteral("] : ======> Response Error errorRecieved : Invalid URL"))) << logText().toStdString();
 }
 
-TEST_F(LoginApiIntegrationTest, PostJsonValidatesTheAcceptedTypeAndTakesAnyBody)
+// The cloud authentication's answer is JSON or a failure; the session it set comes back to
+// the caller to judge, and nothing is saved before that.
+TEST_F(LoginApiIntegrationTest, PostJsonTakesOnlyJsonAndHandsBackTheSessionUnsaved)
 {
     storeSite(serverUrl());
     const QString address = serverUrl() + QStringLiteral("/jsd-login/v1/authentication/authenticate");
@@ -220,39 +222,45 @@ TEST_F(LoginApiIntegrationTest, PostJsonValidatesTheAcceptedTypeAndTakesAnyBody)
     body.set("email", Json(QStringLiteral("anna@example.com")));
 
     site.script("POST", "/jsd-login/v1/authentication/authenticate",
-                Reply::empty(200).withHeader("Set-Cookie", "cloud.session.token=tok1; Path=/; HttpOnly"), 1);
+                Reply::json(R"({"redirectUrl":"/"})").withHeader("Set-Cookie", "cloud.session.token=tok1; Path=/; HttpOnly"),
+                1);
     LoginApi api;
-    const RestPromise empty = api.postJSON(&context, address, body, {}, nullptr);
-    ASSERT_TRUE(settled(empty));
-    ASSERT_TRUE(empty.isFulfilled());
-    EXPECT_TRUE(empty.value()->isNull());
-    EXPECT_EQ(savedNames(saved()), QStringList{QStringLiteral("cloud.session.token")});
+    const auto answered = api.postJSON(&context, address, body, {}, nullptr);
+    ASSERT_TRUE(settled(answered));
+    ASSERT_TRUE(answered.isFulfilled());
+    EXPECT_EQ(answered.value()->status, 200);
+    ASSERT_EQ(answered.value()->cookies.size(), 1);
+    EXPECT_EQ(answered.value()->cookies[0].name(), QByteArray("cloud.session.token"));
+    EXPECT_TRUE(savedNames(saved()).isEmpty()) << "the caller judges the session";
     auto received = site.requests();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].body, R"({"email":"anna@example.com"})");
     EXPECT_EQ(received[0].header("Content-Type"), "application/json");
 
-    site.script("POST", "/jsd-login/v1/authentication/authenticate", Reply::html("<html>sign in</html>"), 1);
-    const RestPromise html = api.postJSON(&context, address, body, {{"Accept", "application/json"}}, nullptr);
-    ASSERT_TRUE(settled(html));
-    ASSERT_TRUE(html.isRejected());
-    EXPECT_EQ(html.error()->statusCode, 200);
+    for (const Reply &notJson : {Reply::html("<html>sign in</html>"), Reply::empty(200)}) {
+        site.script("POST", "/jsd-login/v1/authentication/authenticate", notJson, 1);
+        const auto page = api.postJSON(&context, address, body, {{"Accept", "application/json"}}, nullptr);
+        ASSERT_TRUE(settled(page));
+        ASSERT_TRUE(page.isRejected());
+        EXPECT_EQ(page.error()->statusCode, 200);
+        EXPECT_FALSE(page.error()->withSession) << "a sign-in carries no session";
+    }
     EXPECT_EQ(site.requests().back().header("Accept"), "application/json");
     EXPECT_FALSE(logText().contains(QStringLiteral("tok1")));
 }
 
-TEST_F(LoginApiIntegrationTest, PostJsonAcceptingJsonSendsAnyAcceptAsStarAndResolvesEmpty)
+TEST_F(LoginApiIntegrationTest, PostJsonAcceptingJsonSendsAnyAcceptAsStar)
 {
     storeSite(serverUrl());
     const QString address = serverUrl() + QStringLiteral("/jsd-login/v1/authentication/authenticate");
     site.script("POST", "/jsd-login/v1/authentication/authenticate",
-                Reply::html("<html>ok</html>").withHeader("Set-Cookie", "cloud.session.token=tok2; Path=/"));
+                Reply::json("{}").withHeader("Set-Cookie", "cloud.session.token=tok2; Path=/"));
     LoginApi api;
     const auto withAccept = api.postJSONAcceptingJSON(&context, address, Json::object(), {{"Accept", "application/json"}}, nullptr);
     ASSERT_TRUE(settled(withAccept));
-    EXPECT_TRUE(withAccept.isFulfilled());
+    ASSERT_TRUE(withAccept.isFulfilled());
     EXPECT_EQ(site.requests().back().header("Accept"), "*/*");
-    EXPECT_EQ(savedNames(saved()), QStringList{QStringLiteral("cloud.session.token")});
+    EXPECT_EQ(withAccept.value()->cookies.size(), 1);
 
     const auto without = api.postJSONAcceptingJSON(&context, address, Json::object(), {}, nullptr);
     ASSERT_TRUE(settled(without));
@@ -286,11 +294,13 @@ TEST_F(LoginApiIntegrationTest, TwoStepLoginAsksTheStoredCloudSiteWithTheEmailOn
     EXPECT_TRUE(logText().contains(QStringLiteral("] : Check : ") + cloudUrl()
                                    + QStringLiteral("/rest/servicedesk/customer-management/1/twosteplogin/action")));
 
-    // An error status with a JSON body is the caller's to judge.
+    // A refusal is a failure, with the site's message in its body.
     const RestPromise empty = api.checkTwoStepLogin(&context, QString());
     ASSERT_TRUE(settled(empty));
-    ASSERT_TRUE(empty.isFulfilled());
-    EXPECT_TRUE((*empty.value())["errorMessage"].isString());
+    ASSERT_TRUE(empty.isRejected());
+    EXPECT_EQ(empty.error()->statusCode, 400);
+    EXPECT_FALSE(empty.error()->withSession);
+    EXPECT_EQ(empty.error()->bodyJson()["errorMessage"].stringValue(), QStringLiteral("An email address is required."));
     EXPECT_TRUE(site.requests().empty());
 }
 

@@ -253,3 +253,78 @@ TEST_F(LoginViewControllerUiTest, ACloudPasswordSignInEndsOnTheTabBar)
     EXPECT_TRUE(UiDriver::waitUntil([&] { return tabs(); }, 15000)) << alertTitle().toStdString();
     EXPECT_EQ(services->defaults().stringValue(ReloginCredentials::userNameKey()), QStringLiteral("jane@example.com"));
 }
+
+// A sign-in refused by something before the site's own check (a proxy's page, an XSRF
+// check, a 401 without JSON) is the site's refusal: shown on the screen, which stays with
+// what was typed. Nobody is signed in, so nothing offers to sign out or wipes the settings.
+TEST_F(LoginViewControllerUiTest, ARefusedSignInIsShownOnTheScreenAndNeverOffersASignOut)
+{
+    openSignIn(serverUrl());
+    ASSERT_TRUE(services->defaults().contains(QStringLiteral("resetPassword")));
+    struct Case {
+        const char *name;
+        testsite::Reply answer;
+        const char *alertKey;
+    };
+    const Case cases[] = {
+        {"403 with a page", testsite::Reply::html("<html><body>XSRF check failed</body></html>", 403), "noPermission"},
+        {"401 without a body", testsite::Reply::empty(401), "unAuthorized"},
+        {"401 with a page", testsite::Reply::html("<html>Unauthorized</html>", 401), "unAuthorized"},
+    };
+    LoginViewController *screen = signIn();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        site.clearScripts();
+        site.script("POST", "/servicedesk/customer/user/login", c.answer);
+        typeInto(screen->userNameTextField, kUser);
+        typeInto(screen->passwordTextField, kPassword);
+        press();
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert(); }, 15000));
+        EXPECT_EQ(alertTitle(), text(c.alertKey));
+        EXPECT_NE(alertTitle(), text("unAuthorizedError"));
+        answerAlert(text("ok"));
+        ASSERT_EQ(signIn(), screen) << "the screen stays";
+        EXPECT_EQ(screen->userNameTextField->textField->text(), kUser);
+        EXPECT_TRUE(services->defaults().contains(QStringLiteral("resetPassword")));
+        EXPECT_EQ(record()->url, serverUrl());
+        EXPECT_FALSE(record()->isLoggedIn);
+    }
+}
+
+// The two-step question refused (no address typed) shows the site's message and stays on the
+// e-mail step; only a 2xx answer leads anywhere, single sign-on included.
+TEST_F(LoginViewControllerUiTest, ARefusedTwoStepQuestionShowsTheSitesMessageAndStays)
+{
+    testsite::FakeSite &cloud = cloudSite();
+    openSignIn(cloudUrl());
+    LoginViewController *screen = signIn();
+    struct Case {
+        const char *name;
+        std::optional<testsite::Reply> answer;  // none: the site's own
+        QString title;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no address", std::nullopt, text("error"), QStringLiteral("An email address is required.")},
+        {"a bad gateway", testsite::Reply::html("<html>Bad gateway</html>", 502), text("unableToConnect"), QString()},
+        {"a page with a 2xx", testsite::Reply::html("<html>Sign in</html>"), text("unableToConnect"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cloud.clearScripts();
+        if (c.answer)
+            cloud.script("POST", "/rest/servicedesk/customer-management/1/twosteplogin/action", *c.answer);
+        typeInto(screen->userNameTextField, c.answer ? QStringLiteral("jane@example.com") : QString());
+        press();
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert(); }, 15000));
+        EXPECT_EQ(alertTitle(), c.title);
+        EXPECT_EQ(alert()->message().trimmed(), c.message);
+        answerAlert(text("ok"));
+        EXPECT_FALSE(qobject_cast<PlaceholderScreen *>(shell.top())) << "no single sign-on";
+        EXPECT_EQ(signIn(), screen);
+        EXPECT_EQ(screen->loginButton->text(), text("next"));
+        EXPECT_FALSE(record()->isSSO);
+        EXPECT_EQ(record()->url, cloudUrl());
+        EXPECT_FALSE(record()->sSOLoginURL);
+    }
+}

@@ -73,8 +73,9 @@ RestPromise CreateFieldsApi::editIssueThroughRest(QObject *context, const Json &
     call.json(parameters);
     call.log(QStringLiteral("Edit Issue Through Rest Api :"), LogValue(call.request.url));
     call.failureParameters = LogValue(loggedParameters(parameters));
-    // The add-on answers an edit with whatever it likes; a 2xx is the success.
-    call.unreadableAnswerIsNull = true;
+    // The add-on answers an edit in JSON or with nothing at all; a page (the sign-in page a
+    // redirect ends on) is no saved edit.
+    call.anyEmptyAnswerIsNull = true;
     call.successLogsAnswer = true;
     sent.attach(call);
     return RestApi::json(call);

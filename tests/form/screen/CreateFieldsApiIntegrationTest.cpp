@@ -143,7 +143,9 @@ TEST_F(CreateFieldsApiIntegrationTest, AnswersAreReadByTheirRule)
         {"204 empty is null", restPath, Reply::empty(204), true, {}},
         {"200 empty fails", restPath, Reply::empty(200), false, 200},
         {"web form 200 HTML fails", webPath, Reply::html("<html><body>Thanks</body></html>"), false, 200},
-        {"edit 200 HTML is null", editPath, Reply::html("<html>saved</html>"), true, {}},
+        // A sign-in page a redirect ended on is no saved edit.
+        {"edit 200 HTML fails", editPath, Reply::html("<html>Log in</html>"), false, 200},
+        {"edit 200 JSON is taken", editPath, Reply::json("null"), true, {}},
         {"edit 200 empty is null", editPath, Reply::empty(200), true, {}},
         {"edit 403 fails", editPath, Reply::json(R"({"errorMessage":"no"})", 403), false, 403},
         {"500 fails", restPath, Reply::json(R"({"errorMessage":"boom"})", 500), false, 500},

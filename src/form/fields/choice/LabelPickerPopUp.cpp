@@ -8,10 +8,12 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/TableView.h"
 #include "site/Bundle.h"
+#include "session/CommonErrors.h"
 #include "ui/SearchView.h"
 #include "ui/TableViewCells.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -27,7 +29,7 @@ LabelPickerPopUp::LabelPickerPopUp(const QString &fieldId, const Labels &selecte
                            true, true},
                       parent),
       addTextValue(std::move(addTextValue)), selection(std::move(selection)), checkedValues(selected),
-      fieldId(fieldId), portalWebId(portalWebId), requestTypeId(requestTypeId)
+      fieldId(fieldId), portalWebId(portalWebId), requestTypeId(requestTypeId), errorsInCommon_(new CommonErrors(this))
 {
 }
 
@@ -96,14 +98,24 @@ void LabelPickerPopUp::settle()
 
 void LabelPickerPopUp::showFailure(const HttpErrorHandler &failure)
 {
-    if (failureLine_) {
-        failureLine_->setText(Bundle::localized(failure.statusCode ? QStringLiteral("internalServerError")
-                                                                    : QStringLiteral("unableToConnect")));
-        failureLine_->show();
-    }
     // Rows of an older text would pass for this one's; the list measures the line anew.
     labelPickerArrayValues.clear();
     reload();
+    // An ended session signs in again and asks anew; anything else says what happened.
+    QPointer<LabelPickerPopUp> self(this);
+    errorsInCommon_->handleErrorInLine(
+        this, failure, activityIndicatorView_,
+        [self](const QString &text) {
+            if (!self || !self->failureLine_)
+                return;
+            self->failureLine_->setText(text);
+            self->failureLine_->show();
+            self->reload();
+        },
+        [self](bool) {
+            if (self)
+                self->loadSuggestions();
+        });
 }
 
 void LabelPickerPopUp::showSuggestions(const Json &reply)

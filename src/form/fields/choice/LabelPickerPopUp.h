@@ -26,6 +26,8 @@ class Json;
 // answered, and a failure says so in place of the rows. Ticks and unticks build the checked
 // list, reported after each; the add button adds the typed text, trimmed, and hands the
 // checked list over at once.
+class CommonErrors;
+
 class LabelPickerPopUp : public OptionListSheet {
     Q_OBJECT
 public:
@@ -82,6 +84,7 @@ private:
 
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
     QLabel *failureLine_ = nullptr;
+    CommonErrors *errorsInCommon_ = nullptr;
     SentRequest inFlight_;
     // Counts the questions asked, so an answer to an older one is dropped.
     quint64 asked_ = 0;

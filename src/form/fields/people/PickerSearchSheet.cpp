@@ -7,9 +7,11 @@
 #include "platform/ui/TableViewCell.h"
 #include "site/Bundle.h"
 #include "site/HttpErrorHandler.h"
+#include "session/CommonErrors.h"
 #include "ui/ImageViewExtension.h"
 
 #include <QLabel>
+#include <QPointer>
 
 using platform::Json;
 
@@ -22,7 +24,8 @@ QSize avatarSize() { return {PickerSearchSheet::avatarSide, PickerSearchSheet::a
 } // namespace
 
 PickerSearchSheet::PickerSearchSheet(const QString &name, Choice choice, const Json &fieldData, QObject *parent)
-    : OptionListSheet(Look{name, choice, Search::AfterPause, kSearchHeight, true}, parent), search_(fieldData)
+    : OptionListSheet(Look{name, choice, Search::AfterPause, kSearchHeight, true}, parent), search_(fieldData),
+      errorsInCommon_(new CommonErrors(this))
 {
 }
 
@@ -101,11 +104,23 @@ void PickerSearchSheet::showFailure(quint64 search, const HttpErrorHandler &erro
         return;
     // The rows of the text before are no answer to this one.
     userPickerArrayValues_.clear();
-    failureLine_->setText(
-        Bundle::localized(error.statusCode ? QStringLiteral("internalServerError") : QStringLiteral("unableToConnect")));
-    failureLine_->show();
     reload();
     endSearch();
+    // An ended session signs in again and searches anew; anything else says what happened.
+    QPointer<PickerSearchSheet> self(this);
+    errorsInCommon_->handleErrorInLine(
+        this, error, activityIndicatorView_,
+        [self](const QString &text) {
+            if (!self)
+                return;
+            self->failureLine_->setText(text);
+            self->failureLine_->show();
+            self->reload();
+        },
+        [self](bool) {
+            if (self)
+                self->loadResults();
+        });
 }
 
 void PickerSearchSheet::endSearch()

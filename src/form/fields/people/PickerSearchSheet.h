@@ -23,6 +23,8 @@ class TableViewCell;
 // list opens). Each text cancels the search still running, so only the newest answer fills
 // the list; a failed search shows a line saying so instead of rows. A row shows its avatar
 // and name; a row without an id cannot be chosen. A kind says how rows are chosen.
+class CommonErrors;
+
 class PickerSearchSheet : public OptionListSheet {
     Q_OBJECT
 public:
@@ -80,4 +82,5 @@ private:
     quint64 pending_ = 0;
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
     QLabel *failureLine_ = nullptr;
+    CommonErrors *errorsInCommon_ = nullptr;
 };

@@ -268,7 +268,7 @@ TEST_F(LabelPickerUiTest, AFailureSaysSoInPlaceOfTheRowsAndTheAddButtonStillWork
         bool siteDown;
         const char *line;
     };
-    const Case cases[] = {{"the site answers 500", false, "internalServerError"},
+    const Case cases[] = {{"the site answers 500 with its message", false, nullptr},
                           {"nothing answers", true, "unableToConnect"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,7 +284,8 @@ TEST_F(LabelPickerUiTest, AFailureSaysSoInPlaceOfTheRowsAndTheAddButtonStillWork
         ASSERT_TRUE(settled(list));
         EXPECT_TRUE(rows(list).isEmpty()) << "no rows of an older text";
         EXPECT_TRUE(list->failureLine()->isVisible());
-        EXPECT_EQ(list->failureLine()->text(), text(c.line));
+        // The site's own message where it gives one.
+        EXPECT_EQ(list->failureLine()->text(), c.line ? text(c.line) : u"broken"_qs);
         QCoreApplication::processEvents();
         EXPECT_GE(list->failureLine()->height(), list->failureLine()->heightForWidth(list->failureLine()->width()))
             << "the whole line shows";

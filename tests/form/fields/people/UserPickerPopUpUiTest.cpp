@@ -2,6 +2,7 @@
 
 #include "AvatarRoutes.h"
 #include "FakeSite.h"
+#include "session/ReloginCredentials.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -156,13 +157,14 @@ TEST_F(UserPickerPopUpUiTest, AFailedSearchShowsWhyInsteadOfTheRowsOfTheTextBefo
         Reply reply;
         // The HTTP client asks again once when a connection closes before any answer.
         int times;
-        const char *message;
+        QString message;
     };
     Reply dropped = Reply::empty(200);
     dropped.drop = true;
     const std::vector<Case> cases = {
-        {"the site answers 500", Reply::json(R"({"errorMessage":"boom"})", 500), 1, "internalServerError"},
-        {"the connection closes without an answer", dropped, 2, "unableToConnect"},
+        {"the site says why", Reply::json(R"({"errorMessage":"boom"})", 500), 1, u"boom"_qs},
+        {"the site answers 500 with a page", Reply::html("<html>Oops</html>", 500), 1, text("internalServerError")},
+        {"the connection closes without an answer", dropped, 2, text("unableToConnect")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +174,7 @@ TEST_F(UserPickerPopUpUiTest, AFailedSearchShowsWhyInsteadOfTheRowsOfTheTextBefo
         site.script("GET", kUserSearch, c.reply, c.times);
         search(list, u"jo"_qs);
         EXPECT_TRUE(shownNames(list).isEmpty());
-        EXPECT_EQ(list->failureText(), text(c.message));
+        EXPECT_EQ(list->failureText(), c.message);
         // The next text that the site answers shows its rows again.
         search(list, u" sm"_qs);
         EXPECT_EQ(shownNames(list), QStringList{u"John Smith"_qs});
@@ -180,6 +182,23 @@ TEST_F(UserPickerPopUpUiTest, AFailedSearchShowsWhyInsteadOfTheRowsOfTheTextBefo
         platform::AlertController::topAlert(window.get())->dismiss(false);
         ASSERT_TRUE(waitForNoAlert());
     }
+}
+
+// An ended session is no server fault: the search signs in again silently and is asked anew.
+TEST_F(UserPickerPopUpUiTest, ASearchRefusedForAnEndedSessionSignsInAgainAndSearchesAnew)
+{
+    ReloginCredentials::write(u"demo"_qs, u"demo"_qs);
+    UserPickerPopUp *list = open(kUsers);
+    ASSERT_NE(list, nullptr);
+    site.script("GET", kUserSearch, Reply::empty(401), 1);
+    type(list, u"sm"_qs);
+    services->clock().advance(SearchView::debounceMs);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return searches(kUserSearch).size() == 3u && !list->isSearching(); }, 10000));
+    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
+    EXPECT_TRUE(list->failureText().isEmpty()) << list->failureText().toStdString();
+    EXPECT_FALSE(shownNames(list).isEmpty());
+    EXPECT_EQ(platform::AlertController::topAlert(window.get())->message(), text("selectOption")) << "no alert of its own";
 }
 
 TEST_F(UserPickerPopUpUiTest, TicksAreKeptByIdAndSelectHandsOverTheWholeList)
