@@ -6,6 +6,7 @@
 #include "site/CoreDataStack.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
+#include "platform/core/HttpClient.h"
 #include "platform/core/Services.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"

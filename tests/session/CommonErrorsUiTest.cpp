@@ -596,7 +596,10 @@ TEST_F(CommonErrorsTest, ASignOutDuringTheReloginSendsNothingMoreAndKeepsNothing
 {
     testsite::FakeSite &cloud = cloudSite();
     cloud.addUser(kUser, kPassword);
-X, [] { Reply r; r.hang = true; return r; }());
+    signInWithSession(cloud, cloudUrl());
+    storeCredentials();
+    errors = new CommonErrors(screen);
+    cloud.script("POST", "/servicedesk/customer/user/login", [] { Reply r; r.hang = true; return r; }());
     HttpErrorHandler ended;
     {
         cloud.script("GET", "/rest/test/resource", Reply::empty(401), 1);
