@@ -619,6 +619,8 @@ TEST_F(CommonErrorsTest, ASignOutDuringTheReloginSendsNothingMoreAndKeepsNothing
     EXPECT_TRUE(services->http().cookieJar()->allCookies().isEmpty());
     EXPECT_FALSE(SavedSession::savedList());
     EXPECT_TRUE(retries.isEmpty());
+    EXPECT_EQ(alert(), nullptr) << "nothing tells the signed-out user of an ended session: "
+                                << alertTitle().toStdString();
 }
 
 // Calls still waiting for the keyring's kept session when the user signs out are never sent.
