@@ -16,4 +16,12 @@ public:
     // in the log.
     RestPromise postModels(QObject *context, const std::optional<QString> &siteAddress, const QString &label,
                            const std::optional<platform::Json> &body);
+    // The same call to a typed address, before anyone has signed in there: its refusal is
+    // of the address, never an ended session.
+    RestPromise probeModels(QObject *context, const QString &siteAddress, const QString &label,
+                            const platform::Json &body);
+
+private:
+    RestCall modelsCall(QObject *context, const QString &site, const QString &label,
+                        const std::optional<platform::Json> &body) const;
 };

@@ -273,7 +273,7 @@ UrlValidationScreen::Probes UrlValidationScreen::siteProbes(const std::optional<
 {
     const QString address = url ? *url : LoginFunctions::normalisedHTTPSURL(urlValue);
     return RestPromise::allSettled({requestApi.validateSite(this, address), requestApi.getServerInfo(this, address),
-                                    modelApiFunc.postModels(this, address, modelsLabel(), parameters)});
+                                    modelApiFunc.probeModels(this, address, modelsLabel(), parameters)});
 }
 
 void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &results, const std::optional<QString> &url)

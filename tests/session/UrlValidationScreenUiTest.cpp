@@ -100,6 +100,10 @@ TEST_F(UrlValidationScreenUiTest, TheProbesAnswersDecideWhatTheUserSeesAndWhatIs
          QStringLiteral("5.1.0"), true, true},
         {"models probe gets no answer", Reply::json(R"({"version":"5.1.0"})"), [] { Reply r; r.drop = true; return r; }(),
          nullptr, QStringLiteral("5.1.0"), true, true},
+        // Nobody is signed in there yet: a refusal of the probe is no ended session to sign
+        // in again or out of, and the settings stay.
+        {"models probe refused", Reply::json(R"({"version":"5.1.0"})"), Reply::html("<html>Sign in</html>", 401),
+         nullptr, QStringLiteral("5.1.0"), true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
