@@ -45,7 +45,10 @@ quint64 CookieStore::signOutCount() { return signOuts; }
 
 void CookieStore::noteSignOut() { ++signOuts; }
 
-void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
+namespace {
+
+// Replaces the kept list; the remember-me entry joins it where one is configured.
+void keep(const QList<QNetworkCookie> &cookies, double expTime)
 {
     const platform::Services &services = platform::Services::current();
     const std::shared_ptr<UserInfo> record = CoreDataStack().fetchOrCreate<UserInfo>();
@@ -66,7 +69,7 @@ void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
     if (record && record->url && Common::isCloudSite(*record->url) && !rememberMe.isEmpty()) {
         const QDateTime now = services.clock ? services.clock->now() : QDateTime::currentDateTimeUtc();
         QVariantMap entry;
-        entry.insert(QStringLiteral("name"), rememberMeCookieName());
+        entry.insert(QStringLiteral("name"), CookieStore::rememberMeCookieName());
         entry.insert(QStringLiteral("value"), rememberMe);
         entry.insert(QStringLiteral("domain"), last.value(QStringLiteral("domain"), QString()).toString());
         entry.insert(QStringLiteral("hostOnly"), last.value(QStringLiteral("hostOnly"), true).toBool());
@@ -74,12 +77,19 @@ void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
         entry.insert(QStringLiteral("secure"), last.value(QStringLiteral("secure"), false).toBool());
         entry.insert(QStringLiteral("httpOnly"), last.value(QStringLiteral("httpOnly"), false).toBool());
         entry.insert(QStringLiteral("expires"),
-                     now.toUTC().addSecs(qint64(ExpTime)).toString(Qt::ISODateWithMs));
+                     now.toUTC().addSecs(qint64(expTime)).toString(Qt::ISODateWithMs));
         list.append(entry);
     }
-    ++keptSessions;
     if (SavedSession *session = SavedSession::current())
         session->save(list);
+}
+
+} // namespace
+
+void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
+{
+    keep(cookies, ExpTime);
+    ++keptSessions;
 }
 
 namespace {
@@ -145,7 +155,10 @@ void CookieStore::keepReplaced(const QList<QNetworkCookie> &cookies)
         if (cookie.isSessionCookie() || cookie.expirationDate() > now)
             kept.append(cookie);
     }
-    saveCookies(kept);
+    // The same session with a rotated cookie (a refusal sets one too): no new session, or
+    // a refused call would be taken for one sent with an older session and asked again
+    // without end.
+    keep(kept, ExpTime);
 }
 
 QList<QNetworkCookie> CookieStore::cookiesSetBy(const platform::HttpResponse &response, const QUrl &from)

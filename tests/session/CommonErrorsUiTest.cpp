@@ -491,6 +491,26 @@ TEST_F(CommonErrorsTest, EveryCallSentWithTheEndedSessionIsAskedAgainAfterTheOne
     EXPECT_EQ(formLogins().size(), 1u) << "the bound holds for the next refusal too";
 }
 
+// A refusal that sets a cookie (the site hands an anonymous visitor a new one) keeps the
+// session it refused: it is signed in again once and shown when refused again, never
+// taken for a call of an older session and asked again without end.
+TEST_F(CommonErrorsTest, ARefusalThatRotatesACookieIsSignedInAgainOnceNotAskedAgainWithoutEnd)
+{
+    signInWithSession(site, serverUrl());
+    storeCredentials();
+    routeResource(200);
+    site.script("GET", "/rest/test/resource",
+                Reply::empty(401).withHeader("Set-Cookie", "atlassian.xsrf.token=anonymous; Path=/"), 3);
+    retryingFetch(false);
+    ASSERT_TRUE(waitForAlert()) << "successes: " << successes;
+    QTest::qWait(0);
+    EXPECT_EQ(alertTitle(), text("unAuthorizedError"));
+    EXPECT_EQ(formLogins().size(), 1u);
+    EXPECT_EQ(site.requestsTo("/rest/test/resource").size(), 2u);
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(retries, QList<bool>{true});
+}
+
 // One re-login for the whole run: two screens whose calls are refused together share it.
 TEST_F(CommonErrorsTest, TwoScreensRefusedTogetherShareOneRelogin)
 {
