@@ -420,7 +420,12 @@ TEST_F(CommonErrorsTest, AStatusWithoutItsWholeBodyIsNoAnswer)
         Reply cut = Reply::json(R"({"errorMessage":"a message that never arrives whole"})", status);
         cut.cutShort = true;
         const HttpErrorHandler error = failureOf(cut);
-        EXPECT_EQ(error.statusCode, status);
+        // Qt holds a 401's status back until its body is whole (it may still answer the
+        // challenge itself): cut short, the status may not arrive at all.
+        if (status == 401)
+            EXPECT_TRUE(!error.statusCode || *error.statusCode == 401);
+        else
+            EXPECT_EQ(error.statusCode, status);
         EXPECT_TRUE(error.outcomeUnknown());
         for (const bool pageMode : {false, true}) {
             platform::EmptyStatePage::detach(list);
