@@ -397,6 +397,12 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
             if (run && run->waiting == waiting)
                 run->waiting.reset();
         });
+    // The keyring's answer comes only while this object lives; gone first (a sheet closed
+    // while its screen stays), the run's next refusal starts a re-login of its own.
+    connect(this, &QObject::destroyed, shared, [run, waiting] {
+        if (run && run->waiting == waiting)
+            run->waiting.reset();
+    });
     const quint64 signOuts = CookieStore::signOutCount();
     ReloginCredentials::read()
         .done(this,

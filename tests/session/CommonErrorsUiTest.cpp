@@ -535,6 +535,28 @@ TEST_F(CommonErrorsTest, TwoScreensRefusedTogetherShareOneRelogin)
     EXPECT_EQ(formLogins().size(), 1u);
 }
 
+// The failure handling that started the re-login goes while the keyring is still asked (a
+// sheet closed over a screen that stays): the next refusal of the run signs in again.
+TEST_F(CommonErrorsTest, AReloginWhoseStarterWentLeavesTheNextRefusalItsOwn)
+{
+    storeCredentials();
+    routeResource(200);
+    const HttpErrorHandler refused = failureOf(Reply::empty(401));
+    services->keychain().setHang(true);
+    auto *gone = new CommonErrors;
+    gone->handleError(screen, true, nullptr, refused, nullptr, [](bool) {});
+    QTest::qWait(50);
+    delete gone;
+    services->keychain().setHang(false);
+    QTest::qWait(50);
+    EXPECT_TRUE(formLogins().empty());
+
+    handle(refused, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return retries.size() == 1; }, 10000)) << alertTitle().toStdString();
+    EXPECT_EQ(retries, QList<bool>{true});
+    EXPECT_EQ(formLogins().size(), 1u);
+}
+
 // A keyring that stays locked: a list gets a page whose button asks for the screen's own
 // work again; the alert's "Cancel" leaves a page too, never an empty list.
 TEST_F(CommonErrorsTest, ALockedKeyringLeavesAPageThatAsksForTheWorkAgain)
