@@ -28,6 +28,7 @@ RestPromise AccountRestApi::postJSON(QObject *context, const QString &address, c
     RestCall call(context, "POST", url);
     call.json(body).log(logMessage, LogValue(address));
     call.failureParameters = LogValue(withoutPassword(body));
+    call.sendsCredentials = body.contains("password");
     call.successLogsAnswer = true;
     return RestApi::json(call);
 }

@@ -44,6 +44,7 @@ RestCall loginCall(QObject *context, const QString &address)
 {
     RestCall call(context, "POST", addressUrl(address));
     call.log(kLoginMessage, LogValue(address));
+    call.sendsCredentials = true;
     return call;
 }
 
@@ -136,6 +137,7 @@ LoginApi::DonePromise LoginApi::postJSONAcceptingJSON(QObject *context, const QS
 {
     Q_UNUSED(record);
     RestCall call(context, "POST", addressUrl(address));
+    call.sendsCredentials = true;
     call.json(parameters);
     for (const auto &[name, value] : headers)
         call.request.headers.append({name, name.compare("Accept", Qt::CaseInsensitive) == 0 ? QByteArray("*/*") : value});

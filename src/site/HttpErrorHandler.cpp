@@ -15,6 +15,9 @@ QString HttpErrorHandler::messageKey(const HttpFailure &failure)
         return QStringLiteral("httpErrorContentType");
     case HttpFailure::Kind::TooLarge:
         return QStringLiteral("httpErrorTooLarge");
+    case HttpFailure::Kind::Redirect:
+        return failure.networkError == QNetworkReply::TooManyRedirectsError ? QStringLiteral("httpErrorRedirectLoop")
+                                                                           : QStringLiteral("httpErrorRedirectRefused");
     case HttpFailure::Kind::Network:
         break;
     }

@@ -158,7 +158,10 @@ void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler>
     *watch = QObject::connect(call.context.data(), &QObject::destroyed, http,
                               [resolver = resolver, call] { resolver.reject(contextGone(call)); });
     const quint64 nextId = http->nextRequestId();
-    platform::HttpClient::Reply reply = http->send(call.request);
+    platform::HttpRequest request = call.request;
+    if (call.sendsCredentials)
+        request.redirects = platform::HttpRequest::Redirects::Refuse;
+    platform::HttpClient::Reply reply = http->send(request);
     if (call.sentRequestId)
         *call.sentRequestId = http->nextRequestId() != nextId ? nextId : 0;
     reply.observe([call, resolver = resolver, accept = std::move(accept), watch](

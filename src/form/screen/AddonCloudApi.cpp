@@ -18,8 +18,8 @@ QString setting(QString (platform::AppSettings::*read)() const)
 RestCall cloudCall(QObject *context, const QUrl &url, const QString &message)
 {
     RestCall call(context, "GET", url);
-    // Whatever cookies the service sets are no part of the site's session.
-    call.cookies = RestCall::Cookies::CallerSaves;
+    // The service is handed the token it needs, never the site's session.
+    call.withoutSiteSession();
     call.log(message, LogValue(url.toString(QUrl::FullyEncoded)));
     return call;
 }

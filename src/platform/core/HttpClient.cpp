@@ -36,6 +36,14 @@ struct HttpClient::Pending {
     bool overAnnounced = false;
     bool tooLarge = false;
     bool writeFailed = false;
+    // Where redirects may lead: the origin whose cookies and headers the request carries, and
+    // whether it carries any of the user's.
+    HttpRequest::Redirects redirects = HttpRequest::Redirects::Follow;
+    QUrl origin;
+    bool carries = false;
+    bool usesCookies = true;
+    // Why the last redirect was not taken; empty while none was refused.
+    QString refusedRedirect;
 };
 
 namespace {
@@ -55,6 +63,30 @@ bool hasHeader(const HttpHeaders &headers, const QByteArray &name)
     return std::any_of(headers.begin(), headers.end(), [&](const auto &h) {
         return h.first.compare(name, Qt::CaseInsensitive) == 0;
     });
+}
+
+int portOf(const QUrl &url) { return url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
+QString originOf(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
+}
+
+// Qt sends a redirected request on with every header it had, the cookies of the first
+// address included when the jar has none for the next: such a request stays on its origin.
+bool carriesOwnSecrets(const HttpRequest &request, const QByteArray &method)
+{
+    if (method != "GET" && method != "HEAD")
+        return true;
+    return hasHeader(request.headers, "Cookie") || hasHeader(request.headers, "Authorization")
+        || hasHeader(request.headers, "Proxy-Authorization");
 }
 
 QUrl withQuery(const QUrl &url, const QList<QPair<QString, QString>> &items)
@@ -124,7 +156,8 @@ HttpClient::HttpClient(QObject *parent) : QObject(parent)
     network_ = new QNetworkAccessManager(this);
     jar_ = new CookieJar(network_);
     network_->setCookieJar(jar_);
-    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is judged by redirect() before it is taken.
+    network_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 HttpClient::~HttpClient()
@@ -165,8 +198,9 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
 
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                             : QNetworkRequest::ManualRedirectPolicy);
+                     request.redirects == HttpRequest::Redirects::Deliver ? QNetworkRequest::ManualRedirectPolicy
+                                                                          : QNetworkRequest::UserVerifiedRedirectPolicy);
+    req.setMaximumRedirectsAllowed(maxRedirects);
     req.setTransferTimeout(std::max(0, request.timeoutMs));
     if (!request.usesCookies) {
         req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -285,6 +319,10 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     pending->started.start();
     pending->file = std::move(download);
     pending->limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : pending->file ? downloadLimit_ : bodyLimit_;
+    pending->redirects = request.redirects;
+    pending->origin = url;
+    pending->usesCookies = request.usesCookies;
+    pending->carries = carriesOwnSecrets(request, method) || (request.usesCookies && !jar_->cookiesForUrl(url).isEmpty());
     pending_.insert(id, pending);
 
     connect(reply, &QNetworkReply::readyRead, this, [this, id] { take(id); });
@@ -299,6 +337,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         if (ok && announced > p->limit)
             p->overAnnounced = true;
     });
+    connect(reply, &QNetworkReply::redirected, this, [this, id](const QUrl &target) { redirect(id, target); });
     connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
     if (request.progressContext && request.onUploadProgress) {
         connect(reply, &QNetworkReply::uploadProgress, request.progressContext.data(),
@@ -344,6 +383,37 @@ void HttpClient::take(quint64 id)
     }
 }
 
+void HttpClient::redirect(quint64 id, const QUrl &target)
+{
+    Pending *pending = pending_.value(id);
+    if (!pending)
+        return;
+    QString refused;
+    const QString scheme = target.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        refused = QStringLiteral("Redirect to a %1 address refused").arg(scheme);
+    else if (pending->origin.scheme().compare(u"https", Qt::CaseInsensitive) == 0 && scheme != u"https")
+        refused = QStringLiteral("Redirect from https to %1 refused").arg(originOf(target));
+    else if (pending->redirects == HttpRequest::Redirects::Refuse)
+        refused = QStringLiteral("Redirect of a request with credentials refused (to %1)").arg(originOf(target));
+    else if (!sameOrigin(target, pending->origin) && pending->carries)
+        refused = QStringLiteral("Redirect to another origin refused (%1)").arg(originOf(target));
+    else if (hostFilter_ && !hostFilter_(target.host()))
+        refused = QStringLiteral("Redirect to a host not allowed here refused (%1)").arg(originOf(target));
+    if (refused.isEmpty()) {
+        if (!sameOrigin(target, pending->origin)) {
+            // From here on the request carries the new origin's own cookies, if the jar has any.
+            pending->origin = target;
+            pending->carries = pending->usesCookies && !jar_->cookiesForUrl(target).isEmpty();
+        }
+        emit pending->reply->redirectAllowed();
+        return;
+    }
+    qCInfo(lcPlatformHttp).noquote() << pending->info.method << loggable(pending->info.url) << refused;
+    pending->refusedRedirect = refused;
+    pending->reply->abort();
+}
+
 void HttpClient::finish(quint64 id)
 {
     take(id);
@@ -375,6 +445,13 @@ void HttpClient::finish(quint64 id)
     if (pending->cancelled) {
         failure.kind = HttpFailure::Kind::Cancelled;
         failure.message = QStringLiteral("Cancelled");
+    } else if (!pending->refusedRedirect.isEmpty()) {
+        failure.kind = HttpFailure::Kind::Redirect;
+        failure.networkError = QNetworkReply::NoError;
+        failure.message = pending->refusedRedirect;
+    } else if (error == QNetworkReply::TooManyRedirectsError) {
+        failure.kind = HttpFailure::Kind::Redirect;
+        failure.message = QStringLiteral("More than %1 redirects").arg(maxRedirects);
     } else if (pending->tooLarge) {
         failure.kind = HttpFailure::Kind::TooLarge;
         failure.networkError = QNetworkReply::NoError;
