@@ -14,6 +14,10 @@ using platform::Json;
 
 const QString kLoginMessage = QStringLiteral("Login Rest API :");
 
+// A sign-in's password goes to the address it is posted to and nowhere else: a redirect of
+// it, even within the site, is a failure (the call base tells the user why).
+void followNoRedirect(RestCall &call) { call.request.followRedirects = false; }
+
 QString storedSiteAddress()
 {
     const std::shared_ptr<UserInfo> record = CoreDataStack().fetchOrCreate<UserInfo>();
@@ -44,7 +48,6 @@ RestCall loginCall(QObject *context, const QString &address)
 {
     RestCall call(context, "POST", addressUrl(address));
     call.log(kLoginMessage, LogValue(address));
-    call.sendsCredentials = true;
     return call;
 }
 
@@ -95,6 +98,7 @@ RestPromise LoginApi::login(QObject *context, const QString &address, const Para
     }
     // The caller judges the answer by its flags, whatever its status.
     call.anyStatus();
+    followNoRedirect(call);
     return RestApi::json(call);
 }
 
@@ -113,6 +117,7 @@ platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::jsonLogin(QObject *c
         return Answer::rejected(RestApi::refuse(call, failure->message));
     call.request = std::get<HttpRequest>(made);
     call.cookies = RestCall::Cookies::CallerSaves;
+    followNoRedirect(call);
     return RestApi::judgedJson(call);
 }
 
@@ -128,6 +133,7 @@ RestPromise LoginApi::postJSON(QObject *context, const QString &address, const J
     }
     call.unreadableAnswerIsNull = true;
     call.cookies = RestCall::Cookies::StartSession;
+    followNoRedirect(call);
     return RestApi::json(call);
 }
 
@@ -137,12 +143,12 @@ LoginApi::DonePromise LoginApi::postJSONAcceptingJSON(QObject *context, const QS
 {
     Q_UNUSED(record);
     RestCall call(context, "POST", addressUrl(address));
-    call.sendsCredentials = true;
     call.json(parameters);
     for (const auto &[name, value] : headers)
         call.request.headers.append({name, name.compare("Accept", Qt::CaseInsensitive) == 0 ? QByteArray("*/*") : value});
     call.successMessage.clear();
     call.cookies = RestCall::Cookies::StartSession;
+    followNoRedirect(call);
     auto [promise, resolver] = DonePromise::pending();
     RestApi::bytes(call).observe([resolver = resolver](const platform::Settled<QByteArray, HttpErrorHandler> &settled) {
         if (settled.error)

@@ -15,9 +15,6 @@ QString HttpErrorHandler::messageKey(const HttpFailure &failure)
         return QStringLiteral("httpErrorContentType");
     case HttpFailure::Kind::TooLarge:
         return QStringLiteral("httpErrorTooLarge");
-    case HttpFailure::Kind::Redirect:
-        return failure.networkError == QNetworkReply::TooManyRedirectsError ? QStringLiteral("httpErrorRedirectLoop")
-                                                                           : QStringLiteral("httpErrorRedirectRefused");
     case HttpFailure::Kind::Network:
         break;
     }
@@ -31,6 +28,10 @@ QString HttpErrorHandler::messageKey(const HttpFailure &failure)
         return QStringLiteral("httpErrorNoConnection");
     case QNetworkReply::SslHandshakeFailedError:
         return QStringLiteral("httpErrorSecureConnection");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("httpErrorRedirectRefused");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("httpErrorRedirectLoop");
     default:
         return QStringLiteral("httpErrorNetwork");
     }

@@ -134,6 +134,26 @@ QString unsendable(const RestCall &call)
     return {};
 }
 
+// A call that follows no redirect sends what must reach its own address alone (a sign-in's
+// password): a redirect answer is a refusal, whatever status the call takes as an answer.
+std::optional<HttpFailure> redirectRefused(const RestCall &call, const platform::Settled<HttpResponse, HttpFailure> &settled)
+{
+    if (call.request.followRedirects || (settled.error && settled.error->kind != HttpFailure::Kind::Status))
+        return std::nullopt;
+    const HttpResponse &answer = settled.error ? settled.error->response : *settled.value;
+    if (answer.status < 300 || answer.status > 399 || answer.header("Location").isEmpty())
+        return std::nullopt;
+    const QUrl to = answeredFrom(call, answer).resolved(QUrl::fromEncoded(answer.header("Location")));
+    HttpFailure refused = failureOf(
+        call, HttpFailure::Kind::Network,
+        QStringLiteral("Redirect of a call that follows none refused (to %1)")
+            .arg(to.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                     .toString(QUrl::FullyEncoded)),
+        answer);
+    refused.networkError = QNetworkReply::InsecureRedirectError;
+    return refused;
+}
+
 HttpErrorHandler contextGone(const RestCall &call)
 {
     return RestApi::failureValue(
@@ -158,10 +178,7 @@ void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler>
     *watch = QObject::connect(call.context.data(), &QObject::destroyed, http,
                               [resolver = resolver, call] { resolver.reject(contextGone(call)); });
     const quint64 nextId = http->nextRequestId();
-    platform::HttpRequest request = call.request;
-    if (call.sendsCredentials)
-        request.redirects = platform::HttpRequest::Redirects::Refuse;
-    platform::HttpClient::Reply reply = http->send(request);
+    platform::HttpClient::Reply reply = http->send(call.request);
     if (call.sentRequestId)
         *call.sentRequestId = http->nextRequestId() != nextId ? nextId : 0;
     reply.observe([call, resolver = resolver, accept = std::move(accept), watch](
@@ -171,6 +188,11 @@ void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler>
             return;
         if (!call.context) {
             resolver.reject(contextGone(call));
+            return;
+        }
+        if (std::optional<HttpFailure> refused = redirectRefused(call, settled)) {
+            takeCookies(call, refused->response, false, nullptr);
+            fail(call, resolver, *refused);
             return;
         }
         if (settled.error) {

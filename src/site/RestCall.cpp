@@ -38,11 +38,3 @@ RestCall &RestCall::anyStatus()
     request.acceptStatus = [](int) { return true; };
     return *this;
 }
-
-RestCall &RestCall::withoutSiteSession()
-{
-    restoresCookies = false;
-    cookies = Cookies::CallerSaves;
-    request.usesCookies = false;
-    return *this;
-}

@@ -56,10 +56,6 @@ struct RestCall {
     // The failure group names the answer's headers too.
     bool logFailureHeaders = false;
 
-    // The body holds the user's credentials (a password): they go to the address the call
-    // names and nowhere else, so a redirect of the call fails instead of being taken.
-    bool sendsCredentials = false;
-
     // The saved session's cookies go back into the jar before sending; live ones win.
     bool restoresCookies = true;
     Cookies cookies = Cookies::KeepSession;
@@ -83,7 +79,4 @@ struct RestCall {
     RestCall &headers(const platform::HttpHeaders &headers);
     RestCall &log(const QString &message, const std::optional<LogValue> &value = std::nullopt);
     RestCall &anyStatus();
-    // A call to a service of another party: no cookie of the jar or of the kept session
-    // goes with it, and nothing it sets joins either.
-    RestCall &withoutSiteSession();
 };

@@ -19,7 +19,9 @@ RestCall cloudCall(QObject *context, const QUrl &url, const QString &message)
 {
     RestCall call(context, "GET", url);
     // The service is handed the token it needs, never the site's session.
-    call.withoutSiteSession();
+    call.restoresCookies = false;
+    call.cookies = RestCall::Cookies::CallerSaves;
+    call.request.usesCookies = false;
     call.log(message, LogValue(url.toString(QUrl::FullyEncoded)));
     return call;
 }

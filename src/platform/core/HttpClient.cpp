@@ -38,7 +38,6 @@ struct HttpClient::Pending {
     bool writeFailed = false;
     // Where redirects may lead: the origin whose cookies and headers the request carries, and
     // whether it carries any of the user's.
-    HttpRequest::Redirects redirects = HttpRequest::Redirects::Follow;
     QUrl origin;
     bool carries = false;
     bool usesCookies = true;
@@ -50,6 +49,9 @@ namespace {
 
 // What a failure keeps of an answer past the limit.
 constexpr qint64 keptOfTooLarge = 16 * 1024;
+
+// The most redirects one request follows; one more fails as TooManyRedirectsError.
+constexpr int maxRedirects = 20;
 
 // The URL as it may appear in a log: no user info, no query, no fragment (they can carry
 // tokens).
@@ -79,14 +81,33 @@ QString originOf(const QUrl &url)
         .toString(QUrl::FullyEncoded);
 }
 
-// Qt sends a redirected request on with every header it had, the cookies of the first
-// address included when the jar has none for the next: such a request stays on its origin.
+// A body, or a Cookie or Authorization header of the caller's own.
 bool carriesOwnSecrets(const HttpRequest &request, const QByteArray &method)
 {
     if (method != "GET" && method != "HEAD")
         return true;
     return hasHeader(request.headers, "Cookie") || hasHeader(request.headers, "Authorization")
         || hasHeader(request.headers, "Proxy-Authorization");
+}
+
+// Why a redirect from origin (of a request that carries the user's cookies, headers or body
+// when carries is set) to target is not taken; empty when it is. Qt sends a redirected request
+// on with every header it had, the cookies of the first address included when the jar has
+// none for the next, and a 307 or 308 with its body: only a request that carries nothing of
+// the user's leaves its origin, and never from https to plain http.
+QString refusalOf(const QUrl &origin, bool carries, const QUrl &target,
+                  const std::function<bool(const QString &)> &hostFilter)
+{
+    const QString scheme = target.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return QStringLiteral("Redirect to a %1 address refused").arg(scheme);
+    if (origin.scheme().compare(u"https", Qt::CaseInsensitive) == 0 && scheme != u"https")
+        return QStringLiteral("Redirect from https to %1 refused").arg(originOf(target));
+    if (!sameOrigin(target, origin) && carries)
+        return QStringLiteral("Redirect to another origin refused (%1)").arg(originOf(target));
+    if (hostFilter && !hostFilter(target.host()))
+        return QStringLiteral("Redirect to a host not allowed here refused (%1)").arg(originOf(target));
+    return {};
 }
 
 QUrl withQuery(const QUrl &url, const QList<QPair<QString, QString>> &items)
@@ -156,7 +177,7 @@ HttpClient::HttpClient(QObject *parent) : QObject(parent)
     network_ = new QNetworkAccessManager(this);
     jar_ = new CookieJar(network_);
     network_->setCookieJar(jar_);
-    // Each redirect is judged by redirect() before it is taken.
+    // Each redirect is judged (refusalOf) before it is taken.
     network_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
@@ -197,9 +218,11 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     }
 
     QNetworkRequest req(url);
+    // A redirect is judged before it is followed; a request that follows none gets the
+    // redirect answer itself.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     request.redirects == HttpRequest::Redirects::Deliver ? QNetworkRequest::ManualRedirectPolicy
-                                                                          : QNetworkRequest::UserVerifiedRedirectPolicy);
+                     request.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                             : QNetworkRequest::ManualRedirectPolicy);
     req.setMaximumRedirectsAllowed(maxRedirects);
     req.setTransferTimeout(std::max(0, request.timeoutMs));
     if (!request.usesCookies) {
@@ -319,7 +342,6 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     pending->started.start();
     pending->file = std::move(download);
     pending->limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : pending->file ? downloadLimit_ : bodyLimit_;
-    pending->redirects = request.redirects;
     pending->origin = url;
     pending->usesCookies = request.usesCookies;
     pending->carries = carriesOwnSecrets(request, method) || (request.usesCookies && !jar_->cookiesForUrl(url).isEmpty());
@@ -337,7 +359,24 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         if (ok && announced > p->limit)
             p->overAnnounced = true;
     });
-    connect(reply, &QNetworkReply::redirected, this, [this, id](const QUrl &target) { redirect(id, target); });
+    connect(reply, &QNetworkReply::redirected, this, [this, id](const QUrl &target) {
+        Pending *p = pending_.value(id);
+        if (!p)
+            return;
+        const QString refused = refusalOf(p->origin, p->carries, target, hostFilter_);
+        if (!refused.isEmpty()) {
+            qCInfo(lcPlatformHttp).noquote() << p->info.method << loggable(p->info.url) << refused;
+            p->refusedRedirect = refused;
+            p->reply->abort();
+            return;
+        }
+        if (!sameOrigin(target, p->origin)) {
+            // From here on the request carries the new origin's own cookies, if the jar has any.
+            p->origin = target;
+            p->carries = p->usesCookies && !jar_->cookiesForUrl(target).isEmpty();
+        }
+        emit p->reply->redirectAllowed();
+    });
     connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
     if (request.progressContext && request.onUploadProgress) {
         connect(reply, &QNetworkReply::uploadProgress, request.progressContext.data(),
@@ -383,37 +422,6 @@ void HttpClient::take(quint64 id)
     }
 }
 
-void HttpClient::redirect(quint64 id, const QUrl &target)
-{
-    Pending *pending = pending_.value(id);
-    if (!pending)
-        return;
-    QString refused;
-    const QString scheme = target.scheme().toLower();
-    if (scheme != u"http" && scheme != u"https")
-        refused = QStringLiteral("Redirect to a %1 address refused").arg(scheme);
-    else if (pending->origin.scheme().compare(u"https", Qt::CaseInsensitive) == 0 && scheme != u"https")
-        refused = QStringLiteral("Redirect from https to %1 refused").arg(originOf(target));
-    else if (pending->redirects == HttpRequest::Redirects::Refuse)
-        refused = QStringLiteral("Redirect of a request with credentials refused (to %1)").arg(originOf(target));
-    else if (!sameOrigin(target, pending->origin) && pending->carries)
-        refused = QStringLiteral("Redirect to another origin refused (%1)").arg(originOf(target));
-    else if (hostFilter_ && !hostFilter_(target.host()))
-        refused = QStringLiteral("Redirect to a host not allowed here refused (%1)").arg(originOf(target));
-    if (refused.isEmpty()) {
-        if (!sameOrigin(target, pending->origin)) {
-            // From here on the request carries the new origin's own cookies, if the jar has any.
-            pending->origin = target;
-            pending->carries = pending->usesCookies && !jar_->cookiesForUrl(target).isEmpty();
-        }
-        emit pending->reply->redirectAllowed();
-        return;
-    }
-    qCInfo(lcPlatformHttp).noquote() << pending->info.method << loggable(pending->info.url) << refused;
-    pending->refusedRedirect = refused;
-    pending->reply->abort();
-}
-
 void HttpClient::finish(quint64 id)
 {
     take(id);
@@ -446,11 +454,12 @@ void HttpClient::finish(quint64 id)
         failure.kind = HttpFailure::Kind::Cancelled;
         failure.message = QStringLiteral("Cancelled");
     } else if (!pending->refusedRedirect.isEmpty()) {
-        failure.kind = HttpFailure::Kind::Redirect;
-        failure.networkError = QNetworkReply::NoError;
+        // The redirect answer stays in the failure: its status and Location tell where.
+        failure.kind = HttpFailure::Kind::Network;
+        failure.networkError = QNetworkReply::InsecureRedirectError;
         failure.message = pending->refusedRedirect;
     } else if (error == QNetworkReply::TooManyRedirectsError) {
-        failure.kind = HttpFailure::Kind::Redirect;
+        failure.kind = HttpFailure::Kind::Network;
         failure.message = QStringLiteral("More than %1 redirects").arg(maxRedirects);
     } else if (pending->tooLarge) {
         failure.kind = HttpFailure::Kind::TooLarge;

@@ -49,9 +49,6 @@ public:
     void setHostFilter(std::function<bool(const QString &host)> allowed) { hostFilter_ = std::move(allowed); }
     static bool isLoopbackHost(const QString &host);
 
-    // The most redirects one request follows before it fails as a loop.
-    static constexpr int maxRedirects = 20;
-
     // The longest body kept in memory (REST answers) and streamed to a file (downloads).
     static constexpr qint64 defaultBodyLimit = 16 * 1024 * 1024;
     static constexpr qint64 defaultDownloadLimit = qint64(2) * 1024 * 1024 * 1024;
@@ -65,7 +62,6 @@ public:
 
 private:
     struct Pending;
-    void redirect(quint64 id, const QUrl &target);
     void finish(quint64 id);
     void take(quint64 id);
 

@@ -46,20 +46,7 @@ struct HttpRequest {
 
     // Longest time without any transfer before the request fails as timed out; 0: none.
     int timeoutMs = 60000;
-
-    // What a redirect does. Whatever the rule, one from https to plain http is never taken.
-    enum class Redirects {
-        // Taken within the request's origin (scheme, host and port). Taken to another origin
-        // only while the request carries nothing of the user's (no body, no Cookie or
-        // Authorization header of its own, no cookie of the jar): everything it was sent
-        // with goes along to the new address.
-        Follow,
-        // Never taken: the request carries credentials meant for its own address alone.
-        Refuse,
-        // Not taken: the redirect answer itself is the answer, judged like any other.
-        Deliver,
-    };
-    Redirects redirects = Redirects::Follow;
+    bool followRedirects = true;
     // Which statuses count as success; empty means 200-299.
     std::function<bool(int)> acceptStatus;
     // When not empty, sent as Accept (unless headers have one) and the answer's media type
@@ -110,11 +97,9 @@ struct HttpResponse {
 };
 
 // Why a request did not succeed: no answer at all (status 0, with a network error), an
-// answer whose status or content type was not acceptable, a redirect that was not taken (the
-// redirect answer is kept; a chain that never ends carries TooManyRedirectsError), a time-out
-// or a cancellation.
+// answer whose status or content type was not acceptable, a time-out or a cancellation.
 struct HttpFailure {
-    enum class Kind { Network, Status, ContentType, TimedOut, Cancelled, TooLarge, Redirect };
+    enum class Kind { Network, Status, ContentType, TimedOut, Cancelled, TooLarge };
 
     Kind kind = Kind::Network;
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
