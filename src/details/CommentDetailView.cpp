@@ -135,6 +135,9 @@ CommentDetailView::CommentDetailView(const std::optional<QString> &html, const M
     document_ = new CommentTextDocument(this);
     document_->setDefaultFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14));
     document_->setBaseUrl(QUrl(siteAddress()));
+    // On a cloud site the rewriting asks the media service the site names for attachment pictures.
+    if (media_.endpointUrl && media_.token && media_.clientId)
+        document_->setPictureOrigins({QUrl(*media_.endpointUrl)});
     commentTextView = new CommentTextView(document_, this);
     commentTextView->setObjectName(QStringLiteral("commentTextView"));
     auto *layout = new QVBoxLayout(this);
@@ -194,6 +197,7 @@ void CommentDetailView::showCommentText(const std::optional<QString> &html)
     nextPreview_ = 0;
     if (html) {
         document_->setHtml(*html);
+        document_->linkForeignPictures();
         fitSizedPictures(document_);
     } else {
         document_->clear();
@@ -220,6 +224,10 @@ void CommentDetailView::addLinkPreviews(const QStringList &links)
             continue;
         const QString kind = kindOfLink(url);
         if (kind.isEmpty())
+            continue;
+        // A picture of another origin stays the link it is: fetching its thumbnail would tell
+        // that host who reads the comment.
+        if (kind == u"picture" && !document_->isPictureAllowed(url))
             continue;
         LinkPreview preview;
         preview.link = url;

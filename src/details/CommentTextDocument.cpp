@@ -2,10 +2,15 @@
 
 #include "site/RestApi.h"
 #include "site/RestCall.h"
+#include "platform/ui/NamedColors.h"
 #include "ui/ImageCache.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFragment>
 #include <QTextImageFormat>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +26,20 @@ bool isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+int portOf(const QUrl &url) { return url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return isWebAddress(a) && isWebAddress(b) && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
+QString linkText(const QUrl &address)
+{
+    const QString name = address.fileName();
+    return name.isEmpty() ? address.host() : name;
 }
 
 } // namespace
@@ -41,7 +60,7 @@ QVariant CommentTextDocument::loadResource(int type, const QUrl &name)
     if (type != QTextDocument::ImageResource)
         return {};
     const QUrl address = baseUrl().resolved(name);
-    if (!isWebAddress(address) || failed_.contains(address))
+    if (!isPictureAllowed(address) || failed_.contains(address))
         return nothing();
     const QImage cached = sharedImageCache().object(address.toString(QUrl::FullyEncoded));
     if (!cached.isNull()) {
@@ -51,6 +70,50 @@ QVariant CommentTextDocument::loadResource(int type, const QUrl &name)
     }
     fetch(address);
     return nothing();
+}
+
+bool CommentTextDocument::isPictureAllowed(const QUrl &address) const
+{
+    if (sameOrigin(address, baseUrl()))
+        return true;
+    return std::any_of(pictureOrigins_.begin(), pictureOrigins_.end(),
+                       [&](const QUrl &origin) { return sameOrigin(address, origin); });
+}
+
+int CommentTextDocument::linkForeignPictures()
+{
+    struct Foreign {
+        int position;
+        QUrl address;
+    };
+    QList<Foreign> found;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            const QUrl address = baseUrl().resolved(QUrl(fragment.charFormat().toImageFormat().name()));
+            if (!isWebAddress(address) || isPictureAllowed(address))
+                continue;
+            // A fragment holds one picture per character when they share a format.
+            for (int i = 0; i < fragment.length(); ++i)
+                found.append({fragment.position() + i, address});
+        }
+    }
+    // From the end, so that the positions before stay where they were.
+    for (auto it = found.crbegin(); it != found.crend(); ++it) {
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(it->address.toString(QUrl::FullyEncoded));
+        link.setFontUnderline(true);
+        link.setForeground(platform::NamedColors::color(QStringLiteral("LinkColor")));
+        link.setToolTip(it->address.toDisplayString());
+        QTextCursor cursor(this);
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(linkText(it->address), link);
+    }
+    return int(found.size());
 }
 
 void CommentTextDocument::fetch(const QUrl &address)

@@ -12,6 +12,11 @@
 // cache, and shown once it arrives, fitted into the comment's picture box. Until then, and
 // when it cannot be had, the picture takes no room. Relative addresses resolve against the
 // document's base address.
+//
+// Whoever wrote the comment chose its pictures' addresses: a picture of another origin than
+// the site's (or of the site's host over another scheme) would tell that host who reads the
+// comment and when, so it is never fetched. linkForeignPictures() shows it as a link instead,
+// which the reader may open.
 class CommentTextDocument : public QTextDocument {
     Q_OBJECT
 public:
@@ -26,6 +31,14 @@ public:
     // Pictures asked of the site and not answered yet.
     int picturesPending() const { return int(pending_.size()); }
 
+    // The origins (scheme, host and port) pictures may come from besides the base address's.
+    void setPictureOrigins(const QList<QUrl> &origins) { pictureOrigins_ = origins; }
+    // Whether a picture at address (resolved) is fetched.
+    bool isPictureAllowed(const QUrl &address) const;
+    // Each picture of another origin becomes a link to its address, named by its file name.
+    // Returns how many there were.
+    int linkForeignPictures();
+
 signals:
     // A picture arrived (or failed) and the text was laid out again.
     void pictureSettled(const QUrl &address, bool shown);
@@ -39,4 +52,5 @@ private:
 
     QSet<QUrl> pending_;
     QSet<QUrl> failed_;
+    QList<QUrl> pictureOrigins_;
 };

@@ -28,6 +28,9 @@ RestPromise AccountRestApi::postJSON(QObject *context, const QString &address, c
     RestCall call(context, "POST", url);
     call.json(body).log(logMessage, LogValue(address));
     call.failureParameters = LogValue(withoutPassword(body));
+    // A password goes to the address it is posted to and nowhere else: a redirect of it is
+    // a failure.
+    call.request.followRedirects = !body.contains("password");
     call.successLogsAnswer = true;
     // Made before any sign-in: a refusal is of what was typed.
     call.withSession = false;

@@ -14,6 +14,10 @@ using platform::Json;
 
 const QString kLoginMessage = QStringLiteral("Login Rest API :");
 
+// A sign-in's password goes to the address it is posted to and nowhere else: a redirect of
+// it, even within the site, is a failure (the call base tells the user why).
+void followNoRedirect(RestCall &call) { call.request.followRedirects = false; }
+
 QString storedSiteAddress()
 {
     const std::shared_ptr<UserInfo> record = CoreDataStack().fetchOrCreate<UserInfo>();
@@ -97,6 +101,7 @@ RestPromise LoginApi::login(QObject *context, const QString &address, const Para
     }
     // The caller judges the answer by its flags, whatever its status.
     call.anyStatus();
+    followNoRedirect(call);
     return RestApi::json(call);
 }
 
@@ -115,6 +120,7 @@ platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::jsonLogin(QObject *c
         return Answer::rejected(RestApi::refuse(call, failure->message));
     call.request = std::get<HttpRequest>(made);
     call.cookies = RestCall::Cookies::CallerSaves;
+    followNoRedirect(call);
     return RestApi::judgedJson(call);
 }
 
@@ -153,6 +159,7 @@ platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::authentication(RestC
     call.withSession = false;
     call.request.acceptStatus = [](int status) { return status >= 200 && status < 300; };
     call.cookies = RestCall::Cookies::CallerSaves;
+    followNoRedirect(call);
     return RestApi::judgedJson(call);
 }
 

@@ -28,6 +28,10 @@ QString HttpErrorHandler::messageKey(const HttpFailure &failure)
         return QStringLiteral("httpErrorNoConnection");
     case QNetworkReply::SslHandshakeFailedError:
         return QStringLiteral("httpErrorSecureConnection");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("httpErrorRedirectRefused");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("httpErrorRedirectLoop");
     default:
         return QStringLiteral("httpErrorNetwork");
     }

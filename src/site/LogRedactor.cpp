@@ -19,6 +19,12 @@ constexpr std::array<QStringView, 10> kSecretParts{
 const QString kKey = QStringLiteral(
     R"([\w.\-]*(?:password|passwd|secret|token|cookie|sessionid|authorization|jwt|credential|api_?key)[\w.\-]*)");
 
+// Sign-on values that are secret only as items of an address's query or fragment: a code or
+// ticket to exchange for a session, the state tying it to its request, and the tokens and
+// assertion themselves.
+constexpr std::array<QStringView, 6> kSignOnItems{u"code", u"state", u"ticket", u"samlresponse", u"id_token",
+                                                  u"access_token"};
+
 struct Rule {
     QRegularExpression pattern;
     // Replacement with \1.. references; mask() stands in for the secret.
@@ -66,6 +72,10 @@ const std::vector<Rule> &rules()
         // Form bodies, queries, cookies and "name: value" text: os_password=..., token: ...
         r.push_back({re(QStringLiteral(R"((?<![\w.\-"'\\])(%1)(\s*[:=]\s*)(?:"[^"]*"|'[^']*'|[^\s&;,"'}\])<>]+))").arg(kKey)),
                      QStringLiteral("\\1\\2") + m});
+        // Sign-on values as items of a query or fragment: ?code=..., #access_token=...&state=...
+        r.push_back({re(QStringLiteral(R"(([?&#](?:code|state|ticket|samlresponse|id_token|access_token)=)(?!%1)[^&#\s"'<>]+)")
+                            .arg(QRegularExpression::escape(m))),
+                     QStringLiteral("\\1") + m});
         // Authorization schemes wherever they stand; the credentials follow on the same line.
         r.push_back({re(QStringLiteral(R"(\b(Bearer|Basic|Digest)[ \t]+[A-Za-z0-9\-._~+/]+=*)")),
                      QStringLiteral("\\1 ") + m});
@@ -116,6 +126,12 @@ bool LogRedactor::isSecretName(QStringView name)
             return true;
     }
     return false;
+}
+
+bool LogRedactor::isSecretQueryName(QStringView name)
+{
+    const QString lower = name.toString().toLower();
+    return isSecretName(name) || std::find(kSignOnItems.begin(), kSignOnItems.end(), lower) != kSignOnItems.end();
 }
 
 QString LogRedactor::redactText(const QString &text)

@@ -68,18 +68,25 @@ QString describeBody(const platform::HttpRequest &request)
 
 // Secret query values are masked while the query is still encoded: once decoded, a value
 // with a space or "&" would no longer read as one value and part of it would show.
+// A fragment is masked the same way: a sign-on hands its tokens back in one.
+QString maskedItems(const QString &encoded)
+{
+    QStringList items;
+    for (const QString &item : encoded.split(u'&')) {
+        const qsizetype eq = item.indexOf(u'=');
+        const QString name = QUrl::fromPercentEncoding(item.left(eq < 0 ? item.size() : eq).toUtf8());
+        items.append(eq >= 0 && LogRedactor::isSecretQueryName(name) ? item.left(eq + 1) + LogRedactor::mask() : item);
+    }
+    return items.join(u'&');
+}
+
 QString urlText(const QUrl &url)
 {
     QUrl shown(url);
-    if (url.hasQuery()) {
-        QStringList items;
-        for (const QString &item : url.query(QUrl::FullyEncoded).split(u'&')) {
-            const qsizetype eq = item.indexOf(u'=');
-            const QString name = QUrl::fromPercentEncoding(item.left(eq < 0 ? item.size() : eq).toUtf8());
-            items.append(eq >= 0 && LogRedactor::isSecretName(name) ? item.left(eq + 1) + LogRedactor::mask() : item);
-        }
-        shown.setQuery(items.join(u'&'), QUrl::TolerantMode);
-    }
+    if (url.hasQuery())
+        shown.setQuery(maskedItems(url.query(QUrl::FullyEncoded)), QUrl::TolerantMode);
+    if (url.hasFragment())
+        shown.setFragment(maskedItems(url.fragment(QUrl::FullyEncoded)), QUrl::TolerantMode);
     return LogRedactor::redactText(shown.toString());
 }
 

@@ -137,6 +137,26 @@ QString unsendable(const RestCall &call)
     return {};
 }
 
+// A call that follows no redirect sends what must reach its own address alone (a sign-in's
+// password): a redirect answer is a refusal, whatever status the call takes as an answer.
+std::optional<HttpFailure> redirectRefused(const RestCall &call, const platform::Settled<HttpResponse, HttpFailure> &settled)
+{
+    if (call.request.followRedirects || (settled.error && settled.error->kind != HttpFailure::Kind::Status))
+        return std::nullopt;
+    const HttpResponse &answer = settled.error ? settled.error->response : *settled.value;
+    if (answer.status < 300 || answer.status > 399 || answer.header("Location").isEmpty())
+        return std::nullopt;
+    const QUrl to = answeredFrom(call, answer).resolved(QUrl::fromEncoded(answer.header("Location")));
+    HttpFailure refused = failureOf(
+        call, HttpFailure::Kind::Network,
+        QStringLiteral("Redirect of a call that follows none refused (to %1)")
+            .arg(to.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                     .toString(QUrl::FullyEncoded)),
+        answer);
+    refused.networkError = QNetworkReply::InsecureRedirectError;
+    return refused;
+}
+
 HttpErrorHandler contextGone(const RestCall &call)
 {
     HttpErrorHandler error = RestApi::failureValue(
@@ -180,6 +200,11 @@ void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler>
         if (CookieStore::signOutCount() != signOuts) {
             // Signed out while it ran: nothing it brings back is kept or handed on.
             resolver.reject(contextGone(call));
+            return;
+        }
+        if (std::optional<HttpFailure> refused = redirectRefused(call, settled)) {
+            takeCookies(call, refused->response, false, nullptr);
+            fail(call, resolver, *refused);
             return;
         }
         if (settled.error) {

@@ -71,7 +71,7 @@ QList<QNetworkCookie> savedCookies()
 WebviewController::WebviewController(const QString &htmlString, QObject *parent) : platform::ViewController(parent)
 {
     entityInfo = CoreDataStack().fetchOrCreate<UserInfo>();
-    string = document(htmlString);
+    string = document(htmlString, baseUrl());
 }
 
 WebviewController *WebviewController::forPage(const QUrl &page, QObject *parent)
@@ -82,9 +82,23 @@ WebviewController *WebviewController::forPage(const QUrl &page, QObject *parent)
     return controller;
 }
 
-QString WebviewController::document(const QString &fragment)
+QString WebviewController::contentPolicy(const QUrl &site)
+{
+    const QString origin = site.isValid() && !site.host().isEmpty()
+        ? site.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+              .toString(QUrl::FullyEncoded)
+        : QString();
+    const QString own = origin.isEmpty() ? QString() : u' ' + origin;
+    return QStringLiteral("default-src 'none'; img-src data:%1; media-src%1; font-src%1; style-src 'unsafe-inline'%1")
+        .arg(own);
+}
+
+QString WebviewController::document(const QString &fragment, const QUrl &site)
 {
     return QStringLiteral("<html><head>"
+                          "<meta http-equiv=\"Content-Security-Policy\" content=\"")
+        + contentPolicy(site).toHtmlEscaped()
+        + QStringLiteral("\">"
                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=0.86, "
                           "maximum-scale=3.0, minimum-scale=0.86\">"
                           "<meta charset='UTF-8'>"
@@ -167,16 +181,23 @@ void WebviewController::startLoad()
 
 bool WebviewController::decidePolicy(const QUrl &url, bool linkClicked)
 {
-    if (!linkClicked)
-        return true;
     if (!url.isValid() || url.scheme().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"mailto" || scheme == u"tel") {
+    if (scheme == u"http" || scheme == u"https")
+        return true;
+    // The web engine hands a scheme it does not know to the desktop, which starts whatever
+    // program claims it: a fragment's link may name any. Only mail and telephone leave, and
+    // only on the user's click.
+    if (linkClicked && (scheme == u"mailto" || scheme == u"tel")) {
         openOnDesktop(url);
         return false;
     }
-    return true;
+    // The engine's own loads of the page it is handed.
+    if (!linkClicked && (scheme == u"about" || scheme == u"data"))
+        return true;
+    qCInfo(lcWebview).noquote() << "a link of the page to a" << scheme << "address is not followed";
+    return false;
 }
 
 bool WebviewController::openOnDesktop(const QUrl &url)

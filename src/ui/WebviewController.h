@@ -20,8 +20,8 @@ class WebView;
 // screen inside the app, with a progress bar under it. The fragment comes from whoever
 // could edit the field, so it is shown with scripts off and styled by a stylesheet of our
 // own; the session's saved cookies are in the page's store before anything loads, so the
-// site's pictures in it load as the signed-in user. Mail and telephone links leave the app
-// through the desktop; other links open in this view.
+// site's pictures in it load as the signed-in user. Web links open in this view; mail and
+// telephone links leave the app through the desktop; links of any other scheme go nowhere.
 //
 // The presenter wraps it in a navigation controller with a back button of its own.
 class WebviewController : public platform::ViewController {
@@ -41,8 +41,13 @@ public:
     // What a screen shows in place of its web page when the web engine cannot be loaded.
     static QLabel *unavailableNotice(const QString &objectName, QWidget *parent);
 
-    // The document made around a fragment.
-    static QString document(const QString &fragment);
+    // The document made around a fragment of the site at site.
+    static QString document(const QString &fragment, const QUrl &site);
+    // What the document may load: whoever could edit the field chose its addresses, and a
+    // picture of another host would tell that host who looks at the value, and when. So
+    // pictures, media, fonts and styles come from the site's own origin (scheme, host and
+    // port) alone, or are inline; nothing else loads.
+    static QString contentPolicy(const QUrl &site);
     // The address relative links of the fragment resolve against: the stored site.
     QUrl baseUrl() const;
 

@@ -100,8 +100,7 @@ protected:
     bool desktopTakes = true;
 };
 
-// The text is there at once; the slow picture follows, asked of the site with the session,
-// while a picture of another host gets no cookie of the site.
+// The text is there at once; the slow picture follows, asked of the site with the session.
 TEST_F(CommentDetailViewTest, ShowsTheTextAtOnceAndPicturesComeThroughTheSession)
 {
     site.route("GET", "/pictures/slow.png", [](const testsite::RecordedRequest &) {
@@ -111,18 +110,7 @@ TEST_F(CommentDetailViewTest, ShowsTheTextAtOnceAndPicturesComeThroughTheSession
         reply.delayMs = 1500;
         return reply;
     });
-    testsite::FakeSite &other = cloudSite();
-    other.route("GET", "/elsewhere.png", [](const testsite::RecordedRequest &) {
-        testsite::Reply reply;
-        reply.contentType = "image/png";
-        reply.body = testsite::AvatarRoutes::picture({30, 200, 30}, 40);
-        return reply;
-    });
-    const QString elsewhere = cloudUrl() + QStringLiteral("/elsewhere.png");
-
-    CommentDetailView *view = comment(QStringLiteral("<p>The printer is back.</p><p><img src=\"/pictures/slow.png\"> "
-                                                     "<img src=\"%1\"></p>")
-                                          .arg(elsewhere));
+    CommentDetailView *view = comment(QStringLiteral("<p>The printer is back.</p><p><img src=\"/pictures/slow.png\"></p>"));
     EXPECT_TRUE(view->plainText().contains(QStringLiteral("The printer is back."))) << view->plainText().toStdString();
     EXPECT_FALSE(view->activityIndicatorView->isAnimating());
     const int heightBefore = view->commentTextView->heightForWidth(view->commentTextView->width());
@@ -141,8 +129,6 @@ TEST_F(CommentDetailViewTest, ShowsTheTextAtOnceAndPicturesComeThroughTheSession
     view->commentTextView->repaint();
     QTest::qWait(100);
     EXPECT_EQ(site.requestsTo("/pictures/slow.png").size(), pictures.size()) << "the picture was asked for again";
-    ASSERT_FALSE(other.requestsTo("/elsewhere.png").empty());
-    EXPECT_EQ(other.requestsTo("/elsewhere.png").front().header("Cookie"), "") << "a site cookie went to another host";
 
     // Fitted into 160 x 60, its proportions kept.
     const QImage shown = view->textDocument()
@@ -150,6 +136,43 @@ TEST_F(CommentDetailViewTest, ShowsTheTextAtOnceAndPicturesComeThroughTheSession
                              .value<QImage>();
     EXPECT_EQ(shown.size(), QSize(60, 60));
     EXPECT_GT(view->commentTextView->heightForWidth(view->commentTextView->width()), heightBefore);
+}
+
+// Whoever wrote the comment chose its pictures: one of another host, or of the site's host
+// over another scheme, would learn who reads the comment and when. It is not fetched; the
+// reader sees a link to it, which leaves the app like any link off the site.
+TEST_F(CommentDetailViewTest, PicturesOfAnotherOriginAreLinksTheReaderMayOpen)
+{
+    site.route("GET", "/pictures/here.png", [](const testsite::RecordedRequest &) {
+        testsite::Reply reply;
+        reply.contentType = "image/png";
+        reply.body = testsite::AvatarRoutes::picture({200, 30, 30}, 40);
+        return reply;
+    });
+    testsite::FakeSite &other = cloudSite();
+    const QString pixel = cloudUrl() + QStringLiteral("/pixel.png?who=viewer");
+    const QString photo = cloudUrl() + QStringLiteral("/photo.jpg");
+    const QString otherScheme = QStringLiteral("https://127.0.0.1:%1/secure/attachment/9/lock.png").arg(site.port());
+    CommentDetailView *view = comment(QStringLiteral("<p>Before <img src=\"/pictures/here.png\"> <img src=\"%1\"> "
+                                                     "<img src=\"%2\"> after.</p><p><a href=\"%3\">their photo</a></p>")
+                                          .arg(pixel, otherScheme, photo));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->textDocument()->picturesPending() == 0 && !site.requestsTo("/pictures/here.png").empty(); }, 10000));
+    QTest::qWait(100);
+    view->commentTextView->repaint();
+
+    EXPECT_TRUE(other.requests().empty()) << "another host heard that the comment was shown";
+    EXPECT_TRUE(view->linkPreviews().isEmpty()) << "a thumbnail of another host's picture was fetched";
+    EXPECT_EQ(site.requestsTo("/secure/attachment/9/lock.png").size(), 0u);
+    const QString text = view->plainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("pixel.png"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("lock.png"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("their photo"))) << text.toStdString();
+
+    for (const QString &href : {pixel, otherScheme})
+        ASSERT_TRUE(tap(view, QUrl(href).toString(QUrl::FullyEncoded))) << href.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handedToDesktop, (QList<QUrl>{QUrl(pixel), QUrl(otherScheme)}));
+    EXPECT_TRUE(other.requests().empty());
 }
 
 TEST_F(CommentDetailViewTest, HeightFollowsWidthAndNoHtmlGivesAnEmptyView)

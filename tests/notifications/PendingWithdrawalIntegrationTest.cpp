@@ -99,6 +99,35 @@ TEST_F(PendingWithdrawalIntegrationTest, ACloudWithdrawalCarriesNoCookieAndNothi
     EXPECT_TRUE(PendingWithdrawal::isEmpty());
 }
 
+// The withdrawal carries the ended session's cookie by hand: a redirect to another site (or
+// to the site's host on another port) would hand it on, so it is not taken and the
+// withdrawal waits for its next turn.
+TEST_F(PendingWithdrawalIntegrationTest, TheEndedSessionsCookieFollowsNoRedirectToAnotherSite)
+{
+    testsite::FakeSite other;
+    ASSERT_GT(other.start(0), 0);
+    other.routePrefix("POST", "/", [](const testsite::RecordedRequest &) { return Reply::json("{}"); });
+    signInToServer();
+    storeToken(QStringLiteral("tok1"));
+    NotificationSettings settings;
+    ASSERT_TRUE(settings.keepWithdrawal());
+    endLocalSession();
+    for (const int status : {302, 307}) {
+        SCOPED_TRACE(status);
+        site.clearRequests();
+        site.script("POST", kCustomerLogout, Reply::empty(status).withHeader("Location", other.url() + "/taken"), 1);
+        ASSERT_TRUE(sendAll());
+        EXPECT_TRUE(other.requests().empty()) << "the ended session went to another site";
+        ASSERT_EQ(companionRequests().size(), 1u);
+        EXPECT_EQ(PendingWithdrawal::entries().size(), 1) << "a withdrawal that went nowhere stays";
+    }
+    // Within the site a redirect is taken, cookie and all.
+    site.script("POST", kCustomerLogout, Reply::empty(307).withHeader("Location", kCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1"), 1);
+    ASSERT_TRUE(sendAll());
+    EXPECT_TRUE(PendingWithdrawal::isEmpty());
+    EXPECT_NE(site.requests().back().header("Cookie").find(session), std::string::npos);
+}
+
 TEST_F(PendingWithdrawalIntegrationTest, TheEndedSessionsCookieWaitsInTheKeyringNotInTheFileAcrossARestart)
 {
     struct Case {

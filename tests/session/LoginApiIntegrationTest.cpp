@@ -3,6 +3,10 @@
 #include "site/JSONStringRequest.h"
 #include "session/LoginApi.h"
 #include "support/KeptSession.h"
+#include "site/Bundle.h"
+
+#include <functional>
+#include <optional>
 
 #include <QVariantMap>
 
@@ -275,6 +279,59 @@ TEST_F(LoginApiIntegrationTest, PostJsonAcceptingJsonSendsAnyAcceptAsStar)
     ASSERT_TRUE(refused.isRejected());
     EXPECT_EQ(refused.error()->statusCode, 403);
     EXPECT_TRUE(logText().contains(QStringLiteral("] : ======> Response Error StatusCode : 403")));
+}
+
+// A password goes to the address it was posted to and nowhere else: no redirect of a sign-in
+// is taken, to another site or on the same one, and the user is told why it failed.
+TEST_F(LoginApiIntegrationTest, ASignInFollowsNoRedirect)
+{
+    testsite::FakeSite other;
+    ASSERT_GT(other.start(0), 0);
+    other.routePrefix("POST", "/", [](const testsite::RecordedRequest &) { return Reply::json(R"({"loginSucceeded":true})"); });
+    storeSite(serverUrl());
+    const std::string path = "/rest/sign-in";
+    const QString address = serverUrl() + toQString(path);
+    const Json body = Json::object().set("password", Json(QStringLiteral("s3cret")));
+    LoginApi api;
+    const auto failureOf = [](const auto &promise) -> std::optional<HttpErrorHandler> {
+        if (!settled(promise) || !promise.isRejected())
+            return std::nullopt;
+        return *promise.error();
+    };
+    struct Case {
+        const char *what;
+        std::function<std::optional<HttpErrorHandler>()> send;
+    };
+    const std::vector<Case> calls = {
+        {"form login",
+         [&] { return failureOf(api.login(&context, address, {{QStringLiteral("os_password"), QStringLiteral("s3cret")}}, {})); }},
+        {"JSON login",
+         [&] {
+             return failureOf(api.login(&context, address, {{QStringLiteral("password"), QStringLiteral("s3cret")}}, {},
+                                        toQString(path)));
+         }},
+        {"judged JSON login",
+         [&] { return failureOf(api.jsonLogin(&context, address, {{QStringLiteral("password"), QStringLiteral("s3cret")}}, {})); }},
+        {"identity post", [&] { return failureOf(api.postJSON(&context, address, body, {}, nullptr)); }},
+        {"identity post taking any answer", [&] { return failureOf(api.postJSONAcceptingJSON(&context, address, body, {}, nullptr)); }},
+    };
+    const std::vector<std::pair<int, std::string>> redirects = {
+        {307, other.url() + "/landed"}, {308, other.url() + "/landed"}, {302, other.url() + "/landed"}, {307, "/landed"}};
+    for (const Case &call : calls) {
+        for (const auto &[status, location] : redirects) {
+            SCOPED_TRACE(std::string(call.what) + " " + std::to_string(status) + " " + location);
+            site.clearRequests();
+            other.clearRequests();
+            site.script("POST", path, Reply::json(R"({"moved":true})", status).withHeader("Location", location), 1);
+            const std::optional<HttpErrorHandler> failure = call.send();
+            ASSERT_TRUE(failure) << "the redirect was taken";
+            EXPECT_EQ(failure->httpErrorMassage, Bundle::localized(QStringLiteral("httpErrorRedirectRefused")));
+            EXPECT_EQ(failure->statusCode, std::optional<int>(status));
+            EXPECT_TRUE(other.requests().empty()) << "the password went to another site";
+            EXPECT_EQ(site.requests().size(), 1u) << "the password was sent again";
+        }
+    }
+    EXPECT_NE(Bundle::localized(QStringLiteral("httpErrorRedirectRefused")), QStringLiteral("httpErrorRedirectRefused"));
 }
 
 TEST_F(LoginApiIntegrationTest, TwoStepLoginAsksTheStoredCloudSiteWithTheEmailOnly)

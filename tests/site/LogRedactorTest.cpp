@@ -67,6 +67,45 @@ TEST(LogRedactorTest, MasksSecretsInTheShapesTheyTakeInText)
     }
 }
 
+// A sign-on hands back single-use values in the address of its last page: whoever reads the
+// log could finish the sign-on with them. The same names elsewhere are no secret.
+TEST(LogRedactorTest, MasksTheSingleUseValuesOfASignOnInAddresses)
+{
+    struct Case {
+        const char *what;
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"code and state in a query", QStringLiteral("WebView didStart Url : https://desk.example/cb?code=AbC-123_x&state=s%2F1"),
+         u"WebView didStart Url : https://desk.example/cb?code="_s + M + u"&state="_s + M},
+        {"tokens in a fragment",
+         QStringLiteral("https://desk.example/sso#id_token=abc.def&access_token=ya29.A0&expires_in=3599&state=s1"),
+         u"https://desk.example/sso#id_token="_s + M + u"&access_token="_s + M + u"&expires_in=3599&state="_s + M},
+        {"an assertion", QStringLiteral("https://desk.example/saml?SAMLResponse=PHNhbWw%2BPC9zYW1sPg%3D%3D&RelayState=r1"),
+         u"https://desk.example/saml?SAMLResponse="_s + M + u"&RelayState=r1"_s},
+        {"a ticket", QStringLiteral("https://desk.example/login?ticket=ST-1234-abcd"),
+         u"https://desk.example/login?ticket="_s + M},
+        {"names that only begin the same", QStringLiteral("https://desk.example/x?codeName=a&states=open&ticketTypeId=5"),
+         QStringLiteral("https://desk.example/x?codeName=a&states=open&ticketTypeId=5")},
+        {"the same names in JSON", QStringLiteral(R"({"code":401,"state":"open","ticket":"DESK-1"})"),
+         QStringLiteral(R"({"code":401,"state":"open","ticket":"DESK-1"})")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LogRedactor::redactText(c.in), c.out);
+        EXPECT_EQ(LogRedactor::redactText(c.out), c.out) << "masking twice changes nothing";
+    }
+
+    // An address as a log value: an encoded space or "&" inside a value hides none of it.
+    const QUrl page(QStringLiteral("https://desk.example/cb?code=a%20b%26c&x=1#access_token=t%20u&state=s"), QUrl::StrictMode);
+    const QString text = LogValue(page).text();
+    EXPECT_EQ(text, u"https://desk.example/cb?code="_s + M + u"&x=1#access_token="_s + M + u"&state="_s + M);
+    EXPECT_TRUE(LogRedactor::isSecretQueryName(u"SAMLResponse"_s));
+    EXPECT_FALSE(LogRedactor::isSecretQueryName(u"RelayState"_s));
+    EXPECT_FALSE(LogRedactor::isSecretName(u"code"_s)) << "a code is secret only in an address";
+}
+
 TEST(LogRedactorTest, MasksSecretFieldsOfStructuredValues)
 {
     const QVariantMap map{

@@ -8,6 +8,7 @@
 #include "ui/WebviewController.h"
 
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QEventLoop>
@@ -58,6 +59,15 @@ void storeSite(const QString &siteAddress)
     store.saveContext();
 }
 
+// What the desktop would start for a scheme a page hands it.
+class SchemeHandler : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
 class WebviewControllerTest : public SiteTest {
 protected:
     void SetUp() override
@@ -99,8 +109,9 @@ TEST_F(WebviewControllerTest, ABaseAddressOnlyForAValidSite)
     EXPECT_TRUE(controller.baseUrl().isEmpty());
 }
 
-// Mail and telephone links are told by their scheme, never by a word in the address.
-TEST_F(WebviewControllerTest, LinksLeaveTheAppOnlyForMailAndTelephone)
+// Mail and telephone links are told by their scheme, never by a word in the address; inside the
+// page only web addresses open, and no other scheme goes anywhere.
+TEST_F(WebviewControllerTest, LinksOpenOnlyWebPagesHereAndMailAndTelephoneOnTheDesktop)
 {
     struct Case {
         const char *address;
@@ -116,7 +127,14 @@ TEST_F(WebviewControllerTest, LinksLeaveTheAppOnlyForMailAndTelephone)
         {"https://example.com/?to=mailto:x@example.com", true, true, false},
         {"/servicedesk/customer/hotel", true, false, false},   // no scheme
         {"", true, false, false},
-        {"mailto:help@example.com", false, true, false},       // not a link the user followed
+        {"mailto:help@example.com", false, false, false},      // not a link the user followed
+        {"someapp:open?doc=1", true, false, false},
+        {"someapp:open?doc=1", false, false, false},
+        {"file:///etc/passwd", true, false, false},
+        {"javascript:alert(1)", true, false, false},
+        {"data:text/html,<p>x</p>", true, false, false},
+        {"http://example.com/", false, true, false},
+        {"about:blank", false, true, false},                   // the engine's own load of the fragment
     };
     for (const Case &c : cases) {
         handedToDesktop.clear();
@@ -153,8 +171,8 @@ protected:
     }
 };
 
-// The fragment loads as the signed-in user, its own script does not run, and a mail link is
-// handed to the desktop while the page stays.
+// The fragment loads as the signed-in user, asks no other host for anything, its own script
+// does not run, and a mail link is handed to the desktop while the page stays.
 TEST_F(WebviewControllerUiTest, ShowsTheFragmentWithTheSessionAndScriptsOff)
 {
     const std::string session = site.createSession("jane");
@@ -164,12 +182,14 @@ TEST_F(WebviewControllerUiTest, ShowsTheFragmentWithTheSessionAndScriptsOff)
     cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
     CookieStore().saveCookies({cookie});
 
+    testsite::FakeSite &other = cloudSite();
     const QString fragment = QStringLiteral(
         "<p id=\"text\">Hello from the field</p>"
         "<img id=\"pic\" src=\"/fragment/picture.png\" width=\"20\" height=\"20\">"
+        "<img id=\"elsewhere\" src=\"%1/pixel.png?who=viewer\" width=\"20\" height=\"20\">"
         "<p><a id=\"mail\" href=\"mailto:help@example.com\" style=\"display:inline-block;padding:10px\">Write to us</a></p>"
         "<script>document.body.setAttribute('data-ran', 'yes');"
-        "var i = new Image(); i.src = '/fragment/script-ran';</script>");
+        "var i = new Image(); i.src = '/fragment/script-ran';</script>").arg(cloudUrl());
     WebviewController controller(fragment);
     QWidget *view = controller.view();
     view->resize(390, 600);
@@ -186,6 +206,7 @@ TEST_F(WebviewControllerUiTest, ShowsTheFragmentWithTheSessionAndScriptsOff)
 
     const std::vector<testsite::RecordedRequest> pictures = site.requestsTo("/fragment/picture.png");
     EXPECT_EQ(site.sessionUser(pictures.front()), "jane") << "the picture was asked for without the session";
+    EXPECT_TRUE(other.requests().empty()) << "another host heard that the field was shown";
     EXPECT_EQ(controller.progressView->value(), controller.progressView->maximum());
 
     EXPECT_EQ(evaluate(web, QStringLiteral("document.getElementById('text').textContent")).toString(),
@@ -214,4 +235,47 @@ TEST_F(WebviewControllerUiTest, ShowsTheFragmentWithTheSessionAndScriptsOff)
         << "the page did not stay";
 }
 
+// The web engine hands a link of a scheme it does not know to the desktop, which would start
+// whatever program claims the scheme: a click on such a link starts nothing, while a mail
+// link clicked after it still reaches the desktop.
+TEST_F(WebviewControllerUiTest, ALinkOfAnotherSchemeStartsNothing)
+{
+    SchemeHandler handler;
+    QDesktopServices::setUrlHandler(QStringLiteral("someapp"), &handler, "open");
+    const QString fragment = QStringLiteral(
+        "<p id=\"text\">Open the document</p>"
+        "<p><a id=\"app\" href=\"someapp:open?doc=1\" style=\"display:inline-block;padding:10px\">In the app</a></p>"
+        "<p><a id=\"mail\" href=\"mailto:help@example.com\" style=\"display:inline-block;padding:10px\">Write to us</a></p>");
+    WebviewController controller(fragment);
+    QWidget *view = controller.view();
+    view->resize(390, 600);
+    view->show();
+    QPointer<platform::WebView> web = controller.wkWebView;
+    ASSERT_TRUE(web && web->isAvailable()) << (web ? web->failure().toStdString() : std::string());
+    bool finished = false;
+    QObject::connect(web, &platform::WebView::navigationFinished, view, [&](const QUrl &, bool) { finished = true; });
+    ASSERT_TRUE(waitUntil([&] { return finished; })) << "the fragment never loaded";
+
+    const auto click = [&](const char *id) {
+        const QJsonObject box = QJsonDocument::fromJson(
+            evaluate(web, QStringLiteral("JSON.stringify(document.getElementById('%1').getBoundingClientRect())")
+                              .arg(QString::fromLatin1(id))).toString().toUtf8()).object();
+        const QPoint centre(int(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
+                            int(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
+        QWidget *target = web->engineView()->focusProxy() ? web->engineView()->focusProxy() : web->engineView();
+        QTest::mouseClick(target, Qt::LeftButton, {}, centre);
+    };
+    click("app");
+    click("mail");
+    EXPECT_TRUE(waitUntil([&] { return !handedToDesktop.isEmpty(); }, 10000)) << "the mail link went nowhere";
+    QDesktopServices::unsetUrlHandler(QStringLiteral("someapp"));
+    EXPECT_TRUE(handler.opened.isEmpty()) << "the desktop was handed " << handler.opened.value(0).toString().toStdString();
+    EXPECT_EQ(handedToDesktop, QList<QUrl>{QUrl(QStringLiteral("mailto:help@example.com"))});
+    EXPECT_EQ(evaluate(web, QStringLiteral("document.getElementById('text').textContent")).toString(),
+              QStringLiteral("Open the document"))
+        << "the page did not stay";
+}
+
 } // namespace
+
+#include "WebviewControllerUiTest.moc"

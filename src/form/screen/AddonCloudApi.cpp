@@ -18,8 +18,10 @@ QString setting(QString (platform::AppSettings::*read)() const)
 RestCall cloudCall(QObject *context, const QUrl &url, const QString &message)
 {
     RestCall call(context, "GET", url);
-    // Whatever cookies the service sets are no part of the site's session.
+    // The service is handed the token it needs, never the site's session.
+    call.restoresCookies = false;
     call.cookies = RestCall::Cookies::CallerSaves;
+    call.request.usesCookies = false;
     call.log(message, LogValue(url.toString(QUrl::FullyEncoded)));
     return call;
 }

@@ -36,12 +36,22 @@ struct HttpClient::Pending {
     bool overAnnounced = false;
     bool tooLarge = false;
     bool writeFailed = false;
+    // Where redirects may lead: the origin whose cookies and headers the request carries, and
+    // whether it carries any of the user's.
+    QUrl origin;
+    bool carries = false;
+    bool usesCookies = true;
+    // Why the last redirect was not taken; empty while none was refused.
+    QString refusedRedirect;
 };
 
 namespace {
 
 // What a failure keeps of an answer past the limit.
 constexpr qint64 keptOfTooLarge = 16 * 1024;
+
+// The most redirects one request follows; one more fails as TooManyRedirectsError.
+constexpr int maxRedirects = 20;
 
 // The URL as it may appear in a log: no user info, no query, no fragment (they can carry
 // tokens).
@@ -55,6 +65,49 @@ bool hasHeader(const HttpHeaders &headers, const QByteArray &name)
     return std::any_of(headers.begin(), headers.end(), [&](const auto &h) {
         return h.first.compare(name, Qt::CaseInsensitive) == 0;
     });
+}
+
+int portOf(const QUrl &url) { return url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
+QString originOf(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
+}
+
+// A body, or a Cookie or Authorization header of the caller's own.
+bool carriesOwnSecrets(const HttpRequest &request, const QByteArray &method)
+{
+    if (method != "GET" && method != "HEAD")
+        return true;
+    return hasHeader(request.headers, "Cookie") || hasHeader(request.headers, "Authorization")
+        || hasHeader(request.headers, "Proxy-Authorization");
+}
+
+// Why a redirect from origin (of a request that carries the user's cookies, headers or body
+// when carries is set) to target is not taken; empty when it is. Qt sends a redirected request
+// on with every header it had, the cookies of the first address included when the jar has
+// none for the next, and a 307 or 308 with its body: only a request that carries nothing of
+// the user's leaves its origin, and never from https to plain http.
+QString refusalOf(const QUrl &origin, bool carries, const QUrl &target,
+                  const std::function<bool(const QString &)> &hostFilter)
+{
+    const QString scheme = target.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return QStringLiteral("Redirect to a %1 address refused").arg(scheme);
+    if (origin.scheme().compare(u"https", Qt::CaseInsensitive) == 0 && scheme != u"https")
+        return QStringLiteral("Redirect from https to %1 refused").arg(originOf(target));
+    if (!sameOrigin(target, origin) && carries)
+        return QStringLiteral("Redirect to another origin refused (%1)").arg(originOf(target));
+    if (hostFilter && !hostFilter(target.host()))
+        return QStringLiteral("Redirect to a host not allowed here refused (%1)").arg(originOf(target));
+    return {};
 }
 
 QUrl withQuery(const QUrl &url, const QList<QPair<QString, QString>> &items)
@@ -124,7 +177,8 @@ HttpClient::HttpClient(QObject *parent) : QObject(parent)
     network_ = new QNetworkAccessManager(this);
     jar_ = new CookieJar(network_);
     network_->setCookieJar(jar_);
-    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is judged (refusalOf) before it is taken.
+    network_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 HttpClient::~HttpClient()
@@ -164,9 +218,12 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     }
 
     QNetworkRequest req(url);
+    // A redirect is judged before it is followed; a request that follows none gets the
+    // redirect answer itself.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                     request.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
                                              : QNetworkRequest::ManualRedirectPolicy);
+    req.setMaximumRedirectsAllowed(maxRedirects);
     req.setTransferTimeout(std::max(0, request.timeoutMs));
     if (!request.usesCookies) {
         req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -285,6 +342,9 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     pending->started.start();
     pending->file = std::move(download);
     pending->limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : pending->file ? downloadLimit_ : bodyLimit_;
+    pending->origin = url;
+    pending->usesCookies = request.usesCookies;
+    pending->carries = carriesOwnSecrets(request, method) || (request.usesCookies && !jar_->cookiesForUrl(url).isEmpty());
     pending_.insert(id, pending);
 
     connect(reply, &QNetworkReply::readyRead, this, [this, id] { take(id); });
@@ -298,6 +358,24 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         // The first bytes are still read: they tell what the answer was.
         if (ok && announced > p->limit)
             p->overAnnounced = true;
+    });
+    connect(reply, &QNetworkReply::redirected, this, [this, id](const QUrl &target) {
+        Pending *p = pending_.value(id);
+        if (!p)
+            return;
+        const QString refused = refusalOf(p->origin, p->carries, target, hostFilter_);
+        if (!refused.isEmpty()) {
+            qCInfo(lcPlatformHttp).noquote() << p->info.method << loggable(p->info.url) << refused;
+            p->refusedRedirect = refused;
+            p->reply->abort();
+            return;
+        }
+        if (!sameOrigin(target, p->origin)) {
+            // From here on the request carries the new origin's own cookies, if the jar has any.
+            p->origin = target;
+            p->carries = p->usesCookies && !jar_->cookiesForUrl(target).isEmpty();
+        }
+        emit p->reply->redirectAllowed();
     });
     connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
     if (request.progressContext && request.onUploadProgress) {
@@ -375,6 +453,14 @@ void HttpClient::finish(quint64 id)
     if (pending->cancelled) {
         failure.kind = HttpFailure::Kind::Cancelled;
         failure.message = QStringLiteral("Cancelled");
+    } else if (!pending->refusedRedirect.isEmpty()) {
+        // The redirect answer stays in the failure: its status and Location tell where.
+        failure.kind = HttpFailure::Kind::Network;
+        failure.networkError = QNetworkReply::InsecureRedirectError;
+        failure.message = pending->refusedRedirect;
+    } else if (error == QNetworkReply::TooManyRedirectsError) {
+        failure.kind = HttpFailure::Kind::Network;
+        failure.message = QStringLiteral("More than %1 redirects").arg(maxRedirects);
     } else if (pending->tooLarge) {
         failure.kind = HttpFailure::Kind::TooLarge;
         failure.networkError = QNetworkReply::NoError;

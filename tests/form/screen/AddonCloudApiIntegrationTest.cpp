@@ -1,7 +1,13 @@
 #include "session/RestSiteTest.h"
 
 #include "AddonServiceRoutes.h"
+#include "details/DetailApi.h"
+#include "form/fields/datafeed/NFeedRestApi.h"
 #include "form/screen/AddonCloudApi.h"
+#include "site/Bundle.h"
+#include "site/CookieStore.h"
+
+#include <QNetworkCookie>
 
 #include <functional>
 #include <string>
@@ -215,6 +221,59 @@ TEST_F(AddonCloudApiIntegrationTest, AnswersAndRefusals)
     ASSERT_TRUE(settled(nowhere));
     EXPECT_TRUE(nowhere.error());
     EXPECT_TRUE(site.requests().empty());
+}
+
+// The add-on services get the token they need and nothing of the site's session, though here
+// they live on the site's own host; and a redirect of theirs does not carry the token on.
+TEST_F(AddonCloudApiIntegrationTest, ServiceCallsCarryTheirTokenButNoSiteCookieAndNoRedirectTakesIt)
+{
+    QNetworkCookie session(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(site.createSession("jdoe")));
+    session.setDomain(QStringLiteral("127.0.0.1"));
+    session.setPath(QStringLiteral("/"));
+    CookieStore().saveCookies({session});
+    CookieStore().restoreCookies();
+    testsite::FakeSite other;
+    ASSERT_GT(other.start(0), 0);
+    other.routePrefix("GET", "/", [](const RecordedRequest &) { return Reply::json("{}"); });
+
+    const NFeedRestApi dataFeed;
+    const DetailApi details;
+    struct Case {
+        const char *what;
+        std::function<RestPromise()> call;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"forms service",
+         [&] { return api.getDynamicForms(&context, QStringLiteral("10000"), QStringLiteral("5"), QStringLiteral("xyz")); },
+         "/forms-service/dynamic-forms/project/10000/requestType/5"},
+        {"data-feed options",
+         [&] {
+             return dataFeed.nFeedOptionApiCloud(&context, QStringLiteral("customfield_1"), QStringLiteral("10000"),
+                                                 QStringLiteral("5"), {}, QStringLiteral("JWT xyz"));
+         }},
+        {"data-feed values of a request",
+         [&] { return details.getDataFeedCloudValues(&context, QStringLiteral("10010"), QStringLiteral("xyz")); },
+         "/datafeed-service/api/items-values/v2/portal/issue/10010"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearRequests();
+        const RestPromise answered = c.call();
+        ASSERT_TRUE(settled(answered));
+        ASSERT_FALSE(site.requests().empty());
+        const RecordedRequest sent = last();
+        EXPECT_EQ(sent.header("Authorization"), "JWT xyz");
+        EXPECT_EQ(sent.header("Cookie"), "") << "the site's session went to an add-on service";
+
+        const std::string path = c.path.empty() ? sent.decodedPath() : c.path;
+        site.script("GET", path, Reply::empty(302).withHeader("Location", other.url() + "/taken"), 1);
+        const RestPromise moved = c.call();
+        ASSERT_TRUE(settled(moved));
+        ASSERT_TRUE(moved.isRejected());
+        EXPECT_EQ(moved.error()->httpErrorMassage, Bundle::localized(QStringLiteral("httpErrorRedirectRefused")));
+        EXPECT_TRUE(other.requests().empty()) << "the token went to another site";
+    }
 }
 
 } // namespace

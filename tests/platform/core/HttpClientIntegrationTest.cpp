@@ -7,12 +7,15 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QNetworkCookie>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using platform::CookieJar;
 using platform::HttpClient;
@@ -448,6 +451,100 @@ TEST_F(HttpClientIntegrationTest, RedirectsAreFollowedUnlessTheRequestSaysNot)
     const HttpResponse redirect = fulfilled(manual);
     EXPECT_EQ(redirect.header("Location"), "/new%20place?x=1");
     EXPECT_EQ(last().path, "/old");
+}
+
+// Qt sends a redirected request on with every header it had, and with the first address's
+// cookies when the jar has none for the next: only a request that carries nothing of the
+// user's leaves its origin (scheme, host and port).
+TEST_F(HttpClientIntegrationTest, ARedirectLeavesTheOriginOnlyWithNothingOfTheUsers)
+{
+    testsite::FakeSite other;
+    ASSERT_GT(other.start(0), 0);
+    for (const char *method : {"GET", "POST"})
+        other.route(method, "/landed", [](const RecordedRequest &) { return Reply::json(R"({"landed":"there"})"); });
+    for (const char *method : {"GET", "POST"})
+        site.route(method, "/landed", [](const RecordedRequest &) { return Reply::json(R"({"landed":"here"})"); });
+    const auto moved = [this](const QByteArray &method, int status, const std::string &location) {
+        site.script(method.toStdString(), "/moved", Reply::empty(status).withHeader("Location", location), 1);
+    };
+    const std::string elsewhere = other.url() + "/landed";
+    const std::string otherHost = site.url("localhost") + "/landed";   // same port, another host
+    const std::string otherScheme = "https://127.0.0.1:" + std::to_string(site.port()) + "/landed";
+    const QUrl siteUrl = url("/");
+
+    struct Case {
+        const char *what;
+        QByteArray method;
+        int status;
+        std::string location;
+        std::function<void(HttpRequest &)> prepare;
+        const char *landed;   // where the answer came from; nullptr: refused
+    };
+    const auto none = [](HttpRequest &) {};
+    const auto cookieHeader = [](HttpRequest &r) { r.header("Cookie", "JSESSIONID=ended"); };
+    const auto token = [](HttpRequest &r) { r.header("authorization", "JWT abc"); };
+    const auto jarSession = [this, siteUrl](HttpRequest &) {
+        client.cookieJar()->setCookiesFromUrl({QNetworkCookie("JSESSIONID", "live")}, siteUrl);
+    };
+    const auto form = [](HttpRequest &r) {
+        r.body = HttpRequest::Body::Form;
+        r.form = {{QStringLiteral("summary"), QStringLiteral("Printer")}};
+    };
+    const std::vector<Case> cases = {
+        {"relative, same origin, with the session", "GET", 302, "/landed", jarSession, "here"},
+        {"absolute, same origin, with a token", "GET", 301, url("/landed").toString().toStdString(), token, "here"},
+        {"nothing of the user's, another port", "GET", 302, elsewhere, none, "there"},
+        {"a Cookie header, another port", "GET", 302, elsewhere, cookieHeader, nullptr},
+        {"a token, another port", "GET", 307, elsewhere, token, nullptr},
+        {"a token, another host on the same port", "GET", 302, otherHost, token, nullptr},
+        {"a Cookie header, the same host over another scheme", "GET", 302, otherScheme, cookieHeader, nullptr},
+        {"the jar's session, another port", "GET", 302, elsewhere, jarSession, nullptr},
+        {"a body, another port", "POST", 307, elsewhere, form, nullptr},
+        {"a body after a 303, another port", "POST", 303, elsewhere, form, nullptr},
+        {"a body, same origin", "POST", 307, "/landed", form, "here"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        client.cookieJar()->clear();
+        site.clearRequests();
+        other.clearRequests();
+        moved(c.method, c.status, c.location);
+        HttpRequest request = get("/moved");
+        request.method = c.method;
+        c.prepare(request);
+        const Outcome outcome = await(client.send(request));
+        if (c.landed) {
+            ASSERT_TRUE(outcome.response) << (outcome.failure ? str(outcome.failure->message) : std::string());
+            EXPECT_EQ(outcome.response->json()["landed"].stringValue(), QString::fromLatin1(c.landed));
+            if (std::string(c.landed) == "there") {
+                ASSERT_EQ(other.requests().size(), 1u);
+                EXPECT_EQ(other.requests()[0].header("Cookie"), "");
+                EXPECT_EQ(other.requests()[0].header("Authorization"), "");
+            }
+            continue;
+        }
+        ASSERT_TRUE(outcome.failure) << "followed to " << str(outcome.response->url.toString());
+        EXPECT_EQ(outcome.failure->kind, HttpFailure::Kind::Network);
+        EXPECT_EQ(outcome.failure->networkError, QNetworkReply::InsecureRedirectError);
+        EXPECT_EQ(outcome.failure->response.status, c.status) << "the failure keeps the redirect answer";
+        EXPECT_TRUE(other.requests().empty()) << "the other site heard of the request";
+        ASSERT_EQ(site.requests().size(), 1u) << "the request went on";
+        EXPECT_EQ(site.requests()[0].header("Host"), "127.0.0.1:" + std::to_string(site.port()));
+    }
+    EXPECT_EQ(site.scriptsLeft(), 0);
+}
+
+// A site that sends a request round in circles gets a failure, not a hang, after twenty
+// redirects at the most, as browsers allow.
+TEST_F(HttpClientIntegrationTest, ARedirectLoopEndsAsAFailure)
+{
+    site.route("GET", "/loop", [](const RecordedRequest &r) {
+        return Reply::empty(302).withHeader("Location", "/loop?n=" + std::to_string(r.query.size()));
+    });
+    const HttpFailure failure = rejected(get("/loop"));
+    EXPECT_NE(failure.response.status, 200);
+    EXPECT_GE(site.requestsTo("/loop").size(), 2u);
+    EXPECT_LE(site.requestsTo("/loop").size(), 21u);
 }
 
 TEST_F(HttpClientIntegrationTest, PathSegmentsAndQueryValuesReachTheServerExactlyEncoded)

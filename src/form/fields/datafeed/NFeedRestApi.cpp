@@ -63,8 +63,10 @@ RestPromise NFeedRestApi::nFeedOptionApiCloud(QObject *context, const QString &f
                                       + dependencyQuery(dependencies))
                          .build();
     RestCall call(context, "GET", url);
-    // Whatever cookies the service sets are no part of the site's session.
+    // The service is handed the token it needs, never the site's session.
+    call.restoresCookies = false;
     call.cookies = RestCall::Cookies::CallerSaves;
+    call.request.usesCookies = false;
     call.log(QStringLiteral("Get nFeed Option Api Cloud: "), LogValue(url.toString(QUrl::FullyEncoded)));
     call.successMessage = QStringLiteral("======> Get nFeed Option Api Cloud Response Success: ");
     call.successLogsAnswer = true;
