@@ -263,7 +263,7 @@ TEST_F(ParcelFormUiTest, PhotosTheRulesRequireAreTheAttachmentFieldsValue)
     CreateFields *screen = openParcelForm(QStringLiteral("4.1.0"));
     ASSERT_TRUE(choose(screen, QStringLiteral("customfield_10090"), 1));
     ASSERT_FALSE(hidden(screen, QStringLiteral("attachment")));
-    EXPECT_TRUE(field->isRequired());
+    EXPECT_TRUE(screen->commonCreateFunc->dynamicRequiredFieldsIDServer.contains(QStringLiteral("attachment")));
     addPhoto();
     pressCreate(screen);
     ASSERT_TRUE(waitDetails(screen)) << (alert() ? alert()->alertTitle().toStdString() : std::string());
