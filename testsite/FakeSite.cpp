@@ -330,19 +330,22 @@ struct FakeSite::Impl {
             res.headers.emplace(name, value);
             contentTypeGiven = contentTypeGiven || ::strcasecmp(name.c_str(), "Content-Type") == 0;
         }
-        if (!contentTypeGiven && !reply.contentType.empty())
-            res.headers.emplace("Content-Type", reply.contentType);
-        if (reply.cutShort) {
-            // The whole length is announced; half of it comes before the site hangs up.
-            const std::string half = reply.body.substr(0, reply.body.size() / 2);
-            res.set_content_provider(reply.body.size(), reply.contentType,
-                                     [half](size_t offset, size_t, httplib::DataSink &sink) {
-                                         if (offset == 0 && !half.empty())
-                                             sink.write(half.data(), half.size());
+        if (reply.cutBody || reply.stallBody) {
+            // The answer's length is announced and part of it sent; the rest never is.
+            const std::string body = reply.body.size() >= 2 ? reply.body : std::string(16, ' ');
+            const bool stall = reply.stallBody;
+            res.set_content_provider(body.size(), contentTypeGiven ? std::string() : reply.contentType,
+                                     [this, body, stall](size_t offset, size_t, httplib::DataSink &sink) {
+                                         if (offset == 0)
+                                             sink.write(body.data(), body.size() / 2);
+                                         if (stall)
+                                             waitUnlessStopping(-1);
                                          return false;
                                      });
             return;
         }
+        if (!contentTypeGiven && !reply.contentType.empty())
+            res.headers.emplace("Content-Type", reply.contentType);
         res.body = reply.body;
     }
 };

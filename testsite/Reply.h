@@ -16,7 +16,10 @@ struct Reply {
     int delayMs = 0;    // the answer leaves after this delay
     bool hang = false;  // no answer until the site stops; then the connection closes
     bool drop = false;  // the connection closes without any answer
-    bool cutShort = false;  // the status, the headers and half the body, then the connection closes
+    // The status line and headers leave with half of the body (at least a few bytes), then the
+    // connection closes (cutBody) or the rest never comes until the site stops (stallBody).
+    bool cutBody = false;
+    bool stallBody = false;
 
     static Reply json(std::string body, int status = 200);
     static Reply html(std::string body, int status = 200);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,93 @@ std::string textOf(const Json &object, const char *key)
                                                                                  : std::string();
 }
 
+// The values a creation carried, by field id, each as the texts it holds: a web form's
+// repeated parameters, or a REST value's texts (an option's "id", a list's elements).
+using SentValues = std::map<std::string, std::vector<std::string>>;
+
+void textsOf(const Json &value, std::vector<std::string> &out)
+{
+    if (value.is_string()) {
+        out.push_back(value.get<std::string>());
+    } else if (value.is_number()) {
+        out.push_back(value.dump());
+    } else if (value.is_array()) {
+        for (const Json &element : value)
+            textsOf(element, out);
+    } else if (value.is_object()) {
+        for (const char *key : {"id", "value", "key", "accountId", "name"})
+            if (value.contains(key) && (value[key].is_string() || value[key].is_number())) {
+                textsOf(value[key], out);
+                return;
+            }
+    }
+}
+
+bool filled(const SentValues &sent, const std::string &fieldId)
+{
+    const auto found = sent.find(fieldId);
+    if (found == sent.end())
+        return false;
+    return std::any_of(found->second.begin(), found->second.end(), [](const std::string &t) { return !t.empty(); });
+}
+
+// The request type's form as the portal offers it (its fields with their "required" flags).
+Json formOf(const FakeSite &site, const std::string &requestType)
+{
+    std::string text = UrlText::isPlainName(requestType) ? site.data("models/reqCreate-" + requestType) : std::string();
+    if (text.empty())
+        text = site.data("models/reqCreate");
+    const Json form = Json::parse(text, nullptr, false);
+    return form.is_object() ? form : Json::object();
+}
+
+// The form's shown fields that must carry a value and do not, as {"field", "errorMessage"}.
+// The attachment field is judged only where its files travel with the creation.
+Json missingFields(const Json &form, const SentValues &sent, bool filesTravel)
+{
+    Json missing = Json::array();
+    if (!form.contains("fields") || !form["fields"].is_array())
+        return missing;
+    for (const Json &field : form["fields"]) {
+        if (!field.is_object() || field.value("required", false) != true || field.value("displayed", true) == false)
+            continue;
+        const std::string id = textOf(field, "fieldId");
+        const bool attachment = textOf(field, "fieldType") == "attachment";
+        if (id.empty() || (attachment && !filesTravel) || filled(sent, attachment ? "filetoconvert" : id))
+            continue;
+        const std::string label = textOf(field, "label").empty() ? id : textOf(field, "label");
+        missing.push_back(Json{{"field", id}, {"errorMessage", label + " is required."}});
+    }
+    return missing;
+}
+
+// What the request's page shows of a value: an option's label where the field offers one.
+Json shownValue(const Json &field, const std::vector<std::string> &texts)
+{
+    Json shown = Json::array();
+    for (const std::string &text : texts) {
+        std::string label = text;
+        if (field.contains("values") && field["values"].is_array())
+            for (const Json &option : field["values"])
+                if (textOf(option, "value") == text)
+                    label = textOf(option, "label");
+        shown.push_back(label);
+    }
+    if (textOf(field, "fieldType") == "description" || textOf(field, "fieldType") == "textarea") {
+        std::string raw = texts.empty() ? std::string() : texts.front();
+        std::string html;
+        for (char c : raw)
+            html += c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+        return Json{{"html", "<p>" + html + "</p>"}, {"rawValue", raw}};
+    }
+    return shown.size() == 1 ? shown[0] : shown;
+}
+
 // The request list's row of a request the signed-in customer raised on a portal (its desk
-// has the portal's id on this site).
-void remember(const FakeSite &site, const std::string &key, const std::string &portal, const std::string &summary)
+// has the portal's id on this site), with what its page shows: the request type, when it was
+// raised and the values it was raised with.
+void remember(const FakeSite &site, const std::string &key, const std::string &portal, const Json &form,
+              const SentValues &sent)
 {
     const Json portals = Json::parse(site.data("models/portals"), nullptr, false);
     std::string portalName;
@@ -44,13 +130,31 @@ void remember(const FakeSite &site, const std::string &key, const std::string &p
         for (const Json &p : portals)
             if (textOf(p, "id") == portal)
                 portalName = textOf(p, "name");
+    const auto summary = sent.find("summary");
     Json row = Json::object();
     row["key"] = key;
-    row["summary"] = summary;
+    row["summary"] = summary == sent.end() || summary->second.empty() ? std::string() : summary->second.front();
     row["reporterDisplayName"] = textOf(Json::parse(site.data("models/user"), nullptr, false), "displayName");
     row["status"] = "Waiting for support";
     row["portalName"] = portalName;
     row["portalBaseUrl"] = kPortalPrefix + portal;
+    row["requestTypeId"] = textOf(form, "id");
+    row["requestTypeName"] = textOf(form, "name");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[64];
+    std::strftime(date, sizeof date, "%d/%b/%y %I:%M %p", &local);
+    row["friendlyDate"] = date;
+    Json fields = Json::array();
+    if (form.contains("fields") && form["fields"].is_array())
+        for (const Json &field : form["fields"]) {
+            const std::string id = textOf(field, "fieldId");
+            if (id.empty() || id == "summary" || textOf(field, "fieldType") == "attachment" || !filled(sent, id))
+                continue;
+            fields.push_back(Json{{"id", id}, {"label", textOf(field, "label")}, {"value", shownValue(field, sent.at(id))}});
+        }
+    row["fields"] = fields;
     CreatedRequests::add(site, std::move(row));
 }
 
@@ -69,23 +173,20 @@ Reply webCreate(const FakeSite &site, const RecordedRequest &request)
         return error("No such page.", 404);
     if (!site.hasSession(request))
         return formPage("Log in");
-    std::string token;
-    std::string summary;
-    std::vector<std::string> files;
-    for (const auto &[name, value] : UrlText::formFields(request.body)) {
-        if (name == "atl_token")
-            token = value;
-        else if (name == "summary")
-            summary = value;
-        else if (name == "filetoconvert")
-            files.push_back(value);
-    }
-    if (token != RequestCreateRoutes::kXsrfToken)
+    SentValues sent;
+    for (const auto &[name, value] : UrlText::formFields(request.body))
+        sent[name].push_back(value);
+    const auto token = sent.find("atl_token");
+    if (token == sent.end() || token->second.empty() || token->second.front() != RequestCreateRoutes::kXsrfToken)
         return formPage("XSRF Security Token Missing");
-    if (summary.empty())
-        return formPage("Summary is required");
-    remember(site, RequestCreateRoutes::kWebFormKey, segments[0], summary);
-    AttachmentUploadRoutes::attachIds(site, RequestCreateRoutes::kWebFormKey, files);
+    const Json form = formOf(site, segments[2]);
+    const Json missing = missingFields(form, sent, true);
+    if (!missing.empty())
+        return formPage(missing[0]["errorMessage"].get<std::string>());
+    remember(site, RequestCreateRoutes::kWebFormKey, segments[0], form, sent);
+    const auto files = sent.find("filetoconvert");
+    AttachmentUploadRoutes::attachIds(site, RequestCreateRoutes::kWebFormKey,
+                                      files == sent.end() ? std::vector<std::string>() : files->second);
     Json answer = Json::object();
     answer["issueKey"] = RequestCreateRoutes::kWebFormKey;
     answer["issueId"] = "10107";
@@ -103,8 +204,19 @@ Reply restCreate(const FakeSite &site, const RecordedRequest &request)
         return error("Name the service desk and the request type.", 400);
     if (!body.contains("requestFieldValues") || !body["requestFieldValues"].is_object())
         return error("The request needs its field values.", 400);
-    remember(site, RequestCreateRoutes::kRestKey, body["serviceDeskId"].get<std::string>(),
-             textOf(body["requestFieldValues"], "summary"));
+    SentValues sent;
+    for (const auto &[id, value] : body["requestFieldValues"].items())
+        textsOf(value, sent[id]);
+    const Json form = formOf(site, body["requestTypeId"].get<std::string>());
+    // Files are attached after the creation on older servers: the body need not carry them.
+    const Json missing = missingFields(form, sent, false);
+    if (!missing.empty()) {
+        Json refusal = Json::object();
+        refusal["errorMessage"] = "Your request could not be created. Please check the fields have been correctly filled in.";
+        refusal["errors"] = missing;
+        return Reply::json(refusal.dump(), 400);
+    }
+    remember(site, RequestCreateRoutes::kRestKey, body["serviceDeskId"].get<std::string>(), form, sent);
     Json answer = Json::object();
     answer["issueId"] = "10108";
     answer["key"] = RequestCreateRoutes::kRestKey;

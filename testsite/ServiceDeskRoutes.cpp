@@ -136,11 +136,13 @@ Reply models(const FakeSite &site, const RecordedRequest &request)
             offerSubscription(value, RequestRoutes::subscribed(site));
         if (name == "reqDetails")
             RequestComments::addToStream(site, value);
-        // A request raised here shows the summary it was raised with.
+        // A request raised here shows what it was raised with.
         if (name == "reqDetails" && value.contains("issue") && value["issue"].is_object()) {
             const Json created = CreatedRequests::find(site, value["issue"].value("key", ""));
             if (created.is_object())
-                value["issue"]["summary"] = created["summary"];
+                for (const char *key : {"summary", "requestTypeId", "requestTypeName", "friendlyDate", "fields"})
+                    if (created.contains(key))
+                        value["issue"][key] = created[key];
         }
         answer[name] = std::move(value);
     }

@@ -6,6 +6,8 @@
 #include "attachments/AttachmentFieldMakers.h"
 #include "attachments/AttachmentFieldWidget.h"
 #include "form/engine/FieldViewMakers.h"
+#include "form/fields/choice/SingleSelectPopUp.h"
+#include "form/fields/choice/SingleSelectWidget.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -206,5 +208,113 @@ TEST_F(AttachmentUploadCreateUiTest, LeavingTheScreenCutsItsUploadAndFailsTheIte
     EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u) << "the walk stops with its screen";
     EXPECT_EQ(alert(), nullptr);
 }
+
+// The demo's parcel form (request type 71): the server rules show where the water came
+// from (its default "N/A") and require photos only for water damage.
+class ParcelFormUiTest : public AttachmentUploadCreateUiTest {
+protected:
+    static inline const std::string kParcelWebForm = "/servicedesk/customer/portal/2/create/71";
+
+    CreateFields *openParcelForm(const QString &version)
+    {
+        CoreDataStack::closeAll();
+        storeSite(serverUrl(), version);
+        requestType = QStringLiteral("71");
+        CreateFields *screen = open();
+        countBuilds(screen);
+        EXPECT_TRUE(waitBuilt(screen));
+        EXPECT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Wet parcel")));
+        field = qobject_cast<AttachmentField *>(screen->commonCreateFunc->fieldView(QStringLiteral("attachment")).get());
+        EXPECT_NE(field, nullptr);
+        return screen;
+    }
+
+    bool choose(CreateFields *screen, const QString &fieldId, int option)
+    {
+        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), fieldId);
+        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
+            return false;
+        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
+        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
+            return false;
+        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
+            return false;
+        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
+    }
+
+    void addPhoto()
+    {
+        QFile file(folder.filePath(QStringLiteral("wet-box.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("wet");
+        file.close();
+        ASSERT_TRUE(field);
+        field->addDocument(QUrl::fromLocalFile(file.fileName()), QString(), false, std::nullopt);
+    }
+
+    static bool hidden(CreateFields *screen, const QString &fieldId)
+    {
+        return screen->commonCreateFunc->fieldView(fieldId)->isHidden();
+    }
+};
+
+TEST_F(ParcelFormUiTest, PhotosTheRulesRequireAreTheAttachmentFieldsValue)
+{
+    CreateFields *screen = openParcelForm(QStringLiteral("4.1.0"));
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_10090"), 1));
+    ASSERT_FALSE(hidden(screen, QStringLiteral("attachment")));
+    EXPECT_TRUE(screen->commonCreateFunc->dynamicRequiredFieldsIDServer.contains(QStringLiteral("attachment")));
+    addPhoto();
+    pressCreate(screen);
+    ASSERT_TRUE(waitDetails(screen)) << (alert() ? alert()->alertTitle().toStdString() : std::string());
+    const auto posts = site.requestsTo(kParcelWebForm);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(formValues(posts[0], "filetoconvert"), (std::vector<std::string>{"t1"}));
+    EXPECT_EQ(formValues(posts[0], "customfield_10090"), (std::vector<std::string>{"10902"}));
+}
+
+// Both roads of a creation, on a server that attaches files after a REST creation.
+class HiddenParcelFieldsUiTest : public ParcelFormUiTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HiddenParcelFieldsUiTest, HiddenFieldsSendNothingAndTheirFilesStayHome)
+{
+    const bool byRest = GetParam();
+    if (byRest)
+        site.script("POST", kParcelWebForm, Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+    CreateFields *screen = openParcelForm(QStringLiteral("4.0.0"));
+    EXPECT_TRUE(hidden(screen, QStringLiteral("customfield_10091")));
+    EXPECT_FALSE(screen->commonCreateFunc->paramArrayWithWebApi.contains("customfield_10091"))
+        << "hidden from the start, its default is not recorded";
+
+    // Photos chosen for water damage, then the damage turns out to be a dent.
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_10090"), 1));
+    addPhoto();
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_10090"), 0));
+    ASSERT_TRUE(hidden(screen, QStringLiteral("attachment")));
+    ASSERT_TRUE(hidden(screen, QStringLiteral("customfield_10091")));
+
+    pressCreate(screen);
+    ASSERT_TRUE(waitDetails(screen)) << (alert() ? alert()->alertTitle().toStdString() : std::string());
+    EXPECT_TRUE(site.requestsTo(kUploadPath).empty()) << "a hidden field's files are not uploaded";
+    const auto posts = site.requestsTo(kParcelWebForm);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_TRUE(formValues(posts[0], "filetoconvert").empty());
+    EXPECT_TRUE(formValues(posts[0], "customfield_10091").empty());
+    EXPECT_EQ(formValues(posts[0], "customfield_10090"), (std::vector<std::string>{"10901"}));
+    const auto rest = site.requestsTo(kRestCreate);
+    ASSERT_EQ(rest.size(), byRest ? 1u : 0u);
+    if (byRest) {
+        const Json values = bodyOf(rest[0])["requestFieldValues"];
+        EXPECT_FALSE(values.contains("customfield_10091")) << values.toText().toStdString();
+        EXPECT_FALSE(values.contains("attachment"));
+        for (const auto &request : site.requestsTo("/rest/servicedeskapi/request/SD-8/attachment"))
+            EXPECT_NE(request.method, "POST") << "nothing is attached after the creation";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, HiddenParcelFieldsUiTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "ByRest" : "ByWebForm");
+                         });
 
 } // namespace

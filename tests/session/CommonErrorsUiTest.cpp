@@ -418,7 +418,7 @@ TEST_F(CommonErrorsTest, AStatusWithoutItsWholeBodyIsNoAnswer)
     for (const int status : {401, 403, 500}) {
         SCOPED_TRACE(status);
         Reply cut = Reply::json(R"({"errorMessage":"a message that never arrives whole"})", status);
-        cut.cutShort = true;
+        cut.cutBody = true;
         const HttpErrorHandler error = failureOf(cut);
         // Qt holds a 401's status back until its body is whole (it may still answer the
         // challenge itself): cut short, the status may not arrive at all.

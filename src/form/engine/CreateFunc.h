@@ -55,6 +55,9 @@ public:
     FieldRecordList *const stackView;
     // The form's attachment field, once a builder made it.
     Record attachmentView;
+    // An attachment field the next build takes again instead of making one: the files a
+    // form built afresh still holds (those no request took) stay with their uploads.
+    Record reusedAttachmentView;
     // The REST body of the request, its field values by field id, and the web-form body.
     platform::Json paramArray = platform::Json::object();
     platform::Json dictionary = platform::Json::object();

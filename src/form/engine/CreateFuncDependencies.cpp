@@ -583,6 +583,9 @@ CreateFunc::Record CreateFunc::createInsightFieldView(const Json &entry, const J
             engine->prepareInsightSearch(insight, reference, entry);
     };
     applyInitialServerDependencies(record, fields);
+    // Hidden from the start, it sends no default.
+    if (record->isHidden())
+        record->resetView();
     return record;
 }
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 using platform::Json;
 using formjson::customFieldPrefix;
@@ -181,6 +182,13 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
     SelectionHandler::Capture capture{this, a.fieldId, kind, a.isExtenderForm, a.bundleView, nullptr};
 
     const auto emptyRecord = [] { return std::make_shared<FieldRecord>(); };
+    // The rules' first decision. A field they hide from the start sends nothing: the default
+    // it took as it was built goes, as a field the rules hide later is emptied.
+    const auto decideShown = [&](const Record &record) {
+        applyInitialServerDependencies(record, a.fields);
+        if (record->isHidden())
+            record->resetView();
+    };
     // The record is built, its handler installed (which records its initial value), then
     // the open action and the server rules' first decision follow in the row's order.
     enum class Action { None, PopUp, PickerOpen, NFeedOptions };
@@ -193,7 +201,7 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
         capture.view = record.get();
         SelectionHandlerFactory::install(*record, kind, capture, field, numberOfTextField);
         if (check && checkFirst)
-            applyInitialServerDependencies(record, a.fields);
+            decideShown(record);
         FieldRecord *raw = record.get();
         switch (action) {
         case Action::None:
@@ -218,7 +226,7 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
         }
         }
         if (check && !checkFirst)
-            applyInitialServerDependencies(record, a.fields);
+            decideShown(record);
         return record;
     };
     const auto textSettings = [&](bool withFallbacks) {
@@ -303,7 +311,8 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
             field["name"].string().value_or(QString()));
         request.description = field["descriptionHtml"].string().value_or(QString());
         request.validations = field["validations"].isArray() ? field["validations"].elements() : QList<Json>();
-        Record record = viewMakers->make(request);
+        Record record = !a.bundleView && reusedAttachmentView ? std::exchange(reusedAttachmentView, Record())
+                                                              : viewMakers->make(request);
         tagKind(*record, "attachment");
         if (auto *attachment = qobject_cast<AttachmentFieldRecord *>(record.get())) {
             attachment->isDynamicCloud = a.isExtenderForm;
@@ -419,7 +428,9 @@ void installEdit(CreateFunc *engine, FieldRecord &record, const QString &fieldId
     capture.fieldId = fieldId;
     capture.fieldType = fieldId;
     capture.view = &record;
-    SelectionHandler::install(std::make_shared<EditSelectionHandler>(row, capture), record);
+    const auto handler = std::make_shared<EditSelectionHandler>(row, capture);
+    SelectionHandler::install(handler, record);
+    handler->installed();
 }
 
 void installPopUp(FieldRecord &record)

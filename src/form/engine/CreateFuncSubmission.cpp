@@ -36,8 +36,19 @@ std::optional<CreateFunc::Bodies> CreateFunc::validateAndCollectValues(bool isEd
         addCloudAddonProperties();
         valid = checkShownFields();
     } else {
+        // The attachment field's files travel as "filetoconvert", not under its own id: its
+        // uploaded files are its value.
+        QString attachmentFieldId;
+        for (const Record &record : stackView->records()) {
+            if (qobject_cast<AttachmentFieldRecord *>(record.get())) {
+                attachmentFieldId = record->id();
+                break;
+            }
+        }
+        const Json files = paramArrayWithWebApi["filetoconvert"];
+        const bool filesGo = files.isArray() && files.size() > 0;
         for (const QString &fieldId : dynamicRequiredFieldsIDServer) {
-            if (!paramArrayWithWebApi.contains(fieldId)) {
+            if (!paramArrayWithWebApi.contains(fieldId) && !(filesGo && fieldId == attachmentFieldId)) {
                 valid = false;
                 break;
             }

@@ -135,8 +135,29 @@ void EditSelectionHandler::reportDueDate(const Json &value)
 {
     CreateFunc *form = engine();
     const auto [date, shown] = dateAndShownText(value);
+    if (!installed_) {
+        // The request's own date is no change: an edit that sent it back would write it over
+        // whatever the site holds by then.
+        untouchedDate_ = date;
+        if (date)
+            form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*date}));
+        return;
+    }
     if (!date || !shown) {
         form->clearFieldValue(fieldId());
+        // The request has a date on the site: the save names the field with null to clear it.
+        if (untouchedDate_)
+            form->dictionary.set(fieldId(), Json());
+        return;
+    }
+    if (date == untouchedDate_) {
+        form->dictionary.remove(fieldId());
+        if (form->paramArrayWithWebApi.isObject())
+            form->paramArrayWithWebApi.remove(fieldId());
+        if (form->valuesAssignedByUser.isObject())
+            form->valuesAssignedByUser.remove(fieldId());
+        form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*date}));
+        form->applyDynamicFormRules(fieldId(), {*date});
         return;
     }
     form->dictionary.set(fieldId(), Json(*date));

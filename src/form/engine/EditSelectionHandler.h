@@ -13,6 +13,8 @@ public:
     EditSelectionHandler(Row row, const Capture &capture);
 
     void report(const platform::Json &value) override;
+    // The record has taken its initial value: what it reports from now on is the user's.
+    void installed() { installed_ = true; }
 
 private:
     void reportPriority(const platform::Json &value);
@@ -22,4 +24,7 @@ private:
     void reportDueDate(const platform::Json &value);
 
     Row row_;
+    bool installed_ = false;
+    // The due date the request has on the site, as the record opened with it.
+    std::optional<QString> untouchedDate_;
 };

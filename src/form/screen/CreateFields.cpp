@@ -666,6 +666,8 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
             endLoad(sources.firstLoad);
         return;
     }
+    // A form the user sent is built again from the same answers (showFreshForm).
+    freshForm_ = [this, sources, configuration, afterWalk] { assembleForm(sources, configuration, afterWalk, false); };
     // Records are gathered and handed to the list at once; skipped entries keep their
     // place in the field index.
     engine.buildRequestTypeFieldViews(this, sources.formFields, configuration, sources.fieldList, sources.models,
@@ -772,6 +774,27 @@ std::optional<QString> CreateFields::createdKey(const Json &answer)
     return std::nullopt;
 }
 
+bool CreateFields::webFormRefused(const HttpErrorHandler &error)
+{
+    using Kind = platform::HttpFailure::Kind;
+    const std::optional<platform::HttpFailure> failure = error.httpFailure();
+    // Only an answer judged on its status or its body arrived whole; a body cut off, stalled,
+    // too long or cancelled says nothing about what the site did with the form.
+    if (!failure || !error.statusCode || (failure->kind != Kind::Status && failure->kind != Kind::ContentType))
+        return false;
+    const int status = *error.statusCode;
+    if (status >= 400 && status < 500)
+        return true;
+    // The portal shows a page instead of the new request when it does not take the form. An
+    // empty answer, or a gateway's or the server's fault, leaves the outcome open.
+    if (status >= 200 && status < 300 && error.json && !error.json->trimmed().isEmpty()) {
+        bool json = false;
+        error.bodyJson(&json);
+        return !json;
+    }
+    return false;
+}
+
 void CreateFields::createDataWithSender()
 {
     if (QWidget *focused = QApplication::focusWidget())
@@ -792,7 +815,8 @@ void CreateFields::startSubmission()
         activityIndicatorView->startAnimating();
     atachementupload->detailScreenStackView = commonCreateFunc->stackView;
     atachementupload->attachmentType = attachmentView;
-    if (attachmentView && atachementupload->itemCount() > 0) {
+    // A hidden attachment field sends nothing: its files are not uploaded either.
+    if (attachmentView && !attachmentView->isHidden() && atachementupload->itemCount() > 0) {
         atachementupload->portalId = portalId;
         atachementupload->currentViewController = this;
         atachementupload->activityIndicatorView = activityIndicatorView;
@@ -861,12 +885,13 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
                   openCreatedRequest(answer);
               })
         .catchError(this, [this, restBody](const HttpErrorHandler &error) {
-            // Only an answer of the site says the form was refused. After a time-out, a lost
-            // connection or a cancel the request may well exist: a REST post would make it twice.
-            if (!error.statusCode) {
+            // Only a whole answer that refuses the form lets the REST post follow. Anything else
+            // may have created the request: a second post would raise it twice. The user keeps
+            // the form and can look at the requests first.
+            if (!webFormRefused(error)) {
                 endSubmission();
                 if (!leaving_)
-                    CommonErrors::presentAlert(this, text("unableToConnect"));
+                    CommonErrors::presentAlert(this, text("unableToConnect"), text("createOutcomeUnknown"));
                 return;
             }
             if (activityIndicatorView)
@@ -882,7 +907,8 @@ void CreateFields::afterRestCreate(const Json &answer)
     atachementupload->detailScreenStackView = commonCreateFunc->stackView;
     atachementupload->attachmentType = attachmentView;
     const bool restBodyCarriedFiles = common.isCloudOrNewerThan400();
-    const bool attachLater = !restBodyCarriedFiles && attachmentView && atachementupload->itemCount() > 0;
+    const bool attachLater = !restBodyCarriedFiles && attachmentView && !attachmentView->isHidden()
+                             && atachementupload->itemCount() > 0;
     if (!attachLater) {
         // The creation took the uploaded files with it: the next request must not name them
         // again.
@@ -925,7 +951,9 @@ void CreateFields::openCreatedRequest(const Json &answer)
         atachementupload->currentViewController = this;
         atachementupload->detailScreenStackView = commonCreateFunc->stackView;
         atachementupload->resetFormFields();
-        const bool filesLeft = !common.isCloudOrNewerThan400() && attachmentView && atachementupload->itemCount() > 0;
+        showFreshForm();
+        const bool filesLeft = !common.isCloudOrNewerThan400() && attachmentView && !attachmentView->isHidden()
+                               && atachementupload->itemCount() > 0;
         CommonErrors::presentAlert(this, text(filesLeft ? "requestCreatedWithoutAttachments" : "requestCreated"));
         emit requestCreated(QString());
         return;
@@ -962,7 +990,25 @@ platform::ViewController *CreateFields::makeDetailsScreen()
     atachementupload->currentViewController = this;
     atachementupload->detailScreenStackView = commonCreateFunc->stackView;
     atachementupload->resetFormFields();
+    showFreshForm();
     return screen;
+}
+
+void CreateFields::showFreshForm()
+{
+    if (isEdit || !freshForm_)
+        return;
+    CreateFunc &engine = *commonCreateFunc;
+    // What the user gave went with the request. The records are made anew from the form's
+    // answers, so they show the form's own defaults (the reporter, no share choice) and look
+    // as when the request type opened; the attachment field stays, with the files no
+    // request took.
+    engine.valuesAssignedByUser = Json::object();
+    engine.reusedAttachmentView = attachmentView;
+    engine.stackView->clear();
+    const std::function<void()> build = freshForm_;
+    build();
+    engine.reusedAttachmentView.reset();
 }
 
 void CreateFields::presentSliding(platform::ViewController *screen)

@@ -168,6 +168,8 @@ public:
     void afterRestCreate(const platform::Json &answer);
     void openCreatedRequest(const platform::Json &answer);
     platform::ViewController *makeDetailsScreen();
+    // After a creation: the form as the request type opened, built again from its answers.
+    void showFreshForm();
     void presentSliding(platform::ViewController *screen);
     void submissionFailed(const HttpErrorHandler &error);
     void retryUploadingAttachment();
@@ -177,6 +179,10 @@ public:
     void cancelPendingPosts();
     // Whether a submission is under way.
     bool isSubmitting() const { return submitting_; }
+    // Whether the web form's failure is the site's clear refusal of the form (a whole 4xx
+    // answer, or the portal's page instead of the new request), after which the REST post
+    // may follow; any other failure leaves open whether the request was created.
+    static bool webFormRefused(const HttpErrorHandler &error);
     // The key a creation answer names: "issueKey", else "key", when text; nothing else.
     static std::optional<QString> createdKey(const platform::Json &answer);
 
@@ -239,4 +245,6 @@ private:
     QList<SentRequest> ownPosts_;
     // What the request that opens next is shown with (its files could not be attached).
     QString noticeOnOpening_;
+    // Builds the last form again from the answers it was built from.
+    std::function<void()> freshForm_;
 };

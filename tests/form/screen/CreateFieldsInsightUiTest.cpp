@@ -127,6 +127,27 @@ TEST_F(CreateFieldsInsightUiTest, AssetFieldsFillWithTheirDefaultsSearchUnderThe
     EXPECT_EQ(formValue(posted, kAffected), "A-18,B-2");
 }
 
+TEST_F(CreateFieldsInsightUiTest, ADefaultArrivingAfterTheFieldWasEmptiedLeavesItEmpty)
+{
+    const std::string defaults = "/rest/insight_servicedesk/1.0/servicedesk/10062/41/defaultValue";
+    site.hold("GET", defaults);
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("GET", defaults) == 1; }, 5000));
+    // Emptied while its default is on the way, as a rule that hides it does.
+    screen->commonCreateFunc->fieldView(QString::fromLatin1(kAffected))->resetView();
+    site.release("GET", defaults);
+    QTest::qWait(300);
+    runDependencies();
+    const CreateFunc &engine = *screen->commonCreateFunc;
+    EXPECT_FALSE(engine.dictionary.contains(kAffected)) << engine.dictionary.toText().toStdString();
+    EXPECT_FALSE(engine.paramArrayWithWebApi.contains(kAffected));
+    auto *affected = row<UserPickerWidget>(screen, kAffected);
+    ASSERT_NE(affected, nullptr);
+    EXPECT_TRUE(chipTitles(affected).isEmpty());
+}
+
 TEST_F(CreateFieldsInsightUiTest, ClearingTheParentEmptiesTheDependentFieldWhichThenSearchesWithoutKeys)
 {
     CreateFields *screen = open();

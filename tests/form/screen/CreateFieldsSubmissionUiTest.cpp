@@ -1,5 +1,8 @@
 #include "CreateScreenFixture.h"
 
+#include "form/fields/choice/SingleSelectPopUp.h"
+#include "form/fields/choice/SingleSelectWidget.h"
+
 #include "session/HttpClientAPIs.h"
 #include "session/ReloginCredentials.h"
 #include "UrlText.h"
@@ -92,6 +95,73 @@ TEST_F(CreateFieldsSubmissionUiTest, AWebPostWithoutAnswerIsNoRefusalAndSendsNot
     EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QStringLiteral("Printer jams"));
     EXPECT_TRUE(screen->createButton->isEnabled());
     EXPECT_EQ(shownDetails(screen), nullptr);
+}
+
+// How the web form's post can fail, and whether that is the site's clear refusal (the REST
+// post follows) or leaves open whether the request exists (nothing more is sent).
+struct WebFormFailure {
+    const char *name;
+    Reply reply;
+    bool refused;
+};
+
+Reply cut(Reply reply, bool stall)
+{
+    (stall ? reply.stallBody : reply.cutBody) = true;
+    return reply;
+}
+
+class WebFormFailureUiTest : public CreateFieldsSubmissionUiTest,
+                             public ::testing::WithParamInterface<WebFormFailure> {};
+
+TEST_P(WebFormFailureUiTest, OnlyTheSitesRefusalSendsTheRequestByRestAndAnOpenOutcomeKeepsTheForm)
+{
+    site.script("POST", kWebForm, GetParam().reply);
+    CreateFields *screen = openFilled();
+    pressCreate(screen);
+    if (GetParam().refused) {
+        ASSERT_TRUE(waitDetails(screen));
+        EXPECT_EQ(shownDetails(screen)->issueKey, QStringLiteral("SD-8"));
+        EXPECT_EQ(site.requestsTo(kRestCreate).size(), 1u);
+        return;
+    }
+    ASSERT_TRUE(waitAlert());
+    EXPECT_EQ(alert()->alertTitle(), text("unableToConnect"));
+    EXPECT_EQ(alert()->message(), text("createOutcomeUnknown")) << "the user is sent to the requests first";
+    QTest::qWait(200);
+    EXPECT_TRUE(site.requestsTo(kRestCreate).empty()) << "the request may exist already";
+    EXPECT_EQ(site.requestsTo(kWebForm).size(), 1u);
+    EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QStringLiteral("Printer jams"));
+    EXPECT_TRUE(screen->commonCreateFunc->paramArrayWithWebApi.contains("summary"));
+    EXPECT_TRUE(screen->createButton->isEnabled());
+    EXPECT_EQ(shownDetails(screen), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, WebFormFailureUiTest,
+    ::testing::Values(
+        WebFormFailure{"StatusLineThenDrop", cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), false), false},
+        WebFormFailure{"StalledBody", cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), true), false},
+        WebFormFailure{"GatewayTimeout", Reply::html("<html><body>Gateway Time-out</body></html>", 504), false},
+        WebFormFailure{"ServerFault", Reply::json(R"({"errorMessage":"NullPointerException"})", 500), false},
+        WebFormFailure{"EmptyAnswer", Reply::empty(200), false},
+        WebFormFailure{"RefusedWithStatus", Reply::json(R"({"errorMessage":"Bad form"})", 400), true},
+        WebFormFailure{"RefusalPage", Reply::html("<html><body>Summary is required</body></html>"), true}),
+    [](const ::testing::TestParamInfo<WebFormFailure> &info) { return std::string(info.param.name); });
+
+TEST_F(CreateFieldsSubmissionUiTest, LeavingAfterTheStatusLineArrivedSendsNoRestPost)
+{
+    site.script("POST", kWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), true));
+    CreateFields *screen = openFilled();
+    screen->requestApi.webFormTimeoutMs = 60000;
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kWebForm).size() == 1; }, 10000));
+    // The status line and half the body are on their way by now.
+    QTest::qWait(300);
+    navigation->popViewController(false);
+    QTest::qWait(300);
+    EXPECT_TRUE(site.requestsTo(kRestCreate).empty());
+    EXPECT_EQ(alert(), nullptr);
 }
 
 TEST_F(CreateFieldsSubmissionUiTest, LeavingCutsTheScreensOwnPostOnlyAndSendsNoRestPost)
@@ -187,6 +257,102 @@ TEST_F(CreateFieldsSubmissionUiTest, AnEditIsSavedThroughTheEditingAddOnAndGoesB
     EXPECT_EQ(body["fields"]["summary"], Json("Printer jams"));
     EXPECT_FALSE(body.contains("serviceDeskId"));
     EXPECT_TRUE(site.requestsTo(kWebForm).empty());
+}
+
+// The demo's "VPN access" form (portal 1), which requires a summary and a connection type.
+class CreateFieldsDemoRefusalUiTest : public CreateFieldsSubmissionUiTest {
+protected:
+    void SetUp() override
+    {
+        CreateFieldsSubmissionUiTest::SetUp();
+        portal = QStringLiteral("1");
+        requestType = QStringLiteral("14");
+    }
+
+    bool choose(CreateFields *screen, const QString &fieldId, int option)
+    {
+        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), fieldId);
+        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
+            return false;
+        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
+        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
+            return false;
+        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
+            return false;
+        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
+    }
+};
+
+TEST_F(CreateFieldsDemoRefusalUiTest, AnEmptyFormShowsTheSitesRefusalAndAFilledOneOpensWhatWasTyped)
+{
+    const std::string webForm = "/servicedesk/customer/portal/1/create/14";
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+
+    pressCreate(screen);
+    ASSERT_TRUE(waitAlert());
+    EXPECT_EQ(alert()->alertTitle(), text("error"));
+    EXPECT_TRUE(alert()->message().contains(QStringLiteral("Summary is required."))) << alert()->message().toStdString();
+    EXPECT_TRUE(alert()->message().contains(QStringLiteral("Connection type is required.")));
+    EXPECT_EQ(site.requestsTo(webForm).size(), 1u);
+    EXPECT_EQ(site.requestsTo(kRestCreate).size(), 1u);
+    EXPECT_EQ(shownDetails(screen), nullptr) << "nothing was created";
+    EXPECT_TRUE(screen->createButton->isEnabled());
+    alert()->triggerAction(text("ok"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }, 3000));
+
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("VPN from the hotel")));
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_10040"), 2));
+    pressCreate(screen);
+    ASSERT_TRUE(waitDetails(screen));
+    EXPECT_EQ(site.requestsTo(webForm).size(), 2u);
+    EXPECT_EQ(site.requestsTo(kRestCreate).size(), 1u) << "the web form took it: one request";
+    Details *details = shownDetails(screen);
+    EXPECT_EQ(details->issueKey, QStringLiteral("SD-7"));
+    const QStringList expected{QStringLiteral("VPN from the hotel"), QStringLiteral("VPN access"),
+                               QStringLiteral("Hotel or guest network")};
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList shown = UiDriver::visibleTexts(details->view());
+            return std::all_of(expected.begin(), expected.end(), [&](const QString &t) { return shown.contains(t); });
+        },
+        10000))
+        << UiDriver::visibleTexts(details->view()).join(u'|').toStdString();
+}
+
+// What the form shows, row by row as a user sees it: the texts, and each title's font and
+// place (a filled field's title sits higher and smaller than an empty one's).
+QStringList formLook(CreateFields *screen)
+{
+    QWidget *viewport = screen->scrollView->viewport();
+    QStringList look = UiDriver::visibleTexts(viewport);
+    for (FieldChrome *chrome : viewport->findChildren<FieldChrome *>())
+        if (chrome->isVisible())
+            look.append(chrome->labelTitle()->text() + u'@' + chrome->labelTitle()->font().toString() + u'@'
+                        + QString::number(chrome->labelTitleTop()));
+    look.sort();
+    return look;
+}
+
+TEST_F(CreateFieldsDemoRefusalUiTest, BackFromANewRequestTheFormIsTheFreshFormDrawnAlike)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    QTest::qWait(50);
+    const QStringList fresh = formLook(screen);
+
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("VPN from the hotel")));
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_10040"), 2));
+    pressCreate(screen);
+    ASSERT_TRUE(waitDetails(screen));
+    screen->presentedViewController()->dismiss(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->presentedViewController() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return formLook(screen) == fresh; }, 5000))
+        << "fresh: " << fresh.join(u'|').toStdString() << "\nnow:   " << formLook(screen).join(u'|').toStdString();
+    EXPECT_FALSE(screen->commonCreateFunc->paramArrayWithWebApi.contains("summary"));
+    EXPECT_FALSE(screen->commonCreateFunc->paramArrayWithWebApi.contains("customfield_10040"));
 }
 
 } // namespace

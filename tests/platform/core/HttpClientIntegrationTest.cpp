@@ -359,6 +359,22 @@ TEST_F(HttpClientIntegrationTest, AHangingSiteTimesOutAndADroppedConnectionIsANe
     EXPECT_TRUE(fulfilled(late).json()["late"].boolValue());
 }
 
+TEST_F(HttpClientIntegrationTest, AStatusLineWithoutItsWholeBodyIsNoAnswerThatWasJudged)
+{
+    site.script("GET", "/cut", Reply{.body = R"({"issueKey":"SD-7"})", .cutBody = true});
+    site.script("GET", "/stall", Reply{.body = R"({"issueKey":"SD-7"})", .stallBody = true});
+
+    const HttpFailure cut = rejected(get("/cut"));
+    EXPECT_EQ(cut.kind, HttpFailure::Kind::Network);
+    EXPECT_EQ(cut.response.status, 200) << "the status line arrived";
+
+    HttpRequest slow = get("/stall");
+    slow.timeoutMs = 300;
+    const HttpFailure stalled = rejected(slow);
+    EXPECT_EQ(stalled.kind, HttpFailure::Kind::TimedOut);
+    EXPECT_EQ(stalled.response.status, 200);
+}
+
 TEST_F(HttpClientIntegrationTest, NothingListeningIsANetworkFailure)
 {
     const QUrl target = url("/x");

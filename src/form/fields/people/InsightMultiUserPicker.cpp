@@ -64,6 +64,8 @@ void InsightMultiUserPicker::presentOptionsPopUp()
 
 void InsightMultiUserPicker::resetView()
 {
+    // A default still on its way must not refill a field the user or a rule emptied.
+    defaults_->fieldChanged();
     userPickerArrayDataHolder = kept().value_or(Records());
     requiredField(isRequired());
     selectionDidChange(true);

@@ -85,8 +85,10 @@ void DatePicker::setup(const Json &fieldData)
     } else {
         const Json preset = fieldData["defaultValue"]["value"];
         const bool none = preset.isNull() || (preset.isString() && preset.stringValue().isEmpty());
-        if (!none)
+        if (!none) {
             defaultObject = now().toMSecsSinceEpoch();
+            defaultIsNow_ = true;
+        }
     }
     defaultValues = fieldData.contains("defaultValue") ? fieldData["defaultValue"] : Json::array();
     setValidations(fieldData["validations"].isArray() ? std::optional<Json>(fieldData["validations"]) : std::nullopt);
@@ -147,7 +149,16 @@ void DatePicker::applyInitialValue(bool notify)
 {
     const DateFormatter display = displayFormatter();
     if (defaultObject && !qrCodeURL) {
-        dateChoosed = QDateTime::fromMSecsSinceEpoch(*defaultObject, QTimeZone::utc());
+        const QDateTime instant = QDateTime::fromMSecsSinceEpoch(*defaultObject, QTimeZone::utc());
+        // A date alone comes as midnight UTC of its day and names that day in every zone;
+        // read in the device's zone it would fall on the day before west of UTC. "Now" is
+        // today where the user is.
+        if (formatter == Mode::Date) {
+            const QDate day = defaultIsNow_ ? instant.toTimeZone(deviceTimeZone()).date() : instant.date();
+            dateChoosed = QDateTime(day, QTime(0, 0), deviceTimeZone());
+        } else {
+            dateChoosed = instant;
+        }
         labelValue_ = display.string(*dateChoosed);
     }
     if (userAssignedData) {

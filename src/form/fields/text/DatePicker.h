@@ -96,4 +96,6 @@ private:
     bool canPresentPopUps() const override { return !isEdit || mainController; }
 
     QString labelValue_;
+    // The default is the moment the field was made, not a date the site gave.
+    bool defaultIsNow_ = false;
 };
