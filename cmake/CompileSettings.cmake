@@ -12,6 +12,19 @@ target_compile_definitions(kelvaron_compile_settings INTERFACE
   QT_NO_CONTEXTLESS_CONNECT
   QT_DISABLE_DEPRECATED_UP_TO=0x060000)
 
+# The sanitized build (scripts/test --sanitize, in build-sanitize/): every library, program and
+# test under the address and undefined-behaviour sanitizers. Undefined behaviour ends the
+# program at its first report, so none can scroll by in a passing test's output.
+option(KELVARON_SANITIZE "Build everything with the address and undefined-behaviour sanitizers" OFF)
+if(KELVARON_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  # The sanitizers make a program some three times slower; the tests' time limits grow with it.
+  set(KELVARON_TEST_TIMEOUT_FACTOR 3)
+else()
+  set(KELVARON_TEST_TIMEOUT_FACTOR 1)
+endif()
+
 # Debug information goes beside each object (.dwo) rather than through every link, which would
 # otherwise copy it into each program and library.
 option(KELVARON_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ON)

@@ -14,10 +14,11 @@ function(kelvaron_add_test)
   if(modules)
     add_dependencies(${T_NAME} ${modules})
   endif()
+  math(EXPR timeout "120 * ${KELVARON_TEST_TIMEOUT_FACTOR}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARON_TESTSITE_DATA=${PROJECT_SOURCE_DIR}/testsite/data"
-               TIMEOUT 120)
+               TIMEOUT ${timeout})
 endfunction()

@@ -19,6 +19,10 @@ ModuleLoader::ModuleLoader(QString baseName, QString environmentVariable, QStrin
 {
 }
 
+// Deleting the plugin loader leaves its library loaded and the module's entry object alive
+// (Qt unloads a library only on an explicit unload()), so what the module made outlives this.
+ModuleLoader::~ModuleLoader() { delete loader_; }
+
 QString ModuleLoader::moduleFileName() const { return QStringLiteral("lib") + baseName_ + QStringLiteral(".so"); }
 
 QStringList ModuleLoader::candidatePaths() const

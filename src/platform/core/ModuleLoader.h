@@ -26,6 +26,7 @@ public:
     // baseName: "kelvaron-pdf" for libkelvaron-pdf.so; iid: the interface the entry object
     // must declare; what: how the log names the module ("PDF").
     ModuleLoader(QString baseName, QString environmentVariable, QString iid, QString what);
+    ~ModuleLoader();
 
     ModuleLoader(const ModuleLoader &) = delete;
     ModuleLoader &operator=(const ModuleLoader &) = delete;
@@ -59,7 +60,7 @@ private:
     mutable QMutex mutex_;
     QString overridePath_;
     QObject *instance_ = nullptr;
-    // Kept (never deleted) with the module: the process's leak checks then see it held.
+    // Owned; the library it loaded stays loaded when it goes (Qt unloads only on unload()).
     QPluginLoader *loader_ = nullptr;
     bool tried_ = false;
     QString failure_;

@@ -123,12 +123,17 @@ TEST(SecretServiceKeychainChildTest, DISABLED_FailsAtOnceWithNoBackend)
     if (qEnvironmentVariable("KELVARON_KEYCHAIN_CHILD") != u"1")
         GTEST_SKIP() << "runs only when started by SecretServiceKeychainNoBackendTest";
     platform::SystemClock clock;
+    // Timed here rather than around the whole child: the start of a test program (a sanitized
+    // one on a busy machine takes seconds) is not the keychain's.
+    QElapsedTimer elapsed;
+    elapsed.start();
     SecretServiceKeychain keychain(SecretServiceKeychain::kDefaultTimeoutMs, &clock);
     const QString service = QStringLiteral("kelvaron-test");
     const QString secret = QStringLiteral("never-stored-in-clear");
     const QList<platform::Keychain::Done> jobs{keychain.writePassword(service, service, secret),
                                                keychain.deletePassword(service, service)};
     const auto read = keychain.readPassword(service, service);
+    EXPECT_LT(elapsed.elapsed(), SecretServiceKeychain::kDefaultTimeoutMs / 2) << "well under the time-out";
     for (const auto &job : jobs) {
         ASSERT_TRUE(job.isRejected()) << "rejected at once, not after a wait";
         EXPECT_EQ(job.error()->code, Code::NoBackend) << describe(job.error()).toStdString();
@@ -211,8 +216,6 @@ TEST(SecretServiceKeychainNoBackendTest, RejectsAtOnceWithoutASecretService)
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        QElapsedTimer elapsed;
-        elapsed.start();
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=SecretServiceKeychainChildTest.*"),
                      QStringLiteral("--gtest_also_run_disabled_tests")});
@@ -221,7 +224,6 @@ TEST(SecretServiceKeychainNoBackendTest, RejectsAtOnceWithoutASecretService)
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
         EXPECT_TRUE(output.contains(c.reason)) << output.toStdString();
-        EXPECT_LT(elapsed.elapsed(), SecretServiceKeychain::kDefaultTimeoutMs / 2) << "well under the time-out";
     }
 }
 
