@@ -940,7 +940,14 @@ void Requests::openTransition(const RequestDataHolder &record)
 
 void Requests::requestWriteEnded(const QString &requestKey, RequestWrites::Kind kind, bool succeeded)
 {
-    if (kind != RequestWrites::Kind::Transition || !succeeded)
+    if (!succeeded)
+        return;
+    // A new request belongs at the top of the list, wherever its form went meanwhile.
+    if (kind == RequestWrites::Kind::Creation) {
+        reloadAfterTransition();
+        return;
+    }
+    if (kind != RequestWrites::Kind::Transition)
         return;
     const bool listed = std::any_of(requestArrayDataHolder.cbegin(), requestArrayDataHolder.cend(),
                                     [&](const RequestDataHolder &row) { return row.issueKey == requestKey; });

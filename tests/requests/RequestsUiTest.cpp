@@ -17,6 +17,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "session/RequestWrites.h"
 #include "platform/ui/Window.h"
 #include "requests/Requests.h"
 #include "requests/RequestsCells.h"
@@ -1011,6 +1012,23 @@ TEST_F(RequestsUiTest, ATransitionFromARowsLozengeListsAgainFromTheFirstPage)
 
 // Back from the transition's comment screen before the site has answered: the list still
 // lists again from the first page once the answer comes, without the request that moved.
+TEST_F(RequestsUiTest, ARequestCreatedOutOfSightListsAgainFromTheFirstPage)
+{
+    open();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return list->tableView->numberOfRows(0) > 0; }));
+    ASSERT_TRUE(waitIdle());
+    RequestWrites *writes = RequestWrites::session();
+    ASSERT_NE(writes, nullptr);
+    const size_t asked = bodies().size();
+    // A form the user left while its request was sent: only the session hears the answer.
+    writes->end(writes->begin(QString(), RequestWrites::Kind::Creation), false);
+    QTest::qWait(50);
+    EXPECT_EQ(bodies().size(), asked) << "a creation that failed changes nothing";
+    writes->end(writes->begin(QString(), RequestWrites::Kind::Creation), true);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return bodies().size() == asked + 1; }, 10000));
+    EXPECT_EQ(selectedPageAsked(asked), 1);
+}
+
 TEST_F(RequestsUiTest, BackBeforeARowsTransitionIsAnsweredStillListsAgainWithTheNewStatus)
 {
     const std::string kTransition = "/rest/servicedeskapi/request/DESK-1/transition/";

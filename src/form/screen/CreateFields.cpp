@@ -25,6 +25,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "session/CommonErrors.h"
+#include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/GlobalVariables.h"
@@ -45,6 +46,15 @@ namespace {
 
 QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
+// The registry may have gone with the session meanwhile; then so has the write.
+void finishCreationOf(QObject *write, bool created)
+{
+    if (!write)
+        return;
+    if (RequestWrites *writes = RequestWrites::session())
+        writes->end(write, created);
+}
+
 } // namespace
 
 CreateFields::CreateFields(QObject *parent) : platform::ViewController(parent)
@@ -63,8 +73,11 @@ CreateFields::CreateFields(QObject *parent) : platform::ViewController(parent)
 
 CreateFields::~CreateFields()
 {
-    // A creation post of a screen that is gone would create a request nobody sees.
+    // Uploads of a screen that is gone have no request to go to; a creation already sent runs
+    // on as the session's and the requests list hears how it ended.
     cancelPendingPosts();
+    if (!creationPosted_)
+        endCreation(false);
     // The list must not ask the engine's rows for widgets while both go.
     if (scrollView)
         commonCreateFunc->stackView->setTableView(nullptr);
@@ -809,6 +822,9 @@ void CreateFields::startSubmission()
         return;
     submitting_ = true;
     leaving_ = false;
+    if (!isEdit && !creation_)
+        if (RequestWrites *writes = RequestWrites::session())
+            creation_ = writes->begin(QString(), RequestWrites::Kind::Creation);
     if (createButton)
         createButton->setEnabled(false);
     if (activityIndicatorView)
@@ -873,32 +889,50 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
             .catchError(this, [this](const HttpErrorHandler &error) { submissionFailed(error); });
         return;
     }
-    SentRequest sent;
-    tracked(sent);
-    requestApi.createIssueThroughWeb(this, portalId, requestTypeId, webFormBody, sent)
-        .done(this,
-              [this](const Json &answer) {
-                  if (activityIndicatorView)
-                      activityIndicatorView->stopAnimating();
+    // Sent, the creation is the session's: leaving the screen no longer cuts it, and a screen
+    // gone by its answer leaves the list to show the new request.
+    QObject *context = creation_ ? creation_.data() : static_cast<QObject *>(this);
+    creationPosted_ = true;
+    QPointer<CreateFields> self(this);
+    const CreateFieldsApi api = requestApi;
+    api.createIssueThroughWeb(context, portalId, requestTypeId, webFormBody)
+        .done(context,
+              [self, context](const Json &answer) {
+                  if (settledOutOfSight(self, context, true))
+                      return;
+                  self->endCreation(true);
+                  if (self->activityIndicatorView)
+                      self->activityIndicatorView->stopAnimating();
                   // The web form carried the uploaded files' ids.
-                  atachementupload->filesWentWithRequest = true;
-                  openCreatedRequest(answer);
+                  self->atachementupload->filesWentWithRequest = true;
+                  self->openCreatedRequest(answer);
               })
-        .catchError(this, [this, restBody](const HttpErrorHandler &error) {
+        .catchError(context, [self, context, api, restBody](const HttpErrorHandler &error) {
             // Only a whole answer that refuses the form lets the REST post follow. Anything else
             // may have created the request: a second post would raise it twice. The user keeps
             // the form and can look at the requests first.
             if (!webFormRefused(error)) {
-                endSubmission();
-                if (!leaving_)
-                    CommonErrors::presentAlert(this, text("unableToConnect"), text("createOutcomeUnknown"));
+                if (settledOutOfSight(self, context, false))
+                    return;
+                self->endSubmission();
+                CommonErrors::presentAlert(self, text("unableToConnect"), text("createOutcomeUnknown"));
                 return;
             }
-            if (activityIndicatorView)
-                activityIndicatorView->startAnimating();
-            requestApi.createIssueThroughRest(this, restBody)
-                .done(this, [this](const Json &answer) { afterRestCreate(answer); })
-                .catchError(this, [this](const HttpErrorHandler &failure) { submissionFailed(failure); });
+            if (self && self->activityIndicatorView)
+                self->activityIndicatorView->startAnimating();
+            api.createIssueThroughRest(context, restBody)
+                .done(context,
+                      [self, context](const Json &answer) {
+                          if (settledOutOfSight(self, context, true))
+                              return;
+                          self->endCreation(true);
+                          self->afterRestCreate(answer);
+                      })
+                .catchError(context, [self, context](const HttpErrorHandler &failure) {
+                    if (settledOutOfSight(self, context, false))
+                        return;
+                    self->submissionFailed(failure);
+                });
         });
 }
 
@@ -1037,8 +1071,30 @@ void CreateFields::submissionFailed(const HttpErrorHandler &error)
 
 void CreateFields::retryUploadingAttachment() { startSubmission(); }
 
+bool CreateFields::settledOutOfSight(CreateFields *screen, QObject *creation, bool created)
+{
+    if (screen && !screen->leaving_)
+        return false;
+    // The user left the form: the list shows a new request; nothing opens over another screen.
+    finishCreationOf(creation, created);
+    if (screen) {
+        screen->creation_ = nullptr;
+        screen->endSubmission();
+    }
+    return true;
+}
+
+void CreateFields::endCreation(bool created)
+{
+    finishCreationOf(creation_, created);
+    creation_ = nullptr;
+    creationPosted_ = false;
+}
+
 void CreateFields::endSubmission()
 {
+    // Whatever ended the submission before a creation answer, no request was made by it.
+    endCreation(false);
     submitting_ = false;
     ownPosts_.clear();
     if (createButton)

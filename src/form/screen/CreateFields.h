@@ -173,9 +173,9 @@ public:
     void presentSliding(platform::ViewController *screen);
     void submissionFailed(const HttpErrorHandler &error);
     void retryUploadingAttachment();
-    // A post of this screen that leaving it cuts (creations, uploads).
+    // A post of this screen that leaving it cuts (uploads).
     void tracked(const SentRequest &sent);
-    // Cancels this screen's own creation posts and uploads still in flight.
+    // Cancels this screen's own uploads still in flight; a creation post already sent runs on.
     void cancelPendingPosts();
     // Whether a submission is under way.
     bool isSubmitting() const { return submitting_; }
@@ -243,6 +243,14 @@ private:
     bool leaving_ = false;
     // This screen's posts that leaving it cuts (web creations, uploads).
     QList<SentRequest> ownPosts_;
+    // The creation on its way, a write of the signed-in session: it outlives this screen.
+    QPointer<QObject> creation_;
+    // Whether its post went out: before that, leaving ends the creation, nothing having been sent.
+    bool creationPosted_ = false;
+    void endCreation(bool created);
+    // Ends the creation of a screen the user left (or that is gone) as its answer says; false
+    // while the screen still shows, which then carries on itself.
+    static bool settledOutOfSight(CreateFields *screen, QObject *creation, bool created);
     // What the request that opens next is shown with (its files could not be attached).
     QString noticeOnOpening_;
     // Builds the last form again from the answers it was built from.

@@ -5,6 +5,7 @@
 
 #include "session/HttpClientAPIs.h"
 #include "session/ReloginCredentials.h"
+#include "session/RequestWrites.h"
 #include "UrlText.h"
 
 namespace {
@@ -164,29 +165,58 @@ TEST_F(CreateFieldsSubmissionUiTest, LeavingAfterTheStatusLineArrivedSendsNoRest
     EXPECT_EQ(alert(), nullptr);
 }
 
-TEST_F(CreateFieldsSubmissionUiTest, LeavingCutsTheScreensOwnPostOnlyAndSendsNoRestPost)
+// The site may hold the request the moment its post went out: leaving the form, or the form
+// going with the window's rebuild, lets the creation end as the session's, once, and the
+// requests list hears of it; nothing opens over the screen the user went to.
+TEST_F(CreateFieldsSubmissionUiTest, ACreationOnItsWayRunsToItsEndWhicheverWayItsFormGoes)
 {
-    Reply hanging;
-    hanging.hang = true;
-    site.script("POST", kWebForm, hanging);
-    site.script("GET", "/slow", Reply::json(R"({"ok":true})").withDelay(700));
-    CreateFields *screen = openFilled();
-    screen->requestApi.webFormTimeoutMs = 60000;
-    pressCreate(screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kWebForm).size() == 1; }, 10000));
-    // Another screen's request in flight.
-    QObject other;
-    HttpClientAPIs api;
-    bool otherDone = false;
-    api.requestJSON(&other, serverUrl() + QStringLiteral("/slow"), "GET").done(&other, [&](const Json &) {
-        otherDone = true;
-    });
-    QPointer<CreateFields> guard(screen);
-    navigation->popViewController(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return otherDone; }, 10000)) << "other requests go on";
-    QTest::qWait(200);
-    EXPECT_TRUE(site.requestsTo(kRestCreate).empty());
-    EXPECT_EQ(alert(), nullptr);
+    struct Case {
+        const char *name;
+        bool deleteScreen;
+        bool webFormRefused;
+    };
+    const Case cases[] = {
+        {"Back", false, false},
+        {"the screen deleted", true, false},
+        {"Back, then the web form refused", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        site.clearRequests();
+        if (c.webFormRefused)
+            site.script("POST", kWebForm, htmlPage(), 1);
+        site.hold("POST", kWebForm);
+        CreateFields *screen = openFilled();
+        RequestWrites *writes = RequestWrites::session();
+        ASSERT_NE(writes, nullptr);
+        QList<std::pair<RequestWrites::Kind, bool>> ended;
+        QObject listener;
+        QObject::connect(writes, &RequestWrites::ended, &listener,
+                         [&](const QString &, RequestWrites::Kind kind, bool ok) { ended.append({kind, ok}); });
+        pressCreate(screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kWebForm) == 1; }, 10000));
+        EXPECT_EQ(writes->running(), 1) << "signing out or closing the window asks first now";
+        QPointer<CreateFields> guard(screen);
+        navigation->popViewController(false);
+        if (c.deleteScreen)
+            delete guard.data();
+        site.release("POST", kWebForm);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 10000));
+        EXPECT_EQ(ended.first(), std::make_pair(RequestWrites::Kind::Creation, true));
+        EXPECT_EQ(writes->running(), 0);
+        EXPECT_EQ(site.requestsTo(kWebForm).size(), 1u);
+        EXPECT_EQ(site.requestsTo(kRestCreate).size(), c.webFormRefused ? 1u : 0u);
+        QTest::qWait(100);
+        EXPECT_EQ(alert(), nullptr);
+        if (guard) {
+            EXPECT_EQ(shownDetails(guard), nullptr) << "nothing opens over the screen the user went to";
+            EXPECT_FALSE(guard->isSubmitting());
+            delete guard.data();
+        }
+        bool gone = false;
+        navigation->dismiss(false, [&] { gone = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }));
+    }
 }
 
 TEST_F(CreateFieldsSubmissionUiTest, ASecondPressWhileSendingSendsNothingMore)
@@ -237,6 +267,7 @@ TEST_F(CreateFieldsSubmissionUiTest, AValueThatCannotBeSentStopsTheSubmissionWit
     ASSERT_TRUE(waitAlert());
     EXPECT_EQ(alert()->alertTitle(), text("enterRequiredFields"));
     EXPECT_TRUE(site.requestsTo(kWebForm).empty());
+    EXPECT_EQ(RequestWrites::session()->running(), 0) << "nothing is on its way to hold a sign-out";
     EXPECT_TRUE(screen->createButton->isEnabled());
     EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QStringLiteral("Printer jams"));
 }
