@@ -7,17 +7,16 @@
 #include "form/fields/FieldPopUps.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Style.h"
 #include "site/Bundle.h"
 #include "site/Common.h"
 #include "site/CommonFiles.h"
+#include "session/CommonErrors.h"
 #include "ui/DeleteButtonProtocol.h"
 #include "ui/DocumentPreview.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -62,7 +61,7 @@ QString AttachmentCell::shownName(const CreateAttachmentObject &item)
 
 AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString &name, QWidget *parent)
     : QFrame(parent), collectionItem(item), content_(new QVBoxLayout(this)), remove_(new QPushButton(this)),
-      badge_(new QPushButton(this)), progress_(new QProgressBar(this)), fetching_(new platform::ActivityIndicator(this))
+      cancel_(new QPushButton(this)), badge_(new QPushButton(this)), progress_(new QProgressBar(this)), fetching_(new platform::ActivityIndicator(this))
 {
     setObjectName(QStringLiteral("attachmentCell"));
     setFixedSize(width, height);
@@ -84,8 +83,26 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
     platform::Style::setRole(remove_, platform::Style::Role::Link);
     remove_->move(width - remove_->width(), 0);
 
+    cancel_->setObjectName(QStringLiteral("buttonCancelUpload"));
+    cancel_->setText(Bundle::localized(QStringLiteral("cancel")));
+    cancel_->setAccessibleName(Bundle::localized(QStringLiteral("cancelUpload")) + QLatin1Char(' ') + accessibleName());
+    cancel_->setCursor(Qt::PointingHandCursor);
+    cancel_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 11));
+    // A small chip of its own over the item: the app's button height and padding would
+    // cover the whole cell.
+    cancel_->setStyleSheet(QStringLiteral("QPushButton#buttonCancelUpload { background: rgba(255, 255, 255, 230);"
+                                          " color: #0220A2; border: 1px solid #0220A2; border-radius: 10px;"
+                                          " padding: 0 8px; min-height: 20px; max-height: 20px; min-width: 0; }"));
+    cancel_->adjustSize();
+    cancel_->setFixedSize(qMin(cancel_->sizeHint().width(), width - 8), 20);
+    cancel_->move(width - cancel_->width() - 2, 2);
+    cancel_->hide();
+
     badge_->setObjectName(QStringLiteral("buttonRetry"));
     badge_->setFixedSize(22, 22);
+    // Styled before anything shows: a button polished with the app's style keeps its least
+    // height and padding, and would cover the name.
+    badge_->setStyleSheet(badgeStyle("2E7B2F"));
     badge_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("uploaded"), 16));
     // Top left, clear of the remove and edit buttons and of the bar at the bottom.
     badge_->move(4, 4);
@@ -106,6 +123,10 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
         if (deleteButtonDelegate)
             deleteButtonDelegate->deletePressed(this);
     });
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (deleteButtonDelegate)
+            deleteButtonDelegate->cancelPressed(this);
+    });
     connect(badge_, &QPushButton::clicked, this, [this] {
         // Only a failure has something to say; a green badge takes no tap.
         if (failed_)
@@ -115,17 +136,37 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
 
 void AttachmentCell::hideEditing() { remove_->hide(); }
 
+void AttachmentCell::setEditingEnabled(bool enabled) { remove_->setEnabled(enabled); }
+
 void AttachmentCell::applyUploadState(const CreateAttachmentObject &item)
 {
     collectionItem.errorMessage = item.errorMessage;
     collectionItem.tempId = item.tempId;
     collectionItem.uploadProgress = item.uploadProgress;
+    const bool picked = !item.isRemote.value_or(false);
     if (item.uploadProgress) {
         badge_->hide();
         progress_->setValue(qRound(qBound(0.0, *item.uploadProgress, 1.0) * 100));
         progress_->show();
         progress_->raise();
+        if (picked) {
+            remove_->hide();
+            cancel_->show();
+            cancel_->raise();
+        }
         return;
+    }
+    if (!cancel_->isHidden()) {
+        cancel_->hide();
+        if (picked && deleteButtonDelegate)
+            remove_->show();
+    }
+    if (!item.errorMessage && !item.tempId) {
+        // Waiting again (an upload that was stopped): no outcome to show.
+        badge_->hide();
+        progress_->hide();
+        failed_ = false;
+        errorHandler.reset();
     }
     if (item.errorMessage)
         markUploadFailed(item.errorMessage);
@@ -161,33 +202,9 @@ void AttachmentCell::markUploadFailed(const std::optional<HttpErrorHandler> &err
 
 platform::AlertController *AttachmentCell::failureAlert(const HttpErrorHandler &error)
 {
-    const QByteArray body = error.json.value_or(QByteArray());
-    platform::AlertController *alert = nullptr;
-    if (!body.isEmpty()) {
-        QJsonParseError parsed;
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parsed);
-        if (parsed.error == QJsonParseError::NoError && (document.isObject() || document.isArray())) {
-            QString message;
-            const QJsonArray entries = document.isArray() ? document.array() : QJsonArray();
-            if (document.isObject()) {
-                const QJsonObject object = document.object();
-                for (auto it = object.begin(); it != object.end(); ++it) {
-                    if (it.value().isString())
-                        message += it.value().toString() + QLatin1Char('\n');
-                }
-            }
-            // Entries that are no text (numbers, nested objects) say nothing a person reads.
-            for (const QJsonValue &entry : entries) {
-                if (entry.isString())
-                    message += entry.toString() + QLatin1Char('\n');
-            }
-            alert = new platform::AlertController(Bundle::localized(QStringLiteral("error")), message);
-        }
-    }
-    // No body, or one that says nothing a person can read (an HTML error page): the
-    // failure's own message.
-    if (!alert)
-        alert = new platform::AlertController(error.httpErrorMassage.value_or(QString()), QString());
+    const QString message = CommonErrors::failureText(error) + QStringLiteral("\n\n")
+                            + Bundle::localized(QStringLiteral("uploadNotKept"));
+    auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("uploadFailed")), message);
     alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
     return alert;
 }
