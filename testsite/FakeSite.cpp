@@ -2,6 +2,7 @@
 
 #include "AddonServiceRoutes.h"
 #include "AttachmentUploadRoutes.h"
+#include "BodyCuts.h"
 #include "CommentFileRoutes.h"
 #include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
@@ -189,23 +190,19 @@ struct FakeSite::Impl {
         return rec;
     }
 
-    // A request whose scripted reply cuts its body: recorded as it stands (no body yet) and
-    // its connection closed before the body is read. False for every other request.
-    bool cutWhileReceiving(const httplib::Request &req)
+    // A request BodyCuts names: recorded as it stands (no body yet) and its connection
+    // closed before the body is read. False for every other request.
+    bool cutWhileReceiving(const FakeSite &site, const httplib::Request &req)
     {
         // record() hands the multipart type over once; the request's own record needs it too.
         const std::string multipartType = tlsMultipartContentType;
         RecordedRequest rec = record(req);
         tlsMultipartContentType = multipartType;
+        if (!BodyCuts::take(site, rec.method, rec.decodedPath()))
+            return false;
         rec.body.clear();
         {
             std::lock_guard lock(mutex);
-            const auto script = scripts.find({rec.method, rec.decodedPath()});
-            if (script == scripts.end() || script->second.empty() || !script->second.front().reply.cutBody)
-                return false;
-            Script &next = script->second.front();
-            if (next.remaining > 0 && --next.remaining == 0)
-                script->second.pop_front();
             recorded.push_back(rec);
         }
         ConnectionCloser::closeConnection(req.local_addr, req.local_port, req.remote_addr, req.remote_port);
@@ -393,6 +390,7 @@ CompanionRoutes &FakeSite::companion() { return *d->companion; }
 FakeSite::~FakeSite()
 {
     stop();
+    BodyCuts::forget(*this);
 }
 
 namespace {
@@ -445,7 +443,7 @@ int FakeSite::start(int port)
 {
     stop();
     const auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->serve(req, res); };
-    const auto cut = [this](const httplib::Request &req) { return d->cutWhileReceiving(req); };
+    const auto cut = [this](const httplib::Request &req) { return d->cutWhileReceiving(*this, req); };
     std::vector<std::unique_ptr<httplib::Server>> servers;
     int bound = -1;
     // A free port of 127.0.0.1 may be taken on ::1; a few tries find one free on both. A

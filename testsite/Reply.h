@@ -16,9 +16,6 @@ struct Reply {
     int delayMs = 0;    // the answer leaves after this delay
     bool hang = false;  // no answer until the site stops; then the connection closes
     bool drop = false;  // the connection closes without any answer
-    // The connection closes as soon as the request's head has arrived, while its body is
-    // still on the way; the request is recorded without a body. For a scripted reply only.
-    bool cutBody = false;
 
     static Reply json(std::string body, int status = 200);
     static Reply html(std::string body, int status = 200);

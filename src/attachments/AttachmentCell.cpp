@@ -33,6 +33,38 @@ QString badgeStyle(const char *hex)
         .arg(QLatin1StringView(hex));
 }
 
+// What went wrong, in the words the app's alerts use for the failure (the one mapping of
+// failures to what the user sees): the site's own message when its answer carries a
+// readable one, the app's text for the status, or, with no HTTP answer (or a success that
+// lacked what was asked for), the failure's own description.
+QString failureText(const HttpErrorHandler &error)
+{
+    const int status = error.statusCode.value_or(0);
+    const QString own = error.httpErrorMassage.value_or(QString());
+    const bool answered = status >= 300 || (status > 0 && status < 200);
+    if (!answered && !own.isEmpty())
+        return own;
+    const CommonErrors::Decision decision = CommonErrors::decideError(error, false);
+    switch (decision.kind) {
+    case CommonErrors::Decision::Kind::Relogin:
+        return Bundle::localized(QStringLiteral("unAuthorizedError"));
+    case CommonErrors::Decision::Kind::Page:
+        return Bundle::localized(QStringLiteral("unableToConnect"));
+    case CommonErrors::Decision::Kind::Alert:
+        break;
+    }
+    const QString message = decision.message.trimmed();
+    if (!message.isEmpty())
+        return message;
+    // A status the app has no words of its own for, or a body that says nothing readable,
+    // is named as the client described it.
+    const bool wordless = decision.titleKey == QLatin1StringView("unableToConnect")
+                          || decision.titleKey == QLatin1StringView("error");
+    if (wordless && answered && !own.isEmpty())
+        return own;
+    return Bundle::localized(decision.titleKey);
+}
+
 } // namespace
 
 AttachmentCell *AttachmentCell::make(const CreateAttachmentObject &item, QWidget *parent)
@@ -123,10 +155,7 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
         if (deleteButtonDelegate)
             deleteButtonDelegate->deletePressed(this);
     });
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        if (deleteButtonDelegate)
-            deleteButtonDelegate->cancelPressed(this);
-    });
+    connect(cancel_, &QPushButton::clicked, this, &AttachmentCell::cancelUploadPressed);
     connect(badge_, &QPushButton::clicked, this, [this] {
         // Only a failure has something to say; a green badge takes no tap.
         if (failed_)
@@ -202,7 +231,7 @@ void AttachmentCell::markUploadFailed(const std::optional<HttpErrorHandler> &err
 
 platform::AlertController *AttachmentCell::failureAlert(const HttpErrorHandler &error)
 {
-    const QString message = CommonErrors::failureText(error) + QStringLiteral("\n\n")
+    const QString message = failureText(error) + QStringLiteral("\n\n")
                             + Bundle::localized(QStringLiteral("uploadNotKept"));
     auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("uploadFailed")), message);
     alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);

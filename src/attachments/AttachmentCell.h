@@ -86,6 +86,10 @@ public:
     // Turns while a site item is being fetched.
     platform::ActivityIndicator *fetchIndicator() const { return fetching_; }
 
+signals:
+    // The Cancel of an item going up was pressed.
+    void cancelUploadPressed();
+
 protected:
     // A picked item opened as its kind opens it.
     virtual void openPicked() = 0;

@@ -175,7 +175,7 @@ public:
                          const std::optional<HttpErrorHandler> &error);
     // The Cancel of the cell whose item is going up: whoever runs the uploads hears
     // cancelRequested with the item's token.
-    void cancelPressed(QWidget *cell) override;
+    void cancelPressed(QWidget *cell);
     // What an upload run allows of the row, kept here so that a row rebuilt meanwhile shows
     // the same: the add buttons, and the retry button (shown after a failure, enabled once
     // the run has ended).

@@ -224,6 +224,10 @@ void AttachmentFieldWidget::showItems()
             cell->loadContent();
         } else {
             cell->deleteButtonDelegate = record_.data();
+            connect(cell, &AttachmentCell::cancelUploadPressed, this, [this, cell] {
+                if (record_)
+                    record_->cancelPressed(cell);
+            });
             cell->setEditingEnabled(record_->uploadControls().addEnabled);
             cell->applyUploadState(item);
         }

@@ -162,8 +162,12 @@ void AttachmentUploader::cancelRequested(quint64 itemToken)
     if (!running_ || itemToken == 0 || itemToken != inFlight_)
         return;
     stopRequested_ = true;
-    // A request in flight rejects at once; a file still being made ready is never sent.
-    current_.cancel();
+    // A request in flight rejects at once; a file still being made ready is never sent:
+    // the item stops going up now, and its request then stays unsent.
+    if (!current_.cancel()) {
+        if (AttachmentField *record = field())
+            record->setItemUploadResult(itemToken, std::nullopt, std::nullopt);
+    }
 }
 
 void AttachmentUploader::stopped()

@@ -101,7 +101,7 @@ HttpErrorHandler noAnswer(const HttpErrorHandler &cut)
 qint64 stallIntervalMs()
 {
     const platform::AppSettings *settings = platform::Services::current().settings;
-    const qint64 seconds = settings ? settings->uploadStallSeconds(UploadAttachmentsApi::defaultStallSeconds)
+    const qint64 seconds = settings ? settings->number(QStringLiteral("uploadStallSeconds"), UploadAttachmentsApi::defaultStallSeconds)
                                     : UploadAttachmentsApi::defaultStallSeconds;
     return seconds * 1000;
 }
@@ -293,8 +293,10 @@ RestPromise UploadAttachmentsApi::postTemporaryFile(AttachmentField *field, quin
         return promise;
     }
     const ItemOutcome outcome(field, itemToken, resolver);
-    // Stopped while its file was still being made ready: nothing goes.
-    if (sent.isCancelled()) {
+    // Stopped while its file was still being made ready (the item no longer going up):
+    // nothing goes.
+    const int index = field->indexOfItem(itemToken);
+    if (index >= 0 && !field->collectionViewContentArray.at(index).uploadProgress) {
         outcome.fail(unsent(QStringLiteral("The upload was stopped before it went out"), "httpErrorCancelled"));
         return promise;
     }

@@ -173,34 +173,6 @@ Decision CommonErrors::decideStatusCode(const HttpErrorHandler &error, bool page
     }
 }
 
-QString CommonErrors::failureText(const std::optional<HttpErrorHandler> &error)
-{
-    const int status = error ? error->statusCode.value_or(0) : 0;
-    const QString own = error ? error->httpErrorMassage.value_or(QString()) : QString();
-    const bool answered = status >= 300 || (status > 0 && status < 200);
-    if (!answered && !own.isEmpty())
-        return own;
-    const Decision decision = decideError(error, false);
-    switch (decision.kind) {
-    case Decision::Kind::Relogin:
-        return Bundle::localized(QStringLiteral("unAuthorizedError"));
-    case Decision::Kind::Page:
-        return Bundle::localized(QStringLiteral("unableToConnect"));
-    case Decision::Kind::Alert:
-        break;
-    }
-    const QString message = decision.message.trimmed();
-    if (!message.isEmpty())
-        return message;
-    // A status the app has no words of its own for, or a body that says nothing readable, is
-    // named as the client described it.
-    const bool wordless = decision.titleKey == QLatin1StringView("unableToConnect")
-                          || decision.titleKey == QLatin1StringView("error");
-    if (wordless && answered && !own.isEmpty())
-        return own;
-    return Bundle::localized(decision.titleKey);
-}
-
 void CommonErrors::handleError(platform::ViewController *viewController, bool isAlert, platform::TableView *listView,
                                const std::optional<HttpErrorHandler> &error,
                                platform::ActivityIndicator *activityIndicator, Retry completion)

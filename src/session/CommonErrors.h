@@ -95,12 +95,6 @@ public:
     void signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
                      std::function<void(bool signedIn)> done);
 
-    // What went wrong, in the words the app's alerts use for the failure: the site's own
-    // message when its answer carries a readable one, the app's text for the status, or,
-    // with no HTTP answer (or a success that lacked what was asked for), the failure's own
-    // description. For a text that stands inside a larger message (a failed upload's).
-    static QString failureText(const std::optional<HttpErrorHandler> &error);
-
     // The standard alert: localised title, message as given, one "ok" without handler.
     static void presentAlert(platform::ViewController *viewController, const QString &title,
                              const QString &message = {});

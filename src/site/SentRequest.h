@@ -18,13 +18,9 @@ public:
     // The HTTP client's id of the request; 0 before it went out or when nothing was sent.
     quint64 id() const { return *id_; }
     // Cancels the request when it is still in flight (its promise rejects as cancelled);
-    // false when there was nothing to cancel. A call not yet sent is marked, so that its
-    // owner can leave it unsent.
+    // false when there was nothing to cancel.
     bool cancel() const;
-    // Whether cancel() was called on this handle.
-    bool isCancelled() const { return *cancelled_; }
 
 private:
     std::shared_ptr<quint64> id_;
-    std::shared_ptr<bool> cancelled_;
 };

@@ -10,6 +10,4 @@ public:
     virtual void deletePressed(QWidget *cell) = 0;
     // Only the image chips of the attachment field have an edit button.
     virtual void editPressed(QWidget *cell) { (void)cell; }
-    // Only the attachment field's cells offer to stop an upload in flight.
-    virtual void cancelPressed(QWidget *cell) { (void)cell; }
 };

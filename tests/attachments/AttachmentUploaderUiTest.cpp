@@ -1,4 +1,5 @@
 #include "AttachmentUploadRoutes.h"
+#include "BodyCuts.h"
 #include "FakeSite.h"
 #include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentField.h"
@@ -474,7 +475,7 @@ TEST_F(AttachmentUploaderUiTest, AnUploadCutOnItsWayFailsOnceAndGoesAgainOnlyOnR
     item.objectAny = QVariant(QUrl::fromLocalFile(big.fileName()));
     field->collectionViewContentArray.append(item);
     emit field->presentationChanged();
-    site.script("POST", kUploadPath, Reply{.cutBody = true}, 1);
+    testsite::BodyCuts::cutNext(site, "POST", kUploadPath);
     uploader->uploadAttachments(0, recorder());
     ASSERT_TRUE(waitForOutcomes(1));
     EXPECT_FALSE(outcomes[0]);

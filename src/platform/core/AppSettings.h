@@ -31,8 +31,6 @@ public:
     // no positive number gives fallback.
     qint64 restAnswerLimitBytes(qint64 fallback) const { return number(QStringLiteral("restAnswerLimitBytes"), fallback); }
     qint64 downloadLimitBytes(qint64 fallback) const { return number(QStringLiteral("downloadLimitBytes"), fallback); }
-    // How long an upload may go without moving before it fails as having had no answer.
-    qint64 uploadStallSeconds(qint64 fallback) const { return number(QStringLiteral("uploadStallSeconds"), fallback); }
 
     // Any setting by name: an override set in this process, else the environment, else
     // the default; empty for an unknown name.

@@ -210,8 +210,10 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         break;
     }
 
-    // Every body goes as one that cannot be read twice: a connection that drops on the way
-    // fails the request rather than having the network layer send the body again unasked.
+    // A request with a body is sent once. Every body goes as one that cannot be read twice:
+    // a connection that drops before the answer fails the request (as the remote host having
+    // closed) rather than having the network layer send the body again unasked; sending it
+    // again is the user's choice.
     OneShotBody *body = nullptr;
     if (multipart) {
         body = new OneShotBody;

@@ -15,9 +15,7 @@ class CookieJar;
 
 // The one HTTP client of the process, over one QNetworkAccessManager. A request settles
 // its promise with the answer when its status (2xx unless the request says otherwise) and
-// content type are acceptable, and rejects with an HttpFailure otherwise. A request with a
-// body is sent once: when its connection drops before the answer, it fails (as the remote
-// host having closed) instead of going again unasked.
+// content type are acceptable, and rejects with an HttpFailure otherwise.
 class HttpClient : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/UrlBuilder.h"
 
+#include "BodyCuts.h"
 #include "FakeSite.h"
 #include "UrlText.h"
 
@@ -372,18 +373,22 @@ TEST_F(HttpClientIntegrationTest, ABodyIsNotSentAgainWhenItsConnectionDrops)
     struct Case {
         const char *what;
         std::string path;
-        Reply reply;
+        // None: the connection is cut while the body is on its way.
+        std::optional<Reply> reply;
         HttpRequest::Body body;
     };
     const Case cases[] = {
         {"JSON dropped once it arrived", "/comment", Reply{.drop = true}, HttpRequest::Body::Json},
         {"a form dropped once it arrived", "/form", Reply{.drop = true}, HttpRequest::Body::Form},
-        {"a file cut on its way", "/upload", Reply{.cutBody = true}, HttpRequest::Body::Multipart},
+        {"a file cut on its way", "/upload", std::nullopt, HttpRequest::Body::Multipart},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         site.route("POST", c.path, [](const RecordedRequest &) { return Reply::json(R"({"kept":true})"); });
-        site.script("POST", c.path, c.reply, 1);
+        if (c.reply)
+            site.script("POST", c.path, *c.reply, 1);
+        else
+            testsite::BodyCuts::cutNext(site, "POST", c.path);
         HttpRequest request;
         request.method = "POST";
         request.url = url(c.path);
