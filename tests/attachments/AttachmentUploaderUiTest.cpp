@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
