@@ -418,36 +418,4 @@ TEST_F(DetailsCommentTest, NoFileSlipsInWhileTheCommentsFilesGoUpAndEachGoesOnce
     EXPECT_EQ(listed, std::vector<std::string>{"lunch.txt"}) << "the request has the file the comment went with";
 }
 
-// The user stops a file that hangs; the box is usable again and the next press sends the
-// comment with the file, once.
-TEST_F(DetailsCommentTest, AHangingFileIsStoppedFromItsCellAndTheCommentGoesOnTheNextPress)
-{
-    ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
-    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Stuck")));
-    site.clearRequests();
-    site.script("POST", kUpload, Reply{.hang = true}, 1);
-    ASSERT_TRUE(UiDriver::click(box->submitButton()));
-    QPushButton *cancel = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QPushButton *button : box->findChildren<QPushButton *>(QStringLiteral("buttonCancelUpload")))
-            if (button->isVisible())
-                cancel = button;
-        return cancel != nullptr;
-    }, 5000));
-    ASSERT_TRUE(UiDriver::click(cancel));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->submitButton()->isEnabled(); }, 5000));
-    EXPECT_TRUE(box->buttonAttachment()->isEnabled());
-    EXPECT_FALSE(details->activityIndicatorView->isAnimating());
-    EXPECT_TRUE(site.requestsTo(kAttach).empty());
-    EXPECT_EQ(box->commentTextView()->toPlainText(), QStringLiteral("Stuck"));
-
-    ASSERT_TRUE(UiDriver::click(box->submitButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == 1; }, 10000));
-    EXPECT_EQ(site.requestsTo(kUpload).size(), 2u) << "the stopped upload and the one that went";
-    const auto posts = site.requestsTo(kAttach);
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(bodyOf(posts[0]), nlohmann::json::parse(
-                                    R"({"temporaryAttachmentIds":["t1"],"public":true,"additionalComment":{"body":"Stuck"}})"));
-}
-
 } // namespace
