@@ -2,6 +2,7 @@
 
 #include "AddonServiceRoutes.h"
 #include "AttachmentUploadRoutes.h"
+#include "BodyCuts.h"
 #include "CommentFileRoutes.h"
 #include "HelpCenterRoutes.h"
 #include "CompanionRoutes.h"
@@ -187,6 +188,25 @@ struct FakeSite::Impl {
         }
         tlsMultipartContentType.clear();
         return rec;
+    }
+
+    // A request BodyCuts names: recorded as it stands (no body yet) and its connection
+    // closed before the body is read. False for every other request.
+    bool cutWhileReceiving(const FakeSite &site, const httplib::Request &req)
+    {
+        // record() hands the multipart type over once; the request's own record needs it too.
+        const std::string multipartType = tlsMultipartContentType;
+        RecordedRequest rec = record(req);
+        tlsMultipartContentType = multipartType;
+        if (!BodyCuts::take(site, rec.method, rec.decodedPath()))
+            return false;
+        rec.body.clear();
+        {
+            std::lock_guard lock(mutex);
+            recorded.push_back(rec);
+        }
+        ConnectionCloser::closeConnection(req.local_addr, req.local_port, req.remote_addr, req.remote_port);
+        return true;
     }
 
     // Chooses the reply under the lock; a route's handler runs outside it, so handlers may use
@@ -384,11 +404,13 @@ CompanionRoutes &FakeSite::companion() { return *d->companion; }
 FakeSite::~FakeSite()
 {
     stop();
+    BodyCuts::forget(*this);
 }
 
 namespace {
 
-std::unique_ptr<httplib::Server> makeServer(const httplib::Server::Handler &handler)
+std::unique_ptr<httplib::Server> makeServer(const httplib::Server::Handler &handler,
+                                            const std::function<bool(const httplib::Request &)> &cut)
 {
     auto server = std::make_unique<httplib::Server>();
     // The library's default also sets SO_REUSEPORT, which would let two sites share a port.
@@ -405,13 +427,17 @@ std::unique_ptr<httplib::Server> makeServer(const httplib::Server::Handler &hand
     // Idle connections are closed by stop(), so a long keep-alive costs nothing at shutdown and
     // spares clients the race of reusing a connection the site is just closing.
     server->set_keep_alive_timeout(30);
-    server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+    server->set_pre_routing_handler([cut](const httplib::Request &req, httplib::Response &) {
         tlsMultipartContentType.clear();
         if (req.is_multipart_form_data()) {
             auto &headers = const_cast<httplib::Request &>(req).headers;
             const auto it = headers.find("Content-Type");
             tlsMultipartContentType = it->second;
             it->second = "application/octet-stream";
+        }
+        if (cut(req)) {
+            tlsMultipartContentType.clear();
+            return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
@@ -431,20 +457,21 @@ int FakeSite::start(int port)
 {
     stop();
     const auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->serve(req, res); };
+    const auto cut = [this](const httplib::Request &req) { return d->cutWhileReceiving(*this, req); };
     std::vector<std::unique_ptr<httplib::Server>> servers;
     int bound = -1;
     // A free port of 127.0.0.1 may be taken on ::1; a few tries find one free on both. A
     // machine without IPv6 loopback keeps the site on 127.0.0.1 alone.
     for (int attempt = 0; attempt < 8 && servers.size() < 2; ++attempt) {
         servers.clear();
-        servers.push_back(makeServer(handler));
+        servers.push_back(makeServer(handler, cut));
         if (port == 0)
             bound = servers[0]->bind_to_any_port("127.0.0.1");
         else
             bound = servers[0]->bind_to_port("127.0.0.1", port) ? port : -1;
         if (bound <= 0)
             return -1;
-        servers.push_back(makeServer(handler));
+        servers.push_back(makeServer(handler, cut));
         if (!servers[1]->bind_to_port("::1", bound)) {
             servers.pop_back();
             if (port != 0)

@@ -49,6 +49,9 @@ platform::ViewController *AttachmentField::presenter() const
 
 void AttachmentField::addAttachmentPressed()
 {
+    // The list stays as it is sent while a run lasts: the sources open again after it.
+    if (isUploading)
+        return;
     emit addAttachmentRequested();
     QPointer<AttachmentField> self(this);
     AlertControllerExtension::presentChoiceList(presenter(), attachmentSources(), QString(),
@@ -61,6 +64,9 @@ void AttachmentField::addAttachmentPressed()
 
 void AttachmentField::attachmentSourceSelected(const DefaultDataHolder &row)
 {
+    // A menu opened before the run began chooses nothing during it.
+    if (isUploading)
+        return;
     const QString key = row.key.value_or(QString());
     if (key == QLatin1StringView("camera")) {
         // Nothing opens on a machine without a camera; one that will not open says so.

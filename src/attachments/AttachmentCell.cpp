@@ -7,17 +7,16 @@
 #include "form/fields/FieldPopUps.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Style.h"
 #include "site/Bundle.h"
 #include "site/Common.h"
 #include "site/CommonFiles.h"
+#include "session/CommonErrors.h"
 #include "ui/DeleteButtonProtocol.h"
 #include "ui/DocumentPreview.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,6 +31,38 @@ QString badgeStyle(const char *hex)
     return QStringLiteral("QPushButton#buttonRetry { background: #%1; color: white; border: none; border-radius: 11px;"
                           " padding: 0; min-width: 22px; max-width: 22px; min-height: 22px; max-height: 22px; }")
         .arg(QLatin1StringView(hex));
+}
+
+// What went wrong, in the words the app's alerts use for the failure (the one mapping of
+// failures to what the user sees): the site's own message when its answer carries a
+// readable one, the app's text for the status, or, with no HTTP answer (or a success that
+// lacked what was asked for), the failure's own description.
+QString failureText(const HttpErrorHandler &error)
+{
+    const int status = error.statusCode.value_or(0);
+    const QString own = error.httpErrorMassage.value_or(QString());
+    const bool answered = status >= 300 || (status > 0 && status < 200);
+    if (!answered && !own.isEmpty())
+        return own;
+    const CommonErrors::Decision decision = CommonErrors::decideError(error, false);
+    switch (decision.kind) {
+    case CommonErrors::Decision::Kind::Relogin:
+        return Bundle::localized(QStringLiteral("unAuthorizedError"));
+    case CommonErrors::Decision::Kind::Page:
+        return Bundle::localized(QStringLiteral("unableToConnect"));
+    case CommonErrors::Decision::Kind::Alert:
+        break;
+    }
+    const QString message = decision.message.trimmed();
+    if (!message.isEmpty())
+        return message;
+    // A status the app has no words of its own for, or a body that says nothing readable,
+    // is named as the client described it.
+    const bool wordless = decision.titleKey == QLatin1StringView("unableToConnect")
+                          || decision.titleKey == QLatin1StringView("error");
+    if (wordless && answered && !own.isEmpty())
+        return own;
+    return Bundle::localized(decision.titleKey);
 }
 
 } // namespace
@@ -62,7 +93,7 @@ QString AttachmentCell::shownName(const CreateAttachmentObject &item)
 
 AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString &name, QWidget *parent)
     : QFrame(parent), collectionItem(item), content_(new QVBoxLayout(this)), remove_(new QPushButton(this)),
-      badge_(new QPushButton(this)), progress_(new QProgressBar(this)), fetching_(new platform::ActivityIndicator(this))
+      cancel_(new QPushButton(this)), badge_(new QPushButton(this)), progress_(new QProgressBar(this)), fetching_(new platform::ActivityIndicator(this))
 {
     setObjectName(QStringLiteral("attachmentCell"));
     setFixedSize(width, height);
@@ -84,8 +115,26 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
     platform::Style::setRole(remove_, platform::Style::Role::Link);
     remove_->move(width - remove_->width(), 0);
 
+    cancel_->setObjectName(QStringLiteral("buttonCancelUpload"));
+    cancel_->setText(Bundle::localized(QStringLiteral("cancel")));
+    cancel_->setAccessibleName(Bundle::localized(QStringLiteral("cancelUpload")) + QLatin1Char(' ') + accessibleName());
+    cancel_->setCursor(Qt::PointingHandCursor);
+    cancel_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 11));
+    // A small chip of its own over the item: the app's button height and padding would
+    // cover the whole cell.
+    cancel_->setStyleSheet(QStringLiteral("QPushButton#buttonCancelUpload { background: rgba(255, 255, 255, 230);"
+                                          " color: #0220A2; border: 1px solid #0220A2; border-radius: 10px;"
+                                          " padding: 0 8px; min-height: 20px; max-height: 20px; min-width: 0; }"));
+    cancel_->adjustSize();
+    cancel_->setFixedSize(qMin(cancel_->sizeHint().width(), width - 8), 20);
+    cancel_->move(width - cancel_->width() - 2, 2);
+    cancel_->hide();
+
     badge_->setObjectName(QStringLiteral("buttonRetry"));
     badge_->setFixedSize(22, 22);
+    // Styled before anything shows: a button polished with the app's style keeps its least
+    // height and padding, and would cover the name.
+    badge_->setStyleSheet(badgeStyle("2E7B2F"));
     badge_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("uploaded"), 16));
     // Top left, clear of the remove and edit buttons and of the bar at the bottom.
     badge_->move(4, 4);
@@ -106,6 +155,7 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
         if (deleteButtonDelegate)
             deleteButtonDelegate->deletePressed(this);
     });
+    connect(cancel_, &QPushButton::clicked, this, &AttachmentCell::cancelUploadPressed);
     connect(badge_, &QPushButton::clicked, this, [this] {
         // Only a failure has something to say; a green badge takes no tap.
         if (failed_)
@@ -115,17 +165,37 @@ AttachmentCell::AttachmentCell(const CreateAttachmentObject &item, const QString
 
 void AttachmentCell::hideEditing() { remove_->hide(); }
 
+void AttachmentCell::setEditingEnabled(bool enabled) { remove_->setEnabled(enabled); }
+
 void AttachmentCell::applyUploadState(const CreateAttachmentObject &item)
 {
     collectionItem.errorMessage = item.errorMessage;
     collectionItem.tempId = item.tempId;
     collectionItem.uploadProgress = item.uploadProgress;
+    const bool picked = !item.isRemote.value_or(false);
     if (item.uploadProgress) {
         badge_->hide();
         progress_->setValue(qRound(qBound(0.0, *item.uploadProgress, 1.0) * 100));
         progress_->show();
         progress_->raise();
+        if (picked) {
+            remove_->hide();
+            cancel_->show();
+            cancel_->raise();
+        }
         return;
+    }
+    if (!cancel_->isHidden()) {
+        cancel_->hide();
+        if (picked && deleteButtonDelegate)
+            remove_->show();
+    }
+    if (!item.errorMessage && !item.tempId) {
+        // Waiting again (an upload that was stopped): no outcome to show.
+        badge_->hide();
+        progress_->hide();
+        failed_ = false;
+        errorHandler.reset();
     }
     if (item.errorMessage)
         markUploadFailed(item.errorMessage);
@@ -161,33 +231,9 @@ void AttachmentCell::markUploadFailed(const std::optional<HttpErrorHandler> &err
 
 platform::AlertController *AttachmentCell::failureAlert(const HttpErrorHandler &error)
 {
-    const QByteArray body = error.json.value_or(QByteArray());
-    platform::AlertController *alert = nullptr;
-    if (!body.isEmpty()) {
-        QJsonParseError parsed;
-        const QJsonDocument document = QJsonDocument::fromJson(body, &parsed);
-        if (parsed.error == QJsonParseError::NoError && (document.isObject() || document.isArray())) {
-            QString message;
-            const QJsonArray entries = document.isArray() ? document.array() : QJsonArray();
-            if (document.isObject()) {
-                const QJsonObject object = document.object();
-                for (auto it = object.begin(); it != object.end(); ++it) {
-                    if (it.value().isString())
-                        message += it.value().toString() + QLatin1Char('\n');
-                }
-            }
-            // Entries that are no text (numbers, nested objects) say nothing a person reads.
-            for (const QJsonValue &entry : entries) {
-                if (entry.isString())
-                    message += entry.toString() + QLatin1Char('\n');
-            }
-            alert = new platform::AlertController(Bundle::localized(QStringLiteral("error")), message);
-        }
-    }
-    // No body, or one that says nothing a person can read (an HTML error page): the
-    // failure's own message.
-    if (!alert)
-        alert = new platform::AlertController(error.httpErrorMassage.value_or(QString()), QString());
+    const QString message = failureText(error) + QStringLiteral("\n\n")
+                            + Bundle::localized(QStringLiteral("uploadNotKept"));
+    auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("uploadFailed")), message);
     alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
     return alert;
 }

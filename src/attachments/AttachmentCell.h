@@ -53,11 +53,15 @@ public:
     static QString shownName(const CreateAttachmentObject &item);
 
     QPushButton *removeButton() const { return remove_; }
+    // Shown while the item goes up, in the remove button's place: stops the upload.
+    QPushButton *cancelButton() const { return cancel_; }
     QPushButton *buttonRetry() const { return badge_; }
     QProgressBar *progressView() const { return progress_; }
 
     // An item that lives on the site: shown only, nothing to remove or edit.
     virtual void hideEditing();
+    // While an upload run lasts the item's buttons that change the list take no press.
+    virtual void setEditingEnabled(bool enabled);
     // The upload's state in item, in this order: in flight (badge hidden, bar at the
     // fraction), failed, uploaded; an item with both a failure and an id ends uploaded.
     void applyUploadState(const CreateAttachmentObject &item);
@@ -66,8 +70,8 @@ public:
     void markUploadFailed(const std::optional<HttpErrorHandler> &error);
     // The red badge's tap: the failure's reason.
     void handleRegister();
-    // The alert handleRegister shows for error; none when there is nothing to show (a body
-    // that is no JSON list or object shows the message instead).
+    // The alert handleRegister shows for error: that the upload failed, what went wrong in
+    // the app's words for the failure, and that the site kept no copy and a retry sends it.
     static platform::AlertController *failureAlert(const HttpErrorHandler &error);
 
     // Opens the item: a picked one as its kind does; a site item's copy, fetched first when
@@ -81,6 +85,10 @@ public:
     QUrl siteAddress() const;
     // Turns while a site item is being fetched.
     platform::ActivityIndicator *fetchIndicator() const { return fetching_; }
+
+signals:
+    // The Cancel of an item going up was pressed.
+    void cancelUploadPressed();
 
 protected:
     // A picked item opened as its kind opens it.
@@ -99,6 +107,7 @@ protected:
 private:
     QVBoxLayout *content_;
     QPushButton *remove_;
+    QPushButton *cancel_;
     QPushButton *badge_;
     QProgressBar *progress_;
     platform::ActivityIndicator *fetching_;

@@ -131,7 +131,9 @@ QString AttachmentField::shownTitle() const
 
 void AttachmentField::insertFront(const CreateAttachmentObject &made, bool report)
 {
-    collectionViewContentArray.prepend(made);
+    CreateAttachmentObject named = made;
+    nameItem(named);
+    collectionViewContentArray.prepend(named);
     if (report)
         itemsChanged();
     else
@@ -259,7 +261,7 @@ int indexOfCell(QWidget *cell)
 
 void AttachmentField::deletePressed(QWidget *cell)
 {
-    // The upload walks the items by position: none may go from under it.
+    // The list stays as it is sent until the run has ended.
     if (isUploading)
         return;
     const int index = indexOfCell(cell);
@@ -274,24 +276,47 @@ void AttachmentField::editPressed(QWidget *cell)
         editImage(index);
 }
 
-void AttachmentField::setUploadProgress(int index, std::optional<double> fraction)
+void AttachmentField::setItemUploadProgress(quint64 token, std::optional<double> fraction)
 {
-    if (index < 0 || index >= collectionViewContentArray.size())
+    const int index = indexOfItem(token);
+    if (index < 0)
         return;
     collectionViewContentArray[index].uploadProgress = fraction;
     emit uploadStateChanged(index);
 }
 
-void AttachmentField::setUploadResult(int index, const std::optional<QString> &tempId,
-                                      const std::optional<HttpErrorHandler> &error)
+void AttachmentField::setItemUploadResult(quint64 token, const std::optional<QString> &tempId,
+                                          const std::optional<HttpErrorHandler> &error)
 {
-    if (index < 0 || index >= collectionViewContentArray.size())
+    const int index = indexOfItem(token);
+    if (index < 0)
         return;
     CreateAttachmentObject &made = collectionViewContentArray[index];
     made.uploadProgress.reset();
     made.tempId = tempId;
     made.errorMessage = error;
     emit uploadStateChanged(index);
+}
+
+void AttachmentField::setUploadProgress(int index, std::optional<double> fraction)
+{
+    setItemUploadProgress(itemTokenAt(index), fraction);
+}
+
+void AttachmentField::setUploadResult(int index, const std::optional<QString> &tempId,
+                                      const std::optional<HttpErrorHandler> &error)
+{
+    setItemUploadResult(itemTokenAt(index), tempId, error);
+}
+
+void AttachmentField::cancelPressed(QWidget *cell)
+{
+    const int index = indexOfCell(cell);
+    if (index < 0)
+        return;
+    const CreateAttachmentObject &item = collectionViewContentArray.at(index);
+    if (item.uploadProgress)
+        emit cancelRequested(item.itemToken);
 }
 
 void AttachmentField::setUploadControls(const UploadControls &controls)

@@ -162,11 +162,20 @@ public:
     void editPressed(QWidget *cell) override;
     // Set while the field's items are being uploaded: nothing is removed or edited meanwhile.
     bool isUploading = false;
-    // The upload's news of the item at index: in flight at fraction (none: settled, with
-    // the item's tempId or errorMessage as the upload left them).
+    // The upload's news of the item named token (see itemToken): in flight at fraction
+    // (none: settled, with the item's tempId or errorMessage as the upload left them), or
+    // its outcome (neither id nor failure: back to waiting, as a stopped upload leaves it).
+    // An item no longer in the list takes nothing.
+    void setItemUploadProgress(quint64 token, std::optional<double> fraction);
+    void setItemUploadResult(quint64 token, const std::optional<QString> &tempId,
+                             const std::optional<HttpErrorHandler> &error);
+    // The same for the item at index, for whoever draws a state rather than uploads.
     void setUploadProgress(int index, std::optional<double> fraction);
     void setUploadResult(int index, const std::optional<QString> &tempId,
                          const std::optional<HttpErrorHandler> &error);
+    // The Cancel of the cell whose item is going up: whoever runs the uploads hears
+    // cancelRequested with the item's token.
+    void cancelPressed(QWidget *cell);
     // What an upload run allows of the row, kept here so that a row rebuilt meanwhile shows
     // the same: the add buttons, and the retry button (shown after a failure, enabled once
     // the run has ended).
@@ -227,6 +236,7 @@ signals:
     void uploadStateChanged(int index);
     void uploadControlsChanged();
     void retryRequested();
+    void cancelRequested(quint64 itemToken);
 
 protected:
     // Puts item at the front and reports the change (report false: shown, not reported).

@@ -175,6 +175,8 @@ void AttachmentFieldWidget::showUploadControls()
         button->setEnabled(controls.addEnabled);
     retry_->setVisible(controls.retryShown);
     retry_->setEnabled(controls.retryEnabled);
+    for (AttachmentCell *cell : std::as_const(cells_))
+        cell->setEditingEnabled(controls.addEnabled);
 }
 
 void AttachmentFieldWidget::showRecord()
@@ -222,6 +224,11 @@ void AttachmentFieldWidget::showItems()
             cell->loadContent();
         } else {
             cell->deleteButtonDelegate = record_.data();
+            connect(cell, &AttachmentCell::cancelUploadPressed, this, [this, cell] {
+                if (record_)
+                    record_->cancelPressed(cell);
+            });
+            cell->setEditingEnabled(record_->uploadControls().addEnabled);
             cell->applyUploadState(item);
         }
         itemsRow_->insertWidget(index, cell);

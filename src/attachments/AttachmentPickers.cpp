@@ -39,6 +39,8 @@ bool isVideoFile(const QString &path)
 
 void AttachmentField::openDocumentPicker()
 {
+    if (isUploading)
+        return;
     QPointer<AttachmentField> self(this);
     platform::FilePicker::shared().pickDocument(dialogParent(presenter()), [self](const QStringList &paths) {
         if (self && !paths.isEmpty())
@@ -48,6 +50,8 @@ void AttachmentField::openDocumentPicker()
 
 void AttachmentField::openPhotoLibrary()
 {
+    if (isUploading)
+        return;
     QPointer<AttachmentField> self(this);
     platform::FilePicker::shared().pickPhotosAndVideos(dialogParent(presenter()), [self](const QStringList &paths) {
         if (self && !paths.isEmpty())
@@ -57,6 +61,8 @@ void AttachmentField::openPhotoLibrary()
 
 void AttachmentField::openCamera()
 {
+    if (isUploading)
+        return;
     platform::CameraCapture &camera = platform::CameraCapture::shared();
     if (!camera.hasVideoInput())
         return;
@@ -202,6 +208,7 @@ void AttachmentField::addPickedAssets(const QStringList &paths)
         placeholder.imageThumbnails = QString();
         const quint64 token = ++lastPickToken_;
         placeholder.pickToken = token;
+        nameItem(placeholder);
         collectionViewContentArray.insert(i, placeholder);
         itemsChanged();
 

@@ -68,17 +68,24 @@ void AttachmentUploader::start(Flow flow, int startIndex, Completion done)
     done_ = std::move(done);
     running_ = true;
     failedThisRun_ = false;
+    stopRequested_ = false;
+    tried_.clear();
+    inFlight_ = 0;
     if (retrySource_ != record) {
         if (retrySource_)
-            disconnect(retrySource_, &AttachmentField::retryRequested, this, nullptr);
+            disconnect(retrySource_, nullptr, this, nullptr);
         retrySource_ = record;
         connect(record, &AttachmentField::retryRequested, this, &AttachmentUploader::retryRequested);
+        connect(record, &AttachmentField::cancelRequested, this, &AttachmentUploader::cancelRequested);
     }
+    // The items before the start are not this walk's.
+    for (int index = 0; index < qMin<qsizetype>(startIndex, record->collectionViewContentArray.size()); ++index)
+        tried_.insert(record->itemTokenAt(index));
     lock();
-    walkWhenPicksSettled(qMax(0, startIndex));
+    walkWhenPicksSettled();
 }
 
-void AttachmentUploader::walkWhenPicksSettled(int startIndex)
+void AttachmentUploader::walkWhenPicksSettled()
 {
     AttachmentField *record = field();
     if (!record) {
@@ -88,43 +95,87 @@ void AttachmentUploader::walkWhenPicksSettled(int startIndex)
     const bool waiting = std::any_of(record->collectionViewContentArray.cbegin(), record->collectionViewContentArray.cend(),
                                      [](const CreateAttachmentObject &item) { return AttachmentField::isPending(item); });
     if (!waiting) {
-        uploadNextAttachment(startIndex);
+        uploadNextAttachment();
         return;
     }
     // A photo still being read has nothing to send yet: the walk starts once every pick is in.
     auto *once = new QObject(this);
-    connect(record, &AttachmentField::picksSettled, once, [this, once, startIndex] {
+    connect(record, &AttachmentField::picksSettled, once, [this, once] {
         once->deleteLater();
-        walkWhenPicksSettled(startIndex);
+        walkWhenPicksSettled();
     });
 }
 
-void AttachmentUploader::uploadNextAttachment(int index)
+void AttachmentUploader::uploadNextAttachment()
 {
     AttachmentField *record = field();
     if (!record) {
         end(false);
         return;
     }
-    // Items that already have their id are skipped without a turn of the loop each.
-    while (index < record->collectionViewContentArray.size() && uploaded(record->collectionViewContentArray.at(index)))
-        ++index;
-    if (index >= record->collectionViewContentArray.size()) {
-        finish(index);
+    if (stopRequested_) {
+        stopped();
         return;
     }
-    SentRequest sent;
+    // The first item in list order that has no id and has not had its turn in this walk;
+    // each item is found by its token, so whatever the list does meanwhile no item goes
+    // twice and none is left out.
+    int index = 0;
+    for (; index < record->collectionViewContentArray.size(); ++index) {
+        const CreateAttachmentObject &item = record->collectionViewContentArray.at(index);
+        if (!uploaded(item) && !tried_.contains(record->itemTokenAt(index)))
+            break;
+    }
+    if (index >= record->collectionViewContentArray.size()) {
+        finish(int(record->collectionViewContentArray.size()));
+        return;
+    }
+    const quint64 token = record->itemTokenAt(index);
+    tried_.insert(token);
+    inFlight_ = token;
+    current_ = SentRequest();
     // Leaving the create screen cuts exactly its own uploads.
     if (auto *screen = qobject_cast<CreateFields *>(currentViewController.data()))
-        screen->tracked(sent);
-    uploadAttachmentApi.uploadTemporaryFile(record, index, portalId, sent)
+        screen->tracked(current_);
+    uploadAttachmentApi.uploadTemporaryFile(record, index, portalId, current_)
         .catchError(this,
-                    [this](const HttpErrorHandler &) {
+                    [this, token](const HttpErrorHandler &) {
+                        AttachmentField *f = field();
+                        if (stopRequested_) {
+                            // Stopped by the user: no failure to tell, the item waits for a retry.
+                            if (f)
+                                f->setItemUploadResult(token, std::nullopt, std::nullopt);
+                            return;
+                        }
                         failedThisRun_ = true;
-                        if (AttachmentField *f = field())
+                        if (f)
                             f->setUploadControls({false, true, false});
                     })
-        .finally(this, [this, index] { uploadNextAttachment(index + 1); });
+        .finally(this, [this] {
+            inFlight_ = 0;
+            uploadNextAttachment();
+        });
+}
+
+void AttachmentUploader::cancelRequested(quint64 itemToken)
+{
+    if (!running_ || itemToken == 0 || itemToken != inFlight_)
+        return;
+    stopRequested_ = true;
+    // A request in flight rejects at once; a file still being made ready is never sent:
+    // the item stops going up now, and its request then stays unsent.
+    if (!current_.cancel()) {
+        if (AttachmentField *record = field())
+            record->setItemUploadResult(itemToken, std::nullopt, std::nullopt);
+    }
+}
+
+void AttachmentUploader::stopped()
+{
+    // As after a failure: the list is the user's again and the retry button walks once more.
+    failedThisRun_ = true;
+    showUploadFailed();
+    end(false);
 }
 
 void AttachmentUploader::finish(int index)

@@ -4,6 +4,7 @@
 #include "form/screen/UploadAttachment.h"
 
 #include <QPointer>
+#include <QSet>
 
 class AttachmentField;
 
@@ -14,6 +15,8 @@ class AttachmentField;
 // the request. While a run lasts the field is locked on its record (add buttons off, the
 // list frozen, the screen's right button off), so a row rebuilt meanwhile shows the same.
 // After a failure the field's retry button walks again, sending only the failed items.
+// The cell of the item going up offers Cancel: the walk stops there, the item keeps no id
+// and the retry button walks again.
 class AttachmentUploader : public UploadAttachment {
     Q_OBJECT
 public:
@@ -40,8 +43,10 @@ private:
     enum class Flow { PreSubmission, Attach };
     AttachmentField *field() const;
     void start(Flow flow, int startIndex, Completion done);
-    void walkWhenPicksSettled(int startIndex);
-    void uploadNextAttachment(int index);
+    void walkWhenPicksSettled();
+    void uploadNextAttachment();
+    void cancelRequested(quint64 itemToken);
+    void stopped();
     void finish(int index);
     void attachUploadedFiles(const std::optional<QStringList> &ids);
     void showUploadFailed();
@@ -55,6 +60,13 @@ private:
     Completion done_;
     bool running_ = false;
     bool failedThisRun_ = false;
+    // The cell's Cancel was pressed: the walk ends once the item in flight has settled.
+    bool stopRequested_ = false;
+    // The items that have had their turn in this walk, by token.
+    QSet<quint64> tried_;
+    // The item going up, and its request.
+    quint64 inFlight_ = 0;
+    SentRequest current_;
     // The files went with the request just made: the next form starts without them.
     bool filesSent_ = false;
     // The field whose retry button this uploader hears; connected once.

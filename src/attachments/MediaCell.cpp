@@ -63,6 +63,12 @@ MediaCell::MediaCell(const CreateAttachmentObject &item, QWidget *parent)
         button->raise();
 }
 
+void MediaCell::setEditingEnabled(bool enabled)
+{
+    AttachmentCell::setEditingEnabled(enabled);
+    edit_->setEnabled(enabled);
+}
+
 void MediaCell::hideEditing()
 {
     AttachmentCell::hideEditing();

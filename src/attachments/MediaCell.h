@@ -22,6 +22,7 @@ public:
     CustomImageView *thumbnailView() const { return thumbnail_; }
 
     void hideEditing() override;
+    void setEditingEnabled(bool enabled) override;
     void loadContent() override;
 
 protected:

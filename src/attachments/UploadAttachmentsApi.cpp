@@ -1,6 +1,7 @@
 #include "attachments/UploadAttachmentsApi.h"
 
 #include "attachments/AttachmentField.h"
+#include "platform/core/AppSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
 #include "platform/core/UrlBuilder.h"
@@ -32,10 +33,77 @@ namespace {
 
 const platform::HttpHeaders kSiteHeaders = {{"X-Atlassian-Token", "nocheck"}, {"X-ExperimentalApi", "opt-in"}};
 
-// A failure found before anything went out: no status, no answer.
-HttpErrorHandler unsent(const QString &why)
+// A failure found before anything went out: no status, no answer; described by key.
+HttpErrorHandler unsent(const QString &why, const char *key = "uploadFileUnreadable")
 {
-    return HttpErrorHandler::fromOtherError(why, Bundle::localized(QStringLiteral("uploadFailed")));
+    return HttpErrorHandler::fromOtherError(why, Bundle::localized(QString::fromLatin1(key)));
+}
+
+// Watches one upload for progress: when neither a byte goes out nor one comes back for the
+// stall interval, the request is cut and the upload fails as having had no answer.
+class StallWatch {
+public:
+    StallWatch(QObject *context, qint64 intervalMs, const SentRequest &sent)
+        : context_(context), intervalMs_(intervalMs), sent_(sent)
+    {
+    }
+    ~StallWatch() { stop(); }
+
+    void moved()
+    {
+        platform::Clock *clock = platform::Services::current().clock;
+        if (stopped_ || !clock || !context_ || intervalMs_ <= 0)
+            return;
+        if (timer_)
+            clock->cancel(timer_);
+        clock_ = clock;
+        // The timer holds the watch weakly: a settled upload's watch goes with it.
+        std::weak_ptr<bool> alive = alive_;
+        timer_ = clock->singleShot(intervalMs_, context_, [this, alive] {
+            if (alive.expired())
+                return;
+            timer_ = 0;
+            stalled_ = true;
+            sent_.cancel();
+        });
+    }
+    void stop()
+    {
+        stopped_ = true;
+        if (timer_ && clock_)
+            clock_->cancel(timer_);
+        timer_ = 0;
+    }
+    bool stalled() const { return stalled_; }
+
+private:
+    QPointer<QObject> context_;
+    qint64 intervalMs_;
+    SentRequest sent_;
+    platform::Clock *clock_ = nullptr;
+    quint64 timer_ = 0;
+    bool stopped_ = false;
+    bool stalled_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// A cut stalled upload: no answer, whatever the cancellation looked like to the client.
+HttpErrorHandler noAnswer(const HttpErrorHandler &cut)
+{
+    HttpErrorHandler error = cut;
+    error.statusCode.reset();
+    error.responseHeader.reset();
+    error.json.reset();
+    error.httpErrorMassage = Bundle::localized(QStringLiteral("httpErrorNoAnswer"));
+    return error;
+}
+
+qint64 stallIntervalMs()
+{
+    const platform::AppSettings *settings = platform::Services::current().settings;
+    const qint64 seconds = settings ? settings->number(QStringLiteral("uploadStallSeconds"), UploadAttachmentsApi::defaultStallSeconds)
+                                    : UploadAttachmentsApi::defaultStallSeconds;
+    return seconds * 1000;
 }
 
 // The one outcome of one item. Every road (sent, refused, the field or the export gone)
@@ -43,8 +111,8 @@ HttpErrorHandler unsent(const QString &why)
 // whoever walks the items never waits for good.
 class ItemOutcome {
 public:
-    ItemOutcome(AttachmentField *field, int index, const ItemResolver &resolver)
-        : state_(std::make_shared<State>(field, index, resolver))
+    ItemOutcome(AttachmentField *field, quint64 token, const ItemResolver &resolver)
+        : state_(std::make_shared<State>(field, token, resolver))
     {
     }
 
@@ -55,7 +123,7 @@ public:
         if (state_->resolver.isSettled())
             return;
         if (state_->field)
-            state_->field->setUploadResult(state_->index, tempId, std::nullopt);
+            state_->field->setItemUploadResult(state_->token, tempId, std::nullopt);
         state_->resolver.fulfil(answer);
     }
 
@@ -64,7 +132,7 @@ public:
         if (state_->resolver.isSettled())
             return;
         if (state_->field)
-            state_->field->setUploadResult(state_->index, std::nullopt, error);
+            state_->field->setItemUploadResult(state_->token, std::nullopt, error);
         state_->resolver.reject(error);
     }
 
@@ -81,17 +149,18 @@ public:
 
 private:
     struct State {
-        State(AttachmentField *field, int index, const ItemResolver &resolver)
-            : field(field), index(index), resolver(resolver)
+        State(AttachmentField *field, quint64 token, const ItemResolver &resolver)
+            : field(field), token(token), resolver(resolver)
         {
         }
         ~State()
         {
             if (!resolver.isSettled())
-                resolver.reject(unsent(QStringLiteral("The upload ended without an answer")));
+                resolver.reject(unsent(QStringLiteral("The upload ended without an answer"), "httpErrorNoAnswer"));
         }
         QPointer<AttachmentField> field;
-        int index;
+        // The item is found by its token: the list may have moved since the upload began.
+        quint64 token;
         ItemResolver resolver;
     };
     std::shared_ptr<State> state_;
@@ -141,9 +210,10 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
         resolver.reject(HttpErrorHandler::fromOtherError(QStringLiteral("no such item"), QStringLiteral("There is an error")));
         return promise;
     }
+    const quint64 token = field->itemTokenAt(index);
     const CreateAttachmentObject item = field->collectionViewContentArray.at(index);
     const QString kind = item.objectType.value_or(QString());
-    const ItemOutcome outcome(field, index, resolver);
+    const ItemOutcome outcome(field, token, resolver);
     const UploadAttachmentsApi api = *this;
 
     if (kind == QLatin1String("image")) {
@@ -152,7 +222,7 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
             outcome.fail(unsent(QStringLiteral("The photo has no picture")));
             return promise;
         }
-        field->setUploadProgress(index, 0.0);
+        field->setItemUploadProgress(token, 0.0);
         MultipartPart part;
         part.name = "file";
         part.fileName = photoFileName();
@@ -161,14 +231,14 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
         // watcher goes with the field, and the outcome with it.
         auto *watcher = new QFutureWatcher<QByteArray>(field);
         QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, watcher,
-                         [watcher, api, part, serviceDeskId, sent, outcome, index]() mutable {
+                         [watcher, api, part, serviceDeskId, sent, outcome, token]() mutable {
                              watcher->deleteLater();
                              part.data = watcher->result();
                              if (part.data.isEmpty()) {
                                  outcome.fail(unsent(QStringLiteral("The photo cannot be encoded")));
                                  return;
                              }
-                             outcome.follow(api.postTemporaryFile(outcome.field(), index, serviceDeskId, part, sent));
+                             outcome.follow(api.postTemporaryFile(outcome.field(), token, serviceDeskId, part, sent));
                          });
         watcher->setFuture(QtConcurrent::run([image] { return photoJpeg(image); }));
         return promise;
@@ -180,8 +250,8 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
             outcome.fail(unsent(QStringLiteral("The file is not on this computer")));
             return promise;
         }
-        field->setUploadProgress(index, 0.0);
-        outcome.follow(postTemporaryFile(field, index, serviceDeskId, filePart(url.toLocalFile()), sent));
+        field->setItemUploadProgress(token, 0.0);
+        outcome.follow(postTemporaryFile(field, token, serviceDeskId, filePart(url.toLocalFile()), sent));
         return promise;
     }
 
@@ -192,20 +262,20 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
             source = item.objectURL.value_or(QUrl());
         else if (item.objectAny && item.objectAny->canConvert<QUrl>())
             source = item.objectAny->toUrl();
-        field->setUploadProgress(index, 0.0);
+        field->setItemUploadProgress(token, 0.0);
         VideoUpload upload;
-        upload.uploadTemporaryVideo = [api, outcome, index, serviceDeskId, sent](const std::optional<QString> &path) {
+        upload.uploadTemporaryVideo = [api, outcome, token, serviceDeskId, sent](const std::optional<QString> &path) {
             if (!path) {
                 outcome.fail(unsent(QStringLiteral("The video cannot be converted")));
                 return;
             }
             const QString exported = *path;
             // The export is ours alone; it goes once its upload has ended, either way.
-            const RestPromise request = api.postTemporaryFile(outcome.field(), index, serviceDeskId, filePart(exported), sent);
+            const RestPromise request = api.postTemporaryFile(outcome.field(), token, serviceDeskId, filePart(exported), sent);
             request.observe([exported](const Settled &) { QFile::remove(exported); });
             outcome.follow(request);
         };
-        upload.cellGone = [outcome] { outcome.fail(unsent(QStringLiteral("The field went before its video was converted"))); };
+        upload.cellGone = [outcome] { outcome.fail(unsent(QStringLiteral("The field went before its video was converted"), "uploadFailed")); };
         CommonMedia::exportVideoToMp4(source, field, upload);
         return promise;
     }
@@ -214,15 +284,22 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
     return promise;
 }
 
-RestPromise UploadAttachmentsApi::postTemporaryFile(AttachmentField *field, int index, const QString &serviceDeskId,
+RestPromise UploadAttachmentsApi::postTemporaryFile(AttachmentField *field, quint64 itemToken, const QString &serviceDeskId,
                                                     const MultipartPart &part, const SentRequest &sent) const
 {
     auto [promise, resolver] = RestPromise::pending();
     if (!field) {
-        resolver.reject(unsent(QStringLiteral("The field is gone")));
+        resolver.reject(unsent(QStringLiteral("The field is gone"), "uploadFailed"));
         return promise;
     }
-    const ItemOutcome outcome(field, index, resolver);
+    const ItemOutcome outcome(field, itemToken, resolver);
+    // Stopped while its file was still being made ready (the item no longer going up):
+    // nothing goes.
+    const int index = field->indexOfItem(itemToken);
+    if (index >= 0 && !field->collectionViewContentArray.at(index).uploadProgress) {
+        outcome.fail(unsent(QStringLiteral("The upload was stopped before it went out"), "httpErrorCancelled"));
+        return promise;
+    }
     RestCall call(field, "POST",
                   UrlBuilder(siteAddress())
                       .segments({QStringLiteral("rest"), QStringLiteral("servicedeskapi"), QStringLiteral("servicedesk"),
@@ -232,18 +309,26 @@ RestPromise UploadAttachmentsApi::postTemporaryFile(AttachmentField *field, int 
     call.request.body = platform::HttpRequest::Body::Multipart;
     call.request.parts = {part};
     call.request.progressContext = field;
+    // A large file on a slow link takes as long as it takes: only an upload that stops
+    // moving fails, as having no answer, after the stall interval.
+    call.request.timeoutMs = 0;
+    const auto watch = std::make_shared<StallWatch>(field, stallIntervalMs(), sent);
     QPointer<AttachmentField> guard(field);
-    call.request.onUploadProgress = [guard, index](qint64 done, qint64 total) {
+    call.request.onUploadProgress = [guard, itemToken, watch](qint64 done, qint64 total) {
+        watch->moved();
         if (guard && total > 0)
-            guard->setUploadProgress(index, double(done) / double(total));
+            guard->setItemUploadProgress(itemToken, double(done) / double(total));
     };
+    call.request.onDownloadProgress = [watch](qint64, qint64) { watch->moved(); };
     // The failure group names the address only: the file's bytes have no place in the log.
     call.requestInLog = LogValue(call.request.url);
     call.successMessage.clear();
     sent.attach(call);
-    RestApi::judgedJson(call).observe([outcome](const platform::Settled<JudgedAnswer, HttpErrorHandler> &settled) {
+    watch->moved();
+    RestApi::judgedJson(call).observe([outcome, watch](const platform::Settled<JudgedAnswer, HttpErrorHandler> &settled) {
+        watch->stop();
         if (settled.error) {
-            outcome.fail(*settled.error);
+            outcome.fail(watch->stalled() ? noAnswer(*settled.error) : *settled.error);
             return;
         }
         const JudgedAnswer &answer = *settled.value;
@@ -252,14 +337,16 @@ RestPromise UploadAttachmentsApi::postTemporaryFile(AttachmentField *field, int 
             outcome.succeed(*id, answer.json);
             return;
         }
-        // The site said no in JSON (an error reply, or a success without an id): the item
-        // fails with what the site said.
         HttpErrorHandler error;
         error.statusCode = answer.status;
-        error.httpErrorMassage = answer.isSuccessStatus()
-                                     ? Bundle::localized(QStringLiteral("uploadFailed"))
-                                     : Bundle::localized(QStringLiteral("httpErrorStatus")).arg(answer.status);
-        error.json = answer.json.dump();
+        if (answer.isSuccessStatus()) {
+            // A success that names no file: what the site said is no reason a person can read.
+            error.httpErrorMassage = Bundle::localized(QStringLiteral("uploadAnswerWithoutFile"));
+        } else {
+            // The site said no in JSON: the item fails with what the site said.
+            error.httpErrorMassage = Bundle::localized(QStringLiteral("httpErrorStatus")).arg(answer.status);
+            error.json = answer.json.dump();
+        }
         outcome.fail(error);
     });
     return promise;

@@ -22,8 +22,13 @@ class UploadAttachmentsApi : public RestApi {
 public:
     // The photo goes as a JPEG of this quality.
     static constexpr int photoQuality = 75;
+    // An upload during which nothing moves, out or back, for this long fails as having had
+    // no answer (the setting "uploadStallSeconds" says otherwise). There is no limit on the
+    // whole transfer.
+    static constexpr qint64 defaultStallSeconds = 30;
 
-    // Sends item [index] of field to serviceDeskId's temporary files. The kind comes from
+    // Sends item [index] of field to serviceDeskId's temporary files; its outcome is written
+    // on that item wherever it stands by then. The kind comes from
     // the item's objectType; a kind that is none of the known ones is refused with
     // "There is an error", nothing sent and the item untouched. The promise always settles:
     // fulfilled with the site's answer once the item holds its tempId, rejected once it
@@ -44,8 +49,8 @@ public:
     // The JPEG the photo goes as; empty when it cannot be encoded.
     static QByteArray photoJpeg(const QImage &image);
 
-    // The one temporary-file request for item [index] with its one part "file".
-    RestPromise postTemporaryFile(AttachmentField *field, int index, const QString &serviceDeskId,
+    // The one temporary-file request for the item named itemToken with its one part "file".
+    RestPromise postTemporaryFile(AttachmentField *field, quint64 itemToken, const QString &serviceDeskId,
                                   const platform::MultipartPart &part, const SentRequest &sent) const;
 
 private:

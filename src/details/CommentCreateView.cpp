@@ -104,6 +104,16 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     column->addLayout(buttons);
 
     atachementupload = draft_->uploader;
+    followUploadControls();
+}
+
+void CommentCreateView::followUploadControls()
+{
+    // The box's own way into the add menu is one of the controls that change the list: it
+    // rests while the files go up, as the field's own add buttons do.
+    const auto show = [this] { attach_->setEnabled(addAttachmentView->uploadControls().addEnabled); };
+    connect(addAttachmentView.get(), &AttachmentField::uploadControlsChanged, attach_, show);
+    show();
 }
 
 CommentCreateView::~CommentCreateView()
@@ -133,6 +143,7 @@ void CommentCreateView::takeDraft(CommentDraft *kept)
     atachementupload = draft_->uploader;
     fieldWidget_ = addAttachmentView->makeWidget();
     attachmentView_->layout()->addWidget(fieldWidget_);
+    followUploadControls();
     if (!addAttachmentView->collectionViewContentArray.isEmpty())
         attachmentView_->show();
     const QString text = draft_->text;

@@ -71,6 +71,7 @@ signals:
 
 private:
     void uploadEnded(bool success);
+    void followUploadControls();
 
     QPlainTextEdit *text_ = nullptr;
     QWidget *attachmentView_ = nullptr;

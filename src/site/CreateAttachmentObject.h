@@ -31,4 +31,8 @@ struct CreateAttachmentObject {
     // A placeholder's own pick, while the picked photo or video is still being read; only
     // that pick replaces or removes it, and an item holding one is not ready to send.
     std::optional<quint64> pickToken;
+    // The item's own name within its field, given when it enters the field and never
+    // reused there: what an upload finds its item by, however the list moved meanwhile.
+    // 0: none yet.
+    quint64 itemToken = 0;
 };

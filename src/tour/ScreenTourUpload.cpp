@@ -1,15 +1,18 @@
-// The demo form sending its files: one going up, one refused by the site with the field's
-// retry offered, and the request opening once every file is up.
+// The demo form sending its files: one going up with its Cancel, one refused by the site
+// with the field's retry offered and its badge saying why, and the request opening once
+// every file is up.
 #include "ScreenTour.h"
 #include "ScreenTourSupport.h"
 
 #include "FakeSite.h"
 #include "Reply.h"
+#include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentFieldWidget.h"
 #include "form/engine/CreateFunc.h"
 #include "form/fields/text/TextFamilyField.h"
 #include "form/screen/CreateFields.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Window.h"
@@ -89,12 +92,25 @@ void ScreenTour::attachmentUpload(platform::ViewController *presenter)
         // On loopback the whole file leaves at once; the bar as a slower network shows it.
         field->setUploadProgress(inFlight(), 0.4);
         settle(150);
-        shoot(QStringLiteral("Attachment upload"), QStringLiteral("uploading: 40 %"));
+        shoot(QStringLiteral("Attachment upload"), QStringLiteral("uploading: 40 %, with Cancel"));
     }
     if (waitFor([field] { return field->uploadControls().retryEnabled; }, 10000)) {
         settle(300);
         shoot(QStringLiteral("Attachment upload"), QStringLiteral("failed, with retry"));
-        if (auto *row = window()->findChild<AttachmentFieldWidget *>(field->id()))
+        auto *row = window()->findChild<AttachmentFieldWidget *>(field->id());
+        // The red badge of the refused file: what went wrong, and what the user can do.
+        for (AttachmentCell *cell : row ? row->cells() : QList<AttachmentCell *>()) {
+            if (!cell->collectionItem.errorMessage)
+                continue;
+            cell->buttonRetry()->click();
+            if (waitFor([this] { return platform::AlertController::topAlert(window()) != nullptr; }, 3000)) {
+                settle(300);
+                shoot(QStringLiteral("Attachment upload"), QStringLiteral("a failed file says why"));
+                answerTopAlert();
+            }
+            break;
+        }
+        if (row)
             row->buttonRetry()->click();
         if (waitFor([form] { return form->presentedViewController() != nullptr; }, 10000)) {
             settle(800);

@@ -1,4 +1,5 @@
 #include "attachments/AttachmentCell.h"
+#include "attachments/FileCell.h"
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentFieldWidget.h"
 #include "attachments/DocumentCell.h"
@@ -81,13 +82,17 @@ protected:
         item.isRemote = remote;
         return item;
     }
-    static HttpErrorHandler failure(const char *message, const std::optional<QByteArray> &body)
+    static HttpErrorHandler failure(const char *message, const std::optional<QByteArray> &body,
+                                    std::optional<int> status = 400)
     {
         HttpErrorHandler error;
+        error.statusCode = status;
         error.httpErrorMassage = QString::fromUtf8(message);
         error.json = body;
         return error;
     }
+    // What a failed upload's alert says after what went wrong.
+    static QString afterwards(const QString &what) { return what + QStringLiteral("\n\n") + text("uploadNotKept"); }
 
     CountingEditor editor;
     QList<QUrl> opened;
@@ -173,8 +178,8 @@ TEST_F(AttachmentCellsUiTest, TheBadgeFollowsTheUploadStateInEveryRowBuilt)
         ASSERT_TRUE(UiDriver::click(shown.at(1)->buttonRetry()));
         platform::AlertController *alert = waitForAlert();
         ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(alert->alertTitle(), text("error"));
-        EXPECT_EQ(alert->message(), QStringLiteral("Too big\n"));
+        EXPECT_EQ(alert->alertTitle(), text("uploadFailed"));
+        EXPECT_EQ(alert->message(), afterwards(QStringLiteral("Too big")));
         ASSERT_TRUE(alert->triggerAction(text("ok")));
         (void)QTest::qWaitFor([this] { return platform::AlertController::topAlert(window.get()) == nullptr; }, 2000);
         // The row scrolled away and back.
@@ -189,30 +194,62 @@ TEST_F(AttachmentCellsUiTest, TheBadgeFollowsTheUploadStateInEveryRowBuilt)
     EXPECT_FALSE(field->collectionViewContentArray.at(2).tempId) << "an edited photo is sent again";
 }
 
-TEST_F(AttachmentCellsUiTest, TheFailureAlertSaysWhatTheBodySays)
+// Whatever went wrong, the alert says so in the app's words for that failure, and that the
+// site kept nothing and a retry sends the file.
+TEST_F(AttachmentCellsUiTest, TheFailureAlertSaysWhatWentWrongAndThatARetrySendsTheFile)
 {
     struct Case {
         const char *label;
-        std::optional<QByteArray> body;
-        QString title;
-        QString message;
+        HttpErrorHandler error;
+        QString what;
     };
     const Case cases[] = {
-        {"one text", QByteArray(R"({"errorMessage":"Too big"})"), text("error"), QStringLiteral("Too big\n")},
-        {"two texts", QByteArray(R"({"a":"x","b":"y"})"), text("error"), QStringLiteral("x\ny\n")},
-        {"a list, numbers skipped", QByteArray(R"(["x", 3, "y"])"), text("error"), QStringLiteral("x\ny\n")},
-        {"empty object", QByteArray("{}"), text("error"), QString()},
-        {"no body", std::nullopt, QStringLiteral("The server failed"), QString()},
-        {"HTML page", QByteArray("<html><body>500</body></html>"), QStringLiteral("The server failed"), QString()},
-        {"bare number", QByteArray("42"), QStringLiteral("The server failed"), QString()},
+        {"the site's message", failure("x", QByteArray(R"({"errorMessage":"Too big"})"), 413), QStringLiteral("Too big")},
+        {"the site's texts", failure("x", QByteArray(R"({"a":"x","b":"y"})")), QStringLiteral("x\ny")},
+        {"an error page", failure("x", QByteArray("<html><body>500</body></html>"), 500), text("internalServerError")},
+        {"refused", failure("x", std::nullopt, 403), text("noPermission")},
+        {"a body that says nothing", failure("The site answered with status 400.", QByteArray("{}")),
+         QStringLiteral("The site answered with status 400.")},
+        {"a success without the file's id", failure("x", std::nullopt, 201), QStringLiteral("x")},
+        {"no answer at all", failure("Cannot connect to the site.", std::nullopt, std::nullopt),
+         QStringLiteral("Cannot connect to the site.")},
+        {"nothing known", failure("", std::nullopt, std::nullopt), text("unableToConnect")},
     };
     for (const Case &c : cases) {
-        std::unique_ptr<platform::AlertController> alert(
-            AttachmentCell::failureAlert(failure("The server failed", c.body)));
+        std::unique_ptr<platform::AlertController> alert(AttachmentCell::failureAlert(c.error));
         ASSERT_NE(alert, nullptr) << c.label;
-        EXPECT_EQ(alert->alertTitle(), c.title) << c.label;
-        EXPECT_EQ(alert->message(), c.message) << c.label;
+        EXPECT_EQ(alert->alertTitle(), text("uploadFailed")) << c.label;
+        EXPECT_EQ(alert->message(), afterwards(c.what)) << c.label;
         ASSERT_EQ(alert->actions().size(), 1) << c.label;
+    }
+}
+
+// A document's badge shows beside its name, round, however the cell came to show it: drawn
+// first while the file went up and then settled, or settled before it was drawn.
+TEST_F(AttachmentCellsUiTest, TheBadgeOfADocumentStaysRoundAndClearOfItsName)
+{
+    platform::Style::install();
+    auto field = placed();
+    field->addPickedDocument(fileOf(QStringLiteral("lunch-receipt-march.txt"), 100));
+    field->addPickedDocument(fileOf(QStringLiteral("train-ticket-march.txt"), 100));
+    field->setUploadProgress(0, 0.5);
+    field->setUploadProgress(1, 0.5);
+    ASSERT_EQ(cells().size(), 2);
+    field->setUploadResult(0, QStringLiteral("t-1"), std::nullopt);
+    field->setUploadResult(1, std::nullopt, failure("Cannot connect to the site.", std::nullopt, std::nullopt));
+    for (int build = 0; build < 2; ++build) {
+        const QList<AttachmentCell *> shown = cells();
+        ASSERT_EQ(shown.size(), 2);
+        for (AttachmentCell *cell : shown) {
+            auto *file = qobject_cast<FileCell *>(cell);
+            ASSERT_NE(file, nullptr);
+            EXPECT_TRUE(cell->buttonRetry()->isVisible()) << build;
+            EXPECT_EQ(cell->buttonRetry()->size(), QSize(22, 22)) << build;
+            EXPECT_FALSE(cell->buttonRetry()->geometry().intersects(file->labelAudioTitle()->geometry()))
+                << "the badge leaves the name readable: " << build;
+        }
+        records.clear();
+        place(field);
     }
 }
 

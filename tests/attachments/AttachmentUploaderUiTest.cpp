@@ -1,10 +1,12 @@
 #include "AttachmentUploadRoutes.h"
+#include "BodyCuts.h"
 #include "FakeSite.h"
 #include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentFieldWidget.h"
 #include "attachments/AttachmentUploader.h"
 #include "attachments/MediaCell.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageEditor.h"
 #include "platform/ui/NavigationItem.h"
@@ -13,10 +15,12 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -342,6 +346,150 @@ TEST_F(AttachmentUploaderUiTest, APhotoStillBeingReadHoldsTheWalkUntilItIsIn)
     EXPECT_TRUE(outcomes[0]);
     ASSERT_EQ(uploadedNames().size(), 1u);
     EXPECT_EQ(uploadedNames()[0].substr(uploadedNames()[0].size() - 4), ".jpg");
+}
+
+// The list stays as it is sent while its files go up: every control that adds or removes
+// an item rests, and an item a picker hands in late is still sent, once, with its own id.
+TEST_F(AttachmentUploaderUiTest, TheListRestsWhileItsFilesGoUpAndALateItemGoesOnceWithItsOwnId)
+{
+    addDocuments({QStringLiteral("lunch.txt")});
+    site.hold("POST", kUploadPath);
+    uploader->textView = QStringLiteral("receipts");
+    uploader->uploadAttachments(0, recorder());
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", kUploadPath) == 1; }));
+    for (QPushButton *button : {row()->buttonAddAttachment(), row()->photoLibraryButton(), row()->cameraButton(),
+                                row()->cells().at(0)->removeButton()})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    // The menu's way in, reached otherwise than by its disabled button, opens nothing.
+    field->addAttachmentPressed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform::AlertController::topAlert(window.get()), nullptr);
+
+    // A document dialog opened before the run answers now: its file stands at the front.
+    QFile late(folder.filePath(QStringLiteral("train.txt")));
+    ASSERT_TRUE(late.open(QIODevice::WriteOnly));
+    late.write("train");
+    late.close();
+    field->addPickedDocument(QUrl::fromLocalFile(late.fileName()));
+    ASSERT_EQ(field->collectionViewContentArray.size(), 2);
+    site.release("POST", kUploadPath);
+
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_TRUE(outcomes[0]);
+    std::vector<std::string> names = uploadedNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"lunch.txt", "train.txt"})) << "each file went up once";
+    EXPECT_EQ(field->collectionViewContentArray.at(0).tempId, QStringLiteral("t2"));
+    EXPECT_EQ(field->collectionViewContentArray.at(1).tempId, QStringLiteral("t1"));
+    const auto attached = site.requestsTo(kAttachPath);
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].body,
+              R"({"temporaryAttachmentIds":["t2","t1"],"public":true,"additionalComment":{"body":"receipts"}})");
+    std::vector<std::string> kept;
+    for (const auto &file : AttachmentUploadRoutes::filesOf(site, "DESK-1"))
+        kept.push_back(file.file.fileName);
+    EXPECT_EQ(kept, (std::vector<std::string>{"train.txt", "lunch.txt"}));
+    EXPECT_TRUE(row()->cells().at(0)->removeButton()->isEnabled()) << "the list is the user's again";
+}
+
+// An upload that hangs can be stopped from its cell: the walk ends there, nothing is
+// attached, the item keeps no id, and the retry button sends it and the rest.
+TEST_F(AttachmentUploaderUiTest, CancelOnTheCellGoingUpStopsTheWalkAndARetrySendsTheRest)
+{
+    addDocuments({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
+    site.script("POST", kUploadPath, Reply{.hang = true}, 1);
+    uploader->uploadAttachments(0, recorder());
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kUploadPath).size() == 1u; }));
+    AttachmentCell *going = row()->cells().at(0);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return going->cancelButton()->isVisible(); }));
+    EXPECT_FALSE(going->removeButton()->isVisible());
+    EXPECT_TRUE(going->cancelButton()->accessibleName().endsWith(QStringLiteral("a.pdf")));
+    EXPECT_FALSE(row()->cells().at(1)->cancelButton()->isVisible()) << "only the item going up";
+
+    ASSERT_TRUE(UiDriver::click(going->cancelButton()));
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_FALSE(outcomes[0]);
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u) << "the walk went no further";
+    EXPECT_TRUE(site.requestsTo(kAttachPath).empty());
+    for (const CreateAttachmentObject &item : field->collectionViewContentArray) {
+        EXPECT_FALSE(item.tempId);
+        EXPECT_FALSE(item.errorMessage) << "stopped, not failed";
+        EXPECT_FALSE(item.uploadProgress);
+    }
+    AttachmentCell *stopped = row()->cells().at(0);
+    EXPECT_FALSE(stopped->cancelButton()->isVisible());
+    EXPECT_FALSE(stopped->progressView()->isVisible());
+    EXPECT_FALSE(stopped->buttonRetry()->isVisible());
+    EXPECT_TRUE(stopped->removeButton()->isVisible());
+    EXPECT_TRUE(row()->buttonRetry()->isVisible());
+    EXPECT_TRUE(row()->buttonRetry()->isEnabled());
+    EXPECT_TRUE(row()->buttonAddAttachment()->isEnabled());
+
+    ASSERT_TRUE(UiDriver::click(row()->buttonRetry()));
+    ASSERT_TRUE(waitForOutcomes(2));
+    EXPECT_TRUE(outcomes[1]);
+    EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"a.pdf", "a.pdf", "b.pdf"}));
+    const auto attached = site.requestsTo(kAttachPath);
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0].body, R"({"temporaryAttachmentIds":["t1","t2"],"public":true})");
+}
+
+// A site that takes the file and never answers: after the stall interval without a byte
+// moving, the upload fails as having had no answer and the walk goes on.
+TEST_F(AttachmentUploaderUiTest, AnUploadThatStopsMovingFailsAsNoAnswerAfterTheStallInterval)
+{
+    services->settings().set(QStringLiteral("uploadStallSeconds"), QStringLiteral("20"));
+    addDocuments({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
+    site.script("POST", kUploadPath, Reply{.hang = true}, 1);
+    uploader->uploadAttachments(0, recorder());
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kUploadPath).size() == 1u; }));
+    // The last progress report comes once the whole file is with the site.
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return field->collectionViewContentArray.at(0).uploadProgress == 1.0; }));
+    QTest::qWait(50);
+    services->clock().advance(19000);
+    QTest::qWait(50);
+    EXPECT_TRUE(field->collectionViewContentArray.at(0).uploadProgress) << "still going up within the interval";
+    EXPECT_TRUE(outcomes.empty());
+
+    services->clock().advance(1000);
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_FALSE(outcomes[0]);
+    const CreateAttachmentObject &first = field->collectionViewContentArray.at(0);
+    ASSERT_TRUE(first.errorMessage);
+    EXPECT_EQ(first.errorMessage->httpErrorMassage, text("httpErrorNoAnswer"));
+    EXPECT_FALSE(first.errorMessage->statusCode);
+    EXPECT_EQ(field->collectionViewContentArray.at(1).tempId, QStringLiteral("t1")) << "the walk went on";
+    EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+    EXPECT_TRUE(row()->buttonRetry()->isEnabled());
+}
+
+// A connection that drops while the file is on its way fails the item at once: the file
+// is not sent a second time unasked, and the retry sends it once more.
+TEST_F(AttachmentUploaderUiTest, AnUploadCutOnItsWayFailsOnceAndGoesAgainOnlyOnRetry)
+{
+    QFile big(folder.filePath(QStringLiteral("scan.pdf")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(6 * 1024 * 1024, 'p'));
+    big.close();
+    CreateAttachmentObject item;
+    item.objectType = QStringLiteral("document");
+    item.objectAny = QVariant(QUrl::fromLocalFile(big.fileName()));
+    field->collectionViewContentArray.append(item);
+    emit field->presentationChanged();
+    testsite::BodyCuts::cutNext(site, "POST", kUploadPath);
+    uploader->uploadAttachments(0, recorder());
+    ASSERT_TRUE(waitForOutcomes(1));
+    EXPECT_FALSE(outcomes[0]);
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u) << "one press, one upload";
+    EXPECT_TRUE(field->collectionViewContentArray.at(0).errorMessage);
+    EXPECT_TRUE(AttachmentUploadRoutes::temporaryFiles(site).empty());
+
+    ASSERT_TRUE(UiDriver::click(row()->buttonRetry()));
+    ASSERT_TRUE(waitForOutcomes(2));
+    EXPECT_TRUE(outcomes[1]);
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 2u);
+    ASSERT_EQ(AttachmentUploadRoutes::temporaryFiles(site).size(), 1u);
+    EXPECT_EQ(AttachmentUploadRoutes::temporaryFiles(site)[0].file.size, std::size_t(6 * 1024 * 1024));
 }
 
 } // namespace

@@ -373,4 +373,49 @@ TEST_F(DetailsCommentTest, ATypedCommentOutlivesTheWindowsRebuild)
     EXPECT_TRUE(site.requestsTo(kAttach).empty());
 }
 
+// While the comment's files go up, the box's own clip button rests with the field's add
+// buttons: a file cannot slip into the list under the walk. The site gets each file once,
+// each id once, and the request lists the file the comment went with.
+TEST_F(DetailsCommentTest, NoFileSlipsInWhileTheCommentsFilesGoUpAndEachGoesOnce)
+{
+    ASSERT_TRUE(attach(QStringLiteral("lunch.txt")));
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Receipts")));
+    QFile train(folder.filePath(QStringLiteral("train.txt")));
+    ASSERT_TRUE(train.open(QIODevice::WriteOnly));
+    train.write("ticket");
+    train.close();
+    site.clearRequests();
+    site.hold("POST", kUpload);
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kUpload) == 1; }, 5000));
+
+    EXPECT_FALSE(box->buttonAttachment()->isEnabled()) << "the clip button rests while the files go up";
+    // Pressed anyway, as a user would: when a menu opens, the second file is chosen in it.
+    picker.answers.push_back({train.fileName()});
+    const bool opened = UiDriver::click(box->buttonAttachment()) && QTest::qWaitFor([this] { return sheet() != nullptr; }, 500);
+    EXPECT_FALSE(opened) << "no add menu during the upload";
+    if (opened) {
+        const int row = int(titles(sheet()).indexOf(text("document")));
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(UiDriver::click(sheet()->tableView()->cellForRow({0, row})));
+        (void)QTest::qWaitFor([&] { return box->addAttachmentView->collectionViewContentArray.size() == 2; }, 2000);
+    }
+    site.release("POST", kUpload);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == 1; }, 10000));
+
+    std::vector<std::string> sent;
+    for (const RecordedRequest &upload : site.requestsTo(kUpload))
+        for (const auto &part : AttachmentUploadRoutes::partsOf(upload))
+            sent.push_back(part.fileName);
+    EXPECT_EQ(sent, std::vector<std::string>{"lunch.txt"}) << "each file once";
+    const auto posts = site.requestsTo(kAttach);
+    ASSERT_EQ(posts.size(), 1u);
+    const auto ids = bodyOf(posts[0])["temporaryAttachmentIds"];
+    EXPECT_EQ(ids, nlohmann::json::parse(R"(["t1"])")) << "each id once";
+    std::vector<std::string> listed;
+    for (const auto &file : AttachmentUploadRoutes::filesOf(site, "10010"))
+        listed.push_back(file.file.fileName);
+    EXPECT_EQ(listed, std::vector<std::string>{"lunch.txt"}) << "the request has the file the comment went with";
+}
+
 } // namespace

@@ -32,10 +32,21 @@ public:
     void addItem(const CreateAttachmentObject &item);
     void removeItem(int index);
 
+    // The position of the item named token; -1 when it is no longer in the list (or for 0).
+    int indexOfItem(quint64 token) const;
+    // The token of the item at index, given to it now when it came into the list without
+    // one; 0 for an index outside the list.
+    quint64 itemTokenAt(int index);
+
     // {"empty": true} while no item is attached, {"empty": false} once one is.
     platform::Json fieldValues() const override;
 
 protected:
     // The value reported: the number of items, null when there is none.
     void reportItems();
+    // Gives item a token of its own as it enters the list (one it already has stays).
+    void nameItem(CreateAttachmentObject &item);
+
+private:
+    quint64 lastItemToken_ = 0;
 };

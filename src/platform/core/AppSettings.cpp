@@ -15,6 +15,7 @@ AppSettings::AppSettings()
         {QStringLiteral("cloudDomainSuffix"), QStringLiteral(".atlassian.net")},
         {QStringLiteral("restAnswerLimitBytes"), QStringLiteral("16777216")},
         {QStringLiteral("downloadLimitBytes"), QStringLiteral("2147483648")},
+        {QStringLiteral("uploadStallSeconds"), QStringLiteral("30")},
         {QStringLiteral("identityServiceURL"), QStringLiteral("https://id.atlassian.com")},
         {QStringLiteral("supportMailAddress"), QStringLiteral("support@kelvaron.app")},
         {QStringLiteral("siteAddressHelpURL"), QStringLiteral("https://kelvaron.app/help/site-address")},

@@ -2,6 +2,7 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/UrlBuilder.h"
 
+#include "BodyCuts.h"
 #include "FakeSite.h"
 #include "UrlText.h"
 
@@ -373,6 +374,60 @@ TEST_F(HttpClientIntegrationTest, AStatusLineWithoutItsWholeBodyIsNoAnswerThatWa
     const HttpFailure stalled = rejected(slow);
     EXPECT_EQ(stalled.kind, HttpFailure::Kind::TimedOut);
     EXPECT_EQ(stalled.response.status, 200);
+}
+
+// A request with a body goes once: when its connection drops, before the answer or while
+// the body is still on its way, it fails, and only the user sends it again. A request
+// without one may still be asked again on a fresh connection.
+TEST_F(HttpClientIntegrationTest, ABodyIsNotSentAgainWhenItsConnectionDrops)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("scan.bin"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(6 * 1024 * 1024, 's'));
+    }
+    struct Case {
+        const char *what;
+        std::string path;
+        // None: the connection is cut while the body is on its way.
+        std::optional<Reply> reply;
+        HttpRequest::Body body;
+    };
+    const Case cases[] = {
+        {"JSON dropped once it arrived", "/comment", Reply{.drop = true}, HttpRequest::Body::Json},
+        {"a form dropped once it arrived", "/form", Reply{.drop = true}, HttpRequest::Body::Form},
+        {"a file cut on its way", "/upload", std::nullopt, HttpRequest::Body::Multipart},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.route("POST", c.path, [](const RecordedRequest &) { return Reply::json(R"({"kept":true})"); });
+        if (c.reply)
+            site.script("POST", c.path, *c.reply, 1);
+        else
+            testsite::BodyCuts::cutNext(site, "POST", c.path);
+        HttpRequest request;
+        request.method = "POST";
+        request.url = url(c.path);
+        request.body = c.body;
+        request.json = platform::Json::object().set("body", platform::Json(QStringLiteral("once")));
+        request.form = {{QStringLiteral("body"), QStringLiteral("once")}};
+        request.parts = {{"file", {}, path, {}, "application/octet-stream"}};
+        const HttpFailure failure = rejected(request);
+        EXPECT_EQ(failure.kind, HttpFailure::Kind::Network);
+        EXPECT_EQ(failure.networkError, QNetworkReply::RemoteHostClosedError);
+        EXPECT_EQ(site.requestsTo(c.path).size(), 1u) << "sent once";
+        EXPECT_EQ(site.scriptsLeft(), 0);
+        // Sent again by the caller, it goes.
+        EXPECT_EQ(fulfilled(request).status, 200);
+        EXPECT_EQ(site.requestsTo(c.path).size(), 2u);
+    }
+
+    site.script("GET", "/list", Reply{.drop = true}, 1);
+    site.route("GET", "/list", [](const RecordedRequest &) { return Reply::json("[]"); });
+    EXPECT_EQ(fulfilled(get("/list")).status, 200) << "a request without a body is asked again";
 }
 
 TEST_F(HttpClientIntegrationTest, NothingListeningIsANetworkFailure)
