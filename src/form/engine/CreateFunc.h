@@ -241,10 +241,19 @@ public:
     static QList<platform::Json> insightEntriesMatchingFieldId(const platform::Json &entries, const QString &fieldId);
 
     // ---- Laying out a form ----
-    // How an edit form's layout ended: nothing when it was laid out, else the failure of one
-    // of its two calls (then nothing is laid out: the portal fields' defaults would write
-    // over the request's values on save).
-    using EditFormCompletion = std::function<void(const std::optional<HttpErrorHandler> &)>;
+    // How an edit form's layout ended. Only the request's configured fields are ever laid
+    // out: the portal fields would record their defaults as chosen and write them over the
+    // request's values on save.
+    enum class EditLayout {
+        LaidOut,       // the configured fields are in stackView
+        NothingToEdit, // no field is configured, or the site described none: nothing laid out
+        Failed,        // one of the two calls failed: nothing laid out
+    };
+    struct EditFormOutcome {
+        EditLayout layout = EditLayout::LaidOut;
+        std::optional<HttpErrorHandler> failure; // with Failed
+    };
+    using EditFormCompletion = std::function<void(const EditFormOutcome &)>;
 
     // On server sites keeps the dependency rules of the extender add-on's footer panel of
     // the create page (models: the "models" answer): the first panel of its key, parsed by
@@ -264,15 +273,13 @@ public:
 
     // The form of a request being edited. With an edit configuration naming fields, the
     // request's edit metadata and field configurations are fetched together and one system
-    // field record is built per configuration, in their order; when both answers are empty,
-    // the portal fields instead. Without such a configuration the portal fields at once.
-    // completion hears how it ended, once, after the records are in stackView.
+    // field record is built per configuration, in their order (fields: the request type's
+    // portal field list, which the system fields read). Without configured fields, or when
+    // either answer is empty, nothing is laid out. completion hears how it ended, once,
+    // after the records are in stackView.
     void buildFieldViews(const std::optional<platform::Json> &editConfiguration, const QString &issueKey,
                          const QString &user, platform::ViewController *mainController, const platform::Json &fields,
-                         const std::optional<platform::Json> &nFeedConfiguration,
-                         const platform::Json &serviceDeskFields, const platform::Json &models,
-                         const platform::Json &insightConfiguration, const QString &portalId,
-                         const QString &projectId, const QString &requestTypeId,
+                         const QString &portalId, const QString &projectId, const QString &requestTypeId,
                          EditFormCompletion completion = {});
 
     // The extender add-on's cloud form below the portal fields: each ordinary field from its

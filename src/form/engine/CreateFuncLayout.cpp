@@ -135,9 +135,7 @@ void CreateFunc::buildRequestTypeFieldViews(platform::ViewController *mainContro
 
 void CreateFunc::buildFieldViews(const std::optional<Json> &editConfiguration, const QString &issueKey,
                                  const QString &user, platform::ViewController *mainController, const Json &fields,
-                                 const std::optional<Json> &nFeedConfiguration, const Json &serviceDeskFields,
-                                 const Json &models, const Json &insightConfiguration, const QString &portalId,
-                                 const QString &projectId, const QString &requestTypeId,
+                                 const QString &portalId, const QString &projectId, const QString &requestTypeId,
                                  EditFormCompletion completion)
 {
     QStringList ids;
@@ -148,10 +146,9 @@ void CreateFunc::buildFieldViews(const std::optional<Json> &editConfiguration, c
         }
     }
     if (ids.isEmpty()) {
-        buildRequestTypeFieldViews(mainController, fields, nFeedConfiguration, serviceDeskFields, models,
-                                   insightConfiguration, portalId, projectId, requestTypeId);
+        qCInfo(lcFormEngine) << "the request type names no field to edit; nothing laid out";
         if (completion)
-            completion(std::nullopt);
+            completion({EditLayout::NothingToEdit, std::nullopt});
         return;
     }
 
@@ -160,32 +157,34 @@ void CreateFunc::buildFieldViews(const std::optional<Json> &editConfiguration, c
     QPointer<platform::ViewController> controller(mainController);
     // The join never fails, and runs once: one layout per call.
     RestPromise::allSettled({metadata, configurations})
-        .done(this, [this, controller, fields, nFeedConfiguration, serviceDeskFields, models, insightConfiguration,
-                     portalId, projectId, requestTypeId,
+        .done(this, [this, controller, fields, portalId, projectId, requestTypeId,
                      completion](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
-            std::optional<HttpErrorHandler> failure;
+            EditFormOutcome outcome;
             Common::splitResolvedResults(all, [&](const Common::ResolvedPairs &pairs) {
-                failure = pairs[0].error ? pairs[0].error : pairs[1].error;
-                if (failure)
+                outcome.failure = pairs[0].error ? pairs[0].error : pairs[1].error;
+                if (outcome.failure) {
+                    outcome.layout = EditLayout::Failed;
                     return;
+                }
                 const Json &editMetadata = pairs[0].json;
                 const Json &configurationList = pairs[1].json;
-                if (hasMembers(editMetadata) && hasMembers(configurationList)) {
-                    QList<Record> records;
-                    for (const Json &configuration : configurationList.elements())
-                        records.append(createSystemFieldView(controller, configuration, projectId, portalId,
-                                                             requestTypeId, configuration["value"], editMetadata,
-                                                             fields));
-                    stackView->append(records);
-                } else {
-                    buildRequestTypeFieldViews(controller, fields, nFeedConfiguration, serviceDeskFields, models,
-                                               insightConfiguration, portalId, projectId, requestTypeId);
+                if (!hasMembers(editMetadata) || !hasMembers(configurationList)) {
+                    outcome.layout = EditLayout::NothingToEdit;
+                    return;
                 }
+                QList<Record> records;
+                for (const Json &configuration : configurationList.elements())
+                    records.append(createSystemFieldView(controller, configuration, projectId, portalId,
+                                                         requestTypeId, configuration["value"], editMetadata,
+                                                         fields));
+                stackView->append(records);
             });
-            if (failure)
+            if (outcome.layout == EditLayout::Failed)
                 qCWarning(lcFormEngine) << "the request's edit form could not be loaded; nothing laid out";
+            else if (outcome.layout == EditLayout::NothingToEdit)
+                qCInfo(lcFormEngine) << "the site described no field of the request to edit; nothing laid out";
             if (completion)
-                completion(failure);
+                completion(outcome);
         });
 }
 

@@ -639,27 +639,36 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
         // not wait for it.
         const int generation = loadGeneration_;
         QPointer<CreateFields> self(this);
-        const auto laidOut = [self, generation](const std::optional<HttpErrorHandler> &failure) {
+        const auto laidOut = [self, generation](const CreateFunc::EditFormOutcome &outcome) {
             if (!self || generation != self->loadGeneration_)
                 return;
             self->attachmentView = self->commonCreateFunc->attachmentView;
-            if (failure)
+            switch (outcome.layout) {
+            case CreateFunc::EditLayout::LaidOut:
+                emit self->formBuilt();
+                return;
+            case CreateFunc::EditLayout::NothingToEdit:
+                // The create form in its place would send its defaults over the request.
+                self->showStatus(QStringLiteral("noFormFields"), QStringLiteral("notFound"));
+                return;
+            case CreateFunc::EditLayout::Failed:
                 // Without the request's layout no field can be edited; the user may try again.
                 self->showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
-            else
-                emit self->formBuilt();
+                return;
+            }
         };
         common.getRequestEditConfig(this, projectId, requestTypeId)
             .done(this,
-                  [this, generation, sources, laidOut, configuration](const Json &editConfiguration) {
+                  [this, generation, sources, laidOut](const Json &editConfiguration) {
                       if (generation != loadGeneration_)
                           return;
                       commonCreateFunc->buildFieldViews(editConfiguration, issueKey, reporterKey, this,
-                                                        sources.formFields, configuration, sources.fieldList,
-                                                        sources.models, sources.insightConfiguration, portalId,
-                                                        projectId, requestTypeId, laidOut);
+                                                        sources.formFields, portalId, projectId, requestTypeId,
+                                                        laidOut);
                   })
-            .catchError(this, [laidOut](const HttpErrorHandler &failure) { laidOut(failure); });
+            .catchError(this, [laidOut](const HttpErrorHandler &failure) {
+                laidOut({CreateFunc::EditLayout::Failed, failure});
+            });
         if (afterWalk)
             afterWalk();
         if (stopsLoading)

@@ -189,4 +189,19 @@ TEST_F(CreateFieldsSubmissionUiTest, AnEditIsSavedThroughTheEditingAddOnAndGoesB
     EXPECT_TRUE(site.requestsTo(kWebForm).empty());
 }
 
+// Laying out the portal form instead would record its defaults as chosen, and the save would
+// write them over what the request holds.
+TEST_F(CreateFieldsSubmissionUiTest, AnEditWithoutConfiguredFieldsShowsThePageAndSavesNoPortalDefault)
+{
+    site.script("GET", "/rest/jsdutils/1.0/request-edit-config/10000/5", Reply::json(R"({"editable":true,"fields":[]})"));
+    CreateFields *screen = open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("noFormFields"); }, 10000));
+    EXPECT_TRUE(rowIds(screen).isEmpty());
+    EXPECT_TRUE(site.requestsTo("/rest/jsdutils/1.0/issue").empty());
+    pressCreate(screen);
+    QTest::qWait(300);
+    for (const auto &post : site.requestsTo(kEdit))
+        EXPECT_EQ(bodyOf(post)["fields"].size(), 0) << post.body;
+}
+
 } // namespace
