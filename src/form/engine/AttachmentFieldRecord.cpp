@@ -13,6 +13,12 @@ void AttachmentFieldRecord::addItem(const CreateAttachmentObject &item)
     reportItems();
 }
 
+void AttachmentFieldRecord::takeBackItems(const QList<CreateAttachmentObject> &items)
+{
+    collectionViewContentArray = items;
+    reportItems();
+}
+
 void AttachmentFieldRecord::removeItem(int index)
 {
     if (index < 0 || index >= collectionViewContentArray.size())

@@ -31,6 +31,9 @@ public:
     // field reports the change, so the conditions that read it are judged again.
     void addItem(const CreateAttachmentObject &item);
     void removeItem(int index);
+    // The items of the field a rebuilt form replaced, in their order, uploaded ones with their
+    // temporary ids: reported as one change.
+    virtual void takeBackItems(const QList<CreateAttachmentObject> &items);
 
     // {"empty": true} while no item is attached, {"empty": false} once one is.
     platform::Json fieldValues() const override;

@@ -63,6 +63,12 @@ public:
     QList<platform::Json> paramArrayForInsight;
     // What each field reported, handed back to a record rebuilt for the same field.
     platform::Json valuesAssignedByUser = platform::Json::object();
+    // The same for bundles: bundle id -> each row's kept values, in row order. A bundle
+    // rebuilt with kept rows gets that many rows back (its least number at the fewest, its
+    // greatest at the most), each with its sub-fields' values.
+    QHash<QString, QList<platform::Json>> keptBundleRows;
+    // Every bundle's rows of the form now, as keptBundleRows holds them.
+    QHash<QString, QList<platform::Json>> bundleRowsNow() const;
     // The server dynamic-form rules per dependent field id.
     QHash<QString, QList<platform::Json>> dynamicFormsServerParamArray;
     // The dynamic-field entries of a cloud extender form, sent as an issue property.
@@ -293,10 +299,12 @@ public:
     // ---- Bundle rows ----
     // One row of a bundle (definition: the add-on's "bundledFields" with "rowsAdded" and
     // "bundleFirstViewInStackView"), inserted into stackView at position, its sub-fields
-    // built by the factory and given their blank element at the row's index.
+    // built by the factory and given their blank element at the row's index; kept: the
+    // values the row's sub-fields take back (sub-field id -> value).
     void buildBundleRow(const platform::Json &definition, platform::ViewController *mainController,
                         const platform::Json &fields, const QString &projectId, const QString &portalId,
-                        const QString &requestTypeId, const QString &extenderFieldId, int position);
+                        const QString &requestTypeId, const QString &extenderFieldId, int position,
+                        const platform::Json &kept = platform::Json::object());
     // A row below the pressed one (in place of the stand-in of a bundle without rows).
     void addBundleRow(BundleFieldView *row);
     // Asks first; the row goes only when the user confirms.

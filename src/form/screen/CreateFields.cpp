@@ -4,6 +4,8 @@
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
 
+#include "form/engine/AttachmentFieldRecord.h"
+
 #include "platform/core/PercentEncoding.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
@@ -246,6 +248,7 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
         sources.fieldList = pairs[1].json;
         sources.insightConfiguration = pairs[2].json;
     });
+    keepGivenItems();
     commonCreateFunc->stackView->clear();
     readModels(sources.models);
 
@@ -682,9 +685,34 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
     if (afterWalk)
         afterWalk();
     attachmentView = engine.attachmentView;
+    restoreGivenItems();
     if (stopsLoading)
         endLoad(sources.firstLoad);
     emit formBuilt();
+}
+
+void CreateFields::keepGivenItems()
+{
+    CreateFunc &engine = *commonCreateFunc;
+    if (engine.stackView->count() == 0)
+        return;
+    const QHash<QString, QList<Json>> rows = engine.bundleRowsNow();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        engine.keptBundleRows.insert(it.key(), it.value());
+    if (const auto *attachment = qobject_cast<AttachmentFieldRecord *>(attachmentView.get()))
+        keptAttachments_ = attachment->collectionViewContentArray;
+}
+
+void CreateFields::restoreGivenItems()
+{
+    // Rows of a bundle the new form does not hold wait for a form that does.
+    if (!keptAttachments_)
+        return;
+    auto *attachment = qobject_cast<AttachmentFieldRecord *>(attachmentView.get());
+    if (!attachment)
+        return;
+    // Uploaded items keep their temporary ids: the site's files are used, not sent again.
+    attachment->takeBackItems(*std::exchange(keptAttachments_, std::nullopt));
 }
 
 void CreateFields::endLoad(bool firstLoad)

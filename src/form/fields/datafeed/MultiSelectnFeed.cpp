@@ -111,6 +111,10 @@ void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
                 checkedValues.append(chip(*entry));
         }
     }
+    // A rule hid the field while its options were on their way: a hidden field sends
+    // nothing, and shown again it shows what it sends.
+    if (isHidden())
+        checkedValues.clear();
     defaultObject.reset();
     userAssignedData.reset();
     changed();
@@ -204,7 +208,8 @@ void MultiSelectnFeed::resetView()
 {
     checkedValues.clear();
     userAssignedData.reset();
-    emit presentationChanged();
+    // Emptied on screen is emptied in the form: chips left there would still be sent.
+    changed();
     requiredField(requiredByField_);
     const Json parents = nFeedData["directParentIds"];
     if (nFeedData.size() > 0 && parents.isArray() && parents.size() == 0)

@@ -77,6 +77,11 @@ void ReadOnlyNFeedField::applyFailure()
 {
     // What the field showed belonged to the form's old values: shown but not sent, it
     // would mislead, so both go.
+    showNothing();
+}
+
+void ReadOnlyNFeedField::showNothing()
+{
     clearShown();
     showText(QString(), false);
     report();
@@ -138,6 +143,8 @@ void ReadOnlyNFeedField::resetNFeedValues()
 void ReadOnlyNFeedField::resetView()
 {
     resetNFeedValues();
+    // Emptied on screen is emptied in the form: a value left there would still be sent.
+    report();
     const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
     if (parents.isArray() && parents.size() == 0)
         nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});

@@ -88,6 +88,10 @@ void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
             chosen = optionRecord(option);
         }
     }
+    // A rule hid the field while its options were on their way: a hidden field sends
+    // nothing, and shown again it shows what it sends.
+    if (isHidden())
+        chosen.reset();
     if (!isCloud())
         defaultObject.reset();
     userAssignedData.reset();
@@ -206,6 +210,8 @@ void SingleSelectnFeed::resetView()
 {
     userAssignedData.reset();
     show(std::nullopt);
+    // Emptied on screen is emptied in the form: a value left there would still be sent.
+    report();
     requiredField(requiredByField_);
     const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
     if (parents.isArray() && parents.size() == 0)
