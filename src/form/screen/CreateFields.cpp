@@ -705,7 +705,8 @@ void CreateFields::keepGivenItems()
 
 void CreateFields::restoreGivenItems()
 {
-    // Rows of a bundle the new form does not hold wait for a form that does.
+    // The bundles took their rows back as they were built; rows of a bundle the new form
+    // does not hold wait for a form that does.
     if (!keptAttachments_)
         return;
     auto *attachment = qobject_cast<AttachmentFieldRecord *>(attachmentView.get());

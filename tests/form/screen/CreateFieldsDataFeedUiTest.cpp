@@ -21,6 +21,7 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -56,7 +57,8 @@ protected:
     // Taps the field, waits for its list and picks the row whose text is typed whole (a list
     // that asks as the user types shows it once the site answered).
     template <class List = SingleSelectnFeedPopUp>
-    void pick(CreateFields *screen, const QString &fieldId, const QString &typed)
+    void pick(CreateFields *screen, const QString &fieldId, const QString &typed,
+              const std::function<void()> &beforeConfirming = {})
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !record(screen, fieldId)->isLoading(); }, 10000));
         ASSERT_TRUE(UiDriver::click(row(screen, fieldId)->chrome()->labelTitle()));
@@ -71,6 +73,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !popUp->isLoading(); }, 10000));
         ASSERT_EQ(popUp->tableView()->numberOfRows(0), 1) << typed.toStdString();
         ASSERT_TRUE(UiDriver::click(popUp->tableView()->cellForRow({0, 0})));
+        if (beforeConfirming)
+            beforeConfirming();
         popUp->addButton()->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == screen; }));
     }
@@ -360,6 +364,30 @@ TEST_F(CreateFieldsDataFeedRuleUiTest, DataFeedFieldsARuleHidesAreEmptiedAndSend
     EXPECT_TRUE(formValues(sent->web, "customfield_10302").empty());
     EXPECT_FALSE(sent->restValues.contains("customfield_10301")) << sent->restValues.toText().toStdString();
     EXPECT_FALSE(sent->restValues.contains("customfield_10302")) << sent->restValues.toText().toStdString();
+}
+
+// Until the office's options for the new country come, the office shows nothing: the form
+// must not hold the old country's office meanwhile, for a press on "Create" to send.
+TEST_F(CreateFieldsDataFeedUiTest, WhileTheOfficesOfANewCountryAreOnTheirWayTheOldOfficeIsNotSent)
+{
+    CreateFields *screen = openBuilt(u"63"_qs);
+    ASSERT_FALSE(HasFailure());
+    CreateFunc &form = *screen->commonCreateFunc;
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10301"_qs, u"paris"_qs);
+    ASSERT_EQ(form.nFeedStringFieldsValues["customfield_10301"], Json::parse(R"(["PAR"])"));
+
+    pick(screen, u"customfield_10300"_qs, u"germ"_qs, [&] { site.hold("POST", kOptionsPath); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kOptionsPath) > 0; }, 10000));
+    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());
+    EXPECT_FALSE(form.nFeedStringFieldsValues.contains("customfield_10301"));
+    EXPECT_FALSE(form.paramArrayWithWebApi.contains("customfield_10301"));
+    EXPECT_FALSE(form.dictionary.contains("customfield_10301"));
+    site.release("POST", kOptionsPath);
+    ASSERT_TRUE(feedsSettled(screen));
+    EXPECT_FALSE(form.nFeedStringFieldsValues.contains("customfield_10301"));
 }
 
 } // namespace

@@ -216,7 +216,19 @@ void MultiSelectnFeed::resetView()
         nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
 }
 
-void MultiSelectnFeed::resetNFeedValues() { checkedValues = userAssignedData.value_or(QList<NFeedSelectDataHolder>()); }
+void MultiSelectnFeed::resetNFeedValues()
+{
+    checkedValues = userAssignedData.value_or(QList<NFeedSelectDataHolder>());
+    // The form holds what shows while the new options are on their way; an unchanged value
+    // is not reported again, which would reload the fields that follow this one.
+    Json shown = Json::array();
+    for (const NFeedSelectDataHolder &option : std::as_const(checkedValues))
+        shown.append(NFeedSelectionHandler::optionRecordJson(option));
+    if (shown != value() && !(value().isNull() && shown.size() == 0))
+        changed();
+    else
+        emit presentationChanged();
+}
 
 void MultiSelectnFeed::requiredField(bool required)
 {

@@ -41,8 +41,8 @@ NFeedMultiColumnsSingleSelectWidget::NFeedMultiColumnsSingleSelectWidget(NFeedMu
     stack_->addWidget(failure_);
     failure_->hide();
     connect(loadAgainButton_, &QPushButton::clicked, this, [this] {
-        if (record())
-            record()->loadAgain();
+        if (this->record())
+            this->record()->loadAgain();
     });
     setValueWidget(stackView_);
     loadingLook_ = std::make_unique<NFeedLoadingLook>(this, chrome()->buttonAccessorie());

@@ -138,13 +138,16 @@ void ReadOnlyNFeedField::resetNFeedValues()
     clearShown();
     requiredField(requiredByField_);
     emit presentationChanged();
+    // Emptied on screen is emptied in the form, also while new values are on their way: a
+    // value left there would still be sent.
+    const Json &reported = value();
+    if (!reported.isNull() && !(reported.isArray() && reported.size() == 0))
+        report();
 }
 
 void ReadOnlyNFeedField::resetView()
 {
     resetNFeedValues();
-    // Emptied on screen is emptied in the form: a value left there would still be sent.
-    report();
     const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
     if (parents.isArray() && parents.size() == 0)
         nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});

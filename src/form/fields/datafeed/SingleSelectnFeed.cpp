@@ -218,7 +218,15 @@ void SingleSelectnFeed::resetView()
         nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
 }
 
-void SingleSelectnFeed::resetNFeedValues() { singleSelectDataHolder = userAssignedData; }
+void SingleSelectnFeed::resetNFeedValues()
+{
+    show(userAssignedData);
+    // The form holds what shows while the new options are on their way; an unchanged value
+    // is not reported again, which would reload the fields that follow this one.
+    const Json shown = singleSelectDataHolder ? NFeedSelectionHandler::optionRecordJson(*singleSelectDataHolder) : Json();
+    if (shown != value())
+        report();
+}
 
 void SingleSelectnFeed::requiredField(bool required)
 {

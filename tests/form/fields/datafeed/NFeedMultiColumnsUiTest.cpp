@@ -312,9 +312,10 @@ TEST_F(NFeedMultiColumnsUiTest, AFailedLoadSaysSoAndAsksAgainByTheButtonTheKeybo
         {"button", [&] { return UiDriver::click(field->loadAgainButton()); }},
         {"keyboard",
          [&] {
-             field->loadAgainButton()->setFocus(Qt::TabFocusReason);
-             if (!field->loadAgainButton()->hasFocus())
+             // Reached by Tab, pressed by Space.
+             if (!(field->loadAgainButton()->focusPolicy() & Qt::TabFocus))
                  return false;
+             field->loadAgainButton()->setFocus(Qt::TabFocusReason);
              QTest::keyClick(field->loadAgainButton(), Qt::Key_Space);
              return true;
          }},
