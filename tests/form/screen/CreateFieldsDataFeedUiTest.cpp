@@ -346,7 +346,7 @@ TEST_F(CreateFieldsDataFeedRuleUiTest, DataFeedFieldsARuleHidesAreEmptiedAndSend
     ASSERT_TRUE(form.nFeedStringFieldsValues.contains("customfield_10302"));
 
     ASSERT_TRUE(answer(screen, 1));
-    for (const QString id : {u"customfield_10301"_qs, u"customfield_10302"_qs}) {
+    for (const QString &id : {u"customfield_10301"_qs, u"customfield_10302"_qs}) {
         SCOPED_TRACE(id.toStdString());
         EXPECT_TRUE(form.fieldView(id)->isHidden());
         EXPECT_FALSE(form.nFeedStringFieldsValues.contains(id));

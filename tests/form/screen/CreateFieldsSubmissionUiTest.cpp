@@ -173,7 +173,14 @@ TEST_F(CreateFieldsSubmissionUiTest, AValueThatCannotBeSentStopsTheSubmissionWit
 
 TEST_F(CreateFieldsSubmissionUiTest, AnEditIsSavedThroughTheEditingAddOnAndGoesBack)
 {
-    CreateFields *screen = openFilled(true);
+    CreateFields *screen = open(true);
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    // The request's summary is given; the user writes another over it.
+    EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QStringLiteral("Printer"));
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QString()));
+    textRow(screen, QStringLiteral("summary"))->textView()->selectAll();
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Printer jams")));
     EXPECT_EQ(screen->navigationItem()->rightBarButtonItem()->title(), text("edit"));
     QPointer<CreateFields> guard(screen);
     pressCreate(screen);

@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using platform::Json;
