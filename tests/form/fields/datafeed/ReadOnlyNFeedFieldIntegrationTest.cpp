@@ -248,7 +248,8 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, OnACloudSiteTheFirstOptionsLabelShowsA
 TEST_F(ReadOnlyNFeedFieldIntegrationTest, AResetOfAFieldWithParentsEmptiesItAndReportsNone)
 {
     site.script("POST", kOptionsPath,
-                Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"readonlyDisplay":"Total 7"})"));
+                Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"selectedOptions":[{"id":"7","values":["Seven"]}],)"
+                            R"("readonlyDisplay":"Total 7"})"));
     for (const bool list : {false, true}) {
         SCOPED_TRACE(list ? "list" : "single");
         const char *withParents = R"({"directParentIds":["customfield_9"]})";
