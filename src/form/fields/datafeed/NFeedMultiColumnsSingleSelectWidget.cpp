@@ -88,7 +88,9 @@ void NFeedMultiColumnsSingleSelectWidget::showValue()
 {
     // Over a stack of columns the field's own buttons belong to its title, not to the last column.
     chrome()->setButtonsBesideTitle(!record()->columns().isEmpty());
-    if (record()->columns().isEmpty())
+    const bool failedNow = record()->loadFailed() && !record()->isLoading();
+    // After a failed load the value area holds the failure and the way to ask again.
+    if (record()->columns().isEmpty() && !failedNow)
         chrome()->showEmptyStyle(ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList));
     else
         chrome()->showFilledStyle(ChoiceGlyphs::name(ChoiceGlyphs::Role::OpenList));
