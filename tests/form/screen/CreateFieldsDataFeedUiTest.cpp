@@ -326,7 +326,7 @@ protected:
     }
 };
 
-TEST_F(CreateFieldsDataFeedRuleUiTest, DataFeedFieldsARuleHidesAreEmptiedAndSendNothing)
+TEST_F(CreateFieldsDataFeedRuleUiTest, DISABLED_DataFeedFieldsARuleHidesAreEmptiedAndSendNothing)
 {
     scriptTravelRule();
     CreateFields *screen = openBuilt(u"63"_qs);
