@@ -244,7 +244,7 @@ Reply requestEditConfig(const FakeSite &site, const RecordedRequest &request)
     answer["projectId"] = project;
     answer["requestTypeId"] = type;
     answer["editable"] = true;
-    answer["fields"] = Json::array({"summary", "description"});
+    answer["fields"] = Json::array({Json{{"fieldId", "summary"}}, Json{{"fieldId", "description"}}});
     return Reply::json(answer.dump());
 }
 

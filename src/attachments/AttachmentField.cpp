@@ -140,6 +140,13 @@ void AttachmentField::insertFront(const CreateAttachmentObject &made, bool repor
         emit presentationChanged();
 }
 
+void AttachmentField::takeBackItems(const QList<CreateAttachmentObject> &items)
+{
+    collectionViewContentArray = items;
+    recalculateAttachmentsSize();
+    itemsChanged();
+}
+
 void AttachmentField::itemsChanged()
 {
     reportItems();

@@ -107,6 +107,8 @@ public:
     // Takes the item at index away (an index outside the list changes nothing); the size
     // total follows.
     void removeAttachment(int index);
+    // The size total and the rules' results follow the items taken back.
+    void takeBackItems(const QList<CreateAttachmentObject> &items) override;
 
     // ---- Pickers ----
     // A file dialog for one document of any kind, then addPickedDocument.

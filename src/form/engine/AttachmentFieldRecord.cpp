@@ -49,6 +49,15 @@ quint64 AttachmentFieldRecord::itemTokenAt(int index)
     return item.itemToken;
 }
 
+void AttachmentFieldRecord::takeBackItems(const QList<CreateAttachmentObject> &items)
+{
+    collectionViewContentArray = items;
+    // The items keep their tokens: no later item may be handed one of them.
+    for (const CreateAttachmentObject &item : items)
+        lastItemToken_ = qMax(lastItemToken_, item.itemToken);
+    reportItems();
+}
+
 void AttachmentFieldRecord::removeItem(int index)
 {
     if (index < 0 || index >= collectionViewContentArray.size())

@@ -31,6 +31,9 @@ public:
     // field reports the change, so the conditions that read it are judged again.
     void addItem(const CreateAttachmentObject &item);
     void removeItem(int index);
+    // The items of the field a rebuilt form replaced, in their order, uploaded ones with their
+    // temporary ids: reported as one change.
+    virtual void takeBackItems(const QList<CreateAttachmentObject> &items);
 
     // The position of the item named token; -1 when it is no longer in the list (or for 0).
     int indexOfItem(quint64 token) const;

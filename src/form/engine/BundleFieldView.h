@@ -46,6 +46,9 @@ public:
     platform::Json bundleFieldJson;
     // The row's sub-field records.
     FieldRecordList *const bundleStackView;
+    // What the row's sub-fields hold, as a rebuilt row takes it back: sub-field id -> the
+    // value in the form the field's record is given it.
+    platform::Json keptValues = platform::Json::object();
     // The bundle's first row.
     QPointer<FieldRecord> firstItemViewForBundle;
     // What the add and delete buttons run, and what a reset by the conditions runs.

@@ -66,6 +66,12 @@ public:
     QList<platform::Json> paramArrayForInsight;
     // What each field reported, handed back to a record rebuilt for the same field.
     platform::Json valuesAssignedByUser = platform::Json::object();
+    // The same for bundles: bundle id -> each row's kept values, in row order. A bundle
+    // rebuilt with kept rows gets that many rows back (its least number at the fewest, its
+    // greatest at the most), each with its sub-fields' values.
+    QHash<QString, QList<platform::Json>> keptBundleRows;
+    // Every bundle's rows of the form now, as keptBundleRows holds them.
+    QHash<QString, QList<platform::Json>> bundleRowsNow() const;
     // The server dynamic-form rules per dependent field id.
     QHash<QString, QList<platform::Json>> dynamicFormsServerParamArray;
     // The dynamic-field entries of a cloud extender form, sent as an issue property.
@@ -244,10 +250,19 @@ public:
     static QList<platform::Json> insightEntriesMatchingFieldId(const platform::Json &entries, const QString &fieldId);
 
     // ---- Laying out a form ----
-    // How an edit form's layout ended: nothing when it was laid out, else the failure of one
-    // of its two calls (then nothing is laid out: the portal fields' defaults would write
-    // over the request's values on save).
-    using EditFormCompletion = std::function<void(const std::optional<HttpErrorHandler> &)>;
+    // How an edit form's layout ended. Only the request's configured fields are ever laid
+    // out: the portal fields would record their defaults as chosen and write them over the
+    // request's values on save.
+    enum class EditLayout {
+        LaidOut,       // the configured fields are in stackView
+        NothingToEdit, // no field is configured, or the site described none: nothing laid out
+        Failed,        // one of the two calls failed: nothing laid out
+    };
+    struct EditFormOutcome {
+        EditLayout layout = EditLayout::LaidOut;
+        std::optional<HttpErrorHandler> failure; // with Failed
+    };
+    using EditFormCompletion = std::function<void(const EditFormOutcome &)>;
 
     // On server sites keeps the dependency rules of the extender add-on's footer panel of
     // the create page (models: the "models" answer): the first panel of its key, parsed by
@@ -267,15 +282,13 @@ public:
 
     // The form of a request being edited. With an edit configuration naming fields, the
     // request's edit metadata and field configurations are fetched together and one system
-    // field record is built per configuration, in their order; when both answers are empty,
-    // the portal fields instead. Without such a configuration the portal fields at once.
-    // completion hears how it ended, once, after the records are in stackView.
+    // field record is built per configuration, in their order (fields: the request type's
+    // portal field list, which the system fields read). Without configured fields, or when
+    // either answer is empty, nothing is laid out. completion hears how it ended, once,
+    // after the records are in stackView.
     void buildFieldViews(const std::optional<platform::Json> &editConfiguration, const QString &issueKey,
                          const QString &user, platform::ViewController *mainController, const platform::Json &fields,
-                         const std::optional<platform::Json> &nFeedConfiguration,
-                         const platform::Json &serviceDeskFields, const platform::Json &models,
-                         const platform::Json &insightConfiguration, const QString &portalId,
-                         const QString &projectId, const QString &requestTypeId,
+                         const QString &portalId, const QString &projectId, const QString &requestTypeId,
                          EditFormCompletion completion = {});
 
     // The extender add-on's cloud form below the portal fields: each ordinary field from its
@@ -289,10 +302,12 @@ public:
     // ---- Bundle rows ----
     // One row of a bundle (definition: the add-on's "bundledFields" with "rowsAdded" and
     // "bundleFirstViewInStackView"), inserted into stackView at position, its sub-fields
-    // built by the factory and given their blank element at the row's index.
+    // built by the factory and given their blank element at the row's index; kept: the
+    // values the row's sub-fields take back (sub-field id -> value).
     void buildBundleRow(const platform::Json &definition, platform::ViewController *mainController,
                         const platform::Json &fields, const QString &projectId, const QString &portalId,
-                        const QString &requestTypeId, const QString &extenderFieldId, int position);
+                        const QString &requestTypeId, const QString &extenderFieldId, int position,
+                        const platform::Json &kept = platform::Json::object());
     // A row below the pressed one (in place of the stand-in of a bundle without rows).
     void addBundleRow(BundleFieldView *row);
     // Asks first; the row goes only when the user confirms.

@@ -195,7 +195,7 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
     const auto build = [&](const char *fieldKind, const QString &view, KeptType keptType, Action action,
                            bool checkFirst, bool check, bool numberOfTextField = false) -> Record {
         request.view = view;
-        request.kept = keptValue(valuesAssignedByUser, a.fieldId, keptType);
+        request.kept = keptValue(a.bundleView ? a.bundleRowKept : valuesAssignedByUser, a.fieldId, keptType);
         Record record = viewMakers->make(request);
         tagKind(*record, fieldKind);
         capture.view = record.get();

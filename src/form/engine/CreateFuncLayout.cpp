@@ -135,9 +135,7 @@ void CreateFunc::buildRequestTypeFieldViews(platform::ViewController *mainContro
 
 void CreateFunc::buildFieldViews(const std::optional<Json> &editConfiguration, const QString &issueKey,
                                  const QString &user, platform::ViewController *mainController, const Json &fields,
-                                 const std::optional<Json> &nFeedConfiguration, const Json &serviceDeskFields,
-                                 const Json &models, const Json &insightConfiguration, const QString &portalId,
-                                 const QString &projectId, const QString &requestTypeId,
+                                 const QString &portalId, const QString &projectId, const QString &requestTypeId,
                                  EditFormCompletion completion)
 {
     QStringList ids;
@@ -148,10 +146,9 @@ void CreateFunc::buildFieldViews(const std::optional<Json> &editConfiguration, c
         }
     }
     if (ids.isEmpty()) {
-        buildRequestTypeFieldViews(mainController, fields, nFeedConfiguration, serviceDeskFields, models,
-                                   insightConfiguration, portalId, projectId, requestTypeId);
+        qCInfo(lcFormEngine) << "the request type names no field to edit; nothing laid out";
         if (completion)
-            completion(std::nullopt);
+            completion({EditLayout::NothingToEdit, std::nullopt});
         return;
     }
 
@@ -160,32 +157,34 @@ void CreateFunc::buildFieldViews(const std::optional<Json> &editConfiguration, c
     QPointer<platform::ViewController> controller(mainController);
     // The join never fails, and runs once: one layout per call.
     RestPromise::allSettled({metadata, configurations})
-        .done(this, [this, controller, fields, nFeedConfiguration, serviceDeskFields, models, insightConfiguration,
-                     portalId, projectId, requestTypeId,
+        .done(this, [this, controller, fields, portalId, projectId, requestTypeId,
                      completion](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
-            std::optional<HttpErrorHandler> failure;
+            EditFormOutcome outcome;
             Common::splitResolvedResults(all, [&](const Common::ResolvedPairs &pairs) {
-                failure = pairs[0].error ? pairs[0].error : pairs[1].error;
-                if (failure)
+                outcome.failure = pairs[0].error ? pairs[0].error : pairs[1].error;
+                if (outcome.failure) {
+                    outcome.layout = EditLayout::Failed;
                     return;
+                }
                 const Json &editMetadata = pairs[0].json;
                 const Json &configurationList = pairs[1].json;
-                if (hasMembers(editMetadata) && hasMembers(configurationList)) {
-                    QList<Record> records;
-                    for (const Json &configuration : configurationList.elements())
-                        records.append(createSystemFieldView(controller, configuration, projectId, portalId,
-                                                             requestTypeId, configuration["value"], editMetadata,
-                                                             fields));
-                    stackView->append(records);
-                } else {
-                    buildRequestTypeFieldViews(controller, fields, nFeedConfiguration, serviceDeskFields, models,
-                                               insightConfiguration, portalId, projectId, requestTypeId);
+                if (!hasMembers(editMetadata) || !hasMembers(configurationList)) {
+                    outcome.layout = EditLayout::NothingToEdit;
+                    return;
                 }
+                QList<Record> records;
+                for (const Json &configuration : configurationList.elements())
+                    records.append(createSystemFieldView(controller, configuration, projectId, portalId,
+                                                         requestTypeId, configuration["value"], editMetadata,
+                                                         fields));
+                stackView->append(records);
             });
-            if (failure)
+            if (outcome.layout == EditLayout::Failed)
                 qCWarning(lcFormEngine) << "the request's edit form could not be loaded; nothing laid out";
+            else if (outcome.layout == EditLayout::NothingToEdit)
+                qCInfo(lcFormEngine) << "the site described no field of the request to edit; nothing laid out";
             if (completion)
-                completion(failure);
+                completion(outcome);
         });
 }
 
@@ -208,10 +207,18 @@ void CreateFunc::buildFieldsFromCreatemeta(platform::ViewController *mainControl
         const Json bundle = entry["bundledFields"];
         if (bundle.isObject() && bundle.size() > 0) {
             Json definition = bundle;
-            const int rows = BundleFieldView::rowsAtStart(definition);
-            definition.set("rowsAdded", Json(rows));
-            definition.set("bundleFirstViewInStackView", Json(stackView->count()));
             const QString bundleId = BundleFieldView::bundleId(definition);
+            // A rebuilt form gives back the rows the user had, within the bundle's limits.
+            const QList<Json> kept = keptBundleRows.take(bundleId);
+            int rows = BundleFieldView::rowsAtStart(definition);
+            const std::optional<qint64> maxRows = definition["maxRows"].integer();
+            const int keptRows = int(std::min<qint64>(kept.size(), maxRows ? std::max<qint64>(*maxRows, 0)
+                                                                           : BundleFieldView::mostRowsAtStart));
+            const int leastRows = rows;
+            rows = std::max(rows, keptRows);
+            definition.set("rowsAdded", Json(rows));
+            const int first = stackView->count();
+            definition.set("bundleFirstViewInStackView", Json(first));
             bundleFieldCondition.set(bundleKey(bundleId), Json::object().set("sendFields", Json(true)));
             if (rows == 0) {
                 // A bundle without rows still shows its title and a way to add one.
@@ -223,9 +230,12 @@ void CreateFunc::buildFieldsFromCreatemeta(platform::ViewController *mainControl
             for (int row = 0; row < rows; ++row) {
                 const int position = stackView->count();
                 buildBundleRow(definition, mainController, fields, projectId, portalId, requestTypeId, fieldId,
-                               position);
+                               position, kept.value(row, Json::object()));
                 applyConditionsToLast(entry["conditions"], bundleId, bundleId, true, position);
             }
+            // Rows beyond the least number may be deleted again.
+            if (rows > leastRows)
+                refreshBundleRows(bundleId, first, rows, true);
             continue;
         }
 
@@ -314,9 +324,24 @@ BundleFieldView *asBundleRow(const FieldRecordList::Record &record)
 
 } // namespace
 
+QHash<QString, QList<Json>> CreateFunc::bundleRowsNow() const
+{
+    QHash<QString, QList<Json>> rows;
+    for (const Record &record : stackView->records()) {
+        const BundleFieldView *row = asBundleRow(record);
+        if (!row)
+            continue;
+        // A bundle left without rows is kept as such: its stand-in holds nothing.
+        QList<Json> &kept = rows[row->id()];
+        if (!row->isRowless())
+            kept.append(row->keptValues);
+    }
+    return rows;
+}
+
 void CreateFunc::buildBundleRow(const Json &definition, platform::ViewController *mainController, const Json &fields,
                                 const QString &projectId, const QString &portalId, const QString &requestTypeId,
-                                const QString &extenderFieldId, int position)
+                                const QString &extenderFieldId, int position, const Json &kept)
 {
     auto row = std::make_shared<BundleFieldView>(definition);
     const Json subfields = definition["subfields"].isObject() ? definition["subfields"] : Json::object();
@@ -350,6 +375,7 @@ void CreateFunc::buildBundleRow(const Json &definition, platform::ViewController
         arguments.requestTypeId = requestTypeId;
         arguments.isExtenderForm = true;
         arguments.bundleView = row.get();
+        arguments.bundleRowKept = kept;
         const int before = stackView->count();
         Record subRecord = createFieldView(arguments);
         // A sub-field the factory placed in the form itself belongs to the row.
@@ -369,6 +395,13 @@ void CreateFunc::buildBundleRow(const Json &definition, platform::ViewController
     stackView->insert(position, row);
     if (const Record firstRow = stackView->at(first))
         row->firstItemViewForBundle = firstRow.get();
+    // A kept value or a default was reported while the row had no place in the bundle's
+    // lists; now it has one, the value goes there, or the form would send the blank over
+    // what the row shows.
+    for (const Record &sub : row->bundleStackView->records()) {
+        if (!sub->value().isNull())
+            sub->setValue(sub->value());
+    }
 }
 
 void CreateFunc::installBundleActions(BundleFieldView &row)

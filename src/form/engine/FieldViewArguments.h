@@ -34,4 +34,7 @@ struct FieldViewArguments {
     bool isExtenderForm = false;
     // The bundle row that will hold the field; none outside bundles.
     FieldRecord *bundleView = nullptr;
+    // A bundle row's kept values (sub-field id -> value): a row's sub-fields take theirs
+    // from here, not from the form's, which one field id shares among all rows.
+    platform::Json bundleRowKept = platform::Json::object();
 };

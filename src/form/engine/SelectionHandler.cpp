@@ -1,5 +1,6 @@
 #include "form/engine/SelectionHandler.h"
 
+#include "form/engine/BundleFieldView.h"
 #include "form/engine/CreateFunc.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
@@ -55,8 +56,15 @@ void SelectionHandler::recordExtenderValue(const Json &value, const QString &fie
         return;
     if (capture_.bundleView) {
         // A row that has gone takes no value; its bundle's list lost the element with it.
-        if (FieldRecord *row = bundleView())
-            form->storeBundleValue(fieldId(), form->bundleRowIndex(row), row->id(), value);
+        if (FieldRecord *row = bundleView()) {
+            // A row still being built has no element yet (counted as the first row, it would
+            // write over that row's value); it reports again once it is placed.
+            if (form->stackView->indexOf(row) >= 0)
+                form->storeBundleValue(fieldId(), form->bundleRowIndex(row), row->id(), value);
+            // Kept with its row, so a rebuilt form gives each row back what it held.
+            if (auto *bundleRow = qobject_cast<BundleFieldView *>(row))
+                bundleRow->keptValues.set(fieldId(), kept);
+        }
         return;
     }
     if (form->valuesAssignedByUser.isObject())
@@ -75,6 +83,8 @@ void SelectionHandler::clearExtenderValue()
         return;
     if (capture_.bundleView && !bundleView())
         return;
+    if (auto *bundleRow = qobject_cast<BundleFieldView *>(bundleView()))
+        bundleRow->keptValues.remove(fieldId());
     form->clearExtenderFieldValue(bundleView(), fieldType(), fieldId(), isExtenderForm());
 }
 

@@ -4,6 +4,8 @@
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
 
+#include "form/engine/AttachmentFieldRecord.h"
+
 #include "platform/core/PercentEncoding.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Device.h"
@@ -259,6 +261,7 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
         sources.fieldList = pairs[1].json;
         sources.insightConfiguration = pairs[2].json;
     });
+    keepGivenItems();
     commonCreateFunc->stackView->clear();
     readModels(sources.models);
 
@@ -652,27 +655,36 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
         // not wait for it.
         const int generation = loadGeneration_;
         QPointer<CreateFields> self(this);
-        const auto laidOut = [self, generation](const std::optional<HttpErrorHandler> &failure) {
+        const auto laidOut = [self, generation](const CreateFunc::EditFormOutcome &outcome) {
             if (!self || generation != self->loadGeneration_)
                 return;
             self->attachmentView = self->commonCreateFunc->attachmentView;
-            if (failure)
+            switch (outcome.layout) {
+            case CreateFunc::EditLayout::LaidOut:
+                emit self->formBuilt();
+                return;
+            case CreateFunc::EditLayout::NothingToEdit:
+                // The create form in its place would send its defaults over the request.
+                self->showStatus(QStringLiteral("noFormFields"), QStringLiteral("notFound"));
+                return;
+            case CreateFunc::EditLayout::Failed:
                 // Without the request's layout no field can be edited; the user may try again.
                 self->showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
-            else
-                emit self->formBuilt();
+                return;
+            }
         };
         common.getRequestEditConfig(this, projectId, requestTypeId)
             .done(this,
-                  [this, generation, sources, laidOut, configuration](const Json &editConfiguration) {
+                  [this, generation, sources, laidOut](const Json &editConfiguration) {
                       if (generation != loadGeneration_)
                           return;
                       commonCreateFunc->buildFieldViews(editConfiguration, issueKey, reporterKey, this,
-                                                        sources.formFields, configuration, sources.fieldList,
-                                                        sources.models, sources.insightConfiguration, portalId,
-                                                        projectId, requestTypeId, laidOut);
+                                                        sources.formFields, portalId, projectId, requestTypeId,
+                                                        laidOut);
                   })
-            .catchError(this, [laidOut](const HttpErrorHandler &failure) { laidOut(failure); });
+            .catchError(this, [laidOut](const HttpErrorHandler &failure) {
+                laidOut({CreateFunc::EditLayout::Failed, failure});
+            });
         if (afterWalk)
             afterWalk();
         if (stopsLoading)
@@ -688,9 +700,35 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
     if (afterWalk)
         afterWalk();
     attachmentView = engine.attachmentView;
+    restoreGivenItems();
     if (stopsLoading)
         endLoad(sources.firstLoad);
     emit formBuilt();
+}
+
+void CreateFields::keepGivenItems()
+{
+    CreateFunc &engine = *commonCreateFunc;
+    if (engine.stackView->count() == 0)
+        return;
+    const QHash<QString, QList<Json>> rows = engine.bundleRowsNow();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        engine.keptBundleRows.insert(it.key(), it.value());
+    if (const auto *attachment = qobject_cast<AttachmentFieldRecord *>(attachmentView.get()))
+        keptAttachments_ = attachment->collectionViewContentArray;
+}
+
+void CreateFields::restoreGivenItems()
+{
+    // The bundles took their rows back as they were built; rows of a bundle the new form
+    // does not hold wait for a form that does.
+    if (!keptAttachments_)
+        return;
+    auto *attachment = qobject_cast<AttachmentFieldRecord *>(attachmentView.get());
+    if (!attachment)
+        return;
+    // Uploaded items keep their temporary ids: the site's files are used, not sent again.
+    attachment->takeBackItems(*std::exchange(keptAttachments_, std::nullopt));
 }
 
 void CreateFields::endLoad(bool firstLoad)

@@ -10,6 +10,7 @@
 #include "platform/ui/ViewController.h"
 #include "session/CommonRestApi.h"
 #include "session/HttpClientAPIs.h"
+#include "site/CreateAttachmentObject.h"
 #include "site/SentRequest.h"
 #include "site/Common.h"
 #include "site/UserInfo.h"
@@ -233,6 +234,11 @@ private:
     void showStatus(const QString &messageKey, const QString &imageName);
     void removeStatus();
     void relayoutHeader();
+    // Before the form is laid out again: what the user gave beside the fields' values (the
+    // attachment field's items, the bundles' rows), which the rebuilt form takes back. A
+    // form already gone (a failed load) keeps what was taken before.
+    void keepGivenItems();
+    void restoreGivenItems();
 
     QWidget *header_ = nullptr;
     // Each load's answer is for the latest load only; an older one still in flight is dropped.
@@ -255,4 +261,6 @@ private:
     QString noticeOnOpening_;
     // Builds the last form again from the answers it was built from.
     std::function<void()> freshForm_;
+    // The attachment field's items of the form a reload replaces.
+    std::optional<QList<CreateAttachmentObject>> keptAttachments_;
 };

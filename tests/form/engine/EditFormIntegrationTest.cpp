@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -39,18 +40,17 @@ protected:
     }
 
     // Lays out the edit form and waits for its answers; what the completion heard.
-    std::optional<std::optional<HttpErrorHandler>> layOut(const char *configuration)
+    std::optional<CreateFunc::EditFormOutcome> layOut(const char *configuration)
     {
-        std::optional<std::optional<HttpErrorHandler>> outcome;
+        std::optional<CreateFunc::EditFormOutcome> outcome;
         bool ok = false;
         const Json config = Json::parse(QByteArray(configuration), &ok);
         EXPECT_TRUE(ok);
         const Json portalFields = Json::parse(
             R"([{"fieldId":"summary","fieldType":"summary","displayed":true,"required":true}])");
         engine->buildFieldViews(config, QStringLiteral("SD-12"), QStringLiteral("jdoe"), nullptr, portalFields,
-                                std::nullopt, Json::object(), Json::object(), Json::array(), QStringLiteral("7"),
-                                QStringLiteral("10"), QStringLiteral("3"),
-                                [&](const std::optional<HttpErrorHandler> &failure) { outcome = failure; });
+                                QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("3"),
+                                [&](const CreateFunc::EditFormOutcome &heard) { outcome = heard; });
         // No outcome is returned as such, for the caller to report.
         (void)QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
         return outcome;
@@ -72,7 +72,8 @@ TEST_F(EditFormIntegrationTest, TheConfiguredFieldsOfTheRequestInTheirOrderAndTh
 {
     const auto outcome = layOut(R"({"fields":[{"fieldId":"summary"},{"fieldId":"priority"},{"fieldId":"customfield_1"}]})");
     ASSERT_TRUE(outcome);
-    EXPECT_FALSE(*outcome);
+    EXPECT_EQ(outcome->layout, CreateFunc::EditLayout::LaidOut);
+    EXPECT_FALSE(outcome->failure);
 
     const auto requests = site.requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -108,33 +109,48 @@ TEST_F(EditFormIntegrationTest, AFailedEditCallIsTheOutcomeAndNothingIsLaidOut)
             site.script("POST", "/rest/jsdutils/1.0/issue", Reply::json(R"({"errorMessage":"x"})", 500), 1);
         const auto outcome = layOut(R"({"fields":[{"fieldId":"summary"},{"fieldId":"priority"}]})");
         ASSERT_TRUE(outcome);
-        ASSERT_TRUE(*outcome);
-        EXPECT_EQ((*outcome)->statusCode.value_or(0), 500);
+        EXPECT_EQ(outcome->layout, CreateFunc::EditLayout::Failed);
+        ASSERT_TRUE(outcome->failure);
+        EXPECT_EQ(outcome->failure->statusCode.value_or(0), 500);
         EXPECT_EQ(engine->stackView->count(), 0) << "the portal fields' defaults would overwrite the request";
     }
 }
 
-TEST_F(EditFormIntegrationTest, WithoutConfiguredFieldsThePortalFieldsAtOnce)
+// The portal form in place of the request's own would record its defaults as chosen, and
+// the save would write them over what the request holds.
+TEST_F(EditFormIntegrationTest, WithoutConfiguredFieldsOrTheirDescriptionNothingIsLaidOut)
 {
-    for (const char *configuration : {R"({})", R"({"fields":[]})", R"({"editable":true})"}) {
+    struct Case {
+        const char *configuration;
+        const char *metadata;       // scripted answer of the edit metadata, or null for the site's
+        const char *configurations; // likewise for the field configurations
+        bool asks;                  // the two calls go out
+    };
+    const std::vector<Case> cases = {
+        {R"({})", nullptr, nullptr, false},
+        {R"({"fields":[]})", nullptr, nullptr, false},
+        {R"({"editable":true})", nullptr, nullptr, false},
+        {R"({"fields":["summary","priority"]})", nullptr, nullptr, false},
+        {R"({"fields":[{"fieldId":"summary"}]})", nullptr, "[]", true},
+        {R"({"fields":[{"fieldId":"summary"}]})", "[]", nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.configuration);
         engine->stackView->clear();
         site.clearRequests();
-        const auto outcome = layOut(configuration);
+        if (c.metadata)
+            site.script("GET", "/rest/jsdutils/1.0/issue/SD-12/createmeta", Reply::json(c.metadata), 1);
+        if (c.configurations)
+            site.script("POST", "/rest/jsdutils/1.0/issue", Reply::json(c.configurations), 1);
+        const auto outcome = layOut(c.configuration);
         ASSERT_TRUE(outcome);
-        EXPECT_FALSE(*outcome);
-        EXPECT_EQ(ids(), QStringList{QStringLiteral("summary")}) << configuration;
-        EXPECT_TRUE(site.requests().empty());
+        EXPECT_EQ(outcome->layout, CreateFunc::EditLayout::NothingToEdit);
+        EXPECT_FALSE(outcome->failure);
+        QTest::qWait(20);
+        EXPECT_EQ(engine->stackView->count(), 0);
+        EXPECT_EQ(engine->dictionary.size(), 0) << engine->dictionary.toText().toStdString();
+        EXPECT_EQ(site.requests().empty(), !c.asks);
     }
-}
-
-TEST_F(EditFormIntegrationTest, EmptyAnswersLayOutThePortalFieldsOnce)
-{
-    site.script("POST", "/rest/jsdutils/1.0/issue", Reply::json("[]"));
-    const auto outcome = layOut(R"({"fields":[{"fieldId":"summary"}]})");
-    ASSERT_TRUE(outcome);
-    EXPECT_FALSE(*outcome);
-    QTest::qWait(50);
-    EXPECT_EQ(ids(), QStringList{QStringLiteral("summary")});
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "form/engine/BundleFieldViewWidget.h"
 #include "form/fields/text/TextFamilyField.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/StatusOverlay.h"
+#include "session/ReloginCredentials.h"
 #include "UrlText.h"
 
 #include <QPushButton>
@@ -527,6 +529,85 @@ TEST_F(CreateFieldsAddonFormUiTest, ABundlesAttachmentSubFieldSendsItsRowsFilesA
     const Json bundle = Json::parse(properties["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8());
     EXPECT_EQ(bundle["photo"].dump(), QByteArray(R"([[],["temp-row-2","temp-row-2b"]])"));
     EXPECT_EQ(bundle["model"].dump(), QByteArray(R"(["",""])"));
+}
+
+// A reload brings the typed texts back; the files and the rows the user added are theirs too.
+TEST_F(CreateFieldsAddonFormUiTest, EveryReloadKeepsTheChosenFilesAndTheAddedBundleRowsWithTheirText)
+{
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    cloud().addUser(kUser, kPassword);
+    const Reply models = Reply::json(
+        R"({"xsrfToken":"T1","user":{"language":{"key":"en"}},"reqCreate":{"projectId":10000,"fields":[)"
+        R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true},)"
+        R"({"fieldId":"attachment","fieldType":"attachment","label":"Files","displayed":true}]},)"
+        R"("portalWebFragments":{"pagePanels":{"propertyPanels":[)"
+        + extenderPanel(R"(\"contextJwt\": \"xyz\")") + "]}}}");
+    cloud().script("POST", kModels, models);
+    CreateFields *screen = openBuilt();
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+    scrollToEnd(screen);
+    QList<BundleFieldViewWidget *> rows = rowsOnScreen(screen);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(typeIntoRow(rows[0], QStringLiteral("Dock")));
+    ASSERT_TRUE(UiDriver::click(rows[0]->addButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == 2; }, 3000));
+    auto *files = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+    ASSERT_NE(files, nullptr);
+    files->addItem(uploaded("temp-form"));
+    ASSERT_EQ(bundleValues(screen)["model"].dump(), QByteArray(R"(["Dock",""])"));
+
+    struct Way {
+        const char *what;
+        std::optional<Reply> refusal; // the reload's first models answer; none: it loads
+    };
+    const std::vector<Way> ways = {
+        {"pulled", std::nullopt},
+        {"pulled, refused, then Refresh on the page", Reply::empty(500)},
+        {"pulled, then signed in again", Reply::empty(401)},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        if (way.refusal) {
+            cloud().clearScripts();
+            cloud().script("POST", kModels, *way.refusal, 1);
+            cloud().script("POST", kModels, models);
+        }
+        const int before = builds;
+        screen->refreshController->pull();
+        if (way.refusal && way.refusal->status == 500) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); },
+                                        10000));
+            auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
+            ASSERT_NE(refresh, nullptr);
+            ASSERT_TRUE(UiDriver::click(refresh));
+        }
+        ASSERT_TRUE(waitBuilt(screen, before + 1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == 2; }, 3000)) << bundleRows(screen);
+        scrollToEnd(screen);
+        rows = rowsOnScreen(screen);
+        ASSERT_EQ(rows.size(), 2);
+        ASSERT_NE(rows[0]->findChild<TextFieldWidget *>(), nullptr);
+        EXPECT_EQ(rows[0]->findChild<TextFieldWidget *>()->textView()->text(), QStringLiteral("Dock"));
+        EXPECT_EQ(rows[1]->findChild<TextFieldWidget *>()->textView()->text(), QString());
+        EXPECT_EQ(bundleValues(screen)["model"].dump(), QByteArray(R"(["Dock",""])"));
+        files = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->temporaryIds(), QStringList{QStringLiteral("temp-form")});
+        EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QStringLiteral("New laptop"));
+    }
+
+    const auto form = createdThroughWebForm(screen);
+    ASSERT_FALSE(form.empty());
+    std::vector<std::string> converted;
+    for (const auto &[key, value] : form)
+        if (key == "filetoconvert")
+            converted.push_back(value);
+    EXPECT_EQ(converted, std::vector<std::string>{"temp-form"}) << "the uploaded file, not sent again";
+    EXPECT_TRUE(cloud().requestsTo("/rest/servicedeskapi/servicedesk/2/attachTemporaryFile").empty());
+    const Json properties = sentProperties(form);
+    ASSERT_TRUE(properties.isObject());
+    EXPECT_EQ(Json::parse(properties["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8())["model"].dump(),
+              QByteArray(R"(["Dock",""])"));
 }
 
 TEST_F(CreateFieldsAddonFormUiTest, ARebuiltFormSendsTheDataFeedItemsAFirstBuildWouldSend)

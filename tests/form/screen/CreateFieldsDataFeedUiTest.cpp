@@ -14,11 +14,14 @@
 #include "form/fields/datafeed/SingleSelectnFeed.h"
 #include "form/fields/datafeed/SingleSelectnFeedPopUp.h"
 #include "form/fields/datafeed/SingleSelectnFeedWidget.h"
+#include "form/fields/choice/SingleSelectPopUp.h"
+#include "form/fields/choice/SingleSelectWidget.h"
 #include "ui/SearchView.h"
 
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,7 +57,8 @@ protected:
     // Taps the field, waits for its list and picks the row whose text is typed whole (a list
     // that asks as the user types shows it once the site answered).
     template <class List = SingleSelectnFeedPopUp>
-    void pick(CreateFields *screen, const QString &fieldId, const QString &typed)
+    void pick(CreateFields *screen, const QString &fieldId, const QString &typed,
+              const std::function<void()> &beforeConfirming = {})
     {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !record(screen, fieldId)->isLoading(); }, 10000));
         ASSERT_TRUE(UiDriver::click(row(screen, fieldId)->chrome()->labelTitle()));
@@ -69,6 +73,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !popUp->isLoading(); }, 10000));
         ASSERT_EQ(popUp->tableView()->numberOfRows(0), 1) << typed.toStdString();
         ASSERT_TRUE(UiDriver::click(popUp->tableView()->cellForRow({0, 0})));
+        if (beforeConfirming)
+            beforeConfirming();
         popUp->addButton()->trigger();
         ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == screen; }));
     }
@@ -270,6 +276,118 @@ TEST_F(CreateFieldsDataFeedUiTest, ACityFoundByTypingAndTheMarkedLanguageReachTh
     expectIds(*sent, {{"customfield_10320", "LYO"}, {"customfield_10321", "en"}});
     EXPECT_EQ(sent->restValues["customfield_10321"], Json::parse(R"([{"name":"en"}])"))
         << sent->restValues.toText().toStdString();
+}
+
+// The desk booking with a question before the country, "Do you travel?": the extender
+// add-on's footer panel shows the office and the software only for a yes.
+class CreateFieldsDataFeedRuleUiTest : public CreateFieldsDataFeedUiTest {
+protected:
+    void scriptTravelRule()
+    {
+        Json reqCreate = Json::parse(QByteArray::fromStdString(site.data("models/reqCreate-63")));
+        Json fields = Json::array();
+        for (const Json &entry : reqCreate["fields"].elements()) {
+            fields.append(entry);
+            if (entry["fieldId"] == Json("summary"))
+                fields.append(Json::parse(R"({"fieldId":"customfield_30","fieldType":"select","label":"Do you travel?",)"
+                                          R"("required":false,"displayed":true,)"
+                                          R"("values":[{"id":"7","value":"Yes"},{"id":"8","value":"No"}]})"));
+        }
+        reqCreate.set("fields", fields);
+        const QString rule = QStringLiteral(
+            R"({"form":[{"fieldId":"customfield_30","options":[{"optionId":7,"relatedFields":[)"
+            R"({"fieldId":"customfield_10301","optionId":7,"isRequired":false},)"
+            R"({"fieldId":"customfield_10302","optionId":7,"isRequired":false}]}]}]})");
+        const Json panel = Json::object()
+                               .set("key", Json("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel"))
+                               .set("html", Json(QStringLiteral("<div><script id=\"intensoExtenderJson\" "
+                                                                "type=\"application/json\">")
+                                                 + rule + QStringLiteral("</script></div>")));
+        const Json models =
+            Json::object()
+                .set("xsrfToken", Json(QString::fromStdString(testsite::RequestCreateRoutes::kXsrfToken)))
+                .set("portal", Json::parse(QByteArray::fromStdString(site.data("models/portal-3"))))
+                .set("reqCreate", reqCreate)
+                .set("portalWebFragments", Json::object().set("footerPanels", Json::array().append(panel)));
+        site.script("POST", kModels, Reply::json(models.dump().toStdString()));
+    }
+
+    bool answer(CreateFields *screen, int option)
+    {
+        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), u"customfield_30"_qs);
+        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
+            return false;
+        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
+        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
+            return false;
+        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
+            return false;
+        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
+    }
+};
+
+TEST_F(CreateFieldsDataFeedRuleUiTest, DISABLED_DataFeedFieldsARuleHidesAreEmptiedAndSendNothing)
+{
+    scriptTravelRule();
+    CreateFields *screen = openBuilt(u"63"_qs);
+    ASSERT_FALSE(HasFailure());
+    CreateFunc &form = *screen->commonCreateFunc;
+    ASSERT_TRUE(form.fieldView(u"customfield_10301"_qs)->isHidden()) << "no answer yet";
+    ASSERT_TRUE(answer(screen, 0));
+    ASSERT_FALSE(form.fieldView(u"customfield_10301"_qs)->isHidden());
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10301"_qs, u"paris"_qs);
+    auto *software = dynamic_cast<MultiSelectnFeed *>(form.fieldView(u"customfield_10302"_qs).get());
+    ASSERT_NE(software, nullptr);
+    ASSERT_FALSE(software->chipTexts().isEmpty());
+    ASSERT_TRUE(form.nFeedStringFieldsValues.contains("customfield_10301"));
+    ASSERT_TRUE(form.nFeedStringFieldsValues.contains("customfield_10302"));
+
+    ASSERT_TRUE(answer(screen, 1));
+    for (const QString &id : {u"customfield_10301"_qs, u"customfield_10302"_qs}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(form.fieldView(id)->isHidden());
+        EXPECT_FALSE(form.nFeedStringFieldsValues.contains(id));
+        EXPECT_FALSE(form.dictionary.contains(id));
+        EXPECT_FALSE(form.paramArrayWithWebApi.contains(id));
+    }
+    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());
+    EXPECT_TRUE(software->chipTexts().isEmpty());
+
+    const std::optional<Sent> sent = create(screen, u"A desk at home"_qs);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(formValue(sent->web, "customfield_30"), "8");
+    EXPECT_EQ(formValue(sent->web, "customfield_10300"), "FR");
+    EXPECT_EQ(formValue(sent->web, "customfield_10301"), "<none>");
+    EXPECT_TRUE(formValues(sent->web, "customfield_10302").empty());
+    EXPECT_FALSE(sent->restValues.contains("customfield_10301")) << sent->restValues.toText().toStdString();
+    EXPECT_FALSE(sent->restValues.contains("customfield_10302")) << sent->restValues.toText().toStdString();
+}
+
+// Until the office's options for the new country come, the office shows nothing: the form
+// must not hold the old country's office meanwhile, for a press on "Create" to send.
+TEST_F(CreateFieldsDataFeedUiTest, WhileTheOfficesOfANewCountryAreOnTheirWayTheOldOfficeIsNotSent)
+{
+    CreateFields *screen = openBuilt(u"63"_qs);
+    ASSERT_FALSE(HasFailure());
+    CreateFunc &form = *screen->commonCreateFunc;
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10301"_qs, u"paris"_qs);
+    ASSERT_EQ(form.nFeedStringFieldsValues["customfield_10301"], Json::parse(R"(["PAR"])"));
+
+    pick(screen, u"customfield_10300"_qs, u"germ"_qs, [&] { site.hold("POST", kOptionsPath); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kOptionsPath) > 0; }, 10000));
+    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());
+    EXPECT_FALSE(form.nFeedStringFieldsValues.contains("customfield_10301"));
+    EXPECT_FALSE(form.paramArrayWithWebApi.contains("customfield_10301"));
+    EXPECT_FALSE(form.dictionary.contains("customfield_10301"));
+    site.release("POST", kOptionsPath);
+    ASSERT_TRUE(feedsSettled(screen));
+    EXPECT_FALSE(form.nFeedStringFieldsValues.contains("customfield_10301"));
 }
 
 } // namespace

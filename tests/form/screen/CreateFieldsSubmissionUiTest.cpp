@@ -274,7 +274,14 @@ TEST_F(CreateFieldsSubmissionUiTest, AValueThatCannotBeSentStopsTheSubmissionWit
 
 TEST_F(CreateFieldsSubmissionUiTest, AnEditIsSavedThroughTheEditingAddOnAndGoesBack)
 {
-    CreateFields *screen = openFilled(true);
+    CreateFields *screen = open(true);
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    // The request's summary is given; the user writes another over it.
+    EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QStringLiteral("Printer"));
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QString()));
+    textRow(screen, QStringLiteral("summary"))->textView()->selectAll();
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Printer jams")));
     EXPECT_EQ(screen->navigationItem()->rightBarButtonItem()->title(), text("edit"));
     QPointer<CreateFields> guard(screen);
     pressCreate(screen);
@@ -384,6 +391,19 @@ TEST_F(CreateFieldsDemoRefusalUiTest, BackFromANewRequestTheFormIsTheFreshFormDr
         << "fresh: " << fresh.join(u'|').toStdString() << "\nnow:   " << formLook(screen).join(u'|').toStdString();
     EXPECT_FALSE(screen->commonCreateFunc->paramArrayWithWebApi.contains("summary"));
     EXPECT_FALSE(screen->commonCreateFunc->paramArrayWithWebApi.contains("customfield_10040"));
+// Laying out the portal form instead would record its defaults as chosen, and the save would
+// write them over what the request holds.
+TEST_F(CreateFieldsSubmissionUiTest, AnEditWithoutConfiguredFieldsShowsThePageAndSavesNoPortalDefault)
+{
+    site.script("GET", "/rest/jsdutils/1.0/request-edit-config/10000/5", Reply::json(R"({"editable":true,"fields":[]})"));
+    CreateFields *screen = open(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("noFormFields"); }, 10000));
+    EXPECT_TRUE(rowIds(screen).isEmpty());
+    EXPECT_TRUE(site.requestsTo("/rest/jsdutils/1.0/issue").empty());
+    pressCreate(screen);
+    QTest::qWait(300);
+    for (const auto &post : site.requestsTo(kEdit))
+        EXPECT_EQ(bodyOf(post)["fields"].size(), 0) << post.body;
 }
 
 } // namespace

@@ -139,12 +139,28 @@ void CascadingPicker::loadValues(bool isFirstTime, bool notify)
             shownValue_ = joined(parent, childCascade, QStringLiteral(" , "));
         }
     }
+    // A kept pair stands while the options still hold its parent (and its child under that
+    // parent); otherwise the field is as a fresh form has it.
+    std::optional<MultiSingleSelectDataHolder> keptParent;
+    std::optional<MultiSingleSelectDataHolder> keptChild;
+    bool keptStands = false;
     if (userAssignedData && !userAssignedData->isEmpty()) {
-        parentCascade = userAssignedData->first();
+        for (const MultiSingleSelectDataHolder &offered : std::as_const(arrayHolder)) {
+            keptParent = stillOffered({offered}, userAssignedData->first());
+            if (!keptParent)
+                continue;
+            keptStands = userAssignedData->size() < 2;
+            if (!keptStands) {
+                keptChild = stillOffered(offered.children.value_or(Options()), userAssignedData->at(1));
+                keptStands = keptChild.has_value();
+            }
+            break;
+        }
+    }
+    if (keptStands) {
+        parentCascade = keptParent;
         // A parent kept alone has no child: whatever the flags chose belongs to another parent.
-        childCascade.reset();
-        if (userAssignedData->size() >= 2)
-            childCascade = userAssignedData->at(1);
+        childCascade = keptChild;
         shownValue_ = joined(*parentCascade, childCascade, QStringLiteral(" , "));
     }
     requiredField(isRequired());

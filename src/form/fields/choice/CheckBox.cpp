@@ -25,8 +25,13 @@ MultiSingleSelectDataHolder CheckBox::defaultOf(const Json &entry)
 void CheckBox::loadValues(bool isFirstTime, bool notify)
 {
     Options chosen = choiceOnLoad(checkedValues, isFirstTime, &optionOf, &defaultOf, checkBoxArray);
-    if (userAssignedData)
-        chosen = *userAssignedData;
+    // A kept choice stands for the options still offered; when none of them is, the field
+    // is as a fresh form has it.
+    if (userAssignedData) {
+        const Options left = stillOffered(checkBoxArray, *userAssignedData);
+        if (!left.isEmpty() || userAssignedData->isEmpty())
+            chosen = left;
+    }
     checkedValues = withoutRepeats(chosen, &InlineChoiceField::sameRow);
     choiceChanged();
     setValue(valueJson(), selection && (notify || hasChoice()));

@@ -240,6 +240,33 @@ QList<MultiSingleSelectDataHolder> ChoiceField::withoutRepeats(const QList<Multi
     return unique;
 }
 
+std::optional<MultiSingleSelectDataHolder> ChoiceField::stillOffered(const QList<MultiSingleSelectDataHolder> &offered,
+                                                                     const MultiSingleSelectDataHolder &kept)
+{
+    if (!kept.value)
+        return std::nullopt;
+    for (const MultiSingleSelectDataHolder &option : offered) {
+        if (option.none || option.value != kept.value)
+            continue;
+        MultiSingleSelectDataHolder now = kept;
+        now.label = option.label;
+        now.image = option.image;
+        return now;
+    }
+    return std::nullopt;
+}
+
+QList<MultiSingleSelectDataHolder> ChoiceField::stillOffered(const QList<MultiSingleSelectDataHolder> &offered,
+                                                             const QList<MultiSingleSelectDataHolder> &kept)
+{
+    QList<MultiSingleSelectDataHolder> left;
+    for (const MultiSingleSelectDataHolder &option : kept) {
+        if (const std::optional<MultiSingleSelectDataHolder> now = stillOffered(offered, option))
+            left.append(*now);
+    }
+    return left;
+}
+
 platform::Json ChoiceField::valueList(const QList<MultiSingleSelectDataHolder> &options)
 {
     platform::Json values = platform::Json::array();

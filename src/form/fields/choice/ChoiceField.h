@@ -104,6 +104,13 @@ protected:
     // otherwise be shown twice and go to the site twice.
     static QList<MultiSingleSelectDataHolder> withoutRepeats(const QList<MultiSingleSelectDataHolder> &options,
                                                              SameOption same);
+    // A choice kept from a form the site's answer replaced, as the options offer it now (its
+    // current text); none when they no longer hold its value, which the site would refuse or
+    // take for another option. Several: those still offered, in their order.
+    static std::optional<MultiSingleSelectDataHolder> stillOffered(const QList<MultiSingleSelectDataHolder> &offered,
+                                                                   const MultiSingleSelectDataHolder &kept);
+    static QList<MultiSingleSelectDataHolder> stillOffered(const QList<MultiSingleSelectDataHolder> &offered,
+                                                           const QList<MultiSingleSelectDataHolder> &kept);
     // The options' values as a list; one without a value has nothing to send or compare.
     static platform::Json valueList(const QList<MultiSingleSelectDataHolder> &options);
     using OptionReader = MultiSingleSelectDataHolder (*)(const platform::Json &);

@@ -50,8 +50,13 @@ bool MultiSelect::sameOption(const MultiSingleSelectDataHolder &a, const MultiSi
 void MultiSelect::loadValues(bool isFirstTime, bool notify)
 {
     Options chosen = choiceOnLoad(multiSelectDataHolder, isFirstTime, &optionOf, &defaultOf, arrayValues);
-    if (userAssignedData)
-        chosen = *userAssignedData;
+    // A kept choice stands for the options still offered; when none of them is, the field
+    // is as a fresh form has it.
+    if (userAssignedData) {
+        const Options left = stillOffered(arrayValues, *userAssignedData);
+        if (!left.isEmpty() || userAssignedData->isEmpty())
+            chosen = left;
+    }
     multiSelectDataHolder = withoutRepeats(chosen, &MultiSelect::sameOption);
     selectionDidChange(notify);
 }

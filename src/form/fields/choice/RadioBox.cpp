@@ -36,8 +36,11 @@ void RadioBox::loadValues(bool isFirstTime, bool notify)
         fallback.selected = true;
         checkedValues = fallback;
     }
-    if (userAssignedData)
-        checkedValues = userAssignedData;
+    // A kept choice the options no longer hold leaves the field as a fresh form has it.
+    if (userAssignedData) {
+        if (const std::optional<MultiSingleSelectDataHolder> kept = stillOffered(checkBoxArray, *userAssignedData))
+            checkedValues = kept;
+    }
     choiceChanged();
     setValue(valueJson(), selection && (notify || hasChoice()));
     requiredField(isRequired());

@@ -96,8 +96,11 @@ void SingleSelect::loadValues(bool isFirstTime, bool notify)
     }
     if (const std::optional<MultiSingleSelectDataHolder> fallback = defaultFrom(defaultValues))
         show(*fallback);
-    if (userAssignedData && userAssignedData->value)
-        show(*userAssignedData);
+    // A kept choice the options no longer hold leaves the field as a fresh form has it.
+    if (userAssignedData && userAssignedData->value) {
+        if (const std::optional<MultiSingleSelectDataHolder> kept = stillOffered(arrayValues, *userAssignedData))
+            show(*kept);
+    }
     selectionDidChange(notify);
 }
 
@@ -153,6 +156,9 @@ void SingleSelect::buttonRemovePressed()
     // The reset reports the cleared state itself: once is enough for the form.
     if (hasChoice())
         resetView();
+    else if (action)
+        // Opened as a tap opens it: whoever owns the field may have new options to give it.
+        action(true);
     else
         presentOptionsPopUp();
 }

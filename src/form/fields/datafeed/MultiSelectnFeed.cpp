@@ -111,6 +111,10 @@ void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
                 checkedValues.append(chip(*entry));
         }
     }
+    // A rule hid the field while its options were on their way: a hidden field sends
+    // nothing, and shown again it shows what it sends.
+    if (isHidden())
+        checkedValues.clear();
     defaultObject.reset();
     userAssignedData.reset();
     changed();
@@ -204,14 +208,27 @@ void MultiSelectnFeed::resetView()
 {
     checkedValues.clear();
     userAssignedData.reset();
-    emit presentationChanged();
+    // Emptied on screen is emptied in the form: chips left there would still be sent.
+    changed();
     requiredField(requiredByField_);
     const Json parents = nFeedData["directParentIds"];
     if (nFeedData.size() > 0 && parents.isArray() && parents.size() == 0)
         nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
 }
 
-void MultiSelectnFeed::resetNFeedValues() { checkedValues = userAssignedData.value_or(QList<NFeedSelectDataHolder>()); }
+void MultiSelectnFeed::resetNFeedValues()
+{
+    checkedValues = userAssignedData.value_or(QList<NFeedSelectDataHolder>());
+    // The form holds what shows while the new options are on their way; an unchanged value
+    // is not reported again, which would reload the fields that follow this one.
+    Json shown = Json::array();
+    for (const NFeedSelectDataHolder &option : std::as_const(checkedValues))
+        shown.append(NFeedSelectionHandler::optionRecordJson(option));
+    if (shown != value() && !(value().isNull() && shown.size() == 0))
+        changed();
+    else
+        emit presentationChanged();
+}
 
 void MultiSelectnFeed::requiredField(bool required)
 {

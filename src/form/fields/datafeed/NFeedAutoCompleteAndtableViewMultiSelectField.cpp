@@ -45,13 +45,6 @@ platform::ViewController *NFeedAutoCompleteAndtableViewMultiSelectField::makeOpt
     return new AutoCompletenFeedMultiSelect(arrayValues, popUpJson(), checkedValues, returned);
 }
 
-void NFeedAutoCompleteAndtableViewMultiSelectField::resetView()
-{
-    MultiSelectnFeed::resetView();
-    // The form hears the emptied field at once; a reload reports again when it ends.
-    changed();
-}
-
 QWidget *NFeedAutoCompleteAndtableViewMultiSelectField::makeWidget()
 {
     ChipArea::Sizing sizing;

@@ -20,7 +20,6 @@ public:
     // Until the user's choice came in: kept values, or a list that returned.
     bool firstTimeViewLunched = true;
 
-    void resetView() override;
     QWidget *makeWidget() override;
 
     // The field's JSON as its list is handed it.

@@ -48,6 +48,7 @@ NFeedMultiColumnsSingleSelectView::~NFeedMultiColumnsSingleSelectView() = defaul
 
 NFeedFieldRecord::Request NFeedMultiColumnsSingleSelectView::requestOptions(const std::optional<Json> &values)
 {
+    lastValues_ = values;
     return {nFeedApi.nFeedOptionApi(this, NFeedOptionQuery::build(NFeedOptionQuery::Caller::Field, queryInput(values))),
             &NFeedMultiColumnsSingleSelectView::readColumns};
 }
@@ -79,6 +80,7 @@ NFeedOptionPage NFeedMultiColumnsSingleSelectView::readColumns(const Json &reply
 void NFeedMultiColumnsSingleSelectView::applyOptions(const NFeedOptionPage &page)
 {
     options_ = page.options;
+    loadFailed_ = false;
     ++resetting_;
     columns_.clear();
     offered_.clear();
@@ -91,6 +93,28 @@ void NFeedMultiColumnsSingleSelectView::applyOptions(const NFeedOptionPage &page
     emit presentationChanged();
     // The choices went with the old columns: the form must not keep sending their ids.
     report(false);
+}
+
+void NFeedMultiColumnsSingleSelectView::applyFailure()
+{
+    options_.clear();
+    loadFailed_ = true;
+    ++resetting_;
+    columns_.clear();
+    offered_.clear();
+    selectedValues_.clear();
+    ids_.clear();
+    --resetting_;
+    emit columnsRebuilt();
+    emit presentationChanged();
+    report(false);
+}
+
+void NFeedMultiColumnsSingleSelectView::loadAgain()
+{
+    if (isLoading())
+        return;
+    nFeedOptionApiWithNFeedStringFieldsValues(lastValues_, [](bool) {});
 }
 
 std::shared_ptr<ChoiceField> NFeedMultiColumnsSingleSelectView::makeColumn(int index)
@@ -175,6 +199,10 @@ void NFeedMultiColumnsSingleSelectView::resetColumnsFrom(int first)
         // A column already empty stays as it is: it has nothing to take back.
         if (columns_.at(j)->hasChoice())
             columns_.at(j)->resetView();
+        // Its entries were left by the choices above it as they were: none of them may be
+        // chosen now, whichever way its list is opened.
+        columns_.at(j)->arrayValues.clear();
+        offered_.remove(j);
     }
     --resetting_;
 }

@@ -22,9 +22,12 @@ class ChoiceField;
 // choice stands for, else an empty list. A change in a column empties every column after
 // it.
 //
-// Each reply rebuilds every column and drops every choice; a failed load keeps the columns
-// as they are. A chosen entry keeps its option ids beside it, so an id holding ", " is
-// reported whole: the column's value of an entry is only its place in the column's list.
+// Each reply rebuilds every column and drops every choice. A failed load drops the columns
+// too (they were built for the form's values of an earlier load, and would offer options
+// that no longer stand) and the row says so, with a way to ask again. A column's entries
+// are built anew on every opening, from the choices above it as they are then. A chosen
+// entry keeps its option ids beside it, so an id holding ", " is reported whole: the
+// column's value of an entry is only its place in the column's list.
 class NFeedMultiColumnsSingleSelectView : public NFeedFieldRecord {
     Q_OBJECT
 public:
@@ -46,6 +49,10 @@ public:
 
     // The column's list, over the entries the choices above it leave.
     void openColumn(int column);
+    // Whether the newest load failed: there are no columns, and the row offers to ask again.
+    bool loadFailed() const { return loadFailed_; }
+    // Asks again with the form's values of the failed load; nothing while a load runs.
+    void loadAgain();
 
     void resetNFeedValues() override;
     void resetView() override;
@@ -61,6 +68,7 @@ signals:
 protected:
     Request requestOptions(const std::optional<platform::Json> &values) override;
     void applyOptions(const NFeedOptionPage &page) override;
+    void applyFailure() override;
     // The field opens nothing of its own: its columns open their lists.
     void presentOptions() override {}
 
@@ -84,6 +92,8 @@ private:
     QMap<int, QList<NFeedColumnEntries::Entry>> selectedValues_;
     QStringList ids_;
     QStringList reported_;
+    std::optional<platform::Json> lastValues_;
+    bool loadFailed_ = false;
     // While columns are reset in turn, only the outermost change reports.
     int resetting_ = 0;
 };

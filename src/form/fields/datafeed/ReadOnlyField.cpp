@@ -8,6 +8,10 @@ ReadOnlyField::ReadOnlyField(const FieldViewMakers::Request &request) : ReadOnly
 
 void ReadOnlyField::applyOptions(const NFeedOptionPage &page)
 {
+    if (isHidden()) {
+        showNothing();
+        return;
+    }
     checkedValues.clear();
     if (page.listedAny) {
         for (const NFeedSelectDataHolder &chosen : page.selected) {

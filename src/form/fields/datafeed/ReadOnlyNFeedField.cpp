@@ -77,6 +77,11 @@ void ReadOnlyNFeedField::applyFailure()
 {
     // What the field showed belonged to the form's old values: shown but not sent, it
     // would mislead, so both go.
+    showNothing();
+}
+
+void ReadOnlyNFeedField::showNothing()
+{
     clearShown();
     showText(QString(), false);
     report();
@@ -133,6 +138,11 @@ void ReadOnlyNFeedField::resetNFeedValues()
     clearShown();
     requiredField(requiredByField_);
     emit presentationChanged();
+    // Emptied on screen is emptied in the form, also while new values are on their way: a
+    // value left there would still be sent.
+    const Json &reported = value();
+    if (!reported.isNull() && !(reported.isArray() && reported.size() == 0))
+        report();
 }
 
 void ReadOnlyNFeedField::resetView()

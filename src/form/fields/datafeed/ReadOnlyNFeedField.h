@@ -70,6 +70,9 @@ protected:
     // Shows a new answer's text: HTML behind "view", plain text in the field, nothing as a
     // grey "view". The field takes taps from then on.
     void showText(const QString &text, bool plainShownInField);
+    // Shows and reports nothing: a failed load, or an answer for a field a rule hid while
+    // it was on its way (a hidden field sends nothing).
+    void showNothing();
     void setAccessory(Accessory accessory);
 
 private:

@@ -11,6 +11,10 @@ ReadOnlySingleSelectField::ReadOnlySingleSelectField(const FieldViewMakers::Requ
 
 void ReadOnlySingleSelectField::applyOptions(const NFeedOptionPage &page)
 {
+    if (isHidden()) {
+        showNothing();
+        return;
+    }
     checkedItem.reset();
     QString text;
     if (isCloud()) {

@@ -88,6 +88,10 @@ void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
             chosen = optionRecord(option);
         }
     }
+    // A rule hid the field while its options were on their way: a hidden field sends
+    // nothing, and shown again it shows what it sends.
+    if (isHidden())
+        chosen.reset();
     if (!isCloud())
         defaultObject.reset();
     userAssignedData.reset();
@@ -206,13 +210,23 @@ void SingleSelectnFeed::resetView()
 {
     userAssignedData.reset();
     show(std::nullopt);
+    // Emptied on screen is emptied in the form: a value left there would still be sent.
+    report();
     requiredField(requiredByField_);
     const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
     if (parents.isArray() && parents.size() == 0)
         nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
 }
 
-void SingleSelectnFeed::resetNFeedValues() { singleSelectDataHolder = userAssignedData; }
+void SingleSelectnFeed::resetNFeedValues()
+{
+    show(userAssignedData);
+    // The form holds what shows while the new options are on their way; an unchanged value
+    // is not reported again, which would reload the fields that follow this one.
+    const Json shown = singleSelectDataHolder ? NFeedSelectionHandler::optionRecordJson(*singleSelectDataHolder) : Json();
+    if (shown != value())
+        report();
+}
 
 void SingleSelectnFeed::requiredField(bool required)
 {

@@ -56,4 +56,42 @@ TEST_F(ChoiceFieldMakersTest, InlineAndCascadingFieldsTakeTheirKeptChoiceByTheFo
     }
 }
 
+// The form a reload rebuilds hands each field what it held; an option the site no longer
+// offers would be refused, or taken for another one.
+TEST_F(ChoiceFieldMakersTest, AKeptChoiceStandsForWhatTheOptionsStillOfferAndElseTheFieldIsFresh)
+{
+    const char *options = R"({"fieldId":"other","values":[{"id":"1","value":"One","children":[{"id":"11","value":"Eleven"}]},
+        {"id":"2","value":"Two","selected":true,"children":[{"id":"21","value":"Twenty-one","selected":true}]}]})";
+    struct Case {
+        const char *view;
+        const char *kept;
+        const char *report; // as the field reports with no kept choice when "fresh"
+    };
+    const QList<Case> cases{
+        {"singleSelect", R"({"value":"1","label":"Uno"})", R"({"value":"1","label":"One"})"},
+        {"singleSelect", R"({"value":"9","label":"Nine"})", "fresh"},
+        {"radioBox", R"({"value":"1","label":"Uno"})", R"({"value":"1","label":"One"})"},
+        {"radioBox", R"({"value":"9","label":"Nine"})", "fresh"},
+        {"multiSelect", R"([{"value":"9","label":"Nine"},{"value":"1","label":"Uno"}])", R"([{"value":"1","label":"One"}])"},
+        {"multiSelect", R"([{"value":"9","label":"Nine"}])", "fresh"},
+        {"checkBox", R"([{"value":"9","label":"Nine"},{"value":"1","label":"Uno"}])", R"([{"value":"1","label":"One"}])"},
+        {"checkBox", R"([{"value":"9","label":"Nine"}])", "fresh"},
+        {"cascadingPicker", R"([{"value":"1","label":"Uno"},{"value":"11","label":"Once"}])",
+         R"([{"value":"1","label":"One"},{"value":"11","label":"Eleven"}])"},
+        {"cascadingPicker", R"([{"value":"1","label":"One"},{"value":"21","label":"Twenty-one"}])", "fresh"},
+        {"cascadingPicker", R"([{"value":"9","label":"Nine"}])", "fresh"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.kept);
+        reports.clear();
+        make(c.view, options, nullptr);
+        ASSERT_FALSE(reports.isEmpty());
+        const QString fresh = reports.last().toText();
+        reports.clear();
+        make(c.view, options, c.kept);
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_EQ(reports.last().toText(), std::string(c.report) == "fresh" ? fresh : QString::fromUtf8(c.report));
+    }
+}
+
 } // namespace

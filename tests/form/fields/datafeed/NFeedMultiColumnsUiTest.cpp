@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using platform::Json;
@@ -134,13 +137,13 @@ TEST_F(NFeedMultiColumnsUiTest, TheColumnCountAndKindComeFromTheConfigurationAnd
     }
 }
 
-TEST_F(NFeedMultiColumnsUiTest, AColumnsClearButtonTakesItsChoiceBackAndOtherwiseReopensItsLastEntries)
+TEST_F(NFeedMultiColumnsUiTest, AColumnsClearButtonTakesItsChoiceBackAndOtherwiseOpensWhatTheColumnsAboveLeave)
 {
     auto site = field(feed("2"), kThree);
     ASSERT_TRUE(settled(*site));
     ASSERT_TRUE(choose(*site, 0, {u"x"_qs}));
-    ASSERT_TRUE(choose(*site, 1, {u"p"_qs}));
-    EXPECT_EQ(reports.last(), QStringList{u"A"_qs});
+    ASSERT_TRUE(choose(*site, 1, {u"q"_qs}));
+    EXPECT_EQ(reports.last(), QStringList{u"B"_qs});
 
     FieldWidget *last = columnRow(*site, 1);
     ASSERT_TRUE(UiDriver::click(last->chrome()->buttonAccessorie()));
@@ -148,11 +151,28 @@ TEST_F(NFeedMultiColumnsUiTest, AColumnsClearButtonTakesItsChoiceBackAndOtherwis
     EXPECT_FALSE(site->selectedValues().contains(1));
     EXPECT_TRUE(site->selectedValues().contains(0));
 
-    // Empty, the same button opens the entries of the column's last opening.
+    // Empty, the same button opens the column's entries under the choice above it.
     ASSERT_TRUE(UiDriver::click(last->chrome()->buttonAccessorie()));
     platform::AlertController *list = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (list = platform::AlertController::topAlert(window.get())) != nullptr; }));
     EXPECT_EQ(shownLabels(list), (QStringList{u"p"_qs, u"q"_qs}));
+    list->triggerAction(Bundle::localized(QStringLiteral("select")));
+    ASSERT_TRUE(closed());
+
+    // Another choice above: the entries built under x are no longer offered, by either way in.
+    ASSERT_TRUE(choose(*site, 1, {u"q"_qs}));
+    ASSERT_TRUE(choose(*site, 0, {u"y"_qs}));
+    EXPECT_EQ(reports.last(), QStringList());
+    EXPECT_TRUE(site->columns().at(1)->arrayValues.isEmpty()) << "nothing left of the entries under x";
+    ASSERT_TRUE(UiDriver::click(last->chrome()->buttonAccessorie()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = platform::AlertController::topAlert(window.get())) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->contentViewController()->view()->isVisible(); }, 3000));
+    EXPECT_EQ(shownLabels(list), QStringList{u"p"_qs});
+    auto *single = qobject_cast<SingleSelectPopUp *>(list->contentViewController());
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(UiDriver::click(single->tableView()->cellForRow({0, 0})));
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(reports.last(), QStringList{u"C"_qs}) << "y / p is C, not the A of x / p";
 }
 
 TEST_F(NFeedMultiColumnsUiTest, TheFirstQueryMapsTheOwnIdAndEveryParentToNothingAndAParentChangeBuildsNewColumns)
@@ -194,17 +214,21 @@ TEST_F(NFeedMultiColumnsUiTest, TheFirstQueryMapsTheOwnIdAndEveryParentToNothing
     list->triggerAction(Bundle::localized(QStringLiteral("select")));
     ASSERT_TRUE(closed());
 
-    // A failed reload keeps the columns and they still work.
+    // A failed reload for another parent leaves nothing of the old columns to choose from.
     ASSERT_TRUE(choose(*site, 0, {u"w"_qs}));
-    this->site.script("POST", kOptionsPath, Reply::json(R"({"message":"down"})", 500), 1);
-    done.reset();
-    site->nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [&done](bool ok) { done = ok; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 10000));
-    EXPECT_FALSE(*done);
-    ASSERT_EQ(site->columns().size(), 2);
-    EXPECT_TRUE(site->columns().at(0)->hasChoice());
     ASSERT_TRUE(choose(*site, 1, {u"r"_qs}));
     EXPECT_EQ(reports.last(), QStringList{u"D"_qs});
+    this->site.script("POST", kOptionsPath, Reply::json(R"({"message":"down"})", 500), 1);
+    site->resetNFeedValues();
+    EXPECT_EQ(reports.last(), QStringList());
+    done.reset();
+    site->nFeedOptionApiWithNFeedStringFieldsValues(parsed(R"({"customfield_9":["Q"]})"), [&done](bool ok) { done = ok; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 10000));
+    EXPECT_FALSE(*done);
+    EXPECT_TRUE(site->columns().isEmpty());
+    EXPECT_TRUE(row(*site)->columnRows().isEmpty());
+    EXPECT_TRUE(site->loadFailed());
+    EXPECT_EQ(reports.last(), QStringList());
 }
 
 TEST_F(NFeedMultiColumnsUiTest, AParentlessFieldAskedAgainAtOnceBuildsItsColumnsOnceFromTheNewestReply)
@@ -262,6 +286,67 @@ TEST_F(NFeedMultiColumnsUiTest, TheTitleMarkAndDescriptionAreTheFieldsAndTheDesc
     QTextEdit *shown = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = UiDriver::findByName<QTextEdit>(alert->view(), QString())); }));
     EXPECT_EQ(shown->toPlainText(), u"Hi there"_qs);
+}
+
+// Without its options the field would be a bare title that nothing fills, a required one too.
+TEST_F(NFeedMultiColumnsUiTest, AFailedLoadSaysSoAndAsksAgainByTheButtonTheKeyboardOrATap)
+{
+    this->site.script("POST", kOptionsPath, Reply::json(R"({"message":"down"})", 500), 1);
+    auto site = field(feed("2", "false", R"(["customfield_9"])"), nullptr);
+    ASSERT_TRUE(settled(*site));
+    NFeedMultiColumnsSingleSelectWidget *field = row(*site);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(site->loadFailed());
+    EXPECT_TRUE(field->columnRows().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->loadAgainButton()->isVisible(); }));
+    EXPECT_TRUE(field->failureLabel()->isVisible());
+    EXPECT_EQ(field->failureLabel()->text(), Bundle::localized(QStringLiteral("fieldOptionsNotLoaded")));
+    EXPECT_EQ(field->loadAgainButton()->text(), Bundle::localized(QStringLiteral("tapAgain")));
+    EXPECT_TRUE(field->loadAgainButton()->accessibleName().contains(u"Site"_qs))
+        << field->loadAgainButton()->accessibleName().toStdString();
+    EXPECT_EQ(field->loadAgainButton()->accessibleDescription(), field->failureLabel()->text());
+    const size_t before = this->site.requestsTo(kOptionsPath).size();
+
+    struct Way {
+        const char *name;
+        std::function<bool()> ask;
+    };
+    const std::vector<Way> ways = {
+        {"button", [&] { return UiDriver::click(field->loadAgainButton()); }},
+        {"keyboard",
+         [&] {
+             // Reached by Tab, pressed by Space.
+             if (!(field->loadAgainButton()->focusPolicy() & Qt::TabFocus))
+                 return false;
+             field->loadAgainButton()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(field->loadAgainButton(), Qt::Key_Space);
+             return true;
+         }},
+        {"tap", [&] { return UiDriver::click(field->chrome()->labelTitle()); }},
+    };
+    size_t asked = before;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        this->site.script("POST", kOptionsPath, Reply::json(R"({"message":"down"})", 500), 1);
+        ASSERT_TRUE(way.ask());
+        ASSERT_TRUE(settled(*site));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return this->site.requestsTo(kOptionsPath).size() == asked + 1; }));
+        ++asked;
+        EXPECT_EQ(sentQuery(asked - 1)["formData"], sentQuery(before - 1)["formData"]) << "the same question again";
+        EXPECT_TRUE(site->loadFailed());
+        EXPECT_TRUE(field->loadAgainButton()->isVisible());
+    }
+
+    this->site.script("POST", kOptionsPath, Reply::json(kThree), 1);
+    ASSERT_TRUE(UiDriver::click(field->loadAgainButton()));
+    ASSERT_TRUE(settled(*site));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->columnRows().size() == 2; }));
+    EXPECT_FALSE(site->loadFailed());
+    EXPECT_FALSE(field->loadAgainButton()->isVisible());
+    EXPECT_FALSE(field->failureLabel()->isVisible());
+    ASSERT_TRUE(choose(*site, 0, {u"y"_qs}));
+    ASSERT_TRUE(choose(*site, 1, {u"p"_qs}));
+    EXPECT_EQ(reports.last(), QStringList{u"C"_qs});
 }
 
 } // namespace

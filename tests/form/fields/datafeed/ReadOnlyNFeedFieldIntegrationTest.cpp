@@ -243,4 +243,32 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, OnACloudSiteTheFirstOptionsLabelShowsA
     }
 }
 
+// A reset is what a rule that hides the field sends: a value the field no longer shows must
+// not stay in the form to be sent.
+TEST_F(ReadOnlyNFeedFieldIntegrationTest, AResetOfAFieldWithParentsEmptiesItAndReportsNone)
+{
+    site.script("POST", kOptionsPath,
+                Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"selectedOptions":[{"id":"7","values":["Seven"]}],)"
+                            R"("readonlyDisplay":"Total 7"})"));
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "list" : "single");
+        const char *withParents = R"({"directParentIds":["customfield_9"]})";
+        std::unique_ptr<ReadOnlyNFeedField> record;
+        if (list)
+            record = listField(withParents);
+        else
+            record = singleField(withParents);
+        ASSERT_EQ(load(*record, parsed(R"({"customfield_9":["5"]})")), true);
+        ASSERT_FALSE(reports.isEmpty());
+        ASSERT_NE(reports.last(), QStringLiteral("null")) << "the loaded value was reported";
+        reports.clear();
+        record->resetView();
+        EXPECT_FALSE(record->hasShownText());
+        EXPECT_EQ(record->htmlString, QString());
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports.first() == QStringLiteral("null") || reports.first() == QStringLiteral("[]"))
+            << reports.first().toStdString();
+    }
+}
+
 } // namespace
