@@ -325,6 +325,22 @@ bool AppDelegate::handleOpenedLink(const QUrl &url)
     return true;
 }
 
+void AppDelegate::forgetLink(ShellRoutes::LinkPart part)
+{
+    using Part = ShellRoutes::LinkPart;
+    if (part == Part::Site || part == Part::All)
+        baseURL.clear();
+    if (part == Part::Request || part == Part::All) {
+        issueKey.clear();
+        issueId.clear();
+        portalId.clear();
+    }
+    if (part == Part::All) {
+        userEmail.clear();
+        requestTypeId.clear();
+    }
+}
+
 void AppDelegate::refuseLink(const QString &linkSite)
 {
     const QString message = Bundle::localizedString(QStringLiteral("linkOtherSite"));

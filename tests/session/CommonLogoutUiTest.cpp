@@ -60,7 +60,7 @@ TEST_F(CommonLogoutTest, SignOutKeepsOnlyTheLanguageAndTheSiteAddress)
         SCOPED_TRACE(language ? "with a language" : "without a language");
         signInFully(language);
         ASSERT_TRUE(services->keychain().contains(ReloginCredentials::keychainService(),
-                                                  ReloginCredentials::passwordAccount()));
+                                                  ReloginCredentials::accountFor(serverUrl(), QString::fromUtf8(kUser))));
         const QString site = serverUrl();
 
         CommonLogout::logout(site);
