@@ -33,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using platform::Json;
 
 namespace {
@@ -176,7 +178,8 @@ void UrlValidationScreen::viewDidLoad()
         ShellRoutes::forgetLink(ShellRoutes::LinkPart::Site);
         urlTextField->textField->setText(linked);
         urlTextField->selection(linked);
-        offerLinkedSite(linked);
+        // Asked once the screen is on show: a question has nothing to stand on before.
+        pendingLinkedSite_ = linked;
     }
 }
 
@@ -184,7 +187,7 @@ void UrlValidationScreen::offerLinkedSite(const QString &address)
 {
     // Whoever wrote the link chose the site, not the user: nothing goes to it before the
     // user has seen its address and agreed.
-    if (QUrl(address).scheme().compare(u"http", Qt::CaseInsensitive) == 0) {
+    if (QUrl(address).scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0) {
         askBeforeDowngrade(address);
         return;
     }
@@ -236,6 +239,8 @@ void UrlValidationScreen::setUpUrlTextField()
 void UrlValidationScreen::viewDidAppear(bool animated)
 {
     Q_UNUSED(animated)
+    if (const QString linked = std::exchange(pendingLinkedSite_, QString()); !linked.isEmpty())
+        offerLinkedSite(linked);
     // Keeping the token writes the preferences: not before the app's first frame is out.
     if (platform::Application *app = platform::Application::instance()) {
         app->afterFirstFrame(this, [this] { keepPushToken(); });

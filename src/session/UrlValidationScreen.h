@@ -111,4 +111,6 @@ private:
 
     void setValidating(bool validating);
     bool validating_ = false;
+    // A link's site, offered when the screen first appears.
+    QString pendingLinkedSite_;
 };

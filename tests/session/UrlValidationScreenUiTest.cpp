@@ -310,7 +310,8 @@ TEST_F(UrlValidationScreenUiTest, ALinksSiteIsNamedAndAskedAboutBeforeAnythingIs
         {"plain http", serverUrl(), serverUrl(), "insecureSiteTitle"},
         {"another site than the last one", secure, QStringLiteral("https://desk.example.com"), "linkedSiteTitle"},
         {"no site used yet", secure, QString(), "linkedSiteTitle"},
-        {"the site last used", secure, secure, nullptr},
+        // Nothing listens there: the check fails at once, and no question came before it.
+        {"the site last used", QStringLiteral("https://127.0.0.1:1"), QStringLiteral("https://127.0.0.1:1"), nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,6 +331,7 @@ TEST_F(UrlValidationScreenUiTest, ALinksSiteIsNamedAndAskedAboutBeforeAnythingIs
                 answerAlert(text("ok"));
             continue;
         }
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() != nullptr; }));
         ASSERT_EQ(alertTitle(), text(c.questionKey));
         EXPECT_TRUE(alert()->message().contains(c.link)) << alert()->message().toStdString();
         EXPECT_FALSE(siteScreen()->isValidating());
@@ -340,6 +342,7 @@ TEST_F(UrlValidationScreenUiTest, ALinksSiteIsNamedAndAskedAboutBeforeAnythingIs
 
     // Agreed to, the link's plain-http site is checked.
     ASSERT_TRUE(shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=") + serverUrl())));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() != nullptr; }));
     ASSERT_EQ(alertTitle(), text("insecureSiteTitle"));
     bool evaluated = false;
     QObject::connect(siteScreen(), &UrlValidationScreen::validationEvaluated, siteScreen(), [&] { evaluated = true; });
