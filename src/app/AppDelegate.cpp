@@ -349,7 +349,12 @@ void AppDelegate::refuseLink(const QString &linkSite)
         auto *alert = new platform::AlertController(Bundle::localizedString(QStringLiteral("linkOtherSiteTitle")),
                                                     message + u'\n' + linkSite);
         alert->addAction(Bundle::localizedString(QStringLiteral("ok")), platform::AlertAction::Style::Cancel);
-        window_->rootViewController()->present(alert, true);
+        // Over whatever is on show (a request the last link opened, say): a screen that is
+        // presenting already would refuse it, and the link would fail without a word.
+        platform::ViewController *top = window_->rootViewController();
+        while (top->presentedViewController())
+            top = top->presentedViewController();
+        top->present(alert, true);
     }
     emit linkRefused(message);
 }

@@ -337,7 +337,7 @@ TEST_F(UrlValidationScreenUiTest, ALinksSiteIsNamedAndAskedAboutBeforeAnythingIs
         EXPECT_FALSE(siteScreen()->isValidating());
         answerAlert(text("cancel"));
         EXPECT_TRUE(site.requests().empty()) << "nothing went to the link's site";
-        EXPECT_EQ(record()->url, QString());
+        EXPECT_EQ(record()->url.value_or(QString()), QString());
     }
 
     // Agreed to, the link's plain-http site is checked.
