@@ -328,6 +328,22 @@ bool AppDelegate::handleOpenedLink(const QUrl &url)
     return true;
 }
 
+void AppDelegate::forgetLink(ShellRoutes::LinkPart part)
+{
+    using Part = ShellRoutes::LinkPart;
+    if (part == Part::Site || part == Part::All)
+        baseURL.clear();
+    if (part == Part::Request || part == Part::All) {
+        issueKey.clear();
+        issueId.clear();
+        portalId.clear();
+    }
+    if (part == Part::All) {
+        userEmail.clear();
+        requestTypeId.clear();
+    }
+}
+
 void AppDelegate::refuseLink(const QString &linkSite)
 {
     const QString message = Bundle::localizedString(QStringLiteral("linkOtherSite"));
@@ -336,7 +352,12 @@ void AppDelegate::refuseLink(const QString &linkSite)
         auto *alert = new platform::AlertController(Bundle::localizedString(QStringLiteral("linkOtherSiteTitle")),
                                                     message + u'\n' + linkSite);
         alert->addAction(Bundle::localizedString(QStringLiteral("ok")), platform::AlertAction::Style::Cancel);
-        window_->rootViewController()->present(alert, true);
+        // Over whatever is on show (a request the last link opened, say): a screen that is
+        // presenting already would refuse it, and the link would fail without a word.
+        platform::ViewController *top = window_->rootViewController();
+        while (top->presentedViewController())
+            top = top->presentedViewController();
+        top->present(alert, true);
     }
     emit linkRefused(message);
 }

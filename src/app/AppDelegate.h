@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "site/Common.h"
+#include "site/ShellRoutes.h"
 #include "platform/core/Json.h"
 #include "platform/core/UpdateChecker.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -78,6 +79,8 @@ public:
 
     // Links.
     bool handleOpenedLink(const QUrl &url);
+    // Clears the link fields a screen has acted on (all of them at sign-out).
+    void forgetLink(ShellRoutes::LinkPart part);
     // The site address of a link in the form the app stores sites in.
     static QString normalisedLinkSite(const QString &text);
     // Whether two stored-form site addresses name the same site.

@@ -64,6 +64,10 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
                                  return delegate->messaging().fcmToken();
                              return std::nullopt;
                          });
+    ShellRoutes::installLinkForget([](ShellRoutes::LinkPart part) {
+        if (AppDelegate *delegate = AppDelegate::shared())
+            delegate->forgetLink(part);
+    });
     ShellRoutes::installDailyCheckSlot([](QObject *context, std::function<void(bool)> callback) {
         DailyCheckCompletion::install(context, std::move(callback));
     });

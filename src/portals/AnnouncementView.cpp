@@ -1,6 +1,5 @@
 #include "portals/AnnouncementView.h"
 
-#include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
@@ -9,6 +8,7 @@
 #include "portals/ClosedAnnouncements.h"
 #include "site/Bundle.h"
 #include "ui/ReadMoreTextView.h"
+#include "ui/WebviewController.h"
 
 #include <QHash>
 
@@ -61,10 +61,11 @@ AnnouncementView::AnnouncementView(QWidget *parent) : QWidget(parent)
     connect(textViewAlertDesription, &ReadMoreTextView::linkActivated, this, [](const QString &link) {
         const QUrl url(link, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
-        // Only web and mail links leave the app; anything else in a site's HTML is ignored.
+        // Web and mail links open on the desktop. The site's HTML is no link into the app:
+        // handed to the app's own link handling, it could set the site or the request a
+        // later screen opens. Anything else is ignored.
         if (url.isValid() && (scheme == u"https" || scheme == u"http" || scheme == u"mailto"))
-            if (platform::Application *app = platform::Application::instance())
-                app->openUrl(url);
+            WebviewController::openOnDesktop(url);
     });
 
     removeButton = new QPushButton(containerView);

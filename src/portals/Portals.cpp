@@ -177,8 +177,11 @@ void Portals::viewDidLoad()
     else
         loadPortalList(true, true, refinedThemeSiteSelected);
 
+    // The link's request opens once: a home tab rebuilt later (another language, the next
+    // sign-in) must not open it again.
     const ShellRoutes::LinkValues link = ShellRoutes::lastLink();
     if (!link.issueKey.isEmpty()) {
+        ShellRoutes::forgetLink(ShellRoutes::LinkPart::Request);
         QMetaObject::invokeMethod(
             this,
             [this, link] {

@@ -15,6 +15,7 @@
 #include "platform/ui/Window.h"
 #include "site/CookieStore.h"
 #include "site/SavedSession.h"
+#include "site/ShellRoutes.h"
 #include "session/ReloginCredentials.h"
 #include "session/RequestWrites.h"
 #include "session/SsoLoginFunction.h"
@@ -26,6 +27,9 @@ bool CommonLogout::logout(const QString &siteAddress)
     // the sign-out before anything releases them.
     CookieStore::noteSignOut();
     SavedSession::removeSaved();
+    // No stored credential survives the sign-out; the keyring answers in its own time. Its
+    // item is named by the site and user, so this goes before either is cleared.
+    ReloginCredentials::forget();
     if (platform::UserDefaults *defaults = services.defaults) {
         const std::optional<QString> language = defaults->string(QStringLiteral("currentLanguage"));
         defaults->clear();
@@ -37,11 +41,10 @@ bool CommonLogout::logout(const QString &siteAddress)
             defaults->setString(QStringLiteral("DefaultURL"), siteAddress);
         defaults->sync();
     }
+    // A link opened for this session is not the next user's.
+    ShellRoutes::forgetLink(ShellRoutes::LinkPart::All);
     // What the session still had on its way, or kept for a request's next screen, ends with it.
     RequestWrites::endSession();
-    // No stored credential survives the sign-out; the keyring answers in its own time.
-    ReloginCredentials::forget();
-
     platform::Application *app = platform::Application::instance();
     if (app)
         app->setIconBadgeNumber(0);

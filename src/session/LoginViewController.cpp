@@ -321,11 +321,15 @@ QString LoginViewController::identityServiceLoginAddress() const
 {
     const platform::AppSettings *settings = platform::Services::current().settings;
     const QString tenant = tenantAddress();
-    // The e-mail is a value inside the query: an "&" or "+" in it must not start or change
-    // a parameter of the identity service.
-    return (settings ? settings->identityServiceURL() : QString()) + QStringLiteral("/login?application=ondemand&continue=")
-           + tenant + QStringLiteral("/servicedesk/customer/portals&email=")
-           + QString::fromLatin1(QUrl::toPercentEncoding(userNameValue)) + QStringLiteral("&tenant=") + tenant;
+    // The addresses and the e-mail are values inside the query: an "&", "#" or "+" in any
+    // of them must not start or change a parameter of the identity service.
+    return QString::fromLatin1(platform::UrlBuilder(settings ? settings->identityServiceURL() : QString())
+                                   .segment(QStringLiteral("login"))
+                                   .query(QStringLiteral("application"), QStringLiteral("ondemand"))
+                                   .query(QStringLiteral("continue"), tenant + QStringLiteral("/servicedesk/customer/portals"))
+                                   .query(QStringLiteral("email"), userNameValue)
+                                   .query(QStringLiteral("tenant"), tenant)
+                                   .toEncoded());
 }
 
 void LoginViewController::handleTwoStepAction(const Json &answer)
@@ -379,6 +383,9 @@ void LoginViewController::handleLoginCompletion(bool succeeded, const std::optio
         // Kept now, not only when the screen goes: the switch below drops it.
         if (!store_.saveContext())
             qDebug() << "Storing data Failed";
+        // The session was kept before its user was known.
+        if (SavedSession *session = SavedSession::current())
+            session->followRecord();
         emit signedIn();
         ShellRoutes::switchRootViewController();
         return;

@@ -4,6 +4,7 @@
 #include "platform/core/AppSettings.h"
 #include "platform/core/Json.h"
 #include "platform/core/Services.h"
+#include "platform/core/UrlBuilder.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/IconGlyphs.h"
@@ -36,8 +37,16 @@ QString ResetPassword::cloudResetAddress() const
 {
     const platform::AppSettings *settings = platform::Services::current().settings;
     const QString identity = settings ? settings->identityServiceURL() : QString();
-    return identity + QStringLiteral("/rest/resetpassword?application=jira&continue=") + newUser->url.value_or(QString())
-           + QStringLiteral("/login?redirectCount=1&application=jira&application=jira");
+    // The site address is a value inside the query, whatever characters it holds.
+    return QString::fromLatin1(platform::UrlBuilder(identity)
+                                   .segment(QStringLiteral("rest"))
+                                   .segment(QStringLiteral("resetpassword"))
+                                   .query(QStringLiteral("application"), QStringLiteral("jira"))
+                                   .query(QStringLiteral("continue"),
+                                          newUser->url.value_or(QString()) + QStringLiteral("/login?redirectCount=1"))
+                                   .query(QStringLiteral("application"), QStringLiteral("jira"))
+                                   .query(QStringLiteral("application"), QStringLiteral("jira"))
+                                   .toEncoded());
 }
 
 QWidget *ResetPassword::loadView()

@@ -1,5 +1,6 @@
 #include "session/CommonLogin.h"
 #include "session/SignUpViewController.h"
+#include "site/SavedSession.h"
 
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
@@ -154,6 +155,9 @@ void SignUpViewController::signInAfterSignUp()
                          newUser->userName = fullName;
                          newUser->isLoggedIn = true;
                          CoreDataStack().saveContext();
+                         // The session was kept before its user was known.
+                         if (SavedSession *session = SavedSession::current())
+                             session->followRecord();
                          ShellRoutes::switchRootViewController();
                      } else if (failure) {
                          errorsInCommon->handleError(this, true, nullptr, failure, activityIndicatorView, [](bool) {});

@@ -78,6 +78,14 @@ QWidget *SsoLogin::loadView()
     connect(webView, &platform::WebView::navigationStarted, this, [this](const QUrl &url) {
         RestApi::logInfo(QStringLiteral("WebView didStart Url :"), LogValue(url));
     });
+    // The sign-in pages are the site's, the identity service's and, over https, those of
+    // the identity provider they send the user to; nothing else is opened in this view.
+    webView->setNavigationPolicy([this](const QUrl &url, bool) {
+        if (mayNavigate(url, storedSite(entityInfo)))
+            return true;
+        RestApi::logInfo(QStringLiteral("WebView navigation refused :"), LogValue(url.scheme() + QStringLiteral("://") + url.host()));
+        return false;
+    });
     connect(webView, &platform::WebView::urlChanged, this, &SsoLogin::urlObserved);
     connect(webView, &platform::WebView::navigationFinished, this, &SsoLogin::navigationFinished);
     connect(webView->profile(), &platform::WebProfile::cookiesChanged, this, &SsoLogin::cookiesChanged);
@@ -285,18 +293,24 @@ bool SsoLogin::isSitePage(const QUrl &page, const QString &siteAddress)
     const QUrl site(siteAddress);
     if (!page.isValid() || !site.isValid() || page.host().isEmpty())
         return false;
-    if (page.scheme().toLower() != site.scheme().toLower() || portOf(page) != portOf(site))
+    // Another tenant of the same cloud is another site: its session is not this one's.
+    return page.scheme().toLower() == site.scheme().toLower() && portOf(page) == portOf(site)
+           && page.host().toLower() == site.host().toLower();
+}
+
+bool SsoLogin::mayNavigate(const QUrl &url, const QString &siteAddress)
+{
+    if (!url.isValid())
         return false;
-    const QString host = page.host().toLower();
-    if (host == site.host().toLower())
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"about")
         return true;
-    if (!Common::isCloudSite(siteAddress))
-        return false;
-    const platform::AppSettings *settings = platform::Services::current().settings;
-    QString suffix = settings ? settings->cloudDomainSuffix().toLower() : QString();
-    while (suffix.startsWith(u'.'))
-        suffix.remove(0, 1);
-    return !suffix.isEmpty() && (host == suffix || host.endsWith(u'.' + suffix));
+    if (isSitePage(url, siteAddress))
+        return true;
+    if (const platform::AppSettings *settings = platform::Services::current().settings)
+        if (isSitePage(url, settings->identityServiceURL()))
+            return true;
+    return scheme == u"https" && !url.host().isEmpty();
 }
 
 bool SsoLogin::hasSignedInMarker(const QList<QNetworkCookie> &cookies, const QUrl &page)

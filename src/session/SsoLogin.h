@@ -25,7 +25,8 @@ class WebView;
 
 // Signs a customer in on the site's own web pages (a server site's single sign-on, the
 // identity service of a cloud site), in a web view with a profile of its own. After every
-// finished page it looks at the page's cookies; once the page is on the stored site and the
+// finished page it looks at the page's cookies; once the page is on the stored site (its
+// scheme, host and port: never another tenant of the same cloud) and the
 // site's XSRF cookie says signed in, it takes the site's base address from the page,
 // validates it, keeps the site's cookies as the session, marks the user signed in and
 // shows the tab bar.
@@ -68,9 +69,11 @@ public:
     // "/servicedesk/customer", "/login", "/jira/your-work" (tested in that order); nothing
     // when none is in it.
     static std::optional<QString> baseAddress(const QString &address);
-    // Whether page belongs to the site: the stored site's scheme, host and port, or on a
-    // cloud site the same scheme and a host under the cloud domain suffix.
+    // Whether page belongs to the site: the stored site's scheme, host and port.
     static bool isSitePage(const QUrl &page, const QString &siteAddress);
+    // Whether the sign-in page may go to url: the site, the identity service, or another
+    // host over https (the identity provider the site sends the user to).
+    static bool mayNavigate(const QUrl &url, const QString &siteAddress);
     // Whether the page's host holds an XSRF cookie that says signed in.
     static bool hasSignedInMarker(const QList<QNetworkCookie> &cookies, const QUrl &page);
     // The cookies that make up the session: those sent to the site, and on a cloud site

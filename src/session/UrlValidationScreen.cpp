@@ -21,6 +21,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "session/CommonErrors.h"
 #include "session/LoginFunctions.h"
+#include "session/SiteOrigin.h"
 #include "session/TextFieldsDesign.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using platform::Json;
 
@@ -166,13 +170,43 @@ void UrlValidationScreen::viewDidLoad()
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
     filledBackgroundImage->hide();
     centeredLogoImage->hide();
-    // A link's site is used as the link gave it.
+    // A link's site is used as the link gave it, once: a later site screen (after a
+    // sign-out) starts from what the user typed, not from an old link.
     // The field shows it too, so the user sees which site is being checked.
-    if (!ShellRoutes::lastLink().baseURL.isEmpty()) {
-        urlTextField->textField->setText(ShellRoutes::lastLink().baseURL);
-        urlTextField->selection(ShellRoutes::lastLink().baseURL);
-        startValidation(ShellRoutes::lastLink().baseURL);
+    const QString linked = ShellRoutes::lastLink().baseURL;
+    if (!linked.isEmpty()) {
+        ShellRoutes::forgetLink(ShellRoutes::LinkPart::Site);
+        urlTextField->textField->setText(linked);
+        urlTextField->selection(linked);
+        // Asked once the screen is on show: a question has nothing to stand on before.
+        pendingLinkedSite_ = linked;
     }
+}
+
+void UrlValidationScreen::offerLinkedSite(const QString &address)
+{
+    // Whoever wrote the link chose the site, not the user: nothing goes to it before the
+    // user has seen its address and agreed.
+    if (QUrl(address).scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0) {
+        askBeforeDowngrade(address);
+        return;
+    }
+    const QString stored = defaults() ? defaults()->stringValue(QStringLiteral("DefaultURL")) : QString();
+    if (SiteOrigin::same(address, stored)) {
+        startValidation(address);
+        return;
+    }
+    auto *question = new platform::AlertController(Bundle::localized(QStringLiteral("linkedSiteTitle")),
+                                                   Bundle::localized(QStringLiteral("linkedSiteMessage")) + u'\n'
+                                                       + address);
+    question->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    QPointer<UrlValidationScreen> self(this);
+    question->addAction(Bundle::localized(QStringLiteral("linkedSiteCheck")), platform::AlertAction::Style::Default,
+                        [self, address](platform::AlertAction *) {
+                            if (self && !self->validating_)
+                                self->startValidation(address);
+                        });
+    present(question, true);
 }
 
 void UrlValidationScreen::styleSendLogfileButton()
@@ -205,6 +239,8 @@ void UrlValidationScreen::setUpUrlTextField()
 void UrlValidationScreen::viewDidAppear(bool animated)
 {
     Q_UNUSED(animated)
+    if (const QString linked = std::exchange(pendingLinkedSite_, QString()); !linked.isEmpty())
+        offerLinkedSite(linked);
     // Keeping the token writes the preferences: not before the app's first frame is out.
     if (platform::Application *app = platform::Application::instance()) {
         app->afterFirstFrame(this, [this] { keepPushToken(); });
@@ -327,29 +363,33 @@ void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &r
         }
     }
 
-    // 5. Accept the site.
+    // 5. Accept the site. The address probed keeps its scheme and host: the site's answer
+    // may add the path it lives under, but an answer naming another origin is the user's
+    // choice to follow, never the site's.
     if (accept) {
         newUser->isSSO = false;
         const std::optional<QString> baseUrl = isEmptyJson(serverInfo) ? std::nullopt : serverInfo["baseUrl"].string();
         const QString judged = baseUrl && !baseUrl->isEmpty() ? *baseUrl : typed;
-        QString stored;
+        const QString probed = url && !url->isEmpty() ? *url : LoginFunctions::normalisedHTTPSURL(typed);
+        std::optional<QString> named;
         if (holdsCloudSuffix(judged)) {
-            stored = LoginFunctions::normalisedHTTPSURL(judged);
+            if (baseUrl && !baseUrl->isEmpty())
+                named = LoginFunctions::normalisedHTTPSURL(*baseUrl);
         } else {
             newUser->jira_version = info["version"].string();
             if (const std::optional<QString> self = info["_links"]["self"].string()) {
-                stored = self->trimmed().toLower();
-                const qsizetype cut = stored.indexOf(u"/rest/servicedeskapi/info");
+                QString own = self->trimmed().toLower();
+                const qsizetype cut = own.indexOf(u"/rest/servicedeskapi/info");
                 if (cut >= 0)
-                    stored.truncate(cut);
-            } else {
-                stored = LoginFunctions::normalisedHTTPSURL(url && !url->isEmpty() ? *url : typed);
+                    own.truncate(cut);
+                named = own;
             }
         }
-        if (platform::UserDefaults *d = defaults())
-            d->setString(QStringLiteral("DefaultURL"), stored);
-        newUser->url = stored;
-        presentNamed(QStringLiteral("signUpLoginView"));
+        const SiteOrigin::Stored stored = SiteOrigin::storedSite(probed, named);
+        if (stored.ask)
+            askAboutNamedSite(probed, stored.address);
+        else
+            acceptSite(stored.address);
     }
 
     // 6.
@@ -359,15 +399,49 @@ void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &r
     emit validationEvaluated();
 }
 
+void UrlValidationScreen::acceptSite(const QString &address)
+{
+    if (platform::UserDefaults *d = defaults())
+        d->setString(QStringLiteral("DefaultURL"), address);
+    newUser->url = address;
+    presentNamed(QStringLiteral("signUpLoginView"));
+}
+
+void UrlValidationScreen::askAboutNamedSite(const QString &probed, const QString &named)
+{
+    QString message = Bundle::localized(QStringLiteral("siteNamesOtherAddressMessage")).arg(probed, named);
+    const bool downgrade = QUrl(named).scheme() == u"http" && QUrl(probed).scheme() != u"http";
+    if (downgrade)
+        message += QStringLiteral("\n\n") + Bundle::localized(QStringLiteral("namedSiteInsecure"));
+    auto *question =
+        new platform::AlertController(Bundle::localized(QStringLiteral("siteNamesOtherAddressTitle")), message);
+    question->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    QPointer<UrlValidationScreen> self(this);
+    question->addAction(Bundle::localized(QStringLiteral("useEnteredAddress")), platform::AlertAction::Style::Default,
+                        [self, probed](platform::AlertAction *) {
+                            if (self && !self->validating_)
+                                self->acceptSite(probed);
+                        });
+    // The named site has told nothing of itself yet: it is asked like any new site.
+    question->addAction(Bundle::localized(QStringLiteral("useSiteAddress")),
+                        downgrade ? platform::AlertAction::Style::Destructive : platform::AlertAction::Style::Default,
+                        [self, named](platform::AlertAction *) {
+                            if (self && !self->validating_)
+                                self->startValidation(named);
+                        });
+    present(question, true);
+}
+
 void UrlValidationScreen::askBeforeDowngrade(const QString &address)
 {
-    auto *question = new platform::AlertController(Bundle::localized(QStringLiteral("insecureSiteTitle")),
-                                                   Bundle::localized(QStringLiteral("insecureSiteMessage")));
+    auto *question = new platform::AlertController(
+        Bundle::localized(QStringLiteral("insecureSiteTitle")),
+        Bundle::localized(QStringLiteral("insecureSiteMessage")) + QStringLiteral("\n\n") + address);
     question->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
     QPointer<UrlValidationScreen> self(this);
     question->addAction(Bundle::localized(QStringLiteral("continueInsecure")), platform::AlertAction::Style::Destructive,
                         [self, address](platform::AlertAction *) {
-                            if (!self)
+                            if (!self || self->validating_)
                                 return;
                             self->urlIsNotHttps = true;
                             self->startValidation(address);

@@ -34,7 +34,9 @@ class ActivityIndicator;
 // button mails the log file to support.
 //
 // A bare host name that answers neither probe over https is tried over plain http only
-// once the user has agreed to leave the secure connection.
+// once the user has agreed to leave the secure connection. The site's answers never move
+// the stored site to another scheme or host by themselves, and a link's site is named to
+// the user before anything is sent to it.
 class UrlValidationScreen : public platform::ViewController {
     Q_OBJECT
 public:
@@ -95,6 +97,12 @@ protected:
 private:
     void alert(const QString &titleKey);
     void askBeforeDowngrade(const QString &address);
+    // A link's site: asked about before anything is sent when it is plain http or not the
+    // site last used.
+    void offerLinkedSite(const QString &address);
+    // The site answered from probed but names itself named, on another origin.
+    void askAboutNamedSite(const QString &probed, const QString &named);
+    void acceptSite(const QString &address);
     void presentNamed(const QString &identifier);
     // The push client's token into the preferences, as the site screen shows.
     void keepPushToken();
@@ -103,4 +111,6 @@ private:
 
     void setValidating(bool validating);
     bool validating_ = false;
+    // A link's site, offered when the screen first appears.
+    QString pendingLinkedSite_;
 };

@@ -109,6 +109,7 @@ void SavedSession::startRead()
                     return;
                 if (read.value) {
                     self->finishRead(listFrom(*read.value));
+                    self->followRecord();
                     return;
                 }
                 if (read.error->code == platform::KeychainError::Code::NotFound) {
@@ -178,8 +179,9 @@ void SavedSession::writeKept()
                     return;
                 }
                 if (self->generation_ != generation) {
-                    // Removed meanwhile: what was just written must not outlive the session.
-                    if (!self->list_)
+                    // Removed or moved meanwhile: what was just written must not outlive the
+                    // session, nor stay under a name that is no longer its own.
+                    if (!self->list_ || account != currentAccount())
                         self->keychain_->deletePassword(keychainService(), account);
                     return;
                 }
@@ -209,6 +211,15 @@ void SavedSession::remove()
     }
     for (const QString &account : std::as_const(accounts))
         keychain_->deletePassword(keychainService(), account);
+}
+
+void SavedSession::followRecord()
+{
+    const std::shared_ptr<UserInfo> record = CoreDataStack().fetchOrCreate<UserInfo>();
+    if (!read_ || !list_ || !record || !record->url || record->url->isEmpty() || keptAccount() == currentAccount())
+        return;
+    ++generation_;
+    writeKept();
 }
 
 void SavedSession::keepSecret(const QString &account, const QString &secret)

@@ -17,7 +17,9 @@ class AlertController;
 }
 
 // The kept session's cookie list (CookieStore's format) where a browser keeps its cookies:
-// in the user's keyring, one item per site and user, never in a file. The user default
+// in the user's keyring, one item per site and user, never in a file. An item kept under
+// another name than the stored site's and user's (an older version wrote it before the
+// user was known) moves to its own name when it is read. The user default
 // "savedSession" holds only the item's account, the mark that a session is kept. The
 // keyring is read once per run, when the first caller needs the list, and the list is then
 // held in memory; the first frame never waits for it.
@@ -54,6 +56,9 @@ public:
     void save(const QVariantList &list);
     // Forgets the kept session here and in the keyring.
     void remove();
+    // Moves the kept session to the item of the stored site and user when it is kept under
+    // another: a sign-in saves the session's cookies before it knows whose they are.
+    void followRecord();
 
     // The kept list of the installed keychain's session; nothing without one.
     static std::optional<QVariantList> savedList();

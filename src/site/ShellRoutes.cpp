@@ -87,3 +87,19 @@ platform::ViewController *ShellRoutes::detailsScreen(const DetailsOpening &openi
 {
     return detailsOpener() ? detailsOpener()(opening) : nullptr;
 }
+
+namespace {
+ShellRoutes::LinkForget &linkForget()
+{
+    static ShellRoutes::LinkForget forget;
+    return forget;
+}
+} // namespace
+
+void ShellRoutes::installLinkForget(LinkForget forget) { linkForget() = std::move(forget); }
+
+void ShellRoutes::forgetLink(LinkPart part)
+{
+    if (linkForget())
+        linkForget()(part);
+}

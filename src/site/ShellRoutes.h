@@ -38,6 +38,13 @@ public:
     static void switchRootViewController(const std::optional<QUrl> &url = std::nullopt);
     // Empty values while no shell is installed or no link opened the app.
     static LinkValues lastLink();
+    // A link's values are acted on once: the site screen takes its site, the home tab its
+    // request, and a sign-out forgets all of them.
+    enum class LinkPart { Site, Request, All };
+    using LinkForget = std::function<void(LinkPart)>;
+    static void installLinkForget(LinkForget forget);
+    // Does nothing while no shell is installed.
+    static void forgetLink(LinkPart part);
     // The push registration token as the shell's messaging has it (empty while none was
     // made); nothing while no shell runs.
     static std::optional<QString> pushToken();

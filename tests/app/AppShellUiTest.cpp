@@ -12,13 +12,18 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TabBarItem.h"
+#include "session/CommonLogout.h"
+#include "session/TextFieldsDesign.h"
 #include "session/UrlValidationScreen.h"
+#include "app/SwitchScreen.h"
+#include "platform/ui/NavigationController.h"
 #include "support/TestServices.h"
 #include "support/UiDriver.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -29,11 +34,23 @@
 using platform::Json;
 
 namespace {
-// The site the site screen was handed by the link.
+// The site the site screen was handed by the link, as its field shows it.
 QString siteScreenDetail(platform::ViewController *vc)
 {
     auto *screen = qobject_cast<UrlValidationScreen *>(vc);
-    return screen ? ShellRoutes::lastLink().baseURL : QStringLiteral("<not the site screen>");
+    return screen && screen->urlTextField ? screen->urlTextField->textField->text() : QStringLiteral("<not the site screen>");
+}
+
+// Counts the requests the shell is asked to open, in place of the details screen.
+QStringList *countOpenedRequests()
+{
+    static QStringList opened;
+    opened.clear();
+    ShellRoutes::installDetailsBuilder([](const QString &issueKey, const QString &, const QString &) -> platform::ViewController * {
+        opened.append(issueKey);
+        return new PlaceholderScreen(issueKey);
+    });
+    return &opened;
 }
 } // namespace
 
@@ -129,18 +146,20 @@ TEST_F(AppShellUiTest, ALinkWhileSignedInRebuildsTheTabBarForTheSameSiteAndRefus
     ASSERT_TRUE(first);
     first->setSelectedIndex(MainViewController::profileTab);
 
+    QStringList *opened = countOpenedRequests();
     shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=HTTPS://desk.example.com/&issueKey=SD-7&portalid=3")));
     MainViewController *second = tabs();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->selectedIndex(), MainViewController::homeTab);
-    EXPECT_EQ(shell.delegate->issueKey, QStringLiteral("SD-7"));
-    EXPECT_EQ(shell.delegate->portalId, QStringLiteral("3"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened->size() == 1; }));
+    EXPECT_EQ(*opened, QStringList{QStringLiteral("SD-7")});
 
     QSignalSpy refused(shell.delegate.get(), &AppDelegate::linkRefused);
     shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=other.example.org&issueKey=XX-1")));
     EXPECT_EQ(tabs(), second) << "the signed-in session is left alone";
-    EXPECT_EQ(shell.delegate->issueKey, QStringLiteral("SD-7")) << "nothing of the foreign link is kept";
+    EXPECT_NE(shell.delegate->issueKey, QStringLiteral("XX-1")) << "nothing of the foreign link is kept";
+    EXPECT_EQ(*opened, QStringList{QStringLiteral("SD-7")});
     EXPECT_EQ(refused.count(), 1);
     platform::AlertController *alert = platform::AlertController::topAlert(shell.delegate->window());
     ASSERT_TRUE(alert);
@@ -148,6 +167,43 @@ TEST_F(AppShellUiTest, ALinkWhileSignedInRebuildsTheTabBarForTheSameSiteAndRefus
     EXPECT_TRUE(alert->message().startsWith(Bundle::localizedString(QStringLiteral("linkOtherSite"))));
     EXPECT_TRUE(UiDriver::clickText(shell.delegate->window(), Bundle::localizedString(QStringLiteral("ok"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::AlertController::topAlert(shell.delegate->window()); }));
+}
+
+// A link's values are acted on once: its request opens once, however often the tab bar is
+// built again, and a sign-out forgets the link, so the next user's site screen checks nothing
+// by itself.
+TEST_F(AppShellUiTest, ALinksRequestOpensOnceAndASignOutForgetsTheLink)
+{
+    ShellFixture::signIn(QStringLiteral("https://desk.example.com"));
+    ASSERT_TRUE(shell.launch(services.defaults()));
+    QStringList *opened = countOpenedRequests();
+    shell.app->openUrl(QUrl(QStringLiteral(
+        "kelvaron://open?baseurl=https://desk.example.com&issueKey=SD-7&portalid=3&username=jane")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened->size() == 1; }));
+
+    // Another tab bar, as a language change or the next sign-in builds it.
+    MainViewController *before = tabs();
+    SwitchScreen::switchRootViewController(std::nullopt);
+    ASSERT_TRUE(tabs());
+    ASSERT_NE(tabs(), before);
+    platform::ViewController *home = tabs()->viewControllers().at(MainViewController::homeTab);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto *navigation = qobject_cast<platform::NavigationController *>(home);
+        return navigation && navigation->topViewController() && navigation->topViewController()->isViewLoaded();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*opened, QStringList{QStringLiteral("SD-7")}) << "the link's request opened again";
+
+    CommonLogout::logout(QStringLiteral("https://desk.example.com"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onSiteScreen(); }));
+    EXPECT_EQ(shell.delegate->baseURL, QString());
+    EXPECT_EQ(shell.delegate->issueKey, QString());
+    EXPECT_EQ(shell.delegate->userEmail, QString());
+    auto *site = qobject_cast<UrlValidationScreen *>(shell.root());
+    ASSERT_TRUE(site);
+    EXPECT_FALSE(site->isValidating()) << "the site screen checked the old link's site by itself";
+    EXPECT_FALSE(platform::AlertController::topAlert(shell.delegate->window()));
+    ShellRoutes::installDetailsBuilder({});
 }
 
 TEST_F(AppShellUiTest, ASecondStartHandsItsLinkAndPushMessagesToTheRunningApp)

@@ -9,6 +9,10 @@
 #include "portals/AnnouncementViewController.h"
 #include "portals/ClosedAnnouncements.h"
 #include "ui/ReadMoreTextView.h"
+#include "ui/WebviewController.h"
+#include "platform/ui/AttributedTextLayout.h"
+
+#include <memory>
 
 #include <QPushButton>
 #include <QToolButton>
@@ -234,6 +238,49 @@ TEST_F(AnnouncementsUiTest, BannersFitAPhoneInEveryLanguage)
                   shown[0]->textViewAlertDesription->heightForWidth(shown[0]->textViewAlertDesription->width()));
         EXPECT_EQ(list->title(), text("announcement"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A web link of the site's announcement opens in the browser; one into the app itself is
+// not the site's to follow and does nothing.
+TEST_F(AnnouncementsUiTest, AWebLinkOpensInTheBrowserAndAnAppLinkDoesNothing)
+{
+    QList<QUrl> opened;
+    WebviewController::setDesktopOpener([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    signIn();
+    load(site, R"({"message":"none"})",
+         R"({"portals":[{"id":"1","name":"IT"}],"user":{},"announcement":{"header":"Status","message":)"
+         R"("<p><a href=\"https://status.example.test/now\">Status page</a> or )"
+         R"(<a href=\"kelvaron://open?baseurl=http://127.0.0.1:9&amp;issueKey=EV-1\">open in the app</a></p>"}})");
+    AnnouncementViewController *list = openList();
+    ASSERT_TRUE(list);
+    const QList<AnnouncementView *> shown = banners(list);
+    ASSERT_EQ(shown.size(), 1);
+    ReadMoreTextView *view = shown[0]->textViewAlertDesription;
+    view->layoutIfNeeded();
+    const QString text = view->attributedText().string();
+    const auto clickOn = [&](const QString &words) {
+        const qsizetype at = text.indexOf(words);
+        ASSERT_GE(at, 0) << text.toStdString();
+        const auto layout = std::make_unique<platform::AttributedTextLayout>(view->attributedText(), view->textFont(),
+                                                                            view->width());
+        const QRectF box = layout->boundingRect(int(at), 2);
+        ASSERT_FALSE(box.isNull());
+        ASSERT_TRUE(UiDriver::click(view, box.center().toPoint()));
+    };
+
+    clickOn(u"Status page"_s);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(u"https://status.example.test/now"_s)});
+    clickOn(u"open in the app"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.size(), 1) << "the app link went somewhere";
+    WebviewController::setDesktopOpener({});
 }
 
 } // namespace

@@ -337,7 +337,7 @@ TEST_F(CommonErrorsTest, AKeyringThatTimesOutOffersARetryAndKeepsTheSession)
     CoreDataStack::closeAll();
     EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
     EXPECT_EQ(CoreDataStack().fetchOrCreate<UserInfo>()->url, serverUrl());
-    EXPECT_TRUE(services->keychain().contains(ReloginCredentials::keychainService(), ReloginCredentials::passwordAccount()));
+    EXPECT_TRUE(services->keychain().contains(ReloginCredentials::keychainService(), ReloginCredentials::accountFor(serverUrl(), QString::fromUtf8(kUser))));
     EXPECT_FALSE(services->defaults().stringValue(ReloginCredentials::userNameKey()).isEmpty());
 
     // The keyring answers again: the retry signs in and the screen's work goes on.

@@ -33,13 +33,14 @@ protected:
         d.setString(QStringLiteral("token"), QStringLiteral("push-token"));
         d.setString(QStringLiteral("lastAccessDate"), QStringLiteral("2026-12-01"));
         d.setVariantList(QStringLiteral("savedCookies"), QVariantList{QVariantMap{{QStringLiteral("name"), QStringLiteral("JSESSIONID")}}});
-        storeCredentials();
         CoreDataStack store;
         auto info = store.fetchOrCreate<UserInfo>();
         info->url = serverUrl();
         info->isLoggedIn = true;
         store.fetchOrCreate<UserDetails>();
         ASSERT_TRUE(store.saveContext());
+        // The password is kept for the site signed in to.
+        storeCredentials();
         QNetworkCookie cookie("JSESSIONID", "abc");
         cookie.setDomain(QStringLiteral("127.0.0.1"));
         cookie.setPath(QStringLiteral("/"));
@@ -60,7 +61,7 @@ TEST_F(CommonLogoutTest, SignOutKeepsOnlyTheLanguageAndTheSiteAddress)
         SCOPED_TRACE(language ? "with a language" : "without a language");
         signInFully(language);
         ASSERT_TRUE(services->keychain().contains(ReloginCredentials::keychainService(),
-                                                  ReloginCredentials::passwordAccount()));
+                                                  ReloginCredentials::accountFor(serverUrl(), QString::fromUtf8(kUser))));
         const QString site = serverUrl();
 
         CommonLogout::logout(site);

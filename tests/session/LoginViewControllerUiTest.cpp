@@ -8,9 +8,11 @@
 #include "platform/ui/TabBarItem.h"
 #include "session/CommonRestApi.h"
 #include "session/ReloginCredentials.h"
+#include "site/SavedSession.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QUrlQuery>
 
 namespace {
 const QString kUser = QStringLiteral("jane.doe");
@@ -93,13 +95,20 @@ TEST_F(LoginViewControllerUiTest, AServerSignInEndsOnTheTabBarWithTheSessionAndT
     ASSERT_FALSE(models.empty());
     EXPECT_TRUE(site.hasSession(models.back())) << models.back().header("Cookie");
 
-    // The password is in the keychain and in no file.
+    // The password and the session are in the keychain, each under the site and the user
+    // who signed in, and in no file.
     std::optional<QString> kept;
     services->keychain()
-        .readPassword(ReloginCredentials::keychainService(), ReloginCredentials::passwordAccount())
+        .readPassword(ReloginCredentials::keychainService(), ReloginCredentials::accountFor(serverUrl(), kUser))
         .done(&context, [&](const QString &password) { kept = password; });
     ASSERT_TRUE(UiDriver::waitUntil([&] { return kept.has_value(); }));
     EXPECT_EQ(*kept, kPassword);
+    const QString sessionAccount = SavedSession::accountFor(serverUrl(), kUser);
+    ASSERT_TRUE(UiDriver::waitUntil([&] {
+        return services->defaults().stringValue(SavedSession::markerKey()) == sessionAccount;
+    })) << services->defaults().stringValue(SavedSession::markerKey()).toStdString();
+    EXPECT_TRUE(services->keychain().contains(SavedSession::keychainService(), sessionAccount));
+    EXPECT_EQ(services->keychain().itemCount(), 2) << "no item under another name";
     CoreDataStack().saveContext();
     services->defaults().sync();
     for (const QString &folder : {services->root(), qEnvironmentVariable("XDG_DATA_HOME"),
@@ -197,16 +206,24 @@ TEST_F(LoginViewControllerUiTest, OnACloudSiteTheTwoStepAnswerDecidesTheNextStep
     EXPECT_FALSE(screen->passwordTextField);
     EXPECT_EQ(screen->passwordValue, QString());
 
-    // An organisation's address goes to the identity service, the address a query value.
+    // An organisation's address goes to the identity service, the e-mail and the site
+    // (here with an "&" in its path) each one query value.
+    const QString tenant = cloudUrl() + QStringLiteral("/help&desk");
+    record()->url = tenant;
     typeInto(screen->userNameTextField, QStringLiteral("a+b&c@sso.example.com"));
     press();
     ASSERT_TRUE(UiDriver::waitUntil([&] { return qobject_cast<PlaceholderScreen *>(shell.top()); }));
-    const QString tenant = cloudUrl();
     EXPECT_TRUE(record()->isSSO);
     EXPECT_EQ(record()->url, tenant);
-    EXPECT_EQ(record()->sSOLoginURL, QStringLiteral("https://id.example.com/login?application=ondemand&continue=") + tenant
-                                         + QStringLiteral("/servicedesk/customer/portals&email=a%2Bb%26c%40sso.example.com&tenant=")
-                                         + tenant);
+    const QUrl page(record()->sSOLoginURL.value_or(QString()));
+    EXPECT_EQ(page.toString(QUrl::RemoveQuery), QStringLiteral("https://id.example.com/login"));
+    using Items = QList<QPair<QString, QString>>;
+    EXPECT_EQ(QUrlQuery(page).queryItems(QUrl::FullyDecoded),
+              (Items{{QStringLiteral("application"), QStringLiteral("ondemand")},
+                     {QStringLiteral("continue"), tenant + QStringLiteral("/servicedesk/customer/portals")},
+                     {QStringLiteral("email"), QStringLiteral("a+b&c@sso.example.com")},
+                     {QStringLiteral("tenant"), tenant}}))
+        << page.toString().toStdString();
 }
 
 TEST_F(LoginViewControllerUiTest, ACloudSignUpSaysTheMailIsSentOnlyWhenTheSiteAcceptsIt)

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
 
@@ -82,7 +83,8 @@ TEST_F(ResetPasswordUiTest, CloudResetAsksTheIdentityServiceAndShowsWhenItRefuse
     testsite::FakeSite &identity = cloudSite();
     identity.addUser("known@example.com", "pw");
     services->settings().set(QStringLiteral("identityServiceURL"), cloudUrl());
-    const QString siteAddress = cloudUrl();
+    // A site path with an "&" in it stays one value.
+    const QString siteAddress = cloudUrl() + QStringLiteral("/help&desk");
     ResetPassword *screen = openFor(siteAddress);
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->resetButton->text(), tr("sendRecoveryLink"));
@@ -93,10 +95,15 @@ TEST_F(ResetPasswordUiTest, CloudResetAsksTheIdentityServiceAndShowsWhenItRefuse
     auto sent = identity.requestsTo("/rest/resetpassword");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(sent.front().body), (nlohmann::json{{"email", "known@example.com"}}));
-    // The site address follows "continue=" as it stands; the items after it are the
-    // service's own (only the inner "?" travels encoded).
-    EXPECT_EQ(toQString(sent.front().query), QStringLiteral("application=jira&continue=") + siteAddress
-                                                 + QStringLiteral("/login%3FredirectCount=1&application=jira&application=jira"));
+    // The site address is the value of "continue=", whatever it holds; the items after it
+    // are the service's own.
+    using Items = QList<QPair<QString, QString>>;
+    EXPECT_EQ(QUrlQuery(toQString(sent.front().query)).queryItems(QUrl::FullyDecoded),
+              (Items{{QStringLiteral("application"), QStringLiteral("jira")},
+                     {QStringLiteral("continue"), siteAddress + QStringLiteral("/login?redirectCount=1")},
+                     {QStringLiteral("application"), QStringLiteral("jira")},
+                     {QStringLiteral("application"), QStringLiteral("jira")}}))
+        << sent.front().query;
 
     // {"isSuccessful":false} is no success: the customer is told.
     screen->emailTextField->textField->clear();

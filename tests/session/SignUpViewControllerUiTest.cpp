@@ -123,7 +123,7 @@ TEST_F(SignUpUiTest, ServerSignUpCreatesTheAccountThenSignsInAndOpensTheTabBar)
     EXPECT_EQ(services->defaults().stringValue(ReloginCredentials::userNameKey()), QStringLiteral("new.customer@example.com"));
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const auto stored = services->keychain().contains(ReloginCredentials::keychainService(),
-                                                           ReloginCredentials::passwordAccount());
+                                                           ReloginCredentials::accountFor(serverUrl(), QStringLiteral("new.customer@example.com")));
         return stored;
     }, kTimeoutMs));
 }

@@ -59,15 +59,41 @@ TEST_F(SsoLoginRulesTest, OnlyPagesOfTheStoredSiteCount)
         {"https://jira.example.com:8443/login", "https://jira.example.com", false},  // port
         {"https://evil.example.org/servicedesk/customer/portals", "https://jira.example.com", false},
         {"https://jira.example.com.evil.org/login", "https://jira.example.com", false},
-        // A server site never accepts a cloud host, a cloud site accepts hosts under the suffix.
+        // Neither a server site nor a cloud site accepts another host under the cloud suffix:
+        // another tenant is another site.
         {"https://t.example-cloud.net/login", "https://jira.example.com", false},
-        {"https://other.example-cloud.net/jira/your-work", "https://t.example-cloud.net", true},
+        {"https://other.example-cloud.net/jira/your-work", "https://t.example-cloud.net", false},
+        {"https://T.example-cloud.net/jira/your-work", "https://t.example-cloud.net", true},
         {"https://example-cloud.net.evil.org/login", "https://t.example-cloud.net", false},
         {"https://id.example-cloud.com/login", "https://t.example-cloud.net", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SsoLogin::isSitePage(QUrl(QString::fromUtf8(c.page)), QString::fromUtf8(c.site)), c.accepted)
             << c.page << " for " << c.site;
+}
+
+TEST_F(SsoLoginRulesTest, ThePageGoesOnlyToTheSiteTheIdentityServiceAndHttpsProviders)
+{
+    const struct {
+        const char *to;
+        const char *site;
+        bool allowed;
+    } cases[] = {
+        {"http://jira.example.com/login.jsp", "http://jira.example.com", true},
+        {"https://id.example-cloud.com/login?continue=x", "https://t.example-cloud.net", true},
+        {"https://idp.example.org/saml/sso", "https://jira.example.com", true},
+        {"about:blank", "https://jira.example.com", true},
+        // Plain http only on the site itself; other schemes never.
+        {"http://idp.example.org/saml/sso", "https://jira.example.com", false},
+        {"http://jira.example.com/login.jsp", "https://jira.example.com", false},
+        {"http://other.example-cloud.net/login", "http://t.example-cloud.net", false},
+        {"someapp:open", "https://jira.example.com", false},
+        {"file:///etc/passwd", "https://jira.example.com", false},
+        {"javascript:alert(1)", "https://jira.example.com", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SsoLogin::mayNavigate(QUrl(QString::fromUtf8(c.to)), QString::fromUtf8(c.site)), c.allowed)
+            << c.to << " for " << c.site;
 }
 
 TEST_F(SsoLoginRulesTest, TheMarkerMustBeSignedInAndSetForThePagesHost)

@@ -169,6 +169,8 @@ TEST_F(SsoLoginUiTest, SignsInOnTheSitesOwnPagesAndKeepsItsSession)
     const QString siteHost = QUrl(siteAddress).host();
     const QString hostAndPort = siteHost + u':' + QString::number(site.port());
     const QString otherSite = toQString(site.url(cloudhost::kHost));
+    // The other host is the identity service: the page may go there.
+    services->settings().set(QStringLiteral("identityServiceURL"), otherSite);
     storeSite(siteAddress, otherSite + QStringLiteral("/login.jsp"));
 
     ShellFixture shell;
@@ -248,6 +250,42 @@ TEST_F(SsoLoginUiTest, SignsInOnTheSitesOwnPagesAndKeepsItsSession)
     testsite::RecordedRequest probe;
     probe.headers.emplace_back("Cookie", std::string(testsite::FakeSite::kSessionCookie) + "=" + session.toStdString());
     EXPECT_EQ(site.sessionUser(probe), "jane");
+}
+
+// The site's page sends the user on to another host over plain http: the view does not go,
+// so that host learns nothing, and the sign-in still completes on the site itself.
+TEST_F(SsoLoginUiTest, ThePageGoesToNoOtherPlainHttpHostAndCompletesOnTheChosenSite)
+{
+    const QString siteAddress = serverUrl();
+    const QString siteHost = QUrl(siteAddress).host();
+    const QString otherHost = QStringLiteral("other.localhost:") + QString::number(site.port());
+    site.script("GET", "/jump",
+                testsite::Reply::empty(302).withHeader("Location", "http://" + otherHost.toStdString() + "/login.jsp"));
+    storeSite(siteAddress, siteAddress + QStringLiteral("/jump"));
+
+    ShellFixture shell;
+    ASSERT_TRUE(shell.launch(services->defaults()));
+    auto *navigation = platform::Application::instance()->screens().instantiateAs<SsoLoginNavigation>(
+        QStringLiteral("ssoLogin"));
+    ASSERT_TRUE(navigation);
+    QPointer<SsoLogin> screen = navigation->loginScreen();
+    ASSERT_TRUE(screen);
+    shell.root()->present(navigation, platform::ViewController::ModalPresentationStyle::FullScreen, false);
+    ASSERT_TRUE(waitUntil([&] { return screen && screen->isAppeared(); }, kPageTimeoutMs));
+    QPointer<platform::WebView> web = screen->webView;
+    ASSERT_TRUE(web);
+    watch(web);
+
+    ASSERT_TRUE(waitUntil([&] { return !site.requestsTo("/jump").empty() && web && !web->isLoading(); }));
+    // Long enough for a followed redirect to arrive; none may.
+    EXPECT_FALSE(waitUntil([&] { return requestsWithHost("/login.jsp", otherHost) > 0; }, 1500));
+    EXPECT_EQ(requestsWithHost("/login.jsp", otherHost), 0) << "the page went to another host over plain http";
+
+    web->load(QUrl(siteAddress + QStringLiteral("/login.jsp")));
+    ASSERT_TRUE(waitForPage(web, siteHost, QStringLiteral("/login.jsp")));
+    submitLogin(web, QStringLiteral("jane"), QStringLiteral("pw-jane"));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MainViewController *>(shell.root()) != nullptr; }, kPageTimeoutMs));
+    EXPECT_EQ(CoreDataStack().fetchOrCreate<UserInfo>()->url.value_or(QString()), siteAddress);
 }
 
 // Without the engine module the single sign-on screen says so, in place of the page; the

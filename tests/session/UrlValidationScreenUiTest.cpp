@@ -247,3 +247,111 @@ TEST_F(UrlValidationScreenUiTest, TheFieldStartsWithTheStoredSiteElseTheDemoSite
     EXPECT_EQ(again.urlTextField->textField->text(), QStringLiteral("https://desk.example.com"));
     EXPECT_EQ(again.urlValue, QStringLiteral("https://desk.example.com"));
 }
+
+// The site's answer may say where it lives below the typed origin; when it names another
+// host, the user sees both addresses, and nothing goes to the other one unless chosen.
+TEST_F(UrlValidationScreenUiTest, TheSiteMayAddItsPathButAnotherOriginIsTheUsersChoice)
+{
+    const auto selfLink = [](const QString &base) {
+        return Reply::json(R"({"version":"5.1.0","_links":{"self":")" + base.toStdString()
+                           + R"(/rest/servicedeskapi/info"}})");
+    };
+    site.script("GET", "/rest/servicedeskapi/info", selfLink(serverUrl() + QStringLiteral("/Desk")));
+    submitSite(serverUrl());
+    EXPECT_FALSE(alert()) << alertTitle().toStdString();
+    ASSERT_TRUE(container());
+    EXPECT_EQ(record()->url, serverUrl() + QStringLiteral("/desk"));
+    closeContainer();
+
+    testsite::FakeSite other;
+    ASSERT_GT(other.start(0), 0);
+    const QString elsewhere = toQString(other.url("localhost"));
+    site.clearScripts();
+    site.script("GET", "/rest/servicedeskapi/info", selfLink(elsewhere));
+    struct Case {
+        const char *answer;
+        std::optional<QString> stored;  // nothing: the site screen stays
+        bool otherAsked;
+    };
+    for (const Case &c : {Case{"cancel", std::nullopt, false}, Case{"useEnteredAddress", serverUrl(), false},
+                          Case{"useSiteAddress", elsewhere, true}}) {
+        SCOPED_TRACE(c.answer);
+        other.clearRequests();
+        submitSite(serverUrl());
+        ASSERT_EQ(alertTitle(), text("siteNamesOtherAddressTitle"));
+        EXPECT_TRUE(alert()->message().contains(serverUrl())) << alert()->message().toStdString();
+        EXPECT_TRUE(alert()->message().contains(elsewhere)) << alert()->message().toStdString();
+        EXPECT_FALSE(container());
+        EXPECT_EQ(record()->url, QString());
+        bool evaluated = false;
+        QObject::connect(siteScreen(), &UrlValidationScreen::validationEvaluated, siteScreen(), [&] { evaluated = true; },
+                         Qt::SingleShotConnection);
+        answerAlert(text(c.answer));
+        if (c.otherAsked)
+            ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
+        EXPECT_EQ(other.requestsTo("/rest/servicedeskapi/info").size(), c.otherAsked ? 1u : 0u);
+        EXPECT_EQ(container() != nullptr, c.stored.has_value());
+        EXPECT_EQ(record()->url, c.stored.value_or(QString()));
+        if (c.stored)
+            EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), *c.stored);
+        closeContainer();
+    }
+    other.stop();
+}
+
+// A link's site is someone else's choice: a plain-http one or one that is not the site last
+// used is named to the user before anything is sent to it.
+TEST_F(UrlValidationScreenUiTest, ALinksSiteIsNamedAndAskedAboutBeforeAnythingIsSent)
+{
+    const QString secure = QStringLiteral("https://127.0.0.1:") + QString::number(site.port());
+    struct Case {
+        const char *what;
+        QString link;
+        QString stored;           // "DefaultURL" before the link
+        const char *questionKey;  // nullptr: no question, the probes start
+    };
+    const std::vector<Case> cases = {
+        {"plain http", serverUrl(), serverUrl(), "insecureSiteTitle"},
+        {"another site than the last one", secure, QStringLiteral("https://desk.example.com"), "linkedSiteTitle"},
+        {"no site used yet", secure, QString(), "linkedSiteTitle"},
+        // Nothing listens there: the check fails at once, and no question came before it.
+        {"the site last used", QStringLiteral("https://127.0.0.1:1"), QStringLiteral("https://127.0.0.1:1"), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearRequests();
+        if (c.stored.isEmpty())
+            services->defaults().remove(QStringLiteral("DefaultURL"));
+        else
+            services->defaults().setString(QStringLiteral("DefaultURL"), c.stored);
+        ASSERT_TRUE(shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=") + c.link)));
+        ASSERT_TRUE(siteScreen());
+        EXPECT_EQ(siteScreen()->urlTextField->textField->text(), c.link);
+        if (!c.questionKey) {
+            EXPECT_FALSE(alert()) << alertTitle().toStdString();
+            EXPECT_TRUE(siteScreen()->isValidating());
+            ASSERT_TRUE(UiDriver::waitUntil([&] { return !siteScreen()->isValidating(); }, 15000));
+            if (alert())
+                answerAlert(text("ok"));
+            continue;
+        }
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() != nullptr; }));
+        ASSERT_EQ(alertTitle(), text(c.questionKey));
+        EXPECT_TRUE(alert()->message().contains(c.link)) << alert()->message().toStdString();
+        EXPECT_FALSE(siteScreen()->isValidating());
+        answerAlert(text("cancel"));
+        EXPECT_TRUE(site.requests().empty()) << "nothing went to the link's site";
+        EXPECT_EQ(record()->url.value_or(QString()), QString());
+    }
+
+    // Agreed to, the link's plain-http site is checked.
+    ASSERT_TRUE(shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=") + serverUrl())));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() != nullptr; }));
+    ASSERT_EQ(alertTitle(), text("insecureSiteTitle"));
+    bool evaluated = false;
+    QObject::connect(siteScreen(), &UrlValidationScreen::validationEvaluated, siteScreen(), [&] { evaluated = true; });
+    answerAlert(text("continueInsecure"));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
+    ASSERT_TRUE(container());
+    EXPECT_EQ(record()->url, serverUrl());
+}

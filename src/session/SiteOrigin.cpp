@@ -1,0 +1,43 @@
+#include "session/SiteOrigin.h"
+
+#include "session/LoginFunctions.h"
+
+namespace {
+
+int portOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
+}
+
+} // namespace
+
+bool SiteOrigin::same(const QUrl &a, const QUrl &b)
+{
+    if (!a.isValid() || !b.isValid() || a.host().isEmpty())
+        return false;
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
+bool SiteOrigin::same(const QString &a, const QString &b) { return same(QUrl(a.trimmed()), QUrl(b.trimmed())); }
+
+QString SiteOrigin::of(const QString &address)
+{
+    const QUrl url(address.trimmed());
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                        | QUrl::StripTrailingSlash)
+        .toLower();
+}
+
+SiteOrigin::Stored SiteOrigin::storedSite(const QString &probed, const std::optional<QString> &named)
+{
+    if (!named || of(*named).isEmpty())
+        return {probed, false};
+    if (!same(probed, *named))
+        return {*named, true};
+    const QString path = QUrl(named->trimmed()).path(QUrl::FullyEncoded).toLower();
+    return {LoginFunctions::droppingTrailingSlash(of(probed) + path), false};
+}
