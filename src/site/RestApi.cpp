@@ -204,7 +204,7 @@ void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler>
         }
         if (std::optional<HttpFailure> refused = redirectRefused(call, settled)) {
             takeCookies(call, refused->response, false, nullptr);
-            fail(call, resolver, *refused);
+            fail(call, resolver, *refused, generation);
             return;
         }
         if (settled.error) {

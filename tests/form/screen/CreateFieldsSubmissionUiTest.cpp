@@ -391,6 +391,8 @@ TEST_F(CreateFieldsDemoRefusalUiTest, BackFromANewRequestTheFormIsTheFreshFormDr
         << "fresh: " << fresh.join(u'|').toStdString() << "\nnow:   " << formLook(screen).join(u'|').toStdString();
     EXPECT_FALSE(screen->commonCreateFunc->paramArrayWithWebApi.contains("summary"));
     EXPECT_FALSE(screen->commonCreateFunc->paramArrayWithWebApi.contains("customfield_10040"));
+}
+
 // Laying out the portal form instead would record its defaults as chosen, and the save would
 // write them over what the request holds.
 TEST_F(CreateFieldsSubmissionUiTest, AnEditWithoutConfiguredFieldsShowsThePageAndSavesNoPortalDefault)
