@@ -157,6 +157,10 @@ std::optional<HttpFailure> redirectRefused(const RestCall &call, const platform:
     return refused;
 }
 
+// A call that carries the jar's session is the signed-in user's; one that carries its own
+// cookies or none (a device's withdrawal after its session ended) outlives a sign-out.
+bool belongsToSession(const RestCall &call) { return call.request.usesCookies || call.restoresCookies; }
+
 HttpErrorHandler contextGone(const RestCall &call)
 {
     HttpErrorHandler error = RestApi::failureValue(
@@ -197,7 +201,7 @@ void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler>
             resolver.reject(contextGone(call));
             return;
         }
-        if (CookieStore::signOutCount() != signOuts) {
+        if (belongsToSession(call) && CookieStore::signOutCount() != signOuts) {
             // Signed out while it ran: nothing it brings back is kept or handed on.
             resolver.reject(contextGone(call));
             return;
@@ -246,7 +250,7 @@ platform::Promise<T, HttpErrorHandler> perform(const RestCall &call, Accept<T> a
     // when it comes is never sent: it would go out for a user who is gone.
     const quint64 signOuts = CookieStore::signOutCount();
     auto send = [call, resolver = resolver, accept = std::move(accept), signOuts]() mutable {
-        if (CookieStore::signOutCount() != signOuts) {
+        if (belongsToSession(call) && CookieStore::signOutCount() != signOuts) {
             resolver.reject(contextGone(call));
             return;
         }

@@ -193,7 +193,10 @@ TEST_F(UploadAttachmentsApiIntegrationTest, OnlyAnIdInASuccessfulAnswerUploadsTh
         EXPECT_EQ(item(0).errorMessage.has_value(), !c.tempId.has_value());
         if (item(0).errorMessage) {
             EXPECT_EQ(item(0).errorMessage->statusCode, c.status);
-            EXPECT_EQ(item(0).errorMessage->json.value_or(QByteArray()), c.body);
+            // A success that names no file keeps no body to show: its message says what happened.
+            EXPECT_EQ(item(0).errorMessage->json.value_or(QByteArray()), c.status == 200 ? QByteArray() : c.body);
+            if (c.status == 200 && !c.body.isEmpty())
+                EXPECT_EQ(item(0).errorMessage->httpErrorMassage, Bundle::localized(QStringLiteral("uploadAnswerWithoutFile")));
             ASSERT_TRUE(promise.isRejected());
             EXPECT_EQ(promise.error()->statusCode, c.status);
         }

@@ -210,6 +210,9 @@ TEST_F(LoginViewControllerUiTest, OnACloudSiteTheTwoStepAnswerDecidesTheNextStep
     // (here with an "&" in its path) each one query value.
     const QString tenant = cloudUrl() + QStringLiteral("/help&desk");
     record()->url = tenant;
+    // The site under its path answers the two-step question as the site does.
+    cloud.script("POST", "/help&desk/rest/servicedesk/customer-management/1/twosteplogin/action",
+                 testsite::Reply::json(R"({"action":"atlassian.account.login"})"), 1);
     typeInto(screen->userNameTextField, QStringLiteral("a+b&c@sso.example.com"));
     press();
     ASSERT_TRUE(UiDriver::waitUntil([&] { return qobject_cast<PlaceholderScreen *>(shell.top()); }));

@@ -1,7 +1,6 @@
 #include "platform/core/HttpClient.h"
 
 #include "platform/core/CookieJar.h"
-#include "platform/core/OneShotBody.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/PlatformLog.h"
 
@@ -9,10 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
@@ -267,60 +266,47 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         break;
     }
 
-    // A request with a body is sent once. Every body goes as one that cannot be read twice:
-    // a connection that drops before the answer fails the request (as the remote host having
-    // closed) rather than having the network layer send the body again unasked; sending it
-    // again is the user's choice.
-    OneShotBody *body = nullptr;
+    QHttpMultiPart *parts = nullptr;
     if (multipart) {
-        body = new OneShotBody;
-        const QByteArray boundary = "boundary_.oOo._"
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
-            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         for (const MultipartPart &part : request.parts) {
-            QByteArray head = "--" + boundary + "\r\n";
+            QHttpPart http;
             QByteArray disposition = "form-data; name=" + dispositionValue(QString::fromUtf8(part.name));
             QString fileName = part.fileName;
             if (fileName.isEmpty() && !part.filePath.isEmpty())
                 fileName = QFileInfo(part.filePath).fileName();
             if (!fileName.isEmpty())
                 disposition += "; filename=" + dispositionValue(fileName);
-            head += "Content-Disposition: " + disposition + "\r\n";
+            http.setRawHeader("Content-Disposition", disposition);
             QByteArray type = part.contentType;
             if (type.isEmpty() && !part.filePath.isEmpty())
                 type = "application/octet-stream";
             if (!type.isEmpty())
-                head += "Content-Type: " + type + "\r\n";
-            head += "\r\n";
-            body->appendBytes(head);
+                http.setRawHeader("Content-Type", type);
             if (!part.filePath.isEmpty()) {
-                if (!body->appendFile(part.filePath)) {
-                    delete body;
+                auto *file = new QFile(part.filePath, parts);
+                if (!file->open(QIODevice::ReadOnly)) {
+                    delete parts;
                     qCInfo(lcPlatformHttp).noquote() << method << loggable(url) << "refused, a file part cannot be read";
                     resolver.reject(failureOf(request, url, QStringLiteral("Cannot read %1").arg(fileName)));
                     return promise;
                 }
+                http.setBodyDevice(file);
             } else {
-                body->appendBytes(part.data);
+                http.setBody(part.data);
             }
-            body->appendBytes("\r\n");
+            parts->append(http);
         }
-        body->appendBytes("--" + boundary + "--\r\n");
-        req.setRawHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary + '"');
-    } else if (hasData) {
-        body = new OneShotBody;
-        body->appendBytes(data);
     }
-    if (body) {
-        body->open(QIODevice::ReadOnly);
-        req.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
-    }
+
+    if (hasData)
+        req.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
 
     std::unique_ptr<QFile> download;
     if (!request.downloadPath.isEmpty()) {
         download = std::make_unique<QFile>(request.downloadPath);
         if (!download->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            delete body;
+            delete parts;
             qCInfo(lcPlatformHttp).noquote() << method << loggable(url) << "refused, the download file cannot be written";
             resolver.reject(failureOf(request, url, QStringLiteral("Cannot write %1").arg(QFileInfo(request.downloadPath).fileName())));
             return promise;
@@ -329,16 +315,17 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     }
 
     QNetworkReply *reply = nullptr;
-    if (body) {
-        reply = method == "POST" ? network_->post(req, body)
-              : method == "PUT"  ? network_->put(req, body)
-                                 : network_->sendCustomRequest(req, method, body);
-        body->setParent(reply);
-    } else if (method == "POST" || method == "PUT" || method == "PATCH") {
-        req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-        reply = method == "POST" ? network_->post(req, QByteArray())
-              : method == "PUT"  ? network_->put(req, QByteArray())
-                                 : network_->sendCustomRequest(req, method, QByteArray());
+    if (parts) {
+        reply = method == "POST" ? network_->post(req, parts)
+              : method == "PUT"  ? network_->put(req, parts)
+                                 : network_->sendCustomRequest(req, method, parts);
+        parts->setParent(reply);
+    } else if (hasData || method == "POST" || method == "PUT" || method == "PATCH") {
+        if (!hasData)
+            req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply = method == "POST" ? network_->post(req, data)
+              : method == "PUT"  ? network_->put(req, data)
+                                 : network_->sendCustomRequest(req, method, data);
     } else if (method == "GET") {
         reply = network_->get(req);
     } else if (method == "HEAD") {
@@ -486,11 +473,6 @@ void HttpClient::finish(quint64 id)
         // Nobody here cancelled it: the transfer time-out did (Qt reports that as cancelled).
         failure.kind = HttpFailure::Kind::TimedOut;
         failure.message = QStringLiteral("Timed out after %1 ms without transfer").arg(pending->timeoutMs);
-    } else if (error == QNetworkReply::ContentReSendError) {
-        // The connection went before the answer came, and the body is not sent twice unasked.
-        failure.kind = HttpFailure::Kind::Network;
-        failure.networkError = QNetworkReply::RemoteHostClosedError;
-        failure.message = QStringLiteral("The connection closed before the answer; the body was not sent again");
     } else if (response.status == 0 || (error != QNetworkReply::NoError && !isStatusError(error))) {
         failure.kind = HttpFailure::Kind::Network;
         if (error == QNetworkReply::NoError)

@@ -274,7 +274,10 @@ TEST_F(MultiSelectUiTest, AnOptionChosenTwiceGoesWithOneUntick)
 TEST_F(MultiSelectUiTest, ChipsTakeTheirLabelsWidthOrTheWholeRowAndGoWithTheirButton)
 {
     const QString wide = QStringLiteral("A component whose name is far too long to stand on one line of a phone");
-    auto field = multiSelect(parse(kDevices), MultiSelect::Options{option(u"1"_qs, u"Phone"_qs), option(u"9"_qs, wide)});
+    // A kept choice stands only while the site offers it: the wide one is one of the options.
+    const QByteArray devices = QByteArray(kDevices).replace(R"({"name":"Heading only"})",
+                                                            R"({"id":"9","value":")" + wide.toUtf8() + R"("})");
+    auto field = multiSelect(parse(devices.constData()), MultiSelect::Options{option(u"1"_qs, u"Phone"_qs), option(u"9"_qs, wide)});
     auto *row = rowOf<MultiSelectWidget>(field.get());
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->chips().size(), 2);

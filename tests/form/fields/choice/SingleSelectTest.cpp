@@ -70,7 +70,9 @@ TEST_F(SingleSelectTest, TheKeptChoiceBeatsTheDefaultWhichBeatsTheLastFlaggedOpt
     const QList<Case> cases = {
         {twoFlagged, std::nullopt, u"2"_qs},
         {flagAndDefault, std::nullopt, u"3"_qs},
-        {flagAndDefault, option(u"9"_qs, u"Nine"_qs), u"9"_qs},
+        {flagAndDefault, option(u"1"_qs, u"One"_qs), u"1"_qs},
+        // A kept choice the site no longer offers stands for nothing: the default counts.
+        {flagAndDefault, option(u"9"_qs, u"Nine"_qs), u"3"_qs},
         // A kept choice without a value is no choice: the default stays.
         {flagAndDefault, option(std::nullopt, u"Ghost"_qs), u"3"_qs},
         // A negative id of a default does not count: its value text does.

@@ -195,7 +195,7 @@ TEST_F(SingleUserPickerUiTest, TheListSearchesAsTypedAndOnlyTheNewestAnswerCount
     site.script("GET", kUserSearch, Reply::json(R"({"errorMessage":"boom"})", 500), 1);
     list->loadResults();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isSearching(); }, 5000));
-    EXPECT_EQ(list->failureText(), text("internalServerError"));
+    EXPECT_EQ(list->failureText(), QStringLiteral("boom")) << "the site's own message";
 }
 
 TEST_F(SingleUserPickerUiTest, OnTheEditFormItsListComesFromTheScreenAndTheCurrentReporterIsOnlyHeld)

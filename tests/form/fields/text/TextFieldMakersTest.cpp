@@ -84,13 +84,12 @@ TEST_F(TextFieldMakersTest, AnEditedSummaryStartsFromTheRequestsValue)
     EXPECT_FALSE(engine.dictionary.contains(QStringLiteral("description")));
 }
 
-TEST_F(TextFieldMakersTest, AnEditedDueDateIsRecordedInBothFormatsAndNoneRecordsNothing)
+TEST_F(TextFieldMakersTest, AnEditedDueDateIsNotRecordedUntilTheUserChangesIt)
 {
     const char *metadata = R"([{"fieldId":"duedate","fieldType":"duedate","label":"Due"}])";
-    // 5 March 2025, 00:00 UTC.
+    // 5 March 2025, 00:00 UTC: the request's own date, which an edit does not send back untouched.
     editField(R"({"id":"duedate"})", Json(qint64(1741132800000)), metadata);
-    EXPECT_EQ(entries("duedate"),
-              (QList<Json>{Json("2025-03-05"), Json("05/Mar/2025"), Json("05/Mar/2025"), parsed(R"(["2025-03-05"])")}));
+    EXPECT_EQ(entries("duedate"), (QList<Json>{Json(), Json(), Json(), parsed(R"(["2025-03-05"])")}));
 
     CreateFunc other;
     other.viewMakers = &makers;
