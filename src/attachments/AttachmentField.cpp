@@ -132,6 +132,8 @@ QString AttachmentField::shownTitle() const
 void AttachmentField::insertFront(const CreateAttachmentObject &made, bool report)
 {
     collectionViewContentArray.prepend(made);
+    if (!collectionViewContentArray.first().itemToken)
+        collectionViewContentArray.first().itemToken = newItemToken();
     if (report)
         itemsChanged();
     else

@@ -202,6 +202,7 @@ void AttachmentField::addPickedAssets(const QStringList &paths)
         placeholder.imageThumbnails = QString();
         const quint64 token = ++lastPickToken_;
         placeholder.pickToken = token;
+        placeholder.itemToken = newItemToken();
         collectionViewContentArray.insert(i, placeholder);
         itemsChanged();
 
@@ -309,6 +310,7 @@ void AttachmentField::applyEditedImage(const QImage &image)
         photo.isRemote = false;
         photo.fileName = QString();
         photo.imageThumbnails = QString();
+        photo.itemToken = item.itemToken;
         item = photo;
     }
     emit presentationChanged();

@@ -31,4 +31,8 @@ struct CreateAttachmentObject {
     // A placeholder's own pick, while the picked photo or video is still being read; only
     // that pick replaces or removes it, and an item holding one is not ready to send.
     std::optional<quint64> pickToken;
+    // The item's own mark, unique in the process and given when it joins a field's list:
+    // whatever acts on the item later (an editor, an upload) finds it by this, wherever
+    // other items have moved it meanwhile.
+    std::optional<quint64> itemToken;
 };

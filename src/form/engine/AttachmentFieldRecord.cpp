@@ -10,7 +10,25 @@ AttachmentFieldRecord::~AttachmentFieldRecord() = default;
 void AttachmentFieldRecord::addItem(const CreateAttachmentObject &item)
 {
     collectionViewContentArray.append(item);
+    if (!collectionViewContentArray.last().itemToken)
+        collectionViewContentArray.last().itemToken = newItemToken();
     reportItems();
+}
+
+quint64 AttachmentFieldRecord::newItemToken()
+{
+    // Only the main thread adds items.
+    static quint64 last = 0;
+    return ++last;
+}
+
+int AttachmentFieldRecord::indexOfItem(quint64 token) const
+{
+    for (qsizetype i = 0; i < collectionViewContentArray.size(); ++i) {
+        if (collectionViewContentArray.at(i).itemToken == token)
+            return int(i);
+    }
+    return -1;
 }
 
 void AttachmentFieldRecord::removeItem(int index)

@@ -32,6 +32,11 @@ public:
     void addItem(const CreateAttachmentObject &item);
     void removeItem(int index);
 
+    // The position of the item holding token; -1 when none does (it went meanwhile).
+    int indexOfItem(quint64 token) const;
+    // A token no item of this process has had before.
+    static quint64 newItemToken();
+
     // {"empty": true} while no item is attached, {"empty": false} once one is.
     platform::Json fieldValues() const override;
 
