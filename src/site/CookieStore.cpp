@@ -42,7 +42,11 @@ void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
     const QString siteHost = record && record->url ? QUrl(*record->url).host().toLower() : QString();
     QVariantList list;
     QVariantMap last;   // of the last cookie that goes to the site itself
+    const QDateTime now = services.clock ? services.clock->now() : QDateTime::currentDateTimeUtc();
     for (const QNetworkCookie &cookie : cookies) {
+        // A lapsed cookie is nothing the site still honours, and a web page's store refuses it.
+        if (!cookie.isSessionCookie() && cookie.expirationDate() <= now)
+            continue;
         const QVariantMap map = platform::CookieJar::toMap(cookie);
         list.append(map);
         if (belongsTo(cookie, siteHost))
@@ -53,7 +57,6 @@ void CookieStore::saveCookies(const QList<QNetworkCookie> &cookies)
     // it is only sent when one is configured.
     const QString rememberMe = services.settings ? services.settings->rememberMeCookieValue() : QString();
     if (record && record->url && Common::isCloudSite(*record->url) && !rememberMe.isEmpty()) {
-        const QDateTime now = services.clock ? services.clock->now() : QDateTime::currentDateTimeUtc();
         QVariantMap entry;
         entry.insert(QStringLiteral("name"), rememberMeCookieName());
         entry.insert(QStringLiteral("value"), rememberMe);
@@ -128,6 +131,8 @@ void CookieStore::keepReplaced(const QList<QNetworkCookie> &cookies)
     }
     const platform::Clock *clock = services.clock;
     const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    // What lapsed since it was kept goes too (saveCookies drops it).
+
     for (const QNetworkCookie &cookie : cookies) {
         kept.removeIf([&](const QNetworkCookie &c) { return c.hasSameIdentifier(cookie); });
         if (cookie.isSessionCookie() || cookie.expirationDate() > now)

@@ -112,6 +112,33 @@ TEST_F(TableViewnFeedSingleSelectUiTest, ItPagesAsTheOtherTableDoesAndAPullKeeps
     EXPECT_FALSE(popUp->loadMoreFooter()->hasMore());
 }
 
+TEST_F(TableViewnFeedSingleSelectUiTest, AFailedPullGivesBackTheRowsAndTheirPagingAndSaysWhy)
+{
+    NFeedChoicePopUp::Options twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty.append(model(i));
+    TableViewnFeedSingleSelect *popUp = open(twenty, true, model(3));
+    site.script("POST", kOptionsPath, Reply::empty(500), 1);
+    popUp->refreshControl()->pull();
+    ASSERT_TRUE(settle(popUp));
+    EXPECT_EQ(starts(), QList<int>{0});
+    EXPECT_EQ(popUp->tableView()->numberOfRows(0), 20) << "the rows the user was looking at";
+    ASSERT_TRUE(row(popUp, 2));
+    EXPECT_TRUE(row(popUp, 2)->isChecked());
+    EXPECT_FALSE(popUp->refreshControl()->isRefreshing());
+    platform::AlertController *said = platform::AlertController::topAlert(window.get());
+    ASSERT_NE(said, nullptr) << "a failed pull says why";
+    EXPECT_FALSE(said->alertTitle().isEmpty() && said->message().isEmpty());
+    ASSERT_TRUE(said->triggerAction(said->actions().first()->title()));
+    QCoreApplication::processEvents();
+
+    // Paging goes on where it was: the next page is the 21st row on.
+    site.script("POST", kOptionsPath, Reply::json(page(21, 20, "false")), 1);
+    scrollToEnd(popUp);
+    EXPECT_EQ(starts(), (QList<int>{0, 20}));
+    EXPECT_EQ(popUp->tableView()->numberOfRows(0), 40);
+}
+
 TEST_F(TableViewnFeedSingleSelectUiTest, AFailedFirstPageOrOneThatIsNoObjectStopsTheIndicatorAndOffersToAskAgain)
 {
     const struct {
