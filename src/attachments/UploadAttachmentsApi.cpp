@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -168,6 +169,15 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
         if (file.isEmpty() && held.isNull()) {
             outcome.fail(unsent(QStringLiteral("The photo has no picture")));
             return promise;
+        }
+        // An animation would go up as its first picture: it goes as the file it is.
+        if (!file.isEmpty() && !AttachmentField::ownsFile(item)) {
+            QImageReader probe(file);
+            if (probe.supportsAnimation() && probe.imageCount() > 1) {
+                field->setUploadProgress(index, 0.0);
+                outcome.follow(postTemporaryFile(field, index, serviceDeskId, filePart(file), sent));
+                return promise;
+            }
         }
         field->setUploadProgress(index, 0.0);
         MultipartPart part;
