@@ -2,6 +2,7 @@
 
 #include "form/fields/datafeed/TableViewnFeedSingleSelect.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/LoadMoreFooter.h"
