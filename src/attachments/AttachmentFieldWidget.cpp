@@ -272,9 +272,10 @@ void AttachmentFieldWidget::showItems()
         AttachmentCell *cell = cells_.at(index);
         if (itemsRow_->indexOf(cell) == index)
             continue;
+        // The layout shows a new cell itself, once its looks are set: a badge styled
+        // after it shows keeps the app's least button height.
         itemsRow_->removeWidget(cell);
         itemsRow_->insertWidget(index, cell);
-        cell->show();
     }
 }
 

@@ -343,6 +343,7 @@ TEST_F(AttachmentPickersUiTest, AnEditLandsOnItsOwnPhotoWhateverMovedMeanwhile)
     field->openPhotoLibrary();
     ASSERT_EQ(field->collectionViewContentArray.size(), 3);
     editor.hold = true;
+    QCoreApplication::processEvents();
     auto *row = rowOf<AttachmentFieldWidget>(field.get());
     ASSERT_NE(row, nullptr);
     auto *photoCell = qobject_cast<MediaCell *>(row->cells().value(1));
@@ -370,6 +371,7 @@ TEST_F(AttachmentPickersUiTest, AnEditLandsOnItsOwnPhotoWhateverMovedMeanwhile)
     EXPECT_EQ(AttachmentCell::shownName(field->collectionViewContentArray.at(1)), QStringLiteral("report.pdf"));
 
     // An edit of a photo removed meanwhile has nowhere to go.
+    QCoreApplication::processEvents();
     ASSERT_TRUE(UiDriver::click(qobject_cast<MediaCell *>(row->cells().value(0))->buttonEdit()));
     field->removeAttachment(0);
     editor.finish();
