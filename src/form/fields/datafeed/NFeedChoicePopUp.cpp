@@ -24,6 +24,7 @@
 
 #include <QFutureWatcher>
 #include <QLineEdit>
+#include <utility>
 #include <QtConcurrent/QtConcurrentRun>
 
 using platform::Json;
@@ -185,7 +186,9 @@ void NFeedChoicePopUp::loadOptions(bool isRefresh)
         hasNext = false;
         loadMoreFooter_->endLoading();
         loadMoreFooter_->setHasMore(false);
+        beforePull_.reset();
         if (isRefresh) {
+            beforePull_ = BeforePull{tableValue, columnNames, startIndex, hasNext};
             tableValue.clear();
             columnNames.clear();
             reload();
@@ -225,6 +228,7 @@ void NFeedChoicePopUp::settle(quint64 load, const Read &read)
 {
     if (load != pending_)
         return;
+    beforePull_.reset();
     endLoad();
     platform::TableView *table = tableView();
     if (!read.page.listedAny) {
@@ -260,7 +264,20 @@ void NFeedChoicePopUp::fail(quint64 load, const HttpErrorHandler &error)
     const bool pulled = refreshing_;
     endLoad();
     if (pulled) {
-        // A pull that failed leaves the rows the user was looking at.
+        // A pull that failed leaves the rows the user was looking at, where paging had
+        // got to, and says why.
+        if (std::optional<BeforePull> before = std::exchange(beforePull_, std::nullopt)) {
+            tableValue = std::move(before->rows);
+            columnNames = std::move(before->columnNames);
+            startIndex = before->startIndex;
+            hasNext = before->hasNext;
+            loadMoreFooter_->setHasMore(hasNext);
+            reload();
+        }
+        errorsInCommon_->handleError(this, true, tableView(), error, activityIndicatorView_, [this](bool retry) {
+            if (retry)
+                loadOptions(true);
+        });
         emit loadFinished();
         return;
     }
