@@ -119,6 +119,7 @@ TEST_F(TableViewnFeedSingleSelectUiTest, AFailedPullGivesBackTheRowsAndTheirPagi
     for (int i = 1; i <= 20; ++i)
         twenty.append(model(i));
     TableViewnFeedSingleSelect *popUp = open(twenty, true, model(3));
+    const bool more = popUp->loadMoreFooter()->hasMore();
     site.script("POST", kOptionsPath, Reply::empty(500), 1);
     popUp->refreshControl()->pull();
     ASSERT_TRUE(settle(popUp));
@@ -133,7 +134,7 @@ TEST_F(TableViewnFeedSingleSelectUiTest, AFailedPullGivesBackTheRowsAndTheirPagi
     ASSERT_TRUE(said->triggerAction(said->actions().first()->title()));
     QCoreApplication::processEvents();
 
-    EXPECT_TRUE(popUp->loadMoreFooter()->hasMore()) << "paging stands where it was";
+    EXPECT_EQ(popUp->loadMoreFooter()->hasMore(), more) << "paging stands where it was";
 }
 
 TEST_F(TableViewnFeedSingleSelectUiTest, AFailedFirstPageOrOneThatIsNoObjectStopsTheIndicatorAndOffersToAskAgain)
