@@ -45,7 +45,8 @@ std::string HelpCenterRoutes::page(const std::string &path, const std::string &u
     const std::string content = user.empty()
         ? "<h1 id=\"content\">Log in to the help centre</h1><form id=\"login\"><input name=\"username\"></form>"
         : "<h1 id=\"content\">Knowledge base</h1><p id=\"greeting\">Signed in as " + escaped(user)
-              + "</p><p>Articles for " + escaped(path) + "</p><a id=\"outside\" href=\"https://example.com/\">Elsewhere</a>";
+              + "</p><p>Articles for " + escaped(path) + "</p><a id=\"outside\" href=\"https://example.com/\">Elsewhere</a>"
+                "<a id=\"file\" href=\"/secure/attachment/10/report.docx\">report.docx</a>";
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Help centre</title></head><body>"
            "<div class=\"ext_ui_announcement ext_ui__announcement ext_ui_color_primary\">Announcement</div>"
            "<div class=\"ext_ui_announcement ext_ui__alert\">Alert</div>"

@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "attachments/AttachmentField.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -172,6 +174,9 @@ void AppDelegate::finishLaunchingAfterFirstFrame()
                     storePushToken(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
             });
     removeOldFiles();
+    // Recordings and edited photos of earlier runs belong to no form any more; left, they
+    // would make a name typed for a new recording look taken.
+    AttachmentField::sweepLeftFiles();
     LogFile::shared().log(QString(), QStringLiteral("Created Log File"), LogFile::shared().formatDate(appClock().now()));
     notificationCenter().requestAuthorization();
     refreshBadgeFromDeliveredNotifications();

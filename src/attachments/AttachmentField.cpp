@@ -10,6 +10,7 @@
 #include "site/Common.h"
 #include "site/CommonFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +63,66 @@ AttachmentField::AttachmentField(const Settings &settings, std::shared_ptr<UserI
     evaluateCloudValidations();
 }
 
-AttachmentField::~AttachmentField() = default;
+AttachmentField::~AttachmentField()
+{
+    // What went up is the site's now; what did not may still be sent from a form kept open
+    // elsewhere, so only files of uploaded items go with the field.
+    for (const CreateAttachmentObject &made : std::as_const(collectionViewContentArray)) {
+        if (made.tempId && ownsFile(made))
+            QFile::remove(fileOf(made));
+    }
+}
+
+namespace {
+
+QString appTempFolder()
+{
+    const platform::AppPaths *paths = platform::Services::current().paths;
+    return paths ? paths->tempDir() : QString();
+}
+
+} // namespace
+
+QString AttachmentField::fileOf(const CreateAttachmentObject &made)
+{
+    const QString type = made.objectType.value_or(QString());
+    std::optional<QUrl> url;
+    if (type == QLatin1StringView("audio") && made.objectAny && made.objectAny->canConvert<QUrl>())
+        url = made.objectAny->toUrl();
+    else if (type == QLatin1StringView("image"))
+        url = made.objectURL;
+    return url && url->isLocalFile() ? url->toLocalFile() : QString();
+}
+
+bool AttachmentField::ownsFile(const CreateAttachmentObject &made)
+{
+    if (made.isRemote.value_or(false))
+        return false;
+    const QString type = made.objectType.value_or(QString());
+    const QString path = fileOf(made);
+    const QString folder = appTempFolder();
+    if (path.isEmpty() || folder.isEmpty() || QFileInfo(path).absolutePath() != QFileInfo(folder).absoluteFilePath())
+        return false;
+    // A recording is made for its item; a photo only when it is an edit written here.
+    return type == QLatin1StringView("audio")
+        || (type == QLatin1StringView("image") && QFileInfo(path).fileName().startsWith(QStringLiteral("edited-")));
+}
+
+void AttachmentField::sweepLeftFiles()
+{
+    const QString folder = appTempFolder();
+    if (folder.isEmpty())
+        return;
+    QDir dir(folder);
+    const QFileInfoList left =
+        dir.entryInfoList({QStringLiteral("*.wav"), QStringLiteral("edited-*.png")}, QDir::Files | QDir::NoSymLinks);
+    // The folder is the user's, shared by every running copy of the app: a file written in
+    // the last day may be another copy's recording on its way.
+    const QDateTime before = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (const QFileInfo &file : left)
+        if (file.lastModified().toUTC() < before)
+            QFile::remove(file.absoluteFilePath());
+}
 
 const QStringList &AttachmentField::excelExtensions()
 {
@@ -234,11 +294,19 @@ void AttachmentField::addAudio(const QUrl &url, const QString &name, bool isRemo
     if (!name.isEmpty() && url.isLocalFile()) {
         const platform::AppPaths *paths = platform::Services::current().paths;
         const QString folder = paths ? paths->tempDir() : QDir::tempPath();
-        const QString target = QDir(folder).filePath(fileNameComponent(name) + QStringLiteral(".wav"));
-        // A taken name, or a move that fails, keeps the recording where it is rather than
-        // losing it.
-        if (!folder.isEmpty() && !QFileInfo::exists(target) && QFile::rename(url.toLocalFile(), target))
-            audio.objectAny = QVariant(QUrl::fromLocalFile(target));
+        // A name given twice goes as "name (2)": both recordings keep the name the user gave,
+        // and neither file is replaced. A move that fails keeps the recording where it is
+        // rather than losing it.
+        const QString stem = fileNameComponent(name);
+        for (int copy = 1; !folder.isEmpty() && copy < 100; ++copy) {
+            const QString target = QDir(folder).filePath(
+                (copy == 1 ? stem : stem + QStringLiteral(" (%1)").arg(copy)) + QStringLiteral(".wav"));
+            if (QFileInfo::exists(target))
+                continue;
+            if (QFile::rename(url.toLocalFile(), target))
+                audio.objectAny = QVariant(QUrl::fromLocalFile(target));
+            break;
+        }
     }
     insertFront(audio, true);
 }
@@ -247,6 +315,9 @@ void AttachmentField::removeAttachment(int index)
 {
     if (index < 0 || index >= collectionViewContentArray.size())
         return;
+    // A recording or an edit exists only for its item: it goes with it.
+    if (ownsFile(collectionViewContentArray.at(index)))
+        QFile::remove(fileOf(collectionViewContentArray.at(index)));
     collectionViewContentArray.removeAt(index);
     reportItems();
     recalculateAttachmentsSize();

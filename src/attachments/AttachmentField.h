@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -64,8 +65,9 @@ public:
     platform::Json dynamicFieldsCloudContents;
     // The kilobytes of the items counted by the size rule.
     qint64 dynamicValidationSize = 0;
-    // The item open in the image editor; -1 for none.
-    int editImageIndexPath = -1;
+    // The item open in the image editor, by its token: items placed or refused meanwhile
+    // move it, and the edit must land on it wherever it then stands. None while no edit runs.
+    std::optional<quint64> editedItemToken;
     std::shared_ptr<UserInfo> entityInfo;
 
     // The title shown on the add button: the field's label or name, else "addAttachment".
@@ -132,16 +134,42 @@ public:
     // Opens the image editor on the photo at index (nothing for another item); refused while
     // an upload of the field runs.
     void editImage(int index);
-    // The editor's picture goes into the item being edited (editImageIndexPath): a photo
-    // takes it and loses its temporary id, so it is sent again; any other item becomes the
-    // edited photo. Nothing while no item is being edited or while an upload of the field
-    // runs; nothing is reported.
+    // The editor's picture goes into the item being edited (editedItemToken), wherever it
+    // stands now: a photo takes it and loses its temporary id, so it is sent again; any
+    // other item becomes the edited photo. Nothing when that item has gone, while no item is
+    // being edited or while an upload of the field runs; nothing is reported.
     void applyEditedImage(const QImage &image);
+
+    // ---- Photos ----
+    // A photo item holds its file (objectURL) and the small picture its cell shows
+    // (objectAny); the whole picture is read only while it is edited, opened or encoded for
+    // its upload. An edited picture is written into the app's temporary folder as the
+    // item's own file.
+    //
+    // The photo at path, upright, at most bounds large (in proportion, never enlarged) and
+    // small enough for one picture's memory limit: a phone's 48-megapixel photo is read at
+    // the largest size that fits instead of being refused. Null when it is no picture.
+    static QImage readPhoto(const QString &path, const QSize &bounds);
+    // What a photo goes up as: near full size, a little under a phone's largest.
+    static QSize uploadBounds() { return {6000, 6000}; }
+    // What its cell keeps: twice the cell, for sharp screens.
+    static QSize thumbnailBounds() { return {240, 160}; }
+    // The whole picture of a photo item: read from its file at bounds, or the picture it
+    // holds when it has no file. Null for another item.
+    static QImage photoOf(const CreateAttachmentObject &item, const QSize &bounds);
+    static QImage thumbnailOf(const QImage &image);
+    // The files the field made itself (recordings and edited photos, in the app's temporary
+    // folder), which go when their item goes, or has gone up and the field closes.
+    static bool ownsFile(const CreateAttachmentObject &item);
+    // The file on this machine of a recording or a photo; empty for none.
+    static QString fileOf(const CreateAttachmentObject &item);
+    // Removes what earlier runs left of those files; for the app's start, before any field.
+    static void sweepLeftFiles();
     // Whether the item is a placeholder still waiting for its pick.
     static bool isPending(const CreateAttachmentObject &item) { return item.pickToken.has_value(); }
 
-    // What reading one pick gives: the photo (upright) or a video's poster, and its size
-    // text when the size rule asked for it. A photo without a picture, or a video whose file
+    // What reading one pick gives: the photo's small picture (upright) or a video's poster,
+    // and its size text when the size rule asked for it. A photo without a picture, or a video whose file
     // cannot be opened, cannot be sent.
     struct PickedMedia {
         QImage image;

@@ -203,36 +203,87 @@ void AttachmentFieldWidget::showRecord()
         emit record_->layoutChanged();
 }
 
+namespace {
+
+bool sameContent(const std::optional<QVariant> &a, const std::optional<QVariant> &b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    // A picture is the same while it shares its pixels; comparing them would cost what
+    // keeping the cell saves.
+    if (a->canConvert<QImage>() && b->canConvert<QImage>())
+        return a->value<QImage>().cacheKey() == b->value<QImage>().cacheKey();
+    return *a == *b;
+}
+
+// Whether a cell made for shown still shows item: the same item, nothing it draws changed,
+// and no upload look left that the item no longer has.
+bool stillShows(const CreateAttachmentObject &shown, const CreateAttachmentObject &item)
+{
+    if (!shown.itemToken || shown.itemToken != item.itemToken)
+        return false;
+    if (shown.objectType != item.objectType || !sameContent(shown.objectAny, item.objectAny)
+        || shown.objectURL != item.objectURL || shown.fileName != item.fileName || shown.fileSize != item.fileSize
+        || shown.isRemote != item.isRemote || shown.imageThumbnails != item.imageThumbnails
+        || shown.pickToken != item.pickToken)
+        return false;
+    const bool shownSettled = shown.errorMessage || shown.tempId;
+    return !shownSettled || item.errorMessage || item.tempId;
+}
+
+} // namespace
+
 void AttachmentFieldWidget::showItems()
 {
-    cells_.clear();
-    while (itemsRow_->count() > 1) {
-        QLayoutItem *item = itemsRow_->takeAt(0);
-        // The cell whose remove button was pressed is still in its click.
-        item->widget()->hide();
-        item->widget()->deleteLater();
-        delete item;
-    }
+    // Only the cells of items that changed are made again: a photo's cell costs a picture,
+    // and a change to one item must not redraw the whole row.
+    QList<AttachmentCell *> old = std::exchange(cells_, {});
     const QList<CreateAttachmentObject> &items = record_->collectionViewContentArray;
     for (int index = 0; index < items.size(); ++index) {
         const CreateAttachmentObject &item = items.at(index);
-        AttachmentCell *cell = AttachmentCell::make(item, items_);
+        AttachmentCell *cell = nullptr;
+        for (qsizetype i = 0; i < old.size(); ++i) {
+            if (stillShows(old.at(i)->collectionItem, item)) {
+                cell = old.takeAt(i);
+                break;
+            }
+        }
+        const bool remote = item.isRemote.value_or(false);
+        if (!cell) {
+            cell = AttachmentCell::make(item, items_);
+            cell->entityInfo = record_->entityInfo;
+            if (remote) {
+                cell->hideEditing();
+                cell->loadContent();
+            } else {
+                cell->deleteButtonDelegate = record_.data();
+                connect(cell, &AttachmentCell::cancelUploadPressed, this, [this, cell] {
+                    if (record_)
+                        record_->cancelPressed(cell);
+                });
+            }
+        }
         cell->currentVC = record_->currentVC;
-        cell->entityInfo = record_->entityInfo;
-        if (item.isRemote.value_or(false)) {
-            cell->hideEditing();
-            cell->loadContent();
-        } else {
-            cell->deleteButtonDelegate = record_.data();
-            connect(cell, &AttachmentCell::cancelUploadPressed, this, [this, cell] {
-                if (record_)
-                    record_->cancelPressed(cell);
-            });
+        if (!remote) {
             cell->setEditingEnabled(record_->uploadControls().addEnabled);
             cell->applyUploadState(item);
         }
-        itemsRow_->insertWidget(index, cell);
         cells_.append(cell);
+    }
+    for (AttachmentCell *gone : std::as_const(old)) {
+        itemsRow_->removeWidget(gone);
+        // The cell whose remove button was pressed is still in its click.
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (int index = 0; index < cells_.size(); ++index) {
+        AttachmentCell *cell = cells_.at(index);
+        if (itemsRow_->indexOf(cell) == index)
+            continue;
+        // The layout shows a new cell itself, once its looks are set: a badge styled
+        // after it shows keeps the app's least button height.
+        itemsRow_->removeWidget(cell);
+        itemsRow_->insertWidget(index, cell);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "site/CommonMedia.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,9 @@
 #include <QImageWriter>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -117,26 +121,34 @@ void AttachmentField::addCapturedMedia(const platform::CameraCapture::Captured &
         writer.setQuality(100);
         if (!writer.write(captured.photo))
             jpeg.clear();
-        saveToPictures(jpeg);
         std::optional<QString> sizeText;
         if (sizeLimit()) {
             sizeText = jpeg.isEmpty() ? QStringLiteral("10000") : kilobyteText(jpeg.size());
             if (!admitsSize(*sizeText)) {
+                // Refused here, the photo is still the user's: it stays in Pictures.
+                saveToPictures(jpeg);
                 showExceedSizeAlert();
                 return;
             }
         }
-        QImage upright = jpeg.isEmpty() ? QImage() : CommonMedia::normalizedImageOrientation(jpeg);
-        if (upright.isNull())
-            upright = captured.photo;
+        const std::optional<QString> kept = saveToPictures(jpeg);
         countSize(sizeText);
         CreateAttachmentObject photo;
         photo.objectType = QStringLiteral("image");
-        photo.objectAny = QVariant(upright);
         photo.isRemote = false;
         photo.fileName = QString();
         photo.imageThumbnails = QString();
         photo.fileSize = sizeText.value_or(QString());
+        QImage upright = kept ? readPhoto(*kept, thumbnailBounds()) : QImage();
+        if (kept && !upright.isNull()) {
+            photo.objectURL = QUrl::fromLocalFile(*kept);
+        } else {
+            // No copy on disk to read again: the picture itself stays with the item.
+            upright = jpeg.isEmpty() ? QImage() : CommonMedia::normalizedImageOrientation(jpeg);
+            if (upright.isNull())
+                upright = captured.photo;
+        }
+        photo.objectAny = QVariant(upright);
         insertFront(photo, true);
     }
     if (!captured.videoPath.isEmpty())
@@ -181,12 +193,15 @@ QFuture<AttachmentField::PickedMedia> AttachmentField::readOnWorker(const QStrin
                 media.sizeText = fileSizeInKB(path);
             return media;
         }
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        media.image = reader.read();
+        if (measure) {
+            // The rule counts the picture as it goes up; it is dropped once measured.
+            const QImage whole = readPhoto(path, uploadBounds());
+            media.sizeText = jpegSizeText(whole);
+            media.image = thumbnailOf(whole);
+        } else {
+            media.image = readPhoto(path, thumbnailBounds());
+        }
         media.unreadable = media.image.isNull();
-        if (measure)
-            media.sizeText = jpegSizeText(media.image);
         return media;
     });
 }
@@ -252,8 +267,7 @@ void AttachmentField::placePick(quint64 token, bool isVideo, const QString &path
             item.pickToken.reset();
             item.objectAny = QVariant(media.image);
             item.fileSize = media.sizeText;
-            if (isVideo)
-                item.objectURL = QUrl::fromLocalFile(path);
+            item.objectURL = QUrl::fromLocalFile(path);
         }
         itemsChanged();
     }
@@ -278,14 +292,16 @@ void AttachmentField::editImage(int index)
     if (isUploading || index < 0 || index >= collectionViewContentArray.size())
         return;
     const CreateAttachmentObject &item = collectionViewContentArray.at(index);
-    if (item.objectType != QLatin1StringView("image") || !item.objectAny)
+    if (item.objectType != QLatin1StringView("image") || !item.objectAny || isPending(item))
         return;
-    QImage image = item.objectAny->value<QImage>();
+    QImage image = photoOf(item, uploadBounds());
     if (image.isNull() && item.objectAny->canConvert<QUrl>() && item.objectAny->toUrl().isLocalFile())
         image = CommonMedia::normalizedImageOrientation(item.objectAny->toUrl().toLocalFile());
     if (image.isNull())
         return;
-    editImageIndexPath = index;
+    if (!item.itemToken)
+        collectionViewContentArray[index].itemToken = newItemToken();
+    editedItemToken = collectionViewContentArray.at(index).itemToken;
     const platform::ImageEditor::Texts texts{Bundle::localized(QStringLiteral("rotateImage")),
                                              Bundle::localized(QStringLiteral("cropImage")),
                                              Bundle::localized(QStringLiteral("undoEdit")),
@@ -293,30 +309,123 @@ void AttachmentField::editImage(int index)
                                              Bundle::localized(QStringLiteral("done"))};
     QPointer<AttachmentField> self(this);
     platform::ImageEditor::shared().edit(dialogParent(presenter()), image, texts, [self](const std::optional<QImage> &edited) {
-        if (self && edited)
+        if (!self)
+            return;
+        if (edited)
             self->applyEditedImage(*edited);
+        else
+            self->editedItemToken.reset();
     });
 }
 
+namespace {
+
+// The edited picture as a file of the app's own, lossless; none when it cannot be written.
+std::optional<QString> keepEdited(const QImage &image)
+{
+    const platform::AppPaths *paths = platform::Services::current().paths;
+    const QString folder = paths ? paths->tempDir() : QString();
+    if (folder.isEmpty() || image.isNull())
+        return std::nullopt;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        QFile file(QDir(folder).filePath(QStringLiteral("edited-%1-%2.png")
+                                             .arg(QCoreApplication::applicationPid())
+                                             .arg(AttachmentField::newItemToken())));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        QImageWriter writer(&file, "png");
+        if (!writer.write(image)) {
+            file.remove();
+            return std::nullopt;
+        }
+        return file.fileName();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void AttachmentField::applyEditedImage(const QImage &image)
 {
+    const std::optional<quint64> token = std::exchange(editedItemToken, std::nullopt);
     // An editor opened before the upload began hands its picture back too late: the items
     // stay as they are sent.
-    if (isUploading || editImageIndexPath < 0 || editImageIndexPath >= collectionViewContentArray.size())
+    if (isUploading || !token || image.isNull())
         return;
-    CreateAttachmentObject &item = collectionViewContentArray[editImageIndexPath];
+    const int index = indexOfItem(*token);
+    // The item went while it was being edited: the picture has nowhere to go.
+    if (index < 0)
+        return;
+    CreateAttachmentObject &item = collectionViewContentArray[index];
+    const std::optional<QString> file = keepEdited(image);
+    if (ownsFile(item))
+        QFile::remove(item.objectURL->toLocalFile());
     if (item.objectType == QLatin1StringView("image")) {
-        item.objectAny = QVariant(image);
         // Sent again at the next upload: the site holds the picture from before.
         item.tempId.reset();
+        item.errorMessage.reset();
     } else {
         CreateAttachmentObject photo;
         photo.objectType = QStringLiteral("image");
-        photo.objectAny = QVariant(image);
         photo.isRemote = false;
         photo.fileName = QString();
         photo.imageThumbnails = QString();
+        photo.itemToken = item.itemToken;
         item = photo;
     }
+    // Without a file of its own the item keeps the whole picture, as before files.
+    item.objectAny = QVariant(file ? thumbnailOf(image) : image);
+    if (file)
+        item.objectURL = QUrl::fromLocalFile(*file);
+    else
+        item.objectURL.reset();
     emit presentationChanged();
+}
+
+QImage AttachmentField::readPhoto(const QString &path, const QSize &bounds)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.isValid() && !stored.isEmpty()) {
+        // Bounds are the upright picture's; the reader scales the stored one, before turning it.
+        const bool sideways = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize upright = sideways ? stored.transposed() : stored;
+        QSize fit = upright;
+        if (fit.width() > bounds.width() || fit.height() > bounds.height())
+            fit = upright.scaled(bounds, Qt::KeepAspectRatio);
+        // One picture may take only so much memory (four bytes a pixel), with room to spare.
+        const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        const qint64 maxPixels = limitBytes / 4 * 9 / 10;
+        if (limitBytes > 0 && qint64(fit.width()) * fit.height() > maxPixels) {
+            const double factor = std::sqrt(double(maxPixels) / (double(fit.width()) * double(fit.height())));
+            fit = QSize(qMax(1, int(fit.width() * factor)), qMax(1, int(fit.height() * factor)));
+        }
+        if (fit != upright)
+            reader.setScaledSize(sideways ? fit.transposed() : fit);
+    }
+    return reader.read();
+}
+
+QImage AttachmentField::thumbnailOf(const QImage &image)
+{
+    const QSize bounds = thumbnailBounds();
+    if (image.isNull() || (image.width() <= bounds.width() && image.height() <= bounds.height()))
+        return image;
+    return image.scaled(bounds, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage AttachmentField::photoOf(const CreateAttachmentObject &item, const QSize &bounds)
+{
+    if (item.objectType != QLatin1StringView("image"))
+        return {};
+    if (item.objectURL && item.objectURL->isLocalFile()) {
+        const QImage read = readPhoto(item.objectURL->toLocalFile(), bounds);
+        if (!read.isNull())
+            return read;
+    }
+    // A photo without a file of its own (or whose file went) has only what it holds.
+    if (item.objectAny && item.objectAny->canConvert<QImage>())
+        return item.objectAny->value<QImage>();
+    return {};
 }

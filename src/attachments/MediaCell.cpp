@@ -1,5 +1,7 @@
 #include "attachments/MediaCell.h"
 
+#include "attachments/AttachmentField.h"
+
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
@@ -11,6 +13,7 @@
 #include "ui/DocumentPreview.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,8 +41,17 @@ MediaCell::MediaCell(const CreateAttachmentObject &item, QWidget *parent)
     const bool isPhoto = item.objectType == QLatin1StringView("image");
     shown_ = isPhoto ? imageOf(item) : QImage();
     if (!shown_.isNull()) {
-        image_->setPixmap(QPixmap::fromImage(shown_.scaled(QSize(width - 8, height - 8), Qt::KeepAspectRatio,
-                                                           Qt::SmoothTransformation)));
+        QImage fitted = shown_.scaled(QSize(width - 8, height - 8), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Shown as it goes up: a transparent ground is white on the site.
+        if (fitted.hasAlphaChannel()) {
+            QImage flat(fitted.size(), QImage::Format_RGB32);
+            flat.fill(Qt::white);
+            QPainter painter(&flat);
+            painter.drawImage(0, 0, fitted);
+            painter.end();
+            fitted = flat;
+        }
+        image_->setPixmap(QPixmap::fromImage(fitted));
     } else if (isPhoto) {
         // A placeholder still being read, or a site photo: the kind's glyph meanwhile.
         image_->setPixmap(platform::IconGlyphs::pixmap(QStringLiteral("picture"), QSize(30, 30),
@@ -92,7 +104,9 @@ void MediaCell::openPicked()
 {
     if (!currentVC || shown_.isNull())
         return;
-    DocumentPreview::showPicture(QPixmap::fromImage(shown_), currentVC->view());
+    // The cell keeps a small picture; the screen gets one read for it.
+    const QImage whole = AttachmentField::photoOf(collectionItem, QSize(2560, 2560));
+    DocumentPreview::showPicture(QPixmap::fromImage(whole.isNull() ? shown_ : whole), currentVC->view());
 }
 
 void MediaCell::openFile(const QUrl &file)

@@ -219,6 +219,31 @@ void RecorderPopUp::recordingFailed()
         delete notice;
 }
 
+void RecorderPopUp::unfinished()
+{
+    // The microphone was there all along: the disk said no (a full temporary folder). What
+    // reached the file is the user's; an empty file is nothing to keep.
+    recorder_.reset();
+    const bool wroteSomething = QFileInfo(soundFileURL_.toLocalFile()).size() > 0;
+    if (wroteSomething) {
+        show(AudioRecorder::State::Stopped);
+        if (record_)
+            record_(soundFileURL_);
+    } else {
+        removeRecording();
+        show(AudioRecorder::State::Ready);
+    }
+    auto *notice = new platform::AlertController(QString(),
+                                                 Bundle::localized(wroteSomething ? QStringLiteral("recordingNotFinished")
+                                                                                  : QStringLiteral("recordingNotWritten")),
+                                                 platform::AlertController::Style::Alert);
+    notice->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Cancel);
+    if (platform::ViewController *sheet = parentViewController())
+        sheet->present(notice, true);
+    else
+        delete notice;
+}
+
 bool RecorderPopUp::holdsRecording() const
 {
     return !handedOver_ && !soundFileURL_.isEmpty() && QFileInfo::exists(soundFileURL_.toLocalFile());
@@ -260,7 +285,7 @@ void RecorderPopUp::stop()
     player_.reset();
     if (!recorder_->stop()) {
         qCDebug(recorderLog) << "the recording's file could not be finished";
-        refuseRecording();
+        unfinished();
         return;
     }
     show(AudioRecorder::State::Stopped);

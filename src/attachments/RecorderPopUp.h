@@ -74,6 +74,7 @@ private:
     void startMeter();
     void refuseRecording();
     void recordingFailed();
+    void unfinished();
     void removeRecording();
     QString newRecordingPath() const;
 

@@ -15,9 +15,11 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -187,7 +189,20 @@ QByteArray UploadAttachmentsApi::photoJpeg(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(photoQuality);
-    if (image.isNull() || !writer.write(image))
+    if (image.isNull())
+        return {};
+    // JPEG has no transparency: a transparent ground would arrive black, and black lines
+    // drawn on it with it. The picture goes as it looks on a page.
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.setDevicePixelRatio(image.devicePixelRatio());
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        return writer.write(flat) ? bytes : QByteArray();
+    }
+    if (!writer.write(image))
         return {};
     return bytes;
 }
@@ -217,10 +232,22 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
     const UploadAttachmentsApi api = *this;
 
     if (kind == QLatin1String("image")) {
-        const QImage image = item.objectAny && item.objectAny->canConvert<QImage>() ? item.objectAny->value<QImage>() : QImage();
-        if (image.isNull()) {
+        // The item holds its file and a small picture: the whole one is read on the worker
+        // that encodes it, and lives only as long as that.
+        const QString file = item.objectURL && item.objectURL->isLocalFile() ? item.objectURL->toLocalFile() : QString();
+        const QImage held = item.objectAny && item.objectAny->canConvert<QImage>() ? item.objectAny->value<QImage>() : QImage();
+        if (file.isEmpty() && held.isNull()) {
             outcome.fail(unsent(QStringLiteral("The photo has no picture")));
             return promise;
+        }
+        // An animation would go up as its first picture: it goes as the file it is.
+        if (!file.isEmpty() && !AttachmentField::ownsFile(item)) {
+            QImageReader probe(file);
+            if (probe.supportsAnimation() && probe.imageCount() > 1) {
+                field->setItemUploadProgress(token, 0.0);
+                outcome.follow(postTemporaryFile(field, token, serviceDeskId, filePart(file), sent));
+                return promise;
+            }
         }
         field->setItemUploadProgress(token, 0.0);
         MultipartPart part;
@@ -240,7 +267,10 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
                              }
                              outcome.follow(api.postTemporaryFile(outcome.field(), token, serviceDeskId, part, sent));
                          });
-        watcher->setFuture(QtConcurrent::run([image] { return photoJpeg(image); }));
+        watcher->setFuture(QtConcurrent::run([file, held] {
+            const QImage whole = file.isEmpty() ? held : AttachmentField::readPhoto(file, AttachmentField::uploadBounds());
+            return photoJpeg(whole.isNull() ? held : whole);
+        }));
         return promise;
     }
 

@@ -46,7 +46,8 @@ public:
     // "yyyy-MM-dd_a_HH-mm-ss" in the POSIX locale, "_", the app's display name with "-" for
     // every blank, ".jpg".
     static QString photoFileName();
-    // The JPEG the photo goes as; empty when it cannot be encoded.
+    // The JPEG the photo goes as, a transparent ground made white; empty when it cannot be
+    // encoded.
     static QByteArray photoJpeg(const QImage &image);
 
     // The one temporary-file request for the item named itemToken with its one part "file".

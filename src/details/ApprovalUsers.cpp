@@ -57,6 +57,8 @@ ApprovalUsers::ApprovalUsers(const std::optional<QString> &name, const std::opti
     ui_->labelEmail->setText(email.value_or(QString()));
     ui_->labelEmail->setHidden(ui_->labelEmail->text().isEmpty());
     showDecision(decision);
+    // A person's picture is drawn round wherever people are shown.
+    ui_->imageView->setRound(true);
     if (avatarUrl)
         ui_->imageView->loadImage(*avatarUrl);
     else

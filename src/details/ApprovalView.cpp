@@ -45,6 +45,8 @@ ApprovalView::ApprovalView(const platform::AttributedString &title, const std::o
         ui_->labelDate->hide();
 
     if (avatarUrl) {
+        // A person's picture is drawn round wherever people are shown.
+        ui_->imageView->setRound(true);
         ui_->imageView->loadImage(*avatarUrl);
     } else if (imageName) {
         ui_->imageView->setImage(platform::Images::pixmap(*imageName, ui_->imageView->size()).toImage());

@@ -226,7 +226,8 @@ void Details::setupActionsButton()
                                                       : platform::NamedColors::color(QStringLiteral("HeaderTextColor"));
     auto *item = new platform::BarButtonItem(platform::IconGlyphs::icon(QStringLiteral("request-actions"), QSize(30, 30), colour),
                                              [this] { openActionSheetWithSender(); }, this);
-    item->setAccessibleName(text("selectOption"));
+    // Named for what it opens, not for the sheet's own title.
+    item->setAccessibleName(text("requestActions"));
     navigationItem()->setRightBarButtonItem(item);
 }
 

@@ -1,5 +1,7 @@
 #include "portals/PortalWebItem.h"
 
+#include "ui/PageDownloads.h"
+
 #include "platform/core/CookieJar.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
@@ -112,6 +114,7 @@ QWidget *PortalWebItem::loadView()
     }
     web_->setNavigationPolicy([this](const QUrl &url, bool linkClicked) { return decidePolicy(url, linkClicked); });
     connect(web_, &platform::WebView::navigationFinished, this, &PortalWebItem::pageFinished);
+    downloads_ = new PageDownloads(web_, this);
     return view;
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class PageDownloads;
 class QLabel;
 
 namespace platform {
@@ -29,6 +30,8 @@ public:
     QUrl url() const { return url_; }
     QString script() const { return script_; }
     platform::WebView *webView() const { return web_; }
+    // What the page's links to files become.
+    PageDownloads *downloads() const { return downloads_; }
 
     // Whether url lies on the signed-in site (same scheme, host and port). Without a stored
     // site, nothing does.
@@ -60,4 +63,5 @@ private:
     QString script_;
     platform::WebView *web_ = nullptr;
     QLabel *unavailable_ = nullptr;
+    PageDownloads *downloads_ = nullptr;
 };

@@ -392,6 +392,9 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
     const Json &theme = results[1].json;
     const Json &roles = results[2].json;
     const Json &desks = results[3].json;
+    rolesBefore_.reset();
+    if (results[2].error && entityDetails)
+        rolesBefore_ = entityDetails->agentForPortal;
 
     if (results[0].error) {
         showLoadFailure(results[0].error);
@@ -474,8 +477,13 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
 
 void Portals::endLoad(const Json &roles, bool resyncPush)
 {
-    if (hasElements(roles) && entityDetails)
-        entityDetails->agentForPortal = true;
+    // A roles request that failed says nothing of the user: an agent stays one until the
+    // site answers otherwise; an answer decides either way.
+    if (rolesBefore_ && entityDetails)
+        entityDetails->agentForPortal = *rolesBefore_;
+    else if (entityDetails && (roles.isArray() || hasElements(roles)))
+        entityDetails->agentForPortal = hasElements(roles);
+    rolesBefore_.reset();
     if (resyncPush)
         PushRegistrationSync::resync(entityDetails && entityDetails->switchIsOn);
     // What the load learnt of the user is kept at once, not only when the tab is left.

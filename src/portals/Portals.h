@@ -122,6 +122,9 @@ protected:
 
 private:
     void endLoad(const platform::Json &roles, bool resyncPush);
+    // The user's agent flag as it stood when a load's roles request failed; readUserInfo
+    // clears it, and the failed request must not.
+    std::optional<bool> rolesBefore_;
     void updateHeader();
     void setHelpCenterDescription(const QString &text);
     void relayoutHeader();

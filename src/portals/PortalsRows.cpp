@@ -26,7 +26,10 @@ platform::ViewController *Portals::webItemFor(const PortalDataHolder &row, bool 
 
 platform::ViewController *Portals::openWebItem(const QString &urlString)
 {
-    const QUrl url(urlString, QUrl::StrictMode);
+    QUrl url(urlString, QUrl::StrictMode);
+    // A theme's card may name a page of the site by its path alone.
+    if (url.isValid() && url.isRelative() && !urlString.isEmpty())
+        url = QUrl(siteAddress(), QUrl::StrictMode).resolved(url);
     const QString scheme = url.scheme().toLower();
     if ((scheme == u"https" || scheme == u"http") && !PortalWebItem::isOnSite(url)) {
         // A page elsewhere is the desktop browser's to show; nothing slides in over the tab.

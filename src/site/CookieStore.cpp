@@ -56,7 +56,11 @@ void keep(const QList<QNetworkCookie> &cookies, double expTime)
     const QString siteHost = record && record->url ? QUrl(*record->url).host().toLower() : QString();
     QVariantList list;
     QVariantMap last;   // of the last cookie that goes to the site itself
+    const QDateTime now = services.clock ? services.clock->now() : QDateTime::currentDateTimeUtc();
     for (const QNetworkCookie &cookie : cookies) {
+        // A lapsed cookie is nothing the site still honours, and a web page's store refuses it.
+        if (!cookie.isSessionCookie() && cookie.expirationDate() <= now)
+            continue;
         const QVariantMap map = platform::CookieJar::toMap(cookie);
         list.append(map);
         if (belongsTo(cookie, siteHost))
@@ -67,7 +71,6 @@ void keep(const QList<QNetworkCookie> &cookies, double expTime)
     // it is only sent when one is configured.
     const QString rememberMe = services.settings ? services.settings->rememberMeCookieValue() : QString();
     if (record && record->url && Common::isCloudSite(*record->url) && !rememberMe.isEmpty()) {
-        const QDateTime now = services.clock ? services.clock->now() : QDateTime::currentDateTimeUtc();
         QVariantMap entry;
         entry.insert(QStringLiteral("name"), CookieStore::rememberMeCookieName());
         entry.insert(QStringLiteral("value"), rememberMe);
@@ -150,6 +153,8 @@ void CookieStore::keepReplaced(const QList<QNetworkCookie> &cookies)
     }
     const platform::Clock *clock = services.clock;
     const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    // What lapsed since it was kept goes too (saveCookies drops it).
+
     for (const QNetworkCookie &cookie : cookies) {
         kept.removeIf([&](const QNetworkCookie &c) { return c.hasSameIdentifier(cookie); });
         if (cookie.isSessionCookie() || cookie.expirationDate() > now)

@@ -171,6 +171,22 @@ void ScreenTour::attachmentCells(AttachmentField *field)
         shoot(QStringLiteral("Attachment cells"), QStringLiteral("the failure's reason"));
         answerTopAlert();
     }
+
+    // A diagram of black lines on a transparent ground, as it goes up: on white.
+    QImage diagram(240, 160, QImage::Format_ARGB32);
+    diagram.fill(Qt::transparent);
+    {
+        QPainter painter(&diagram);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 4));
+        painter.drawRect(QRect(30, 30, 80, 50));
+        painter.drawRect(QRect(140, 80, 70, 50));
+        painter.drawLine(QPoint(110, 55), QPoint(175, 80));
+    }
+    field->collectionViewContentArray = {localItem("image", QVariant(diagram)), localItem("image", QVariant(scene(QSize(400, 300))))};
+    emit field->presentationChanged();
+    settle(300);
+    shoot(QStringLiteral("Attachment cells"), QStringLiteral("a transparent diagram"));
 }
 
 void ScreenTour::attachmentPickers()

@@ -12,6 +12,7 @@
 #include "form/fields/datafeed/TableViewMultiSelect.h"
 #include "form/fields/datafeed/TableViewnFeedSingleSelect.h"
 #include "platform/ui/LoadMoreFooter.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 
@@ -107,6 +108,13 @@ void ScreenTour::tableFeedFields(platform::ViewController *presenter)
         settle(300);
         shoot(table.screen, QStringLiteral("next page loading"));
         done(list);
+        // A pull the site fails: the rows stay where they were and the user hears why.
+        site_->script("POST", options, testsite::Reply::empty(500), 1);
+        list->refreshControl()->pull();
+        done(list);
+        shoot(table.screen, QStringLiteral("pull failed"));
+        answerTopAlert();
+        settle();
         leave();
 
         site_->script("POST", options, testsite::Reply::json(R"({"options":[]})"), 1);

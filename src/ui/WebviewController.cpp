@@ -1,5 +1,7 @@
 #include "ui/WebviewController.h"
 
+#include "ui/PageDownloads.h"
+
 #include "site/Bundle.h"
 #include "site/SavedSession.h"
 #include "site/CoreDataStack.h"
@@ -138,6 +140,7 @@ QWidget *WebviewController::loadView()
     layout->setSpacing(0);
 
     wkWebView = new platform::WebView(QString(), root);
+    downloads_ = new PageDownloads(wkWebView, this);
     wkWebView->setObjectName(QStringLiteral("webviewPage"));
     layout->addWidget(wkWebView, 1);
     if (!wkWebView->isAvailable()) {

@@ -12,6 +12,8 @@
 class QProgressBar;
 class QLabel;
 
+class PageDownloads;
+
 namespace platform {
 class WebView;
 }
@@ -32,6 +34,8 @@ public:
     static WebviewController *forPage(const QUrl &page, QObject *parent = nullptr);
 
     platform::WebView *wkWebView = nullptr;
+    // What the page's links to files become.
+    PageDownloads *downloads() const { return downloads_; }
     // The complete document.
     QString string;
     QProgressBar *progressView = nullptr;
@@ -74,6 +78,7 @@ protected:
     void viewDidLoad() override;
 
 private:
+    PageDownloads *downloads_ = nullptr;
     void startLoad();
 
     QUrl page_;

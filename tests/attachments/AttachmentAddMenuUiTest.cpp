@@ -1,4 +1,6 @@
 #include "attachments/AttachmentField.h"
+#include "attachments/AttachmentFieldWidget.h"
+#include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentPermission.h"
 #include "attachments/AudioRecorder.h"
 #include "attachments/RecorderPopUp.h"
@@ -9,6 +11,7 @@
 #include "support/FieldViewsFixture.h"
 #include "ui/AttachmentPopUp.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +34,8 @@ struct TakeLog {
     int pauses = 0;
     int resumes = 0;
     bool stopped = false;
+    // The stop cannot finish the file (a full disk).
+    bool stopFails = false;
 };
 
 class StandInTake : public platform::AudioTake {
@@ -48,7 +53,7 @@ public:
     bool isRecording() const override { return log_->recording; }
     void pause() override { log_->recording = false, ++log_->pauses; }
     void resume() override { log_->recording = true, ++log_->resumes; }
-    bool stop() override { return log_->recording = false, log_->stopped = true; }
+    bool stop() override { return log_->recording = false, log_->stopped = true, !log_->stopFails; }
     double seconds() const override { return log_->seconds; }
     float averagePower() const override { return -20; }
 
@@ -320,6 +325,111 @@ TEST_F(AttachmentAddMenuUiTest, DevicesThatAreMissingOrFailSayWhyOrOpenNothing)
     QCoreApplication::processEvents();
     ASSERT_EQ(field->collectionViewContentArray.size(), 1);
     EXPECT_EQ(field->collectionViewContentArray.first().objectType, QStringLiteral("audio"));
+}
+
+TEST_F(AttachmentAddMenuUiTest, AStopThatCannotFinishTheFileKeepsWhatWasWrittenAndSaysSo)
+{
+    platform::AlertController *sheet = voiceSheet();
+    RecorderPopUp *recorder = recorderIn(sheet);
+    ASSERT_NE(recorder, nullptr);
+    const auto stopUnfinished = [&](bool empty) -> platform::AlertController * {
+        if (!UiDriver::click(recorder->fieldView()->buttonRecord) || audio.takes.empty())
+            return nullptr;
+        audio.takes.back()->seconds = 30;
+        audio.takes.back()->stopFails = true;
+        if (empty)
+            QFile(audio.takes.back()->path).resize(0);
+        if (!UiDriver::click(recorder->fieldView()->buttonStop))
+            return nullptr;
+        (void)QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) != sheet; }, 3000);
+        platform::AlertController *notice = platform::AlertController::topAlert(window.get());
+        return notice != sheet ? notice : nullptr;
+    };
+
+    // Thirty seconds reached the file before the disk filled: they are kept, to be heard or
+    // added, and the message names the file, not the microphone.
+    platform::AlertController *notice = stopUnfinished(false);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->message(), text("recordingNotFinished"));
+    EXPECT_NE(notice->alertTitle(), AttachmentPermission::deniedTitle(AttachmentPermission::Kind::audio));
+    ASSERT_TRUE(notice->triggerAction(text("ok")));
+    QCoreApplication::processEvents();
+    const QString kept = audio.takes.back()->path;
+    EXPECT_TRUE(QFileInfo::exists(kept)) << "the take stays";
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::Stopped);
+    EXPECT_TRUE(sheet->action(text("add"))->isEnabled());
+
+    // Delete it and try again; this time nothing reached the file: it goes, the recorder is
+    // ready again, and it still says what happened.
+    ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonDelete));
+    platform::AlertController *question = waitForAlert();
+    ASSERT_TRUE(question && question->triggerAction(text("delete")));
+    QCoreApplication::processEvents();
+    notice = stopUnfinished(true);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->message(), text("recordingNotWritten"));
+    ASSERT_TRUE(notice->triggerAction(text("ok")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(audio.takes.back()->path));
+    EXPECT_EQ(recorder->state(), AudioRecorder::State::Ready);
+    EXPECT_FALSE(sheet->action(text("add"))->isEnabled());
+}
+
+TEST_F(AttachmentAddMenuUiTest, ARecordingsFileGoesWithItsItemAndWhatEarlierRunsLeftGoesAtStart)
+{
+    // Written two days ago, or now (by another copy of the app still running).
+    const auto write = [](const QString &path, bool old = false) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("RIFF") != 4 || !file.flush())
+            return false;
+        return !old || file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2), QFileDevice::FileModificationTime);
+    };
+    const QDir temp(tempDir());
+    // What an earlier run left: its recordings and edited photos go, nothing else does, and
+    // nothing written within the day.
+    for (const char *name : {"2026-03-01_PM_10-00-00_App.wav", "visit.wav", "edited-77-3.png", "notes.txt"})
+        ASSERT_TRUE(write(temp.filePath(QString::fromLatin1(name)), true)) << name;
+    ASSERT_TRUE(write(temp.filePath(QStringLiteral("running.wav")), false));
+    AttachmentField::sweepLeftFiles();
+    EXPECT_EQ(temp.entryList(QDir::Files), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("running.wav")}));
+    ASSERT_TRUE(QFile::remove(temp.filePath(QStringLiteral("running.wav"))));
+
+    // A recording named visit, removed with its cell's button: its file goes, and the name
+    // is free for the next one.
+    for (int round = 0; round < 2; ++round) {
+        const QString recorded = temp.filePath(QStringLiteral("take-%1.wav").arg(round));
+        ASSERT_TRUE(write(recorded));
+        field->addAudio(QUrl::fromLocalFile(recorded), QStringLiteral("visit"), false, std::nullopt);
+        ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+        EXPECT_EQ(field->collectionViewContentArray.first().objectAny->toUrl().toLocalFile(),
+                  temp.filePath(QStringLiteral("visit.wav")))
+            << "round " << round << ": the name is not taken";
+        auto *row = rowOf<AttachmentFieldWidget>(field.get());
+        ASSERT_TRUE(row && !row->cells().isEmpty());
+        ASSERT_TRUE(UiDriver::click(row->cells().first()->removeButton()));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(field->collectionViewContentArray.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(temp.filePath(QStringLiteral("visit.wav")))) << "round " << round;
+    }
+
+    // One that went up goes with its field; one that did not stays for the next try.
+    {
+        AttachmentField::Settings settings;
+        settings.fieldId = QStringLiteral("comment");
+        AttachmentField comment(settings);
+        ASSERT_TRUE(write(temp.filePath(QStringLiteral("a.wav"))));
+        ASSERT_TRUE(write(temp.filePath(QStringLiteral("b.wav"))));
+        comment.addAudio(QUrl::fromLocalFile(temp.filePath(QStringLiteral("a.wav"))), QStringLiteral("sent"), false, std::nullopt);
+        comment.addAudio(QUrl::fromLocalFile(temp.filePath(QStringLiteral("b.wav"))), QStringLiteral("unsent"), false, std::nullopt);
+        comment.collectionViewContentArray[1].tempId = QStringLiteral("temp-1");
+    }
+    EXPECT_FALSE(QFileInfo::exists(temp.filePath(QStringLiteral("sent.wav"))));
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("unsent.wav"))));
+    // A document the user picked is the user's: removing it leaves the file alone.
+    ASSERT_TRUE(write(temp.filePath(QStringLiteral("report.pdf"))));
+    field->addDocument(QUrl::fromLocalFile(temp.filePath(QStringLiteral("report.pdf"))), QString(), false, QString());
+    field->removeAttachment(0);
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("report.pdf"))));
 }
 
 TEST_F(AttachmentAddMenuUiTest, OnATabletTheMenuIsAPopoverAtTheWindowsCentre)

@@ -190,7 +190,7 @@ TEST_F(AttachmentCellsUiTest, TheBadgeFollowsTheUploadStateInEveryRowBuilt)
     // The edit button opens the editor on its own photo.
     ASSERT_TRUE(UiDriver::click(qobject_cast<MediaCell *>(cells().at(2))->buttonEdit()));
     EXPECT_EQ(editor.opened, 1);
-    EXPECT_EQ(field->editImageIndexPath, 2);
+    EXPECT_FALSE(field->editedItemToken) << "the editor answered: the edit has ended";
     EXPECT_FALSE(field->collectionViewContentArray.at(2).tempId) << "an edited photo is sent again";
 }
 

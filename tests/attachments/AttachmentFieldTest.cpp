@@ -1,3 +1,4 @@
+#include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentField.h"
 
 #include "site/Bundle.h"
@@ -250,12 +251,17 @@ TEST_F(AttachmentFieldTest, ARecordingIsNamedInsideTheTemporaryFolder)
         EXPECT_EQ(reports, 1);
         reports = 0;
     }
-    // The name is taken now: the second recording keeps its own file instead of being lost.
+    // The same name twice: the second recording goes as "name (2)", and the first file
+    // stays as it was.
     auto f = field();
     const QUrl second = recording(QStringLiteral("second.wav"));
     f->addAudio(second, cases[0].typed, false, std::nullopt);
-    EXPECT_EQ(shownFile(*f), second.toLocalFile());
-    EXPECT_TRUE(QFileInfo::exists(second.toLocalFile()));
+    const QString twice = QDir(folder).filePath(QStringLiteral("visit-") + tag + QStringLiteral(" (2).wav"));
+    EXPECT_EQ(shownFile(*f), twice);
+    EXPECT_EQ(AttachmentCell::shownName(f->collectionViewContentArray.first()), QFileInfo(twice).fileName());
+    EXPECT_TRUE(QFileInfo::exists(twice));
+    EXPECT_TRUE(QFileInfo::exists(cases[0].expected));
+    QFile::remove(twice);
     // No name: the recording's own file, no name shown.
     f->addAudio(recording(QStringLiteral("third.wav")), QString(), false, std::nullopt);
     EXPECT_EQ(f->collectionViewContentArray.first().fileName, QString());

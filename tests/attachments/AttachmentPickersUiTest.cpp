@@ -1,4 +1,7 @@
+#include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentField.h"
+#include "attachments/AttachmentFieldWidget.h"
+#include "attachments/MediaCell.h"
 #include "platform/ui/FileDialogPicker.h"
 #include "platform/ui/FilePicker.h"
 #include "support/QueuedFilePicker.h"
@@ -17,7 +20,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,12 +33,26 @@ using platform::Json;
 class TurningEditor : public platform::ImageEditor {
 public:
     bool cancel = false;
+    // The user is still editing: the answer waits for finish().
+    bool hold = false;
     int opened = 0;
     void edit(QWidget *, const QImage &image, const Texts &, Edited done) override
     {
         ++opened;
+        if (hold) {
+            held = std::move(done);
+            heldImage = image;
+            return;
+        }
         done(cancel ? std::nullopt : std::optional<QImage>(image.transformed(QTransform().rotate(90))));
     }
+    void finish()
+    {
+        if (held)
+            std::exchange(held, {})(heldImage.transformed(QTransform().rotate(90)));
+    }
+    Edited held;
+    QImage heldImage;
 };
 
 class AttachmentPickersUiTest : public FieldViewsFixture {
@@ -292,7 +311,7 @@ TEST_F(AttachmentPickersUiTest, AnEditedPhotoIsSentAgainAndACancelChangesNothing
     field->editImage(0);
     EXPECT_EQ(editor.opened, 0) << "a document is not a photo";
     field->editImage(1);
-    EXPECT_EQ(field->editImageIndexPath, 1);
+    EXPECT_FALSE(field->editedItemToken) << "the edit has ended";
     EXPECT_EQ(field->collectionViewContentArray.at(1).objectAny->value<QImage>().size(), QSize(10, 40));
     EXPECT_FALSE(field->collectionViewContentArray.at(1).tempId) << "uploaded before the edit: sent again";
 
@@ -303,12 +322,101 @@ TEST_F(AttachmentPickersUiTest, AnEditedPhotoIsSentAgainAndACancelChangesNothing
 
     // The editor's picture for another kind of item replaces it with a photo; with none
     // being edited, nothing changes.
-    field->editImageIndexPath = 0;
+    field->editedItemToken = field->collectionViewContentArray.at(0).itemToken;
     field->applyEditedImage(QImage(8, 8, QImage::Format_RGB32));
     EXPECT_EQ(field->collectionViewContentArray.at(0).objectType, QStringLiteral("image"));
-    field->editImageIndexPath = -1;
+    field->editedItemToken.reset();
     field->applyEditedImage(QImage(9, 9, QImage::Format_RGB32));
     EXPECT_EQ(field->collectionViewContentArray.at(0).objectAny->value<QImage>().width(), 8);
+}
+
+TEST_F(AttachmentPickersUiTest, AnEditLandsOnItsOwnPhotoWhateverMovedMeanwhile)
+{
+    auto field = placed({});
+    field->addDocument(QUrl::fromLocalFile(fileOf(QStringLiteral("report.pdf"), 100)), QString(), false, QString());
+    picker.answers = {{QStringLiteral("/p/old.jpg")}, {QStringLiteral("/p/new.jpg")}};
+    field->openPhotoLibrary();
+    arrive(0, 40);
+    ASSERT_EQ(field->collectionViewContentArray.size(), 2);
+
+    // A second pick's placeholder goes in front while the user edits the older photo.
+    field->openPhotoLibrary();
+    ASSERT_EQ(field->collectionViewContentArray.size(), 3);
+    editor.hold = true;
+    QCoreApplication::processEvents();
+    auto *row = rowOf<AttachmentFieldWidget>(field.get());
+    ASSERT_NE(row, nullptr);
+    auto *photoCell = qobject_cast<MediaCell *>(row->cells().value(1));
+    ASSERT_NE(photoCell, nullptr);
+    ASSERT_TRUE(UiDriver::click(photoCell->buttonEdit()));
+    ASSERT_EQ(editor.opened, 1);
+
+    // The pick cannot be read: its placeholder goes, and every position moves.
+    AttachmentField::PickedMedia unreadable;
+    unreadable.unreadable = true;
+    promises.at(1)->addResult(unreadable);
+    promises.at(1)->finish();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(field->collectionViewContentArray.size(), 2);
+    if (platform::AlertController *alert = waitForAlert())
+        alert->triggerAction(text("ok"));
+
+    editor.finish();
+    ASSERT_EQ(field->collectionViewContentArray.size(), 2);
+    EXPECT_EQ(field->collectionViewContentArray.at(0).objectType, QStringLiteral("image"));
+    EXPECT_EQ(field->collectionViewContentArray.at(0).objectAny->value<QImage>().size(), QSize(10, 40))
+        << "the photo that was edited took the picture";
+    EXPECT_EQ(field->collectionViewContentArray.at(1).objectType, QStringLiteral("document"))
+        << "the document that now stands where the photo stood is untouched";
+    EXPECT_EQ(AttachmentCell::shownName(field->collectionViewContentArray.at(1)), QStringLiteral("report.pdf"));
+
+    // An edit of a photo removed meanwhile has nowhere to go.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(UiDriver::click(qobject_cast<MediaCell *>(row->cells().value(0))->buttonEdit()));
+    field->removeAttachment(0);
+    editor.finish();
+    ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+    EXPECT_EQ(field->collectionViewContentArray.at(0).objectType, QStringLiteral("document"));
+}
+
+TEST_F(AttachmentPickersUiTest, AChangeRemakesOnlyTheCellOfTheItemThatChanged)
+{
+    auto field = placed({});
+    picker.answers = {{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"), QStringLiteral("/p/c.jpg")}};
+    field->openPhotoLibrary();
+    for (int i = 0; i < 3; ++i)
+        arrive(i, 10 * (i + 1));
+    auto *row = rowOf<AttachmentFieldWidget>(field.get());
+    ASSERT_NE(row, nullptr);
+    const QList<AttachmentCell *> photos = row->cells();
+    ASSERT_EQ(photos.size(), 3);
+    const auto positions = [row] {
+        QCoreApplication::processEvents();
+        QList<int> xs;
+        for (AttachmentCell *cell : row->cells())
+            xs.append(cell->isVisible() ? cell->x() : -1);
+        return xs;
+    };
+
+    // Added: one new cell in front, the others are the same cells, in order.
+    field->addDocument(QUrl::fromLocalFile(fileOf(QStringLiteral("notes.pdf"), 100)), QString(), false, QString());
+    ASSERT_EQ(row->cells().size(), 4);
+    EXPECT_EQ(row->cells().mid(1), photos);
+    QList<int> xs = positions();
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()) && xs.first() >= 0) << "shown newest first, left to right";
+
+    // Removed with its button: the others stay.
+    ASSERT_TRUE(UiDriver::click(row->cells().at(2)->removeButton()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->cells().mid(1), (QList<AttachmentCell *>{photos.at(0), photos.at(2)}));
+
+    // Edited: only its cell is made again.
+    ASSERT_TRUE(UiDriver::click(qobject_cast<MediaCell *>(row->cells().at(1))->buttonEdit()));
+    ASSERT_EQ(row->cells().size(), 3);
+    EXPECT_NE(row->cells().at(1), photos.at(0));
+    EXPECT_EQ(row->cells().at(2), photos.at(2));
+    xs = positions();
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()) && xs.first() >= 0);
 }
 
 TEST_F(AttachmentPickersUiTest, ThePainterEditorTurnsUndoesAndHandsBackThePicture)

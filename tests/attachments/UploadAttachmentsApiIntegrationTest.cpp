@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSignalSpy>
 #include <QNetworkCookie>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -158,6 +159,54 @@ TEST_F(UploadAttachmentsApiIntegrationTest, PhotoRecordingAndDocumentGoUpInTurnA
     EXPECT_EQ(kept[2].id, "t3");
     EXPECT_EQ(kept[2].serviceDeskId, "1");
     EXPECT_EQ(kept[2].file.size, std::size_t(document.size()));
+}
+
+// Pictures as users have them, picked from their files and sent: a phone's 48-megapixel
+// photo, and a diagram of black lines on a transparent ground.
+TEST_F(UploadAttachmentsApiIntegrationTest, PicturesGoUpAsTheyLookWhateverTheirSizeOrGround)
+{
+    {
+        QImage huge(8000, 6000, QImage::Format_RGB32);
+        huge.fill(QColor(40, 120, 200));
+        ASSERT_TRUE(huge.save(files.filePath(QStringLiteral("IMG_0001.jpg")), "jpeg", 60));
+    }
+    QImage diagram(200, 100, QImage::Format_ARGB32);
+    diagram.fill(Qt::transparent);
+    for (int x = 0; x < 200; ++x)
+        diagram.setPixel(x, 50, qRgba(0, 0, 0, 255));
+    ASSERT_TRUE(diagram.save(files.filePath(QStringLiteral("diagram.png"))));
+
+    // Two frames of one pixel each, black then white, looping.
+    const QByteArray animation = QByteArray::fromHex("47494638396101000100800000000000ffffff21ff0b4e45545343415045322e30030100000021f9"
+        "04040a0000002c000000000100010000020244010021f904040a0000002c00000000010001000002024c01003b");
+    writeFile(QStringLiteral("wave.gif"), animation);
+
+    QSignalSpy settledPicks(field.get(), &AttachmentField::picksSettled);
+    field->addPickedAssets({files.filePath(QStringLiteral("IMG_0001.jpg")), files.filePath(QStringLiteral("diagram.png")),
+                            files.filePath(QStringLiteral("wave.gif"))});
+    ASSERT_TRUE(settledPicks.wait(30000));
+    ASSERT_EQ(field->collectionViewContentArray.size(), 3) << "none is refused";
+    for (int index = 0; index < 2; ++index) {
+        const QImage held = item(index).objectAny->value<QImage>();
+        EXPECT_LE(held.width(), AttachmentField::thumbnailBounds().width()) << "the item holds a small picture only";
+        EXPECT_LE(held.height(), AttachmentField::thumbnailBounds().height());
+    }
+
+    ASSERT_TRUE(upload(0).isFulfilled());
+    ASSERT_TRUE(upload(1).isFulfilled());
+    ASSERT_TRUE(upload(2).isFulfilled());
+    const std::vector<RecordedRequest> sent = uploads();
+    ASSERT_EQ(sent.size(), 3u);
+    const auto moving = AttachmentUploadRoutes::partsOf(sent[2])[0];
+    EXPECT_EQ(moving.contentType, "image/gif") << "an animation goes as it is, not as its first picture";
+    EXPECT_EQ(moving.fileName, "wave.gif");
+    EXPECT_EQ(moving.data, animation.toStdString());
+    const QImage photo = QImage::fromData(QByteArray::fromStdString(AttachmentUploadRoutes::partsOf(sent[0])[0].data), "JPEG");
+    EXPECT_EQ(photo.size(), QSize(6000, 4500)) << "near full size, within what a picture may take";
+    const QImage flat = QImage::fromData(QByteArray::fromStdString(AttachmentUploadRoutes::partsOf(sent[1])[0].data), "JPEG");
+    ASSERT_EQ(flat.size(), QSize(200, 100));
+    EXPECT_GE(qGray(flat.pixel(10, 10)), 245) << "the transparent ground arrives white";
+    EXPECT_LE(qGray(flat.pixel(100, 50)), 60) << "and the lines stay black on it";
 }
 
 TEST_F(UploadAttachmentsApiIntegrationTest, OnlyAnIdInASuccessfulAnswerUploadsTheItem)

@@ -70,7 +70,8 @@ protected:
 
     AttachmentPopUp *openSheet()
     {
-        QAbstractButton *actions = barButton(text("selectOption"));
+        // The button is named for what it opens, not by the sheet's own title.
+        QAbstractButton *actions = barButton(text("requestActions"));
         EXPECT_TRUE(actions);
         if (!actions || !UiDriver::click(actions) || !QTest::qWaitFor([this] { return sheet() != nullptr; }, 5000))
             return nullptr;

@@ -267,6 +267,8 @@ TEST_F(DetailsApprovalsTest, EachPendingApprovalWithApproversGetsABlock)
     EXPECT_EQ(rows[0]->imageView()->imageUrlString(), QStringLiteral("http://127.0.0.1/a?s=48&format=png"));
     EXPECT_EQ(rows[1]->imageView()->imageUrlString(), QStringLiteral("http://127.0.0.1/b?format=png"));
     EXPECT_EQ(rows[2]->imageView()->placeholderImageName(), QStringLiteral("default_User"));
+    for (ApprovalUsers *person : rows)
+        EXPECT_TRUE(person->imageView()->isRound()) << "people are drawn round";
     EXPECT_EQ(rows[2]->labelEmail()->text(), QString());
 }
 

@@ -233,6 +233,26 @@ TEST_F(HelpCenterThemingUiTest, ALinkElsewhereOpensInTheBrowserAndShowsNoEmptyPa
     PortalWebItem::setDesktopOpener({});
 }
 
+// A card of a themed layout may name a page of the site by its path: it opens that page of
+// the site, not an empty one.
+TEST_F(HelpCenterThemingUiTest, ACardNamingASitePathOpensThatPageOfTheSite)
+{
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    signIn();
+    const std::string card = R"([{"sections":[{"modules":[{"type":"navhighlight",)"
+                             R"("parameters":{"primary-text":"Article","href":"/servicedesk/customer/kb/view/5"}}]}]}])";
+    load(themed(R"({"groups":)" + card + "}", R"(["Staff"])", true));
+    ASSERT_EQ(rowNames(), QStringList{u"Article"_s});
+    ASSERT_TRUE(UiDriver::click(UiDriver::findByText(window.get(), u"Article"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation()->presentedViewController() != nullptr; }, 5000));
+    auto *page = qobject_cast<platform::NavigationController *>(navigation()->presentedViewController());
+    ASSERT_NE(page, nullptr);
+    auto *item = qobject_cast<PortalWebItem *>(page->topViewController());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->url(), QUrl(serverUrl() + u"/servicedesk/customer/kb/view/5"_s));
+}
+
 // ---- Header and branding ----------------------------------------------------------------
 
 class HelpCenterBrandingUiTest : public HelpCenterThemingUiTest {

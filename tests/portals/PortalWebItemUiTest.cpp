@@ -4,6 +4,13 @@
 #include "platform/ui/WebView.h"
 #include "portals/HelpCenterPageScript.h"
 #include "portals/PortalWebItem.h"
+#include "platform/core/CookieJar.h"
+#include "site/CommonFiles.h"
+#include "site/SavedSession.h"
+#include "ui/DocumentPreview.h"
+#include "ui/PageDownloads.h"
+
+#include <QFile>
 #include "site/CookieStore.h"
 #include "support/QtPrinters.h"
 
@@ -177,6 +184,113 @@ TEST_F(PortalWebItemUiTest, ASitePageOpensSignedInWithTheThemesChromeHiddenAndOn
     ASSERT_TRUE(waitUntil([&] { return !desktop.isEmpty(); }, 5000));
     EXPECT_EQ(desktop, QList<QUrl>{QUrl(u"https://example.com/"_s)});
     EXPECT_EQ(web->url(), QUrl(serverUrl() + u"/kb"_s));
+}
+
+// A kept session as an older version left it: the session and a cookie that has lapsed since.
+TEST_F(PortalWebItemUiTest, AKeptSessionWithALapsedCookieStillOpensItsPagesSignedIn)
+{
+    site.addUser("jane", "secret");
+    const std::string session = site.createSession("jane");
+    QNetworkCookie mine(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session));
+    mine.setDomain(u"127.0.0.1"_s);
+    mine.setPath(u"/"_s);
+    QNetworkCookie lapsed("atlassian.xsrf.token", "old");
+    lapsed.setDomain(u"127.0.0.1"_s);
+    lapsed.setPath(u"/"_s);
+    // Lapsed by the time of the desktop the engine reads.
+    lapsed.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(-1));
+    ASSERT_NE(SavedSession::current(), nullptr);
+    SavedSession::current()->save({platform::CookieJar::toMap(mine), platform::CookieJar::toMap(lapsed)});
+
+    const auto opens = [&](bool advanceClock) {
+        site.clearRequests();
+        PortalWebItem item(QUrl(serverUrl() + u"/kb"_s));
+        bool loaded = false;
+        QObject context;
+        QObject::connect(&item, &PortalWebItem::pageLoaded, &context, [&](const QUrl &, bool ok) { loaded = ok; });
+        QWidget *view = item.view();
+        view->resize(390, 600);
+        view->show();
+        platform::WebView *web = item.webView();
+        if (!web || !web->isAvailable())
+            return std::string("no engine");
+        if (advanceClock) {
+            // The store never confirms a cookie it refuses: the page waits for it no longer
+            // than the limit.
+            waitUntil([&] { return loaded; }, 1500);
+            if (loaded || !site.requestsTo("/kb").empty())
+                return std::string("loaded before the limit");
+            services->clock().advance(platform::WebProfile::cookieConfirmLimitMs);
+        }
+        if (!waitUntil([&] { return loaded; }, 20000))
+            return std::string("never loaded");
+        const auto asked = site.requestsTo("/kb");
+        return asked.empty() ? std::string("not asked") : asked.front().header("Cookie");
+    };
+
+    // By the app's clock the cookie has lapsed too: it is left out, and the page opens at once.
+    services->clock().setNow(QDateTime::currentDateTimeUtc());
+    std::string cookies = opens(false);
+    if (cookies == "no engine")
+        GTEST_SKIP() << "no web engine here";
+    EXPECT_NE(cookies.find("JSESSIONID=" + session), std::string::npos) << cookies;
+    EXPECT_EQ(cookies.find("atlassian.xsrf.token"), std::string::npos) << cookies;
+
+    // By the app's clock (months behind) it has not: the engine refuses it all the same, and
+    // the page opens once the wait is over.
+    services->clock().setNow(QDateTime::currentDateTimeUtc().addMonths(-3));
+    cookies = opens(true);
+    EXPECT_NE(cookies.find("JSESSIONID=" + session), std::string::npos) << cookies;
+}
+
+// A page's link to a file of the site: the file is fetched with the session, kept where the
+// app keeps downloads and opened as a request's attachment opens.
+TEST_F(PortalWebItemUiTest, ALinkToAFileOfTheSiteDownloadsItWithTheSessionAndOpensIt)
+{
+    site.addUser("jane", "secret");
+    const std::string session = site.createSession("jane");
+    QNetworkCookie mine(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session));
+    mine.setDomain(u"127.0.0.1"_s);
+    mine.setPath(u"/"_s);
+    CookieStore().saveCookies({mine});
+    CookieStore().restoreCookies();
+    QList<QUrl> shown;
+    DocumentPreview::setDesktopOpener([&](const QUrl &url) {
+        shown.append(url);
+        return true;
+    });
+
+    PortalWebItem item(QUrl(serverUrl() + u"/kb"_s));
+    bool loaded = false;
+    QObject context;
+    QObject::connect(&item, &PortalWebItem::pageLoaded, &context, [&](const QUrl &, bool ok) { loaded = ok; });
+    QWidget *view = item.view();
+    view->resize(390, 600);
+    view->show();
+    platform::WebView *web = item.webView();
+    if (!web || !web->isAvailable()) {
+        DocumentPreview::setDesktopOpener({});
+        GTEST_SKIP() << "no web engine here";
+    }
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000));
+    ASSERT_NE(item.downloads(), nullptr);
+    QList<QUrl> opened;
+    QObject::connect(item.downloads(), &PageDownloads::opened, &context, [&](const QUrl &file) { opened.append(file); });
+    evaluate(web, u"document.getElementById('file').click(); true"_s);
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, 15000));
+    DocumentPreview::setDesktopOpener({});
+
+    const QString file = opened.first().toLocalFile();
+    EXPECT_TRUE(file.startsWith(CommonFiles::downloadsFolder())) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(u"report.docx"_s)) << file.toStdString();
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("attachment:10/report.docx"));
+    EXPECT_EQ(shown, QList<QUrl>{opened.first()}) << "opened as the request screen opens a document";
+    const auto asked = site.requestsTo("/secure/attachment/10/report.docx");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.back().header("Cookie").find("JSESSIONID=" + session), std::string::npos);
+    EXPECT_EQ(web->url(), QUrl(serverUrl() + u"/kb"_s)) << "the page stays";
 }
 
 } // namespace

@@ -91,6 +91,28 @@ TEST_F(PortalsUiTest, TheSignedInUsersDetailsAreStoredFromTheModels)
     EXPECT_TRUE(details->agentForPortal);
 }
 
+TEST_F(PortalsUiTest, AFailedRolesRequestLeavesTheAgentAnAgentAndTheSitesAnswerDecides)
+{
+    signIn();
+    {
+        CoreDataStack store;
+        store.fetchOrCreate<UserDetails>()->agentForPortal = true;
+        store.saveContext();
+    }
+    site.script("GET", "/rest/api/3/applicationrole", Reply::json(R"({"message":"boom"})", 500), 1);
+    open();
+    ASSERT_FALSE(rowNames().isEmpty()) << "the models answered";
+    EXPECT_TRUE(portals->entityDetails->agentForPortal) << "a failed roles request says nothing of the user";
+    CoreDataStack::closeAll();
+    EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserDetails>()->agentForPortal);
+
+    // The site answers: no application role, a customer.
+    site.script("GET", "/rest/api/3/applicationrole", Reply::json("[]"));
+    portals->pulledRefreshControl();
+    ASSERT_TRUE(waitForLoads(2));
+    EXPECT_FALSE(portals->entityDetails->agentForPortal);
+}
+
 TEST_F(PortalsUiTest, UserRecordReadsOnlyValuesOfTheirOwnType)
 {
     signIn();

@@ -180,6 +180,31 @@ TEST_F(CookieStoreIntegrationTest, ASessionSurvivesARestartAndStaysOutOfTheLogAn
     EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther), 0);
 }
 
+TEST_F(CookieStoreIntegrationTest, NoLapsedCookieIsKeptWhenSavedOrWhenAnAnswerReplacesOthers)
+{
+    storeSite(serverUrl());
+    const QDateTime now = services->clock().now();
+    QNetworkCookie session = cookie("JSESSIONID", "live", QStringLiteral("127.0.0.1"), QStringLiteral("/"), true);
+    QNetworkCookie token = cookie("atlassian.xsrf.token", "hour", QStringLiteral("127.0.0.1"), QStringLiteral("/"), false);
+    token.setExpirationDate(now.addSecs(3600));
+    QNetworkCookie lapsed = cookie("old.tracker", "gone", QStringLiteral("127.0.0.1"), QStringLiteral("/"), false);
+    lapsed.setExpirationDate(now.addSecs(-1));
+    const auto names = [this] {
+        QStringList out;
+        for (const QVariant &entry : saved())
+            out.append(entry.toMap().value(QStringLiteral("name")).toString());
+        return out;
+    };
+    CookieStore store;
+    store.saveCookies({session, token, lapsed});
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("JSESSIONID"), QStringLiteral("atlassian.xsrf.token")}));
+
+    // Two hours later an answer replaces the session: the token that lapsed meanwhile goes.
+    services->clock().advance(2 * 3600 * 1000);
+    store.keepReplaced({cookie("JSESSIONID", "new", QStringLiteral("127.0.0.1"), QStringLiteral("/"), true)});
+    EXPECT_EQ(names(), QStringList{QStringLiteral("JSESSIONID")});
+}
+
 TEST_F(CookieStoreIntegrationTest, AListWithAForeignElementRestoresNothing)
 {
     const QVariantMap good = platform::CookieJar::toMap(cookie("JSESSIONID", "v", QStringLiteral("127.0.0.1"),

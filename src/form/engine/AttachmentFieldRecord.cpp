@@ -17,12 +17,10 @@ void AttachmentFieldRecord::addItem(const CreateAttachmentObject &item)
 
 void AttachmentFieldRecord::nameItem(CreateAttachmentObject &item)
 {
-    if (item.itemToken != 0 && indexOfItem(item.itemToken) < 0) {
-        // A token brought along that no item here holds stays, and is never handed out again.
-        lastItemToken_ = qMax(lastItemToken_, item.itemToken);
+    // A token brought along that no item here holds stays: tokens are never handed out twice.
+    if (item.itemToken != 0 && indexOfItem(item.itemToken) < 0)
         return;
-    }
-    item.itemToken = ++lastItemToken_;
+    item.itemToken = newItemToken();
 }
 
 int AttachmentFieldRecord::indexOfItem(quint64 token) const
@@ -40,22 +38,23 @@ quint64 AttachmentFieldRecord::itemTokenAt(int index)
     if (index < 0 || index >= collectionViewContentArray.size())
         return 0;
     CreateAttachmentObject &item = collectionViewContentArray[index];
-    if (item.itemToken == 0) {
-        // Tokens of items put in directly may be anywhere: the new one must meet none of them.
-        for (const CreateAttachmentObject &other : std::as_const(collectionViewContentArray))
-            lastItemToken_ = qMax(lastItemToken_, other.itemToken);
-        item.itemToken = ++lastItemToken_;
-    }
+    if (item.itemToken == 0)
+        item.itemToken = newItemToken();
     return item.itemToken;
 }
 
 void AttachmentFieldRecord::takeBackItems(const QList<CreateAttachmentObject> &items)
 {
+    // The items keep their tokens, which no later item is handed.
     collectionViewContentArray = items;
-    // The items keep their tokens: no later item may be handed one of them.
-    for (const CreateAttachmentObject &item : items)
-        lastItemToken_ = qMax(lastItemToken_, item.itemToken);
     reportItems();
+}
+
+quint64 AttachmentFieldRecord::newItemToken()
+{
+    // Only the main thread adds items.
+    static quint64 last = 0;
+    return ++last;
 }
 
 void AttachmentFieldRecord::removeItem(int index)

@@ -41,6 +41,9 @@ public:
     // one; 0 for an index outside the list.
     quint64 itemTokenAt(int index);
 
+    // A token no item of this process has had before.
+    static quint64 newItemToken();
+
     // {"empty": true} while no item is attached, {"empty": false} once one is.
     platform::Json fieldValues() const override;
 
@@ -49,7 +52,4 @@ protected:
     void reportItems();
     // Gives item a token of its own as it enters the list (one it already has stays).
     void nameItem(CreateAttachmentObject &item);
-
-private:
-    quint64 lastItemToken_ = 0;
 };

@@ -31,6 +31,10 @@ public:
         // Asked before a navigation of the main frame; false cancels it. linkClicked tells a
         // link the user activated from every other navigation. Empty: everything is allowed.
         std::function<bool(const QUrl &url, bool linkClicked)> acceptNavigation;
+        // The page asked to download url (a link to a file it cannot show); the engine
+        // downloads nothing itself: whoever listens fetches it. suggestedName is the name the
+        // site gave the file.
+        std::function<void(const QUrl &url, const QString &suggestedName)> downloadRequested;
     };
 
     virtual ~WebEnginePage() = default;
@@ -68,5 +72,5 @@ public:
 
 } // namespace platform
 
-#define KelvaronWebEngineModule_iid "org.kelvaron.platform.WebEngineModule/2"
+#define KelvaronWebEngineModule_iid "org.kelvaron.platform.WebEngineModule/3"
 Q_DECLARE_INTERFACE(platform::WebEngineModule, KelvaronWebEngineModule_iid)

@@ -2,6 +2,10 @@
 
 #include "platform/ui/WebEngineLoader.h"
 #include "platform/ui/WebEngineModule.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Services.h"
+
+#include <QDateTime>
 
 #include <QPointer>
 
@@ -54,20 +58,49 @@ void WebProfile::cookieRemoved(const QNetworkCookie &cookie)
 
 void WebProfile::setCookies(const QList<QNetworkCookie> &cookies, QObject *context, std::function<void()> done)
 {
-    if (!page_ || cookies.isEmpty()) {
+    Clock *clock = Services::current().clock;
+    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    QList<QNetworkCookie> live = cookies;
+    live.removeIf([&now](const QNetworkCookie &cookie) {
+        return !cookie.isSessionCookie() && cookie.expirationDate() <= now;
+    });
+    if (!page_ || live.isEmpty()) {
         if (done)
             done();
         return;
     }
-    pending_.append({cookies, QPointer<QObject>(context ? context : this), std::move(done)});
-    for (const QNetworkCookie &cookie : cookies)
+    PendingCookies entry{++lastPending_, live, QPointer<QObject>(context ? context : this), std::move(done), 0};
+    const quint64 id = entry.id;
+    if (clock) {
+        entry.timer = clock->singleShot(cookieConfirmLimitMs, this, [this, id] { giveUpWaiting(id); });
+    }
+    pending_.append(std::move(entry));
+    for (const QNetworkCookie &cookie : std::as_const(live))
         page_->setCookie(cookie);
+}
+
+void WebProfile::giveUpWaiting(quint64 id)
+{
+    for (qsizetype i = 0; i < pending_.size(); ++i) {
+        if (pending_.at(i).id != id)
+            continue;
+        PendingCookies entry = pending_.takeAt(i);
+        QStringList names;
+        for (const QNetworkCookie &cookie : std::as_const(entry.waiting))
+            names.append(QString::fromLatin1(cookie.name()));
+        qWarning("the web store did not confirm %s in time; the page loads without waiting longer",
+                 qPrintable(names.join(QStringLiteral(", "))));
+        if (entry.context && entry.done)
+            entry.done();
+        return;
+    }
 }
 
 void WebProfile::settlePending()
 {
     // A cookie is confirmed when the store reports one of its identity with its value.
     QList<std::function<void()>> ready;
+    Clock *clock = Services::current().clock;
     for (qsizetype i = pending_.size() - 1; i >= 0; --i) {
         PendingCookies &entry = pending_[i];
         entry.waiting.removeIf([this](const QNetworkCookie &wanted) {
@@ -81,6 +114,8 @@ void WebProfile::settlePending()
         if (entry.waiting.isEmpty()) {
             if (entry.context && entry.done)
                 ready.prepend(std::move(entry.done));
+            if (clock && entry.timer)
+                clock->cancel(entry.timer);
             pending_.removeAt(i);
         }
     }

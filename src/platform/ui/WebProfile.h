@@ -34,9 +34,13 @@ public:
     // loaded anything yet has none, and is left alone: clearing the engine's cache while a
     // first page starts can leave that page loading for ever.
     void clearWebData();
-    // Hands cookies to the engine's store; done runs (while context lives) once the store
-    // has confirmed every one of them, or at once without the engine or without cookies.
+    // Hands cookies to the engine's store; done runs once (while context lives) when the
+    // store has confirmed every one of them, at once without the engine or without cookies,
+    // and at the latest cookieConfirmLimitMs after the call by the services' clock: a store
+    // that never confirms a cookie (one it refuses) must not leave a page unloaded. Cookies
+    // that have lapsed by that clock are not handed over: the store drops them unconfirmed.
     void setCookies(const QList<QNetworkCookie> &cookies, QObject *context, std::function<void()> done);
+    static constexpr int cookieConfirmLimitMs = 3000;
     // Web views call this before they load anything.
     void markUsed() { used_ = true; }
     bool isUsed() const { return used_; }
@@ -63,10 +67,14 @@ private:
     bool used_ = false;
 
     struct PendingCookies {
+        quint64 id = 0;
         QList<QNetworkCookie> waiting;
         QPointer<QObject> context;
         std::function<void()> done;
+        quint64 timer = 0;
     };
+    quint64 lastPending_ = 0;
+    void giveUpWaiting(quint64 id);
     QList<PendingCookies> pending_;
     void settlePending();
 };

@@ -32,6 +32,7 @@ WebView::WebView(const QString &applicationName, QWidget *parent) : QWidget(pare
         loading_ = false;
         emit navigationFinished(url(), ok);
     };
+    listener.downloadRequested = [this](const QUrl &address, const QString &name) { emit downloadRequested(address, name); };
     listener.cookieAdded = [this](const QNetworkCookie &cookie) { profile_->cookieAdded(cookie); };
     listener.cookieRemoved = [this](const QNetworkCookie &cookie) { profile_->cookieRemoved(cookie); };
     listener.acceptNavigation = [this](const QUrl &address, bool linkClicked) {

@@ -68,6 +68,8 @@ signals:
     void navigationFinished(const QUrl &url, bool ok);
     void urlChanged(const QUrl &url);
     void estimatedProgressChanged(double progress);
+    // The page asked to download a file; nothing is fetched unless a listener does.
+    void downloadRequested(const QUrl &url, const QString &suggestedName);
 
 private:
     void progressReported(int percent);

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -66,6 +67,17 @@ EnginePage::EnginePage(const QString &applicationName, QWidget *parent, Listener
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (listener_.loadFinished)
             listener_.loadFinished(ok);
+    });
+    // The page's downloads are the app's to fetch with its own session and to keep where it
+    // keeps files; the engine would otherwise drop them, or write them anywhere.
+    connect(profile_, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *download) {
+        if (!download || download->page() != page_)
+            return;
+        const QUrl url = download->url();
+        const QString name = download->suggestedFileName();
+        download->cancel();
+        if (listener_.downloadRequested)
+            listener_.downloadRequested(url, name);
     });
     QWebEngineCookieStore *store = profile_->cookieStore();
     connect(store, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie &cookie) {

@@ -24,6 +24,7 @@
 
 #include <QFutureWatcher>
 #include <QLineEdit>
+#include <utility>
 #include <QtConcurrent/QtConcurrentRun>
 
 using platform::Json;
@@ -179,6 +180,11 @@ void NFeedChoicePopUp::loadOptions(bool isRefresh)
     pending_ = load;
     refreshing_ = isRefresh;
     if (pagesOnSite()) {
+        // What a failed pull gives back: the rows and where paging had got to, taken
+        // before this load resets them.
+        beforePull_.reset();
+        if (isRefresh)
+            beforePull_ = BeforePull{tableValue, columnNames, startIndex, hasNext};
         // Any next page still on its way belongs to the rows this load replaces.
         nextPending_ = 0;
         startIndex = 0;
@@ -225,6 +231,7 @@ void NFeedChoicePopUp::settle(quint64 load, const Read &read)
 {
     if (load != pending_)
         return;
+    beforePull_.reset();
     endLoad();
     platform::TableView *table = tableView();
     if (!read.page.listedAny) {
@@ -260,7 +267,20 @@ void NFeedChoicePopUp::fail(quint64 load, const HttpErrorHandler &error)
     const bool pulled = refreshing_;
     endLoad();
     if (pulled) {
-        // A pull that failed leaves the rows the user was looking at.
+        // A pull that failed leaves the rows the user was looking at, where paging had
+        // got to, and says why.
+        if (std::optional<BeforePull> before = std::exchange(beforePull_, std::nullopt)) {
+            tableValue = std::move(before->rows);
+            columnNames = std::move(before->columnNames);
+            startIndex = before->startIndex;
+            hasNext = before->hasNext;
+            loadMoreFooter_->setHasMore(hasNext);
+            reload();
+        }
+        errorsInCommon_->handleError(this, true, tableView(), error, activityIndicatorView_, [this](bool retry) {
+            if (retry)
+                loadOptions(true);
+        });
         emit loadFinished();
         return;
     }

@@ -171,6 +171,15 @@ private:
     platform::RefreshControl *refreshControl_ = nullptr;
     platform::LoadMoreFooter *loadMoreFooter_ = nullptr;
     bool refreshing_ = false;
+    // What a pull took off the table, given back when the pull fails: a failed pull takes
+    // back nothing the user was looking at or paging through.
+    struct BeforePull {
+        Options rows;
+        QStringList columnNames;
+        int startIndex = 0;
+        bool hasNext = false;
+    };
+    std::optional<BeforePull> beforePull_;
     // The folded search texts of tableValue, in order (made when first searched, or with the
     // reply on the worker).
     QStringList keys_;

@@ -15,6 +15,8 @@ SingleUserPickerWidget::SingleUserPickerWidget(SingleUserPicker *record, QWidget
     valueRow_->setObjectName(QStringLiteral("backgroundView"));
     image_->setObjectName(QStringLiteral("imageView"));
     image_->setFixedSize(avatarSide, avatarSide);
+    // A person's picture is drawn round wherever people are shown.
+    image_->setRound(true);
     value_->setObjectName(QStringLiteral("labelValue"));
     value_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 16));
     value_->setMinimumHeight(24);

@@ -2,6 +2,7 @@
 
 #include "form/fields/datafeed/TableViewnFeedSingleSelect.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -110,6 +111,30 @@ TEST_F(TableViewnFeedSingleSelectUiTest, ItPagesAsTheOtherTableDoesAndAPullKeeps
     ASSERT_TRUE(row(popUp, 1));
     EXPECT_TRUE(row(popUp, 1)->isChecked()) << "the choice survives the pull";
     EXPECT_FALSE(popUp->loadMoreFooter()->hasMore());
+}
+
+TEST_F(TableViewnFeedSingleSelectUiTest, AFailedPullGivesBackTheRowsAndTheirPagingAndSaysWhy)
+{
+    NFeedChoicePopUp::Options twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty.append(model(i));
+    TableViewnFeedSingleSelect *popUp = open(twenty, true, model(3));
+    const bool more = popUp->loadMoreFooter()->hasMore();
+    site.script("POST", kOptionsPath, Reply::empty(500), 1);
+    popUp->refreshControl()->pull();
+    ASSERT_TRUE(settle(popUp));
+    EXPECT_EQ(starts(), QList<int>{0});
+    EXPECT_EQ(popUp->tableView()->numberOfRows(0), 20) << "the rows the user was looking at";
+    ASSERT_TRUE(row(popUp, 2));
+    EXPECT_TRUE(row(popUp, 2)->isChecked());
+    EXPECT_FALSE(popUp->refreshControl()->isRefreshing());
+    platform::AlertController *said = platform::AlertController::topAlert(window.get());
+    ASSERT_NE(said, nullptr) << "a failed pull says why";
+    EXPECT_FALSE(said->alertTitle().isEmpty() && said->message().isEmpty());
+    ASSERT_TRUE(said->triggerAction(said->actions().first()->title()));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(popUp->loadMoreFooter()->hasMore(), more) << "paging stands where it was";
 }
 
 TEST_F(TableViewnFeedSingleSelectUiTest, AFailedFirstPageOrOneThatIsNoObjectStopsTheIndicatorAndOffersToAskAgain)

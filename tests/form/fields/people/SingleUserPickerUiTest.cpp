@@ -112,6 +112,7 @@ TEST_F(SingleUserPickerUiTest, ADefaultObjectShowsItsNameOrItsIdAndItsAvatarAsGi
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->labelValue()->text(), u"jsmith"_qs) << "an empty name shows the id";
     EXPECT_EQ(row->imageView()->imageUrlString(), CustomImageView::rewrittenAvatarAddress(u"http://a/x?size=small"_qs));
+    EXPECT_TRUE(row->imageView()->isRound()) << "a person's square picture is drawn round, as in the lists";
     ASSERT_EQ(reports.size(), 1);
 
     // The accessory clears a filled field and reports none.
