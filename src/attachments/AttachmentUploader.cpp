@@ -16,7 +16,12 @@ bool uploaded(const CreateAttachmentObject &item) { return item.tempId && !item.
 
 AttachmentUploader::AttachmentUploader(QObject *parent) : UploadAttachment(parent) {}
 
-AttachmentUploader::~AttachmentUploader() = default;
+AttachmentUploader::~AttachmentUploader()
+{
+    // Nobody is left to hear the answer or to send the rest: the file in flight stops.
+    if (inFlight_ != 0)
+        current_.cancel();
+}
 
 void AttachmentUploader::install()
 {
@@ -230,6 +235,10 @@ void AttachmentUploader::retryRequested()
 {
     if (running_)
         return;
+    if (retryByOwner_) {
+        emit retryWanted();
+        return;
+    }
     if (flow_ == Flow::PreSubmission) {
         // The create screen's own retry runs its whole create action again.
         if (auto *screen = qobject_cast<CreateFields *>(currentViewController.data())) {

@@ -62,6 +62,7 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     attachmentColumn->setContentsMargins(0, 0, 0, 0);
     draft_ = new CommentDraft;
     connect(draft_, &CommentDraft::sendFinished, this, &CommentCreateView::uploadEnded);
+    connect(draft_, &CommentDraft::sendBegan, this, [this] { showSending(true); });
     addAttachmentView = draft_->field;
     addAttachmentView->currentVC = currentVC;
     fieldWidget_ = addAttachmentView->makeWidget();
@@ -119,7 +120,9 @@ void CommentCreateView::followUploadControls()
 CommentCreateView::~CommentCreateView()
 {
     RequestWrites *writes = RequestWrites::session();
-    if (writes && !dropDraft_ && (draft_->isSending() || draft_->holdsSomething())) {
+    // A sign-out ends the draft with its session: the files stop going and no later box,
+    // the next user's included, finds its text.
+    if (writes && !dropDraft_ && draft_->ofCurrentSession() && (draft_->isSending() || draft_->holdsSomething())) {
         // The send runs on, and the text and files wait for the request's next box.
         moveToScreen(nullptr, nullptr);
         writes->keep(draft_->requestKey, RequestWrites::Kind::Comment, draft_);
@@ -139,6 +142,7 @@ void CommentCreateView::takeDraft(CommentDraft *kept)
     draft_ = kept;
     draft_->setParent(nullptr);
     connect(draft_, &CommentDraft::sendFinished, this, &CommentCreateView::uploadEnded);
+    connect(draft_, &CommentDraft::sendBegan, this, [this] { showSending(true); });
     addAttachmentView = draft_->field;
     atachementupload = draft_->uploader;
     fieldWidget_ = addAttachmentView->makeWidget();
@@ -148,7 +152,7 @@ void CommentCreateView::takeDraft(CommentDraft *kept)
         attachmentView_->show();
     const QString text = draft_->text;
     text_->setPlainText(text);
-    submit_->setEnabled(!draft_->isSending());
+    showSending(draft_->isSending());
     moveToScreen(currentVC, activityIndicatorView);
 }
 
@@ -175,22 +179,13 @@ void CommentCreateView::createRequest()
         }
         return;
     }
-    if (activityIndicatorView)
-        activityIndicatorView->startAnimating();
-    submit_->setEnabled(false);
     atachementupload->issueId = issueId;
     atachementupload->portalId = portalId;
-    atachementupload->attachmentType = addAttachmentView;
     atachementupload->currentViewController = currentVC;
     atachementupload->activityIndicatorView = activityIndicatorView;
-    atachementupload->textView = comment;
+    draft_->text = comment;
     // The send is the session's from here: it runs to its end whichever way the box goes.
-    draft_->sendStarted();
-    QPointer<CommentDraft> draft(draft_);
-    atachementupload->uploadAttachments(0, [draft](bool success) {
-        if (draft)
-            draft->sendEnded(success);
-    });
+    draft_->send();
 }
 
 bool CommentCreateView::isSending() const { return draft_ && draft_->isSending(); }
@@ -206,9 +201,16 @@ void CommentCreateView::moveToScreen(platform::ViewController *screen, platform:
         indicator->startAnimating();
 }
 
+void CommentCreateView::showSending(bool sending)
+{
+    submit_->setEnabled(!sending);
+    // What goes is what the box shows: the text rests until the send has ended.
+    text_->setReadOnly(sending);
+}
+
 void CommentCreateView::uploadEnded(bool success)
 {
-    if (!success)
-        submit_->setEnabled(true);
+    // A sent comment's box goes with the reload; until then nothing more is sent from it.
+    showSending(success);
     emit sendingEnded(success);
 }

@@ -465,8 +465,7 @@ TEST_F(AttachmentUploaderUiTest, AnUploadThatStopsMovingFailsAsNoAnswerAfterTheS
 
 // A connection that drops while the file is on its way fails the item at once: the file
 // is not sent a second time unasked, and the retry sends it once more.
-// Waits for a body that cannot be sent twice and still follows a same-origin 307.
-TEST_F(AttachmentUploaderUiTest, DISABLED_AnUploadCutOnItsWayFailsOnceAndGoesAgainOnlyOnRetry)
+TEST_F(AttachmentUploaderUiTest, AnUploadCutOnItsWayFailsOnceAndGoesAgainOnlyOnRetry)
 {
     QFile big(folder.filePath(QStringLiteral("scan.pdf")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
