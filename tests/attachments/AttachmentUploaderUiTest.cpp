@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
@@ -490,6 +491,44 @@ TEST_F(AttachmentUploaderUiTest, AnUploadCutOnItsWayFailsOnceAndGoesAgainOnlyOnR
     EXPECT_EQ(site.requestsTo(kUploadPath).size(), 2u);
     ASSERT_EQ(AttachmentUploadRoutes::temporaryFiles(site).size(), 1u);
     EXPECT_EQ(AttachmentUploadRoutes::temporaryFiles(site)[0].file.size, std::size_t(6 * 1024 * 1024));
+}
+
+// A second Cancel, pressed before the row shows the stop, or a Cancel on items whose
+// answers came while the comment is being attached, stops nothing more: one stop, one
+// outcome, the ids kept, one attach. While the chip shows, the glyph it would cut is gone.
+TEST_F(AttachmentUploaderUiTest, ASecondCancelOrOneAfterTheAnswerChangesNothing)
+{
+    addDocuments({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
+    site.script("POST", kUploadPath, Reply{.hang = true}, 1);
+    uploader->uploadAttachments(0, recorder());
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kUploadPath).size() == 1u; }));
+    AttachmentCell *going = row()->cells().at(0);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return going->cancelButton()->isVisible(); }));
+    const auto glyph = [this](int cell) { return row()->cells().at(cell)->findChild<QLabel *>(QStringLiteral("imageAudioType")); };
+    ASSERT_TRUE(glyph(0));
+    EXPECT_TRUE(glyph(0)->pixmap().isNull()) << "the chip would cut the glyph";
+    going->cancelButton()->click();
+    going->cancelButton()->click();
+    ASSERT_TRUE(waitForOutcomes(1));
+    QTest::qWait(100);
+    EXPECT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(field->collectionViewContentArray.size(), 2);
+    EXPECT_FALSE(glyph(0)->pixmap().isNull());
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u);
+
+    site.hold("POST", kAttachPath);
+    ASSERT_TRUE(UiDriver::click(row()->buttonRetry()));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", kAttachPath) == 1; }));
+    for (AttachmentCell *cell : row()->cells())
+        cell->cancelButton()->click();
+    site.release("POST", kAttachPath);
+    ASSERT_TRUE(waitForOutcomes(2));
+    QTest::qWait(100);
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(field->collectionViewContentArray.at(0).tempId, QStringLiteral("t1"));
+    EXPECT_EQ(field->collectionViewContentArray.at(1).tempId, QStringLiteral("t2"));
+    EXPECT_EQ(site.requestsTo(kAttachPath).size(), 1u);
+    EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"a.pdf", "a.pdf", "b.pdf"}));
 }
 
 } // namespace

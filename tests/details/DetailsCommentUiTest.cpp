@@ -523,4 +523,43 @@ TEST_F(DetailsCommentTest, ASignOutWhileTheFilesGoUpEndsTheCommentWithTheSession
     EXPECT_EQ(RequestWrites::session()->running(), 0);
 }
 
+// Stopped and then left (not closed): the request's next screen has the box back with the
+// text and the file, and its Submit posts the comment once with the file.
+TEST_F(DetailsCommentTest, ACancelledCommentLeftOnItsScreenComesBackWithItsTextAndFile)
+{
+    ASSERT_TRUE(attach(QStringLiteral("lunch.txt")));
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Receipts")));
+    site.clearRequests();
+    site.script("POST", kUpload, Reply{.hang = true}, 1);
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kUpload).size() == 1u; }, 5000));
+    AttachmentCell *going = fileRow()->cells().at(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return going->cancelButton()->isVisible(); }, 5000));
+    ASSERT_TRUE(UiDriver::click(going->cancelButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->submitButton()->isEnabled(); }, 5000));
+    leave(Way::EdgeDrag);
+    ASSERT_FALSE(HasFatalFailure());
+
+    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+    if (waitForAlert()) {
+        ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }));
+    }
+    if (!details->isCommentBoxOpen())
+        ASSERT_TRUE(choose(text("addComment")));
+    box = details->viewComment;
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->commentTextView()->toPlainText(), QStringLiteral("Receipts"));
+    ASSERT_EQ(box->addAttachmentView->collectionViewContentArray.size(), 1);
+    EXPECT_TRUE(site.requestsTo(kAttach).empty());
+    const std::size_t loads = detailLoads();
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == loads + 1; }, 10000));
+    EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"lunch.txt", "lunch.txt"}));
+    ASSERT_EQ(site.requestsTo(kAttach).size(), 1u);
+    const auto body = bodyOf(site.requestsTo(kAttach)[0]);
+    EXPECT_EQ(body["additionalComment"]["body"], "Receipts");
+    EXPECT_EQ(body["temporaryAttachmentIds"].size(), 1u);
+}
+
 } // namespace
