@@ -545,8 +545,9 @@ TEST_F(DetailsCommentTest, ACancelledCommentLeftOnItsScreenComesBackWithItsTextA
         ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
         ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }));
     }
-    if (!details->isCommentBoxOpen())
+    if (!details->isCommentBoxOpen()) {
         ASSERT_TRUE(choose(text("addComment")));
+    }
     box = details->viewComment;
     ASSERT_TRUE(box);
     EXPECT_EQ(box->commentTextView()->toPlainText(), QStringLiteral("Receipts"));
