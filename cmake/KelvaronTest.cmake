@@ -8,6 +8,9 @@ function(kelvaron_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE kelvaron_compile_settings kelvaron_test_support ${T_LIBS})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(TARGET kelvaron_test_pch)
+    target_precompile_headers(${T_NAME} REUSE_FROM kelvaron_test_pch)
+  endif()
   # Web pages, PDFs, QR codes and videos need the app's modules, which the tests find in the
   # programs' folder.
   get_property(modules GLOBAL PROPERTY KELVARON_MODULES)
