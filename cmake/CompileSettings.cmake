@@ -57,6 +57,10 @@ if(KELVARON_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KELVARON_UNITY_BATCH_SIZE})
 endif()
+# A batch includes its files by their absolute paths, so __FILE__ (in Q_ASSERT and assert)
+# would name the checkout and keep the batch out of the compiler cache of another clone:
+# written relative to the checkout, it is the same in every clone.
+target_compile_options(kelvaron_compile_settings INTERFACE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 # Precompiled headers of the headers almost every file of a kind includes: the Qt core ones
 # for every layer, Qt Widgets and Gui for the visual layers, the test frameworks for the tests.
