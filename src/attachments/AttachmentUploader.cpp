@@ -10,7 +10,7 @@
 
 namespace {
 
-bool uploaded(const CreateAttachmentObject &item) { return item.tempId && !item.tempId->isEmpty(); }
+bool attachmentUploaderUploaded(const CreateAttachmentObject &item) { return item.tempId && !item.tempId->isEmpty(); }
 
 } // namespace
 
@@ -43,7 +43,7 @@ int AttachmentUploader::pendingCount() const
         return 0;
     int pending = 0;
     for (const CreateAttachmentObject &item : record->collectionViewContentArray)
-        if (!uploaded(item))
+        if (!attachmentUploaderUploaded(item))
             ++pending;
     return pending;
 }
@@ -128,7 +128,7 @@ void AttachmentUploader::uploadNextAttachment()
     int index = 0;
     for (; index < record->collectionViewContentArray.size(); ++index) {
         const CreateAttachmentObject &item = record->collectionViewContentArray.at(index);
-        if (!uploaded(item) && !tried_.contains(record->itemTokenAt(index)))
+        if (!attachmentUploaderUploaded(item) && !tried_.contains(record->itemTokenAt(index)))
             break;
     }
     if (index >= record->collectionViewContentArray.size()) {
@@ -305,7 +305,7 @@ void AttachmentUploader::resetFormFields()
     if (!sent || !record || record->isHidden())
         return;
     for (int index = int(record->collectionViewContentArray.size()) - 1; index >= 0; --index)
-        if (uploaded(record->collectionViewContentArray.at(index)))
+        if (attachmentUploaderUploaded(record->collectionViewContentArray.at(index)))
             record->removeAttachment(index);
     record->setUploadControls({});
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString commentCreateViewText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 } // namespace
 
@@ -40,8 +40,8 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("commentTextView"));
     platform::Style::setRole(text_, platform::Style::Role::Field);
-    text_->setPlaceholderText(text("addCommentPlaceHolder"));
-    text_->setAccessibleName(text("addComment"));
+    text_->setPlaceholderText(commentCreateViewText("addCommentPlaceHolder"));
+    text_->setAccessibleName(commentCreateViewText("addComment"));
     text_->setTabChangesFocus(true);
     text_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 15));
     text_->setMinimumHeight(140);
@@ -85,7 +85,7 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     attach_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("attachment"), 20));
     // The field shown above has an "Add attachment" control of its own: this one is named
     // for what it adds to.
-    attach_->setAccessibleName(text("attachToComment"));
+    attach_->setAccessibleName(commentCreateViewText("attachToComment"));
     attach_->setCursor(Qt::PointingHandCursor);
     attach_->setFlat(true);
     QPalette ink = attach_->palette();
@@ -95,7 +95,7 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     connect(attach_, &QPushButton::clicked, this, &CommentCreateView::showAttachmentView);
     buttons->addWidget(attach_);
     buttons->addStretch(1);
-    submit_ = new QPushButton(text("submit"), this);
+    submit_ = new QPushButton(commentCreateViewText("submit"), this);
     submit_->setObjectName(QStringLiteral("submitButton"));
     platform::Style::setRole(submit_, platform::Style::Role::Primary);
     submit_->setMinimumHeight(platform::Style::controlHeight);
@@ -150,8 +150,8 @@ void CommentCreateView::takeDraft(CommentDraft *kept)
     followUploadControls();
     if (!addAttachmentView->collectionViewContentArray.isEmpty())
         attachmentView_->show();
-    const QString text = draft_->text;
-    text_->setPlainText(text);
+    const QString commentCreateViewText = draft_->text;
+    text_->setPlainText(commentCreateViewText);
     showSending(draft_->isSending());
     moveToScreen(currentVC, activityIndicatorView);
 }
@@ -173,8 +173,8 @@ void CommentCreateView::createRequest()
     // Spaces are a comment too: the site keeps what was written.
     if (comment.isEmpty() && addAttachmentView->collectionViewContentArray.isEmpty()) {
         if (currentVC) {
-            auto *alert = new platform::AlertController(text("enterValue"), QString());
-            alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+            auto *alert = new platform::AlertController(commentCreateViewText("enterValue"), QString());
+            alert->addAction(commentCreateViewText("ok"), platform::AlertAction::Style::Default);
             currentVC->present(alert, true);
         }
         return;
