@@ -437,21 +437,7 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                           }
                           if (!failure)
                               return;   // the sign-in has told the user already
-                          bool alerted = false;
-                          for (const Pending &p : *waiting) {
-                              if (!p.owner)
-                                  continue;
-                              if (p.failed) {
-                                  p.failed();
-                                  continue;
-                              }
-                              if (!p.pageMode()) {
-                                  if (alerted)
-                                      continue;
-                                  alerted = true;
-                              }
-                              p.owner->reloginFailed(p.viewController, p.pageMode(), p.listView, p.completion);
-                          }
+                          tellReloginFailed(*waiting);
                       });
               })
         .catchError(this, [self, run, waiting](const platform::KeychainError &error) {
@@ -480,21 +466,7 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
             presentNoKeyringAlert(waiting->first().viewController);
             return;
         }
-        bool alerted = false;
-        for (const Pending &p : *waiting) {
-            if (!p.owner)
-                continue;
-            if (p.failed) {
-                p.failed();
-                continue;
-            }
-            if (!p.pageMode()) {
-                if (alerted)
-                    continue;
-                alerted = true;
-            }
-            p.owner->reloginFailed(p.viewController, p.pageMode(), p.listView, p.completion);
-        }
+        tellReloginFailed(*waiting);
         return;
     }
     // Locked, cancelled or slow: the session stays. A list shows a page whose button asks
@@ -578,6 +550,26 @@ void CommonErrors::presentWhenFree(platform::ViewController *viewController, pla
         viewController->present(alert, true);
     else
         platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+}
+
+void CommonErrors::tellReloginFailed(const QList<Pending> &waiting)
+{
+    // Each list gets its page; the screens that would alert share one alert.
+    bool alerted = false;
+    for (const Pending &p : waiting) {
+        if (!p.owner)
+            continue;
+        if (p.failed) {
+            p.failed();
+            continue;
+        }
+        if (!p.pageMode()) {
+            if (alerted)
+                continue;
+            alerted = true;
+        }
+        p.owner->reloginFailed(p.viewController, p.pageMode(), p.listView, p.completion);
+    }
 }
 
 void CommonErrors::reloginFailed(platform::ViewController *viewController, bool pageMode,

@@ -136,6 +136,17 @@ QByteArray dispositionValue(const QString &text)
     return '"' + out + '"';
 }
 
+// The body length the answer announced, or -1 when it announced none or carries no body.
+// Qt drops the header of an answer it decompresses (it counted the compressed bytes).
+qint64 announcedLength(QNetworkReply *reply, const QByteArray &method, int status)
+{
+    if (method == "HEAD" || status == 204 || status == 304 || (status >= 100 && status < 200))
+        return -1;
+    bool ok = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    return ok ? announced : -1;
+}
+
 // Errors Qt derives from an HTTP status: the answer itself is there and is judged by status.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
@@ -477,6 +488,13 @@ void HttpClient::finish(quint64 id)
         failure.kind = HttpFailure::Kind::Network;
         if (error == QNetworkReply::NoError)
             failure.message = QStringLiteral("No HTTP answer");
+    } else if (const qint64 announced = announcedLength(reply, pending->info.method, response.status);
+               announced >= 0 && pending->received < announced) {
+        // Qt may end an error status whose connection closed mid-body as that status alone:
+        // a body cut short is no answer, whatever the status said.
+        failure.kind = HttpFailure::Kind::Network;
+        failure.networkError = QNetworkReply::RemoteHostClosedError;
+        failure.message = QStringLiteral("The answer ended after %1 of its %2 bytes").arg(pending->received).arg(announced);
     } else if (pending->acceptStatus ? !pending->acceptStatus(response.status)
                                      : (response.status < 200 || response.status > 299)) {
         failure.kind = HttpFailure::Kind::Status;

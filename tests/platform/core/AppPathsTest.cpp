@@ -85,6 +85,11 @@ TEST_F(AppPathsTest, XdgDataHomeDecidesWhereThePrivateFolderIs)
     }
     EXPECT_EQ(AppPaths(at(QStringLiteral("explicit/root"))).privateDataDir(), at(QStringLiteral("explicit/root")));
     EXPECT_EQ(modeOf(at(QStringLiteral("explicit/root"))), 0700);
+    // Two apps with roots of their own (tests side by side) share no scratch folder.
+    const QString ownTemp = AppPaths(at(QStringLiteral("explicit/root"))).tempDir();
+    EXPECT_EQ(ownTemp, at(QStringLiteral("explicit/root.tmp")));
+    EXPECT_EQ(modeOf(ownTemp), 0700);
+    EXPECT_NE(AppPaths(at(QStringLiteral("other/root"))).tempDir(), ownTemp);
 }
 
 TEST_F(AppPathsTest, WritePrivateFileIsOwnerOnlyAndReplacesContent)

@@ -362,12 +362,18 @@ TEST_F(HttpClientIntegrationTest, AHangingSiteTimesOutAndADroppedConnectionIsANe
 
 TEST_F(HttpClientIntegrationTest, AStatusLineWithoutItsWholeBodyIsNoAnswerThatWasJudged)
 {
-    site.script("GET", "/cut", Reply{.body = R"({"issueKey":"SD-7"})", .cutBody = true});
-    site.script("GET", "/stall", Reply{.body = R"({"issueKey":"SD-7"})", .stallBody = true});
+    // An error status too: Qt may end it as its status alone when the connection closes
+    // mid-body, but a refusal whose reasons never arrived is no refusal.
+    for (const int status : {200, 403, 404, 500}) {
+        SCOPED_TRACE(status);
+        site.script("GET", "/cut", Reply{.status = status, .body = R"({"errorMessage":"never whole"})", .cutBody = true});
+        const HttpFailure cut = rejected(get("/cut"));
+        EXPECT_EQ(cut.kind, HttpFailure::Kind::Network);
+        EXPECT_EQ(cut.response.status, status) << "the status line arrived";
+        site.clearScripts();
+    }
 
-    const HttpFailure cut = rejected(get("/cut"));
-    EXPECT_EQ(cut.kind, HttpFailure::Kind::Network);
-    EXPECT_EQ(cut.response.status, 200) << "the status line arrived";
+    site.script("GET", "/stall", Reply{.body = R"({"issueKey":"SD-7"})", .stallBody = true});
 
     HttpRequest slow = get("/stall");
     slow.timeoutMs = 300;
