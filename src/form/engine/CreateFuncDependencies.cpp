@@ -619,6 +619,10 @@ void CreateFunc::storeInsightValues(const QList<UserPickerDataHolder> &objects, 
     }
     if (keys.isEmpty()) {
         forgetFieldValue(fieldId);
+        // Kept as emptied: a form built afresh (a pull) would otherwise fill the field with
+        // its defaults again, taking back the objects the user removed.
+        if (valuesAssignedByUser.isObject())
+            valuesAssignedByUser.set(fieldId, Json::array());
         scheduleDependencies(fieldId, {});
         return;
     }

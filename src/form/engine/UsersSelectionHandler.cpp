@@ -59,6 +59,10 @@ void UsersSelectionHandler::selected(const std::optional<QList<UserPickerDataHol
     if (!users || users->isEmpty()) {
         clearExtenderValue();
         form->clearFieldValue(fieldId());
+        // Kept as emptied: a form built afresh (a pull) would otherwise bring back the
+        // field's defaults, the people the user removed.
+        if (!isExtenderForm() && form->valuesAssignedByUser.isObject())
+            form->valuesAssignedByUser.set(fieldId(), Json::array());
     } else {
         Json rest = Json::array();
         Json kept = Json::array();

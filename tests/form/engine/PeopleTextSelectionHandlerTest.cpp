@@ -57,7 +57,8 @@ TEST_F(PeopleTextSelectionHandlerTest, RemovingEveryUserClearsAndStillRefreshes)
     auto users = field(u"multiuserpicker"_t, u"watchers"_t);
     users->setValue(parsed(R"([{"Id":"a"}])"));
     users->setValue(Json::array());
-    EXPECT_EQ(entries(u"watchers"_t), list({"-", "-", "-", "-"}));
+    // Nothing goes out; the field is kept as emptied, so a form built afresh shows it so.
+    EXPECT_EQ(entries(u"watchers"_t), list({"-", "-", "[]", "-"}));
     EXPECT_EQ(rulesValues(), QStringList{});
     advance(200);
     EXPECT_EQ(refreshTimes(u"watchers"_t), QList<qint64>({200, 200}));

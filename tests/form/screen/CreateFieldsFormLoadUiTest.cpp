@@ -1,6 +1,8 @@
 #include "CreateScreenFixture.h"
 
 #include "form/fields/choice/InlineChoiceWidget.h"
+#include "form/fields/people/UserPickerWidget.h"
+#include "ui/ChipCollectionViewWithImage.h"
 #include "platform/ui/RefreshControl.h"
 #include "ui/SelectTableViewCell.h"
 #include "platform/ui/StatusOverlay.h"
@@ -261,6 +263,30 @@ TEST_F(CreateFieldsFormLoadUiTest, TypedValuesSurviveAPullAndRefillTheBodies)
     EXPECT_EQ(engine.paramArrayWithWebApi["summary"], Json("Printer jams"));
     EXPECT_EQ(engine.dictionary["customfield_10030"], Json("PR-17"));
     EXPECT_EQ(engine.paramArrayWithWebApi["atl_token"], Json("T1"));
+}
+
+// The demo's "VPN access" form keeps a colleague informed by default; the user takes them off.
+TEST_F(CreateFieldsFormLoadUiTest, PeopleTheUserRemovedStayRemovedThroughAPull)
+{
+    portal = QStringLiteral("1");
+    requestType = QStringLiteral("14");
+    const QString informed = QStringLiteral("customfield_10042");
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    auto *people = UiDriver::findByName<UserPickerWidget>(screen->scrollView->viewport(), informed);
+    ASSERT_NE(people, nullptr);
+    ASSERT_EQ(people->chips().size(), 1) << "the default";
+    ASSERT_TRUE(UiDriver::click(people->chips().first()->buttonRemove()));
+    ASSERT_FALSE(screen->commonCreateFunc->dictionary.contains(informed));
+
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    people = UiDriver::findByName<UserPickerWidget>(screen->scrollView->viewport(), informed);
+    ASSERT_NE(people, nullptr);
+    EXPECT_TRUE(people->chips().isEmpty()) << "the default does not come back";
+    EXPECT_FALSE(screen->commonCreateFunc->dictionary.contains(informed))
+        << screen->commonCreateFunc->dictionary.toText().toStdString();
 }
 
 } // namespace

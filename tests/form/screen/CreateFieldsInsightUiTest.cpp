@@ -5,6 +5,7 @@
 #include "form/fields/people/SingleUserPickerWidget.h"
 #include "form/fields/people/UserPickerPopUp.h"
 #include "form/fields/people/UserPickerWidget.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/SRCopyableLabel.h"
 #include "ui/ChipCollectionViewWithImage.h"
 #include "ui/SearchView.h"
@@ -146,6 +147,35 @@ TEST_F(CreateFieldsInsightUiTest, ADefaultArrivingAfterTheFieldWasEmptiedLeavesI
     auto *affected = row<UserPickerWidget>(screen, kAffected);
     ASSERT_NE(affected, nullptr);
     EXPECT_TRUE(chipTitles(affected).isEmpty());
+}
+
+TEST_F(CreateFieldsInsightUiTest, AnAssetFieldTheUserEmptiedStaysEmptyThroughAPull)
+{
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    const std::string defaults = "/rest/insight_servicedesk/1.0/servicedesk/10062/41/defaultValue";
+    auto *affected = row<UserPickerWidget>(screen, kAffected);
+    ASSERT_NE(affected, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipTitles(affected).size() == 2; }, 5000)) << "its two defaults";
+    while (!affected->chips().isEmpty())
+        ASSERT_TRUE(UiDriver::click(affected->chips().first()->buttonRemove()));
+    runDependencies();
+    ASSERT_FALSE(screen->commonCreateFunc->dictionary.contains(kAffected));
+
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    QTest::qWait(300);
+    runDependencies();
+    affected = row<UserPickerWidget>(screen, kAffected);
+    ASSERT_NE(affected, nullptr);
+    EXPECT_TRUE(chipTitles(affected).isEmpty()) << "the defaults do not come back";
+    EXPECT_FALSE(screen->commonCreateFunc->dictionary.contains(kAffected))
+        << screen->commonCreateFunc->dictionary.toText().toStdString();
+    EXPECT_EQ(site.requestsTo(defaults).size(), 1u) << "nor are they asked for again";
+    auto *office = row<SingleUserPickerWidget>(screen, kOffice);
+    ASSERT_NE(office, nullptr);
+    EXPECT_EQ(office->labelValue()->text(), u"Head office"_qs) << "a default the user left stays";
 }
 
 TEST_F(CreateFieldsInsightUiTest, ClearingTheParentEmptiesTheDependentFieldWhichThenSearchesWithoutKeys)

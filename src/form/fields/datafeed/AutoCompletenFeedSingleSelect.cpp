@@ -25,7 +25,7 @@ void AutoCompletenFeedSingleSelect::applyOptions(const NFeedOptionPage &page)
     tableValue.reserve(page.options.size());
     for (const NFeedSelectDataHolder &option : page.options) {
         tableValue.append(listed(option, true));
-        if (!checkedValue && option.selected == true)
+        if (adoptsMarks() && option.selected == true)
             checkedValue = tableValue.last();
     }
 }

@@ -29,6 +29,12 @@ bool MultiSelectnFeedPopUp::holds(const NFeedSelectDataHolder &option) const
                        [&option](const NFeedSelectDataHolder &checked) { return sameOption(option, checked); });
 }
 
+bool MultiSelectnFeedPopUp::untickedHere(const NFeedSelectDataHolder &option) const
+{
+    return std::any_of(unticked_.cbegin(), unticked_.cend(),
+                       [&option](const NFeedSelectDataHolder &gone) { return sameOption(option, gone); });
+}
+
 NFeedSelectDataHolder MultiSelectnFeedPopUp::chosenCopy(const NFeedSelectDataHolder &option) const
 {
     if (!rendersLabels() || !option.labelHtml)
@@ -57,7 +63,7 @@ void MultiSelectnFeedPopUp::appendOptions(const NFeedOptionPage &page)
             shown.label = option.label;
         tableValue.append(shown);
         // A reply may mark an option more than once: it joins the choice once.
-        if (joinsMarkedOptions() && option.selected == true && !holds(shown))
+        if (joinsMarkedOptions() && option.selected == true && !holds(shown) && !untickedHere(shown))
             checkedValues.append(chosenCopy(shown));
     }
 }
@@ -69,6 +75,9 @@ void MultiSelectnFeedPopUp::choose(const platform::IndexPath &indexPath)
     const NFeedSelectDataHolder &option = item(indexPath.row);
     if (!holds(option))
         checkedValues.append(chosenCopy(option));
+    unticked_.erase(std::remove_if(unticked_.begin(), unticked_.end(),
+                                   [&option](const NFeedSelectDataHolder &gone) { return sameOption(option, gone); }),
+                    unticked_.end());
     showChecked(indexPath, true);
 }
 
@@ -80,6 +89,8 @@ void MultiSelectnFeedPopUp::unchoose(const platform::IndexPath &indexPath)
                                            return sameOption(option, checked);
                                        }),
                         checkedValues.end());
+    if (!untickedHere(option))
+        unticked_.append(option);
     showChecked(indexPath, false);
 }
 

@@ -8,8 +8,9 @@
 // it or, ticked, unticks it (every copy of its id leaves the choice); a tap on the text
 // alone does nothing. Done hands back the whole choice, an empty list included. It asks
 // the site's option query on every site; a reply's marked options join the choice once
-// each. CHECKBOX labels show rendered, and a CHECKBOX option chosen is handed back in the
-// look of the field's chips (the system font of 16, white); others stand as they are.
+// each, never one the user unticked here. CHECKBOX labels show rendered, and a CHECKBOX
+// option chosen is handed back in the look of the field's chips (the system font of 16,
+// white); others stand as they are.
 class MultiSelectnFeedPopUp : public NFeedChoicePopUp {
     Q_OBJECT
 public:
@@ -43,6 +44,11 @@ protected:
 
 private:
     bool holds(const NFeedSelectDataHolder &option) const;
+    bool untickedHere(const NFeedSelectDataHolder &option) const;
+
+    // The options the user unticked on this screen: a reply marking one again (a pull, a
+    // later page) leaves it unticked.
+    Options unticked_;
     // The record the choice keeps for an option: a CHECKBOX label in the chips' look.
     NFeedSelectDataHolder chosenCopy(const NFeedSelectDataHolder &option) const;
 };

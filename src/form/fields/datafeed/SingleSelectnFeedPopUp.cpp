@@ -71,6 +71,7 @@ void SingleSelectnFeedPopUp::tapRow(int row)
     if (row < 0 || row >= shown().size() || !item(row).id)
         return;
     const NFeedSelectDataHolder option = item(row);
+    userDecided_ = true;
     if (checkedValue && sameOption(option, *checkedValue))
         checkedValue.reset();
     else

@@ -42,4 +42,11 @@ protected:
     bool isMultiple() const override { return false; }
 
     void tapRow(int row);
+    // Whether an option a reply marks may become the choice: only while there is none and
+    // the user has not chosen or cleared one here, so that a pull, a search asked again or
+    // a later page never takes back what the user decided.
+    bool adoptsMarks() const { return !checkedValue && !userDecided_; }
+
+private:
+    bool userDecided_ = false;
 };

@@ -27,7 +27,7 @@ void TableViewnFeedSingleSelect::appendOptions(const NFeedOptionPage &page)
         NFeedSelectDataHolder row = listed(option, false);
         row.label = option.label;
         tableValue.append(row);
-        if (!checkedValue && option.selected == true && row.id)
+        if (adoptsMarks() && option.selected == true && row.id)
             checkedValue = row;
     }
 }

@@ -196,6 +196,28 @@ TEST_F(AutoCompleteListsUiTest, OneChoiceTheFirstMarkPreselectsOnlyAnEmptyChoice
     EXPECT_FALSE(handedOne[0].has_value());
 }
 
+TEST_F(AutoCompleteListsUiTest, OneChoiceTheUserClearedStaysClearedWhenAPullOrASearchMarksARowAgain)
+{
+    const char *marked = R"({"options":[{"id":"A","values":["Alpha"]},{"id":"B","values":["Beta"],"isSelected":true}]})";
+    site.script("POST", kOptionsPath, Reply::json(marked), 1);
+    AutoCompletenFeedSingleSelect *popUp = openSingle();
+    ASSERT_EQ(ticks(popUp), (QList<bool>{false, true}));
+    ASSERT_TRUE(UiDriver::click(cell(popUp, 1)->textView()));
+    ASSERT_EQ(ticks(popUp), (QList<bool>{false, false}));
+
+    site.script("POST", kOptionsPath, Reply::json(marked), 1);
+    popUp->refreshControl()->pull();
+    ASSERT_TRUE(settle(popUp));
+    EXPECT_EQ(ticks(popUp), (QList<bool>{false, false})) << "after the pull";
+    site.script("POST", kOptionsPath, Reply::json(marked), 1);
+    search(popUp, u"a"_qs);
+    ASSERT_TRUE(settle(popUp));
+    EXPECT_EQ(ticks(popUp), (QList<bool>{false, false})) << "after a search";
+    popUp->addButton()->trigger();
+    ASSERT_EQ(handedOne.size(), 1);
+    EXPECT_FALSE(handedOne[0].has_value());
+}
+
 TEST_F(AutoCompleteListsUiTest, AFailureShowsItsPageButAFailedPullKeepsTheRows)
 {
     site.script("POST", kOptionsPath, Reply::empty(500), 1);

@@ -1,6 +1,7 @@
 #include "OptionTableFixture.h"
 
 #include "form/fields/datafeed/TableViewMultiSelect.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/LoadMoreFooter.h"
@@ -143,6 +144,41 @@ TEST_F(TableViewMultiSelectUiTest, ATapTicksOrUnticksARowAndDoneHandsBackTheChoi
     popUp->addButton()->trigger();
     ASSERT_EQ(handed.size(), 1);
     EXPECT_EQ(ids(handed.first()), QStringList{u"b"_qs});
+}
+
+// The site marks the same rows on every answer; what the user ticked and unticked on the
+// screen outlasts a pull, answered or failed.
+TEST_F(TableViewMultiSelectUiTest, APullAnsweredOrFailedKeepsWhatTheUserTickedAndUnticked)
+{
+    site.script("POST", kOptionsPath, Reply::json(page(1, 20, "false", {2, 5})), 1);
+    TableViewMultiSelect *popUp = open();
+    ASSERT_TRUE(row(popUp, 1) && row(popUp, 1)->isChecked());
+    ASSERT_TRUE(UiDriver::click(row(popUp, 1)));
+    ASSERT_TRUE(UiDriver::click(row(popUp, 6)));
+    EXPECT_EQ(ids(popUp->checkedValues), (QStringList{u"M5"_qs, u"M7"_qs}));
+
+    const Reply answers[] = {Reply::json(page(1, 20, "false", {2, 5})), Reply::empty(500)};
+    for (const Reply &answer : answers) {
+        SCOPED_TRACE(answer.status);
+        site.script("POST", kOptionsPath, answer, 1);
+        popUp->refreshControl()->pull();
+        ASSERT_TRUE(settle(popUp));
+        if (platform::AlertController *said = platform::AlertController::topAlert(window.get())) {
+            ASSERT_TRUE(said->triggerAction(said->actions().first()->title()));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(popUp->tableView()->numberOfRows(0), 20);
+        EXPECT_FALSE(row(popUp, 1)->isChecked()) << "the site's mark does not tick again a row the user unticked";
+        EXPECT_TRUE(row(popUp, 4)->isChecked());
+        EXPECT_TRUE(row(popUp, 6)->isChecked());
+        EXPECT_EQ(ids(popUp->checkedValues), (QStringList{u"M5"_qs, u"M7"_qs}));
+    }
+
+    // Ticked again, it is the user's once more.
+    ASSERT_TRUE(UiDriver::click(row(popUp, 1)));
+    popUp->addButton()->trigger();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(ids(handed.first()), (QStringList{u"M5"_qs, u"M7"_qs, u"M2"_qs}));
 }
 
 TEST_F(TableViewMultiSelectUiTest, MarksJoinOnlyBeforeTheFieldTookAChoiceAndAnEmptyFirstPageOffersToAskAgain)

@@ -137,6 +137,29 @@ TEST_F(TableViewnFeedSingleSelectUiTest, AFailedPullGivesBackTheRowsAndTheirPagi
     EXPECT_EQ(popUp->loadMoreFooter()->hasMore(), more) << "paging stands where it was";
 }
 
+TEST_F(TableViewnFeedSingleSelectUiTest, AChoiceTheUserClearedStaysClearedThroughAPullOrALaterPage)
+{
+    site.script("POST", kOptionsPath, Reply::json(page(1, 20, "true", {2})), 1);
+    TableViewnFeedSingleSelect *popUp = open();
+    ASSERT_TRUE(row(popUp, 1) && row(popUp, 1)->isChecked()) << "the site's mark";
+    ASSERT_TRUE(UiDriver::click(row(popUp, 1)));
+    ASSERT_FALSE(popUp->checkedValue.has_value());
+
+    // The site marks a row of the next page, then the first page's again.
+    site.script("POST", kOptionsPath, Reply::json(page(21, 5, "false", {22})), 1);
+    scrollToEnd(popUp);
+    ASSERT_EQ(popUp->tableView()->numberOfRows(0), 25);
+    EXPECT_FALSE(popUp->checkedValue.has_value()) << "a later page's mark";
+    site.script("POST", kOptionsPath, Reply::json(page(1, 20, "true", {2})), 1);
+    popUp->refreshControl()->pull();
+    ASSERT_TRUE(settle(popUp));
+    ASSERT_TRUE(row(popUp, 1));
+    EXPECT_FALSE(row(popUp, 1)->isChecked()) << "the pull's mark";
+    popUp->addButton()->trigger();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_FALSE(handed.first().has_value());
+}
+
 TEST_F(TableViewnFeedSingleSelectUiTest, AFailedFirstPageOrOneThatIsNoObjectStopsTheIndicatorAndOffersToAskAgain)
 {
     const struct {
