@@ -48,12 +48,36 @@ else()
   endif()
 endif()
 
-# A lean precompiled header of the Qt headers almost every file includes.
+# Unity builds: each target's sources are compiled in batches, one compiler run a batch, so the
+# Qt, JSON and test framework headers and their templates are read once a batch rather than once
+# a file. Turn it off for quick rebuilds of a single file while working on it.
+option(KELVARON_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+set(KELVARON_UNITY_BATCH_SIZE 12 CACHE STRING "Sources compiled together in one batch of a unity build")
+if(KELVARON_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KELVARON_UNITY_BATCH_SIZE})
+endif()
+# A batch includes its files by their absolute paths, so __FILE__ (in Q_ASSERT and assert)
+# would name the checkout and keep the batch out of the compiler cache of another clone:
+# written relative to the checkout, it is the same in every clone.
+target_compile_options(kelvaron_compile_settings INTERFACE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
+# Precompiled headers of the headers almost every file of a kind includes: the Qt core ones
+# for every layer, Qt Widgets and Gui for the visual layers, the test frameworks for the tests.
 set(KELVARON_PCH_HEADERS <QObject> <QString> <QByteArray> <QList> <QHash> <QUrl> <QVariant>
     <QPointer> <functional> <memory> <optional> <vector> <string>)
+set(KELVARON_UI_PCH_HEADERS ${KELVARON_PCH_HEADERS} <QWidget> <QLabel> <QVBoxLayout> <QHBoxLayout>
+    <QPushButton> <QToolButton> <QLineEdit> <QPainter> <QPainterPath> <QEvent> <QMouseEvent>
+    <QKeyEvent> <QColor> <QImage> <QPixmap> <QApplication> <QTimer> <QDateTime> <QStringList>
+    <QLoggingCategory> <algorithm>)
 option(KELVARON_USE_PCH "Use precompiled headers" ON)
+# kelvaron_use_pch(<target> [UI]): UI adds the widget headers.
 function(kelvaron_use_pch target)
   if(KELVARON_USE_PCH)
-    target_precompile_headers(${target} PRIVATE ${KELVARON_PCH_HEADERS})
+    if("UI" IN_LIST ARGN)
+      target_precompile_headers(${target} PRIVATE ${KELVARON_UI_PCH_HEADERS})
+    else()
+      target_precompile_headers(${target} PRIVATE ${KELVARON_PCH_HEADERS})
+    endif()
   endif()
 endfunction()

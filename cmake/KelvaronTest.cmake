@@ -8,6 +8,13 @@ function(kelvaron_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE kelvaron_compile_settings kelvaron_test_support ${T_LIBS})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(TARGET kelvaron_test_pch)
+    target_precompile_headers(${T_NAME} REUSE_FROM kelvaron_test_pch)
+    # A test program's moc file is all but empty (its files include their own): loading the
+    # precompiled header would cost it more than the rest of it.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   # Web pages, PDFs, QR codes and videos need the app's modules, which the tests find in the
   # programs' folder.
   get_property(modules GLOBAL PROPERTY KELVARON_MODULES)

@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const std::string kServiceDeskPrefix = "/rest/servicedeskapi/servicedesk/";
+const std::string kAttachmentUploadRoutesServiceDeskPrefix = "/rest/servicedeskapi/servicedesk/";
 
 // The routes run on the site's threads; what each site kept stays apart.
 struct Kept {
@@ -25,15 +25,15 @@ struct Kept {
     std::vector<AttachmentUploadRoutes::TemporaryFile> files;
     std::vector<AttachmentUploadRoutes::Attachment> attachments;
 };
-std::mutex gMutex;
+std::mutex gAttachmentUploadRoutesMutex;
 std::map<const FakeSite *, Kept> gKept;
 
-Reply error(const std::string &message, int status)
+Reply attachmentUploadRoutesError(const std::string &message, int status)
 {
     return Reply::json(Json{{"errorMessage", message}}.dump(), status);
 }
 
-std::string lower(std::string text)
+std::string attachmentUploadRoutesLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
@@ -42,19 +42,19 @@ std::string lower(std::string text)
 // The refusal a request without the site's two headers meets, none when it has both.
 std::optional<Reply> refusal(const RecordedRequest &request)
 {
-    if (lower(request.header("X-Atlassian-Token")) != "nocheck")
-        return error("XSRF check failed", 403);
-    if (lower(request.header("X-ExperimentalApi")) != "opt-in")
-        return error("This resource is experimental: send X-ExperimentalApi: opt-in", 412);
+    if (attachmentUploadRoutesLower(request.header("X-Atlassian-Token")) != "nocheck")
+        return attachmentUploadRoutesError("XSRF check failed", 403);
+    if (attachmentUploadRoutesLower(request.header("X-ExperimentalApi")) != "opt-in")
+        return attachmentUploadRoutesError("This resource is experimental: send X-ExperimentalApi: opt-in", 412);
     return std::nullopt;
 }
 
 // A parameter of a header value ("boundary=...", "filename=\"...\""), unquoted.
 std::string parameter(const std::string &value, const std::string &name)
 {
-    const std::string wanted = lower(name) + "=";
+    const std::string wanted = attachmentUploadRoutesLower(name) + "=";
     std::size_t at = 0;
-    while ((at = lower(value).find(wanted, at)) != std::string::npos) {
+    while ((at = attachmentUploadRoutesLower(value).find(wanted, at)) != std::string::npos) {
         if (at == 0 || value[at - 1] == ';' || value[at - 1] == ' ') {
             std::string rest = value.substr(at + wanted.size());
             if (!rest.empty() && rest.front() == '"') {
@@ -82,7 +82,7 @@ AttachmentUploadRoutes::Part readPart(const std::string &block)
         const std::string line = head.substr(lineStart, lineEnd - lineStart);
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
-            const std::string name = lower(line.substr(0, colon));
+            const std::string name = attachmentUploadRoutesLower(line.substr(0, colon));
             std::string value = line.substr(colon + 1);
             value.erase(0, value.find_first_not_of(' '));
             if (name == "content-disposition") {
@@ -103,21 +103,21 @@ AttachmentUploadRoutes::Part readPart(const std::string &block)
 
 Reply AttachmentUploadRoutes::keepTemporaryFile(const FakeSite &site, const RecordedRequest &request)
 {
-    const std::vector<std::string> segments = request.segmentsAfter(kServiceDeskPrefix);
+    const std::vector<std::string> segments = request.segmentsAfter(kAttachmentUploadRoutesServiceDeskPrefix);
     if (segments.size() != 2 || segments[1] != "attachTemporaryFile" || segments[0].empty())
-        return error("No such service desk resource", 404);
+        return attachmentUploadRoutesError("No such service desk resource", 404);
     if (std::optional<Reply> refused = refusal(request))
         return *refused;
     const std::vector<Part> parts = partsOf(request);
     const auto file = std::find_if(parts.begin(), parts.end(), [](const auto &part) { return part.name == "file"; });
     if (file == parts.end())
-        return error("A multipart part named \"file\" is needed", 400);
+        return attachmentUploadRoutesError("A multipart part named \"file\" is needed", 400);
 
     TemporaryFile kept;
     kept.serviceDeskId = segments[0];
     kept.file = *file;
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gAttachmentUploadRoutesMutex);
         Kept &site_ = gKept[&site];
         kept.id = "t" + std::to_string(++site_.lastId);
         site_.files.push_back(kept);
@@ -130,7 +130,7 @@ Reply AttachmentUploadRoutes::keepTemporaryFile(const FakeSite &site, const Reco
 std::vector<AttachmentUploadRoutes::Part> AttachmentUploadRoutes::partsOf(const RecordedRequest &request)
 {
     const std::string type = request.header("Content-Type");
-    if (lower(type).rfind("multipart/form-data", 0) != 0)
+    if (attachmentUploadRoutesLower(type).rfind("multipart/form-data", 0) != 0)
         return {};
     const std::string boundary = parameter(type, "boundary");
     if (boundary.empty())
@@ -155,14 +155,14 @@ std::vector<AttachmentUploadRoutes::Part> AttachmentUploadRoutes::partsOf(const 
 
 std::vector<AttachmentUploadRoutes::TemporaryFile> AttachmentUploadRoutes::temporaryFiles(const FakeSite &site)
 {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gAttachmentUploadRoutesMutex);
     const auto found = gKept.find(&site);
     return found == gKept.end() ? std::vector<TemporaryFile>() : found->second.files;
 }
 
 std::vector<AttachmentUploadRoutes::Attachment> AttachmentUploadRoutes::attachments(const FakeSite &site)
 {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gAttachmentUploadRoutesMutex);
     const auto found = gKept.find(&site);
     return found == gKept.end() ? std::vector<Attachment>() : found->second.attachments;
 }
@@ -190,34 +190,34 @@ Reply AttachmentUploadRoutes::attach(const FakeSite &site, const RecordedRequest
         return *refused;
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.value("public", false))
-        return error("A JSON object with \"public\": true is needed", 400);
+        return attachmentUploadRoutesError("A JSON object with \"public\": true is needed", 400);
     Attachment attachment;
     attachment.issueKey = issueKey;
     if (body.contains("temporaryAttachmentIds")) {
         if (!body["temporaryAttachmentIds"].is_array())
-            return error("\"temporaryAttachmentIds\" must be a list", 400);
+            return attachmentUploadRoutesError("\"temporaryAttachmentIds\" must be a list", 400);
         for (const Json &id : body["temporaryAttachmentIds"]) {
             if (!id.is_string())
-                return error("A temporary attachment id is a text", 400);
+                return attachmentUploadRoutesError("A temporary attachment id is a text", 400);
             attachment.ids.push_back(id.get<std::string>());
         }
     }
     if (body.contains("additionalComment")) {
         const Json &comment = body["additionalComment"];
         if (!comment.is_object() || !comment.contains("body") || !comment["body"].is_string())
-            return error("\"additionalComment\" needs a text \"body\"", 400);
+            return attachmentUploadRoutesError("\"additionalComment\" needs a text \"body\"", 400);
         attachment.hasComment = true;
         attachment.comment = comment["body"].get<std::string>();
     }
 
     Json values = Json::array();
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gAttachmentUploadRoutesMutex);
         Kept &kept = gKept[&site];
         for (const std::string &id : attachment.ids) {
             const auto file = std::find_if(kept.files.begin(), kept.files.end(), [&](const auto &f) { return f.id == id; });
             if (file == kept.files.end())
-                return error("No temporary attachment " + id, 400);
+                return attachmentUploadRoutesError("No temporary attachment " + id, 400);
             values.push_back({{"filename", file->file.fileName}, {"size", file->file.size}, {"mimeType", file->file.contentType}});
         }
         kept.attachments.push_back(attachment);
@@ -233,7 +233,7 @@ void AttachmentUploadRoutes::attachIds(const FakeSite &site, const std::string &
 {
     Attachment attachment;
     attachment.issueKey = issueKey;
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gAttachmentUploadRoutesMutex);
     Kept &kept = gKept[&site];
     for (const std::string &id : ids)
         if (std::any_of(kept.files.begin(), kept.files.end(), [&](const auto &f) { return f.id == id; }))
@@ -265,10 +265,10 @@ void AttachmentUploadRoutes::install(FakeSite &site)
 {
     {
         // A new site at an old one's address starts with nothing kept.
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gAttachmentUploadRoutesMutex);
         gKept.erase(&site);
     }
-    site.routePrefix("POST", kServiceDeskPrefix,
+    site.routePrefix("POST", kAttachmentUploadRoutesServiceDeskPrefix,
                      [](FakeSite &self, const RecordedRequest &request) { return AttachmentUploadRoutes::keepTemporaryFile(self, request); });
 }
 

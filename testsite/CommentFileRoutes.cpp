@@ -12,7 +12,7 @@ namespace testsite {
 
 namespace {
 
-std::string lower(std::string text)
+std::string commentFileRoutesLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
@@ -24,7 +24,7 @@ std::string extensionOf(const std::string &path)
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
-    return lower(path.substr(dot + 1));
+    return commentFileRoutesLower(path.substr(dot + 1));
 }
 
 Reply png(const RecordedRequest &request, const std::string &key, int side)
@@ -35,7 +35,7 @@ Reply png(const RecordedRequest &request, const std::string &key, int side)
     return reply;
 }
 
-Reply attachment(const RecordedRequest &request)
+Reply commentFileRoutesAttachment(const RecordedRequest &request)
 {
     const std::string path = request.decodedPath();
     const std::string name = path.substr(std::string("/secure/attachment/").size());
@@ -89,7 +89,7 @@ std::string CommentFileRoutes::pdf(const std::string &text)
 
 void CommentFileRoutes::install(FakeSite &site)
 {
-    site.routePrefix("GET", "/secure/attachment/", attachment);
+    site.routePrefix("GET", "/secure/attachment/", commentFileRoutesAttachment);
     site.routePrefix("GET", "/secure/thumbnail/", [](const RecordedRequest &request) {
         return png(request, request.decodedPath(), 48);
     });

@@ -23,13 +23,13 @@ Values queryValues(const RecordedRequest &request)
     return values;
 }
 
-std::string valueOf(const Values &values, const std::string &name)
+std::string companionRoutesValueOf(const Values &values, const std::string &name)
 {
     const auto it = values.find(name);
     return it == values.end() ? std::string() : it->second;
 }
 
-Reply error(const std::string &message, int status)
+Reply companionRoutesError(const std::string &message, int status)
 {
     return Reply::json(Json{{"error", message}}.dump(), status);
 }
@@ -76,12 +76,12 @@ Reply CompanionRoutes::registration(const RecordedRequest &request, bool cloud, 
     if (!cloud && !site_.hasSession(request))
         return Reply::empty(401);
     const Values values = queryValues(request);
-    const std::string userKey = valueOf(values, "userKey");
-    const std::string token = valueOf(values, "token");
-    if (userKey.empty() || token.empty() || valueOf(values, "deviceType").empty())
-        return error("userKey, deviceType and token are required", 400);
-    if (cloud && valueOf(values, "cloudBaseUrl").empty())
-        return error("cloudBaseUrl is required", 400);
+    const std::string userKey = companionRoutesValueOf(values, "userKey");
+    const std::string token = companionRoutesValueOf(values, "token");
+    if (userKey.empty() || token.empty() || companionRoutesValueOf(values, "deviceType").empty())
+        return companionRoutesError("userKey, deviceType and token are required", 400);
+    if (cloud && companionRoutesValueOf(values, "cloudBaseUrl").empty())
+        return companionRoutesError("cloudBaseUrl is required", 400);
     std::lock_guard<std::mutex> lock(mutex_);
     if (registering) {
         tokens_[userKey].insert(token);
@@ -96,13 +96,13 @@ Reply CompanionRoutes::history(const RecordedRequest &request, bool cloud) const
     if (!cloud && !site_.hasSession(request))
         return Reply::empty(401);
     const Values values = queryValues(request);
-    const std::string userKey = valueOf(values, "userKey");
+    const std::string userKey = companionRoutesValueOf(values, "userKey");
     size_t limit = 0;
     size_t offset = 0;
-    if (userKey.empty() || !readCount(valueOf(values, "limit"), &limit) || !readCount(valueOf(values, "offset"), &offset))
-        return error("userKey, limit and offset are required", 400);
-    if (cloud && valueOf(values, "cloudBaseUrl").empty())
-        return error("cloudBaseUrl is required", 400);
+    if (userKey.empty() || !readCount(companionRoutesValueOf(values, "limit"), &limit) || !readCount(companionRoutesValueOf(values, "offset"), &offset))
+        return companionRoutesError("userKey, limit and offset are required", 400);
+    if (cloud && companionRoutesValueOf(values, "cloudBaseUrl").empty())
+        return companionRoutesError("cloudBaseUrl is required", 400);
     std::string text;
     {
         std::lock_guard<std::mutex> lock(mutex_);

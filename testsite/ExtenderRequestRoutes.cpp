@@ -14,14 +14,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Reply message(const std::string &text, int status)
+Reply extenderRequestRoutesMessage(const std::string &text, int status)
 {
     Json body = Json::object();
     body["message"] = text;
     return Reply::json(body.dump(), status);
 }
 
-bool authorised(const RecordedRequest &request)
+bool extenderRequestRoutesAuthorised(const RecordedRequest &request)
 {
     const std::string authorization = request.header("authorization");
     return authorization.rfind("JWT ", 0) == 0 && authorization.size() > 4;
@@ -51,15 +51,15 @@ Json picked(const Json &saved, const std::vector<std::string> &names)
 
 Reply requestIssue(const FakeSite &site, const RecordedRequest &request)
 {
-    if (!authorised(request))
-        return message("A JWT authorization is required.", 401);
+    if (!extenderRequestRoutesAuthorised(request))
+        return extenderRequestRoutesMessage("A JWT authorization is required.", 401);
     const std::vector<std::string> s =
         request.segmentsAfter(std::string(AddonServiceRoutes::kFormsServicePath) + "/request-details/issue/");
     if (s.size() != 1 || !UrlText::isPlainName(s[0]))
-        return message("Unknown issue.", 404);
+        return extenderRequestRoutesMessage("Unknown issue.", 404);
     const Json saved = Json::parse(site.dataFor("addon/request-details-issue-" + s[0], request), nullptr, false);
     if (!saved.is_object())
-        return message("Unknown issue.", 404);
+        return extenderRequestRoutesMessage("Unknown issue.", 404);
     Json reply = Json::object();
     reply["id"] = s[0];
     reply["fields"] = picked(saved.value("fields", Json::object()), commaList(request.queryValue("fields")));
@@ -77,12 +77,12 @@ bool ExtenderRequestRoutes::isBundledFieldDefinitions(const std::vector<std::str
 
 Reply ExtenderRequestRoutes::bundledFieldDefinitions(const FakeSite &site, const RecordedRequest &request)
 {
-    if (!authorised(request))
-        return message("A JWT authorization is required.", 401);
+    if (!extenderRequestRoutesAuthorised(request))
+        return extenderRequestRoutesMessage("A JWT authorization is required.", 401);
     const std::vector<std::string> s =
         request.segmentsAfter(std::string(AddonServiceRoutes::kFormsServicePath) + "/request-details/project/");
     if (!isBundledFieldDefinitions(s) || !UrlText::isPlainName(s[0]) || !UrlText::isPlainName(s[2]))
-        return message("Unknown project or issue type.", 404);
+        return extenderRequestRoutesMessage("Unknown project or issue type.", 404);
     const std::string text = site.dataFor("addon/request-details-bundled-fields-" + s[0] + "-" + s[2], request);
     return Reply::json(text.empty() ? "[]" : text);
 }

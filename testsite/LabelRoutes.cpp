@@ -16,18 +16,18 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Reply error(const std::string &message, int status)
+Reply labelRoutesError(const std::string &message, int status)
 {
     return Reply::json(Json{{"errorMessage", message}}.dump(), status);
 }
 
-std::string lower(std::string text)
+std::string labelRoutesLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
-const std::string *valueOf(const std::vector<std::pair<std::string, std::string>> &fields, const std::string &name)
+const std::string *labelRoutesValueOf(const std::vector<std::pair<std::string, std::string>> &fields, const std::string &name)
 {
     for (const auto &[key, value] : fields) {
         if (key == name)
@@ -52,22 +52,22 @@ bool LabelRoutes::isCloudSuggestPath(const std::vector<std::string> &segments)
 Reply LabelRoutes::suggest(const FakeSite &site, const RecordedRequest &request)
 {
     if (!site.hasSession(request))
-        return error("Client must be authenticated to access this resource.", 401);
+        return labelRoutesError("Client must be authenticated to access this resource.", 401);
     const auto fields = UrlText::formFields(request.query);
-    const std::string *query = valueOf(fields, "query");
+    const std::string *query = labelRoutesValueOf(fields, "query");
     if (!query)
-        return error("Send the query.", 400);
-    const std::string *field = valueOf(fields, "customFieldId");
+        return labelRoutesError("Send the query.", 400);
+    const std::string *field = labelRoutesValueOf(fields, "customFieldId");
     if (field && !isNumber(*field))
-        return error("The custom field id is a number.", 400);
+        return labelRoutesError("The custom field id is a number.", 400);
     const Json all = Json::parse(site.dataFor("picker/labels", request), nullptr, false);
-    const std::string needle = lower(*query);
+    const std::string needle = labelRoutesLower(*query);
     Json suggestions = Json::array();
     for (const Json &label : all.is_array() ? all : Json::array()) {
         if (!label.is_string())
             continue;
         const std::string text = label.get<std::string>();
-        const std::size_t at = lower(text).find(needle);
+        const std::size_t at = labelRoutesLower(text).find(needle);
         if (at == std::string::npos)
             continue;
         const std::string html = needle.empty() ? text

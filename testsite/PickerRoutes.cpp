@@ -24,32 +24,32 @@ const std::string kInsightServiceDeskPrefix = "/rest/insight_servicedesk/1.0/";
 const std::string kInsightDefaultPrefix = "/rest/insight_servicedesk/1.0/servicedesk/";
 const std::string kInsightObjectsPrefix = "/rest/insight/1.0/servicedesk/";
 
-Reply error(const std::string &message, int status)
+Reply pickerRoutesError(const std::string &message, int status)
 {
     return Reply::json(Json{{"errorMessage", message}}.dump(), status);
 }
 
-Reply unauthenticated() { return error("Client must be authenticated to access this resource.", 401); }
+Reply pickerRoutesUnauthenticated() { return pickerRoutesError("Client must be authenticated to access this resource.", 401); }
 
-std::string lower(std::string text)
+std::string pickerRoutesLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
-std::string textOf(const Json &object, const char *key)
+std::string pickerRoutesTextOf(const Json &object, const char *key)
 {
     return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
                                                                                  : std::string();
 }
 
-bool matches(const std::string &name, const std::string &query)
+bool pickerRoutesMatches(const std::string &name, const std::string &query)
 {
     std::istringstream words(query);
     std::string word;
-    const std::string haystack = lower(name);
+    const std::string haystack = pickerRoutesLower(name);
     while (words >> word) {
-        if (haystack.find(lower(word)) == std::string::npos)
+        if (haystack.find(pickerRoutesLower(word)) == std::string::npos)
             return false;
     }
     return true;
@@ -60,7 +60,7 @@ std::vector<std::pair<std::string, std::string>> queryOf(const RecordedRequest &
     return UrlText::formFields(request.query);
 }
 
-const std::string *valueOf(const std::vector<std::pair<std::string, std::string>> &fields, const std::string &name)
+const std::string *pickerRoutesValueOf(const std::vector<std::pair<std::string, std::string>> &fields, const std::string &name)
 {
     for (const auto &[key, value] : fields) {
         if (key == name)
@@ -82,7 +82,7 @@ std::vector<std::string> segmentsAfter(const std::string &path, const std::strin
     return segments;
 }
 
-Json listOf(const FakeSite &site, const std::string &name, const RecordedRequest &request)
+Json pickerRoutesListOf(const FakeSite &site, const std::string &name, const RecordedRequest &request)
 {
     const Json all = Json::parse(site.dataFor(name, request), nullptr, false);
     return all.is_array() ? all : Json::array();
@@ -91,8 +91,8 @@ Json listOf(const FakeSite &site, const std::string &name, const RecordedRequest
 Json insightObject(const Json &object)
 {
     return Json{{"id", object.value("id", 0)},
-                {"objectKey", textOf(object, "objectKey")},
-                {"name", textOf(object, "name")},
+                {"objectKey", pickerRoutesTextOf(object, "objectKey")},
+                {"name", pickerRoutesTextOf(object, "name")},
                 {"avatar", object.value("avatar", Json::object())}};
 }
 
@@ -120,10 +120,10 @@ Json insightObjects(const FakeSite &site, const RecordedRequest &request, const 
 {
     const std::vector<std::string> parents = parentKeys ? keysOf(*parentKeys) : std::vector<std::string>();
     Json found = Json::array();
-    for (const Json &object : listOf(site, "picker/objects", request)) {
+    for (const Json &object : pickerRoutesListOf(site, "picker/objects", request)) {
         if (parentKeys && !referencedBy(object, parents))
             continue;
-        if (matches(textOf(object, "name"), query))
+        if (pickerRoutesMatches(pickerRoutesTextOf(object, "name"), query))
             found.push_back(insightObject(object));
     }
     return found;
@@ -132,15 +132,15 @@ Json insightObjects(const FakeSite &site, const RecordedRequest &request, const 
 Reply userSearch(const FakeSite &site, const RecordedRequest &request)
 {
     if (!site.hasSession(request))
-        return unauthenticated();
+        return pickerRoutesUnauthenticated();
     const auto fields = queryOf(request);
-    const std::string *field = valueOf(fields, "fieldName");
+    const std::string *field = pickerRoutesValueOf(fields, "fieldName");
     if (!field || field->empty())
-        return error("The user search needs the field it searches for.", 400);
-    const std::string *query = valueOf(fields, "query");
+        return pickerRoutesError("The user search needs the field it searches for.", 400);
+    const std::string *query = pickerRoutesValueOf(fields, "query");
     Json found = Json::array();
-    for (const Json &user : listOf(site, "picker/users", request)) {
-        if (matches(textOf(user, "displayName") + " " + textOf(user, "name"), query ? *query : std::string()))
+    for (const Json &user : pickerRoutesListOf(site, "picker/users", request)) {
+        if (pickerRoutesMatches(pickerRoutesTextOf(user, "displayName") + " " + pickerRoutesTextOf(user, "name"), query ? *query : std::string()))
             found.push_back(user);
     }
     return Reply::json(found.dump());
@@ -153,14 +153,14 @@ Reply cloudUserSearch(const FakeSite &site, const RecordedRequest &request)
     if (LabelRoutes::isCloudSuggestPath(segments))
         return LabelRoutes::suggest(site, request);
     if (segments.size() != 2 || segments[0].empty() || segments[1] != "user-search")
-        return error("No such resource.", 404);
+        return pickerRoutesError("No such resource.", 404);
     return userSearch(site, request);
 }
 
 Json autocompleteResult(const Json &object)
 {
     return Json{{"id", std::to_string(object.value("id", 0))},
-                {"label", textOf(object, "label")},
+                {"label", pickerRoutesTextOf(object, "label")},
                 {"avatar", object.value("avatar", Json::object())},
                 {"attributes", object.value("attributes", Json::array())}};
 }
@@ -171,16 +171,16 @@ Reply autocomplete(const FakeSite &site, const RecordedRequest &request)
     const std::vector<std::string> segments = segmentsAfter(request.path, kAutocompletePrefix);
     if (segments.size() != 6 || segments[1] != "request" || segments[3] != "field" || segments[5] != "autocomplete"
         || segments[0].empty() || segments[2].empty() || segments[4].empty())
-        return error("No such resource.", 404);
+        return pickerRoutesError("No such resource.", 404);
     if (!site.hasSession(request))
-        return unauthenticated();
+        return pickerRoutesUnauthenticated();
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.contains("query") || !body["query"].is_string() || !body.contains("fieldValueMap")
         || !(body["fieldValueMap"].is_object() || body["fieldValueMap"].is_null()))
-        return error("Send the field values and the query.", 400);
+        return pickerRoutesError("Send the field values and the query.", 400);
     Json results = Json::array();
-    for (const Json &object : listOf(site, "picker/objects", request)) {
-        if (matches(textOf(object, "label") + " " + textOf(object, "name"), body["query"].get<std::string>()))
+    for (const Json &object : pickerRoutesListOf(site, "picker/objects", request)) {
+        if (pickerRoutesMatches(pickerRoutesTextOf(object, "label") + " " + pickerRoutesTextOf(object, "name"), body["query"].get<std::string>()))
             results.push_back(autocompleteResult(object));
     }
     return Reply::json(Json{{"results", results}}.dump());
@@ -191,11 +191,11 @@ Reply defaultValue(const FakeSite &site, const RecordedRequest &request)
 {
     const std::vector<std::string> segments = segmentsAfter(request.path, kInsightDefaultPrefix);
     if (segments.size() != 3 || segments[2] != "defaultValue" || segments[0].empty() || segments[1].empty())
-        return error("No such resource.", 404);
+        return pickerRoutesError("No such resource.", 404);
     if (!site.hasSession(request))
-        return unauthenticated();
+        return pickerRoutesUnauthenticated();
     Json found = Json::array();
-    for (const Json &object : listOf(site, "picker/objects", request)) {
+    for (const Json &object : pickerRoutesListOf(site, "picker/objects", request)) {
         const Json fields = object.value("defaultFor", Json::array());
         if (std::find(fields.begin(), fields.end(), Json(segments[0])) != fields.end())
             found.push_back(insightObject(object));
@@ -208,15 +208,15 @@ Reply serviceDeskSearch(const FakeSite &site, const RecordedRequest &request)
 {
     const std::vector<std::string> segments = segmentsAfter(request.path, kInsightServiceDeskPrefix);
     if (segments.size() < 3 || segments.back() != "objects" || segments[segments.size() - 2].empty())
-        return error("No such resource.", 404);
+        return pickerRoutesError("No such resource.", 404);
     if (!site.hasSession(request))
-        return unauthenticated();
+        return pickerRoutesUnauthenticated();
     const Json body = Json::parse(request.body, nullptr, false);
-    if (!body.is_object() || textOf(body, "currentProject").empty() || textOf(body, "customFieldId").empty())
-        return error("Name the project and the field.", 400);
-    const std::string parentKeys = textOf(body, "parentKeys");
+    if (!body.is_object() || pickerRoutesTextOf(body, "currentProject").empty() || pickerRoutesTextOf(body, "customFieldId").empty())
+        return pickerRoutesError("Name the project and the field.", 400);
+    const std::string parentKeys = pickerRoutesTextOf(body, "parentKeys");
     const Json objects =
-        insightObjects(site, request, textOf(body, "query"), body.contains("parentKeys") ? &parentKeys : nullptr);
+        insightObjects(site, request, pickerRoutesTextOf(body, "query"), body.contains("parentKeys") ? &parentKeys : nullptr);
     return Reply::json(Json{{"objects", objects}}.dump());
 }
 
@@ -226,15 +226,15 @@ Reply objectSearch(const FakeSite &site, const RecordedRequest &request)
     const std::vector<std::string> segments = segmentsAfter(request.path, kInsightObjectsPrefix);
     if (segments.size() != 2 || segments[0].empty()
         || (segments[1] != "objects" && segments[1] != "referencedobjects"))
-        return error("No such resource.", 404);
+        return pickerRoutesError("No such resource.", 404);
     if (!site.hasSession(request))
-        return unauthenticated();
+        return pickerRoutesUnauthenticated();
     const auto fields = queryOf(request);
-    const std::string *field = valueOf(fields, "customFieldId");
+    const std::string *field = pickerRoutesValueOf(fields, "customFieldId");
     if (!field || field->empty())
-        return error("Name the field.", 400);
-    const std::string *query = valueOf(fields, "query");
-    const std::string *given = valueOf(fields, "parentKeys");
+        return pickerRoutesError("Name the field.", 400);
+    const std::string *query = pickerRoutesValueOf(fields, "query");
+    const std::string *given = pickerRoutesValueOf(fields, "parentKeys");
     const std::string none;
     const std::string *parentKeys = segments[1] == "referencedobjects" ? (given ? given : &none) : nullptr;
     return Reply::json(insightObjects(site, request, query ? *query : none, parentKeys).dump());

@@ -21,16 +21,16 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const std::string kPortalPrefix = "/servicedesk/customer/portal/";
-const std::string kServiceDeskPrefix = "/rest/servicedeskapi/servicedesk/";
+const std::string kRequestCreateRoutesServiceDeskPrefix = "/rest/servicedeskapi/servicedesk/";
 
-Reply error(const std::string &message, int status)
+Reply requestCreateRoutesError(const std::string &message, int status)
 {
     Json body = Json::object();
     body["errorMessage"] = message;
     return Reply::json(body.dump(), status);
 }
 
-std::string textOf(const Json &object, const char *key)
+std::string requestCreateRoutesTextOf(const Json &object, const char *key)
 {
     return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
                                                                                  : std::string();
@@ -86,11 +86,11 @@ Json missingFields(const Json &form, const SentValues &sent, bool filesTravel)
     for (const Json &field : form["fields"]) {
         if (!field.is_object() || field.value("required", false) != true || field.value("displayed", true) == false)
             continue;
-        const std::string id = textOf(field, "fieldId");
-        const bool attachment = textOf(field, "fieldType") == "attachment";
+        const std::string id = requestCreateRoutesTextOf(field, "fieldId");
+        const bool attachment = requestCreateRoutesTextOf(field, "fieldType") == "attachment";
         if (id.empty() || (attachment && !filesTravel) || filled(sent, attachment ? "filetoconvert" : id))
             continue;
-        const std::string label = textOf(field, "label").empty() ? id : textOf(field, "label");
+        const std::string label = requestCreateRoutesTextOf(field, "label").empty() ? id : requestCreateRoutesTextOf(field, "label");
         missing.push_back(Json{{"field", id}, {"errorMessage", label + " is required."}});
     }
     return missing;
@@ -104,11 +104,11 @@ Json shownValue(const Json &field, const std::vector<std::string> &texts)
         std::string label = text;
         if (field.contains("values") && field["values"].is_array())
             for (const Json &option : field["values"])
-                if (textOf(option, "value") == text)
-                    label = textOf(option, "label");
+                if (requestCreateRoutesTextOf(option, "value") == text)
+                    label = requestCreateRoutesTextOf(option, "label");
         shown.push_back(label);
     }
-    if (textOf(field, "fieldType") == "description" || textOf(field, "fieldType") == "textarea") {
+    if (requestCreateRoutesTextOf(field, "fieldType") == "description" || requestCreateRoutesTextOf(field, "fieldType") == "textarea") {
         std::string raw = texts.empty() ? std::string() : texts.front();
         std::string html;
         for (char c : raw)
@@ -128,18 +128,18 @@ void remember(const FakeSite &site, const std::string &key, const std::string &p
     std::string portalName;
     if (portals.is_array())
         for (const Json &p : portals)
-            if (textOf(p, "id") == portal)
-                portalName = textOf(p, "name");
+            if (requestCreateRoutesTextOf(p, "id") == portal)
+                portalName = requestCreateRoutesTextOf(p, "name");
     const auto summary = sent.find("summary");
     Json row = Json::object();
     row["key"] = key;
     row["summary"] = summary == sent.end() || summary->second.empty() ? std::string() : summary->second.front();
-    row["reporterDisplayName"] = textOf(Json::parse(site.data("models/user"), nullptr, false), "displayName");
+    row["reporterDisplayName"] = requestCreateRoutesTextOf(Json::parse(site.data("models/user"), nullptr, false), "displayName");
     row["status"] = "Waiting for support";
     row["portalName"] = portalName;
     row["portalBaseUrl"] = kPortalPrefix + portal;
-    row["requestTypeId"] = textOf(form, "id");
-    row["requestTypeName"] = textOf(form, "name");
+    row["requestTypeId"] = requestCreateRoutesTextOf(form, "id");
+    row["requestTypeName"] = requestCreateRoutesTextOf(form, "name");
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -149,10 +149,10 @@ void remember(const FakeSite &site, const std::string &key, const std::string &p
     Json fields = Json::array();
     if (form.contains("fields") && form["fields"].is_array())
         for (const Json &field : form["fields"]) {
-            const std::string id = textOf(field, "fieldId");
-            if (id.empty() || id == "summary" || textOf(field, "fieldType") == "attachment" || !filled(sent, id))
+            const std::string id = requestCreateRoutesTextOf(field, "fieldId");
+            if (id.empty() || id == "summary" || requestCreateRoutesTextOf(field, "fieldType") == "attachment" || !filled(sent, id))
                 continue;
-            fields.push_back(Json{{"id", id}, {"label", textOf(field, "label")}, {"value", shownValue(field, sent.at(id))}});
+            fields.push_back(Json{{"id", id}, {"label", requestCreateRoutesTextOf(field, "label")}, {"value", shownValue(field, sent.at(id))}});
         }
     row["fields"] = fields;
     CreatedRequests::add(site, std::move(row));
@@ -170,7 +170,7 @@ Reply webCreate(const FakeSite &site, const RecordedRequest &request)
 {
     const std::vector<std::string> segments = request.segmentsAfter(kPortalPrefix);
     if (segments.size() != 3 || segments[0].empty() || segments[1] != "create" || segments[2].empty())
-        return error("No such page.", 404);
+        return requestCreateRoutesError("No such page.", 404);
     if (!site.hasSession(request))
         return formPage("Log in");
     SentValues sent;
@@ -201,9 +201,9 @@ Reply restCreate(const FakeSite &site, const RecordedRequest &request)
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.contains("serviceDeskId") || !body["serviceDeskId"].is_string()
         || !body.contains("requestTypeId") || !body["requestTypeId"].is_string())
-        return error("Name the service desk and the request type.", 400);
+        return requestCreateRoutesError("Name the service desk and the request type.", 400);
     if (!body.contains("requestFieldValues") || !body["requestFieldValues"].is_object())
-        return error("The request needs its field values.", 400);
+        return requestCreateRoutesError("The request needs its field values.", 400);
     SentValues sent;
     for (const auto &[id, value] : body["requestFieldValues"].items())
         textsOf(value, sent[id]);
@@ -231,7 +231,7 @@ Reply edit(const FakeSite &site, const RecordedRequest &request)
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.contains("issueKey") || !body["issueKey"].is_string()
         || !body.contains("fields") || !body["fields"].is_object())
-        return error("Name the request and its fields.", 400);
+        return requestCreateRoutesError("Name the request and its fields.", 400);
     Reply reply = Reply::empty(200);
     return reply;
 }
@@ -239,13 +239,13 @@ Reply edit(const FakeSite &site, const RecordedRequest &request)
 // GET /rest/servicedeskapi/servicedesk/<desk>/requesttype/<type>/field.
 Reply requestTypeFields(const FakeSite &site, const RecordedRequest &request)
 {
-    const std::vector<std::string> segments = request.segmentsAfter(kServiceDeskPrefix);
+    const std::vector<std::string> segments = request.segmentsAfter(kRequestCreateRoutesServiceDeskPrefix);
     if (segments.size() != 4 || segments[1] != "requesttype" || segments[3] != "field")
-        return error("No such resource.", 404);
+        return requestCreateRoutesError("No such resource.", 404);
     std::string text = site.dataFor("requesttype/fields-" + segments[2], request);
     if (text.empty())
         text = site.dataFor("requesttype/fields", request);
-    return text.empty() ? error("The request type does not exist.", 404) : Reply::json(text);
+    return text.empty() ? requestCreateRoutesError("The request type does not exist.", 404) : Reply::json(text);
 }
 
 }  // namespace
@@ -256,7 +256,7 @@ void RequestCreateRoutes::install(FakeSite &site)
     site.routePrefix("POST", kPortalPrefix, webCreate);
     site.route("POST", "/rest/servicedeskapi/request", restCreate);
     site.route("POST", "/rest/jsdutils/1.0/issue/edit", edit);
-    site.routePrefix("GET", kServiceDeskPrefix, requestTypeFields);
+    site.routePrefix("GET", kRequestCreateRoutesServiceDeskPrefix, requestTypeFields);
     // The Insight service-desk add-on is installed; it configures the fields of the request
     // types that have a configuration in the sample data, none of the others.
     site.route("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig", [&site](const RecordedRequest &r) {

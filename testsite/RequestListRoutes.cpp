@@ -17,13 +17,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string lower(std::string text)
+std::string requestListRoutesLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
-std::string textOf(const Json &object, const char *key)
+std::string requestListRoutesTextOf(const Json &object, const char *key)
 {
     return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
                                                                                  : std::string();
@@ -31,20 +31,20 @@ std::string textOf(const Json &object, const char *key)
 
 // The portal sends the search words joined by "+"; every word must occur in the key or
 // the summary.
-bool matches(const Json &element, const std::string &filter)
+bool requestListRoutesMatches(const Json &element, const std::string &filter)
 {
     std::string words = filter;
     std::replace(words.begin(), words.end(), '+', ' ');
-    const std::string haystack = lower(textOf(element, "key") + " " + textOf(element, "summary"));
+    const std::string haystack = requestListRoutesLower(requestListRoutesTextOf(element, "key") + " " + requestListRoutesTextOf(element, "summary"));
     std::istringstream in(words);
     std::string word;
     while (in >> word)
-        if (haystack.find(lower(word)) == std::string::npos)
+        if (haystack.find(requestListRoutesLower(word)) == std::string::npos)
             return false;
     return true;
 }
 
-bool isClosed(const Json &element) { return !textOf(element, "resolution").empty(); }
+bool isClosed(const Json &element) { return !requestListRoutesTextOf(element, "resolution").empty(); }
 
 // "open", "closed", anything else: both.
 bool hasStatus(const Json &element, const std::string &status)
@@ -83,14 +83,14 @@ std::string RequestListRoutes::model(const FakeSite &site, const std::string &na
             listed.push_back(element);
     const std::string moved = approvals ? std::string() : RequestRoutes::transitionedStatus(site);
     {
-        const std::string filter = textOf(options, "filter");
+        const std::string filter = requestListRoutesTextOf(options, "filter");
         std::vector<std::string> statuses;
         if (!approvals && options.contains("statuses") && options["statuses"].is_array()) {
             for (const Json &s : options["statuses"])
                 if (s.is_string())
                     statuses.push_back(s.get<std::string>());
         } else if (!approvals) {
-            statuses.push_back(textOf(options, "status"));
+            statuses.push_back(requestListRoutesTextOf(options, "status"));
         }
         for (Json element : listed) {
             // A request the customer moved on is listed, and filtered, in its new closed status.
@@ -98,7 +98,7 @@ std::string RequestListRoutes::model(const FakeSite &site, const std::string &na
                 element["status"] = moved;
                 element["resolution"] = "Done";
             }
-            if (!filter.empty() && !matches(element, filter))
+            if (!filter.empty() && !requestListRoutesMatches(element, filter))
                 continue;
             const bool statusOk = statuses.empty() || std::any_of(statuses.begin(), statuses.end(), [&](const std::string &s) {
                                       return hasStatus(element, s);

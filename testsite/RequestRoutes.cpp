@@ -63,7 +63,7 @@ bool isTheRequest(const std::string &keyOrId)
     return keyOrId == RequestRoutes::kRequestKey || keyOrId == RequestRoutes::kRequestId;
 }
 
-Reply error(const std::string &message, int status)
+Reply requestRoutesError(const std::string &message, int status)
 {
     Json body = Json::object();
     body["errorMessage"] = message;
@@ -73,7 +73,7 @@ Reply error(const std::string &message, int status)
 
 Reply requestNotFound()
 {
-    return error("Request does not exist or you do not have permission to see it.", 404);
+    return requestRoutesError("Request does not exist or you do not have permission to see it.", 404);
 }
 
 // The refusal of a call of the site's experimental API made without opting in.
@@ -81,12 +81,12 @@ std::optional<Reply> withoutOptIn(const RecordedRequest &request)
 {
     if (request.header("X-ExperimentalApi") == "opt-in")
         return std::nullopt;
-    return error("This API is experimental. Experimental APIs are not guaranteed to be stable within the preview "
+    return requestRoutesError("This API is experimental. Experimental APIs are not guaranteed to be stable within the preview "
                  "period. You must set the header 'X-ExperimentalApi: opt-in' to opt into using this API.",
                  412);
 }
 
-Json sample(const FakeSite &site, const std::string &name, const RecordedRequest &request)
+Json requestRoutesSample(const FakeSite &site, const std::string &name, const RecordedRequest &request)
 {
     const std::string text = site.dataFor("request/" + std::string(RequestRoutes::kRequestKey) + name, request);
     Json value = Json::parse(text, nullptr, false);
@@ -145,16 +145,16 @@ public:
         if (segments.size() != 2)
             return requestNotFound();
         if (segments[1] == "attachment") {
-            Json list = sample(site_, "-attachments", request);
+            Json list = requestRoutesSample(site_, "-attachments", request);
             for (Json &entry : Json::parse(AttachmentUploadRoutes::listEntries(site_, segments[0], request)))
                 list["values"].push_back(std::move(entry));
             list["size"] = list["values"].size();
             return Reply::json(list.dump());
         }
         if (segments[1] == "approval")
-            return Reply::json(decidedApprovals(sample(site_, "-approvals", request), state_->decision).dump());
+            return Reply::json(decidedApprovals(requestRoutesSample(site_, "-approvals", request), state_->decision).dump());
         if (segments[1] == "transition") {
-            Json transitions = sample(site_, "-transitions", request);
+            Json transitions = requestRoutesSample(site_, "-transitions", request);
             // A closed request has no way on for its customer.
             if (!state_->status.empty()) {
                 transitions["values"] = Json::array();
@@ -189,14 +189,14 @@ public:
             return removal(request, segments[0], segments[1] == "removeOrganisation" ? "organisationId" : "accountId");
         const std::string action = site_.isCloud() ? "add" : "share";
         if (segments.size() != 2 || segments[1] != action)
-            return error("null for uri: " + request.target, 404);
+            return requestRoutesError("null for uri: " + request.target, 404);
         if (!isTheRequest(segments[0]))
             return requestNotFound();
         const Json body = Json::parse(request.body, nullptr, false);
         const char *users = site_.isCloud() ? "accountIds" : "usernames";
         if (!body.is_object() || !body.contains(users) || !isStringArray(body[users]) || !body.contains("organisationIds")
             || !isStringArray(body["organisationIds"]))
-            return error(std::string("Name the participants in \"") + users + "\" and \"organisationIds\".", 400);
+            return requestRoutesError(std::string("Name the participants in \"") + users + "\" and \"organisationIds\".", 400);
         return Reply::empty(204);
     }
 
@@ -204,14 +204,14 @@ public:
     {
         const std::vector<std::string> segments = request.segmentsAfter(kParticipantsPrefix);
         if (segments.size() != 2 || segments[1] != "search")
-            return error("null for uri: " + request.target, 404);
+            return requestRoutesError("null for uri: " + request.target, 404);
         if (!site_.hasSession(request))
             return Reply::empty(401);
         if (!isTheRequest(segments[0]))
             return requestNotFound();
         const std::string query = request.queryValue("q");
         Json found = Json::array();
-        for (const Json &entry : sample(site_, "-participants", request)) {
+        for (const Json &entry : requestRoutesSample(site_, "-participants", request)) {
             if (containsFolded(entry.value("displayName", ""), query))
                 found.push_back(entry);
         }
@@ -233,7 +233,7 @@ public:
         // The add-on lists the asset fields of the request it is asked about, none for others.
         if (!isTheRequest(request.queryValue("issueKey")))
             return Reply::json("[]");
-        return Reply::json(sample(site_, "-insight", request).dump());
+        return Reply::json(requestRoutesSample(site_, "-insight", request).dump());
     }
 
     // The data-feed add-on's cloud service: values only for a caller with the add-on's token.
@@ -248,7 +248,7 @@ public:
             return Reply::json(R"({"message":"Name an issue."})", 404);
         if (segments[0] != RequestRoutes::kRequestId)
             return Reply::json(R"({"itemsValues":[]})");
-        return Reply::json(sample(site_, "-datafeed", request).dump());
+        return Reply::json(requestRoutesSample(site_, "-datafeed", request).dump());
     }
 
     // Server sites take a participant off by user key at their own servicedesk address.
@@ -256,7 +256,7 @@ public:
     {
         const std::vector<std::string> segments = request.segmentsAfter(kServerRemovalPrefix);
         if (segments.size() != 1)
-            return error("null for uri: " + request.target, 404);
+            return requestRoutesError("null for uri: " + request.target, 404);
         return removal(request, segments[0], "userKey");
     }
 
@@ -268,13 +268,13 @@ private:
             return requestNotFound();
         const Json body = Json::parse(request.body, nullptr, false);
         if (!body.is_object() || !body.contains(field) || !body[field].is_string() || body[field].get<std::string>().empty())
-            return error(std::string("Name the one to remove in \"") + field + "\".", 400);
+            return requestRoutesError(std::string("Name the one to remove in \"") + field + "\".", 400);
         return Reply::json("{}");
     }
 
     Json requestRecord(const RecordedRequest &request) const
     {
-        Json record = sample(site_, "", request);
+        Json record = requestRoutesSample(site_, "", request);
         bool expandServiceDesk = false;
         const std::string expand = request.queryValue("expand");
         size_t start = 0;
@@ -308,23 +308,23 @@ private:
         if (std::optional<Reply> refused = withoutOptIn(request))
             return *refused;
         if (approvalId != kApprovalId)
-            return error("The approval does not exist.", 404);
+            return requestRoutesError("The approval does not exist.", 404);
         const Json body = Json::parse(request.body, nullptr, false);
         const std::string decision = body.is_object() && body.contains("decision") && body["decision"].is_string()
                                          ? body["decision"].get<std::string>()
                                          : std::string();
         if (decision != "approve" && decision != "decline")
-            return error("The decision must be \"approve\" or \"decline\".", 400);
+            return requestRoutesError("The decision must be \"approve\" or \"decline\".", 400);
         std::lock_guard lock(state_->mutex);
         if (!state_->decision.empty())
-            return error("This approval has been decided already.", 400);
+            return requestRoutesError("This approval has been decided already.", 400);
         state_->decision = decision;
-        const Json approvals = decidedApprovals(sample(site_, "-approvals", request), decision);
+        const Json approvals = decidedApprovals(requestRoutesSample(site_, "-approvals", request), decision);
         for (const Json &approval : approvals["values"]) {
             if (approval.value("id", "") == kApprovalId)
                 return Reply::json(approval.dump());
         }
-        return error("The approval does not exist.", 404);
+        return requestRoutesError("The approval does not exist.", 404);
     }
 
     Reply performTransition(const RecordedRequest &request) const
@@ -337,7 +337,7 @@ private:
         if (body.is_object() && body.contains("additionalComment")
             && (!body["additionalComment"].is_object() || !body["additionalComment"].contains("body")
                 || !body["additionalComment"]["body"].is_string()))
-            return error("A comment needs a \"body\" text.", 400);
+            return requestRoutesError("A comment needs a \"body\" text.", 400);
         std::lock_guard lock(state_->mutex);
         if (state_->status.empty()) {
             for (const Transition &transition : kTransitions) {
@@ -348,7 +348,7 @@ private:
                 }
             }
         }
-        return error("The transition is not available for this request.", 400);
+        return requestRoutesError("The transition is not available for this request.", 400);
     }
 
     FakeSite &site_;

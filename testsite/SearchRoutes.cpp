@@ -20,13 +20,13 @@ using Json = nlohmann::ordered_json;
 const std::string kOpen = "@@@hl@@@";
 const std::string kClose = "@@@endhl@@@";
 
-std::string lower(std::string text)
+std::string searchRoutesLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
-std::string textOf(const Json &object, const char *key)
+std::string searchRoutesTextOf(const Json &object, const char *key)
 {
     return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
                                                                                  : std::string();
@@ -47,13 +47,13 @@ std::vector<std::string> wordsOf(const std::string &query)
     std::istringstream in(query);
     std::string word;
     while (in >> word)
-        words.push_back(lower(word));
+        words.push_back(searchRoutesLower(word));
     return words;
 }
 
-bool matches(const std::string &haystack, const std::vector<std::string> &words)
+bool searchRoutesMatches(const std::string &haystack, const std::vector<std::string> &words)
 {
-    const std::string lowered = lower(haystack);
+    const std::string lowered = searchRoutesLower(haystack);
     return std::all_of(words.begin(), words.end(),
                        [&](const std::string &w) { return lowered.find(w) != std::string::npos; });
 }
@@ -62,7 +62,7 @@ bool matches(const std::string &haystack, const std::vector<std::string> &words)
 std::string highlighted(const std::string &text, const std::vector<std::string> &words)
 {
     std::vector<bool> marked(text.size(), false);
-    const std::string lowered = lower(text);
+    const std::string lowered = searchRoutesLower(text);
     for (const std::string &w : words)
         for (size_t at = lowered.find(w); at != std::string::npos; at = lowered.find(w, at + w.size()))
             std::fill(marked.begin() + long(at), marked.begin() + long(at + w.size()), true);
@@ -77,13 +77,13 @@ std::string highlighted(const std::string &text, const std::vector<std::string> 
     return out;
 }
 
-Json listOf(const FakeSite &site, const std::string &name, const RecordedRequest &request)
+Json searchRoutesListOf(const FakeSite &site, const std::string &name, const RecordedRequest &request)
 {
     const Json all = Json::parse(site.dataFor(name, request), nullptr, false);
     return all.is_array() ? all : Json::array();
 }
 
-Reply unauthenticated()
+Reply searchRoutesUnauthenticated()
 {
     return Reply::json(R"({"errorMessage":"Client must be authenticated to access this resource."})", 401);
 }
@@ -91,8 +91,8 @@ Reply unauthenticated()
 std::vector<Json> matchingArticles(const FakeSite &site, const RecordedRequest &request, const std::vector<std::string> &words)
 {
     std::vector<Json> kept;
-    for (const Json &article : listOf(site, "search/articles", request))
-        if (matches(textOf(article, "title") + " " + textOf(article, "body"), words))
+    for (const Json &article : searchRoutesListOf(site, "search/articles", request))
+        if (searchRoutesMatches(searchRoutesTextOf(article, "title") + " " + searchRoutesTextOf(article, "body"), words))
             kept.push_back(article);
     return kept;
 }
@@ -100,7 +100,7 @@ std::vector<Json> matchingArticles(const FakeSite &site, const RecordedRequest &
 Reply serverArticles(const FakeSite &site, const RecordedRequest &request)
 {
     if (!site.hasSession(request))
-        return unauthenticated();
+        return searchRoutesUnauthenticated();
     const std::vector<std::string> words = wordsOf(request.queryValue("query"));
     const std::vector<Json> kept = matchingArticles(site, request, words);
     const int perPage = std::max(1, numberValue(request, "resultsPerPage", 20));
@@ -110,9 +110,9 @@ Reply serverArticles(const FakeSite &site, const RecordedRequest &request)
         const Json &article = kept[i];
         Json entry = Json::object();
         entry["id"] = article.value("id", 0);
-        entry["title"] = highlighted(textOf(article, "title"), words);
-        entry["bodyTextHighlights"] = highlighted(textOf(article, "body"), words);
-        entry["portalName"] = textOf(article, "portalName");
+        entry["title"] = highlighted(searchRoutesTextOf(article, "title"), words);
+        entry["bodyTextHighlights"] = highlighted(searchRoutesTextOf(article, "body"), words);
+        entry["portalName"] = searchRoutesTextOf(article, "portalName");
         entry["portalId"] = article.value("portalId", 0);
         results.push_back(entry);
     }
@@ -125,7 +125,7 @@ Reply serverArticles(const FakeSite &site, const RecordedRequest &request)
 Reply cloudArticles(const FakeSite &site, const RecordedRequest &request)
 {
     if (!site.hasSession(request))
-        return unauthenticated();
+        return searchRoutesUnauthenticated();
     const std::vector<std::string> words = wordsOf(request.queryValue("query"));
     const std::vector<Json> kept = matchingArticles(site, request, words);
     const int limit = std::max(1, numberValue(request, "limit", 50));
@@ -135,8 +135,8 @@ Reply cloudArticles(const FakeSite &site, const RecordedRequest &request)
         const Json &article = kept[i];
         const std::string pageId = std::to_string(article.value("id", 0));
         Json entry = Json::object();
-        entry["title"] = highlighted(textOf(article, "title"), words);
-        entry["excerpt"] = textOf(article, "body");
+        entry["title"] = highlighted(searchRoutesTextOf(article, "title"), words);
+        entry["excerpt"] = searchRoutesTextOf(article, "body");
         entry["source"] = Json{{"type", "confluence"}, {"pageId", pageId}, {"spaceKey", "KB"}};
         entry["content"] = Json{{"iframeSrc", site.baseUrlOf(request) + "/wiki/spaces/KB/pages/" + pageId}};
         values.push_back(entry);
@@ -153,14 +153,14 @@ Reply cloudArticles(const FakeSite &site, const RecordedRequest &request)
 Reply requestTypes(const FakeSite &site, const RecordedRequest &request)
 {
     if (!site.hasSession(request))
-        return unauthenticated();
+        return searchRoutesUnauthenticated();
     const std::vector<std::string> words = wordsOf(request.queryValue("query"));
     const int limit = std::max(1, numberValue(request, "resultLimit", 10));
     Json found = Json::array();
-    for (const Json &type : listOf(site, "search/requestTypes", request)) {
+    for (const Json &type : searchRoutesListOf(site, "search/requestTypes", request)) {
         if (int(found.size()) >= limit)
             break;
-        if (matches(textOf(type, "name") + " " + textOf(type, "description"), words))
+        if (searchRoutesMatches(searchRoutesTextOf(type, "name") + " " + searchRoutesTextOf(type, "description"), words))
             found.push_back(type);
     }
     Json answer = Json::object();

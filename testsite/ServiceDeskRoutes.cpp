@@ -296,7 +296,7 @@ Reply dataFeedPanel(const RecordedRequest &)
 }
 
 // Attachment contents: a few bytes that name the attachment, so a test can tell them apart.
-Reply attachment(const RecordedRequest &request)
+Reply serviceDeskRoutesAttachment(const RecordedRequest &request)
 {
     Reply reply;
     reply.status = 200;
@@ -322,7 +322,7 @@ void ServiceDeskRoutes::install(FakeSite &site)
     site.routePrefix("GET", "/rest/jsdutils/1.0/issue/", editCreatemeta);
     site.route("POST", "/rest/jsdutils/1.0/issue", fieldConfigurations);
     site.route("GET", "/plugins/servlet/data-feed/panel", dataFeedPanel);
-    site.routePrefix("GET", "/secure/attachment/", attachment);
+    site.routePrefix("GET", "/secure/attachment/", serviceDeskRoutesAttachment);
     if (site.isCloud()) {
         site.route("POST", "/rest/servicedesk/customer-management/1/twosteplogin/action", twoStepAction);
         site.route("POST", "/jsd-login/v1/authentication/authenticate", cloudAuthenticate);

@@ -45,7 +45,7 @@
 #include "platform/ui/Window.h"
 
 namespace {
-const QString kReceiveData = QStringLiteral("ReceiveData");
+const QString kAppDelegateReceiveData = QStringLiteral("ReceiveData");
 const QString kFcmToken = QStringLiteral("FCMToken");
 const QString kToken = QStringLiteral("token");
 const QString kAppDidInstall = QStringLiteral("app-did-install");
@@ -61,7 +61,7 @@ platform::Clock &appClock()
     return system;
 }
 
-std::optional<QString> textOf(const platform::Json &payload, const char *key)
+std::optional<QString> appDelegateTextOf(const platform::Json &payload, const char *key)
 {
     const platform::Json value = payload[key];
     if (!value.isString())
@@ -387,7 +387,7 @@ void AppDelegate::willPresentNotification(const platform::Json &payload)
     messaging().appDidReceiveMessage(payload);
     if (platform::Application *app = platform::Application::instance())
         app->setIconBadgeNumber(app->iconBadgeNumber() + 1);
-    platform::NotificationCenter::defaultCenter().post(kReceiveData);
+    platform::NotificationCenter::defaultCenter().post(kAppDelegateReceiveData);
     // Shown with sound even in the foreground.
     showNotification(payload, {});
 }
@@ -395,13 +395,13 @@ void AppDelegate::willPresentNotification(const platform::Json &payload)
 void AppDelegate::showNotification(const platform::Json &payload, std::function<void()> done)
 {
     platform::UserNotificationCenter::Request request;
-    const std::optional<QString> messageId = textOf(payload, "gcm.message_id");
+    const std::optional<QString> messageId = appDelegateTextOf(payload, "gcm.message_id");
     request.identifier = messageId && !messageId->isEmpty() ? *messageId : QUuid::createUuid().toString(QUuid::WithoutBraces);
     const platform::Json alert = payload["aps"]["alert"];
-    request.title = alert.isObject() ? alert["title"].stringValue() : textOf(payload, "title").value_or(QString());
+    request.title = alert.isObject() ? alert["title"].stringValue() : appDelegateTextOf(payload, "title").value_or(QString());
     request.body = alert.isObject() ? alert["body"].stringValue()
                    : alert.isString() ? alert.stringValue()
-                                      : textOf(payload, "body").value_or(QString());
+                                      : appDelegateTextOf(payload, "body").value_or(QString());
     request.userInfo = payload;
     request.sound = true;
     if (done) {
@@ -468,9 +468,9 @@ void AppDelegate::presentPushedRequest(DetailsNavigationController *navigationCo
 {
     navigationController->setModalPresentationStyle(platform::ViewController::ModalPresentationStyle::SlideIn);
     animator = navigationController;
-    screen->issueKey = textOf(userInfo, "id").value_or(textOf(userInfo, "issueKey").value_or(QString()));
-    screen->portalId = textOf(userInfo, "portalId").value_or(QString());
-    screen->navigationItem()->setTitle(textOf(userInfo, "title").value_or(QString()));
+    screen->issueKey = appDelegateTextOf(userInfo, "id").value_or(appDelegateTextOf(userInfo, "issueKey").value_or(QString()));
+    screen->portalId = appDelegateTextOf(userInfo, "portalId").value_or(QString());
+    screen->navigationItem()->setTitle(appDelegateTextOf(userInfo, "title").value_or(QString()));
     platform::ViewController *root = window_ ? window_->rootViewController() : nullptr;
     if (!root) {
         navigationController->deleteLater();

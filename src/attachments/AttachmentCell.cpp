@@ -182,11 +182,13 @@ void AttachmentCell::applyUploadState(const CreateAttachmentObject &item)
             remove_->hide();
             cancel_->show();
             cancel_->raise();
+            cancelShown(true);
         }
         return;
     }
     if (!cancel_->isHidden()) {
         cancel_->hide();
+        cancelShown(false);
         if (picked && deleteButtonDelegate)
             remove_->show();
     }

@@ -93,6 +93,8 @@ signals:
 protected:
     // A picked item opened as its kind opens it.
     virtual void openPicked() = 0;
+    // The Cancel chip stands over the top of the cell while the item goes up.
+    virtual void cancelShown(bool shown) { Q_UNUSED(shown); }
     // A file on this machine opened as the kind opens it.
     virtual void openFile(const QUrl &file) = 0;
 

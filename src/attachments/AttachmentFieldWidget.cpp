@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int kInset = 5;
+constexpr int kAttachmentFieldWidgetInset = 5;
 
-QPushButton *glyphButton(const QString &name, const QString &glyph, qreal size, QWidget *parent)
+QPushButton *attachmentFieldWidgetGlyphButton(const QString &name, const QString &glyph, qreal size, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
@@ -43,10 +43,10 @@ QPushButton *glyphButton(const QString &name, const QString &glyph, qreal size, 
 AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *parent)
     : QWidget(parent), record_(record), actionContainer_(new QWidget(this)), add_(new QPushButton(actionContainer_)),
       title_(new QLabel(add_)),
-      description_(glyphButton(QStringLiteral("infoIconButton"), QStringLiteral("description"), 17, actionContainer_)),
-      retry_(glyphButton(QStringLiteral("buttonRetry"), QStringLiteral("upload-failed"), 17, actionContainer_)),
-      photos_(glyphButton(QStringLiteral("buttonPhotoLibrary"), QStringLiteral("picture"), 17, actionContainer_)),
-      camera_(glyphButton(QStringLiteral("buttonCamera"), QStringLiteral("camera"), 17, actionContainer_)),
+      description_(attachmentFieldWidgetGlyphButton(QStringLiteral("infoIconButton"), QStringLiteral("description"), 17, actionContainer_)),
+      retry_(attachmentFieldWidgetGlyphButton(QStringLiteral("buttonRetry"), QStringLiteral("upload-failed"), 17, actionContainer_)),
+      photos_(attachmentFieldWidgetGlyphButton(QStringLiteral("buttonPhotoLibrary"), QStringLiteral("picture"), 17, actionContainer_)),
+      camera_(attachmentFieldWidgetGlyphButton(QStringLiteral("buttonCamera"), QStringLiteral("camera"), 17, actionContainer_)),
       collection_(new QScrollArea(this)), items_(new QWidget), itemsRow_(new QHBoxLayout(items_)),
       errorArea_(new ValidationErrorArea(this))
 {
@@ -105,7 +105,7 @@ AttachmentFieldWidget::AttachmentFieldWidget(AttachmentField *record, QWidget *p
     collection_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     collection_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     items_->setObjectName(QStringLiteral("attachmentItemsRow"));
-    itemsRow_->setContentsMargins(kInset, 0, kInset, 0);
+    itemsRow_->setContentsMargins(kAttachmentFieldWidgetInset, 0, kAttachmentFieldWidgetInset, 0);
     itemsRow_->setSpacing(0);
     itemsRow_->addStretch(1);
     collection_->setWidget(items_);

@@ -10,13 +10,18 @@
 
 namespace {
 
-bool uploaded(const CreateAttachmentObject &item) { return item.tempId && !item.tempId->isEmpty(); }
+bool attachmentUploaderUploaded(const CreateAttachmentObject &item) { return item.tempId && !item.tempId->isEmpty(); }
 
 } // namespace
 
 AttachmentUploader::AttachmentUploader(QObject *parent) : UploadAttachment(parent) {}
 
-AttachmentUploader::~AttachmentUploader() = default;
+AttachmentUploader::~AttachmentUploader()
+{
+    // Nobody is left to hear the answer or to send the rest: the file in flight stops.
+    if (inFlight_ != 0)
+        current_.cancel();
+}
 
 void AttachmentUploader::install()
 {
@@ -38,7 +43,7 @@ int AttachmentUploader::pendingCount() const
         return 0;
     int pending = 0;
     for (const CreateAttachmentObject &item : record->collectionViewContentArray)
-        if (!uploaded(item))
+        if (!attachmentUploaderUploaded(item))
             ++pending;
     return pending;
 }
@@ -123,7 +128,7 @@ void AttachmentUploader::uploadNextAttachment()
     int index = 0;
     for (; index < record->collectionViewContentArray.size(); ++index) {
         const CreateAttachmentObject &item = record->collectionViewContentArray.at(index);
-        if (!uploaded(item) && !tried_.contains(record->itemTokenAt(index)))
+        if (!attachmentUploaderUploaded(item) && !tried_.contains(record->itemTokenAt(index)))
             break;
     }
     if (index >= record->collectionViewContentArray.size()) {
@@ -230,6 +235,10 @@ void AttachmentUploader::retryRequested()
 {
     if (running_)
         return;
+    if (retryByOwner_) {
+        emit retryWanted();
+        return;
+    }
     if (flow_ == Flow::PreSubmission) {
         // The create screen's own retry runs its whole create action again.
         if (auto *screen = qobject_cast<CreateFields *>(currentViewController.data())) {
@@ -296,7 +305,7 @@ void AttachmentUploader::resetFormFields()
     if (!sent || !record || record->isHidden())
         return;
     for (int index = int(record->collectionViewContentArray.size()) - 1; index >= 0; --index)
-        if (uploaded(record->collectionViewContentArray.at(index)))
+        if (attachmentUploaderUploaded(record->collectionViewContentArray.at(index)))
             record->removeAttachment(index);
     record->setUploadControls({});
 }

@@ -38,6 +38,12 @@ public:
 
     // Whether a run is going on (from its lock to its done).
     bool isRunning() const { return running_; }
+    // The field's retry button asks the owner (retryWanted) instead of walking at once: an
+    // owner that sends more than the files (a comment's text) sends what it holds then.
+    void setRetryByOwner(bool byOwner) { retryByOwner_ = byOwner; }
+
+signals:
+    void retryWanted();
 
 private:
     enum class Flow { PreSubmission, Attach };
@@ -69,6 +75,7 @@ private:
     SentRequest current_;
     // The files went with the request just made: the next form starts without them.
     bool filesSent_ = false;
+    bool retryByOwner_ = false;
     // The field whose retry button this uploader hears; connected once.
     QPointer<AttachmentField> retrySource_;
 };

@@ -23,7 +23,7 @@ const char *const kGlyph = "glyph";
 const char *const kTitleColor = "titleColor";
 const char *const kTag = "tag";
 
-QColor named(const char *name) { return platform::NamedColors::color(QString::fromLatin1(name)); }
+QColor audioRecorderNamed(const char *name) { return platform::NamedColors::color(QString::fromLatin1(name)); }
 
 QPushButton *iconButton(const QString &objectName, qreal glyphSize, int side, QWidget *parent)
 {
@@ -59,9 +59,9 @@ AudioRecorder::AudioRecorder(QWidget *parent) : QWidget(parent)
     setGlyph(buttonDelete, QStringLiteral("delete"), QStringLiteral("recorderDelete"));
     setGlyph(buttonStop, QStringLiteral("stop"), QStringLiteral("recorderStop"));
     setTitleColor(buttonRecord, Qt::white);
-    setTitleColor(buttonPlay, named("MainColor"));
-    setTitleColor(buttonDelete, named("AlertBackColor"));
-    setTitleColor(buttonStop, named("MainColor"));
+    setTitleColor(buttonPlay, audioRecorderNamed("MainColor"));
+    setTitleColor(buttonDelete, audioRecorderNamed("AlertBackColor"));
+    setTitleColor(buttonStop, audioRecorderNamed("MainColor"));
     buttonPlay->setProperty(kTag, int(NothingPlays));
 
     auto *buttons = new QHBoxLayout;
@@ -78,7 +78,7 @@ AudioRecorder::AudioRecorder(QWidget *parent) : QWidget(parent)
     column->addWidget(labelCounter);
     column->addLayout(buttons);
 
-    platform::ViewGeometry::addBottomBorder(this, named("LightGreyColor"), 0, 1);
+    platform::ViewGeometry::addBottomBorder(this, audioRecorderNamed("LightGreyColor"), 0, 1);
     applyLook(State::Ready);
 }
 
@@ -110,7 +110,7 @@ void AudioRecorder::applyLook(State state)
         if (state == State::Stopped) {
             // One recording at a time: it has to be deleted before the next.
             buttonRecord->setEnabled(false);
-            setTitleColor(buttonRecord, named("LightGreyColor"));
+            setTitleColor(buttonRecord, audioRecorderNamed("LightGreyColor"));
         }
         buttonPlay->setVisible(true);
         buttonStop->setVisible(false);
@@ -155,7 +155,7 @@ void AudioRecorder::setTitleColor(QPushButton *button, const QColor &color)
     // The record button is the round one the others stand around.
     const QString ground = button == buttonRecord
                                ? QStringLiteral("background: %1; border-radius: %2px;")
-                                     .arg(named(button->isEnabled() ? "AlertBackColor" : "SeparatorColor")
+                                     .arg(audioRecorderNamed(button->isEnabled() ? "AlertBackColor" : "SeparatorColor")
                                               .name())
                                      .arg(kRecordSize / 2)
                                : QStringLiteral("background: transparent;");

@@ -20,19 +20,27 @@ FileCell::FileCell(const CreateAttachmentObject &item, const QString &objectName
     setObjectName(objectName);
     // A cell that shows text keeps it clear of the upload bar, where a picture may run under it.
     contentLayout()->setContentsMargins(4, 4, 4, 10);
-    auto *icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("imageAudioType"));
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(platform::IconGlyphs::pixmap(glyph, QSize(glyphSide, glyphSide),
-                                                 platform::NamedColors::color(QStringLiteral("MainColor"))));
-    platform::Accessibility::setDecorative(icon);
-    contentLayout()->addWidget(icon, 1);
+    icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("imageAudioType"));
+    icon_->setAlignment(Qt::AlignCenter);
+    glyph_ = platform::IconGlyphs::pixmap(glyph, QSize(glyphSide, glyphSide),
+                                          platform::NamedColors::color(QStringLiteral("MainColor")));
+    icon_->setPixmap(glyph_);
+    platform::Accessibility::setDecorative(icon_);
+    contentLayout()->addWidget(icon_, 1);
     contentLayout()->addWidget(title_);
     contentLayout()->addWidget(size_);
     if (!item.isRemote.value_or(false) && item.objectAny && item.objectAny->canConvert<QUrl>())
         pathURL = item.objectAny->toUrl();
     // Made after the remove button, the content would stand over it.
     removeButton()->raise();
+}
+
+void FileCell::cancelShown(bool shown)
+{
+    // The chip covers the glyph's top only: the rest would read as a stray mark under it.
+    // The label keeps its place, so the name and size stay where they are.
+    icon_->setPixmap(shown ? QPixmap() : glyph_);
 }
 
 QLabel *FileCell::textLine(const QString &objectName, const QString &text, int pointSize)

@@ -2,6 +2,7 @@
 
 #include "attachments/AttachmentCell.h"
 
+#include <QPixmap>
 #include <QUrl>
 
 // An item the row shows by its kind's glyph, its name and its size rather than by a picture
@@ -20,11 +21,14 @@ protected:
              QWidget *parent);
 
     void openPicked() override;
+    void cancelShown(bool shown) override;
 
 private:
     // A line of the item's name or size.
     QLabel *textLine(const QString &objectName, const QString &text, int pointSize);
 
+    QLabel *icon_ = nullptr;
+    QPixmap glyph_;
     QLabel *title_;
     QLabel *size_;
 };

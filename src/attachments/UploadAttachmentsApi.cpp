@@ -90,7 +90,7 @@ private:
 };
 
 // A cut stalled upload: no answer, whatever the cancellation looked like to the client.
-HttpErrorHandler noAnswer(const HttpErrorHandler &cut)
+HttpErrorHandler uploadAttachmentsApiNoAnswer(const HttpErrorHandler &cut)
 {
     HttpErrorHandler error = cut;
     error.statusCode.reset();
@@ -358,7 +358,7 @@ RestPromise UploadAttachmentsApi::postTemporaryFile(AttachmentField *field, quin
     RestApi::judgedJson(call).observe([outcome, watch](const platform::Settled<JudgedAnswer, HttpErrorHandler> &settled) {
         watch->stop();
         if (settled.error) {
-            outcome.fail(watch->stalled() ? noAnswer(*settled.error) : *settled.error);
+            outcome.fail(watch->stalled() ? uploadAttachmentsApiNoAnswer(*settled.error) : *settled.error);
             return;
         }
         const JudgedAnswer &answer = *settled.value;

@@ -14,9 +14,9 @@ using platform::Json;
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString activityStreamEntryLocalized(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
-QString textOf(const Json &item, const char *key) { return item[key].stringValue(); }
+QString activityStreamEntryTextOf(const Json &item, const char *key) { return item[key].stringValue(); }
 
 QTextCharFormat style(const char *face, qreal size, const QColor &colour)
 {
@@ -26,7 +26,7 @@ QTextCharFormat style(const char *face, qreal size, const QColor &colour)
     return format;
 }
 
-QColor named(const char *name) { return platform::NamedColors::color(QString::fromUtf8(name)); }
+QColor activityStreamEntryNamed(const char *name) { return platform::NamedColors::color(QString::fromUtf8(name)); }
 
 // Appends part and gives it format; parts without a format keep the label's own looks.
 void add(AttributedString &text, const QString &part, const std::optional<QTextCharFormat> &format = std::nullopt)
@@ -62,13 +62,13 @@ ActivityStreamEntry::Kind ActivityStreamEntry::kindOf(const Json &item)
     return Kind::Unknown;
 }
 
-QTextCharFormat ActivityStreamEntry::strongStyle() { return style("Montserrat-Bold", 14, named("TitleTextColor")); }
+QTextCharFormat ActivityStreamEntry::strongStyle() { return style("Montserrat-Bold", 14, activityStreamEntryNamed("TitleTextColor")); }
 
-QTextCharFormat ActivityStreamEntry::plainStyle() { return style("Montserrat-Medium", 14, named("TitleTextColor")); }
+QTextCharFormat ActivityStreamEntry::plainStyle() { return style("Montserrat-Medium", 14, activityStreamEntryNamed("TitleTextColor")); }
 
 QTextCharFormat ActivityStreamEntry::dateStyle()
 {
-    return style("Montserrat-Medium", 12, named("DescriptionTextColor"));
+    return style("Montserrat-Medium", 12, activityStreamEntryNamed("DescriptionTextColor"));
 }
 
 QTextCharFormat ActivityStreamEntry::decisionStyle(const QString &decision)
@@ -81,77 +81,77 @@ QTextCharFormat ActivityStreamEntry::decisionStyle(const QString &decision)
 
 QTextCharFormat ActivityStreamEntry::targetStatusStyle()
 {
-    return style("Montserrat-Bold", 14, named("ResolvedTextInActivityColor"));
+    return style("Montserrat-Bold", 14, activityStreamEntryNamed("ResolvedTextInActivityColor"));
 }
 
 AttributedString ActivityStreamEntry::decisionTitle(const Json &item)
 {
-    const QString decision = textOf(item, "decision");
+    const QString decision = activityStreamEntryTextOf(item, "decision");
     AttributedString title;
     if (decision.isEmpty())
         return title;
-    add(title, textOf(item, "approverName") + u' ', strongStyle());
-    add(title, decision + u' ' + localized("thisRequest"), plainStyle());
+    add(title, activityStreamEntryTextOf(item, "approverName") + u' ', strongStyle());
+    add(title, decision + u' ' + activityStreamEntryLocalized("thisRequest"), plainStyle());
     return title;
 }
 
 AttributedString ActivityStreamEntry::decisionLine(const Json &item)
 {
-    const QString decision = textOf(item, "decision");
-    const QString toStatus = textOf(item, "toStatus");
+    const QString decision = activityStreamEntryTextOf(item, "decision");
+    const QString toStatus = activityStreamEntryTextOf(item, "toStatus");
     AttributedString line;
     if (decision.isEmpty() || toStatus.isEmpty())
         return line;
-    add(line, localized("yourRequestWas") + u' ');
+    add(line, activityStreamEntryLocalized("yourRequestWas") + u' ');
     add(line, decision.toUpper(), decisionStyle(decision));
-    add(line, u' ' + localized("statusChangedTo") + u' ');
+    add(line, u' ' + activityStreamEntryLocalized("statusChangedTo") + u' ');
     add(line, toStatus.toUpper(), targetStatusStyle());
     return line;
 }
 
 AttributedString ActivityStreamEntry::statusLine(const Json &item)
 {
-    const QString status = textOf(item, "status");
+    const QString status = activityStreamEntryTextOf(item, "status");
     AttributedString line;
     if (status.isEmpty())
         return line;
-    add(line, localized("requestStatusChangedTo") + u' ', plainStyle());
+    add(line, activityStreamEntryLocalized("requestStatusChangedTo") + u' ', plainStyle());
     add(line, status, strongStyle());
     add(line, QStringLiteral(". "), plainStyle());
-    add(line, textOf(item, "friendlyDate"), dateStyle());
+    add(line, activityStreamEntryTextOf(item, "friendlyDate"), dateStyle());
     return line;
 }
 
 AttributedString ActivityStreamEntry::commentTitle(const Json &item)
 {
     AttributedString title;
-    add(title, textOf(item, "author"), plainStyle());
+    add(title, activityStreamEntryTextOf(item, "author"), plainStyle());
     add(title, QStringLiteral(" "));
-    add(title, textOf(item, "friendlyDate"), dateStyle());
+    add(title, activityStreamEntryTextOf(item, "friendlyDate"), dateStyle());
     return title;
 }
 
 AttributedString ActivityStreamEntry::approvalRequestedLine(const Json &item)
 {
     AttributedString line;
-    add(line, localized("requestRequiresApproval") + u' ', strongStyle());
-    add(line, textOf(item, "friendlyDate"), dateStyle());
+    add(line, activityStreamEntryLocalized("requestRequiresApproval") + u' ', strongStyle());
+    add(line, activityStreamEntryTextOf(item, "friendlyDate"), dateStyle());
     return line;
 }
 
 AttributedString ActivityStreamEntry::resolutionLine(const Json &item)
 {
-    const QString status = textOf(item, "status");
-    const QString resolution = textOf(item, "resolution");
+    const QString status = activityStreamEntryTextOf(item, "status");
+    const QString resolution = activityStreamEntryTextOf(item, "resolution");
     AttributedString line;
     if (status.isEmpty() || resolution.isEmpty())
         return line;
-    add(line, localized("requestStatusChangedTo") + u' ', plainStyle());
+    add(line, activityStreamEntryLocalized("requestStatusChangedTo") + u' ', plainStyle());
     add(line, status.toUpper(), strongStyle());
-    add(line, u' ' + localized("withResolution") + u' ', plainStyle());
+    add(line, u' ' + activityStreamEntryLocalized("withResolution") + u' ', plainStyle());
     add(line, resolution, strongStyle());
     add(line, QStringLiteral(". "), plainStyle());
-    add(line, textOf(item, "friendlyDate"), dateStyle());
+    add(line, activityStreamEntryTextOf(item, "friendlyDate"), dateStyle());
     return line;
 }
 
@@ -159,7 +159,7 @@ std::optional<QString> ActivityStreamEntry::avatarLink(const Json &item)
 {
     // An empty link names no picture: the format alone would be fetched from the screen's
     // own address.
-    const QString link = textOf(item, "avatarUrl");
+    const QString link = activityStreamEntryTextOf(item, "avatarUrl");
     if (link.isEmpty())
         return std::nullopt;
     return link + QStringLiteral("?format=png");
@@ -170,7 +170,7 @@ QWidget *ActivityStreamEntry::build(const Json &item, const CommentDetailView::M
 {
     switch (kindOf(item)) {
     case Kind::Decision: {
-        auto *block = new ApprovalView(decisionTitle(item), textOf(item, "friendlyDate"), avatarLink(item), std::nullopt);
+        auto *block = new ApprovalView(decisionTitle(item), activityStreamEntryTextOf(item, "friendlyDate"), avatarLink(item), std::nullopt);
         block->setObjectName(QStringLiteral("decisionBlock"));
         const AttributedString line = decisionLine(item);
         if (!line.isEmpty())
@@ -180,7 +180,7 @@ QWidget *ActivityStreamEntry::build(const Json &item, const CommentDetailView::M
     case Kind::Comment: {
         auto *block = new ApprovalView(commentTitle(item), std::nullopt, avatarLink(item), std::nullopt);
         block->setObjectName(QStringLiteral("commentBlock"));
-        block->addArrangedSubview(new CommentDetailView(textOf(item, "comment"), media, presenter));
+        block->addArrangedSubview(new CommentDetailView(activityStreamEntryTextOf(item, "comment"), media, presenter));
         return block;
     }
     case Kind::StatusUpdate:

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr qreal kMarkSize = 16;
+constexpr qreal kApprovalUsersMarkSize = 16;
 
 void showMark(QLabel *label, const QString &glyph, const QColor &color)
 {
-    label->setFont(platform::IconGlyphs::fontFor(glyph, kMarkSize));
+    label->setFont(platform::IconGlyphs::fontFor(glyph, kApprovalUsersMarkSize));
     const QString text = platform::IconGlyphs::text(glyph);
     // One character: a glyph outside the basic plane is two UTF-16 units.
     const QList<uint> codes = text.toUcs4();

@@ -19,7 +19,7 @@
 
 namespace {
 
-QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString commentText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 } // namespace
 
@@ -35,8 +35,8 @@ QWidget *Comment::loadView()
     textView_->setObjectName(QStringLiteral("transitionComment"));
     platform::Style::setRole(textView_, platform::Style::Role::Field);
     // The placeholder is the field's own: it is never part of the text that is sent.
-    textView_->setPlaceholderText(text("addCommentTransitionPlaceHolder"));
-    textView_->setAccessibleName(text("addCommentTransitionPlaceHolder"));
+    textView_->setPlaceholderText(commentText("addCommentTransitionPlaceHolder"));
+    textView_->setAccessibleName(commentText("addCommentTransitionPlaceHolder"));
     textView_->setTabChangesFocus(true);
     column->addWidget(textView_);
     activityIndicatorView_ = new platform::ActivityIndicator(view);
@@ -47,8 +47,8 @@ QWidget *Comment::loadView()
 void Comment::viewDidLoad()
 {
     platform::hideKeyboardWhenTappedAround(this);
-    barButton_ = new platform::BarButtonItem(text("done"), [this] { createTransition(); }, this);
-    barButton_->setAccessibleName(text("done"));
+    barButton_ = new platform::BarButtonItem(commentText("done"), [this] { createTransition(); }, this);
+    barButton_->setAccessibleName(commentText("done"));
     navigationItem()->setRightBarButtonItem(barButton_);
     if (platform::NavigationController *navigation = navigationController()) {
         const QColor header = platform::NamedColors::color(QStringLiteral("HeaderTextColor"));
@@ -107,7 +107,7 @@ void Comment::transitionFailed()
     sending_ = false;
     activityIndicatorView_->stopAnimating();
     barButton_->setEnabled(true);
-    auto *alert = new platform::AlertController(text("errorInTransition"), QString());
-    alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+    auto *alert = new platform::AlertController(commentText("errorInTransition"), QString());
+    alert->addAction(commentText("ok"), platform::AlertAction::Style::Default);
     present(alert, true);
 }

@@ -22,7 +22,7 @@
 
 namespace {
 
-QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString commentCreateViewText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 } // namespace
 
@@ -40,8 +40,8 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("commentTextView"));
     platform::Style::setRole(text_, platform::Style::Role::Field);
-    text_->setPlaceholderText(text("addCommentPlaceHolder"));
-    text_->setAccessibleName(text("addComment"));
+    text_->setPlaceholderText(commentCreateViewText("addCommentPlaceHolder"));
+    text_->setAccessibleName(commentCreateViewText("addComment"));
     text_->setTabChangesFocus(true);
     text_->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), 15));
     text_->setMinimumHeight(140);
@@ -62,6 +62,7 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     attachmentColumn->setContentsMargins(0, 0, 0, 0);
     draft_ = new CommentDraft;
     connect(draft_, &CommentDraft::sendFinished, this, &CommentCreateView::uploadEnded);
+    connect(draft_, &CommentDraft::sendBegan, this, [this] { showSending(true); });
     addAttachmentView = draft_->field;
     addAttachmentView->currentVC = currentVC;
     fieldWidget_ = addAttachmentView->makeWidget();
@@ -84,7 +85,7 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     attach_->setFont(platform::IconGlyphs::fontFor(QStringLiteral("attachment"), 20));
     // The field shown above has an "Add attachment" control of its own: this one is named
     // for what it adds to.
-    attach_->setAccessibleName(text("attachToComment"));
+    attach_->setAccessibleName(commentCreateViewText("attachToComment"));
     attach_->setCursor(Qt::PointingHandCursor);
     attach_->setFlat(true);
     QPalette ink = attach_->palette();
@@ -94,7 +95,7 @@ CommentCreateView::CommentCreateView(platform::ViewController *currentVC, const 
     connect(attach_, &QPushButton::clicked, this, &CommentCreateView::showAttachmentView);
     buttons->addWidget(attach_);
     buttons->addStretch(1);
-    submit_ = new QPushButton(text("submit"), this);
+    submit_ = new QPushButton(commentCreateViewText("submit"), this);
     submit_->setObjectName(QStringLiteral("submitButton"));
     platform::Style::setRole(submit_, platform::Style::Role::Primary);
     submit_->setMinimumHeight(platform::Style::controlHeight);
@@ -119,7 +120,9 @@ void CommentCreateView::followUploadControls()
 CommentCreateView::~CommentCreateView()
 {
     RequestWrites *writes = RequestWrites::session();
-    if (writes && !dropDraft_ && (draft_->isSending() || draft_->holdsSomething())) {
+    // A sign-out ends the draft with its session: the files stop going and no later box,
+    // the next user's included, finds its text.
+    if (writes && !dropDraft_ && draft_->ofCurrentSession() && (draft_->isSending() || draft_->holdsSomething())) {
         // The send runs on, and the text and files wait for the request's next box.
         moveToScreen(nullptr, nullptr);
         writes->keep(draft_->requestKey, RequestWrites::Kind::Comment, draft_);
@@ -139,6 +142,7 @@ void CommentCreateView::takeDraft(CommentDraft *kept)
     draft_ = kept;
     draft_->setParent(nullptr);
     connect(draft_, &CommentDraft::sendFinished, this, &CommentCreateView::uploadEnded);
+    connect(draft_, &CommentDraft::sendBegan, this, [this] { showSending(true); });
     addAttachmentView = draft_->field;
     atachementupload = draft_->uploader;
     fieldWidget_ = addAttachmentView->makeWidget();
@@ -146,9 +150,9 @@ void CommentCreateView::takeDraft(CommentDraft *kept)
     followUploadControls();
     if (!addAttachmentView->collectionViewContentArray.isEmpty())
         attachmentView_->show();
-    const QString text = draft_->text;
-    text_->setPlainText(text);
-    submit_->setEnabled(!draft_->isSending());
+    const QString commentCreateViewText = draft_->text;
+    text_->setPlainText(commentCreateViewText);
+    showSending(draft_->isSending());
     moveToScreen(currentVC, activityIndicatorView);
 }
 
@@ -169,28 +173,19 @@ void CommentCreateView::createRequest()
     // Spaces are a comment too: the site keeps what was written.
     if (comment.isEmpty() && addAttachmentView->collectionViewContentArray.isEmpty()) {
         if (currentVC) {
-            auto *alert = new platform::AlertController(text("enterValue"), QString());
-            alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+            auto *alert = new platform::AlertController(commentCreateViewText("enterValue"), QString());
+            alert->addAction(commentCreateViewText("ok"), platform::AlertAction::Style::Default);
             currentVC->present(alert, true);
         }
         return;
     }
-    if (activityIndicatorView)
-        activityIndicatorView->startAnimating();
-    submit_->setEnabled(false);
     atachementupload->issueId = issueId;
     atachementupload->portalId = portalId;
-    atachementupload->attachmentType = addAttachmentView;
     atachementupload->currentViewController = currentVC;
     atachementupload->activityIndicatorView = activityIndicatorView;
-    atachementupload->textView = comment;
+    draft_->text = comment;
     // The send is the session's from here: it runs to its end whichever way the box goes.
-    draft_->sendStarted();
-    QPointer<CommentDraft> draft(draft_);
-    atachementupload->uploadAttachments(0, [draft](bool success) {
-        if (draft)
-            draft->sendEnded(success);
-    });
+    draft_->send();
 }
 
 bool CommentCreateView::isSending() const { return draft_ && draft_->isSending(); }
@@ -206,9 +201,16 @@ void CommentCreateView::moveToScreen(platform::ViewController *screen, platform:
         indicator->startAnimating();
 }
 
+void CommentCreateView::showSending(bool sending)
+{
+    submit_->setEnabled(!sending);
+    // What goes is what the box shows: the text rests until the send has ended.
+    text_->setReadOnly(sending);
+}
+
 void CommentCreateView::uploadEnded(bool success)
 {
-    if (!success)
-        submit_->setEnabled(true);
+    // A sent comment's box goes with the reload; until then nothing more is sent from it.
+    showSending(success);
     emit sendingEnded(success);
 }

@@ -71,6 +71,7 @@ signals:
 
 private:
     void uploadEnded(bool success);
+    void showSending(bool sending);
     void followUploadControls();
 
     QPlainTextEdit *text_ = nullptr;

@@ -3,25 +3,45 @@
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentUploader.h"
 #include "session/RequestWrites.h"
+#include "site/CookieStore.h"
 
 #include <utility>
 
-CommentDraft::CommentDraft(QObject *parent) : QObject(parent)
+CommentDraft::CommentDraft(QObject *parent) : QObject(parent), signOuts_(CookieStore::signOutCount())
 {
     AttachmentField::Settings settings;
     settings.fieldId = QStringLiteral("attachment");
     field = std::make_shared<AttachmentField>(settings);
     field->requiredField(false);
     uploader = new AttachmentUploader(this);
+    uploader->setRetryByOwner(true);
+    connect(uploader, &AttachmentUploader::retryWanted, this, &CommentDraft::send);
 }
 
 CommentDraft::~CommentDraft() = default;
 
 bool CommentDraft::isSending() const { return uploader && uploader->isRunning(); }
 
+bool CommentDraft::ofCurrentSession() const { return CookieStore::signOutCount() == signOuts_; }
+
 bool CommentDraft::holdsSomething() const
 {
     return !text.isEmpty() || (field && !field->collectionViewContentArray.isEmpty());
+}
+
+void CommentDraft::send()
+{
+    if (isSending())
+        return;
+    uploader->attachmentType = field;
+    uploader->textView = text;
+    sendStarted();
+    emit sendBegan();
+    QPointer<CommentDraft> self(this);
+    uploader->uploadAttachments(0, [self](bool success) {
+        if (self)
+            self->sendEnded(success);
+    });
 }
 
 void CommentDraft::sendStarted()

@@ -30,17 +30,28 @@ public:
     // Whether there is anything a user would miss: text or files.
     bool holdsSomething() const;
     bool lastSendFailed() const { return lastSendFailed_; }
+    // Whether the session the draft was written in is still the signed-in one: after a
+    // sign-out nothing of it is kept or sent.
+    bool ofCurrentSession() const;
 
-    // The send starts: it is the session's from here to sendEnded.
-    void sendStarted();
-    // Says sendFinished, then tells the session's writes.
-    void sendEnded(bool succeeded);
+    // Sends the text and the files as they are now, through the uploader (whose request,
+    // service desk and screen are set); nothing while a send is on its way. The field's retry
+    // button sends the same way, so a retried comment goes with the text the box shows.
+    void send();
 
 signals:
+    // A send has started, from the box's submit button or the field's retry button.
+    void sendBegan();
     // For the box that shows the draft now.
     void sendFinished(bool succeeded);
 
 private:
+    // The send is the session's from here to sendEnded.
+    void sendStarted();
+    // Says sendFinished, then tells the session's writes.
+    void sendEnded(bool succeeded);
+
     QPointer<QObject> write_;
     bool lastSendFailed_ = false;
+    quint64 signOuts_ = 0;
 };

@@ -28,12 +28,12 @@ bool isWebAddress(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-int portOf(const QUrl &url) { return url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
+int commentTextDocumentPortOf(const QUrl &url) { return url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     return isWebAddress(a) && isWebAddress(b) && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && commentTextDocumentPortOf(a) == commentTextDocumentPortOf(b);
 }
 
 QString linkText(const QUrl &address)

@@ -27,9 +27,9 @@ using platform::AlertController;
 using platform::Json;
 
 const QString kTransitionKey = RequestActionList::transitionKey();
-const QString kOrganisation = QStringLiteral("ORGANISATION");
+const QString kCommonRequestActionsOrganisation = QStringLiteral("ORGANISATION");
 
-QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString commonRequestActionsText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 CommonRequestActions::MailOpener &mailOpener()
 {
@@ -105,7 +105,7 @@ void CommonRequestActions::showTransitionPicker(const Json &transitions, const Q
 {
     const QList<DefaultDataHolder> rows = transitionRows(transitions);
     if (rows.isEmpty()) {
-        presentAlert(presenter, text("noTransition"), QString());
+        presentAlert(presenter, commonRequestActionsText("noTransition"), QString());
         if (completion)
             completion(false);
         return;
@@ -120,9 +120,9 @@ void CommonRequestActions::showTransitionPicker(const Json &transitions, const Q
         if (row && opener)
             openTransitionComment(*row, shown, issueKey, opener);
     });
-    picker->setTitle(text("status"));
+    picker->setTitle(commonRequestActionsText("status"));
     alert->setContentViewController(picker);
-    alert->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+    alert->addAction(commonRequestActionsText("cancel"), platform::AlertAction::Style::Cancel);
     if (presenter)
         presenter->present(alert, true);
     if (completion)
@@ -162,13 +162,13 @@ void CommonRequestActions::showErrorAlert(const std::optional<HttpErrorHandler> 
             for (const auto &member : body.members())
                 append(member.second);
         }
-        presentAlert(presenter, text("error"), message);
+        presentAlert(presenter, commonRequestActionsText("error"), message);
     } else {
         // A body that is no JSON (a proxy's HTML page) says nothing the user could read:
         // the status says what it can.
         const int status = error ? error->statusCode.value_or(0) : 0;
         const char *title = status == 403 ? "noPermission" : status == 401 ? "unAuthorizedError" : "unableToConnect";
-        presentAlert(presenter, text(title), QString());
+        presentAlert(presenter, commonRequestActionsText(title), QString());
     }
     if (completion)
         completion(false);
@@ -176,7 +176,7 @@ void CommonRequestActions::showErrorAlert(const std::optional<HttpErrorHandler> 
 
 QString CommonRequestActions::shareText(const QString &issueKey)
 {
-    return text("shareIssue") + u' ' + issueKey + u' ';
+    return commonRequestActionsText("shareIssue") + u' ' + issueKey + u' ';
 }
 
 QString CommonRequestActions::shareLink(const QString &issueKey, const QString &portalId)
@@ -201,22 +201,22 @@ void CommonRequestActions::shareRequestLink(const QString &issueKey, const QStri
     const QString link = shareLink(issueKey, portalId);
     const QString intro = shareText(issueKey);
     auto *sheet = new AlertController(intro.trimmed(), link, AlertController::Style::ActionSheet);
-    sheet->addAction(text("copyLink"), platform::AlertAction::Style::Default, [link](platform::AlertAction *) {
+    sheet->addAction(commonRequestActionsText("copyLink"), platform::AlertAction::Style::Default, [link](platform::AlertAction *) {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->setText(link);
     });
     if (canMail()) {
         QPointer<platform::ViewController> opener(presenter);
-        sheet->addAction(text("email"), platform::AlertAction::Style::Default,
+        sheet->addAction(commonRequestActionsText("email"), platform::AlertAction::Style::Default,
                          [intro, link, opener](platform::AlertAction *) {
             platform::MailComposer::Mail mail;
             mail.subject = intro.trimmed();
             mail.body = intro + link;
             if (!openMail(mail) && opener)
-                presentAlert(opener, text("nomailservice"), QString());
+                presentAlert(opener, commonRequestActionsText("nomailservice"), QString());
         });
     }
-    sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+    sheet->addAction(commonRequestActionsText("cancel"), platform::AlertAction::Style::Cancel);
     presenter->present(sheet, true);
 }
 
@@ -224,7 +224,7 @@ AlertController *CommonRequestActions::showRequestActionsPopUp(platform::ViewCon
                                                                const QList<DefaultDataHolder> &actions,
                                                                std::function<void(const DefaultDataHolder &)> choice)
 {
-    return AlertControllerExtension::presentChoiceList(presenter, actions, text("selectOption"), std::move(choice));
+    return AlertControllerExtension::presentChoiceList(presenter, actions, commonRequestActionsText("selectOption"), std::move(choice));
 }
 
 void CommonRequestActions::changeSubscription(const QString &actionKey, const Json &issue,
@@ -277,7 +277,7 @@ void CommonRequestActions::showActionSheet(const QString &issueKey, platform::Ac
         sheet, issueKey, [issueKey, spinner, completion](const QList<UserPickerDataHolder> &chosen) {
             submitSharedWith(chosen, issueKey, spinner, completion);
         });
-    sheet->addAction(text("cancel"), platform::AlertAction::Style::Cancel);
+    sheet->addAction(commonRequestActionsText("cancel"), platform::AlertAction::Style::Cancel);
     presenter->present(sheet, true);
 }
 
@@ -289,7 +289,7 @@ void CommonRequestActions::submitSharedWith(const QList<UserPickerDataHolder> &c
     for (const UserPickerDataHolder &entry : chosen) {
         if (!entry.Id)
             continue;
-        (entry.anyObject == kOrganisation ? organisations : people).append(*entry.Id);
+        (entry.anyObject == kCommonRequestActionsOrganisation ? organisations : people).append(*entry.Id);
     }
     if (indicator)
         indicator->startAnimating();
@@ -327,6 +327,6 @@ void CommonRequestActions::presentAlert(platform::ViewController *presenter, con
     if (!presenter)
         return;
     auto *alert = new AlertController(title, message);
-    alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+    alert->addAction(commonRequestActionsText("ok"), platform::AlertAction::Style::Default);
     presenter->present(alert, true);
 }

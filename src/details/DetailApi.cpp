@@ -38,7 +38,7 @@ const platform::HttpHeaders &approvalHeaders()
     return headers;
 }
 
-const platform::HttpHeaders &experimentalHeaders()
+const platform::HttpHeaders &detailApiExperimentalHeaders()
 {
     static const platform::HttpHeaders headers{{"X-ExperimentalApi", "opt-in"}};
     return headers;
@@ -127,7 +127,7 @@ RestPromise DetailApi::getTransitions(QObject *context, const QString &issueKey)
                     UrlBuilder(site).segments(requestSegments(issueKey)).segment(QStringLiteral("transition")).build(),
                     QStringLiteral("Transition Dialog Rest API :"), site + kRequestPath + issueKey + QStringLiteral("/transition"),
                     QStringLiteral("======> Response Success Transition Dialog Rest API:"));
-    call.headers(experimentalHeaders());
+    call.headers(detailApiExperimentalHeaders());
     call.logFailureHeaders = true;
     return send(call, site, kNoSite, {issueKey});
 }
@@ -150,7 +150,7 @@ RestPromise DetailApi::performTransition(QObject *context, const QString &issueK
                                 QStringLiteral("Create Transition Rest API :"),
                                 site + kRequestPath + issueKeyOrId + QStringLiteral("/transition/"),
                                 QStringLiteral("======> Response Success Create Transition Rest API :"));
-    call.json(body).headers(experimentalHeaders());
+    call.json(body).headers(detailApiExperimentalHeaders());
     call.logFailureHeaders = true;
     call.failureParameters = LogValue(body);
     return send(call, site, kNoSite, {issueKeyOrId});

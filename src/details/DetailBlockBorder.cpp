@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kInset = 1;
-constexpr int kHeight = 1;
+constexpr int kDetailBlockBorderInset = 1;
+constexpr int kDetailBlockBorderHeight = 1;
 
 // The line itself: it follows its view's size and lets every touch through.
 class BorderLine : public QWidget {
@@ -44,7 +44,7 @@ private:
     void follow()
     {
         const QWidget *view = parentWidget();
-        setGeometry(kInset, view->height() - kHeight, std::max(0, view->width() - 2 * kInset), kHeight);
+        setGeometry(kDetailBlockBorderInset, view->height() - kDetailBlockBorderHeight, std::max(0, view->width() - 2 * kDetailBlockBorderInset), kDetailBlockBorderHeight);
     }
 };
 

@@ -41,7 +41,7 @@ std::optional<QString> firstText(std::initializer_list<Json> candidates)
     return std::nullopt;
 }
 
-QFont measuringFont() { return platform::Fonts::systemFont(18); }
+QFont detailMultiItemsMeasuringFont() { return platform::Fonts::systemFont(18); }
 
 } // namespace
 
@@ -133,7 +133,7 @@ bool DetailMultiItems::isImageChip(const DetailDataHolder &item) const
 QSize DetailMultiItems::chipSize(const DetailDataHolder &item, int w) const
 {
     const QString title = item.title.value_or(QString());
-    const QFont font = measuringFont();
+    const QFont font = detailMultiItemsMeasuringFont();
     const int textWidth = QFontMetrics(font).horizontalAdvance(title);
     if (isImageChip(item)) {
         if (!hideRemoveButton)

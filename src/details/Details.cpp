@@ -46,7 +46,7 @@ using platform::Json;
 
 namespace {
 
-QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString detailsText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 // How far from the left edge a drag must start to count as the edge gesture.
 constexpr int kEdgeWidth = 20;
@@ -140,7 +140,7 @@ void Details::viewDidLoad()
     connect(escape, &QShortcut::activated, this, [this] { goBack(); });
 
     // Read by the request it shows, also while the bar has no title yet (loading, failing).
-    scrollView->setAccessibleName(issueKey.isEmpty() ? text("details") : issueKey);
+    scrollView->setAccessibleName(issueKey.isEmpty() ? detailsText("details") : issueKey);
     refreshController = new platform::RefreshControl(scrollView);
     connect(refreshController, &platform::RefreshControl::valueChanged, this, [this] { loadDetails(false); });
     // While the spinner shows the screen's load the user has asked for nothing newer; a pull
@@ -213,8 +213,8 @@ void Details::setupNavigationBar()
     btnLeftMenu = new platform::BarButtonItem(
         platform::Images::icon(phone ? QStringLiteral("arrowForBackButton") : QStringLiteral("arrowForBackButtonColored")),
         [this] { goBack(); }, this);
-    btnLeftMenu->setTitle(u' ' + text("back"));
-    btnLeftMenu->setAccessibleName(text("back"));
+    btnLeftMenu->setTitle(u' ' + detailsText("back"));
+    btnLeftMenu->setAccessibleName(detailsText("back"));
     Q_UNUSED(colour)
     btnLeftMenu->setHidden(!phone);
     navigationItem()->setLeftBarButtonItem(btnLeftMenu);
@@ -227,7 +227,7 @@ void Details::setupActionsButton()
     auto *item = new platform::BarButtonItem(platform::IconGlyphs::icon(QStringLiteral("request-actions"), QSize(30, 30), colour),
                                              [this] { openActionSheetWithSender(); }, this);
     // Named for what it opens, not for the sheet's own title.
-    item->setAccessibleName(text("requestActions"));
+    item->setAccessibleName(detailsText("requestActions"));
     navigationItem()->setRightBarButtonItem(item);
 }
 
@@ -235,7 +235,7 @@ void Details::setupCommentButton()
 {
     actionButton = new platform::FloatingActionButton(platform::Images::icon(QStringLiteral("commentImage")));
     actionButton->setObjectName(QStringLiteral("actionButton"));
-    actionButton->setAccessibleName(text("addComment"));
+    actionButton->setAccessibleName(detailsText("addComment"));
     actionButton->setColor(platform::NamedColors::color(QStringLiteral("SecondaryColor")));
     connect(actionButton, &QAbstractButton::clicked, this, [this] { showCommentBox(); });
     actionButton->display(view(), 16, 16, 0);
@@ -246,8 +246,8 @@ void Details::setupSegmentedControl()
 {
     ScrollableSegmentedControl *control = segmentController;
     control->setSegmentStyle(ScrollableSegmentedControlSegmentStyle::textOnly);
-    control->insertSegment(text("details"), 0);
-    control->insertSegment(text("activities"), 1);
+    control->insertSegment(detailsText("details"), 0);
+    control->insertSegment(detailsText("activities"), 1);
     control->setUnderlineSelected(true);
     control->setSelectedSegmentIndex(0);
     control->setFixedSegmentWidth(true);
@@ -310,7 +310,7 @@ void Details::showSegment(ScrollableSegmentedControl *control)
         commentView->show();
         removeStatus();
     }
-    navigationItem()->setTitle(commentBoxOpen_ ? text("addComment") : navigationTitle);
+    navigationItem()->setTitle(commentBoxOpen_ ? detailsText("addComment") : navigationTitle);
 }
 
 void Details::buildPendingActivity()

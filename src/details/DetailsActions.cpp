@@ -27,7 +27,7 @@ using platform::Json;
 
 namespace {
 
-QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString detailsActionsText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 platform::Clock *screenClock()
 {
@@ -43,7 +43,7 @@ DefaultDataHolder ownAction(const QString &key, const char *titleKey, const char
     row.key = key;
     row.id = QString();
     row.imageURL = QString();
-    row.name = text(titleKey);
+    row.name = detailsActionsText(titleKey);
     row.imageFontAwsome = platform::IconGlyphs::text(QString::fromLatin1(glyph));
     return row;
 }
@@ -139,11 +139,11 @@ void Details::subscriptionChanged(bool success, const std::optional<HttpErrorHan
     for (DefaultDataHolder &row : modelArray) {
         if (row.key == subscribe) {
             row.key = unsubscribe;
-            row.name = text("dontNotify");
+            row.name = detailsActionsText("dontNotify");
             row.imageFontAwsome = platform::IconGlyphs::text(QStringLiteral("unsubscribe"));
         } else if (row.key == unsubscribe) {
             row.key = subscribe;
-            row.name = text("getNotifications");
+            row.name = detailsActionsText("getNotifications");
             row.imageFontAwsome = platform::IconGlyphs::text(QStringLiteral("subscribe"));
         }
     }
@@ -160,7 +160,7 @@ void Details::openEditScreen()
     editor->requestTypeId = requestTypeId;
     editor->reporterKey = reporterKey;
     editor->issueKey = issueKey;
-    editor->navigationItem()->setTitle(text("editRequest"));
+    editor->navigationItem()->setTitle(detailsActionsText("editRequest"));
     // A saved edit changes what this screen shows: it reads the request again.
     connect(editor, &CreateFields::editSaved, this, [this] { loadDetails(true); });
     // Until it is pushed the editor goes with this screen.

@@ -22,9 +22,9 @@ using platform::Json;
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString detailsApprovalsLocalized(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
-std::optional<QString> textOf(const Json &value)
+std::optional<QString> detailsApprovalsTextOf(const Json &value)
 {
     return value.string();
 }
@@ -83,8 +83,8 @@ void Details::renderPendingApprovals(const Json &approvals)
         waitingApproveView = block;
         for (const Json &entry : approvers) {
             const Json approver = entry["approver"];
-            block->addArrangedSubview(new ApprovalUsers(textOf(approver["displayName"]), textOf(approver["emailAddress"]),
-                                                        textOf(entry["approverDecision"]), approverAvatar(approver)));
+            block->addArrangedSubview(new ApprovalUsers(detailsApprovalsTextOf(approver["displayName"]), detailsApprovalsTextOf(approver["emailAddress"]),
+                                                        detailsApprovalsTextOf(entry["approverDecision"]), approverAvatar(approver)));
         }
         detailStackView->addArrangedSubview(block);
     }
@@ -136,9 +136,9 @@ void Details::approvalDecisionFailed(const std::optional<HttpErrorHandler> &erro
         errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
         return;
     }
-    auto *alert = new platform::AlertController(localized("unableToConnect"), QString(),
+    auto *alert = new platform::AlertController(detailsApprovalsLocalized("unableToConnect"), QString(),
                                                 platform::AlertController::Style::Alert);
-    alert->addAction(localized("ok"), platform::AlertAction::Style::Default);
+    alert->addAction(detailsApprovalsLocalized("ok"), platform::AlertAction::Style::Default);
     present(alert, true);
 }
 

@@ -26,7 +26,7 @@ const QString kRequestedProperties = QStringLiteral(
     "com.intenso.jira.plugins.zav-izizavur__attachmentsUploadStatus");
 
 // Members of another type than a list count as absent.
-QList<Json> listOf(const Json &value) { return value.isArray() ? value.elements() : QList<Json>(); }
+QList<Json> detailsExtenderFieldsListOf(const Json &value) { return value.isArray() ? value.elements() : QList<Json>(); }
 
 QString none() { return Bundle::localized(QStringLiteral("none")); }
 
@@ -127,7 +127,7 @@ Json optionFor(const Json &value, const QHash<qint64, Json> &byKey)
 void Details::loadExtenderFields(const LoadTicket &load, const Json &configuration, const QString &token,
                                  const QString &projectId, const QString &issueTypeId)
 {
-    const QList<Json> configured = listOf(configuration["configuration"]["fields"]);
+    const QList<Json> configured = detailsExtenderFieldsListOf(configuration["configuration"]["fields"]);
     QString fields;
     QString properties = kRequestedProperties;
     for (const Json &field : configured) {
@@ -159,12 +159,12 @@ void Details::renderExtenderFields(const QList<platform::Settled<Json, HttpError
         // The answers are indexed once: a configuration of thousands of fields would
         // otherwise search them once per field.
         QHash<qint64, Json> definitions;
-        for (const Json &definition : pairs[1].error ? QList<Json>() : listOf(pairs[1].json))
+        for (const Json &definition : pairs[1].error ? QList<Json>() : detailsExtenderFieldsListOf(pairs[1].json))
             if (const std::optional<qint64> id = definition["id"].integer(); id && !definitions.contains(*id))
                 definitions.insert(*id, definition);
         const QHash<QString, Json> properties = membersOf(issue.json["properties"]);
         QHash<QString, QList<Json>> dynamicByKey;
-        for (const Json &dynamic : listOf(properties.value(kDynamicFieldsProperty)["fields"]))
+        for (const Json &dynamic : detailsExtenderFieldsListOf(properties.value(kDynamicFieldsProperty)["fields"]))
             dynamicByKey[dynamic["key"].string().value_or(QString())].append(dynamic);
         const QHash<QString, Json> values = membersOf(issue.json["fields"]);
         for (const Json &field : configFields) {
@@ -214,7 +214,7 @@ bool Details::addBundleRows(const QString &fieldId, const QHash<QString, Json> &
 void Details::addBundleSubfieldRow(const Json &subfield, const Json &value)
 {
     const QString title = subfieldTitle(subfield);
-    const QList<Json> options = listOf(subfield["options"]);
+    const QList<Json> options = detailsExtenderFieldsListOf(subfield["options"]);
     if (options.isEmpty()) {
         QString content = none();
         if (const std::optional<QString> text = value.string(); text && !text->isEmpty())

@@ -22,9 +22,9 @@ using platform::Json;
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString detailsRequestSectionsLocalized(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
-QString textOf(const Json &value) { return value.string().value_or(QString()); }
+QString detailsRequestSectionsTextOf(const Json &value) { return value.string().value_or(QString()); }
 
 // The texts of a document node's inline children on one line each run, a nested block's on
 // lines of their own; a hard break starts a new line.
@@ -52,7 +52,7 @@ void collectLines(const Json &node, QStringList &lines)
 
 // A number as a reader writes it: integers without a fraction, others in their shortest
 // exact form; a truth value as 1 or 0.
-QString numberText(const Json &value)
+QString detailsRequestSectionsNumberText(const Json &value)
 {
     if (const std::optional<bool> truth = value.boolean())
         return *truth ? QStringLiteral("1") : QStringLiteral("0");
@@ -111,7 +111,7 @@ QString Details::plainDescriptionText(const Json &description)
         collectLines(document, lines);
         return lines.join(u'\n');
     }
-    return textOf(description["text"]);
+    return detailsRequestSectionsTextOf(description["text"]);
 }
 
 bool Details::isCloud() const
@@ -125,7 +125,7 @@ QString Details::descriptionHTML(const Json &fields) const
     for (const Json &field : fields.elements()) {
         if (cloud ? field["label"].string() == QStringLiteral("Description")
                   : field["id"].string() == QStringLiteral("description"))
-            return textOf(field[cloud ? "renderedValue" : "value"]["html"]);
+            return detailsRequestSectionsTextOf(field[cloud ? "renderedValue" : "value"]["html"]);
     }
     return {};
 }
@@ -135,7 +135,7 @@ platform::AttributedString Details::descriptionAttributedText(const Json &fields
     const bool cloud = isCloud();
     for (const Json &field : fields.elements()) {
         if (field[cloud ? "fieldId" : "id"].string() == QStringLiteral("description"))
-            return documentText(textOf(field[cloud ? "renderedValue" : "value"]["html"]));
+            return documentText(detailsRequestSectionsTextOf(field[cloud ? "renderedValue" : "value"]["html"]));
     }
     return {};
 }
@@ -167,7 +167,7 @@ void Details::renderRequest(const Json &models, const Json &request, const Json 
     const Json deskId = models["portal"]["serviceDeskId"];
     serviceDeskId = QString::number(deskId.isString() ? deskId.stringValue().toLongLong() : deskId.intValue(0));
     const Json reqDetails = models["reqDetails"];
-    reporterKey = textOf(reqDetails["reporter"]["key"]);
+    reporterKey = detailsRequestSectionsTextOf(reqDetails["reporter"]["key"]);
 
     addHeaderRows(issue, reporter, portal);
     addSharedWithRows(reqDetails["participants"], reqDetails["organisations"],
@@ -230,7 +230,7 @@ void Details::addFieldRows(const DetailScreenContent &record, const Json &reques
         return;
     }
     if (value.isNumber() || value.isBool()) {
-        detailStackView->addArrangedSubview(new DetailSingleItem(numberText(value), std::nullopt, title, std::nullopt, false));
+        detailStackView->addArrangedSubview(new DetailSingleItem(detailsRequestSectionsNumberText(value), std::nullopt, title, std::nullopt, false));
         return;
     }
     if (value.isArray() && value.size() > 0 && !(record.label && record.label->isEmpty())) {
@@ -271,32 +271,32 @@ void Details::addDescriptionRow(const Json &description, const QString &title, c
     }
     if (isCloud() && values.size() > 0) {
         detailStackView->addArrangedSubview(
-            new DetailSingleItem(std::nullopt, descriptionAttributedText(values), localized("details"), std::nullopt, true));
+            new DetailSingleItem(std::nullopt, descriptionAttributedText(values), detailsRequestSectionsLocalized("details"), std::nullopt, true));
         return;
     }
     detailStackView->addArrangedSubview(new DetailSingleItem(
-        std::nullopt, descriptionAttributedText(issue["fields"]), localized("details"), std::nullopt, false));
+        std::nullopt, descriptionAttributedText(issue["fields"]), detailsRequestSectionsLocalized("details"), std::nullopt, false));
 }
 
 void Details::addHeaderRows(const Json &issue, const Json &reporter, const Json &portal)
 {
     detailStackView->addArrangedSubview(
-        new DetailSingleItem(textOf(issue["summary"]), std::nullopt, localized("summary"), std::nullopt, false));
+        new DetailSingleItem(detailsRequestSectionsTextOf(issue["summary"]), std::nullopt, detailsRequestSectionsLocalized("summary"), std::nullopt, false));
     if (approvalActionView)
         detailStackView->addArrangedSubview(approvalActionView);
-    auto *status = new DetailSingleItem(textOf(issue["status"]), std::nullopt, localized("status"), std::nullopt, false);
+    auto *status = new DetailSingleItem(detailsRequestSectionsTextOf(issue["status"]), std::nullopt, detailsRequestSectionsLocalized("status"), std::nullopt, false);
     status->setObjectName(QStringLiteral("statusRow"));
     status->setTappable(true);
     connect(status, &DetailSingleItem::contentTapped, this, [this] { openTransition(); });
     detailStackView->addArrangedSubview(status);
-    detailStackView->addArrangedSubview(new DetailSingleItem(textOf(reporter["displayName"]), std::nullopt,
-                                                             localized("creator"), reporter["avatarUrl"].string(), false));
+    detailStackView->addArrangedSubview(new DetailSingleItem(detailsRequestSectionsTextOf(reporter["displayName"]), std::nullopt,
+                                                             detailsRequestSectionsLocalized("creator"), reporter["avatarUrl"].string(), false));
     detailStackView->addArrangedSubview(
-        new DetailSingleItem(textOf(portal["name"]), std::nullopt, localized("serviceDesk"), std::nullopt, false));
-    detailStackView->addArrangedSubview(new DetailSingleItem(textOf(issue["requestTypeName"]), std::nullopt,
-                                                             localized("requestType"), requestTypeIconAddress(issue), false));
+        new DetailSingleItem(detailsRequestSectionsTextOf(portal["name"]), std::nullopt, detailsRequestSectionsLocalized("serviceDesk"), std::nullopt, false));
+    detailStackView->addArrangedSubview(new DetailSingleItem(detailsRequestSectionsTextOf(issue["requestTypeName"]), std::nullopt,
+                                                             detailsRequestSectionsLocalized("requestType"), requestTypeIconAddress(issue), false));
     detailStackView->addArrangedSubview(
-        new DetailSingleItem(textOf(issue["friendlyDate"]), std::nullopt, localized("date"), std::nullopt, false));
+        new DetailSingleItem(detailsRequestSectionsTextOf(issue["friendlyDate"]), std::nullopt, detailsRequestSectionsLocalized("date"), std::nullopt, false));
 }
 
 void Details::addSharedWithRows(const Json &participants, const Json &organisations,
@@ -310,7 +310,7 @@ void Details::addSharedWithRows(const Json &participants, const Json &organisati
         auto *chips = new DetailMultiItems;
         chips->hideRemoveButton = hideRemoveButton;
         chips->issueKey = issueKey;
-        chips->labelFieldTitle()->setText(localized(titleKey));
+        chips->labelFieldTitle()->setText(detailsRequestSectionsLocalized(titleKey));
         chips->viewController = this;
         for (const Json &element : list->elements())
             chips->addItem(element);

@@ -29,7 +29,7 @@ constexpr QSize kStateImageSize(20, 20);
 constexpr qint64 kOneHourMs = 3'600'000;
 constexpr qint64 kHalfHourMs = 1'800'000;
 
-QColor named(const char *name) { return platform::NamedColors::color(QString::fromLatin1(name)); }
+QColor detailsSlaNamed(const char *name) { return platform::NamedColors::color(QString::fromLatin1(name)); }
 
 void setBackground(QWidget *view, const QColor &colour)
 {
@@ -136,7 +136,7 @@ int Details::addCompletedSlaRows(const QList<Json> &cycles, const QString &slaNa
         SlaView *row = newSlaRow(cycle, slaName);
         setBackground(row->slaBackgroundView(), Qt::white);
         const bool breached = cycle["breached"].boolean() == true;
-        const QColor state = breached ? named("SlaBreachedBack") : platform::Color::fromHexString(QStringLiteral("36C46B"), 1);
+        const QColor state = breached ? detailsSlaNamed("SlaBreachedBack") : platform::Color::fromHexString(QStringLiteral("36C46B"), 1);
         setStateGlyph(row, breached ? "breached" : "met", state, breached ? "slaBreached" : "slaMet");
         setTextColour(row->slaRemainingTime(), state);
         detailStackView->insertArrangedSubview(row, index);
@@ -163,7 +163,7 @@ int Details::addOngoingSlaRow(const Json &cycle, const QString &slaName, int ind
     QWidget *background = row->slaBackgroundView();
     if (cycle["breached"].boolean() == true) {
         platform::ViewLayer::setBorderColor(background, QColor(Qt::white));
-        setBackground(background, named("SlaBreachedBack"));
+        setBackground(background, detailsSlaNamed("SlaBreachedBack"));
         setBackground(row->slaRemainingTime(), platform::Color::fromHexString(QStringLiteral("E3E2E2"), 1));
     } else {
         const qint64 remaining = cycle["goalDuration"]["millis"].integer().value_or(0)
@@ -171,7 +171,7 @@ int Details::addOngoingSlaRow(const Json &cycle, const QString &slaName, int ind
         const char *colour = remaining > kOneHourMs    ? "MainColor"
                              : remaining >= kHalfHourMs ? "SlaPauseBackground"
                                                         : "Sla30MinutebeforeBreachingBack";
-        setBackground(background, named(colour));
+        setBackground(background, detailsSlaNamed(colour));
     }
     detailStackView->insertArrangedSubview(row, index);
     return 1;

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString detailsWritesText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 } // namespace
 
@@ -56,8 +56,8 @@ void Details::requestWriteEnded(RequestWrites::Kind kind, bool succeeded)
             reloadWhenShown();
         } else if (isShown()) {
             // The transition's own screen has gone, or it would be the one shown.
-            auto *alert = new platform::AlertController(text("errorInTransition"), QString());
-            alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+            auto *alert = new platform::AlertController(detailsWritesText("errorInTransition"), QString());
+            alert->addAction(detailsWritesText("ok"), platform::AlertAction::Style::Default);
             present(alert, true);
         }
         break;
@@ -87,7 +87,7 @@ CommentDraft *Details::takeKeptCommentDraft()
 
 void Details::sayCommentNotSent()
 {
-    auto *alert = new platform::AlertController(text("commentNotSent"), QString());
-    alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+    auto *alert = new platform::AlertController(detailsWritesText("commentNotSent"), QString());
+    alert->addAction(detailsWritesText("ok"), platform::AlertAction::Style::Default);
     present(alert, true);
 }

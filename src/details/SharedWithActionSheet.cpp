@@ -22,9 +22,9 @@ namespace {
 
 using platform::Json;
 
-const QString kOrganisation = QStringLiteral("ORGANISATION");
+const QString kSharedWithActionSheetOrganisation = QStringLiteral("ORGANISATION");
 constexpr int kHeaderHeight = 40;
-constexpr char kTickedProperty[] = "ticked";
+constexpr char kSharedWithActionSheetTickedProperty[] = "ticked";
 
 QSize markSize() { return {30, 30}; }
 
@@ -37,7 +37,7 @@ void showTick(platform::TableViewCell *cell, bool ticked)
         mark->setFixedSize(markSize());
         cell->setAccessoryView(mark);
     }
-    mark->setProperty(kTickedProperty, ticked);
+    mark->setProperty(kSharedWithActionSheetTickedProperty, ticked);
     platform::Accessibility::setChecked(cell, ticked);
     mark->setPixmap(platform::IconGlyphs::pixmap(ticked ? QStringLiteral("ticked-box") : QStringLiteral("unticked-box"),
                                                  markSize(), platform::NamedColors::color(QStringLiteral("SecondaryColor")),
@@ -191,7 +191,7 @@ QWidget *SharedWithActionSheet::cellForRow(platform::TableView *table, const pla
     avatar->setFixedSize(markSize());
     // Round on the row's own ground, as people and organisations are shown.
     ImageViewExtension::setRound(avatar, true);
-    const QString fallback = row.anyObject == kOrganisation ? QStringLiteral("organization") : QStringLiteral("default_user");
+    const QString fallback = row.anyObject == kSharedWithActionSheetOrganisation ? QStringLiteral("organization") : QStringLiteral("default_user");
     avatar->setPixmap(platform::Images::findPixmap(row.avatar ? QStringLiteral("default_user") : fallback, markSize()));
     if (row.avatar)
         ImageViewExtension::loadImage(avatar, avatarAddress(*row.avatar), QStringLiteral("default_user"), markSize(), false);

@@ -12,7 +12,7 @@
 
 namespace {
 
-void colour(QLabel *label, const QString &name)
+void waitingForApprovalViewColour(QLabel *label, const QString &name)
 {
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, platform::NamedColors::color(name));
@@ -33,9 +33,9 @@ WaitingForApprovalView::WaitingForApprovalView(const QString &title, const QStri
     fill->addWidget(content_);
 
     ui_->approvalTitle->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 16));
-    colour(ui_->approvalTitle, QStringLiteral("TitleTextColor"));
+    waitingForApprovalViewColour(ui_->approvalTitle, QStringLiteral("TitleTextColor"));
     ui_->approvalFinalDecision->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 13));
-    colour(ui_->approvalFinalDecision, QStringLiteral("DescriptionTextColor"));
+    waitingForApprovalViewColour(ui_->approvalFinalDecision, QStringLiteral("DescriptionTextColor"));
     ui_->approvalTitle->setText(title);
     ui_->approvalFinalDecision->setText(finalDecision);
 

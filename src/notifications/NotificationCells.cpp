@@ -14,7 +14,7 @@ namespace {
 constexpr int kLineInset = 16;
 constexpr int kAvatar = 40;
 
-void colour(QWidget *w, const QString &name)
+void notificationCellsColour(QWidget *w, const QString &name)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, platform::NamedColors::color(name));
@@ -41,15 +41,15 @@ NotificationCells::NotificationCells(QWidget *parent)
     labelNotificationName = new platform::SRCopyableLabel(content);
     labelNotificationName->setObjectName(QStringLiteral("labelNotificationName"));
     labelNotificationName->setFont(platform::Fonts::named(QStringLiteral("Montserrat-SemiBold"), 15));
-    colour(labelNotificationName, QStringLiteral("TitleTextColor"));
+    notificationCellsColour(labelNotificationName, QStringLiteral("TitleTextColor"));
     labelNotificationStatus = new platform::SRCopyableLabel(content);
     labelNotificationStatus->setObjectName(QStringLiteral("labelNotificationStatus"));
     labelNotificationStatus->setFont(platform::Fonts::systemFont(14));
-    colour(labelNotificationStatus, QStringLiteral("CommentTextColor"));
+    notificationCellsColour(labelNotificationStatus, QStringLiteral("CommentTextColor"));
     labelNotificationCreatedDate = new QLabel(content);
     labelNotificationCreatedDate->setObjectName(QStringLiteral("labelNotificationCreatedDate"));
     labelNotificationCreatedDate->setFont(platform::Fonts::systemFont(12));
-    colour(labelNotificationCreatedDate, QStringLiteral("DescriptionTextColor"));
+    notificationCellsColour(labelNotificationCreatedDate, QStringLiteral("DescriptionTextColor"));
     for (QLabel *label : {static_cast<QLabel *>(labelNotificationName), static_cast<QLabel *>(labelNotificationStatus),
                           labelNotificationCreatedDate}) {
         label->setTextFormat(Qt::PlainText);

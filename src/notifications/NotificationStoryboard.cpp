@@ -10,7 +10,7 @@
 #include "site/Bundle.h"
 
 namespace {
-platform::ViewController *fromRegistry(const QString &identifier)
+platform::ViewController *notificationStoryboardFromRegistry(const QString &identifier)
 {
     platform::Application *app = platform::Application::instance();
     return app ? app->screens().instantiate(identifier) : nullptr;
@@ -25,17 +25,17 @@ void NotificationStoryboard::registerScreens(platform::ScreenRegistry &registry,
         return screen;
     });
     registry.registerScreen(QStringLiteral("notificationNavigationController"), [] {
-        platform::ViewController *list = fromRegistry(QStringLiteral("notifications"));
+        platform::ViewController *list = notificationStoryboardFromRegistry(QStringLiteral("notifications"));
         return new NotificationNavigationController(list ? list : new Notifications);
     });
     registry.registerScreen(QStringLiteral("notificationSplitViewController"), [] {
         auto *split = new NotificationSplitViewController;
-        platform::ViewController *navigation = fromRegistry(QStringLiteral("notificationNavigationController"));
+        platform::ViewController *navigation = notificationStoryboardFromRegistry(QStringLiteral("notificationNavigationController"));
         split->setViewControllers({navigation ? navigation : new NotificationNavigationController(new Notifications)});
         return split;
     });
     registry.registerScreen(QStringLiteral("notificationsTab"), [] {
-        platform::ViewController *tab = fromRegistry(QStringLiteral("notificationSplitViewController"));
+        platform::ViewController *tab = notificationStoryboardFromRegistry(QStringLiteral("notificationSplitViewController"));
         if (!tab)
             tab = new NotificationSplitViewController;
         tab->tabBarItem()->setTitle(Bundle::localizedString(QStringLiteral("notification")));

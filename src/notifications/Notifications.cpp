@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString kReceiveData = QStringLiteral("ReceiveData");
+const QString kNotificationsReceiveData = QStringLiteral("ReceiveData");
 
 int applicationBadge()
 {
@@ -41,13 +41,13 @@ int applicationBadge()
     return app ? app->iconBadgeNumber() : 0;
 }
 
-QDateTime now()
+QDateTime notificationsNow()
 {
     const platform::Clock *clock = platform::Services::current().clock;
     return clock ? clock->now() : QDateTime::currentDateTimeUtc();
 }
 
-QList<platform::IndexPath> rowsBetween(int from, int to)
+QList<platform::IndexPath> notificationsRowsBetween(int from, int to)
 {
     QList<platform::IndexPath> rows;
     for (int row = from; row < to; ++row)
@@ -128,14 +128,14 @@ void Notifications::viewWillAppear(bool animated)
     if (applicationBadge() != 0)
         reloadNotifications();
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
-    if (!center.isObserving(this, kReceiveData))
-        center.addObserver(kReceiveData, this, [this](const QVariantMap &) { onReceiveData(); });
+    if (!center.isObserving(this, kNotificationsReceiveData))
+        center.addObserver(kNotificationsReceiveData, this, [this](const QVariantMap &) { onReceiveData(); });
 }
 
 void Notifications::viewWillDisappear(bool animated)
 {
     platform::ViewController::viewWillDisappear(animated);
-    platform::NotificationCenter::defaultCenter().removeObserver(this, kReceiveData);
+    platform::NotificationCenter::defaultCenter().removeObserver(this, kNotificationsReceiveData);
 }
 
 void Notifications::onReceiveData()
@@ -428,7 +428,7 @@ void Notifications::nextPageParsed(quint64 generation, const NotificationPage &p
     if (page.kind == NotificationPage::Kind::Rows) {
         const int from = int(notificationArrayDataHolder.size());
         notificationArrayDataHolder.append(page.rows);
-        tableView->insertRows(rowsBetween(from, int(notificationArrayDataHolder.size())));
+        tableView->insertRows(notificationsRowsBetween(from, int(notificationArrayDataHolder.size())));
     } else {
         noNotifications = true;
     }
@@ -485,7 +485,7 @@ QWidget *Notifications::cellForRow(platform::TableView *table, const platform::I
                                            QStringLiteral("default_user"));
     const std::optional<QDateTime> moment = RelativeDate::of(record);
     cell->labelNotificationCreatedDate->setText(
-        moment ? RelativeDate::format(*moment, now(), RelativeDate::interfaceLanguage()) : QString());
+        moment ? RelativeDate::format(*moment, notificationsNow(), RelativeDate::interfaceLanguage()) : QString());
     cell->labelNotificationName->setText(record.notificationTitle.value_or(QString()));
     cell->labelNotificationStatus->setText(record.notificationMessage.value_or(QString()));
     cell->setTinted(indexPath.row < badgeNumber || table->isRowSelected(indexPath));

@@ -20,11 +20,11 @@
 
 namespace {
 
-QColor named(const QString &name) { return platform::NamedColors::color(name); }
+QColor announcementViewNamed(const QString &name) { return platform::NamedColors::color(name); }
 
 QColor alertTextColor()
 {
-    const QColor c = named(QStringLiteral("AlertBackColor"));
+    const QColor c = announcementViewNamed(QStringLiteral("AlertBackColor"));
     return c.isValid() ? c : QColor(QStringLiteral("#FF9500"));
 }
 
@@ -133,9 +133,9 @@ void AnnouncementView::setText(const platform::AttributedString &text, const QFo
 
 void AnnouncementView::restyle()
 {
-    const QColor border = borderColorName_.isEmpty() ? named(QStringLiteral("SeparatorColor")) : named(borderColorName_);
+    const QColor border = borderColorName_.isEmpty() ? announcementViewNamed(QStringLiteral("SeparatorColor")) : announcementViewNamed(borderColorName_);
     containerView->setStyleSheet(QStringLiteral("#containerView { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                     .arg(named(QStringLiteral("AlertWarningBackColor")).name(), border.name()));
+                                     .arg(announcementViewNamed(QStringLiteral("AlertWarningBackColor")).name(), border.name()));
 }
 
 void AnnouncementView::removeAnnouncement()

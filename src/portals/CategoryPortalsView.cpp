@@ -21,10 +21,10 @@ using platform::Json;
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
+QString categoryPortalsViewLocalized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
 // An object with members or an array with elements; anything else has none.
-bool hasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
+bool categoryPortalsViewHasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
 
 } // namespace
 
@@ -51,7 +51,7 @@ QString CategoryPortalsView::categoryKey(const QString &link)
 QWidget *CategoryPortalsView::loadView()
 {
     QWidget *view = listPage(QStringLiteral("categoryPortalsView"), tableViewList, QStringLiteral("tableViewList"));
-    tableViewList->setAccessibleName(title().isEmpty() ? localized("portals") : title());
+    tableViewList->setAccessibleName(title().isEmpty() ? categoryPortalsViewLocalized("portals") : title());
     tableViewList->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     activityIndicatorView->setIndicatorSize(60);
     return view;
@@ -100,7 +100,7 @@ void CategoryPortalsView::handleCategoryResults(const Common::ResolvedPairs &res
     announcementArray.clear();
     platform::EmptyStatePage::detach(tableViewList);
 
-    if (!hasElements(theme)) {
+    if (!categoryPortalsViewHasElements(theme)) {
         showNoPortalsPage();
         return;
     }
@@ -174,9 +174,9 @@ platform::NavigationController *CategoryPortalsView::openWebItem(const QString &
     // A desktop window cannot be swiped away: on a phone-sized window every web item has a
     // back button, and it leaves the category too.
     if (platform::Device::isPhone() || presentNow) {
-        auto *back = new platform::BarButtonItem(QStringLiteral(" ") + localized("back"), [this] { goBack(); }, page);
+        auto *back = new platform::BarButtonItem(QStringLiteral(" ") + categoryPortalsViewLocalized("back"), [this] { goBack(); }, page);
         back->setIcon(platform::Images::icon(QStringLiteral("arrowForBackButtonColored")));
-        back->setAccessibleName(localized("back"));
+        back->setAccessibleName(categoryPortalsViewLocalized("back"));
         page->navigationItem()->setLeftBarButtonItem(back);
     }
     if (!presentNow) {

@@ -9,7 +9,7 @@ using platform::Json;
 
 namespace {
 
-std::optional<QString> strictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
+std::optional<QString> categoryRowBuilderStrictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
 qint64 nodeId(const Json &node) { return node["id"].isInteger() ? node["id"].intValue() : 0; }
 
@@ -100,7 +100,7 @@ QString CategoryRowBuilder::findNodeUrl(const QList<Json> &nodes, qint64 id)
 {
     for (const Json &node : nodes) {
         if (nodeId(node) == id)
-            return strictText(node["url"]).value_or(QString());
+            return categoryRowBuilderStrictText(node["url"]).value_or(QString());
         const Json children = node["children"];
         if (children.isArray() && children.size() > 0) {
             const QString found = findNodeUrl(children.elements(), id);
@@ -115,13 +115,13 @@ PortalDataHolder CategoryRowBuilder::itemRow(const Json &item, const std::option
 {
     PortalDataHolder row;
     row.portalId = JsonFields::text(item["key"]).value_or(QString());
-    row.projectName = strictText(item["name"]);
-    row.projectKey = strictText(item["key"]);
+    row.projectName = categoryRowBuilderStrictText(item["name"]);
+    row.projectKey = categoryRowBuilderStrictText(item["key"]);
     if (matched)
-        if (const std::optional<QString> logo = strictText((*matched)["logoUrl"]))
+        if (const std::optional<QString> logo = categoryRowBuilderStrictText((*matched)["logoUrl"]))
             row.logoUrl = site_ + *logo;
     const QString itemType = JsonFields::text(item["itemType"]).value_or(QString());
-    const QString url = strictText(item["url"]).value_or(QString());
+    const QString url = categoryRowBuilderStrictText(item["url"]).value_or(QString());
     if (itemType == u"JSD") {
         row.type = QStringLiteral("JSD");
     } else if (itemType == u"JIRA") {
@@ -140,7 +140,7 @@ PortalDataHolder CategoryRowBuilder::itemRow(const Json &item, const std::option
 
 PortalDataHolder CategoryRowBuilder::highlightRow(const Json &parameters, const QString &site)
 {
-    auto text = [&parameters](const char *key) { return strictText(parameters[key]); };
+    auto text = [&parameters](const char *key) { return categoryRowBuilderStrictText(parameters[key]); };
     PortalDataHolder row;
     row.portalId = QString();
     row.projectKey = QString();

@@ -6,7 +6,7 @@ using platform::UrlBuilder;
 
 namespace {
 
-const platform::HttpHeaders &experimentalHeaders()
+const platform::HttpHeaders &kbRestApiExperimentalHeaders()
 {
     static const platform::HttpHeaders headers{{"X-ExperimentalApi", "opt-in"}};
     return headers;
@@ -32,7 +32,7 @@ RestPromise KbRestApi::getKBArticles(QObject *context, const QString &page, cons
                                            : serverArticlePath() + QStringLiteral("?resultsPerPage=20&pageNumber="))
                              + page + QStringLiteral("&query=") + searchText;
     call.log(QStringLiteral("Get KB articles Through Rest Api :"), readable);
-    call.headers(experimentalHeaders());
+    call.headers(kbRestApiExperimentalHeaders());
     return send(call, site);
 }
 

@@ -22,9 +22,9 @@ using platform::Json;
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
+QString portalListScreenLocalized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
-std::optional<QString> strictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
+std::optional<QString> portalListScreenStrictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
 } // namespace
 
@@ -81,7 +81,7 @@ void PortalListScreen::setUpAnnouncementItem()
 {
     announcementItem = new platform::BarButtonItem(platform::Images::icon(QStringLiteral("announcement")),
                                                    [this] { showAnnouncements(); }, this);
-    announcementItem->setAccessibleName(localized("announcement"));
+    announcementItem->setAccessibleName(portalListScreenLocalized("announcement"));
 }
 
 // ---- Loading ---------------------------------------------------------------------------
@@ -161,8 +161,8 @@ void PortalListScreen::readThemeBanners(const Json &banners)
         AnnouncementObject record;
         if (banner["id"].isInteger())
             record.id = banner["id"].integer();
-        record.type = strictText(banner["type"]);
-        if (const std::optional<QString> content = strictText(banner["content"]))
+        record.type = portalListScreenStrictText(banner["type"]);
+        if (const std::optional<QString> content = portalListScreenStrictText(banner["content"]))
             record.description = GlobalVariables::htmlToAttributedString(*content);
         if (banner["closeable"].isBool())
             record.closeable = banner["closeable"].boolValue();
@@ -172,7 +172,7 @@ void PortalListScreen::readThemeBanners(const Json &banners)
 
 std::optional<platform::AttributedString> PortalListScreen::siteHtml(const Json &value)
 {
-    const std::optional<QString> text = strictText(value);
+    const std::optional<QString> text = portalListScreenStrictText(value);
     if (!text || text->isEmpty())
         return std::nullopt;
     return GlobalVariables::htmlToAttributedString(*text);
@@ -190,6 +190,6 @@ void PortalListScreen::showAnnouncements()
     if (!list)
         list = new AnnouncementViewController;
     list->announcementArray = announcementArray;
-    list->setTitle(localized("announcement"));
+    list->setTitle(portalListScreenLocalized("announcement"));
     navigation->pushViewController(list, true);
 }

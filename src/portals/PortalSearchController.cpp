@@ -16,7 +16,7 @@
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
+QString portalSearchControllerLocalized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
 } // namespace
 
@@ -31,16 +31,16 @@ PortalSearchController::PortalSearchController(platform::ViewController *owner, 
     row->setSpacing(8);
     field_ = new QLineEdit(header_);
     field_->setObjectName(QStringLiteral("portalSearchBar"));
-    field_->setPlaceholderText(localized("whatDoYouNeedHelpWith"));
+    field_->setPlaceholderText(portalSearchControllerLocalized("whatDoYouNeedHelpWith"));
     // A placeholder alone is no name for a screen reader.
-    field_->setAccessibleName(localized("whatDoYouNeedHelpWith"));
+    field_->setAccessibleName(portalSearchControllerLocalized("whatDoYouNeedHelpWith"));
     field_->setClearButtonEnabled(true);
-    platform::Accessibility::nameClearButton(field_, localized("clearSearch"));
+    platform::Accessibility::nameClearButton(field_, portalSearchControllerLocalized("clearSearch"));
     field_->setMinimumHeight(36);
     platform::Style::setRole(field_, platform::Style::Role::Field);
     field_->installEventFilter(this);
     row->addWidget(field_, 1);
-    cancel_ = new QPushButton(localized("cancel"), header_);
+    cancel_ = new QPushButton(portalSearchControllerLocalized("cancel"), header_);
     cancel_->setObjectName(QStringLiteral("portalSearchCancel"));
     cancel_->setFlat(true);
     platform::Style::setRole(cancel_, platform::Style::Role::Link);

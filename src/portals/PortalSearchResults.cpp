@@ -36,7 +36,7 @@ using platform::Json;
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
+QString portalSearchResultsLocalized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
 platform::Clock *searchClock()
 {
@@ -46,13 +46,13 @@ platform::Clock *searchClock()
     return &fallback;
 }
 
-PortalSearchResults::DesktopOpener &desktopOpener()
+PortalSearchResults::DesktopOpener &portalSearchResultsDesktopOpener()
 {
     static PortalSearchResults::DesktopOpener opener;
     return opener;
 }
 
-std::optional<QString> strictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
+std::optional<QString> portalSearchResultsStrictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
 // A text, or a whole number written in decimal; anything else is no id.
 std::optional<QString> idText(const Json &value)
@@ -64,7 +64,7 @@ std::optional<QString> idText(const Json &value)
     return std::nullopt;
 }
 
-std::optional<QString> numberText(const Json &value)
+std::optional<QString> portalSearchResultsNumberText(const Json &value)
 {
     return value.isInteger() ? std::optional<QString>(QString::number(value.intValue())) : std::nullopt;
 }
@@ -84,7 +84,7 @@ PortalSearchResults::~PortalSearchResults()
     delete table_.data();
 }
 
-void PortalSearchResults::setDesktopOpener(DesktopOpener opener) { desktopOpener() = std::move(opener); }
+void PortalSearchResults::setDesktopOpener(DesktopOpener opener) { portalSearchResultsDesktopOpener() = std::move(opener); }
 
 QString PortalSearchResults::site() const { return entityInfo && entityInfo->url ? *entityInfo->url : QString(); }
 
@@ -108,14 +108,14 @@ QWidget *PortalSearchResults::loadView()
     row->setSpacing(8);
     searchBar = new QLineEdit(bar);
     searchBar->setObjectName(QStringLiteral("searchBar"));
-    searchBar->setPlaceholderText(localized("whatDoYouNeedHelpWith"));
-    searchBar->setAccessibleName(localized("whatDoYouNeedHelpWith"));
+    searchBar->setPlaceholderText(portalSearchResultsLocalized("whatDoYouNeedHelpWith"));
+    searchBar->setAccessibleName(portalSearchResultsLocalized("whatDoYouNeedHelpWith"));
     searchBar->setClearButtonEnabled(true);
-    platform::Accessibility::nameClearButton(searchBar, localized("clearSearch"));
+    platform::Accessibility::nameClearButton(searchBar, portalSearchResultsLocalized("clearSearch"));
     searchBar->setMinimumHeight(36);
     platform::Style::setRole(searchBar, platform::Style::Role::Field);
     row->addWidget(searchBar, 1);
-    cancelButton = new QPushButton(localized("cancel"), bar);
+    cancelButton = new QPushButton(portalSearchResultsLocalized("cancel"), bar);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setFlat(true);
     platform::Style::setRole(cancelButton, platform::Style::Role::Link);
@@ -125,7 +125,7 @@ QWidget *PortalSearchResults::loadView()
     tableView = new platform::TableView(view);
     table_ = tableView;
     tableView->setObjectName(QStringLiteral("tableView"));
-    tableView->setAccessibleName(localized("search"));
+    tableView->setAccessibleName(portalSearchResultsLocalized("search"));
     tableView->setFrameShape(QFrame::NoFrame);
     tableView->setEstimatedRowHeight(72);
     column->addWidget(tableView, 1);
@@ -336,11 +336,11 @@ std::optional<KnowledgeBaseObject> PortalSearchResults::articleRow(const Json &e
     if (!entry.isObject())
         return std::nullopt;
     KnowledgeBaseObject row;
-    row.title = withoutMarkers(strictText(entry["title"]).value_or(QString()));
+    row.title = withoutMarkers(portalSearchResultsStrictText(entry["title"]).value_or(QString()));
     if (cloud) {
         row.id = idText(entry["source"]["pageId"]);
-        row.url = strictText(entry["content"]["iframeSrc"]);
-        row.portalName = strictText(entry["excerpt"]);
+        row.url = portalSearchResultsStrictText(entry["content"]["iframeSrc"]);
+        row.portalName = portalSearchResultsStrictText(entry["excerpt"]);
         if (!row.url)
             return std::nullopt;
         return row;
@@ -350,8 +350,8 @@ std::optional<KnowledgeBaseObject> PortalSearchResults::articleRow(const Json &e
     if (!row.id || row.id->isEmpty())
         return std::nullopt;
     row.url = site + QStringLiteral("/servicedesk/customer/kb/view/") + QString::fromUtf8(QUrl::toPercentEncoding(*row.id));
-    row.portalName = strictText(entry["portalName"]);
-    const std::optional<QString> highlights = strictText(entry["bodyTextHighlights"]);
+    row.portalName = portalSearchResultsStrictText(entry["portalName"]);
+    const std::optional<QString> highlights = portalSearchResultsStrictText(entry["bodyTextHighlights"]);
     // The excerpt is the site's HTML; the markers only say where the words matched.
     row.description = GlobalVariables::htmlToAttributedString(
         highlights ? QStringLiteral("<span style=\"font-size: 14px;color:#9e9d9e;\">") + withoutMarkers(*highlights)
@@ -365,16 +365,16 @@ std::optional<RequestListDataHolder> PortalSearchResults::requestTypeRow(const J
     if (!entry.isObject())
         return std::nullopt;
     RequestListDataHolder row;
-    row.id = numberText(entry["id"]);
+    row.id = portalSearchResultsNumberText(entry["id"]);
     // The create form is found by the request type and its portal: without both it has nothing to load.
-    row.portalId = numberText(entry["cvId"]);
+    row.portalId = portalSearchResultsNumberText(entry["cvId"]);
     if (!row.id || !row.portalId)
         return std::nullopt;
-    if (const std::optional<QString> description = strictText(entry["description"]))
+    if (const std::optional<QString> description = portalSearchResultsStrictText(entry["description"]))
         row.introHtml = GlobalVariables::htmlToAttributedString(*description);
-    row.name = strictText(entry["name"]);
-    row.icon = numberText(entry["icon"]);
-    row.portalName = strictText(entry["portalName"]);
+    row.name = portalSearchResultsStrictText(entry["name"]);
+    row.icon = portalSearchResultsNumberText(entry["icon"]);
+    row.portalName = portalSearchResultsStrictText(entry["portalName"]);
     return row;
 }
 
@@ -395,7 +395,7 @@ int PortalSearchResults::numberOfRows(platform::TableView *table, int section)
 QWidget *PortalSearchResults::viewForHeader(platform::TableView *table, int section)
 {
     Q_UNUSED(table)
-    auto *header = new QLabel(localized(section == 0 ? "sendRequestAbout" : "articles"));
+    auto *header = new QLabel(portalSearchResultsLocalized(section == 0 ? "sendRequestAbout" : "articles"));
     header->setObjectName(section == 0 ? QStringLiteral("requestTypesHeading") : QStringLiteral("articlesHeading"));
     header->setTextFormat(Qt::PlainText);
     header->setContentsMargins(16, 5, 16, 0);
@@ -523,7 +523,7 @@ void PortalSearchResults::openArticle(int row)
             qCInfo(lcPortals) << "article address of scheme" << scheme << "not opened";
             return;
         }
-        const DesktopOpener &opener = desktopOpener();
+        const DesktopOpener &opener = portalSearchResultsDesktopOpener();
         if (!(opener ? opener(address) : QDesktopServices::openUrl(address)))
             qCWarning(lcPortals) << "the desktop has no browser for the article";
         return;
@@ -534,7 +534,7 @@ void PortalSearchResults::openArticle(int row)
     auto *navigation = new platform::NavigationController(browser);
     navigationControllerview = navigation;
     QPointer<PortalSearchResults> self(this);
-    auto *back = new platform::BarButtonItem(QStringLiteral(" ") + localized("back"), [self] {
+    auto *back = new platform::BarButtonItem(QStringLiteral(" ") + portalSearchResultsLocalized("back"), [self] {
         if (self)
             self->goBack();
     }, browser);

@@ -17,13 +17,13 @@
 
 namespace {
 
-PortalWebItem::DesktopOpener &desktopOpener()
+PortalWebItem::DesktopOpener &portalWebItemDesktopOpener()
 {
     static PortalWebItem::DesktopOpener opener;
     return opener;
 }
 
-QUrl storedSite()
+QUrl portalWebItemStoredSite()
 {
     const std::shared_ptr<UserInfo> info = CoreDataStack().fetchOrCreate<UserInfo>();
     const QUrl site(info && info->url ? *info->url : QString(), QUrl::StrictMode);
@@ -36,7 +36,7 @@ bool isWebPage(const QUrl &url)
     return url.isValid() && (scheme == u"https" || scheme == u"http");
 }
 
-int portOf(const QUrl &url) { return url.port(url.scheme().toLower() == u"https" ? 443 : 80); }
+int portalWebItemPortOf(const QUrl &url) { return url.port(url.scheme().toLower() == u"https" ? 443 : 80); }
 
 // A cookie goes to the host it names, or to the hosts under a domain it names.
 bool cookieBelongsTo(const QNetworkCookie &cookie, const QString &host)
@@ -59,11 +59,11 @@ PortalWebItem::PortalWebItem(const QUrl &url, const QString &script, QObject *pa
 
 bool PortalWebItem::isOnSite(const QUrl &url)
 {
-    const QUrl site = storedSite();
+    const QUrl site = portalWebItemStoredSite();
     if (site.isEmpty() || !isWebPage(url))
         return false;
     return url.scheme().compare(site.scheme(), Qt::CaseInsensitive) == 0
-        && url.host().compare(site.host(), Qt::CaseInsensitive) == 0 && portOf(url) == portOf(site);
+        && url.host().compare(site.host(), Qt::CaseInsensitive) == 0 && portalWebItemPortOf(url) == portalWebItemPortOf(site);
 }
 
 QList<QNetworkCookie> PortalWebItem::siteCookies(const QUrl &site)
@@ -85,13 +85,13 @@ QList<QNetworkCookie> PortalWebItem::siteCookies(const QUrl &site)
     return cookies;
 }
 
-void PortalWebItem::setDesktopOpener(DesktopOpener opener) { desktopOpener() = std::move(opener); }
+void PortalWebItem::setDesktopOpener(DesktopOpener opener) { portalWebItemDesktopOpener() = std::move(opener); }
 
 bool PortalWebItem::openOnDesktop(const QUrl &url)
 {
     if (!isWebPage(url))
         return false;
-    const DesktopOpener &opener = desktopOpener();
+    const DesktopOpener &opener = portalWebItemDesktopOpener();
     const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
     if (!opened)
         qCWarning(lcPortals) << "the desktop has no browser for a help-centre link";
@@ -130,7 +130,7 @@ void PortalWebItem::viewDidLoad()
     }
     // The page is the user's own on the site: the session's cookies must be in the page's
     // store before its first request.
-    web_->profile()->setCookies(siteCookies(storedSite()), this, [this] { web_->load(url_); });
+    web_->profile()->setCookies(siteCookies(portalWebItemStoredSite()), this, [this] { web_->load(url_); });
 }
 
 bool PortalWebItem::decidePolicy(const QUrl &url, bool linkClicked)

@@ -62,14 +62,14 @@ const QString kSiteKey = QStringLiteral("refinedThemeSiteSelected");
 const QString kSiteName = QStringLiteral("refinedThemeSiteSelectedName");
 const QString kSharedPortalName = QStringLiteral("sharedPortalName");
 
-QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
+QString portalsLocalized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
 // An object with members or an array with elements; anything else has none.
-bool hasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
+bool portalsHasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
 
-std::optional<QString> strictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
+std::optional<QString> portalsStrictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
-platform::UserDefaults *defaults() { return platform::Services::current().defaults; }
+platform::UserDefaults *portalsDefaults() { return platform::Services::current().defaults; }
 
 } // namespace
 
@@ -77,10 +77,10 @@ Portals::Portals(QObject *parent) : PortalRowsScreen(parent)
 {
     entityDetails = CoreDataStack().fetchOrCreate<UserDetails>();
     refinedThemeSiteSelected = QStringLiteral("global");
-    if (platform::UserDefaults *d = defaults())
+    if (platform::UserDefaults *d = portalsDefaults())
         if (const std::optional<QString> key = d->string(kSiteKey); key && !key->isEmpty())
             refinedThemeSiteSelected = *key;
-    setTitle(localized("portals"));
+    setTitle(portalsLocalized("portals"));
 }
 
 Portals::~Portals() = default;
@@ -149,7 +149,7 @@ QWidget *Portals::loadView()
 
 void Portals::viewDidLoad()
 {
-    if (platform::UserDefaults *d = defaults()) {
+    if (platform::UserDefaults *d = portalsDefaults()) {
         if (const std::optional<QString> name = d->string(kSiteName))
             helpCenterBranding.insert(kSharedPortalName, *name);
         else
@@ -162,7 +162,7 @@ void Portals::viewDidLoad()
         QIcon(platform::IconGlyphs::pixmap(QStringLiteral("qr-code"), QSize(22, 22),
                                            platform::NamedColors::color(QStringLiteral("HeaderTextColor")))),
         [this] { openQrScanner(); }, this);
-    qr->setAccessibleName(localized("scanQrCode"));
+    qr->setAccessibleName(portalsLocalized("scanQrCode"));
     setUpAnnouncementItem();
     announcementItem->setHidden(true);
     navigationItem()->setRightBarButtonItems({qr, announcementItem});
@@ -201,7 +201,7 @@ void Portals::viewDidAppear(bool animated)
 {
     Q_UNUSED(animated)
     if (platform::NavigationController *navigation = navigationController())
-        navigation->tabBarItem()->setTitle(localized("portals"));
+        navigation->tabBarItem()->setTitle(portalsLocalized("portals"));
 }
 
 void Portals::viewWillDisappear(bool animated)
@@ -216,8 +216,8 @@ void Portals::updateHeader()
     helpCenterTitleLabel->setVisible(!title.isEmpty());
     const bool switchable = refinedThemeSitesArray.size() >= 2;
     if (switchable) {
-        helpCenterButton->setText(localized("switchSite") + QStringLiteral(" "));
-        helpCenterButton->setAccessibleName(localized("selectSite"));
+        helpCenterButton->setText(portalsLocalized("switchSite") + QStringLiteral(" "));
+        helpCenterButton->setAccessibleName(portalsLocalized("selectSite"));
     }
     helpCenterButton->setVisible(switchable);
     helpCenterDescriptionLabel->setVisible(!helpCenterDescription_.isEmpty());
@@ -275,8 +275,8 @@ void Portals::setUpDescriptionLabel()
     link.setForeground(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
     link.setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 16), QTextCharFormat::FontPropertiesAll);
     helpCenterDescriptionLabel->setNumberOfLines(3);
-    helpCenterDescriptionLabel->setCollapsedAttributedLink(platform::AttributedString(localized("readMore"), link));
-    helpCenterDescriptionLabel->setExpandedAttributedLink(platform::AttributedString(localized("readLess"), link));
+    helpCenterDescriptionLabel->setCollapsedAttributedLink(platform::AttributedString(portalsLocalized("readMore"), link));
+    helpCenterDescriptionLabel->setExpandedAttributedLink(platform::AttributedString(portalsLocalized("readLess"), link));
     helpCenterDescriptionLabel->setShouldCollapse(true);
     helpCenterDescriptionLabel->setTextReplacementType(ExpandableLabel::TextReplacementType::character);
     helpCenterDescriptionLabel->setCollapsed(true);
@@ -401,7 +401,7 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
         endLoad(roles, resyncPush);
         return;
     }
-    if (!hasElements(models)) {
+    if (!portalsHasElements(models)) {
         showEmptyPage(EmptyStateApp::noPortals, QStringLiteral("noPortals"));
         endLoad(roles, resyncPush);
         return;
@@ -416,17 +416,17 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
     const Json menuLinks = models["user"]["customMenuLinks"];
     if (menuLinks.isArray())
         for (const Json &link : menuLinks.elements())
-            if (strictText(link["key"])
+            if (portalsStrictText(link["key"])
                 == QStringLiteral("com.intenso.jira.plugins.translation.jsd-translation:change-language-link")) {
-                if (platform::UserDefaults *d = defaults())
+                if (platform::UserDefaults *d = portalsDefaults())
                     d->setBool(QStringLiteral("translationForeJiraExists"), true);
                 break;
             }
 
     const std::optional<Json> serviceDesks =
-        !results[3].error && hasElements(desks) ? std::optional<Json>(desks) : std::nullopt;
+        !results[3].error && portalsHasElements(desks) ? std::optional<Json>(desks) : std::nullopt;
 
-    if (!hasElements(theme) || !structure) {
+    if (!portalsHasElements(theme) || !structure) {
         buildPortalRows(models, serviceDesks);
         applyHelpCenterBranding(models, false);
         readAnnouncements(models, false);
@@ -438,8 +438,8 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
     const Json sites = theme["sites"];
     if (sites.isArray() && sites.size() >= 2)
         for (const Json &one : sites.elements()) {
-            const std::optional<QString> name = strictText(one["name"]);
-            const std::optional<QString> key = strictText(one["key"]);
+            const std::optional<QString> name = portalsStrictText(one["name"]);
+            const std::optional<QString> key = portalsStrictText(one["key"]);
             // A site the switch could not name or ask for is no choice.
             if (name && key)
                 refinedThemeSitesArray.append({*name, *key});
@@ -466,11 +466,11 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
         readAnnouncements(theme["announcementBanners"], true);
         applyHelpCenterBranding(models, true);
     }
-    if (const std::optional<QString> name = strictText((*structure)["name"]))
+    if (const std::optional<QString> name = portalsStrictText((*structure)["name"]))
         helpCenterBranding.insert(kSharedPortalName, *name);
     else
         helpCenterBranding.remove(kSharedPortalName);
-    helpCenterTitleLabel->setText(helpCenterBranding.value(kSharedPortalName, localized("helpCenter")));
+    helpCenterTitleLabel->setText(helpCenterBranding.value(kSharedPortalName, portalsLocalized("helpCenter")));
     updateHeader();
     endLoad(roles, resyncPush);
 }
@@ -481,8 +481,8 @@ void Portals::endLoad(const Json &roles, bool resyncPush)
     // site answers otherwise; an answer decides either way.
     if (rolesBefore_ && entityDetails)
         entityDetails->agentForPortal = *rolesBefore_;
-    else if (entityDetails && (roles.isArray() || hasElements(roles)))
-        entityDetails->agentForPortal = hasElements(roles);
+    else if (entityDetails && (roles.isArray() || portalsHasElements(roles)))
+        entityDetails->agentForPortal = portalsHasElements(roles);
     rolesBefore_.reset();
     if (resyncPush)
         PushRegistrationSync::resync(entityDetails && entityDetails->switchIsOn);
@@ -507,14 +507,14 @@ void Portals::readUserInfo(const Json &user)
     if (!entityDetails)
         return;
     UserDetails &record = *entityDetails;
-    record.userInfokey = strictText(user["key"]).value_or(QString());
-    record.userInfouserNames = strictText(user["userName"]);
-    record.userInfodisplayName = strictText(user["displayName"]);
-    record.userInfoemail = strictText(user["email"]);
+    record.userInfokey = portalsStrictText(user["key"]).value_or(QString());
+    record.userInfouserNames = portalsStrictText(user["userName"]);
+    record.userInfodisplayName = portalsStrictText(user["displayName"]);
+    record.userInfoemail = portalsStrictText(user["email"]);
     record.agentForPortal = false;
     record.canAdministerJIRA = user["canAdministerJIRA"].isBool() && user["canAdministerJIRA"].boolValue();
-    record.accountId = strictText(user["accountId"]);
-    if (const std::optional<QString> avatar = strictText(user["avatars"]["xlarge"]))
+    record.accountId = portalsStrictText(user["accountId"]);
+    if (const std::optional<QString> avatar = portalsStrictText(user["avatars"]["xlarge"]))
         record.profileImage = avatar;
 }
 
@@ -536,9 +536,9 @@ void Portals::buildPortalRows(const Json &models, const std::optional<Json> &ser
     auto rowOf = [&site](const Json &portal, const std::optional<QString> &id) {
         PortalDataHolder row;
         row.portalId = id;
-        row.projectName = strictText(portal["name"]);
-        row.projectKey = strictText(portal["key"]);
-        if (const std::optional<QString> logo = strictText(portal["logoUrl"]))
+        row.projectName = portalsStrictText(portal["name"]);
+        row.projectKey = portalsStrictText(portal["key"]);
+        if (const std::optional<QString> logo = portalsStrictText(portal["logoUrl"]))
             row.logoUrl = site + *logo;
         row.type = QStringLiteral("JSD");
         return row;
@@ -548,11 +548,11 @@ void Portals::buildPortalRows(const Json &models, const std::optional<Json> &ser
     // one portal.
     if (serviceDesks)
         for (const Json &desk : (*serviceDesks)["values"].elements()) {
-            const std::optional<QString> deskId = strictText(desk["id"]);
+            const std::optional<QString> deskId = portalsStrictText(desk["id"]);
             if (!deskId)
                 continue;
             for (const Json &portal : portals)
-                if (strictText(portal["id"]) == deskId)
+                if (portalsStrictText(portal["id"]) == deskId)
                     portalArrayDataHolder.append(rowOf(portal, deskId));
         }
 
@@ -563,7 +563,7 @@ void Portals::buildPortalRows(const Json &models, const std::optional<Json> &ser
         for (const PortalDataHolder &row : std::as_const(portalArrayDataHolder))
             placed.append(row.portalId.value_or(QString()));
         for (const Json &portal : portals)
-            if (const std::optional<QString> id = strictText(portal["id"]); !id || !placed.contains(*id))
+            if (const std::optional<QString> id = portalsStrictText(portal["id"]); !id || !placed.contains(*id))
                 portalArrayDataHolder.append(rowOf(portal, JsonFields::text(portal["id"])));
     }
 
@@ -616,7 +616,7 @@ void Portals::buildLayoutRows(const Json &models, const Json &structure)
             if (*type == u"requesttypes") {
                 const Json parameters = module["parameters"];
                 openLayoutRequestTypes(
-                    parameters.isObject() ? strictText(parameters["service-desk-id"]).value_or(QString()) : QString());
+                    parameters.isObject() ? portalsStrictText(parameters["service-desk-id"]).value_or(QString()) : QString());
                 return false;
             }
             if ((*type == u"navcontent" || *type == u"navcards") && !listedByNavigation) {
@@ -675,17 +675,17 @@ void Portals::buildStructureRows(const Json &models, const Json &children)
         const QString dataIdText = QString::number(dataId.value_or(0));
         std::optional<QString> logo;
         for (const Json &portal : portals)
-            if (strictText(portal["id"]) == dataIdText) {
-                logo = strictText(portal["logoUrl"]);
+            if (portalsStrictText(portal["id"]) == dataIdText) {
+                logo = portalsStrictText(portal["logoUrl"]);
                 break;
             }
-        const std::optional<QString> itemType = strictText(item["itemType"]);
-        const std::optional<QString> key = strictText(item["key"]);
-        const std::optional<QString> url = strictText(item["url"]);
+        const std::optional<QString> itemType = portalsStrictText(item["itemType"]);
+        const std::optional<QString> key = portalsStrictText(item["key"]);
+        const std::optional<QString> url = portalsStrictText(item["url"]);
 
         PortalDataHolder row;
         row.portalId = key ? *key : dataId ? QString::number(*dataId) : QStringLiteral("0");
-        row.projectName = strictText(item["name"]);
+        row.projectName = portalsStrictText(item["name"]);
         row.projectKey = key;
         if (logo)
             row.logoUrl = site + *logo;
@@ -698,7 +698,7 @@ void Portals::buildStructureRows(const Json &models, const Json &children)
         } else if (itemType == u"LINK") {
             row.type = QStringLiteral("LINK");
             row.link = url.value_or(QString());
-        } else if (strictText(item["type"]) == u"SECTION") {
+        } else if (portalsStrictText(item["type"]) == u"SECTION") {
             row.type = QStringLiteral("SECTION");
             row.link = site + url.value_or(QString());
         } else {
@@ -712,7 +712,7 @@ void Portals::buildStructureRows(const Json &models, const Json &children)
 void Portals::applyHelpCenterBranding(const Json &models, bool themed)
 {
     const Json branding = models["helpCenterBranding"];
-    const std::optional<QString> name = strictText(branding["sharedPortalName"]);
+    const std::optional<QString> name = portalsStrictText(branding["sharedPortalName"]);
     if (name && name->isEmpty()) {
         // An empty name says nothing: what is held stays.
     } else if (themed && helpCenterBranding.contains(kSharedPortalName)) {
@@ -724,7 +724,7 @@ void Portals::applyHelpCenterBranding(const Json &models, bool themed)
     }
 
     const QString kTitle = QStringLiteral("helpCenterTitle");
-    const std::optional<QString> title = strictText(branding["helpCenterTitle"]);
+    const std::optional<QString> title = portalsStrictText(branding["helpCenterTitle"]);
     if (!title || title->isEmpty()) {
         helpCenterBranding.remove(kTitle);
     } else {
@@ -739,14 +739,14 @@ void Portals::applyHelpCenterBranding(const Json &models, bool themed)
             helpCenterBranding.remove(kTitle);
     }
 
-    helpCenterTitleLabel->setText(helpCenterBranding.value(kSharedPortalName, localized("helpCenter")));
+    helpCenterTitleLabel->setText(helpCenterBranding.value(kSharedPortalName, portalsLocalized("helpCenter")));
     QString description;
     if (helpCenterBranding.contains(kTitle))
         description = helpCenterBranding.value(kTitle);
     else if (helpCenterBranding.contains(kSharedPortalName))
-        description = localized("welcomeMessage").arg(helpCenterBranding.value(kSharedPortalName));
+        description = portalsLocalized("welcomeMessage").arg(helpCenterBranding.value(kSharedPortalName));
     else
-        description = localized("welcomeMessageNoName");
+        description = portalsLocalized("welcomeMessageNoName");
     setHelpCenterDescription(description);
     updateHeader();
 }
@@ -828,7 +828,7 @@ void Portals::presentRequestTypes(platform::ViewController *controller)
 void Portals::scheduleCompatibilityCheck(const Json &info, const std::optional<HttpErrorHandler> &failure)
 {
     ShellRoutes::setDailyCheckCompletion(this, [this, info, failure](bool) { checkCompatibility(info, failure); });
-    platform::UserDefaults *d = defaults();
+    platform::UserDefaults *d = portalsDefaults();
     platform::Clock *clock = platform::Services::current().clock;
     if (!d || !clock)
         return;
@@ -845,13 +845,13 @@ void Portals::checkCompatibility(const Json &info, const std::optional<HttpError
             qCInfo(lcPortals) << "companion plugin information unknown; nothing to say";
         return;
     case AddonCompatibility::Outcome::UpdateAddon: {
-        auto *alert = new platform::AlertController(localized("updateAddon"), QString());
-        alert->addAction(localized("ok"), platform::AlertAction::Style::Default);
+        auto *alert = new platform::AlertController(portalsLocalized("updateAddon"), QString());
+        alert->addAction(portalsLocalized("ok"), platform::AlertAction::Style::Default);
         presentCompatibilityAlert(alert);
         return;
     }
     case AddonCompatibility::Outcome::Blocking:
-        presentCompatibilityAlert(new platform::AlertController(localized("urgentAddOnUpdate"), QString()));
+        presentCompatibilityAlert(new platform::AlertController(portalsLocalized("urgentAddOnUpdate"), QString()));
         return;
     case AddonCompatibility::Outcome::AppUpdate:
         runAppUpdateCheck();
@@ -901,14 +901,14 @@ void Portals::runAppUpdateCheck()
 
 void Portals::showAvailableSites()
 {
-    auto *sheet = new platform::AlertController(QString(), localized("selectSite"), platform::AlertController::Style::ActionSheet);
+    auto *sheet = new platform::AlertController(QString(), portalsLocalized("selectSite"), platform::AlertController::Style::ActionSheet);
     for (const auto &[name, key] : std::as_const(refinedThemeSitesArray)) {
         const QString label = name;
         const QString value = key;
         sheet->addAction(label, platform::AlertAction::Style::Default,
                          [this, label, value](platform::AlertAction *) { siteChosen(label, value); });
     }
-    sheet->addAction(localized("cancel"), platform::AlertAction::Style::Cancel);
+    sheet->addAction(portalsLocalized("cancel"), platform::AlertAction::Style::Cancel);
     platform::TopLayerPresenter::presentFromRootAfterTap(this, sheet);
 }
 
@@ -919,7 +919,7 @@ void Portals::siteChosen(const std::optional<QString> &label, const std::optiona
     else
         helpCenterBranding.remove(kSharedPortalName);
     refinedThemeSiteSelected = value.value_or(QStringLiteral("global"));
-    if (platform::UserDefaults *d = defaults()) {
+    if (platform::UserDefaults *d = portalsDefaults()) {
         d->setString(kSiteKey, refinedThemeSiteSelected);
         if (label)
             d->setString(kSiteName, *label);
@@ -933,8 +933,8 @@ void Portals::siteChosen(const std::optional<QString> &label, const std::optiona
 
 void Portals::openQrScanner()
 {
-    platform::QrScannerScreen::Texts texts{localized("scanQrCode"), localized("choosePicture"), localized("useCamera"), localized("close"),
-                                           localized("noQrCodeFound"), localized("qrScannerUnavailable"), localized("pictureFiles")};
+    platform::QrScannerScreen::Texts texts{portalsLocalized("scanQrCode"), portalsLocalized("choosePicture"), portalsLocalized("useCamera"), portalsLocalized("close"),
+                                           portalsLocalized("noQrCodeFound"), portalsLocalized("qrScannerUnavailable"), portalsLocalized("pictureFiles")};
     auto *scanner = new platform::QrScannerScreen(texts);
     scanner->onCode = [this](platform::QrScannerScreen *s, const QString &code) { openScannedRequest(code, s); };
     scanner->onDismiss = [](platform::QrScannerScreen *s) { s->dismiss(true); };
@@ -951,11 +951,11 @@ void Portals::openScannedRequest(const QString &code, platform::QrScannerScreen 
         scanner->dismiss(true);
     bool ok = false;
     const Json link = Json::parse(code.toUtf8(), &ok);
-    const std::optional<QString> base = ok ? strictText(link["baseURL"]) : std::nullopt;
+    const std::optional<QString> base = ok ? portalsStrictText(link["baseURL"]) : std::nullopt;
     const std::optional<QString> site = entityInfo ? entityInfo->url : std::nullopt;
     if (!ok || base != site) {
-        auto *alert = new platform::AlertController(localized("invalidBarcode"), QString());
-        alert->addAction(localized("ok"), platform::AlertAction::Style::Default);
+        auto *alert = new platform::AlertController(portalsLocalized("invalidBarcode"), QString());
+        alert->addAction(portalsLocalized("ok"), platform::AlertAction::Style::Default);
         present(alert, true);
         return;
     }
@@ -965,9 +965,9 @@ void Portals::openScannedRequest(const QString &code, platform::QrScannerScreen 
             screen = app->screens().instantiateAs<QrScanner>(QStringLiteral("qrScanner"));
     if (!screen)
         screen = new QrScanner;
-    const std::optional<QString> portal = strictText(link["portalId"]);
-    const std::optional<QString> project = strictText(link["projectId"]);
-    const std::optional<QString> requestType = strictText(link["requestTypeId"]);
+    const std::optional<QString> portal = portalsStrictText(link["portalId"]);
+    const std::optional<QString> project = portalsStrictText(link["projectId"]);
+    const std::optional<QString> requestType = portalsStrictText(link["requestTypeId"]);
     if (portal && project && requestType) {
         screen->portalId = *portal;
         screen->projectId = *project;

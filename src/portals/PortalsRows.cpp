@@ -14,7 +14,7 @@
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
+QString portalsRowsLocalized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
 } // namespace
 
@@ -40,7 +40,7 @@ platform::ViewController *Portals::openWebItem(const QString &urlString)
     auto *navigation = new platform::NavigationController(page);
     if (platform::Device::isPhone()) {
         QPointer<platform::NavigationController> held(navigation);
-        auto *back = new platform::BarButtonItem(QStringLiteral(" ") + localized("back"), [held] {
+        auto *back = new platform::BarButtonItem(QStringLiteral(" ") + portalsRowsLocalized("back"), [held] {
             if (held)
                 held->dismiss(true);
         }, page);

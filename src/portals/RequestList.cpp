@@ -26,12 +26,12 @@ using platform::Json;
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
+QString requestListLocalized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
-std::optional<QString> strictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
+std::optional<QString> requestListStrictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
 // An object with members or an array with elements; anything else has none.
-bool hasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
+bool requestListHasElements(const Json &value) { return (value.isObject() || value.isArray()) && value.size() > 0; }
 
 } // namespace
 
@@ -59,7 +59,7 @@ Json RequestList::modelsBody(const QString &portalId)
 QWidget *RequestList::loadView()
 {
     QWidget *view = listPage(QStringLiteral("requestList"), tableView, QStringLiteral("tableView"));
-    tableView->setAccessibleName(localized("requestType"));
+    tableView->setAccessibleName(requestListLocalized("requestType"));
     tableView->setSeparatorInset(64);
 
     descriptionHeader_ = new QWidget;
@@ -97,7 +97,7 @@ void RequestList::setUpBackButton()
     // it is the detail column and stays until its opener replaces it.
     if (!platform::Device::isPhone())
         return;
-    auto *back = new platform::BarButtonItem(QStringLiteral(" ") + localized("back"), [this] {
+    auto *back = new platform::BarButtonItem(QStringLiteral(" ") + requestListLocalized("back"), [this] {
         if (platform::NavigationController *navigation = navigationController())
             navigation->dismiss(true);
         else
@@ -148,7 +148,7 @@ void RequestList::handleRequestTypesResults(const Common::ResolvedPairs &results
     announcementArray.clear();
     navigationItem()->setRightBarButtonItem(nullptr);
 
-    if (!hasElements(models)) {
+    if (!requestListHasElements(models)) {
         if (results[0].error)
             showLoadFailure(results[0].error);
         else
@@ -162,9 +162,9 @@ void RequestList::handleRequestTypesResults(const Common::ResolvedPairs &results
                                                                           : std::nullopt;
     serviceDeskId = QString::number(desk.value_or(0));
 
-    if (hasElements(groups)) {
+    if (requestListHasElements(groups)) {
         if (portal.isObject()) {
-            const std::optional<QString> description = strictText(portal["description"]);
+            const std::optional<QString> description = requestListStrictText(portal["description"]);
             RequestListCell::configureDescription(requestDescription,
                                  description ? std::optional(GlobalVariables::htmlToAttributedString(*description))
                                              : std::nullopt,
@@ -198,15 +198,15 @@ void RequestList::applySections(const Sections &sections, int generation)
 RequestListDataHolder RequestList::rowOf(const Json &requestType, qint64 groupId)
 {
     RequestListDataHolder row;
-    if (const std::optional<QString> intro = strictText(requestType["introHtml"]))
+    if (const std::optional<QString> intro = requestListStrictText(requestType["introHtml"]))
         row.introHtml = GlobalVariables::htmlToAttributedString(*intro);
-    row.id = strictText(requestType["id"]);
-    row.name = strictText(requestType["name"]);
-    row.callToAction = strictText(requestType["callToAction"]);
+    row.id = requestListStrictText(requestType["id"]);
+    row.name = requestListStrictText(requestType["name"]);
+    row.callToAction = requestListStrictText(requestType["callToAction"]);
     if (requestType["icon"].isNumber())
         if (const std::optional<qint64> icon = requestType["icon"].integer())
             row.icon = QString::number(*icon);
-    row.url = strictText(requestType["iconUrl"]);
+    row.url = requestListStrictText(requestType["iconUrl"]);
     row.groups = groupId;
     return row;
 }
@@ -251,7 +251,7 @@ RequestList::Sections RequestList::buildSections(const Json &portal, const Json 
             rows = ordered;
         }
         sections.rows.append(rows);
-        sections.names.append(strictText(group["name"]).value_or(QString()));
+        sections.names.append(requestListStrictText(group["name"]).value_or(QString()));
     }
     return sections;
 }
@@ -268,10 +268,10 @@ void RequestList::readAnnouncements(const Json &first, const Json &portalAnnounc
     }
     Json header;
     Json message;
-    if (hasElements(first)) {
+    if (requestListHasElements(first)) {
         header = first["headerWiki"];
         message = first["messageWiki"];
-    } else if (hasElements(portalAnnouncement)) {
+    } else if (requestListHasElements(portalAnnouncement)) {
         header = portalAnnouncement["defaultLanguageHeader"];
         message = portalAnnouncement["userLanguageMessageWiki"];
     } else {
@@ -339,7 +339,7 @@ void RequestList::showGroupName(int section)
     if (section < 0 || section >= sectionGroupName.size())
         return;
     auto *alert = new platform::AlertController(QString(), sectionGroupName.at(section));
-    alert->addAction(localized("ok"), platform::AlertAction::Style::Default);
+    alert->addAction(requestListLocalized("ok"), platform::AlertAction::Style::Default);
     present(alert, true);
 }
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int iconSize = 36;
+constexpr int requestListCellIconSize = 36;
 
 QString colorSheet(const char *name)
 {
@@ -40,7 +40,7 @@ RequestListCell::RequestListCell(QWidget *parent) : platform::TableViewCell(Styl
 
     imageViewRequestList = new CustomImageView(contentView());
     imageViewRequestList->setObjectName(QStringLiteral("imageViewRequestList"));
-    imageViewRequestList->setFixedSize(iconSize, iconSize);
+    imageViewRequestList->setFixedSize(requestListCellIconSize, requestListCellIconSize);
     row->addWidget(imageViewRequestList, 0, Qt::AlignTop);
 
     stackView = new QVBoxLayout;

@@ -37,9 +37,9 @@
 
 namespace {
 
-QString text(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+QString languagesSuggestionViewControllerText(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 
-platform::UserDefaults *defaults() { return platform::Services::current().defaults; }
+platform::UserDefaults *languagesSuggestionViewControllerDefaults() { return platform::Services::current().defaults; }
 
 QLabel *mark(bool selected)
 {
@@ -115,7 +115,7 @@ QWidget *LanguagesSuggestionViewController::loadView()
     column->setContentsMargins(0, 0, 0, 0);
     tableView = new platform::TableView(root);
     tableView->setObjectName(QStringLiteral("languagesTable"));
-    tableView->setAccessibleName(text("changeLanguage"));
+    tableView->setAccessibleName(languagesSuggestionViewControllerText("changeLanguage"));
     column->addWidget(tableView);
     return root;
 }
@@ -153,16 +153,16 @@ void LanguagesSuggestionViewController::viewWillLayoutSubviews()
 
 void LanguagesSuggestionViewController::setupNavigationBar()
 {
-    setTitle(text("changeLanguage"));
-    navigationItem()->setTitle(text("changeLanguage"));
+    setTitle(languagesSuggestionViewControllerText("changeLanguage"));
+    navigationItem()->setTitle(languagesSuggestionViewControllerText("changeLanguage"));
 }
 
 void LanguagesSuggestionViewController::setupBackButton()
 {
     auto *back = new platform::BarButtonItem(platform::Images::icon(QStringLiteral("arrowForBackButton")),
                                              [this] { goBack(); }, this);
-    back->setTitle(u' ' + text("back"));
-    back->setAccessibleName(text("back"));
+    back->setTitle(u' ' + languagesSuggestionViewControllerText("back"));
+    back->setAccessibleName(languagesSuggestionViewControllerText("back"));
     navigationItem()->setLeftBarButtonItem(back);
 }
 
@@ -176,13 +176,13 @@ void LanguagesSuggestionViewController::goBack()
 
 bool LanguagesSuggestionViewController::translationAddonExists() const
 {
-    const platform::UserDefaults *d = defaults();
+    const platform::UserDefaults *d = languagesSuggestionViewControllerDefaults();
     return d && d->boolValue(QStringLiteral("translationForeJiraExists"));
 }
 
 QString LanguagesSuggestionViewController::currentLanguage() const
 {
-    const platform::UserDefaults *d = defaults();
+    const platform::UserDefaults *d = languagesSuggestionViewControllerDefaults();
     return d ? d->stringValue(QStringLiteral("currentLanguage")) : QString();
 }
 
@@ -294,14 +294,14 @@ void LanguagesSuggestionViewController::languageSaved(bool succeeded, platform::
 void LanguagesSuggestionViewController::showLanguageNotSupported(platform::TableViewCell *cell, const QString &code,
                                                                  bool siteRefused)
 {
-    auto *alert = new platform::AlertController(QString(), text("languageNotSupported"));
+    auto *alert = new platform::AlertController(QString(), languagesSuggestionViewControllerText("languageNotSupported"));
     QPointer<LanguagesSuggestionViewController> self(this);
     QPointer<platform::TableViewCell> guard(cell);
-    alert->addAction(text("ok"), platform::AlertAction::Style::Default, [self, guard, code, siteRefused](platform::AlertAction *) {
+    alert->addAction(languagesSuggestionViewControllerText("ok"), platform::AlertAction::Style::Default, [self, guard, code, siteRefused](platform::AlertAction *) {
         if (self)
             self->applyLanguage(guard, code, siteRefused);
     });
-    alert->addAction(text("contactSupport"), platform::AlertAction::Style::Default, [self](platform::AlertAction *) {
+    alert->addAction(languagesSuggestionViewControllerText("contactSupport"), platform::AlertAction::Style::Default, [self](platform::AlertAction *) {
         if (self)
             SupportMail::send(self, QStringLiteral("Language"));
     });
@@ -314,7 +314,7 @@ void LanguagesSuggestionViewController::applyLanguage(platform::TableViewCell *c
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
         markSelected(cell, true);
     }
-    if (platform::UserDefaults *d = defaults()) {
+    if (platform::UserDefaults *d = languagesSuggestionViewControllerDefaults()) {
         d->setString(QStringLiteral("languageSelected"), code);
         Bundle::setLanguage(code);
         d->sync();

@@ -57,7 +57,7 @@ struct RowLook {
     const char *objectName;
 };
 
-const RowLook kRows[Profile::RowCount] = {
+const RowLook kProfileRows[Profile::RowCount] = {
     {"notificationIcon", "notification", "notificationRow"},
     {"translationIcon", "changeLanguage", "languageRow"},
     {"contactSupportIcon", "contactSupport", "contactSupportRow"},
@@ -204,7 +204,7 @@ QWidget *Profile::cellForRow(platform::TableView *table, const platform::IndexPa
     if (!cell)
         cell = new ProfileCell;
     const int row = indexPath.row;
-    const RowLook &look = kRows[qBound(0, row, RowCount - 1)];
+    const RowLook &look = kProfileRows[qBound(0, row, RowCount - 1)];
     cell->setObjectName(QString::fromLatin1(look.objectName));
     cell->notificationImageView->setPixmap(platform::Images::findPixmap(QString::fromLatin1(look.icon), QSize(24, 24)));
     cell->notificationLabel->setText(Bundle::localized(QString::fromLatin1(look.title)));

@@ -23,7 +23,7 @@ SupportMail::Opener &opener()
     return current;
 }
 
-QString bundleName()
+QString supportMailBundleName()
 {
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("Kelvaron") : name;
@@ -43,7 +43,7 @@ QString SupportMail::logAttachmentPath()
     if (folder.isEmpty())
         return {};
     // The mail program gets a copy named for the app, not the live file the log keeps writing.
-    const QString copy = folder + u'/' + bundleName() + QStringLiteral(".txt");
+    const QString copy = folder + u'/' + supportMailBundleName() + QStringLiteral(".txt");
     return platform::AppPaths::writePrivateFile(copy, log.readAll()) ? copy : QString();
 }
 
@@ -56,7 +56,7 @@ platform::MailComposer::Mail SupportMail::compose(const QString &topic)
     if (user && user->userInfodisplayName) {
         const platform::Clock *clock = platform::Services::current().clock;
         const qint64 ms = clock ? clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
-        mail.subject = bundleName() + QStringLiteral(": ") + topic + QStringLiteral(" - ")
+        mail.subject = supportMailBundleName() + QStringLiteral(": ") + topic + QStringLiteral(" - ")
                        + QString::number(double(ms) / 1000.0, 'f', 3) + QStringLiteral(" - ") + *user->userInfodisplayName;
     }
     mail.body = LogFile::deviceAndAppSpecs();

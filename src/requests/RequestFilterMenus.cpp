@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace {
-QString text(const char *key) { return Bundle::localizedString(QString::fromLatin1(key)); }
+QString requestFilterMenusText(const char *key) { return Bundle::localizedString(QString::fromLatin1(key)); }
 } // namespace
 
 RquestListPickerData RequestFilterMenus::row(const QString &label, const std::optional<QString> &value)
@@ -39,10 +39,10 @@ QList<QPair<QString, qint64>> RequestFilterMenus::organisationEntries(const std:
 QList<RquestListPickerData> RequestFilterMenus::listTypeRows(int approvalsCount,
                                                             const std::optional<platform::Json> &organisations)
 {
-    QList<RquestListPickerData> rows{row(text("myRequests"), text("myRequests")),
-                                     row(text("allRequests"), text("allRequests"))};
+    QList<RquestListPickerData> rows{row(requestFilterMenusText("myRequests"), requestFilterMenusText("myRequests")),
+                                     row(requestFilterMenusText("allRequests"), requestFilterMenusText("allRequests"))};
     if (approvalsCount != 0)
-        rows.append(row(text("approvals"), text("approvals")));
+        rows.append(row(requestFilterMenusText("approvals"), requestFilterMenusText("approvals")));
     for (const auto &[name, id] : organisationEntries(organisations))
         rows.append(row(name, QString::number(id)));
     return rows;
@@ -52,14 +52,14 @@ QList<RquestListPickerData> RequestFilterMenus::createdByRows(bool approvalsMode
                                                              const std::optional<platform::Json> &organisations)
 {
     if (approvalsMode)
-        return {row(text("waintingForMyApproval"), QStringLiteral("myPending")),
-                row(text("approvalsHistory"), QStringLiteral("myApproval"))};
-    QList<RquestListPickerData> rows{row(text("createdByAnyOne"), QStringLiteral("all")),
-                                     row(text("createdByMe"), QString()),
-                                     row(text("whereImParticipant"), QStringLiteral("others"))};
+        return {row(requestFilterMenusText("waintingForMyApproval"), QStringLiteral("myPending")),
+                row(requestFilterMenusText("approvalsHistory"), QStringLiteral("myApproval"))};
+    QList<RquestListPickerData> rows{row(requestFilterMenusText("createdByAnyOne"), QStringLiteral("all")),
+                                     row(requestFilterMenusText("createdByMe"), QString()),
+                                     row(requestFilterMenusText("whereImParticipant"), QStringLiteral("others"))};
     const auto entries = organisationEntries(organisations);
     if (!entries.isEmpty())
-        rows.append(row(text("organizationTitle"), QStringLiteral("all-orgs")));
+        rows.append(row(requestFilterMenusText("organizationTitle"), QStringLiteral("all-orgs")));
     for (const auto &[name, id] : entries)
         rows.append(row(name, QStringLiteral("org-") + QString::number(id)));
     return rows;
@@ -69,9 +69,9 @@ QList<RquestListPickerData> RequestFilterMenus::statusRows(bool multiChoice)
 {
     QList<RquestListPickerData> rows;
     if (!multiChoice)
-        rows.append(row(text("anyStatus"), QString()));
-    rows.append(row(text("openRequests"), QStringLiteral("open")));
-    rows.append(row(text("closedRequests"), QStringLiteral("closed")));
+        rows.append(row(requestFilterMenusText("anyStatus"), QString()));
+    rows.append(row(requestFilterMenusText("openRequests"), QStringLiteral("open")));
+    rows.append(row(requestFilterMenusText("closedRequests"), QStringLiteral("closed")));
     return rows;
 }
 
@@ -85,7 +85,7 @@ QList<RquestListPickerData> RequestFilterMenus::requestTypeRows(const QList<Requ
 {
     QList<RquestListPickerData> rows;
     if (!multiChoice)
-        rows.append(row(text("anyRequestType"), anyRequestTypeValue()));
+        rows.append(row(requestFilterMenusText("anyRequestType"), anyRequestTypeValue()));
     for (const RequestFilterDataHolder &portal : catalogue) {
         if (!portal.id || !portal.name)
             continue;

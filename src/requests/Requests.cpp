@@ -50,7 +50,7 @@ Q_LOGGING_CATEGORY(lcRequests, "kelvaron.requests")
 
 platform::Json orNull(const std::optional<QString> &value) { return value ? platform::Json(*value) : platform::Json(nullptr); }
 
-QList<platform::IndexPath> rowsBetween(int from, int to)
+QList<platform::IndexPath> requestsRowsBetween(int from, int to)
 {
     QList<platform::IndexPath> rows;
     rows.reserve(to - from);
@@ -423,7 +423,7 @@ void Requests::appendNextPage(const QList<RequestDataHolder> &rows, const Load &
     finishedLoadMore = true;
     loadMoreFooter->endLoading();
     loadMoreFooter->setHasMore(!ifLastPage);
-    tableView->insertRows(rowsBetween(from, int(requestArrayDataHolder.size())));
+    tableView->insertRows(requestsRowsBetween(from, int(requestArrayDataHolder.size())));
     emit pageApplied();
 }
 

@@ -10,7 +10,7 @@
 #include "site/Bundle.h"
 
 namespace {
-platform::ViewController *fromRegistry(const QString &identifier)
+platform::ViewController *requestsStoryboardFromRegistry(const QString &identifier)
 {
     platform::Application *app = platform::Application::instance();
     return app ? app->screens().instantiate(identifier) : nullptr;
@@ -21,17 +21,17 @@ void RequestsStoryboard::registerScreens(platform::ScreenRegistry &registry)
 {
     registry.registerScreen(QStringLiteral("requests"), [] { return new Requests; });
     registry.registerScreen(QStringLiteral("requestListNavigationViewController"), [] {
-        platform::ViewController *list = fromRegistry(QStringLiteral("requests"));
+        platform::ViewController *list = requestsStoryboardFromRegistry(QStringLiteral("requests"));
         return new RequestListNavigationViewController(list ? list : new Requests);
     });
     registry.registerScreen(QStringLiteral("requestListSplitViewController"), [] {
         auto *split = new RequestListSplitViewController;
-        platform::ViewController *navigation = fromRegistry(QStringLiteral("requestListNavigationViewController"));
+        platform::ViewController *navigation = requestsStoryboardFromRegistry(QStringLiteral("requestListNavigationViewController"));
         split->setViewControllers({navigation ? navigation : new RequestListNavigationViewController(new Requests)});
         return split;
     });
     registry.registerScreen(QStringLiteral("requestsTab"), [] {
-        platform::ViewController *tab = fromRegistry(QStringLiteral("requestListSplitViewController"));
+        platform::ViewController *tab = requestsStoryboardFromRegistry(QStringLiteral("requestListSplitViewController"));
         if (!tab)
             tab = new RequestListSplitViewController;
         tab->tabBarItem()->setTitle(Bundle::localizedString(QStringLiteral("requests")));

@@ -52,7 +52,7 @@ Decision relogin(const HttpErrorHandler &error)
     return d;
 }
 
-bool hasHeader(const std::optional<QVariantMap> &headers, const QString &name)
+bool commonErrorsHasHeader(const std::optional<QVariantMap> &headers, const QString &name)
 {
     if (!headers)
         return false;
@@ -102,7 +102,7 @@ std::optional<QString> messageOfBody(const QByteArray &body)
     return text;
 }
 
-QDateTime now()
+QDateTime commonErrorsNow()
 {
     const platform::Clock *clock = platform::Services::current().clock;
     return clock ? clock->now() : QDateTime::currentDateTimeUtc();
@@ -146,7 +146,7 @@ Decision refused(const HttpErrorHandler &error, bool pageMode)
     return alert(QStringLiteral("noPermission"));
 }
 
-Decision noAnswer(bool pageMode)
+Decision commonErrorsNoAnswer(bool pageMode)
 {
     return pageMode ? page(EmptyStateApp::timeOut, QStringLiteral("noInternet")) : alert(QStringLiteral("unableToConnect"));
 }
@@ -168,12 +168,12 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
     if (!error)
         return pageMode ? page(EmptyStateApp::noInternet, QStringLiteral("noInternet"))
                         : alert(QStringLiteral("unableToConnect"));
-    if (hasHeader(error->responseHeader, QStringLiteral("X-Authentication-Denied-Reason")))
+    if (commonErrorsHasHeader(error->responseHeader, QStringLiteral("X-Authentication-Denied-Reason")))
         return alert(QStringLiteral("captchaHelp"));
     // A status without its whole body says nothing of what the site did: a 401 cut short is
     // no ended session, a 500 cut short no server fault.
     if (error->outcomeUnknown())
-        return noAnswer(pageMode);
+        return commonErrorsNoAnswer(pageMode);
 
     const QByteArray body = readableBody(*error);
     const std::optional<QString> message = body.isEmpty() ? std::nullopt : messageOfBody(body);
@@ -199,7 +199,7 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
 Decision CommonErrors::decideStatusCode(const HttpErrorHandler &error, bool pageMode)
 {
     if (error.outcomeUnknown())
-        return noAnswer(pageMode);
+        return commonErrorsNoAnswer(pageMode);
     switch (error.statusCode.value_or(0)) {
     case 401:
     case 403:
@@ -215,7 +215,7 @@ Decision CommonErrors::decideStatusCode(const HttpErrorHandler &error, bool page
         return pageMode ? page(EmptyStateApp::internalServerError, QStringLiteral("noInternet"))
                         : alert(QStringLiteral("internalServerError"));
     default:
-        return noAnswer(pageMode);
+        return commonErrorsNoAnswer(pageMode);
     }
 }
 
@@ -312,7 +312,7 @@ bool CommonErrors::reloginJustSucceeded(const std::optional<quint64> &sentWith) 
     const Shared *shared = Shared::of();
     const quint64 kept = CookieStore::sessionGeneration();
     return shared->madeSession == kept && sentWith.value_or(kept) == kept
-           && shared->madeAt.secsTo(now()) < reloginRetryWindowSeconds;
+           && shared->madeAt.secsTo(commonErrorsNow()) < reloginRetryWindowSeconds;
 }
 
 void CommonErrors::signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
@@ -428,7 +428,7 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                           if (succeeded) {
                               if (run) {
                                   run->madeSession = CookieStore::sessionGeneration();
-                                  run->madeAt = now();
+                                  run->madeAt = commonErrorsNow();
                               }
                               for (const Pending &p : *waiting)
                                   if (p.owner && p.completion)
@@ -437,21 +437,7 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                           }
                           if (!failure)
                               return;   // the sign-in has told the user already
-                          bool alerted = false;
-                          for (const Pending &p : *waiting) {
-                              if (!p.owner)
-                                  continue;
-                              if (p.failed) {
-                                  p.failed();
-                                  continue;
-                              }
-                              if (!p.pageMode()) {
-                                  if (alerted)
-                                      continue;
-                                  alerted = true;
-                              }
-                              p.owner->reloginFailed(p.viewController, p.pageMode(), p.listView, p.completion);
-                          }
+                          tellReloginFailed(*waiting);
                       });
               })
         .catchError(this, [self, run, waiting](const platform::KeychainError &error) {
@@ -480,21 +466,7 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
             presentNoKeyringAlert(waiting->first().viewController);
             return;
         }
-        bool alerted = false;
-        for (const Pending &p : *waiting) {
-            if (!p.owner)
-                continue;
-            if (p.failed) {
-                p.failed();
-                continue;
-            }
-            if (!p.pageMode()) {
-                if (alerted)
-                    continue;
-                alerted = true;
-            }
-            p.owner->reloginFailed(p.viewController, p.pageMode(), p.listView, p.completion);
-        }
+        tellReloginFailed(*waiting);
         return;
     }
     // Locked, cancelled or slow: the session stays. A list shows a page whose button asks
@@ -578,6 +550,26 @@ void CommonErrors::presentWhenFree(platform::ViewController *viewController, pla
         viewController->present(alert, true);
     else
         platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+}
+
+void CommonErrors::tellReloginFailed(const QList<Pending> &waiting)
+{
+    // Each list gets its page; the screens that would alert share one alert.
+    bool alerted = false;
+    for (const Pending &p : waiting) {
+        if (!p.owner)
+            continue;
+        if (p.failed) {
+            p.failed();
+            continue;
+        }
+        if (!p.pageMode()) {
+            if (alerted)
+                continue;
+            alerted = true;
+        }
+        p.owner->reloginFailed(p.viewController, p.pageMode(), p.listView, p.completion);
+    }
 }
 
 void CommonErrors::reloginFailed(platform::ViewController *viewController, bool pageMode,

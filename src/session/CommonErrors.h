@@ -135,6 +135,8 @@ private:
     void presentWhenFree(platform::ViewController *viewController, platform::AlertController *alert);
     void reloginFailed(platform::ViewController *viewController, bool pageMode, platform::TableView *listView,
                        Retry completion);
+    // The re-login failed: every waiting call that is still owned hears it.
+    static void tellReloginFailed(const QList<Pending> &waiting);
     void presentSignOutAlert(platform::ViewController *viewController);
     // Whether the kept session is the one a re-login has just made and the call went out with it.
     bool reloginJustSucceeded(const std::optional<quint64> &sentWith) const;

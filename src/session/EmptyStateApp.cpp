@@ -11,7 +11,7 @@ struct Row {
 };
 
 // In case order; the text values are the names of the cases.
-constexpr Row kRows[] = {
+constexpr Row kEmptyStateAppRows[] = {
     {EmptyStateApp::noInternet, u"noInternet", u"noConnectionTitle", u"unableToConnect", false},
     {EmptyStateApp::Authorization, u"Authorization", u"authorizationTitle", u"unAuthorizedError", false},
     {EmptyStateApp::customerRequestsError, u"customerRequestsError", u"permissionTitle", u"customerRequestsError", false},
@@ -29,13 +29,13 @@ constexpr Row kRows[] = {
 
 const Row &rowOf(EmptyStateApp::Case value)
 {
-    for (const Row &row : kRows)
+    for (const Row &row : kEmptyStateAppRows)
         if (row.value == value)
             return row;
-    return kRows[0];
+    return kEmptyStateAppRows[0];
 }
 
-std::optional<QString> text(const char16_t *key)
+std::optional<QString> emptyStateAppText(const char16_t *key)
 {
     if (!key)
         return std::nullopt;
@@ -48,7 +48,7 @@ QString EmptyStateApp::rawValue() const { return QString::fromUtf16(rowOf(value_
 
 std::optional<EmptyStateApp> EmptyStateApp::fromRawValue(const QString &rawValue)
 {
-    for (const Row &row : kRows)
+    for (const Row &row : kEmptyStateAppRows)
         if (rawValue == QString::fromUtf16(row.name))
             return EmptyStateApp(row.value);
     return std::nullopt;
@@ -57,11 +57,11 @@ std::optional<EmptyStateApp> EmptyStateApp::fromRawValue(const QString &rawValue
 QList<EmptyStateApp> EmptyStateApp::allCases()
 {
     QList<EmptyStateApp> all;
-    for (const Row &row : kRows)
+    for (const Row &row : kEmptyStateAppRows)
         all.append(EmptyStateApp(row.value));
     return all;
 }
 
-std::optional<QString> EmptyStateApp::titleKey() const { return text(rowOf(value_).title); }
-std::optional<QString> EmptyStateApp::detailKey() const { return text(rowOf(value_).detail); }
+std::optional<QString> EmptyStateApp::titleKey() const { return emptyStateAppText(rowOf(value_).title); }
+std::optional<QString> EmptyStateApp::detailKey() const { return emptyStateAppText(rowOf(value_).detail); }
 bool EmptyStateApp::detailIsBold() const { return rowOf(value_).bold; }

@@ -5,7 +5,7 @@
 
 namespace {
 
-QUrl addressUrl(const QString &address) { return address.trimmed().isEmpty() ? QUrl() : platform::UrlBuilder(address).build(); }
+QUrl httpClientAPIsAddressUrl(const QString &address) { return address.trimmed().isEmpty() ? QUrl() : platform::UrlBuilder(address).build(); }
 
 } // namespace
 
@@ -14,7 +14,7 @@ RestPromise HttpClientAPIs::requestJSON(QObject *context, const std::optional<QS
 {
     if (!address)
         return RestPromise::resolved(platform::Json::array());
-    RestCall call(context, method, addressUrl(*address));
+    RestCall call(context, method, httpClientAPIsAddressUrl(*address));
     call.headers(headers).log(QStringLiteral("Details Rest API :"), LogValue(*address));
     call.successMessage = QStringLiteral("======> Response Success Details Rest API:");
     return json(call);
@@ -48,7 +48,7 @@ platform::Json HttpClientAPIs::documentMetaValues(const platform::HtmlDocument &
 RestPromise HttpClientAPIs::readPageMetaValues(QObject *context, const QString &address, const QByteArray &method,
                                                const platform::HttpHeaders &headers, const QStringList &names)
 {
-    RestCall call(context, method, addressUrl(address));
+    RestCall call(context, method, httpClientAPIsAddressUrl(address));
     call.headers(headers).log(QStringLiteral("Details Rest API :"), LogValue(address));
     call.successMessage = QStringLiteral("======> Get nFeed Token Cloud Success :");
     call.exceptionTitle = QStringLiteral("Details Rest API Exception");

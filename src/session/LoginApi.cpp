@@ -18,7 +18,7 @@ const QString kLoginMessage = QStringLiteral("Login Rest API :");
 // it, even within the site, is a failure (the call base tells the user why).
 void followNoRedirect(RestCall &call) { call.request.followRedirects = false; }
 
-QString storedSiteAddress()
+QString loginApiStoredSiteAddress()
 {
     const std::shared_ptr<UserInfo> record = CoreDataStack().fetchOrCreate<UserInfo>();
     return record && record->url ? *record->url : QString();
@@ -28,9 +28,9 @@ QString storedSiteAddress()
 // a space or a stray '%' is encoded.
 QUrl siteUrl(const QString &site, const QString &path) { return platform::UrlBuilder(site).encodedPath(path).build(); }
 
-QUrl addressUrl(const QString &address) { return address.trimmed().isEmpty() ? QUrl() : platform::UrlBuilder(address).build(); }
+QUrl loginApiAddressUrl(const QString &address) { return address.trimmed().isEmpty() ? QUrl() : platform::UrlBuilder(address).build(); }
 
-bool hasHeader(const platform::HttpHeaders &headers, const QByteArray &name)
+bool loginApiHasHeader(const platform::HttpHeaders &headers, const QByteArray &name)
 {
     return std::any_of(headers.begin(), headers.end(),
                        [&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
@@ -46,7 +46,7 @@ QByteArray headerValue(const platform::HttpHeaders &headers, const QByteArray &n
 
 RestCall loginCall(QObject *context, const QString &address)
 {
-    RestCall call(context, "POST", addressUrl(address));
+    RestCall call(context, "POST", loginApiAddressUrl(address));
     call.log(kLoginMessage, LogValue(address));
     // A sign-in is made without a session: its refusal is of what was typed.
     call.withSession = false;
@@ -132,7 +132,7 @@ platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::postJSON(QObject *co
     Q_UNUSED(record);
     RestCall call = loginCall(context, address);
     call.json(parameters).headers(headers);
-    if (hasHeader(headers, "Accept")) {
+    if (loginApiHasHeader(headers, "Accept")) {
         for (const QByteArray &type : headerValue(headers, "Accept").split(','))
             call.request.acceptContentTypes.append(type.split(';').first().trimmed());
     }
@@ -165,7 +165,7 @@ platform::Promise<JudgedAnswer, HttpErrorHandler> LoginApi::authentication(RestC
 
 RestPromise LoginApi::checkTwoStepLogin(QObject *context, const QString &email)
 {
-    const QString site = storedSiteAddress();
+    const QString site = loginApiStoredSiteAddress();
     const QString path = QStringLiteral("/rest/servicedesk/customer-management/1/twosteplogin/action");
     RestCall call(context, "POST", siteUrl(site, path));
     call.log(QStringLiteral("Check :"), LogValue(site + path));

@@ -38,18 +38,18 @@
 using platform::Json;
 
 namespace {
-QString localized(const char *key)
+QString loginViewControllerLocalized(const char *key)
 {
     return Bundle::localized(QString::fromLatin1(key));
 }
 
-QString cloudSuffix()
+QString loginViewControllerCloudSuffix()
 {
     const platform::AppSettings *settings = platform::Services::current().settings;
     return settings ? settings->cloudDomainSuffix() : QString();
 }
 
-QPixmap glyph(const char *name)
+QPixmap loginViewControllerGlyph(const char *name)
 {
     return platform::IconGlyphs::pixmap(QString::fromLatin1(name), QSize(25, 25), Qt::white);
 }
@@ -88,7 +88,7 @@ QWidget *LoginViewController::loadView()
 
 bool LoginViewController::isCloud() const
 {
-    const QString suffix = cloudSuffix();
+    const QString suffix = loginViewControllerCloudSuffix();
     return !suffix.isEmpty() && newUser && newUser->url && newUser->url->contains(suffix);
 }
 
@@ -133,7 +133,7 @@ void LoginViewController::viewDidDisappear(bool animated)
 
 TextFieldsDesign *LoginViewController::makePasswordField()
 {
-    auto *field = new TextFieldsDesign(glyph("text-masked"), QStringLiteral("password"), localized("password"),
+    auto *field = new TextFieldsDesign(loginViewControllerGlyph("text-masked"), QStringLiteral("password"), loginViewControllerLocalized("password"),
                                               [this](const QString &text) { passwordValue = text; });
     field->setObjectName(QStringLiteral("passwordTextField"));
     platform::ViewBorder::setBorderColor(field->contentView, platform::NamedColors::color(QStringLiteral("MainColor")));
@@ -148,7 +148,7 @@ void LoginViewController::setupCredentialFields()
         return;
     }
     userNameTextField = new TextFieldsDesign(platform::Images::pixmap(QStringLiteral("default_user"), QSize(25, 25)),
-                                                    QStringLiteral("userName"), localized("userName"),
+                                                    QStringLiteral("userName"), loginViewControllerLocalized("userName"),
                                                     [this](const QString &text) { userNameValue = text; });
     userNameTextField->setObjectName(QStringLiteral("userNameTextField"));
     platform::ViewBorder::setBorderColor(userNameTextField->contentView,
@@ -167,7 +167,7 @@ void LoginViewController::setupCredentialFields()
 void LoginViewController::setupCloudCredentialField()
 {
     if (titled(QStringLiteral("next"))) {
-        userNameTextField = new TextFieldsDesign(glyph("e-mail"), QStringLiteral("email"), localized("email"),
+        userNameTextField = new TextFieldsDesign(loginViewControllerGlyph("e-mail"), QStringLiteral("email"), loginViewControllerLocalized("email"),
                                                         [this](const QString &text) { userNameValue = text; });
         userNameTextField->setObjectName(QStringLiteral("userNameTextField"));
         platform::ViewBorder::setBorderColor(userNameTextField->contentView,
@@ -193,7 +193,7 @@ void LoginViewController::setupForgetPasswordLink()
 {
     const platform::UserDefaults *d = platform::Services::current().defaults;
     if (d && d->boolValue(QStringLiteral("resetPassword"))) {
-        forgetPasswordField->setText(localized("resetPassword"));
+        forgetPasswordField->setText(loginViewControllerLocalized("resetPassword"));
         forgetPasswordField->setCursor(Qt::PointingHandCursor);
         forgetPasswordField->show();
         forgetPasswordField->installEventFilter(this);
@@ -311,7 +311,7 @@ void LoginViewController::checkTwoStepLogin()
 QString LoginViewController::tenantAddress() const
 {
     QString tenant = newUser && newUser->url ? newUser->url->trimmed().toLower() : QString();
-    const QString suffix = cloudSuffix();
+    const QString suffix = loginViewControllerCloudSuffix();
     if (!suffix.isEmpty() && tenant.contains(suffix) && !tenant.contains(u"http"))
         tenant.prepend(QStringLiteral("https://"));
     return LoginFunctions::droppingTrailingSlash(tenant);
@@ -359,7 +359,7 @@ void LoginViewController::loginWithPassword()
     if (requestRunning_)
         return;
     if (userNameValue.isEmpty() || passwordValue.isEmpty()) {
-        CommonErrors::presentAlert(this, localized("unAuthorized"));
+        CommonErrors::presentAlert(this, loginViewControllerLocalized("unAuthorized"));
         return;
     }
     setRequestRunning(true);
@@ -419,8 +419,8 @@ void LoginViewController::handleCloudSignUpResponse(const std::optional<Json> &a
     setRequestRunning(false);
     activityIndicatorView->stopAnimating();
     if (answer) {
-        CommonErrors::presentAlert(this, localized("signUpEmailSent") + u' ' + userNameValue + QStringLiteral(". ")
-                                             + localized("signUpEmailCheck"));
+        CommonErrors::presentAlert(this, loginViewControllerLocalized("signUpEmailSent") + u' ' + userNameValue + QStringLiteral(". ")
+                                             + loginViewControllerLocalized("signUpEmailCheck"));
         if (isCloud() && titled(QStringLiteral("signUp")))
             setButtonTitle(QStringLiteral("next"));
         return;

@@ -9,7 +9,7 @@ using Leads = RefusalTable::Leads;
 // portal); without one it is an ended session. A 403 with a body may be an ended session
 // too (the site sends its login page or a JSON refusal): signing in again tells, and the
 // re-login's bound shows a refusal that stays. A 403 without a body is a missing right.
-const std::array<RefusalTable::Row, 12> kRows{{
+const std::array<RefusalTable::Row, 12> kRefusalTableRows{{
     {401, true, Body::None, Leads::SignInAgain},
     {401, true, Body::Other, Leads::SignInAgain},
     {401, true, Body::Message, Leads::SiteMessage},
@@ -26,11 +26,11 @@ const std::array<RefusalTable::Row, 12> kRows{{
 
 } // namespace
 
-const std::array<RefusalTable::Row, 12> &RefusalTable::rows() { return kRows; }
+const std::array<RefusalTable::Row, 12> &RefusalTable::rows() { return kRefusalTableRows; }
 
 RefusalTable::Leads RefusalTable::lead(int status, bool withSession, Body body)
 {
-    for (const Row &row : kRows)
+    for (const Row &row : kRefusalTableRows)
         if (row.status == status && row.withSession == withSession && row.body == body)
             return row.leads;
     return Leads::Refused;

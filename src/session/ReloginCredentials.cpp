@@ -14,7 +14,7 @@ platform::KeychainError missing(const QString &what)
     return platform::KeychainError{platform::KeychainError::Code::NotFound, what};
 }
 
-QString storedSite()
+QString reloginCredentialsStoredSite()
 {
     const std::shared_ptr<UserInfo> record = CoreDataStack().fetchOrCreate<UserInfo>();
     return record && record->url ? *record->url : QString();
@@ -43,7 +43,7 @@ ReloginCredentials::Read ReloginCredentials::read()
         return Read::rejected(platform::KeychainError{platform::KeychainError::Code::NoBackend, QStringLiteral("no keychain")});
     // The keychain of this run; a set of services replaced meanwhile (a test) takes it along.
     QPointer<platform::Keychain> keychain(services.keychain);
-    const QString account = accountFor(storedSite(), userName);
+    const QString account = accountFor(reloginCredentialsStoredSite(), userName);
     auto [promise, resolver] = Read::pending();
     keychain->readPassword(keychainService(), account)
         .observe([resolver = resolver, userName, account, keychain](const platform::Settled<QString, platform::KeychainError> &outcome) {
@@ -95,7 +95,7 @@ platform::Keychain::Done ReloginCredentials::write(const QString &userName, cons
         return platform::Keychain::Done::rejected(
             platform::KeychainError{platform::KeychainError::Code::NoBackend, QStringLiteral("no keychain")});
     platform::Keychain *keychain = services.keychain;
-    auto done = keychain->writePassword(keychainService(), accountFor(storedSite(), userName), password);
+    auto done = keychain->writePassword(keychainService(), accountFor(reloginCredentialsStoredSite(), userName), password);
     // An older version's item would otherwise outlive every later sign-out.
     keychain->deletePassword(keychainService(), legacyPasswordAccount());
     return done;
@@ -104,7 +104,7 @@ platform::Keychain::Done ReloginCredentials::write(const QString &userName, cons
 platform::Keychain::Done ReloginCredentials::forget()
 {
     const platform::Services &services = platform::Services::current();
-    const QString account = accountFor(storedSite(), storedUserName());
+    const QString account = accountFor(reloginCredentialsStoredSite(), storedUserName());
     if (services.defaults)
         services.defaults->remove(userNameKey());
     if (!services.keychain)

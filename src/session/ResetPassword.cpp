@@ -26,7 +26,7 @@
 using platform::Json;
 
 namespace {
-QString localized(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+QString resetPasswordLocalized(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 } // namespace
 
 ResetPassword::ResetPassword(QObject *parent) : AccountFormScreen(parent) {}
@@ -57,7 +57,7 @@ QWidget *ResetPassword::loadView()
     auto *page = new QVBoxLayout(root);
     page->setContentsMargins(12, 12, 12, 16);
     page->setSpacing(0);
-    backButton = new QPushButton(localized("back"), root);
+    backButton = new QPushButton(resetPasswordLocalized("back"), root);
     backButton->setObjectName(QStringLiteral("backButton"));
     backButton->setFlat(true);
     platform::Style::makeBackButton(backButton);
@@ -76,7 +76,7 @@ QWidget *ResetPassword::loadView()
     // The site's mark above the title that names the screen: it tells a screen reader nothing more.
     platform::Accessibility::setDecorative(logoImage);
     column->addWidget(logoImage);
-    textLabel = new QLabel(localized("resetPassword"), form);
+    textLabel = new QLabel(resetPasswordLocalized("resetPassword"), form);
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setAlignment(Qt::AlignCenter);
     textLabel->setWordWrap(true);
@@ -116,7 +116,7 @@ void ResetPassword::viewDidLoad()
 {
     addEmailField();
     platform::hideKeyboardWhenTappedAround(this);
-    resetButton->setText(isCloud() ? localized("sendRecoveryLink") : localized("emailMe"));
+    resetButton->setText(isCloud() ? resetPasswordLocalized("sendRecoveryLink") : resetPasswordLocalized("emailMe"));
     addActivityIndicator();
     if (platform::Images::contains(QStringLiteral("kelvaronLogo")))
         logoImage->setPixmap(platform::Images::pixmap(QStringLiteral("kelvaronLogo"), QSize(64, 64)));
@@ -145,7 +145,7 @@ void ResetPassword::resetOnServer()
     if (isRequestRunning())
         return;
     if (emailValue.isEmpty()) {
-        CommonErrors::presentAlert(this, localized("usernameFieldIsRequired"));
+        CommonErrors::presentAlert(this, resetPasswordLocalized("usernameFieldIsRequired"));
         return;
     }
     activityIndicatorView->startAnimating();
@@ -155,7 +155,7 @@ void ResetPassword::resetOnServer()
         .done(this,
               [this](const Json &) {
                   activityIndicatorView->stopAnimating();
-                  CommonErrors::presentAlert(this, localized("recoveryLinkSentServer"));
+                  CommonErrors::presentAlert(this, resetPasswordLocalized("recoveryLinkSentServer"));
               })
         .catchError(this, [this](const HttpErrorHandler &error) { failed(error); });
 }
@@ -165,7 +165,7 @@ void ResetPassword::resetOnCloud()
     if (isRequestRunning())
         return;
     if (emailValue.isEmpty()) {
-        CommonErrors::presentAlert(this, localized("emailFieldIsRequired"));
+        CommonErrors::presentAlert(this, resetPasswordLocalized("emailFieldIsRequired"));
         return;
     }
     activityIndicatorView->startAnimating();
@@ -176,9 +176,9 @@ void ResetPassword::resetOnCloud()
                   activityIndicatorView->stopAnimating();
                   // Only the service's own confirmation means a mail is on its way.
                   if (answer["isSuccessful"].boolean().value_or(false))
-                      CommonErrors::presentAlert(this, localized("recoveryLinkSent") + u' ' + email);
+                      CommonErrors::presentAlert(this, resetPasswordLocalized("recoveryLinkSent") + u' ' + email);
                   else
-                      CommonErrors::presentAlert(this, localized("recoveryLinkNotSent"));
+                      CommonErrors::presentAlert(this, resetPasswordLocalized("recoveryLinkNotSent"));
               })
         .catchError(this, [this](const HttpErrorHandler &error) { failed(error); });
 }

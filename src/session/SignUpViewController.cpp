@@ -24,9 +24,9 @@ using platform::Json;
 
 namespace {
 
-QString localized(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+QString signUpViewControllerLocalized(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 
-QPixmap glyph(const char *name)
+QPixmap signUpViewControllerGlyph(const char *name)
 {
     const int size = TextFieldsDesign::glyphSize;
     return platform::IconGlyphs::pixmap(QString::fromLatin1(name), QSize(size, size), Qt::white);
@@ -51,19 +51,19 @@ QWidget *SignUpViewController::loadView()
 void SignUpViewController::viewDidLoad()
 {
     platform::hideKeyboardWhenTappedAround(this);
-    signUpButton->setText(localized("signUp"));
+    signUpButton->setText(signUpViewControllerLocalized("signUp"));
     if (isCloud()) {
-        emailTextField = addField(glyph("e-mail-outline"), QStringLiteral("email"), QStringLiteral("email"), &emailValue,
+        emailTextField = addField(signUpViewControllerGlyph("e-mail-outline"), QStringLiteral("email"), QStringLiteral("email"), &emailValue,
                                   [this] { emailTextFieldReturn(); });
     } else {
-        emailTextField = addField(glyph("e-mail"), QStringLiteral("email"), QStringLiteral("email"), &emailValue,
+        emailTextField = addField(signUpViewControllerGlyph("e-mail"), QStringLiteral("email"), QStringLiteral("email"), &emailValue,
                                   [this] { emailTextFieldReturn(); });
         userNameTextField = addField(platform::Images::pixmap(QStringLiteral("default_user"),
                                                               QSize(TextFieldsDesign::glyphSize,
                                                                     TextFieldsDesign::glyphSize)),
                                      QStringLiteral("userName"), QStringLiteral("fullName"), &userNameValue,
                                      [this] { userNameTextFieldReturn(); });
-        passwordTextField = addField(glyph("text-masked"), QStringLiteral("password"), QStringLiteral("password"),
+        passwordTextField = addField(signUpViewControllerGlyph("text-masked"), QStringLiteral("password"), QStringLiteral("password"),
                                      &passwordValue, [this] { passwordTextFieldReturn(); });
     }
     addActivityIndicator();
@@ -126,7 +126,7 @@ void SignUpViewController::signUpOnServer()
         return;
     // Only empty text is missing: a name of blanks is the customer's to choose.
     if (passwordValue.isEmpty() || userNameValue.isEmpty() || emailValue.isEmpty()) {
-        CommonErrors::presentAlert(this, localized("allFieldsAreRequired"));
+        CommonErrors::presentAlert(this, signUpViewControllerLocalized("allFieldsAreRequired"));
         return;
     }
     activityIndicatorView->startAnimating();
@@ -170,7 +170,7 @@ void SignUpViewController::signUpOnCloud()
     if (isRequestRunning())
         return;
     if (emailValue.isEmpty()) {
-        CommonErrors::presentAlert(this, localized("emailFieldIsRequired"));
+        CommonErrors::presentAlert(this, signUpViewControllerLocalized("emailFieldIsRequired"));
         return;
     }
     activityIndicatorView->startAnimating();
@@ -185,8 +185,8 @@ void SignUpViewController::signUpOnCloud()
         .done(this,
               [this, email = emailValue](const Json &) {
                   activityIndicatorView->stopAnimating();
-                  CommonErrors::presentAlert(this, localized("signUpEmailSent") + u' ' + email + QStringLiteral(". ")
-                                                       + localized("signUpEmailCheck"));
+                  CommonErrors::presentAlert(this, signUpViewControllerLocalized("signUpEmailSent") + u' ' + email + QStringLiteral(". ")
+                                                       + signUpViewControllerLocalized("signUpEmailCheck"));
               })
         .catchError(this, [this](const HttpErrorHandler &error) { failed(error); });
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-int portOf(const QUrl &url)
+int siteOriginPortOf(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
@@ -17,7 +17,7 @@ bool SiteOrigin::same(const QUrl &a, const QUrl &b)
     if (!a.isValid() || !b.isValid() || a.host().isEmpty())
         return false;
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && siteOriginPortOf(a) == siteOriginPortOf(b);
 }
 
 bool SiteOrigin::same(const QString &a, const QString &b) { return same(QUrl(a.trimmed()), QUrl(b.trimmed())); }

@@ -37,12 +37,12 @@ Q_LOGGING_CATEGORY(lcSso, "kelvaron.session.sso")
 
 namespace {
 
-QString storedSite(const std::shared_ptr<UserInfo> &record)
+QString ssoLoginStoredSite(const std::shared_ptr<UserInfo> &record)
 {
     return record && record->url ? *record->url : QString();
 }
 
-int portOf(const QUrl &url)
+int ssoLoginPortOf(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
@@ -81,7 +81,7 @@ QWidget *SsoLogin::loadView()
     // The sign-in pages are the site's, the identity service's and, over https, those of
     // the identity provider they send the user to; nothing else is opened in this view.
     webView->setNavigationPolicy([this](const QUrl &url, bool) {
-        if (mayNavigate(url, storedSite(entityInfo)))
+        if (mayNavigate(url, ssoLoginStoredSite(entityInfo)))
             return true;
         RestApi::logInfo(QStringLiteral("WebView navigation refused :"), LogValue(url.scheme() + QStringLiteral("://") + url.host()));
         return false;
@@ -171,7 +171,7 @@ void SsoLogin::urlObserved(const QUrl &url)
 {
     // The portals page is reloaded once, the first time the view reaches it: the first load
     // after the sign-in's redirects can miss the session.
-    if (firstTime == 0 && url.toString() == storedSite(entityInfo) + QStringLiteral("/servicedesk/customer/portals")) {
+    if (firstTime == 0 && url.toString() == ssoLoginStoredSite(entityInfo) + QStringLiteral("/servicedesk/customer/portals")) {
         firstTime = 1;
         QTimer::singleShot(0, webView, [this] { webView->reload(); });
     }
@@ -215,7 +215,7 @@ void SsoLogin::cookieCheck()
     const QString address = current.toString();
     if (address.contains(u"plugins/servlet/twofactor/") || address.contains(u"plugins/servlet/authplugin/authlogin"))
         return;
-    if (!isSitePage(current, storedSite(entityInfo))) {
+    if (!isSitePage(current, ssoLoginStoredSite(entityInfo))) {
         RestApi::logInfo(QStringLiteral("WebView signed in on another site, ignored :"), LogValue(current.host()));
         return;
     }
@@ -231,7 +231,7 @@ void SsoLogin::completion(const QList<QNetworkCookie> &cookies, const QUrl &curr
 
     if (const std::optional<QString> base = baseAddress(current.toString()))
         entityInfo->url = *base;
-    const QString site = storedSite(entityInfo);
+    const QString site = ssoLoginStoredSite(entityInfo);
     const QList<QNetworkCookie> session = sessionCookies(cookies, site);
 
     requestApi.validateSite(this, site)
@@ -294,7 +294,7 @@ bool SsoLogin::isSitePage(const QUrl &page, const QString &siteAddress)
     if (!page.isValid() || !site.isValid() || page.host().isEmpty())
         return false;
     // Another tenant of the same cloud is another site: its session is not this one's.
-    return page.scheme().toLower() == site.scheme().toLower() && portOf(page) == portOf(site)
+    return page.scheme().toLower() == site.scheme().toLower() && ssoLoginPortOf(page) == ssoLoginPortOf(site)
            && page.host().toLower() == site.host().toLower();
 }
 

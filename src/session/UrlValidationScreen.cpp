@@ -38,12 +38,12 @@
 using platform::Json;
 
 namespace {
-platform::UserDefaults *defaults()
+platform::UserDefaults *urlValidationScreenDefaults()
 {
     return platform::Services::current().defaults;
 }
 
-QString cloudSuffix()
+QString urlValidationScreenCloudSuffix()
 {
     const platform::AppSettings *settings = platform::Services::current().settings;
     return settings ? settings->cloudDomainSuffix() : QString();
@@ -51,7 +51,7 @@ QString cloudSuffix()
 
 bool holdsCloudSuffix(const QString &text)
 {
-    const QString suffix = cloudSuffix();
+    const QString suffix = urlValidationScreenCloudSuffix();
     return !suffix.isEmpty() && text.contains(suffix);
 }
 
@@ -61,7 +61,7 @@ bool isEmptyJson(const Json &value)
     return !(value.isObject() || value.isArray()) || value.size() == 0;
 }
 
-QString bundleName()
+QString urlValidationScreenBundleName()
 {
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("Kelvaron") : name;
@@ -191,7 +191,7 @@ void UrlValidationScreen::offerLinkedSite(const QString &address)
         askBeforeDowngrade(address);
         return;
     }
-    const QString stored = defaults() ? defaults()->stringValue(QStringLiteral("DefaultURL")) : QString();
+    const QString stored = urlValidationScreenDefaults() ? urlValidationScreenDefaults()->stringValue(QStringLiteral("DefaultURL")) : QString();
     if (SiteOrigin::same(address, stored)) {
         startValidation(address);
         return;
@@ -223,7 +223,7 @@ void UrlValidationScreen::setUpUrlTextField()
                                                QStringLiteral("url"), Bundle::localized(QStringLiteral("enterJiraURL")),
                                                [this](const QString &text) { urlValue = text; }, urlTextFieldView);
     urlTextField->setObjectName(QStringLiteral("urlTextField"));
-    QString stored = defaults() ? defaults()->stringValue(QStringLiteral("DefaultURL")) : QString();
+    QString stored = urlValidationScreenDefaults() ? urlValidationScreenDefaults()->stringValue(QStringLiteral("DefaultURL")) : QString();
     // The demo points the first start at its own site.
     if (stored.isEmpty() && platform::Services::current().settings)
         stored = platform::Services::current().settings->value(QStringLiteral("demoSite"));
@@ -336,7 +336,7 @@ void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &r
     // 2. The portal's sign-in settings describe this site only: a site that answers without
     // them offers neither reset nor sign-up rather than inheriting the last site's. A models
     // probe that failed said nothing about them, and the stored ones stay.
-    if (platform::UserDefaults *d = defaults()) {
+    if (platform::UserDefaults *d = urlValidationScreenDefaults()) {
         const Json login = models.isObject() ? models["login"] : Json();
         if (login.isObject() && login.size() > 0) {
             d->setBool(QStringLiteral("resetPassword"), login["canReset"].boolValue(false));
@@ -401,7 +401,7 @@ void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &r
 
 void UrlValidationScreen::acceptSite(const QString &address)
 {
-    if (platform::UserDefaults *d = defaults())
+    if (platform::UserDefaults *d = urlValidationScreenDefaults())
         d->setString(QStringLiteral("DefaultURL"), address);
     newUser->url = address;
     presentNamed(QStringLiteral("signUpLoginView"));
@@ -483,7 +483,7 @@ void UrlValidationScreen::singleSignOn()
         page += portalLoginPath();
     newUser->sSOLoginURL = page;
     newUser->isSSO = true;
-    if (platform::UserDefaults *d = defaults())
+    if (platform::UserDefaults *d = urlValidationScreenDefaults())
         d->setString(QStringLiteral("DefaultURL"), *newUser->url);
     presentNamed(QStringLiteral("ssoLogin"));
 }
@@ -492,7 +492,7 @@ QString UrlValidationScreen::logMailSubject() const
 {
     const platform::Clock *clock = platform::Services::current().clock;
     const qint64 ms = clock ? clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
-    return bundleName() + QStringLiteral(": Log - ") + QString::number(double(ms) / 1000.0, 'f', 3);
+    return urlValidationScreenBundleName() + QStringLiteral(": Log - ") + QString::number(double(ms) / 1000.0, 'f', 3);
 }
 
 QString UrlValidationScreen::logAttachmentPath() const
@@ -504,7 +504,7 @@ QString UrlValidationScreen::logAttachmentPath() const
     const QString folder = paths ? paths->tempDir() : QString();
     if (folder.isEmpty())
         return {};
-    const QString copy = folder + u'/' + bundleName() + QStringLiteral(".txt");
+    const QString copy = folder + u'/' + urlValidationScreenBundleName() + QStringLiteral(".txt");
     return platform::AppPaths::writePrivateFile(copy, log.readAll()) ? copy : QString();
 }
 

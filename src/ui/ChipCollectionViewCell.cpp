@@ -11,7 +11,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kHeight = 30;
+constexpr int kChipCollectionViewCellHeight = 30;
 constexpr int kLeading = 12;
 // Titles longer than this are elided rather than making a chip wider than a phone row.
 constexpr int kMaxTitleWidth = 300;
@@ -41,7 +41,7 @@ ChipCollectionViewCell::ChipCollectionViewCell(QWidget *parent) : QWidget(parent
     buttonRemove_ = removeButton(this);
     row_->addWidget(buttonRemove_, 0, Qt::AlignVCenter);
     connect(buttonRemove_, &QToolButton::clicked, this, &ChipCollectionViewCell::buttonDeletePressed);
-    setFixedHeight(kHeight);
+    setFixedHeight(kChipCollectionViewCellHeight);
 }
 
 QToolButton *ChipCollectionViewCell::removeButton(QWidget *parent)
@@ -75,7 +75,7 @@ QSize ChipCollectionViewCell::sizeHint() const
     int w = m.left() + title + m.right();
     if (!buttonRemove_->isHidden())
         w += constraintToCellFromLabel_ + buttonRemove_->width();
-    return {w, kHeight};
+    return {w, kChipCollectionViewCellHeight};
 }
 
 void ChipCollectionViewCell::setAccented(bool accented)

@@ -14,7 +14,7 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kHeight = 34;
+constexpr int kChipCollectionViewWithImageHeight = 34;
 } // namespace
 
 ChipCollectionViewWithImage::ChipCollectionViewWithImage(QWidget *parent) : QWidget(parent)
@@ -61,7 +61,7 @@ QSize ChipCollectionViewWithImage::sizeHint() const
             + row_->contentsMargins().right();
     if (!buttonRemove_->isHidden())
         w += row_->spacing() + buttonRemove_->width();
-    return {w, kHeight};
+    return {w, kChipCollectionViewWithImageHeight};
 }
 
 void ChipCollectionViewWithImage::paintEvent(QPaintEvent *)
@@ -69,7 +69,7 @@ void ChipCollectionViewWithImage::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath pill;
-    const qreal radius = std::min(height(), kHeight) / 2.0;
+    const qreal radius = std::min(height(), kChipCollectionViewWithImageHeight) / 2.0;
     pill.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     p.fillPath(pill, platform::NamedColors::color(QStringLiteral("MoreActionBackColor")));
 }

@@ -35,7 +35,7 @@ QString withQueryItem(const QString &address, const QString &item)
 
 // The address as the URL to send: escapes it has are kept (a valid address is sent as it
 // is, never encoded twice), characters that may not stand in a URL are escaped.
-QUrl urlOf(const QString &address)
+QUrl customImageViewUrlOf(const QString &address)
 {
     if (address.trimmed().isEmpty())
         return {};
@@ -46,7 +46,7 @@ QUrl urlOf(const QString &address)
     return url;
 }
 
-QString storedSiteAddress()
+QString customImageViewStoredSiteAddress()
 {
     const std::shared_ptr<UserInfo> info = CoreDataStack().fetchOrCreate<UserInfo>();
     return info && info->url ? *info->url : QString();
@@ -98,7 +98,7 @@ void CustomImageView::loadImage(const QString &urlString, const std::optional<QS
     imageUrlString_ = address;
     imageUrlStringSpecialCase_.reset();
 
-    const QUrl url = urlOf(address);
+    const QUrl url = customImageViewUrlOf(address);
     if (url.isEmpty()) {
         showPlaceholder(placeholder);
         return;
@@ -114,12 +114,12 @@ void CustomImageView::loadImage(const QString &urlString, const std::optional<QS
 void CustomImageView::loadRequestTypeIcon(const QString &avatarId)
 {
     const QString address = avatarId.trimmed().isEmpty() ? QString()
-                                                         : requestTypeIconAddress(storedSiteAddress(), avatarId);
+                                                         : requestTypeIconAddress(customImageViewStoredSiteAddress(), avatarId);
     imageUrlStringSpecialCase_ = address;
     imageUrlString_.reset();
     showNothing();
 
-    const QUrl url = urlOf(address);
+    const QUrl url = customImageViewUrlOf(address);
     if (url.isEmpty()) {
         showPlaceholder(kDefaultPlaceholder);
         return;
@@ -160,7 +160,7 @@ void CustomImageView::answered(const QString &address, Operation operation, cons
     if (!isCurrent(address, operation))
         return;
     // An icon asked of a site the user has left since is not that row's icon any more.
-    if (operation == Operation::RequestTypeIcon && requestTypeIconAddress(storedSiteAddress(), avatarId) != address) {
+    if (operation == Operation::RequestTypeIcon && requestTypeIconAddress(customImageViewStoredSiteAddress(), avatarId) != address) {
         showPlaceholder(placeholder);
         return;
     }

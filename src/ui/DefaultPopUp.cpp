@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kMarkSize = 20;
+constexpr int kDefaultPopUpMarkSize = 20;
 
 QColor systemGreen() { return QColor(52, 199, 89); }
 QColor systemRed() { return QColor(255, 59, 48); }
@@ -75,11 +75,11 @@ QWidget *DefaultPopUp::cellForRow(platform::TableView *table, const platform::In
     cell->textLabel()->setText(row.name.value_or(QString()));
     QPixmap mark;
     if (row.id)
-        mark = platform::Images::pixmap(QStringLiteral("transfer"), QSize(kMarkSize, kMarkSize));
+        mark = platform::Images::pixmap(QStringLiteral("transfer"), QSize(kDefaultPopUpMarkSize, kDefaultPopUpMarkSize));
     else if (row.key == QStringLiteral("valid"))
-        mark = platform::IconGlyphs::pixmap(QStringLiteral("check-mark"), QSize(kMarkSize, kMarkSize), systemGreen());
+        mark = platform::IconGlyphs::pixmap(QStringLiteral("check-mark"), QSize(kDefaultPopUpMarkSize, kDefaultPopUpMarkSize), systemGreen());
     else
-        mark = platform::IconGlyphs::pixmap(QStringLiteral("clear"), QSize(kMarkSize, kMarkSize), systemRed());
+        mark = platform::IconGlyphs::pixmap(QStringLiteral("clear"), QSize(kDefaultPopUpMarkSize, kDefaultPopUpMarkSize), systemRed());
     cell->imageView()->setPixmap(mark);
     cell->setProperty("markColor", row.id ? QVariant() : QVariant(row.key == QStringLiteral("valid") ? systemGreen()
                                                                                                      : systemRed()));

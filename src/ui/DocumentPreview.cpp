@@ -18,7 +18,7 @@
 
 namespace {
 
-DocumentPreview::DesktopOpener &desktopOpener()
+DocumentPreview::DesktopOpener &documentPreviewDesktopOpener()
 {
     static DocumentPreview::DesktopOpener opener;
     return opener;
@@ -63,11 +63,11 @@ bool DocumentPreview::presentBehindBack(platform::ViewController *screen, platfo
 
 bool DocumentPreview::openOnDesktop(const QUrl &url)
 {
-    const DesktopOpener &opener = desktopOpener();
+    const DesktopOpener &opener = documentPreviewDesktopOpener();
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
-void DocumentPreview::setDesktopOpener(DesktopOpener opener) { desktopOpener() = std::move(opener); }
+void DocumentPreview::setDesktopOpener(DesktopOpener opener) { documentPreviewDesktopOpener() = std::move(opener); }
 
 // Files from whoever could comment or attach: these are only shown in their folder.
 bool DocumentPreview::runsWhenOpened(const QFileInfo &file)

@@ -13,7 +13,7 @@
 
 namespace {
 
-platform::Clock *animationClock()
+platform::Clock *heightAnimationAnimationClock()
 {
     if (platform::Clock *c = platform::Services::current().clock)
         return c;
@@ -23,7 +23,7 @@ platform::Clock *animationClock()
 
 } // namespace
 
-HeightAnimation::HeightAnimation(QWidget *target) : QObject(target), target_(target), clock_(animationClock())
+HeightAnimation::HeightAnimation(QWidget *target) : QObject(target), target_(target), clock_(heightAnimationAnimationClock())
 {
     if (target)
         to_ = target->height();

@@ -17,7 +17,7 @@ namespace {
 const char *const kAddressProperty = "kelvaronImageAddress";
 const char *const kRoundProperty = "kelvaronImageRound";
 
-QUrl urlOf(const QString &address)
+QUrl imageViewExtensionUrlOf(const QString &address)
 {
     if (address.trimmed().isEmpty())
         return {};
@@ -111,7 +111,7 @@ void ImageViewExtension::loadImage(QLabel *imageView, const QString &urlString, 
     if (!imageView)
         return;
     imageView->setProperty(kAddressProperty, urlString);
-    const QUrl url = urlOf(urlString);
+    const QUrl url = imageViewExtensionUrlOf(urlString);
     if (url.isEmpty()) {
         showPlaceholder(imageView, placeholder, size);
         return;

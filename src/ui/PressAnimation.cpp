@@ -12,7 +12,7 @@
 
 namespace {
 
-platform::Clock *animationClock()
+platform::Clock *pressAnimationAnimationClock()
 {
     if (platform::Clock *c = platform::Services::current().clock)
         return c;
@@ -22,7 +22,7 @@ platform::Clock *animationClock()
 
 } // namespace
 
-PressAnimation::PressAnimation(QWidget *target) : QGraphicsEffect(target), clock_(animationClock())
+PressAnimation::PressAnimation(QWidget *target) : QGraphicsEffect(target), clock_(pressAnimationAnimationClock())
 {
     if (target)
         target->setGraphicsEffect(this);

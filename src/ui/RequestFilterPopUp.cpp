@@ -15,9 +15,9 @@
 namespace {
 
 const char *const kBoxName = "filterBox";
-const char *const kTickedProperty = "ticked";
+const char *const kRequestFilterPopUpTickedProperty = "ticked";
 
-QSize iconSize() { return QSize(RequestFilterPopUp::iconSide, RequestFilterPopUp::iconSide); }
+QSize requestFilterPopUpIconSize() { return QSize(RequestFilterPopUp::iconSide, RequestFilterPopUp::iconSide); }
 
 } // namespace
 
@@ -111,20 +111,20 @@ QWidget *RequestFilterPopUp::cellForRow(platform::TableView *table, const platfo
 bool RequestFilterPopUp::showIcon(platform::TableViewCell *cell, const RquestListPickerData &row)
 {
     QLabel *imageView = cell->imageView();
-    imageView->setFixedSize(iconSize());
+    imageView->setFixedSize(requestFilterPopUpIconSize());
     QString address;
     if (row.iconUrl)
         address = row.iconUrl->contains(u'?') ? *row.iconUrl : *row.iconUrl + QStringLiteral("?format=png");
     else if (row.imageString)
         address = CommonLinks(common).requestTypeIconURL(*row.imageString);
     if (row.iconUrl || row.imageString) {
-        imageView->setPixmap(platform::Images::findPixmap(QStringLiteral("default_user"), iconSize()));
-        ImageViewExtension::loadImage(imageView, address, QStringLiteral("default_user"), iconSize(), false);
+        imageView->setPixmap(platform::Images::findPixmap(QStringLiteral("default_user"), requestFilterPopUpIconSize()));
+        ImageViewExtension::loadImage(imageView, address, QStringLiteral("default_user"), requestFilterPopUpIconSize(), false);
         return true;
     }
     ImageViewExtension::forgetAddress(imageView);
     if (row.image && !row.image->isNull()) {
-        imageView->setPixmap(QPixmap::fromImage(*row.image).scaled(iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        imageView->setPixmap(QPixmap::fromImage(*row.image).scaled(requestFilterPopUpIconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         return true;
     }
     imageView->setPixmap(QPixmap());
@@ -138,13 +138,13 @@ void RequestFilterPopUp::showBox(platform::TableViewCell *cell, bool ticked)
     if (!box || box->objectName() != QLatin1String(kBoxName)) {
         box = new QLabel;
         box->setObjectName(QLatin1String(kBoxName));
-        box->setFixedSize(iconSize());
+        box->setFixedSize(requestFilterPopUpIconSize());
         cell->setAccessoryView(box);
     }
-    box->setProperty(kTickedProperty, ticked);
+    box->setProperty(kRequestFilterPopUpTickedProperty, ticked);
     platform::Accessibility::setChecked(cell, ticked);
     box->setPixmap(platform::IconGlyphs::pixmap(ticked ? QStringLiteral("ticked-box") : QStringLiteral("unticked-box"),
-                                                iconSize(),
+                                                requestFilterPopUpIconSize(),
                                                 platform::NamedColors::color(QStringLiteral("SecondaryColor")),
                                                 Qt::transparent, 0, Qt::transparent));
 }

@@ -23,7 +23,7 @@ Q_LOGGING_CATEGORY(lcWebview, "kelvaron.ui.webview")
 
 namespace {
 
-WebviewController::DesktopOpener &desktopOpener()
+WebviewController::DesktopOpener &webviewControllerDesktopOpener()
 {
     static WebviewController::DesktopOpener opener;
     return opener;
@@ -205,11 +205,11 @@ bool WebviewController::decidePolicy(const QUrl &url, bool linkClicked)
 
 bool WebviewController::openOnDesktop(const QUrl &url)
 {
-    const DesktopOpener &opener = desktopOpener();
+    const DesktopOpener &opener = webviewControllerDesktopOpener();
     const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
     if (!opened)
         qCWarning(lcWebview) << "the desktop has no application for" << url.scheme() << "links";
     return opened;
 }
 
-void WebviewController::setDesktopOpener(DesktopOpener opener) { desktopOpener() = std::move(opener); }
+void WebviewController::setDesktopOpener(DesktopOpener opener) { webviewControllerDesktopOpener() = std::move(opener); }

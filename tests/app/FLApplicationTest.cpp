@@ -1,6 +1,7 @@
 #include "site/Bundle.h"
 #include "app/FLApplication.h"
 #include "platform/core/UserDefaults.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,9 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

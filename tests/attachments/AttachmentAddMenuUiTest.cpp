@@ -95,7 +95,7 @@ public:
     }
 };
 
-class StandInCamera : public platform::CameraCapture {
+class AttachmentAddMenuStandInCamera : public platform::CameraCapture {
 public:
     bool present = true;
     std::optional<Captured> answer;
@@ -188,7 +188,7 @@ protected:
 
     QByteArray oldTmp;
     StandInAudio audio;
-    StandInCamera camera;
+    AttachmentAddMenuStandInCamera camera;
     CountingPicker picker;
     std::shared_ptr<AttachmentField> field;
 };

@@ -22,7 +22,7 @@ namespace {
 using platform::Json;
 
 // A machine with or without a camera, whose screen hands back what the test queued.
-class StandInCamera : public platform::CameraCapture {
+class AttachmentCameraStandInCamera : public platform::CameraCapture {
 public:
     bool present = true;
     std::optional<Captured> answer;
@@ -72,7 +72,7 @@ protected:
         return photo;
     }
 
-    StandInCamera camera;
+    AttachmentCameraStandInCamera camera;
     QTemporaryDir folder;
 };
 

@@ -21,7 +21,7 @@ using platform::Json;
 using testsite::AttachmentUploadRoutes;
 using testsite::Reply;
 
-constexpr const char *kUploadPath = "/rest/servicedeskapi/servicedesk/2/attachTemporaryFile";
+constexpr const char *kAttachmentUploadCreateUploadPath = "/rest/servicedeskapi/servicedesk/2/attachTemporaryFile";
 const std::string kDemoWebForm = "/servicedesk/customer/portal/2/create/7";
 
 // The demo's request type with photos and files, on a server site of a given version.
@@ -84,7 +84,7 @@ TEST_F(AttachmentUploadCreateUiTest, TheWebFormCarriesBothUploadedIdsAndTheNextF
     ASSERT_TRUE(waitDetails(screen));
     EXPECT_EQ(shownDetails(screen)->issueKey, QStringLiteral("SD-7"));
 
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 2u);
+    EXPECT_EQ(site.requestsTo(kAttachmentUploadCreateUploadPath).size(), 2u);
     const auto posts = site.requestsTo(kDemoWebForm);
     ASSERT_EQ(posts.size(), 1u);
     // The field lists the newest first; the ids go in that order.
@@ -118,7 +118,7 @@ TEST_P(AttachmentUploadAfterRestUiTest, TheFilesAreAttachedBeforeTheRequestOpens
     ASSERT_TRUE(waitDetails(screen));
     EXPECT_EQ(shownDetails(screen)->issueKey, QStringLiteral("SD-8"));
     EXPECT_EQ(site.requestsTo(kRestCreate).size(), 1u) << "one creation";
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 2u) << "uploaded once, before the form went";
+    EXPECT_EQ(site.requestsTo(kAttachmentUploadCreateUploadPath).size(), 2u) << "uploaded once, before the form went";
     std::vector<testsite::RecordedRequest> attached;
     for (const auto &request : site.requestsTo("/rest/servicedeskapi/request/SD-8/attachment"))
         if (request.method == "POST")
@@ -167,7 +167,7 @@ TEST_F(AttachmentUploadCreateUiTest, ASecondRequestAfterARestCreationSendsOnlyIt
     pressCreate(screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kRestCreate).size() == 2u; }, 10000));
     rest = site.requestsTo(kRestCreate);
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 3u) << "the new file went up before the second request";
+    EXPECT_EQ(site.requestsTo(kAttachmentUploadCreateUploadPath).size(), 3u) << "the new file went up before the second request";
     EXPECT_EQ(bodyOf(rest[1])["requestFieldValues"]["attachment"].toText(), Json::parse(R"(["t3"])").toText())
         << "no id of the first request is sent again";
 }
@@ -175,18 +175,18 @@ TEST_F(AttachmentUploadCreateUiTest, ASecondRequestAfterARestCreationSendsOnlyIt
 TEST_F(AttachmentUploadCreateUiTest, AFailedUploadKeepsTheFormAndRetrySendsOnlyThatFile)
 {
     CreateFields *screen = openWithTwoFiles();
-    site.script("POST", kUploadPath, Reply::json(R"({"errorMessage":"too large"})", 413), 1);
+    site.script("POST", kAttachmentUploadCreateUploadPath, Reply::json(R"({"errorMessage":"too large"})", 413), 1);
     pressCreate(screen);
     auto *row = UiDriver::findByName<AttachmentFieldWidget>(screen->scrollView->viewport(), QStringLiteral("attachment"));
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->buttonRetry()->isVisible() && row->buttonRetry()->isEnabled(); }, 10000));
     EXPECT_TRUE(site.requestsTo(kDemoWebForm).empty());
     EXPECT_FALSE(screen->createButton->isEnabled()) << "nothing goes with a failed file";
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 2u);
+    EXPECT_EQ(site.requestsTo(kAttachmentUploadCreateUploadPath).size(), 2u);
 
     ASSERT_TRUE(UiDriver::click(row->buttonRetry()));
     ASSERT_TRUE(waitDetails(screen));
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 3u) << "only the failed file again";
+    EXPECT_EQ(site.requestsTo(kAttachmentUploadCreateUploadPath).size(), 3u) << "only the failed file again";
     const auto posts = site.requestsTo(kDemoWebForm);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(formValues(posts[0], "filetoconvert"), (std::vector<std::string>{"t2", "t1"}));
@@ -197,15 +197,15 @@ TEST_F(AttachmentUploadCreateUiTest, LeavingTheScreenCutsItsUploadAndFailsTheIte
     CreateFields *screen = openWithTwoFiles();
     Reply hanging = Reply::json("{}");
     hanging.hang = true;
-    site.script("POST", kUploadPath, hanging, 1);
+    site.script("POST", kAttachmentUploadCreateUploadPath, hanging, 1);
     pressCreate(screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kUploadPath).empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kAttachmentUploadCreateUploadPath).empty(); }, 10000));
     ASSERT_EQ(services->http().inFlight().size(), 1);
     navigation->popViewController(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return services->http().inFlight().isEmpty(); }, 5000)) << "the upload is cut";
     QTest::qWait(200);
     EXPECT_TRUE(site.requestsTo(kDemoWebForm).empty());
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u) << "the walk stops with its screen";
+    EXPECT_EQ(site.requestsTo(kAttachmentUploadCreateUploadPath).size(), 1u) << "the walk stops with its screen";
     EXPECT_EQ(alert(), nullptr);
 }
 
@@ -295,7 +295,7 @@ TEST_P(HiddenParcelFieldsUiTest, HiddenFieldsSendNothingAndTheirFilesStayHome)
 
     pressCreate(screen);
     ASSERT_TRUE(waitDetails(screen)) << (alert() ? alert()->alertTitle().toStdString() : std::string());
-    EXPECT_TRUE(site.requestsTo(kUploadPath).empty()) << "a hidden field's files are not uploaded";
+    EXPECT_TRUE(site.requestsTo(kAttachmentUploadCreateUploadPath).empty()) << "a hidden field's files are not uploaded";
     const auto posts = site.requestsTo(kParcelWebForm);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_TRUE(formValues(posts[0], "filetoconvert").empty());

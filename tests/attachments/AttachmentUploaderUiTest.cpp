@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
@@ -32,7 +33,7 @@ using testsite::FakeSite;
 using testsite::RecordedRequest;
 using testsite::Reply;
 
-constexpr const char *kUploadPath = "/rest/servicedeskapi/servicedesk/1/attachTemporaryFile";
+constexpr const char *kAttachmentUploaderUploadPath = "/rest/servicedeskapi/servicedesk/1/attachTemporaryFile";
 constexpr const char *kAttachPath = "/rest/servicedeskapi/request/DESK-1/attachment";
 
 // An image editor whose user finishes when the test says: the picture turned a quarter.
@@ -126,7 +127,7 @@ protected:
     std::vector<std::string> uploadedNames() const
     {
         std::vector<std::string> names;
-        for (const RecordedRequest &request : site.requestsTo(kUploadPath))
+        for (const RecordedRequest &request : site.requestsTo(kAttachmentUploaderUploadPath))
             for (const auto &part : AttachmentUploadRoutes::partsOf(request))
                 names.push_back(part.fileName);
         return names;
@@ -233,9 +234,9 @@ TEST_F(AttachmentUploaderUiTest, RemovalIsRefusedWhileTheFilesGoUp)
     addDocuments({QStringLiteral("a.pdf")});
     Reply slow = Reply::json(R"({"temporaryAttachments":[{"temporaryAttachmentId":"t1"}]})", 201);
     slow.delayMs = 300;
-    site.script("POST", kUploadPath, slow, 1);
+    site.script("POST", kAttachmentUploaderUploadPath, slow, 1);
     uploader->retryUploadAttachments(0, recorder());
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return !site.requestsTo(kUploadPath).empty(); }));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !site.requestsTo(kAttachmentUploaderUploadPath).empty(); }));
     field->deletePressed(row()->cells().at(0));
     EXPECT_EQ(field->collectionViewContentArray.size(), 1);
     ASSERT_TRUE(waitForOutcomes(1));
@@ -267,9 +268,9 @@ TEST_F(AttachmentUploaderUiTest, APhotoIsNotEditedWhileTheFilesGoUpWhicheverCame
     ASSERT_EQ(editor.opened, 1);
     Reply slow = Reply::json(R"({"temporaryAttachments":[{"temporaryAttachmentId":"t1"}]})", 201);
     slow.delayMs = 400;
-    site.script("POST", kUploadPath, slow, 1);
+    site.script("POST", kAttachmentUploaderUploadPath, slow, 1);
     uploader->retryUploadAttachments(0, recorder());
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return !site.requestsTo(kUploadPath).empty(); }));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !site.requestsTo(kAttachmentUploaderUploadPath).empty(); }));
     editor.finish();
     EXPECT_EQ(shownSize(), QSize(30, 20)) << "the picture being sent stays the one on screen";
 
@@ -282,7 +283,7 @@ TEST_F(AttachmentUploaderUiTest, APhotoIsNotEditedWhileTheFilesGoUpWhicheverCame
     EXPECT_TRUE(outcomes[0]);
     EXPECT_EQ(field->collectionViewContentArray.at(0).tempId, QStringLiteral("t1"));
     EXPECT_EQ(shownSize(), QSize(30, 20));
-    const auto parts = AttachmentUploadRoutes::partsOf(site.requestsTo(kUploadPath).at(0));
+    const auto parts = AttachmentUploadRoutes::partsOf(site.requestsTo(kAttachmentUploaderUploadPath).at(0));
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(parts[0].data)).size(), QSize(30, 20))
         << "the site holds the picture the item shows";
@@ -353,10 +354,10 @@ TEST_F(AttachmentUploaderUiTest, APhotoStillBeingReadHoldsTheWalkUntilItIsIn)
 TEST_F(AttachmentUploaderUiTest, TheListRestsWhileItsFilesGoUpAndALateItemGoesOnceWithItsOwnId)
 {
     addDocuments({QStringLiteral("lunch.txt")});
-    site.hold("POST", kUploadPath);
+    site.hold("POST", kAttachmentUploaderUploadPath);
     uploader->textView = QStringLiteral("receipts");
     uploader->uploadAttachments(0, recorder());
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", kUploadPath) == 1; }));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", kAttachmentUploaderUploadPath) == 1; }));
     for (QPushButton *button : {row()->buttonAddAttachment(), row()->photoLibraryButton(), row()->cameraButton(),
                                 row()->cells().at(0)->removeButton()})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
@@ -372,7 +373,7 @@ TEST_F(AttachmentUploaderUiTest, TheListRestsWhileItsFilesGoUpAndALateItemGoesOn
     late.close();
     field->addPickedDocument(QUrl::fromLocalFile(late.fileName()));
     ASSERT_EQ(field->collectionViewContentArray.size(), 2);
-    site.release("POST", kUploadPath);
+    site.release("POST", kAttachmentUploaderUploadPath);
 
     ASSERT_TRUE(waitForOutcomes(1));
     EXPECT_TRUE(outcomes[0]);
@@ -397,9 +398,9 @@ TEST_F(AttachmentUploaderUiTest, TheListRestsWhileItsFilesGoUpAndALateItemGoesOn
 TEST_F(AttachmentUploaderUiTest, CancelOnTheCellGoingUpStopsTheWalkAndARetrySendsTheRest)
 {
     addDocuments({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
-    site.script("POST", kUploadPath, Reply{.hang = true}, 1);
+    site.script("POST", kAttachmentUploaderUploadPath, Reply{.hang = true}, 1);
     uploader->uploadAttachments(0, recorder());
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kUploadPath).size() == 1u; }));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kAttachmentUploaderUploadPath).size() == 1u; }));
     AttachmentCell *going = row()->cells().at(0);
     ASSERT_TRUE(UiDriver::waitUntil([&] { return going->cancelButton()->isVisible(); }));
     EXPECT_FALSE(going->removeButton()->isVisible());
@@ -409,7 +410,7 @@ TEST_F(AttachmentUploaderUiTest, CancelOnTheCellGoingUpStopsTheWalkAndARetrySend
     ASSERT_TRUE(UiDriver::click(going->cancelButton()));
     ASSERT_TRUE(waitForOutcomes(1));
     EXPECT_FALSE(outcomes[0]);
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u) << "the walk went no further";
+    EXPECT_EQ(site.requestsTo(kAttachmentUploaderUploadPath).size(), 1u) << "the walk went no further";
     EXPECT_TRUE(site.requestsTo(kAttachPath).empty());
     for (const CreateAttachmentObject &item : field->collectionViewContentArray) {
         EXPECT_FALSE(item.tempId);
@@ -440,9 +441,9 @@ TEST_F(AttachmentUploaderUiTest, AnUploadThatStopsMovingFailsAsNoAnswerAfterTheS
 {
     services->settings().set(QStringLiteral("uploadStallSeconds"), QStringLiteral("20"));
     addDocuments({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
-    site.script("POST", kUploadPath, Reply{.hang = true}, 1);
+    site.script("POST", kAttachmentUploaderUploadPath, Reply{.hang = true}, 1);
     uploader->uploadAttachments(0, recorder());
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kUploadPath).size() == 1u; }));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kAttachmentUploaderUploadPath).size() == 1u; }));
     // The last progress report comes once the whole file is with the site.
     ASSERT_TRUE(UiDriver::waitUntil([&] { return field->collectionViewContentArray.at(0).uploadProgress == 1.0; }));
     QTest::qWait(50);
@@ -465,8 +466,7 @@ TEST_F(AttachmentUploaderUiTest, AnUploadThatStopsMovingFailsAsNoAnswerAfterTheS
 
 // A connection that drops while the file is on its way fails the item at once: the file
 // is not sent a second time unasked, and the retry sends it once more.
-// Waits for a body that cannot be sent twice and still follows a same-origin 307.
-TEST_F(AttachmentUploaderUiTest, DISABLED_AnUploadCutOnItsWayFailsOnceAndGoesAgainOnlyOnRetry)
+TEST_F(AttachmentUploaderUiTest, AnUploadCutOnItsWayFailsOnceAndGoesAgainOnlyOnRetry)
 {
     QFile big(folder.filePath(QStringLiteral("scan.pdf")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
@@ -477,20 +477,58 @@ TEST_F(AttachmentUploaderUiTest, DISABLED_AnUploadCutOnItsWayFailsOnceAndGoesAga
     item.objectAny = QVariant(QUrl::fromLocalFile(big.fileName()));
     field->collectionViewContentArray.append(item);
     emit field->presentationChanged();
-    testsite::BodyCuts::cutNext(site, "POST", kUploadPath);
+    testsite::BodyCuts::cutNext(site, "POST", kAttachmentUploaderUploadPath);
     uploader->uploadAttachments(0, recorder());
     ASSERT_TRUE(waitForOutcomes(1));
     EXPECT_FALSE(outcomes[0]);
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u) << "one press, one upload";
+    EXPECT_EQ(site.requestsTo(kAttachmentUploaderUploadPath).size(), 1u) << "one press, one upload";
     EXPECT_TRUE(field->collectionViewContentArray.at(0).errorMessage);
     EXPECT_TRUE(AttachmentUploadRoutes::temporaryFiles(site).empty());
 
     ASSERT_TRUE(UiDriver::click(row()->buttonRetry()));
     ASSERT_TRUE(waitForOutcomes(2));
     EXPECT_TRUE(outcomes[1]);
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 2u);
+    EXPECT_EQ(site.requestsTo(kAttachmentUploaderUploadPath).size(), 2u);
     ASSERT_EQ(AttachmentUploadRoutes::temporaryFiles(site).size(), 1u);
     EXPECT_EQ(AttachmentUploadRoutes::temporaryFiles(site)[0].file.size, std::size_t(6 * 1024 * 1024));
+}
+
+// A second Cancel, pressed before the row shows the stop, or a Cancel on items whose
+// answers came while the comment is being attached, stops nothing more: one stop, one
+// outcome, the ids kept, one attach. While the chip shows, the glyph it would cut is gone.
+TEST_F(AttachmentUploaderUiTest, ASecondCancelOrOneAfterTheAnswerChangesNothing)
+{
+    addDocuments({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
+    site.script("POST", kUploadPath, Reply{.hang = true}, 1);
+    uploader->uploadAttachments(0, recorder());
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kUploadPath).size() == 1u; }));
+    AttachmentCell *going = row()->cells().at(0);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return going->cancelButton()->isVisible(); }));
+    const auto glyph = [this](int cell) { return row()->cells().at(cell)->findChild<QLabel *>(QStringLiteral("imageAudioType")); };
+    ASSERT_TRUE(glyph(0));
+    EXPECT_TRUE(glyph(0)->pixmap().isNull()) << "the chip would cut the glyph";
+    going->cancelButton()->click();
+    going->cancelButton()->click();
+    ASSERT_TRUE(waitForOutcomes(1));
+    QTest::qWait(100);
+    EXPECT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(field->collectionViewContentArray.size(), 2);
+    EXPECT_FALSE(glyph(0)->pixmap().isNull());
+    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u);
+
+    site.hold("POST", kAttachPath);
+    ASSERT_TRUE(UiDriver::click(row()->buttonRetry()));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", kAttachPath) == 1; }));
+    for (AttachmentCell *cell : row()->cells())
+        cell->cancelButton()->click();
+    site.release("POST", kAttachPath);
+    ASSERT_TRUE(waitForOutcomes(2));
+    QTest::qWait(100);
+    EXPECT_EQ(outcomes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(field->collectionViewContentArray.at(0).tempId, QStringLiteral("t1"));
+    EXPECT_EQ(field->collectionViewContentArray.at(1).tempId, QStringLiteral("t2"));
+    EXPECT_EQ(site.requestsTo(kAttachPath).size(), 1u);
+    EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"a.pdf", "a.pdf", "b.pdf"}));
 }
 
 } // namespace

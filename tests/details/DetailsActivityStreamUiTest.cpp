@@ -20,14 +20,14 @@ namespace {
 using platform::Json;
 using namespace Qt::StringLiterals;
 
-Json parse(const char *text) { return Json::parse(QByteArray(text)); }
+Json detailsActivityStreamParse(const char *text) { return Json::parse(QByteArray(text)); }
 
 class StreamDetails : public Details {
 public:
     using Details::renderActivityStream;
 };
 
-QString plain(const QLabel *label)
+QString detailsActivityStreamPlain(const QLabel *label)
 {
     QTextDocument document;
     document.setHtml(label->text());
@@ -96,9 +96,9 @@ protected:
         QStringList shown;
         for (QWidget *row : rows(details)) {
             if (auto *line = qobject_cast<HistoryApprovalView *>(row))
-                shown << plain(line->labelHistoryApproval());
+                shown << detailsActivityStreamPlain(line->labelHistoryApproval());
             else if (auto *block = qobject_cast<ApprovalView *>(row))
-                shown << plain(block->labelTitle());
+                shown << detailsActivityStreamPlain(block->labelTitle());
         }
         return shown;
     }
@@ -133,7 +133,7 @@ TEST_F(DetailsActivityStreamTest, PagesOfTwentyFollowTheScrollAndTheLastItemAlwa
         showActivities(details);
         QList<Json> stream;
         for (int i = 0; i < c.unknownFirst; ++i)
-            stream << parse(R"({"type":"status-change","status":"elsewhere"})");
+            stream << detailsActivityStreamParse(R"({"type":"status-change","status":"elsewhere"})");
         stream << statusItems(c.unknownFirst, c.known);
         details->activityStream = stream;
         details->renderActivityStream();
@@ -162,7 +162,7 @@ TEST_F(DetailsActivityStreamTest, TheNoActivityNoteStaysUntilAnItemIsShown)
     const Case cases[] = {
         {"absent", std::nullopt},
         {"empty", QList<Json>()},
-        {"only kinds not shown", QList<Json>{parse(R"({"type":"status-change"})"), parse(R"({"status":"x"})")}},
+        {"only kinds not shown", QList<Json>{detailsActivityStreamParse(R"({"type":"status-change"})"), detailsActivityStreamParse(R"({"status":"x"})")}},
     };
     for (const Case &c : cases) {
         StreamDetails *details = open();
@@ -186,18 +186,18 @@ TEST_F(DetailsActivityStreamTest, EachKindShowsItsBlockOrLine)
     StreamDetails *details = open();
     showActivities(details);
     details->activityStream = QList<Json>{
-        parse(R"({"type":"approver-decision","approverName":"Ann","decision":"approved","toStatus":"Done",
+        detailsActivityStreamParse(R"({"type":"approver-decision","approverName":"Ann","decision":"approved","toStatus":"Done",
                   "avatarUrl":"http://127.0.0.1:1/ann","friendlyDate":"Today"})"),
-        parse(R"({"type":"approver-decision","approverName":"Ann","decision":"","toStatus":"Done",
+        detailsActivityStreamParse(R"({"type":"approver-decision","approverName":"Ann","decision":"","toStatus":"Done",
                   "avatarUrl":"http://127.0.0.1:1/ann","friendlyDate":"Today"})"),
-        parse(R"({"type":"approver-decision","approverName":"Ann","decision":"declined","friendlyDate":"Today"})"),
-        parse(R"({"type":"status-update","friendlyDate":"Today"})"),
-        parse(R"({"type":"requester-comment","author":"Bo","comment":"<p>Hello there</p>","friendlyDate":"Mon"})"),
-        parse(R"({"type":"worker-comment","author":"Agent","comment":"<p>On it</p>","friendlyDate":"Tue",
+        detailsActivityStreamParse(R"({"type":"approver-decision","approverName":"Ann","decision":"declined","friendlyDate":"Today"})"),
+        detailsActivityStreamParse(R"({"type":"status-update","friendlyDate":"Today"})"),
+        detailsActivityStreamParse(R"({"type":"requester-comment","author":"Bo","comment":"<p>Hello there</p>","friendlyDate":"Mon"})"),
+        detailsActivityStreamParse(R"({"type":"worker-comment","author":"Agent","comment":"<p>On it</p>","friendlyDate":"Tue",
                   "avatarUrl":"http://127.0.0.1:1/agent"})"),
-        parse(R"({"type":"approval-created","friendlyDate":"Wed"})"),
-        parse(R"({"type":"resolution-update","status":"Resolved","resolution":"Fixed","friendlyDate":"Thu"})"),
-        parse(R"({"type":"resolution-update","status":"Resolved","friendlyDate":"Thu"})"),
+        detailsActivityStreamParse(R"({"type":"approval-created","friendlyDate":"Wed"})"),
+        detailsActivityStreamParse(R"({"type":"resolution-update","status":"Resolved","resolution":"Fixed","friendlyDate":"Thu"})"),
+        detailsActivityStreamParse(R"({"type":"resolution-update","status":"Resolved","friendlyDate":"Thu"})"),
     };
     details->renderActivityStream();
     const QList<QWidget *> shown = rows(details);
@@ -206,18 +206,18 @@ TEST_F(DetailsActivityStreamTest, EachKindShowsItsBlockOrLine)
 
     auto *decided = qobject_cast<ApprovalView *>(shown[0]);
     ASSERT_TRUE(decided);
-    EXPECT_EQ(plain(decided->labelTitle()), u"Ann approved "_s + text("thisRequest"));
+    EXPECT_EQ(detailsActivityStreamPlain(decided->labelTitle()), u"Ann approved "_s + text("thisRequest"));
     EXPECT_EQ(decided->labelDate()->text(), u"Today"_s);
     EXPECT_EQ(decided->imageView()->imageUrlString(), u"http://127.0.0.1:1/ann?format=png"_s);
     const QList<HistoryApprovalView *> decisionLines = decided->findChildren<HistoryApprovalView *>();
     ASSERT_EQ(decisionLines.size(), 1);
-    EXPECT_EQ(plain(decisionLines[0]->labelHistoryApproval()),
+    EXPECT_EQ(detailsActivityStreamPlain(decisionLines[0]->labelHistoryApproval()),
               text("yourRequestWas") + u" APPROVED "_s + text("statusChangedTo") + u" DONE"_s);
     EXPECT_TRUE(decisionLines[0]->labelHistoryApproval()->text().contains(u"background-color:#cdecd6"_s));
 
     auto *undecided = qobject_cast<ApprovalView *>(shown[1]);
     ASSERT_TRUE(undecided);
-    EXPECT_EQ(plain(undecided->labelTitle()), QString());
+    EXPECT_EQ(detailsActivityStreamPlain(undecided->labelTitle()), QString());
     EXPECT_FALSE(undecided->labelDate()->isHidden());
     EXPECT_EQ(undecided->labelDate()->text(), u"Today"_s);
     EXPECT_FALSE(undecided->imageView()->isHidden());
@@ -230,11 +230,11 @@ TEST_F(DetailsActivityStreamTest, EachKindShowsItsBlockOrLine)
 
     auto *emptyLine = qobject_cast<HistoryApprovalView *>(shown[3]);
     ASSERT_TRUE(emptyLine);
-    EXPECT_EQ(plain(emptyLine->labelHistoryApproval()), QString());
+    EXPECT_EQ(detailsActivityStreamPlain(emptyLine->labelHistoryApproval()), QString());
 
     auto *comment = qobject_cast<ApprovalView *>(shown[4]);
     ASSERT_TRUE(comment);
-    EXPECT_EQ(plain(comment->labelTitle()), u"Bo Mon"_s);
+    EXPECT_EQ(detailsActivityStreamPlain(comment->labelTitle()), u"Bo Mon"_s);
     EXPECT_TRUE(comment->labelDate()->isHidden());
     EXPECT_TRUE(comment->imageView()->isHidden());
     EXPECT_EQ(comment->contraintFromTitleToView(), ApprovalView::titleInsetWithoutPicture);
@@ -245,19 +245,19 @@ TEST_F(DetailsActivityStreamTest, EachKindShowsItsBlockOrLine)
 
     auto *agent = qobject_cast<ApprovalView *>(shown[5]);
     ASSERT_TRUE(agent);
-    EXPECT_EQ(plain(agent->labelTitle()), u"Agent Tue"_s);
+    EXPECT_EQ(detailsActivityStreamPlain(agent->labelTitle()), u"Agent Tue"_s);
     EXPECT_EQ(agent->imageView()->imageUrlString(), u"http://127.0.0.1:1/agent?format=png"_s);
 
     auto *requested = qobject_cast<HistoryApprovalView *>(shown[6]);
     ASSERT_TRUE(requested);
-    EXPECT_EQ(plain(requested->labelHistoryApproval()), text("requestRequiresApproval") + u" Wed"_s);
+    EXPECT_EQ(detailsActivityStreamPlain(requested->labelHistoryApproval()), text("requestRequiresApproval") + u" Wed"_s);
     auto *resolved = qobject_cast<HistoryApprovalView *>(shown[7]);
     ASSERT_TRUE(resolved);
-    EXPECT_EQ(plain(resolved->labelHistoryApproval()), text("requestStatusChangedTo") + u" RESOLVED "_s
+    EXPECT_EQ(detailsActivityStreamPlain(resolved->labelHistoryApproval()), text("requestStatusChangedTo") + u" RESOLVED "_s
                                                            + text("withResolution") + u" Fixed. Thu"_s);
     auto *unresolved = qobject_cast<HistoryApprovalView *>(shown[8]);
     ASSERT_TRUE(unresolved);
-    EXPECT_EQ(plain(unresolved->labelHistoryApproval()), QString());
+    EXPECT_EQ(detailsActivityStreamPlain(unresolved->labelHistoryApproval()), QString());
 }
 
 TEST_F(DetailsActivityStreamTest, ALoadShowsTheSitesStreamAndAReloadStartsItAfresh)

@@ -24,18 +24,18 @@ using platform::Json;
 using testsite::Reply;
 using namespace Qt::StringLiterals;
 
-Json parse(const QString &text) { return Json::parse(text.toUtf8()); }
+Json detailsAddonFieldsParse(const QString &text) { return Json::parse(text.toUtf8()); }
 
 const std::string kIssuePath = "/forms-service/request-details/issue/10010";
 const std::string kDefinitionsPath = "/forms-service/request-details/project/10000/issueType/10002/bundled-fields";
-const std::string kFormsConfig = "/forms-service/request-details/project/10000/requestType/25/dynamic-forms-config";
-const std::string kDataFeedPage = "/plugins/servlet/data-feed/panel";
+const std::string kDetailsAddonFieldsFormsConfig = "/forms-service/request-details/project/10000/requestType/25/dynamic-forms-config";
+const std::string kDetailsAddonFieldsDataFeedPage = "/plugins/servlet/data-feed/panel";
 const std::string kDataFeedValues = "/datafeed-service/api/items-values/v2/portal/issue/10010";
 const QString kDynamicFields = u"com.intenso.jira.plugins.zav-izizavur__requestTypeDynamicFields"_s;
 
 using Results = QList<platform::Settled<Json, HttpErrorHandler>>;
 
-platform::Settled<Json, HttpErrorHandler> answered(const QString &json) { return {parse(json), std::nullopt}; }
+platform::Settled<Json, HttpErrorHandler> answered(const QString &json) { return {detailsAddonFieldsParse(json), std::nullopt}; }
 platform::Settled<Json, HttpErrorHandler> failed() { return {std::nullopt, HttpErrorHandler(500, u"down"_s)}; }
 
 // A configuration of these field ids.
@@ -165,7 +165,7 @@ TEST_F(DetailsAddonFieldsTest, WithoutConfiguredFieldsOrWithTheIssueRefusedNoExt
         std::string fields;
     };
     const std::vector<Case> cases = {
-        {"no configured field: both asked all the same", kFormsConfig,
+        {"no configured field: both asked all the same", kDetailsAddonFieldsFormsConfig,
          Reply::json(R"({"configuration":{"fields":[]}})"), ""},
         {"the saved values refused", kIssuePath, Reply::json(R"({"message":"down"})", 500),
          "customfield_10600,customfield_10601,customfield_10602,customfield_10603,"},
@@ -331,10 +331,10 @@ TEST_F(DetailsAddonFieldsTest, DataFeedValuesAreAskedWithThePagesTokenAndShownAs
     // and the tab of a page without a token is what each case adds its rows to.
     const auto onlyTheDataFeed = [&cloud] {
         cloud.clearScripts();
-        cloud.script("GET", kFormsConfig, Reply::json(R"({"configuration":{"fields":[]}})"));
+        cloud.script("GET", kDetailsAddonFieldsFormsConfig, Reply::json(R"({"configuration":{"fields":[]}})"));
     };
     onlyTheDataFeed();
-    cloud.script("GET", kDataFeedPage, pageWith(""));
+    cloud.script("GET", kDetailsAddonFieldsDataFeedPage, pageWith(""));
     const QStringList portalRows = rows(load());
     navigation->dismiss(false);
     ASSERT_TRUE(portalRows.contains(u"Operating system: Ubuntu 24.04"_s));
@@ -342,7 +342,7 @@ TEST_F(DetailsAddonFieldsTest, DataFeedValuesAreAskedWithThePagesTokenAndShownAs
         SCOPED_TRACE(c.what);
         onlyTheDataFeed();
         cloud.clearRequests();
-        cloud.script("GET", kDataFeedPage, c.page);
+        cloud.script("GET", kDetailsAddonFieldsDataFeedPage, c.page);
         for (const Reply &reply : c.values)
             cloud.script("GET", kDataFeedValues, reply);
         Details *details = load();
@@ -361,7 +361,7 @@ TEST_F(DetailsAddonFieldsTest, DataFeedValuesAreAskedWithThePagesTokenAndShownAs
 TEST_F(DetailsAddonFieldsTest, APullAsksTheAddOnsAgainAlsoWithoutAToken)
 {
     testsite::FakeSite &cloud = useCloud();
-    cloud.script("GET", kDataFeedPage, Reply::html("<html><head></head><body></body></html>"));
+    cloud.script("GET", kDetailsAddonFieldsDataFeedPage, Reply::html("<html><head></head><body></body></html>"));
     Details *details = load();
     const int before = int(cloud.requestsTo(kIssuePath).size());
     details->refreshController->pull();

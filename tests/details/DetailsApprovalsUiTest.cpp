@@ -23,10 +23,10 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-const std::string kModels = "/rest/servicedesk/1/customer/models";
+const std::string kDetailsApprovalsModels = "/rest/servicedesk/1/customer/models";
 const std::string kDecision = "/rest/servicedeskapi/request/DESK-1/approval/7";
 
-Json parse(const char *text) { return Json::parse(QByteArray(text)); }
+Json detailsApprovalsParse(const char *text) { return Json::parse(QByteArray(text)); }
 
 // The builders reachable from a test; the screen is otherwise the app's own.
 class ApprovalsDetails : public Details {
@@ -35,7 +35,7 @@ public:
     using Details::renderPendingApprovals;
 };
 
-QString plain(const QLabel *label)
+QString detailsApprovalsPlain(const QLabel *label)
 {
     QTextDocument document;
     document.setHtml(label->text());
@@ -102,7 +102,7 @@ protected:
         EXPECT_EQ(summary->labelFieldTitle()->text(), text("summary"));
         EXPECT_EQ(rows[1], bar) << "the buttons come right after the summary";
         EXPECT_EQ(details->approvalId, QStringLiteral("7"));
-        ASSERT_EQ(site.requestsTo(kModels).size(), 1u);
+        ASSERT_EQ(site.requestsTo(kDetailsApprovalsModels).size(), 1u);
 
         ASSERT_TRUE(UiDriver::click((bar->*button)()));
         ASSERT_TRUE(waitLoaded(details, 2));
@@ -112,7 +112,7 @@ protected:
         EXPECT_EQ(nlohmann::json::parse(posts[0].body), nlohmann::json({{"decision", decision}}));
         EXPECT_EQ(posts[0].header("X-Atlassian-Token"), "nocheck");
         EXPECT_EQ(posts[0].header("X-ExperimentalApi"), "opt-in");
-        EXPECT_EQ(site.requestsTo(kModels).size(), 2u) << "the request loads again";
+        EXPECT_EQ(site.requestsTo(kDetailsApprovalsModels).size(), 2u) << "the request loads again";
         // The site no longer lets the customer answer, and nobody waits any more.
         EXPECT_FALSE(buttons(details));
         EXPECT_TRUE(pendingBlocks(details).isEmpty());
@@ -157,7 +157,7 @@ TEST_F(DetailsApprovalsTest, ARefusedDecisionShowsTheSitesMessageAndKeepsTheButt
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alert()->message(), QStringLiteral("x"));
     EXPECT_FALSE(details->activityIndicatorView->isAnimating());
-    EXPECT_EQ(site.requestsTo(kModels).size(), 1u) << "nothing changed, nothing to reload";
+    EXPECT_EQ(site.requestsTo(kDetailsApprovalsModels).size(), 1u) << "nothing changed, nothing to reload";
     EXPECT_EQ(buttons(details), bar);
     EXPECT_TRUE(bar->buttonApprove()->isEnabled());
     EXPECT_TRUE(bar->buttonDecline()->isEnabled());
@@ -216,7 +216,7 @@ TEST_F(DetailsApprovalsTest, OnlyTheLastApprovalWithATextIdGetsButtons)
     for (const Case &c : cases) {
         details->approvalActionView = nullptr;
         details->approvalId = QStringLiteral("before");
-        details->renderApprovalActions(parse(c.approvals));
+        details->renderApprovalActions(detailsApprovalsParse(c.approvals));
         auto *bar = qobject_cast<ApprovalAction *>(details->approvalActionView.data());
         EXPECT_EQ(bar != nullptr, c.buttons) << c.name;
         if (bar) {
@@ -233,7 +233,7 @@ TEST_F(DetailsApprovalsTest, OnlyTheLastApprovalWithATextIdGetsButtons)
 TEST_F(DetailsApprovalsTest, EachPendingApprovalWithApproversGetsABlock)
 {
     ApprovalsDetails *details = open(QStringLiteral("SD-12"), QString());
-    details->renderPendingApprovals(parse(R"({"values":[
+    details->renderPendingApprovals(detailsApprovalsParse(R"({"values":[
         {"id":"1","name":"Manager approval","finalDecision":"pending","approvers":[
             {"approver":{"displayName":"Ann","emailAddress":"ann@example.com",
                          "_links":{"avatarUrls":{"48x48":"http://127.0.0.1/a?s=48"}}},"approverDecision":"approved"},
@@ -250,10 +250,10 @@ TEST_F(DetailsApprovalsTest, EachPendingApprovalWithApproversGetsABlock)
     WaitingForApprovalView *block = blocks[0];
     EXPECT_EQ(block->approvalTitle()->text(), QStringLiteral("Approvals"));
     EXPECT_EQ(block->approvalFinalDecision()->text(), QStringLiteral("3 approval needed"));
-    EXPECT_EQ(plain(block->approvalStatus()), QStringLiteral("MANAGER APPROVAL"));
+    EXPECT_EQ(detailsApprovalsPlain(block->approvalStatus()), QStringLiteral("MANAGER APPROVAL"));
     EXPECT_TRUE(block->approvalStatus()->text().contains(QStringLiteral("background-color:#b0c1db")));
     EXPECT_EQ(details->waitingApproveView.data(), blocks[1]) << "the last block built";
-    EXPECT_EQ(plain(blocks[1]->approvalStatus()), QString()) << "an approval without a name";
+    EXPECT_EQ(detailsApprovalsPlain(blocks[1]->approvalStatus()), QString()) << "an approval without a name";
 
     QList<ApprovalUsers *> rows;
     for (QWidget *row : block->arrangedSubviews())
@@ -281,7 +281,7 @@ TEST_F(DetailsApprovalsTest, TheLoadPlacesTheButtonsAfterTheSummaryAndThePending
     auto *block = qobject_cast<WaitingForApprovalView *>(rows.last());
     ASSERT_TRUE(block);
     EXPECT_EQ(block->approvalFinalDecision()->text(), QStringLiteral("2 approval needed"));
-    EXPECT_EQ(plain(block->approvalStatus()), QStringLiteral("MANAGER APPROVAL"));
+    EXPECT_EQ(detailsApprovalsPlain(block->approvalStatus()), QStringLiteral("MANAGER APPROVAL"));
     EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("Morgan Manager")));
     EXPECT_TRUE(UiDriver::findByText(window.get(), text("approve")));
     EXPECT_TRUE(UiDriver::findByText(window.get(), text("decline")));

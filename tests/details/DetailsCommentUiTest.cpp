@@ -1,6 +1,8 @@
 #include "DetailsActionsFixture.h"
 
+#include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentField.h"
+#include "attachments/AttachmentFieldWidget.h"
 #include "details/CommentCreateView.h"
 #include "details/CommentDetailView.h"
 #include "details/CommentTextDocument.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/FilePicker.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/StackView.h"
+#include "session/CommonLogout.h"
 #include "session/RequestWrites.h"
 #include "ui/ScrollableSegmentedControl.h"
 #include "support/QueuedFilePicker.h"
@@ -69,6 +72,20 @@ protected:
             return false;
         return QTest::qWaitFor([&] { return box->addAttachmentView->collectionViewContentArray.size() == before + 1; },
                                5000);
+    }
+
+    AttachmentFieldWidget *fileRow() const
+    {
+        return box ? box->attachmentView()->findChild<AttachmentFieldWidget *>() : nullptr;
+    }
+
+    std::vector<std::string> uploadedNames() const
+    {
+        std::vector<std::string> names;
+        for (const RecordedRequest &upload : site.requestsTo(kUpload))
+            for (const auto &part : AttachmentUploadRoutes::partsOf(upload))
+                names.push_back(part.fileName);
+        return names;
     }
 
     // The comments of the activities tab, as their text reads.
@@ -416,6 +433,134 @@ TEST_F(DetailsCommentTest, NoFileSlipsInWhileTheCommentsFilesGoUpAndEachGoesOnce
     for (const auto &file : AttachmentUploadRoutes::filesOf(site, "10010"))
         listed.push_back(file.file.fileName);
     EXPECT_EQ(listed, std::vector<std::string>{"lunch.txt"}) << "the request has the file the comment went with";
+}
+
+// A file stopped on its way is still the comment's: nothing is posted without it, the box
+// keeps the text and the file, and the next send, by Submit (pressed twice) or by the
+// field's retry, takes the file up again and posts the comment once with the text the box
+// shows then. While the comment goes its text rests, so nothing typed meanwhile is lost
+// with the box.
+TEST_F(DetailsCommentTest, AfterCancelTheNextSendPostsOnceWithTheStoppedFileAndTheTextAsShown)
+{
+    struct Case {
+        const char *what;
+        bool bySubmit;
+    };
+    for (const Case &c : {Case{"Submit pressed twice", true}, Case{"the field's retry", false}}) {
+        SCOPED_TRACE(c.what);
+        if (!box) {
+            ASSERT_TRUE(choose(text("addComment")));
+            box = details->viewComment;
+        }
+        ASSERT_TRUE(attach(QStringLiteral("lunch.txt")));
+        ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Receipts")));
+        site.clearRequests();
+        site.script("POST", kUpload, Reply{.hang = true}, 1);
+        ASSERT_TRUE(UiDriver::click(box->submitButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kUpload).size() == 1u; }, 5000));
+        ASSERT_TRUE(fileRow());
+        AttachmentCell *going = fileRow()->cells().at(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return going->cancelButton()->isVisible(); }, 5000));
+        QTest::keyClicks(box->commentTextView(), QStringLiteral(" now"));
+        EXPECT_EQ(box->commentTextView()->toPlainText(), QStringLiteral("Receipts")) << "the text rests while it goes";
+
+        ASSERT_TRUE(UiDriver::click(going->cancelButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->submitButton()->isEnabled(); }, 5000));
+        EXPECT_TRUE(site.requestsTo(kAttach).empty()) << "nothing posted without the stopped file";
+        EXPECT_FALSE(details->activityIndicatorView->isAnimating());
+        EXPECT_EQ(box->addAttachmentView->collectionViewContentArray.size(), 1);
+        EXPECT_FALSE(box->addAttachmentView->collectionViewContentArray.at(0).tempId);
+        EXPECT_TRUE(fileRow()->buttonRetry()->isEnabled());
+        ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral(" for March")));
+        EXPECT_EQ(box->commentTextView()->toPlainText(), QStringLiteral("Receipts for March"));
+
+        const std::size_t loads = detailLoads();
+        if (c.bySubmit) {
+            ASSERT_TRUE(UiDriver::click(box->submitButton()));
+            UiDriver::click(box->submitButton());
+        } else {
+            ASSERT_TRUE(UiDriver::click(fileRow()->buttonRetry()));
+            EXPECT_FALSE(box->submitButton()->isEnabled()) << "one send at a time";
+            EXPECT_TRUE(box->commentTextView()->isReadOnly());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == loads + 1; }, 10000));
+        EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"lunch.txt", "lunch.txt"}));
+        const auto posts = site.requestsTo(kAttach);
+        ASSERT_EQ(posts.size(), 1u) << "posted once";
+        const auto body = bodyOf(posts[0]);
+        EXPECT_EQ(body["additionalComment"]["body"], "Receipts for March");
+        EXPECT_EQ(body["temporaryAttachmentIds"].size(), 1u);
+        ASSERT_FALSE(AttachmentUploadRoutes::filesOf(site, "10010").empty());
+        EXPECT_EQ(AttachmentUploadRoutes::filesOf(site, "10010").back().file.fileName, "lunch.txt");
+    }
+}
+
+// A sign-out while a comment's files go up ends the comment with the session: the file in
+// flight stops, no later file goes, nothing is posted, and nothing of the text is kept for
+// a box of the next session.
+TEST_F(DetailsCommentTest, ASignOutWhileTheFilesGoUpEndsTheCommentWithTheSession)
+{
+    ASSERT_TRUE(attach(QStringLiteral("a.txt")));
+    ASSERT_TRUE(attach(QStringLiteral("b.txt")));
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Private")));
+    site.clearRequests();
+    site.hold("POST", kUpload);
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kUpload) == 1; }, 5000));
+
+    CommonLogout::logout(QString::fromStdString(site.url()));
+    // The signed-out window lets the request's screen go.
+    if (details)
+        leave(Way::Replaced);
+    ASSERT_FALSE(HasFatalFailure());
+    site.release("POST", kUpload);
+    QTest::qWait(1500);
+    EXPECT_EQ(site.requestsTo(kUpload).size(), 1u) << "no later file went";
+    EXPECT_TRUE(site.requestsTo(kAttach).empty());
+    ASSERT_TRUE(RequestWrites::session());
+    EXPECT_EQ(RequestWrites::session()->kept(QStringLiteral("DESK-1"), RequestWrites::Kind::Comment), nullptr)
+        << "the text waits for the next user";
+    EXPECT_EQ(RequestWrites::session()->running(), 0);
+}
+
+// Stopped and then left (not closed): the request's next screen has the box back with the
+// text and the file, and its Submit posts the comment once with the file.
+TEST_F(DetailsCommentTest, ACancelledCommentLeftOnItsScreenComesBackWithItsTextAndFile)
+{
+    ASSERT_TRUE(attach(QStringLiteral("lunch.txt")));
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Receipts")));
+    site.clearRequests();
+    site.script("POST", kUpload, Reply{.hang = true}, 1);
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kUpload).size() == 1u; }, 5000));
+    AttachmentCell *going = fileRow()->cells().at(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return going->cancelButton()->isVisible(); }, 5000));
+    ASSERT_TRUE(UiDriver::click(going->cancelButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->submitButton()->isEnabled(); }, 5000));
+    leave(Way::EdgeDrag);
+    ASSERT_FALSE(HasFatalFailure());
+
+    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+    if (waitForAlert()) {
+        ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }));
+    }
+    if (!details->isCommentBoxOpen()) {
+        ASSERT_TRUE(choose(text("addComment")));
+    }
+    box = details->viewComment;
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->commentTextView()->toPlainText(), QStringLiteral("Receipts"));
+    ASSERT_EQ(box->addAttachmentView->collectionViewContentArray.size(), 1);
+    EXPECT_TRUE(site.requestsTo(kAttach).empty());
+    const std::size_t loads = detailLoads();
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == loads + 1; }, 10000));
+    EXPECT_EQ(uploadedNames(), (std::vector<std::string>{"lunch.txt", "lunch.txt"}));
+    ASSERT_EQ(site.requestsTo(kAttach).size(), 1u);
+    const auto body = bodyOf(site.requestsTo(kAttach)[0]);
+    EXPECT_EQ(body["additionalComment"]["body"], "Receipts");
+    EXPECT_EQ(body["temporaryAttachmentIds"].size(), 1u);
 }
 
 } // namespace

@@ -22,10 +22,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const std::string kModels = "/rest/servicedesk/1/customer/models";
+const std::string kDetailsFirstRoundModels = "/rest/servicedesk/1/customer/models";
 const std::string kEditConfig = "/rest/jsdutils/1.0/request-edit-config/10000/25";
-const std::string kPanelData = "/forms-service/customer-portal/request-details-right-panel-data";
-const std::string kDataFeedPage = "/plugins/servlet/data-feed/panel";
+const std::string kDetailsFirstRoundPanelData = "/forms-service/customer-portal/request-details-right-panel-data";
+const std::string kDetailsFirstRoundDataFeedPage = "/plugins/servlet/data-feed/panel";
 const std::string kExtenderIssue = "/forms-service/request-details/issue/10010";
 
 // A row of the details tab as it stood on screen.
@@ -152,14 +152,14 @@ TEST_F(DetailsFirstRoundTest, ACloudRequestIsOnScreenBeforeItsAddOnsWhoseRowsJoi
 {
     testsite::FakeSite &cloud = useCloud();
     services->settings().set(u"nFeedCloudServiceURL"_s, cloudUrl() + u"/datafeed-service"_s);
-    cloud.hold("GET", kPanelData);
-    cloud.hold("GET", kDataFeedPage);
+    cloud.hold("GET", kDetailsFirstRoundPanelData);
+    cloud.hold("GET", kDetailsFirstRoundDataFeedPage);
     cloud.hold("GET", kExtenderIssue);
     PaintCount paints(qApp);
     Details *details = show(u"DESK-1"_s, u"1"_s);
     ASSERT_TRUE(waitSummaryPainted(details, paints));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cloud.heldAnswers("GET", kPanelData) == 1 && cloud.heldAnswers("GET", kDataFeedPage) == 1; },
+        [&] { return cloud.heldAnswers("GET", kDetailsFirstRoundPanelData) == 1 && cloud.heldAnswers("GET", kDetailsFirstRoundDataFeedPage) == 1; },
         10000));
     EXPECT_TRUE(details->detailStackView->findChildren<SlaView *>().isEmpty());
     EXPECT_TRUE(UiDriver::findByText(details->view(), text("creator")));
@@ -171,8 +171,8 @@ TEST_F(DetailsFirstRoundTest, ACloudRequestIsOnScreenBeforeItsAddOnsWhoseRowsJoi
 
     // The SLAs and the data-feed values join; no frame on the way shows a row of the first
     // round elsewhere, and they stand below it.
-    cloud.release("GET", kPanelData);
-    cloud.release("GET", kDataFeedPage);
+    cloud.release("GET", kDetailsFirstRoundPanelData);
+    cloud.release("GET", kDetailsFirstRoundDataFeedPage);
     ASSERT_TRUE(waitWatching(
         [&] {
             return details->detailStackView->findChildren<SlaView *>().size() == 7
@@ -238,10 +238,10 @@ private:
 // that frame and join below, moving nothing.
 TEST_F(DetailsFirstRoundTest, RowsBelowTheFirstScreenJoinRightAfterItsFrameAndMoveNothing)
 {
-    site.hold("POST", kModels);
+    site.hold("POST", kDetailsFirstRoundModels);
     Details *details = show(u"DESK-1"_s, u"1"_s);
     FirstFrame firstFrame(details);
-    site.release("POST", kModels);
+    site.release("POST", kDetailsFirstRoundModels);
     ASSERT_TRUE(QTest::qWaitFor([&] { return firstFrame.painted; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return details->detailStackView->findChildren<QWidget *>(u"attachmentsSection"_s).size() == 1; }, 10000));
@@ -262,10 +262,10 @@ TEST_F(DetailsFirstRoundTest, RowsBelowTheFirstScreenJoinRightAfterItsFrameAndMo
 
 TEST_F(DetailsFirstRoundTest, TheHiddenActivitiesTabIsBuiltAfterTheDetailsTabsFrameOrAtOnceWhenChosenFirst)
 {
-    site.hold("POST", kModels);
+    site.hold("POST", kDetailsFirstRoundModels);
     Details *details = show(u"DESK-1"_s, u"1"_s);
     FirstFrame firstFrame(details);
-    site.release("POST", kModels);
+    site.release("POST", kDetailsFirstRoundModels);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return firstFrame.painted && !details->approvedStatus->arrangedSubviews().isEmpty(); }, 10000));
     EXPECT_EQ(firstFrame.activityRows, 0) << "the details tab's frame waits for no activity row";
@@ -273,7 +273,7 @@ TEST_F(DetailsFirstRoundTest, TheHiddenActivitiesTabIsBuiltAfterTheDetailsTabsFr
     navigation->dismiss(false);
 
     // Chosen before that frame, the tab is built then, once.
-    site.hold("POST", kModels);
+    site.hold("POST", kDetailsFirstRoundModels);
     details = show(u"DESK-1"_s, u"1"_s);
     qsizetype shownAtOnce = -1;
     QObject context;
@@ -281,7 +281,7 @@ TEST_F(DetailsFirstRoundTest, TheHiddenActivitiesTabIsBuiltAfterTheDetailsTabsFr
         UiDriver::clickText(details->view(), text("activities"));
         shownAtOnce = details->approvedStatus->isVisible() ? details->approvedStatus->arrangedSubviews().size() : -1;
     });
-    site.release("POST", kModels);
+    site.release("POST", kDetailsFirstRoundModels);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownAtOnce >= 0; }, 10000));
     EXPECT_EQ(shownAtOnce, built);
     QTest::qWait(50);

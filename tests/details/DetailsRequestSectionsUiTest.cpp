@@ -20,7 +20,7 @@ namespace {
 using platform::Json;
 using namespace Qt::StringLiterals;
 
-Json parse(const char *text) { return Json::parse(QByteArray(text)); }
+Json detailsRequestSectionsParse(const char *text) { return Json::parse(QByteArray(text)); }
 
 // The screen with its later sections counted instead of built.
 class RenderingDetails : public Details {
@@ -52,8 +52,8 @@ protected:
                        const char *insight = "[]")
     {
         Json issue = Json::object();
-        issue.set("fields", parse(fields));
-        details->renderRequest(Json::object(), parse(request), parse(insight), issue, Json::object(), Json::object(),
+        issue.set("fields", detailsRequestSectionsParse(fields));
+        details->renderRequest(Json::object(), detailsRequestSectionsParse(request), detailsRequestSectionsParse(insight), issue, Json::object(), Json::object(),
                                Json::array());
         return rows(details).mid(kHeaderRows);
     }
@@ -190,14 +190,14 @@ TEST_F(DetailsRequestSectionsTest, DescriptionRowFollowsTheSiteKindAndWhatTheReq
 
 TEST_F(DetailsRequestSectionsTest, TheDescriptionIsLookedUpByTheSiteKindsOwnKey)
 {
-    const Json fields = parse(R"([
+    const Json fields = detailsRequestSectionsParse(R"([
         {"fieldId":"description","label":"Beschreibung","renderedValue":{"html":"<p>by field id</p>"}},
         {"id":"description","label":"Other","value":{"html":"<p>by id</p>"}},
         {"label":"Description","renderedValue":{"html":"<p>by label</p>"},"value":{"html":"<p>label value</p>"}}])");
     RenderingDetails *details = show();
     EXPECT_EQ(details->descriptionHTML(fields), u"<p>by id</p>"_s);
     EXPECT_EQ(details->descriptionAttributedText(fields).string(), u"by id"_s);
-    EXPECT_EQ(details->descriptionHTML(parse(R"([{"id":"description","value":{"text":"no html"}}])")), QString());
+    EXPECT_EQ(details->descriptionHTML(detailsRequestSectionsParse(R"([{"id":"description","value":{"text":"no html"}}])")), QString());
     navigation->dismiss(false);
 
     storeSite(cloudUrl());
@@ -232,7 +232,7 @@ TEST_F(DetailsRequestSectionsTest, DescriptionHelpersReadTagsAndDocuments)
         {R"({"text":5})", ""},
     };
     for (const auto &[value, expected] : descriptions)
-        EXPECT_EQ(Details::plainDescriptionText(parse(value)), QString::fromUtf8(expected)) << value;
+        EXPECT_EQ(Details::plainDescriptionText(detailsRequestSectionsParse(value)), QString::fromUtf8(expected)) << value;
 }
 
 TEST_F(DetailsRequestSectionsTest, HeaderRowsComeInOrderWithTheApprovalRowWhenSet)
@@ -241,11 +241,11 @@ TEST_F(DetailsRequestSectionsTest, HeaderRowsComeInOrderWithTheApprovalRowWhenSe
     auto *approval = new QWidget;
     approval->setObjectName(QStringLiteral("approvalAction"));
     details->approvalActionView = approval;
-    const Json issue = parse(R"({"summary":"Printer jams","status":"Open","requestTypeName":"Hardware",
+    const Json issue = detailsRequestSectionsParse(R"({"summary":"Printer jams","status":"Open","requestTypeName":"Hardware",
                                  "friendlyDate":"Yesterday","requestIcon":10500})");
-    details->renderRequest(parse(R"({"portal":{"serviceDeskId":4},"reqDetails":{"reporter":{"key":"ann"}}})"),
-                           Json(), Json::array(), issue, parse(R"({"displayName":"Ann","avatarUrl":7})"),
-                           parse(R"({"name":"IT desk"})"), Json::array());
+    details->renderRequest(detailsRequestSectionsParse(R"({"portal":{"serviceDeskId":4},"reqDetails":{"reporter":{"key":"ann"}}})"),
+                           Json(), Json::array(), issue, detailsRequestSectionsParse(R"({"displayName":"Ann","avatarUrl":7})"),
+                           detailsRequestSectionsParse(R"({"name":"IT desk"})"), Json::array());
     EXPECT_EQ(rows(details), QStringList({text("summary") + u": Printer jams"_s, u"approvalAction"_s,
                                           text("status") + u": Open"_s, text("creator") + u": Ann"_s,
                                           text("serviceDesk") + u": IT desk"_s, text("requestType") + u": Hardware"_s,
@@ -294,7 +294,7 @@ TEST_F(DetailsRequestSectionsTest, RequestTypeIconAddresses)
         {R"({})", QString()},
     };
     for (const auto &[issue, expected] : icons)
-        EXPECT_EQ(details->requestTypeIconAddress(parse(issue)), expected) << issue;
+        EXPECT_EQ(details->requestTypeIconAddress(detailsRequestSectionsParse(issue)), expected) << issue;
 
     // The empty address shows the default picture.
     DetailSingleItem row(QStringLiteral("Hardware"), std::nullopt, QStringLiteral("Type"), QString(), false);
@@ -362,7 +362,7 @@ TEST_F(DetailsRequestSectionsTest, SharedWithListsFollowWhatTheSiteAllows)
         SCOPED_TRACE(c.name);
         RenderingDetails *details = show();
         Json models = Json::object();
-        models.set("reqDetails", parse(c.reqDetails));
+        models.set("reqDetails", detailsRequestSectionsParse(c.reqDetails));
         details->renderRequest(models, Json(), Json::array(), Json::object(), Json::object(), Json::object(),
                                Json::array());
         QStringList lists;
@@ -387,8 +387,8 @@ TEST_F(DetailsRequestSectionsTest, ChipsAreLaidOutWithTheirSectionAndLaterFrames
 {
     RenderingDetails *details = show();
     Json models = Json::object();
-    models.set("reqDetails", parse(R"({"participants":[{"displayName":"Ann","key":"u1"},{"displayName":"Bo","key":"u2"}]})"));
-    Json issue = parse(R"({"fields":[{"id":"customfield_1","label":"After","value":"below the chips"}]})");
+    models.set("reqDetails", detailsRequestSectionsParse(R"({"participants":[{"displayName":"Ann","key":"u1"},{"displayName":"Bo","key":"u2"}]})"));
+    Json issue = detailsRequestSectionsParse(R"({"fields":[{"id":"customfield_1","label":"After","value":"below the chips"}]})");
     details->renderRequest(models, Json(), Json::array(), issue, Json::object(), Json::object(), Json::array());
     DetailMultiItems *list = rowsOf<DetailMultiItems>(details).constFirst();
     EXPECT_EQ(list->cells().size(), 2) << "no clock has run";
@@ -510,7 +510,7 @@ TEST_F(DetailsRequestPageTest, ServerParticipantAndOrganisationLeaveTheRequest)
     const auto posts = site.requestsTo("/rest/servicedesk/1/servicedesk/customer/participant/removeParticipant/SD-12");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].method, "POST");
-    EXPECT_EQ(Json::parse(QByteArray::fromStdString(posts[0].body)), parse(R"({"userKey":"u1"})"));
+    EXPECT_EQ(Json::parse(QByteArray::fromStdString(posts[0].body)), detailsRequestSectionsParse(R"({"userKey":"u1"})"));
     EXPECT_TRUE(people->isHidden());
 
     DetailMultiItems *organisations = list(details, "organization");
@@ -519,7 +519,7 @@ TEST_F(DetailsRequestPageTest, ServerParticipantAndOrganisationLeaveTheRequest)
     const auto puts = site.requestsTo("/rest/servicedesk/1/customer/participants/SD-12/removeOrganisation");
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(puts[0].method, "PUT");
-    EXPECT_EQ(Json::parse(QByteArray::fromStdString(puts[0].body)), parse(R"({"organisationId":"7"})"));
+    EXPECT_EQ(Json::parse(QByteArray::fromStdString(puts[0].body)), detailsRequestSectionsParse(R"({"organisationId":"7"})"));
     EXPECT_EQ(alert(), nullptr);
 }
 
@@ -533,7 +533,7 @@ TEST_F(DetailsRequestPageTest, CloudParticipantLeavesByAccountId)
     const auto puts = cloudSite().requestsTo("/rest/servicedesk/1/customer/participants/SD-12/removeParticipant");
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(puts[0].method, "PUT");
-    EXPECT_EQ(Json::parse(QByteArray::fromStdString(puts[0].body)), parse(R"({"accountId":"a1"})"));
+    EXPECT_EQ(Json::parse(QByteArray::fromStdString(puts[0].body)), detailsRequestSectionsParse(R"({"accountId":"a1"})"));
 }
 
 TEST_F(DetailsRequestPageTest, ARefusedRemovalIsShownAndTheChipStays)
@@ -554,7 +554,7 @@ TEST_F(DetailsRequestPageTest, TheRequestKeyIsOnePathSegmentOfTheRemoval)
     site.script("PUT", "/rest/servicedesk/1/customer/participants/DESK 1/removeOrganisation", testsite::Reply::json("{}"));
     RenderingDetails *details = show(u"DESK 1"_s);
     Json models = Json::object();
-    models.set("reqDetails", parse(R"({"organisations":[{"id":7,"name":"Acme"}]})"));
+    models.set("reqDetails", detailsRequestSectionsParse(R"({"organisations":[{"id":7,"name":"Acme"}]})"));
     details->renderRequest(models, Json(), Json::array(), Json::object(), Json::object(), Json::object(), Json::array());
     services->clock().advance(200);
     DetailMultiItems *organisations = list(details, "organization");

@@ -27,10 +27,10 @@ using platform::Json;
 using testsite::Reply;
 using namespace Qt::StringLiterals;
 
-Json parse(const QString &text) { return Json::parse(text.toUtf8()); }
+Json detailsSlaParse(const QString &text) { return Json::parse(text.toUtf8()); }
 
-const std::string kPanelData = "/forms-service/customer-portal/request-details-right-panel-data";
-const std::string kFormsConfig = "/forms-service/request-details/project/10000/requestType/25/dynamic-forms-config";
+const std::string kDetailsSlaPanelData = "/forms-service/customer-portal/request-details-right-panel-data";
+const std::string kDetailsSlaFormsConfig = "/forms-service/request-details/project/10000/requestType/25/dynamic-forms-config";
 const QString kExtenderKey = u"com.atlassian.plugins.atlassian-connect-plugin:com.intenso.jira.plugins.zav-izizavur__"
                              u"customer-portal-request-view-detail-panel"_s;
 const QString kDataFeedKey =
@@ -201,7 +201,7 @@ TEST_F(DetailsSlaTest, ARunningCycleIsColouredByTheTimeLeftAndPicturedByItsClock
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         details->detailStackView->removeAllArrangedSubviews();
-        EXPECT_EQ(details->addOngoingSlaRow(parse(c.cycle), u"Time to resolution"_s, 0), c.rows);
+        EXPECT_EQ(details->addOngoingSlaRow(detailsSlaParse(c.cycle), u"Time to resolution"_s, 0), c.rows);
         const QList<SlaView *> rows = slaRows(details);
         ASSERT_EQ(rows.size(), c.rows);
         if (c.rows == 0)
@@ -224,7 +224,7 @@ TEST_F(DetailsSlaTest, ARunningCycleIsColouredByTheTimeLeftAndPicturedByItsClock
 TEST_F(DetailsSlaTest, CompletedCyclesAreMetInGreenOrBreachedInRedTheLastOnTop)
 {
     SlaDetails *details = show();
-    const QList<Json> cycles = parse(u"[{\"goalDuration\":{\"friendly\":\"4h\"},\"remainingTime\":{\"friendly\":\"1h\"},"
+    const QList<Json> cycles = detailsSlaParse(u"[{\"goalDuration\":{\"friendly\":\"4h\"},\"remainingTime\":{\"friendly\":\"1h\"},"
                                      u"\"breached\":false},"
                                      u"{\"goalDuration\":{\"friendly\":\"4h\"},\"remainingTime\":{\"friendly\":\"-2h\"},"
                                      u"\"breached\":true},"
@@ -255,10 +255,10 @@ TEST_F(DetailsSlaTest, CompletedCyclesAreMetInGreenOrBreachedInRedTheLastOnTop)
 TEST_F(DetailsSlaTest, AScreenReaderHearsTheStateTheRowsPictureShows)
 {
     SlaDetails *details = show();
-    details->addOngoingSlaRow(parse(cycle(7'200'000, 0, u",\"withinCalendarHours\":true,\"paused\":false"_s)),
+    details->addOngoingSlaRow(detailsSlaParse(cycle(7'200'000, 0, u",\"withinCalendarHours\":true,\"paused\":false"_s)),
                               u"Running"_s, 0);
-    details->addOngoingSlaRow(parse(cycle(7'200'000, 0, u",\"paused\":true"_s)), u"Paused"_s, 0);
-    details->addCompletedSlaRows(parse(u"[{\"breached\":false},{\"breached\":true}]"_s).elements(), u"Done"_s, 0);
+    details->addOngoingSlaRow(detailsSlaParse(cycle(7'200'000, 0, u",\"paused\":true"_s)), u"Paused"_s, 0);
+    details->addCompletedSlaRows(detailsSlaParse(u"[{\"breached\":false},{\"breached\":true}]"_s).elements(), u"Done"_s, 0);
     const std::map<QString, QString> nameOfPicture{{u"clock"_s, text("slaRunning")},
                                                    {u"paused"_s, text("slaPaused")},
                                                    {u"met"_s, text("slaMet")},
@@ -286,7 +286,7 @@ TEST_F(DetailsSlaTest, TheCloudSectionJoinsBelowTheTabWithTheSlasInTheSitesOrder
     for (const bool approvalRow : {false, true}) {
         SCOPED_TRACE(approvalRow ? "with the approval row" : "without it");
         header(details, approvalRow);
-        details->addSlaSection(parse(items).elements());
+        details->addSlaSection(detailsSlaParse(items).elements());
         QStringList expected = {u"."_s, u"."_s, u"."_s, u"SLA"_s, u"Ongoing"_s, u"Done"_s, u"Done"_s, u"-"_s};
         if (approvalRow)
             expected.insert(0, u"."_s);
@@ -299,7 +299,7 @@ TEST_F(DetailsSlaTest, TheCloudSectionJoinsBelowTheTabWithTheSlasInTheSitesOrder
     // SLAs that all show nothing keep their title; an empty list gives no section.
     header(details, false);
     details->addSlaSection(
-        parse(u"[{\"key\":\"sla\",\"value\":[{\"name\":\"Nothing\"}]},{\"key\":\"sla\",\"value\":[]}]"_s).elements());
+        detailsSlaParse(u"[{\"key\":\"sla\",\"value\":[{\"name\":\"Nothing\"}]},{\"key\":\"sla\",\"value\":[]}]"_s).elements());
     EXPECT_EQ(layout(details), (QStringList{u"."_s, u"."_s, u"."_s, u"SLA"_s}));
 }
 
@@ -328,11 +328,11 @@ TEST_F(DetailsSlaTest, AServerSitesSlaPanelCarriesItsSlasAsJson)
         {"JSON that is no list", serverModels(u"{\"name\":\"A\",\"ongoingSLAData\":%1}"_s.arg(running)), false,
          {u"."_s, u"."_s, u"."_s}},
         {"a panel without the element",
-         parse(u"{\"portalWebFragments\":{\"optionPanels\":[{\"key\":\"%1\",\"html\":\"<p>[1]</p>\"}]}}"_s.arg(
+         detailsSlaParse(u"{\"portalWebFragments\":{\"optionPanels\":[{\"key\":\"%1\",\"html\":\"<p>[1]</p>\"}]}}"_s.arg(
              kSlaPanelKey)),
          false, {u"."_s, u"."_s, u"."_s}},
         {"another panel's key",
-         parse(u"{\"portalWebFragments\":{\"optionPanels\":[{\"key\":\"%1x\",\"html\":\"<p id='zav-izizavur-sla-panel'>"
+         detailsSlaParse(u"{\"portalWebFragments\":{\"optionPanels\":[{\"key\":\"%1x\",\"html\":\"<p id='zav-izizavur-sla-panel'>"
                u"[{\\\"name\\\":\\\"A\\\",\\\"completeSLAData\\\":[{}]}]</p>\"}]}}"_s.arg(kSlaPanelKey)),
          false, {u"."_s, u"."_s, u"."_s}},
     };
@@ -368,7 +368,7 @@ TEST_F(DetailsSlaTest, TheServerSampleRequestShowsItsSlasBelowTheStatus)
     EXPECT_EQ(looks, (QStringList{u"MainColor clock"_s, u"SlaPauseBackground clock"_s,
                                   u"Sla30MinutebeforeBreachingBack clock"_s, u"MainColor paused"_s,
                                   u"SlaBreachedBack clock"_s, u"white breached"_s, u"white met"_s}));
-    EXPECT_TRUE(site.requestsTo(kPanelData).empty()) << "server sites ask no add-on service";
+    EXPECT_TRUE(site.requestsTo(kDetailsSlaPanelData).empty()) << "server sites ask no add-on service";
     details->scrollView->ensureWidgetVisible(slaRows(details).last());
     grab(u"sla-server"_s);
 }
@@ -377,11 +377,11 @@ TEST_F(DetailsSlaTest, ACloudRequestAsksTheExtenderWithThePanelsTokenAndShowsIts
 {
     testsite::FakeSite &cloud = useCloud();
     SlaDetails *details = load(u"DESK-1"_s);
-    const auto panelData = cloud.requestsTo(kPanelData);
-    const auto config = cloud.requestsTo(kFormsConfig);
+    const auto panelData = cloud.requestsTo(kDetailsSlaPanelData);
+    const auto config = cloud.requestsTo(kDetailsSlaFormsConfig);
     ASSERT_EQ(panelData.size(), 1u);
     ASSERT_EQ(config.size(), 1u);
-    EXPECT_EQ(panelData[0].target, kPanelData + "?requestId=10010&requestTypeId=25&projectId=10000");
+    EXPECT_EQ(panelData[0].target, kDetailsSlaPanelData + "?requestId=10010&requestTypeId=25&projectId=10000");
     EXPECT_EQ(panelData[0].header("authorization"), "JWT abc");
     EXPECT_EQ(config[0].header("authorization"), "JWT abc");
     EXPECT_EQ(slaRows(details).size(), 7);
@@ -406,7 +406,7 @@ TEST_F(DetailsSlaTest, ACloudRequestAsksTheExtenderWithThePanelsTokenAndShowsIts
         int slaRows;
         int configurations;
     };
-    for (const Case &c : {Case{"panel data refused", kPanelData, 0, 1}, Case{"configuration refused", kFormsConfig, 7, 0}}) {
+    for (const Case &c : {Case{"panel data refused", kDetailsSlaPanelData, 0, 1}, Case{"configuration refused", kDetailsSlaFormsConfig, 7, 0}}) {
         SCOPED_TRACE(c.what);
         cloud.clearScripts();
         cloud.script("GET", c.failing, Reply::json(R"({"message":"down"})", 500));
@@ -447,11 +447,11 @@ TEST_F(DetailsSlaTest, OnlyAWellFormedPanelOfACloudSiteStartsItsChain)
         Json panel = Json::object();
         panel.set("key", Json(c.key));
         panel.set("html", Json(c.html));
-        const Json models = parse(u"{\"portal\":{\"projectId\":10000}}"_s)
+        const Json models = detailsSlaParse(u"{\"portal\":{\"projectId\":10000}}"_s)
                                 .set("portalWebFragments", Json::object().set("detailsPanels", Json::array().append(panel)));
         auto ticket = std::make_shared<Details::Load>();
         ticket->generation = details->loadGeneration();
-        details->loadExtenderPanels(ticket, models, parse(u"{\"requestTypeId\":25}"_s));
+        details->loadExtenderPanels(ticket, models, detailsSlaParse(u"{\"requestTypeId\":25}"_s));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !details->addOnsLoading(); }, 10000));
         EXPECT_EQ(int(cloud.requests().size()), c.requests);
         EXPECT_EQ(details->dataFeedPages, c.pages);
@@ -475,9 +475,9 @@ TEST_F(DetailsSlaTest, AReloadWhileTheExtendersAnswersAreOutGivesOneSetOfRows)
 {
     testsite::FakeSite &cloud = useCloud();
     // The first load's panel data comes late, after the newer load has built the tab.
-    cloud.script("GET", kPanelData, Reply::json(cloud.data("addon/request-details-panel-10010")).withDelay(800), 1);
+    cloud.script("GET", kDetailsSlaPanelData, Reply::json(cloud.data("addon/request-details-panel-10010")).withDelay(800), 1);
     SlaDetails *details = show(u"DESK-1"_s, u"1"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.requestsTo(kPanelData).size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.requestsTo(kDetailsSlaPanelData).size() == 1; }, 10000));
     // The screen's own sections stand while the extender is still answering: a pull is a
     // reload that overlaps the first load's add-on chain.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !details->activityIndicatorView->isAnimating(); }, 10000));
@@ -485,7 +485,7 @@ TEST_F(DetailsSlaTest, AReloadWhileTheExtendersAnswersAreOutGivesOneSetOfRows)
     EXPECT_TRUE(details->refreshController->isRefreshing());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return cloud.requestsTo(kPanelData).size() == 2 && !details->activityIndicatorView->isAnimating()
+            return cloud.requestsTo(kDetailsSlaPanelData).size() == 2 && !details->activityIndicatorView->isAnimating()
                    && !details->refreshController->isRefreshing() && !slaRows(details).isEmpty();
         },
         10000));
@@ -501,25 +501,25 @@ TEST_F(DetailsSlaTest, AReloadWhileTheExtendersAnswersAreOutGivesOneSetOfRows)
 TEST_F(DetailsSlaTest, ASlowExtenderHoldsNeitherTheIndicatorNorAPull)
 {
     testsite::FakeSite &cloud = useCloud();
-    cloud.hold("GET", kPanelData);
+    cloud.hold("GET", kDetailsSlaPanelData);
     SlaDetails *details = show(u"DESK-1"_s, u"1"_s);
     ASSERT_TRUE(details->activityIndicatorView->isAnimating());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !details->activityIndicatorView->isAnimating(); }, 10000));
     // The request's own sections are there; the extender's rows are still on their way (the
     // panel's call is the second of its chain, so it may leave after the sections are built).
     EXPECT_TRUE(details->addOnsLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.heldAnswers("GET", kPanelData) == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.heldAnswers("GET", kDetailsSlaPanelData) == 1; }, 10000));
     EXPECT_TRUE(slaRows(details).isEmpty());
     EXPECT_FALSE(layout(details).isEmpty());
 
     details->refreshController->pull();
     EXPECT_TRUE(details->refreshController->isRefreshing()) << "the pull is taken";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.heldAnswers("GET", kPanelData) == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cloud.heldAnswers("GET", kDetailsSlaPanelData) == 2; }, 10000));
     // Both loads' answers go now; the first load's, overtaken, adds no rows of its own.
-    cloud.release("GET", kPanelData);
+    cloud.release("GET", kDetailsSlaPanelData);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !details->refreshController->isRefreshing() && !details->addOnsLoading(); }, 10000));
-    EXPECT_EQ(cloud.requestsTo(kPanelData).size(), 2u);
+    EXPECT_EQ(cloud.requestsTo(kDetailsSlaPanelData).size(), 2u);
     EXPECT_EQ(slaRows(details).size(), 7);
     EXPECT_EQ(layout(details).count(u"SLA"_s), 1);
 }

@@ -46,7 +46,7 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-const std::string kModels = "/rest/servicedesk/1/customer/models";
+const std::string kDetailsModels = "/rest/servicedesk/1/customer/models";
 
 // The screen with its section builders recording when they run.
 class RecordingDetails : public Details {
@@ -171,7 +171,7 @@ TEST_F(DetailsUiTest, ALoadSendsFiveCallsTogetherThenAsksForTheEditConfiguration
     ASSERT_TRUE(waitFilled(screen));
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->calls.contains(QStringLiteral("addEditAction")); }));
 
-    const auto models = site.requestsTo(kModels);
+    const auto models = site.requestsTo(kDetailsModels);
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(nlohmann::ordered_json::parse(models[0].body),
               nlohmann::ordered_json::parse(
@@ -281,7 +281,7 @@ TEST_F(DetailsUiTest, AFailedModelsCallShowsThePageOfItsStatusAndRefreshLoadsAga
         site.clearScripts();
         site.clearRequests();
         // Every time: the client may send again after a dropped connection.
-        site.script("POST", kModels, c.reply);
+        site.script("POST", kDetailsModels, c.reply);
         RecordingDetails *screen = open();
         ASSERT_TRUE(waitStatus(screen, text(c.message))) << shownStatus(screen).toStdString();
         EXPECT_EQ(screen->renderRequests, 0);
@@ -292,11 +292,11 @@ TEST_F(DetailsUiTest, AFailedModelsCallShowsThePageOfItsStatusAndRefreshLoadsAga
         auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
         ASSERT_TRUE(refresh);
         site.clearScripts();
-        const size_t before = site.requestsTo(kModels).size();
+        const size_t before = site.requestsTo(kDetailsModels).size();
         ASSERT_TRUE(UiDriver::click(refresh));
         ASSERT_TRUE(waitFilled(screen));
         EXPECT_EQ(shownStatus(screen), QString());
-        EXPECT_EQ(site.requestsTo(kModels).size(), before + 1);
+        EXPECT_EQ(site.requestsTo(kDetailsModels).size(), before + 1);
         navigation->dismiss(false);
         QTest::qWait(0);
     }
@@ -306,23 +306,23 @@ TEST_F(DetailsUiTest, AnEndedSessionSignsInOnceThenLoadsAndASiteThatKeepsRefusin
 {
     storeSite(serverUrl());
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
-    site.script("POST", kModels, Reply::empty(401), 1);
+    site.script("POST", kDetailsModels, Reply::empty(401), 1);
     RecordingDetails *screen = open();
     ASSERT_TRUE(waitFilled(screen));
     EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
-    EXPECT_EQ(site.requestsTo(kModels).size(), 2u);
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 2u);
     EXPECT_EQ(shownStatus(screen), QString());
     navigation->dismiss(false);
 
     // The site takes the password but keeps answering 401: one sign-in, then the page.
     site.clearRequests();
-    site.script("POST", kModels, Reply::empty(401));
+    site.script("POST", kDetailsModels, Reply::empty(401));
     services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
     screen = open();
     ASSERT_TRUE(waitStatus(screen, text("unAuthorizedError")));
     QTest::qWait(100);
     EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
-    EXPECT_EQ(site.requestsTo(kModels).size(), 2u);
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 2u);
     EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
     EXPECT_EQ(alert(), nullptr);
     EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
@@ -331,7 +331,7 @@ TEST_F(DetailsUiTest, AnEndedSessionSignsInOnceThenLoadsAndASiteThatKeepsRefusin
 TEST_F(DetailsUiTest, WithoutStoredCredentialsAnEndedSessionOffersOnlyToSignOut)
 {
     storeSite(serverUrl());
-    site.script("POST", kModels, Reply::empty(401));
+    site.script("POST", kDetailsModels, Reply::empty(401));
     open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return alert() != nullptr; }, 10000));
     EXPECT_EQ(alert()->alertTitle(), text("unAuthorizedError"));
@@ -419,16 +419,16 @@ TEST_F(DetailsUiTest, TwoOverlappingLoadsBuildOnceAndAPullNeverStartsTheSpinner)
 {
     storeSite(serverUrl());
     // The first load's models answer comes late: the pull's answers are in before it.
-    site.script("POST", kModels,
+    site.script("POST", kDetailsModels,
                 Reply::json(R"({"reqDetails":{"issue":{"key":"OLD-1","id":1,"requestTypeId":5}},"portal":{"projectId":10000}})")
                     .withDelay(600),
                 1);
     RecordingDetails *screen = open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModels).size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kDetailsModels).size() == 1; }));
     EXPECT_TRUE(screen->activityIndicatorView->isAnimating());
     screen->refreshController->pull();
     QTest::qWait(50);
-    EXPECT_EQ(site.requestsTo(kModels).size(), 1u) << "a pull while the load runs is ignored";
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 1u) << "a pull while the load runs is ignored";
     // A reload that does not wait (as after a comment is sent) overlaps the slow load.
     screen->loadDetails(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->renderRequests == 1; }, 10000));
@@ -441,7 +441,7 @@ TEST_F(DetailsUiTest, TwoOverlappingLoadsBuildOnceAndAPullNeverStartsTheSpinner)
     EXPECT_EQ(site.requestsTo("/rest/jsdutils/1.0/request-edit-config/10000/5").size(), 1u);
 
     // A pull alone: the refresh control shows it, never the spinner, on a page too.
-    site.script("POST", kModels, Reply::empty(500), 1);
+    site.script("POST", kDetailsModels, Reply::empty(500), 1);
     bool spun = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &context, [&] {
@@ -460,7 +460,7 @@ TEST_F(DetailsUiTest, TwoOverlappingLoadsBuildOnceAndAPullNeverStartsTheSpinner)
 TEST_F(DetailsUiTest, AFlickOfTheWheelPullsOnceAndNotWhileTheScreenLoads)
 {
     storeSite(serverUrl());
-    site.script("POST", kModels,
+    site.script("POST", kDetailsModels,
                 Reply::json(R"({"reqDetails":{"issue":{"key":"SD-12","id":1,"requestTypeId":5}},"portal":{"projectId":10000}})")
                     .withDelay(400),
                 1);
@@ -475,25 +475,25 @@ TEST_F(DetailsUiTest, AFlickOfTheWheelPullsOnceAndNotWhileTheScreenLoads)
         }
         QTest::qWait(50);
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModels).size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kDetailsModels).size() == 1; }));
     flick(5);
-    EXPECT_EQ(site.requestsTo(kModels).size(), 1u) << "pulled while the first load ran";
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 1u) << "pulled while the first load ran";
     ASSERT_TRUE(waitFilled(screen));
 
     services->clock().advance(platform::RefreshControl::gestureGapMs);
     flick(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->renderRequests == 2; }, 10000));
     QTest::qWait(100);
-    EXPECT_EQ(site.requestsTo(kModels).size(), 2u) << "five steps of one flick";
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 2u) << "five steps of one flick";
     EXPECT_FALSE(screen->refreshController->isRefreshing());
     flick(3);
     QTest::qWait(100);
-    EXPECT_EQ(site.requestsTo(kModels).size(), 2u) << "the same flick, still turning after its load";
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 2u) << "the same flick, still turning after its load";
 
     services->clock().advance(platform::RefreshControl::gestureGapMs);
     flick(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->renderRequests == 3; }, 10000));
-    EXPECT_EQ(site.requestsTo(kModels).size(), 3u) << "a new flick after the wheel rested";
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 3u) << "a new flick after the wheel rested";
 }
 
 // The failure page is in the accessibility tree: its message, and its button, which the
@@ -501,7 +501,7 @@ TEST_F(DetailsUiTest, AFlickOfTheWheelPullsOnceAndNotWhileTheScreenLoads)
 TEST_F(DetailsUiTest, TheFailurePageIsReadAndWorkedWithoutTheMouse)
 {
     storeSite(serverUrl());
-    site.script("POST", kModels, Reply::empty(503), 2);
+    site.script("POST", kDetailsModels, Reply::empty(503), 2);
     RecordingDetails *screen = open();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -519,13 +519,13 @@ TEST_F(DetailsUiTest, TheFailurePageIsReadAndWorkedWithoutTheMouse)
     EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
 
     refresh->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModels).size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kDetailsModels).size() == 2; }));
     ASSERT_TRUE(waitStatus(screen, text("unableToConnect")));
 
     platform::StatusOverlay::current(screen->scrollView)->actionButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     ASSERT_TRUE(waitFilled(screen));
-    EXPECT_EQ(site.requestsTo(kModels).size(), 3u);
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 3u);
     EXPECT_EQ(shownStatus(screen), QString());
 }
 
@@ -534,7 +534,7 @@ TEST_F(DetailsUiTest, TheTourStatesOnATabletWidth)
     storeSite(serverUrl());
     platform::Device::setIdiomOverride(platform::Device::Idiom::Tablet);
     window->resize(1024, 768);
-    site.script("POST", kModels, Reply::json("{}").withDelay(400), 1);
+    site.script("POST", kDetailsModels, Reply::json("{}").withDelay(400), 1);
     RecordingDetails *screen = open();
     QTest::qWait(100);
     grab(QStringLiteral("loading-tablet"));

@@ -31,7 +31,7 @@ namespace {
 
 using platform::Json;
 
-Json parse(const char *text) { return Json::parse(QByteArray(text)); }
+Json requestBlocksParse(const char *text) { return Json::parse(QByteArray(text)); }
 
 class RequestBlocksTest : public SessionScreenTest {
 protected:
@@ -51,7 +51,7 @@ protected:
         block->issueKey = QString::fromUtf8(testsite::RequestRoutes::kRequestKey);
         block->labelFieldTitle()->setText(title);
         block->viewController = screen;
-        for (const Json &item : parse(items).elements())
+        for (const Json &item : requestBlocksParse(items).elements())
             block->addItem(item);
         column->addWidget(block);
         QCoreApplication::processEvents();
@@ -204,7 +204,7 @@ TEST_F(RequestBlocksTest, RemovingParticipantsAndOrganisationsAsksTheSite)
     auto posts = site.requestsTo("/rest/servicedesk/1/servicedesk/customer/participant/removeParticipant/DESK-1");
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].method, "POST");
-    EXPECT_EQ(Json::parse(QByteArray::fromStdString(posts[0].body)), parse(R"({"userKey":"u1"})"));
+    EXPECT_EQ(Json::parse(QByteArray::fromStdString(posts[0].body)), requestBlocksParse(R"({"userKey":"u1"})"));
     ASSERT_EQ(people->array.size(), 1);
     EXPECT_EQ(people->array[0].title, QStringLiteral("Bob"));
     EXPECT_LE(people->collectionViewHeightConstraint(), fullHeight);
@@ -214,7 +214,7 @@ TEST_F(RequestBlocksTest, RemovingParticipantsAndOrganisationsAsksTheSite)
     auto puts = site.requestsTo("/rest/servicedesk/1/customer/participants/DESK-1/removeOrganisation");
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(puts[0].method, "PUT");
-    EXPECT_EQ(Json::parse(QByteArray::fromStdString(puts[0].body)), parse(R"({"organisationId":"7"})"));
+    EXPECT_EQ(Json::parse(QByteArray::fromStdString(puts[0].body)), requestBlocksParse(R"({"organisationId":"7"})"));
     // The last chip gone, the block goes too.
     EXPECT_TRUE(organisations->isHidden());
     EXPECT_FALSE(people->isHidden());
@@ -249,7 +249,7 @@ TEST_F(RequestBlocksTest, EachRemoveButtonIsNamedForWhomItRemoves)
     ASSERT_TRUE(waitRemovalDone(people));
     const auto posts = site.requestsTo("/rest/servicedesk/1/servicedesk/customer/participant/removeParticipant/DESK-1");
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(Json::parse(QByteArray::fromStdString(posts[0].body)), parse(R"({"userKey":"u2"})"));
+    EXPECT_EQ(Json::parse(QByteArray::fromStdString(posts[0].body)), requestBlocksParse(R"({"userKey":"u2"})"));
 }
 
 TEST_F(RequestBlocksTest, CloudParticipantGoesByAccountIdAndShrinksTheBlock)
@@ -266,7 +266,7 @@ TEST_F(RequestBlocksTest, CloudParticipantGoesByAccountIdAndShrinksTheBlock)
     const auto received = cloudSite().requestsTo("/rest/servicedesk/1/customer/participants/DESK-1/removeParticipant");
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].method, "PUT");
-    EXPECT_EQ(Json::parse(QByteArray::fromStdString(received[0].body)), parse(R"({"accountId":"a1"})"));
+    EXPECT_EQ(Json::parse(QByteArray::fromStdString(received[0].body)), requestBlocksParse(R"({"accountId":"a1"})"));
     EXPECT_EQ(people->cells().size(), 3);
     EXPECT_LT(people->collectionViewHeightConstraint(), before);
 }
@@ -370,7 +370,7 @@ TEST_F(RequestBlocksTest, ScreenTour)
     auto *people = new DetailMultiItems;
     people->hideRemoveButton = false;
     people->labelFieldTitle()->setText(text("sharedWith"));
-    for (const Json &item : parse(R"([{"displayName":"Ann Approver","key":"u1"},{"displayName":"Bob","key":"u2"},
+    for (const Json &item : requestBlocksParse(R"([{"displayName":"Ann Approver","key":"u1"},{"displayName":"Bob","key":"u2"},
                                       {"displayName":"Cecilia Longname-Hyphenated","key":"u3"}])")
                                 .elements())
         people->addItem(item);
@@ -378,12 +378,12 @@ TEST_F(RequestBlocksTest, ScreenTour)
     auto *organisations = new DetailMultiItems;
     organisations->hideRemoveButton = false;
     organisations->labelFieldTitle()->setText(text("organization"));
-    organisations->addItem(parse(R"({"id":7,"name":"Acme"})"));
-    organisations->addItem(parse(R"({"id":8,"name":"Globex Corporation"})"));
+    organisations->addItem(requestBlocksParse(R"({"id":7,"name":"Acme"})"));
+    organisations->addItem(requestBlocksParse(R"({"id":8,"name":"Globex Corporation"})"));
     rows->addWidget(organisations);
     auto *labels = new DetailMultiItems;
     labels->labelFieldTitle()->setText(QStringLiteral("Labels"));
-    for (const Json &item : parse(R"(["hardware","urgent","a label long enough to wrap across the whole row of chips"])")
+    for (const Json &item : requestBlocksParse(R"(["hardware","urgent","a label long enough to wrap across the whole row of chips"])")
                                 .elements())
         labels->addItem(item);
     rows->addWidget(labels);

@@ -7,8 +7,8 @@ namespace {
 
 using testsite::Reply;
 
-const std::string kCustomer = "/plugins/servlet/tulmec/Customer";
-const std::string kCustomerLogout = "/plugins/servlet/tulmec/CustomerLogout";
+const std::string kNotificationSettingsCustomer = "/plugins/servlet/tulmec/Customer";
+const std::string kNotificationSettingsCustomerLogout = "/plugins/servlet/tulmec/CustomerLogout";
 
 // What a re-synchronisation reported.
 struct Outcome {
@@ -61,7 +61,7 @@ TEST_F(NotificationSettingsIntegrationTest, ServerRegistrationGoesToThePluginWit
         SCOPED_TRACE(c.what);
         site.clearRequests();
         site.clearScripts();
-        site.script("POST", kCustomer, c.reply, 1);
+        site.script("POST", kNotificationSettingsCustomer, c.reply, 1);
         user()->isNotificationEnabled = !c.succeeded;
         NotificationSettings settings;
         const Outcome outcome = sync(settings);
@@ -78,7 +78,7 @@ TEST_F(NotificationSettingsIntegrationTest, ServerRegistrationGoesToThePluginWit
         const auto received = companionRequests();
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0].method, "POST");
-        EXPECT_EQ(received[0].target, kCustomer + "?userKey=jdoe&deviceType=ios&token=tok1");
+        EXPECT_EQ(received[0].target, kNotificationSettingsCustomer + "?userKey=jdoe&deviceType=ios&token=tok1");
         EXPECT_EQ(received[0].header("Cookie"), std::string("JSESSIONID=") + session);
         EXPECT_TRUE(received[0].body.empty());
     }
@@ -105,7 +105,7 @@ TEST_F(NotificationSettingsIntegrationTest, WithdrawalLeavesNotificationsOffWhat
         user()->switchIsOn = false;
         for (const Reply &reply : {Reply::json(R"({"unregistered":true})"), Reply::empty(401)}) {
             site.clearRequests();
-            site.script("POST", kCustomerLogout, reply, 1);
+            site.script("POST", kNotificationSettingsCustomerLogout, reply, 1);
             user()->isNotificationEnabled = true;
             NotificationSettings settings;
             const Outcome outcome = sync(settings);
@@ -113,7 +113,7 @@ TEST_F(NotificationSettingsIntegrationTest, WithdrawalLeavesNotificationsOffWhat
             EXPECT_FALSE(user()->isNotificationEnabled);
             const auto received = companionRequests();
             ASSERT_EQ(received.size(), 1u);
-            EXPECT_EQ(received[0].target, kCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1")
+            EXPECT_EQ(received[0].target, kNotificationSettingsCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1")
                 << "no cloud values on a server site";
         }
     }
@@ -127,7 +127,7 @@ TEST_F(NotificationSettingsIntegrationTest, WithdrawalLeavesNotificationsOffWhat
     EXPECT_EQ(answer.value()->toStdString(), R"({"unregistered":true})");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !user()->isNotificationEnabled; }, 10000));
     ASSERT_EQ(companionRequests().size(), 1u);
-    EXPECT_EQ(companionRequests()[0].path, kCustomerLogout);
+    EXPECT_EQ(companionRequests()[0].path, kNotificationSettingsCustomerLogout);
 }
 
 TEST_F(NotificationSettingsIntegrationTest, CloudRegistrationGoesToTheHostedServiceWithoutAnyCookie)
@@ -204,7 +204,7 @@ TEST_F(NotificationSettingsIntegrationTest, EveryValueIsEncodedOnItsOwn)
     EXPECT_EQ(settings.pushRegistrationQuery(), QStringLiteral("?userKey=a%26b%2Bc&deviceType=ios&token=t%3D1%2B2%233%2F4"));
     EXPECT_TRUE(sync(settings).succeeded);
     ASSERT_EQ(companionRequests().size(), 1u);
-    EXPECT_EQ(companionRequests()[0].target, kCustomer + "?userKey=a%26b%2Bc&deviceType=ios&token=t%3D1%2B2%233%2F4");
+    EXPECT_EQ(companionRequests()[0].target, kNotificationSettingsCustomer + "?userKey=a%26b%2Bc&deviceType=ios&token=t%3D1%2B2%233%2F4");
     EXPECT_EQ(site.companion().tokensOf("a&b+c"), std::set<std::string>{"t=1+2#3/4"});
     EXPECT_FALSE(logText().contains(QStringLiteral("2%233")) || logText().contains(QStringLiteral("#3/4")));
 }
@@ -215,7 +215,7 @@ TEST_F(NotificationSettingsIntegrationTest, OnThenOffBeforeTheAnswerEndsWithdraw
     storeToken(QStringLiteral("tok1"));
     // The registration is slow, the withdrawal quick: sent together, the withdrawal would be
     // answered first and the late registration would win.
-    site.script("POST", kCustomer, Reply::json("{}").withDelay(400));
+    site.script("POST", kNotificationSettingsCustomer, Reply::json("{}").withDelay(400));
     const std::shared_ptr<NotificationSettings> settings = NotificationSettings::forSignIn();
     user()->switchIsOn = true;
     const auto on = startSync(*settings);
@@ -226,8 +226,8 @@ TEST_F(NotificationSettingsIntegrationTest, OnThenOffBeforeTheAnswerEndsWithdraw
     EXPECT_TRUE((*off)->succeeded);
     const auto received = companionRequests();
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0].path, kCustomer);
-    EXPECT_EQ(received[1].path, kCustomerLogout);
+    EXPECT_EQ(received[0].path, kNotificationSettingsCustomer);
+    EXPECT_EQ(received[1].path, kNotificationSettingsCustomerLogout);
     EXPECT_FALSE(user()->isNotificationEnabled);
 }
 
@@ -236,7 +236,7 @@ TEST_F(NotificationSettingsIntegrationTest, ReSyncsDuringOneCallBecomeOneCallAft
     signInToServer();
     storeToken(QStringLiteral("tok1"));
     user()->switchIsOn = true;
-    site.script("POST", kCustomer, Reply::json("{}").withDelay(300));
+    site.script("POST", kNotificationSettingsCustomer, Reply::json("{}").withDelay(300));
     // Screens of one sign-in share the service.
     const std::shared_ptr<NotificationSettings> home = NotificationSettings::forSignIn();
     const std::shared_ptr<NotificationSettings> tab = NotificationSettings::forSignIn();
@@ -259,7 +259,7 @@ TEST_F(NotificationSettingsIntegrationTest, AWaitingCallOfAnEndedSignInIsNotSent
     signInToServer();
     storeToken(QStringLiteral("tok1"));
     user()->switchIsOn = true;
-    site.script("POST", kCustomer, Reply::json("{}").withDelay(300));
+    site.script("POST", kNotificationSettingsCustomer, Reply::json("{}").withDelay(300));
     std::shared_ptr<NotificationSettings> settings = NotificationSettings::forSignIn();
     const auto first = startSync(*settings);
     const auto queued = startSync(*settings);

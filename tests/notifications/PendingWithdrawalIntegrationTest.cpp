@@ -16,8 +16,8 @@ namespace {
 
 using testsite::Reply;
 
-const std::string kCustomer = "/plugins/servlet/tulmec/Customer";
-const std::string kCustomerLogout = "/plugins/servlet/tulmec/CustomerLogout";
+const std::string kPendingWithdrawalCustomer = "/plugins/servlet/tulmec/Customer";
+const std::string kPendingWithdrawalCustomerLogout = "/plugins/servlet/tulmec/CustomerLogout";
 
 class PendingWithdrawalIntegrationTest : public CompanionSiteTest {
 protected:
@@ -55,11 +55,11 @@ TEST_F(PendingWithdrawalIntegrationTest, AKeptWithdrawalOutlivesTheSessionAndGoe
     EXPECT_TRUE(companionRequests().empty()) << "keeping sends nothing";
 
     endLocalSession();
-    site.script("POST", kCustomerLogout, Reply::empty(500), 1);
+    site.script("POST", kPendingWithdrawalCustomerLogout, Reply::empty(500), 1);
     ASSERT_TRUE(sendAll());
     EXPECT_EQ(PendingWithdrawal::entries().size(), 1) << "a refused withdrawal stays";
     ASSERT_EQ(companionRequests().size(), 1u);
-    EXPECT_EQ(companionRequests()[0].target, kCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1");
+    EXPECT_EQ(companionRequests()[0].target, kPendingWithdrawalCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1");
     EXPECT_NE(companionRequests()[0].header("Cookie").find(session), std::string::npos) << "with the ended session";
 
     // Signed in again: the old withdrawal goes first, then the registration.
@@ -70,8 +70,8 @@ TEST_F(PendingWithdrawalIntegrationTest, AKeptWithdrawalOutlivesTheSessionAndGoe
     EXPECT_TRUE(answer.isFulfilled());
     const auto received = companionRequests();
     ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[0].path, kCustomerLogout);
-    EXPECT_EQ(received[1].path, kCustomer);
+    EXPECT_EQ(received[0].path, kPendingWithdrawalCustomerLogout);
+    EXPECT_EQ(received[1].path, kPendingWithdrawalCustomer);
     EXPECT_TRUE(PendingWithdrawal::isEmpty());
     EXPECT_EQ(site.companion().tokensOf("jdoe"), std::set<std::string>{"tok1"});
     EXPECT_FALSE(QFile::exists(file));
@@ -115,14 +115,14 @@ TEST_F(PendingWithdrawalIntegrationTest, TheEndedSessionsCookieFollowsNoRedirect
     for (const int status : {302, 307}) {
         SCOPED_TRACE(status);
         site.clearRequests();
-        site.script("POST", kCustomerLogout, Reply::empty(status).withHeader("Location", other.url() + "/taken"), 1);
+        site.script("POST", kPendingWithdrawalCustomerLogout, Reply::empty(status).withHeader("Location", other.url() + "/taken"), 1);
         ASSERT_TRUE(sendAll());
         EXPECT_TRUE(other.requests().empty()) << "the ended session went to another site";
         ASSERT_EQ(companionRequests().size(), 1u);
         EXPECT_EQ(PendingWithdrawal::entries().size(), 1) << "a withdrawal that went nowhere stays";
     }
     // Within the site a redirect is taken, cookie and all.
-    site.script("POST", kCustomerLogout, Reply::empty(307).withHeader("Location", kCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1"), 1);
+    site.script("POST", kPendingWithdrawalCustomerLogout, Reply::empty(307).withHeader("Location", kPendingWithdrawalCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1"), 1);
     ASSERT_TRUE(sendAll());
     EXPECT_TRUE(PendingWithdrawal::isEmpty());
     EXPECT_NE(site.requests().back().header("Cookie").find(session), std::string::npos);
@@ -178,7 +178,7 @@ TEST_F(PendingWithdrawalIntegrationTest, AnUnsentWithdrawalOutlivesTheLaunchClea
     NotificationSettings settings;
     ASSERT_TRUE(settings.keepWithdrawal());
     endLocalSession();
-    site.script("POST", kCustomerLogout, Reply::empty(503), 1);
+    site.script("POST", kPendingWithdrawalCustomerLogout, Reply::empty(503), 1);
     ASSERT_TRUE(sendAll());
     ASSERT_EQ(PendingWithdrawal::entries().size(), 1);
 
@@ -194,7 +194,7 @@ TEST_F(PendingWithdrawalIntegrationTest, AnUnsentWithdrawalOutlivesTheLaunchClea
     EXPECT_TRUE(PendingWithdrawal::isEmpty());
     const auto sent = companionRequests();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1].target, kCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1");
+    EXPECT_EQ(sent[1].target, kPendingWithdrawalCustomerLogout + "?userKey=jdoe&deviceType=ios&token=tok1");
     EXPECT_FALSE(QFile::exists(file()));
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 const QString kSite = u"https://desk.example.com"_s;
 
-Json parse(const std::string &text)
+Json categoryRowBuilderParse(const std::string &text)
 {
     bool ok = false;
     Json value = Json::parse(QByteArray::fromStdString(text), &ok);
@@ -20,13 +20,13 @@ Json parse(const std::string &text)
     return value;
 }
 
-const Json kModels = parse(R"({"portals":[{"id":"1","logoUrl":"/portal/1/logo"},{"id":"2","name":"no logo"}]})");
+const Json kModels = categoryRowBuilderParse(R"({"portals":[{"id":"1","logoUrl":"/portal/1/logo"},{"id":"2","name":"no logo"}]})");
 
 // A tree whose root has the category 5 (with these children) beside the category 6, which
 // holds the category 7 one level down.
 Json tree(const std::string &children5, const std::string &extra = {})
 {
-    return parse(R"([{"id":1,"children":[{"id":6,"children":[{"id":7,"url":"/deep","children":[]}]},)"
+    return categoryRowBuilderParse(R"([{"id":1,"children":[{"id":6,"children":[{"id":7,"url":"/deep","children":[]}]},)"
                  R"({"id":5,"url":"/cat5","children":)" + children5 + "}" + extra + "]}]");
 }
 
@@ -35,7 +35,7 @@ const std::string kThreeItems = R"([{"itemType":"JSD","key":1,"name":"IT"},)"
                                 R"({"itemType":"CATEGORY","key":"c2","name":"Sub","url":"/plugins/servlet/desk/category/c2"}])";
 
 // Each row as "type name link".
-QStringList describe(const QList<PortalDataHolder> &rows)
+QStringList categoryRowBuilderDescribe(const QList<PortalDataHolder> &rows)
 {
     QStringList out;
     for (const PortalDataHolder &row : rows)
@@ -44,7 +44,7 @@ QStringList describe(const QList<PortalDataHolder> &rows)
     return out;
 }
 
-Json categoryWithLayout(const std::string &groups) { return parse(R"({"id":5,"layout":{"groups":)" + groups + "}}"); }
+Json categoryWithLayout(const std::string &groups) { return categoryRowBuilderParse(R"({"id":5,"layout":{"groups":)" + groups + "}}"); }
 
 std::string group(const std::string &modules, const std::string &extra = {})
 {
@@ -57,7 +57,7 @@ TEST(CategoryRowBuilderTest, ItemsOfTheCategoryBecomePortalLinkAndSectionRows)
 {
     CategoryRowBuilder builder(kSite, {});
     builder.appendCategoryRows(kModels, 5, tree(kThreeItems), false, std::nullopt);
-    EXPECT_EQ(describe(builder.rows),
+    EXPECT_EQ(categoryRowBuilderDescribe(builder.rows),
               (QStringList{u"JSD IT -"_s, u"LINK KB https://desk.example.com/kb"_s,
                            u"SECTION Sub /plugins/servlet/desk/category/c2"_s}));
     EXPECT_FALSE(builder.categoryMissing);
@@ -78,7 +78,7 @@ TEST(CategoryRowBuilderTest, TheCategoryIsFoundDepthFirstByItsId)
         qint64 id;
         std::optional<int> children;  // none: not found
     };
-    const Json structures = parse(R"([{"id":1,"children":[)"
+    const Json structures = categoryRowBuilderParse(R"([{"id":1,"children":[)"
                                   R"({"id":6,"children":[{"id":7,"children":[{"id":70,"key":"a"}]}]},)"
                                   R"({"id":7,"children":[{"id":71,"key":"b"},{"id":72,"key":"c"}]},)"
                                   R"({"name":"no id","children":[{"key":"d"},{"key":"e"},{"key":"f"}]}]}])");
@@ -93,7 +93,7 @@ TEST(CategoryRowBuilderTest, TheCategoryIsFoundDepthFirstByItsId)
         }
     }
     // An empty url deeper down lets the search go on with the next node.
-    const QList<Json> urls = parse(R"([{"id":1,"children":[{"id":3}]},{"id":2,"children":[{"id":3,"url":"/x"}]}])").elements();
+    const QList<Json> urls = categoryRowBuilderParse(R"([{"id":1,"children":[{"id":3}]},{"id":2,"children":[{"id":3,"url":"/x"}]}])").elements();
     EXPECT_EQ(CategoryRowBuilder::findNodeUrl(urls, 3), u"/x"_s);
     EXPECT_EQ(CategoryRowBuilder::findNodeUrl(urls, 9), QString());
 }
@@ -148,21 +148,21 @@ TEST(CategoryRowBuilderTest, LayoutModulesListTheCategorysItems)
         CategoryRowBuilder builder(kSite, c.userGroups);
         builder.buildRowsFromLayout(kModels, categoryWithLayout(c.groups), tree(R"([{"itemType":"JSD","key":1,"name":"IT"}])"),
                                     Json::object());
-        EXPECT_EQ(describe(builder.rows), c.rows);
+        EXPECT_EQ(categoryRowBuilderDescribe(builder.rows), c.rows);
     }
 }
 
 TEST(CategoryRowBuilderTest, HighlightCardsTakeTheirTextPictureAndLink)
 {
     const PortalDataHolder full = CategoryRowBuilder::highlightRow(
-        parse(R"({"action-text":"Act","title":"T","card-item-0-bg-image":"/bg.png","card-item-0-href":"/two","href":7})"), kSite);
+        categoryRowBuilderParse(R"({"action-text":"Act","title":"T","card-item-0-bg-image":"/bg.png","card-item-0-href":"/two","href":7})"), kSite);
     EXPECT_EQ(full.projectName, u"Act"_s);
     EXPECT_EQ(full.logoUrl, u"https://desk.example.com/bg.png"_s);
     EXPECT_EQ(full.link, u"/two"_s) << "an href that is no text is passed over";
     EXPECT_EQ(full.portalId, QString());
 
     const PortalDataHolder image = CategoryRowBuilder::highlightRow(
-        parse(R"({"image":"https://cdn/x.png","card-item-0-bg-image":"/bg.png"})"), kSite);
+        categoryRowBuilderParse(R"({"image":"https://cdn/x.png","card-item-0-bg-image":"/bg.png"})"), kSite);
     EXPECT_EQ(image.logoUrl, u"https://cdn/x.png"_s);
     EXPECT_EQ(image.link, std::nullopt) << "a card without a link is a heading";
     EXPECT_EQ(image.projectName, std::nullopt);
@@ -193,7 +193,7 @@ TEST(CategoryRowBuilderTest, RequestTypesWithoutItemsOpenTheCategorysWebPage)
     {
         // Structures of the theme without children: nothing to open.
         CategoryRowBuilder builder(kSite, {});
-        builder.appendCategoryRows(kModels, 5, tree("[]"), true, parse(R"({"structures":[{"id":1}]})"));
+        builder.appendCategoryRows(kModels, 5, tree("[]"), true, categoryRowBuilderParse(R"({"structures":[{"id":1}]})"));
         EXPECT_EQ(builder.webFallback, std::nullopt);
     }
 }

@@ -22,7 +22,7 @@ RequestListDataHolder requestType(const char *id, const char *name, std::optiona
     return row;
 }
 
-const char *kAvatarPath = "/servicedesk/customershim/secure/viewavatar";
+const char *kCustomerServiceDeskPopUpAvatarPath = "/servicedesk/customershim/secure/viewavatar";
 
 } // namespace
 
@@ -124,8 +124,8 @@ TEST_F(CustomerServiceDeskPopUpUiTest, ARowWithAnIconShowsTheRequestTypesAvatar)
     show();
     auto *withIcon = qobject_cast<TableViewWithDescription *>(popUp->tableView()->cellForRow({1, 0}));
     ASSERT_NE(withIcon, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kAvatarPath).empty(); }));
-    EXPECT_EQ(site.requestsTo(kAvatarPath)[0].target,
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kCustomerServiceDeskPopUpAvatarPath).empty(); }));
+    EXPECT_EQ(site.requestsTo(kCustomerServiceDeskPopUpAvatarPath)[0].target,
               "/servicedesk/customershim/secure/viewavatar?avatarType=SD_REQTYPE&size=xxxlarge&format=png&avatarId=10500");
     EXPECT_EQ(withIcon->detailTextLabel()->text(), u"About Printer incident"_qs);
     EXPECT_EQ(ImageViewExtension::loadingAddress(withIcon->imageView()),

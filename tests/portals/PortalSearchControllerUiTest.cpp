@@ -22,8 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char *kServerArticles = "/rest/servicedesk/knowledgebase/latest/articles/shared/search";
-const char *kRequestTypes = "/rest/servicedesk/search/1/search/request-type";
+const char *kPortalSearchControllerServerArticles = "/rest/servicedesk/knowledgebase/latest/articles/shared/search";
+const char *kPortalSearchControllerRequestTypes = "/rest/servicedesk/search/1/search/request-type";
 
 // The three portal screens that carry the search, each reached from the home tab.
 enum class Road { HomeTab, RequestTypes, Category };
@@ -134,9 +134,9 @@ TEST_F(PortalSearchControllerUiTest, FromEachPortalScreenVpnFindsTheRequestTypeA
         EXPECT_TRUE(results->view()->isVisible());
         EXPECT_FALSE(reached.list->isVisible()) << "the results take the list's place";
         EXPECT_TRUE(field->isVisible()) << "the field stays to type on";
-        ASSERT_EQ(site.requestsTo(kRequestTypes).size(), 1u) << "one search for the whole word";
-        EXPECT_EQ(site.requestsTo(kRequestTypes)[0].query, "resultLimit=10&query=vpn");
-        EXPECT_EQ(site.requestsTo(kServerArticles).size(), 1u);
+        ASSERT_EQ(site.requestsTo(kPortalSearchControllerRequestTypes).size(), 1u) << "one search for the whole word";
+        EXPECT_EQ(site.requestsTo(kPortalSearchControllerRequestTypes)[0].query, "resultLimit=10&query=vpn");
+        EXPECT_EQ(site.requestsTo(kPortalSearchControllerServerArticles).size(), 1u);
         const QStringList types = requestTypeNames(results);
         EXPECT_EQ(types, QStringList{u"VPN access"_s});
         EXPECT_EQ(articleTitles(results), QStringList{u"Setting up a VPN connection"_s});
@@ -184,7 +184,7 @@ TEST_F(PortalSearchControllerUiTest, TypingWaitsForThePauseAndCancelOrEscapeBrin
     EXPECT_FALSE(home.list->isVisible());
     services->clock().advance(PortalSearchResults::debounceMs - 1);
     QTest::qWait(50);
-    EXPECT_EQ(site.requestsTo(kRequestTypes).size(), 0u) << "nothing before the pause is over";
+    EXPECT_EQ(site.requestsTo(kPortalSearchControllerRequestTypes).size(), 0u) << "nothing before the pause is over";
 
     const struct {
         const char *how;
@@ -208,14 +208,14 @@ TEST_F(PortalSearchControllerUiTest, TypingWaitsForThePauseAndCancelOrEscapeBrin
         EXPECT_TRUE(home.list->isVisible());
         services->clock().advance(PortalSearchResults::debounceMs);
         QTest::qWait(50);
-        EXPECT_EQ(site.requestsTo(kRequestTypes).size(), 0u) << "an ended search asks nothing";
+        EXPECT_EQ(site.requestsTo(kPortalSearchControllerRequestTypes).size(), 0u) << "an ended search asks nothing";
     }
 
     // An answer still out when the search ends never comes back on screen.
-    site.script("GET", kRequestTypes, Reply::json(R"({"requestTypes":[{"id":14,"name":"VPN access"}]})").withDelay(400), 1);
+    site.script("GET", kPortalSearchControllerRequestTypes, Reply::json(R"({"requestTypes":[{"id":14,"name":"VPN access"}]})").withDelay(400), 1);
     ASSERT_TRUE(UiDriver::type(home.search->searchBar(), u"vpn"_s));
     services->clock().advance(PortalSearchResults::debounceMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kRequestTypes).size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPortalSearchControllerRequestTypes).size() == 1; }, 10000));
     QTest::keyClick(home.search->searchBar(), Qt::Key_Escape);
     QTest::qWait(700);
     EXPECT_EQ(results->requestListArrayDataHolder.size(), 0);

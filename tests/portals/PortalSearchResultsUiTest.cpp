@@ -18,9 +18,9 @@ using testsite::Reply;
 
 namespace {
 
-const char *kServerArticles = "/rest/servicedesk/knowledgebase/latest/articles/shared/search";
+const char *kPortalSearchResultsServerArticles = "/rest/servicedesk/knowledgebase/latest/articles/shared/search";
 const char *kCloudArticles = "/rest/servicedeskapi/knowledgebase/article";
-const char *kRequestTypes = "/rest/servicedesk/search/1/search/request-type";
+const char *kPortalSearchResultsRequestTypes = "/rest/servicedesk/search/1/search/request-type";
 
 // A server answer of `count` articles numbered from `first`, out of `total`.
 std::string serverPage(int first, int count, int total)
@@ -116,7 +116,7 @@ protected:
         QTest::qWait(20);
     }
 
-    size_t searchRequests() const { return site.requestsTo(kServerArticles).size() + site.requestsTo(kRequestTypes).size(); }
+    size_t searchRequests() const { return site.requestsTo(kPortalSearchResultsServerArticles).size() + site.requestsTo(kPortalSearchResultsRequestTypes).size(); }
 
     platform::ViewController *opener = nullptr;
     platform::NavigationController *nav = nullptr;
@@ -136,13 +136,13 @@ TEST_F(PortalSearchResultsUiTest, TypingWaitsForAPauseThenAsksForArticlesAndRequ
     services->clock().advance(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return searches == 1; }, 10000));
 
-    const auto articles = site.requestsTo(kServerArticles);
-    const auto types = site.requestsTo(kRequestTypes);
+    const auto articles = site.requestsTo(kPortalSearchResultsServerArticles);
+    const auto types = site.requestsTo(kPortalSearchResultsRequestTypes);
     ASSERT_EQ(articles.size(), 1u);
     ASSERT_EQ(types.size(), 1u);
-    EXPECT_EQ(articles[0].target, std::string(kServerArticles) + "?resultsPerPage=20&pageNumber=1&query=printer%20ink");
+    EXPECT_EQ(articles[0].target, std::string(kPortalSearchResultsServerArticles) + "?resultsPerPage=20&pageNumber=1&query=printer%20ink");
     EXPECT_EQ(articles[0].header("X-ExperimentalApi"), "opt-in");
-    EXPECT_EQ(types[0].target, std::string(kRequestTypes) + "?resultLimit=10&query=printer%20ink");
+    EXPECT_EQ(types[0].target, std::string(kPortalSearchResultsRequestTypes) + "?resultLimit=10&query=printer%20ink");
     EXPECT_NE(cookieOf(articles[0]).find(session), std::string::npos);
 
     EXPECT_EQ(requestTypeNames(), QStringList{u"Order printer ink"_qs});
@@ -162,15 +162,15 @@ TEST_F(PortalSearchResultsUiTest, TypingWaitsForAPauseThenAsksForArticlesAndRequ
 TEST_F(PortalSearchResultsUiTest, ServerArticlesPageUntilAllOfTheTotalAreListed)
 {
     signIn();
-    site.script("GET", kServerArticles, Reply::json(serverPage(1, 20, 21)), 1);
-    site.script("GET", kServerArticles, Reply::json(serverPage(21, 1, 21)), 1);
+    site.script("GET", kPortalSearchResultsServerArticles, Reply::json(serverPage(1, 20, 21)), 1);
+    site.script("GET", kPortalSearchResultsServerArticles, Reply::json(serverPage(21, 1, 21)), 1);
     showSearch();
     search(QStringLiteral("a"));
     EXPECT_EQ(results->tableView->numberOfRows(1), 20);
 
     showLastArticle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages == 1; }, 10000));
-    const auto articles = site.requestsTo(kServerArticles);
+    const auto articles = site.requestsTo(kPortalSearchResultsServerArticles);
     ASSERT_EQ(articles.size(), 2u);
     EXPECT_EQ(articles[1].query, "resultsPerPage=20&pageNumber=2&query=a");
     EXPECT_EQ(results->tableView->numberOfRows(1), 21);
@@ -179,26 +179,26 @@ TEST_F(PortalSearchResultsUiTest, ServerArticlesPageUntilAllOfTheTotalAreListed)
 
     showLastArticle();
     QTest::qWait(150);
-    EXPECT_EQ(site.requestsTo(kServerArticles).size(), 2u) << "all 21 are listed: no third page";
+    EXPECT_EQ(site.requestsTo(kPortalSearchResultsServerArticles).size(), 2u) << "all 21 are listed: no third page";
 }
 
 TEST_F(PortalSearchResultsUiTest, AServerTotalOfOnePageNeverAsksForMore)
 {
     signIn();
-    site.script("GET", kServerArticles, Reply::json(serverPage(1, 20, 20)), 1);
+    site.script("GET", kPortalSearchResultsServerArticles, Reply::json(serverPage(1, 20, 20)), 1);
     showSearch();
     search(QStringLiteral("a"));
     showLastArticle();
     QTest::qWait(150);
-    EXPECT_EQ(site.requestsTo(kServerArticles).size(), 1u);
+    EXPECT_EQ(site.requestsTo(kPortalSearchResultsServerArticles).size(), 1u);
 }
 
 TEST_F(PortalSearchResultsUiTest, ANextPageOnItsWayIsNotAskedForAgainAndAFailedOneIsRetried)
 {
     signIn();
-    site.script("GET", kServerArticles, Reply::json(serverPage(1, 20, 40)), 1);
-    site.script("GET", kServerArticles, Reply::empty(500).withDelay(400), 1);
-    site.script("GET", kServerArticles, Reply::json(serverPage(21, 20, 40)), 1);
+    site.script("GET", kPortalSearchResultsServerArticles, Reply::json(serverPage(1, 20, 40)), 1);
+    site.script("GET", kPortalSearchResultsServerArticles, Reply::empty(500).withDelay(400), 1);
+    site.script("GET", kPortalSearchResultsServerArticles, Reply::json(serverPage(21, 20, 40)), 1);
     showSearch();
     search(QStringLiteral("a"));
     showLastArticle();
@@ -207,13 +207,13 @@ TEST_F(PortalSearchResultsUiTest, ANextPageOnItsWayIsNotAskedForAgainAndAFailedO
     showLastArticle();
     showLastArticle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages == 1; }, 10000));
-    EXPECT_EQ(site.requestsTo(kServerArticles).size(), 2u) << "one request for page 2 while it was on its way";
+    EXPECT_EQ(site.requestsTo(kPortalSearchResultsServerArticles).size(), 2u) << "one request for page 2 while it was on its way";
     EXPECT_FALSE(results->spinner->isAnimating()) << "a failed page leaves no spinner";
     EXPECT_EQ(results->tableView->numberOfRows(1), 20);
 
     showLastArticle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages == 2; }, 10000));
-    const auto articles = site.requestsTo(kServerArticles);
+    const auto articles = site.requestsTo(kPortalSearchResultsServerArticles);
     ASSERT_EQ(articles.size(), 3u);
     EXPECT_EQ(articles[2].query, "resultsPerPage=20&pageNumber=2&query=a") << "the failed page is asked for again";
     EXPECT_EQ(results->tableView->numberOfRows(1), 40);
@@ -252,8 +252,8 @@ TEST_F(PortalSearchResultsUiTest, CloudArticlesPageByOffsetAndNoneIsCutOrRepeate
 TEST_F(PortalSearchResultsUiTest, BothSearchesFailingLeaveTheHeadingsAndNoRows)
 {
     signIn();
-    site.script("GET", kServerArticles, Reply::empty(500));
-    site.script("GET", kRequestTypes, dropped());
+    site.script("GET", kPortalSearchResultsServerArticles, Reply::empty(500));
+    site.script("GET", kPortalSearchResultsRequestTypes, dropped());
     showSearch();
     search(QStringLiteral("printer"));
     EXPECT_EQ(results->tableView->numberOfRows(0), 0);
@@ -267,12 +267,12 @@ TEST_F(PortalSearchResultsUiTest, BothSearchesFailingLeaveTheHeadingsAndNoRows)
 TEST_F(PortalSearchResultsUiTest, ASlowOlderSearchDoesNotReplaceTheNewerOnesRows)
 {
     signIn();
-    site.script("GET", kRequestTypes, Reply::json(R"({"requestTypes":[{"id":1,"name":"Stale","cvId":1}]})").withDelay(700), 1);
-    site.script("GET", kRequestTypes, Reply::json(R"({"requestTypes":[{"id":2,"name":"Fresh","cvId":1}]})"), 1);
+    site.script("GET", kPortalSearchResultsRequestTypes, Reply::json(R"({"requestTypes":[{"id":1,"name":"Stale","cvId":1}]})").withDelay(700), 1);
+    site.script("GET", kPortalSearchResultsRequestTypes, Reply::json(R"({"requestTypes":[{"id":2,"name":"Fresh","cvId":1}]})"), 1);
     showSearch();
     search(QStringLiteral("old"), false);
     services->clock().advance(PortalSearchResults::debounceMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kRequestTypes).size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPortalSearchResultsRequestTypes).size() == 1; }));
     results->searchBar->clear();
     search(QStringLiteral("new"));
     EXPECT_EQ(requestTypeNames(), QStringList{u"Fresh"_qs});
@@ -309,7 +309,7 @@ TEST_F(PortalSearchResultsUiTest, ClearingTheTextSearchesWithAnEmptyQuery)
     QTest::keyClick(results->searchBar, Qt::Key_Backspace);
     services->clock().advance(PortalSearchResults::debounceMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return searches == 2; }, 10000));
-    const auto types = site.requestsTo(kRequestTypes);
+    const auto types = site.requestsTo(kPortalSearchResultsRequestTypes);
     ASSERT_EQ(types.size(), 1u);
     EXPECT_EQ(types[0].query, "resultLimit=10&query=");
     EXPECT_EQ(results->tableView->numberOfRows(0), 7) << "every sample request type";
@@ -318,7 +318,7 @@ TEST_F(PortalSearchResultsUiTest, ClearingTheTextSearchesWithAnEmptyQuery)
 TEST_F(PortalSearchResultsUiTest, TappingARequestTypeOpensItsFormOnTheOpenersStack)
 {
     signIn();
-    site.script("GET", kRequestTypes,
+    site.script("GET", kPortalSearchResultsRequestTypes,
                 Reply::json(R"({"requestTypes":[{"id":12,"name":"Order printer ink","description":"",)"
                             R"("icon":10501,"portalName":"IT Support","cvId":3}]})"));
     showSearch();

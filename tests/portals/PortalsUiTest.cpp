@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 class PortalsUiTest : public PortalsScreenTest {};
 
-const char *kModelsPath = "/rest/servicedesk/1/customer/models";
+const char *kPortalsModelsPath = "/rest/servicedesk/1/customer/models";
 
 RequestList *presentedRequestList(platform::ViewController *over)
 {
@@ -32,11 +32,11 @@ TEST_F(PortalsUiTest, FirstLoadAsksForEverythingTogetherWithTheSessionAndListsPo
     signIn();
     open(false);
     // Nothing is asked for before the first load's delay.
-    EXPECT_TRUE(site.requestsTo(kModelsPath).empty());
+    EXPECT_TRUE(site.requestsTo(kPortalsModelsPath).empty());
     services->clock().advance(Portals::firstLoadDelayMs);
     ASSERT_TRUE(waitForLoads(1));
 
-    const auto models = site.requestsTo(kModelsPath);
+    const auto models = site.requestsTo(kPortalsModelsPath);
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(models[0].method, "POST");
     EXPECT_EQ(models[0].body, R"({"models":["portals","user","announcement","helpCenterBranding"]})");
@@ -116,7 +116,7 @@ TEST_F(PortalsUiTest, AFailedRolesRequestLeavesTheAgentAnAgentAndTheSitesAnswerD
 TEST_F(PortalsUiTest, UserRecordReadsOnlyValuesOfTheirOwnType)
 {
     signIn();
-    site.script("POST", kModelsPath,
+    site.script("POST", kPortalsModelsPath,
                 Reply::json(R"({"portals":[{"id":"1","name":"IT"}],"user":{"canAdministerJIRA":"true","userName":7}})"));
     {
         CoreDataStack store;
@@ -144,7 +144,7 @@ TEST_F(PortalsUiTest, ACloudSiteAsksForItsFeaturedPortalsAndHasNoCompanionPlugin
     QObject::connect(portals, &Portals::loadFinished, &context, [this] { ++loads; });
     services->clock().advance(Portals::firstLoadDelayMs);
     ASSERT_TRUE(waitForLoads(1));
-    const auto models = cloud.requestsTo(kModelsPath);
+    const auto models = cloud.requestsTo(kPortalsModelsPath);
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(models[0].body.rfind(R"({"models":["featuredAndSortedPortals",)", 0), 0u) << models[0].body;
     EXPECT_TRUE(cloud.requestsTo("/plugins/servlet/tulmec/AddonInfo").empty());
@@ -176,7 +176,7 @@ TEST_F(PortalsUiTest, ServiceDeskAnswersThatGiveNoOrderNeverLeaveTheTabBlankOrMu
         SCOPED_TRACE(cases[i].what);
         site.clearScripts();
         site.script("GET", "/rest/servicedeskapi/servicedesk", cases[i].desks);
-        site.script("POST", kModelsPath, cases[i].models);
+        site.script("POST", kPortalsModelsPath, cases[i].models);
         if (i == 0)
             services->clock().advance(Portals::firstLoadDelayMs);
         else
@@ -216,7 +216,7 @@ TEST_F(PortalsUiTest, AReusedRowOfAPortalWithoutALogoShowsNoOtherPortalsLogo)
     const auto load = [&](const std::string &models) {
         site.clearScripts();
         site.script("GET", "/rest/servicedeskapi/servicedesk", Reply::json(R"({"values":[{"id":"1"}]})"));
-        site.script("POST", kModelsPath, Reply::json(models));
+        site.script("POST", kPortalsModelsPath, Reply::json(models));
         if (!portals)
             open();
         else {
@@ -279,7 +279,7 @@ TEST_F(PortalsUiTest, TappingAPortalSlidesInItsRequestTypes)
 TEST_F(PortalsUiTest, ALonePortalOpensByItselfOncePerScreen)
 {
     signIn();
-    site.script("POST", kModelsPath, Reply::json(R"({"portals":[{"id":"1","name":"IT Support"}],"user":{}})"));
+    site.script("POST", kPortalsModelsPath, Reply::json(R"({"portals":[{"id":"1","name":"IT Support"}],"user":{}})"));
     site.script("GET", "/rest/servicedeskapi/servicedesk", Reply::json(R"({"values":[{"id":"1"}]})"));
     // No theming add-on: no other site to choose from.
     site.script("GET", "/rest/refinedtheme-jsd/latest/client/site/global", Reply::json(R"({"message":"none"})", 404));
@@ -300,7 +300,7 @@ TEST_F(PortalsUiTest, ALonePortalOpensByItselfOncePerScreen)
 TEST_F(PortalsUiTest, AFailedModelsRequestShowsItsPageAndTheRetryDoesNotResyncPush)
 {
     signIn();
-    site.script("POST", kModelsPath, Reply::html("<html><body>Internal error</body></html>", 500), 1);
+    site.script("POST", kPortalsModelsPath, Reply::html("<html><body>Internal error</body></html>", 500), 1);
     open();
     EXPECT_TRUE(portals->portalArrayDataHolder.isEmpty());
     platform::EmptyStatePage *page = platform::EmptyStatePage::of(portals->tableViewList);
@@ -318,7 +318,7 @@ TEST_F(PortalsUiTest, AFailedModelsRequestShowsItsPageAndTheRetryDoesNotResyncPu
 TEST_F(PortalsUiTest, AnEmptyModelsAnswerShowsTheNoPortalsPage)
 {
     signIn();
-    site.script("POST", kModelsPath, Reply::json("{}"));
+    site.script("POST", kPortalsModelsPath, Reply::json("{}"));
     open();
     platform::EmptyStatePage *page = platform::EmptyStatePage::of(portals->tableViewList);
     ASSERT_NE(page, nullptr);
@@ -388,17 +388,17 @@ TEST_F(PortalsUiTest, OfTwoOverlappingLoadsTheOlderAnswerTouchesNeitherTheScreen
 {
     signIn();
     // The first load's models answer comes late, naming another portal and another user.
-    site.script("POST", kModelsPath,
+    site.script("POST", kPortalsModelsPath,
                 Reply::json(R"({"portals":[{"id":"9","name":"Old portal"}],"user":{"displayName":"Old Name"}})").withDelay(800),
                 1);
     open(false);
     int dropped = 0;
     QObject::connect(portals, &Portals::staleLoadDropped, &context, [&] { ++dropped; });
     services->clock().advance(Portals::firstLoadDelayMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModelsPath).size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPortalsModelsPath).size() == 1; }));
     portals->refreshController->pull();
     QTest::qWait(50);
-    EXPECT_EQ(site.requestsTo(kModelsPath).size(), 1u) << "a pull during the first load asks nothing more";
+    EXPECT_EQ(site.requestsTo(kPortalsModelsPath).size(), 1u) << "a pull during the first load asks nothing more";
     EXPECT_FALSE(portals->refreshController->isRefreshing());
     // Choosing the site again while the first load is out starts a load of its own.
     portals->siteChosen(std::nullopt, std::nullopt);
@@ -426,7 +426,7 @@ TEST_F(PortalsUiTest, EveryPageOfServiceDesksOrdersThePortalsAndAFailedLaterPage
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         site.clearRequests();
-        site.script("POST", kModelsPath, Reply::json(R"({"portals":[)" + list + R"(],"user":{}})"));
+        site.script("POST", kPortalsModelsPath, Reply::json(R"({"portals":[)" + list + R"(],"user":{}})"));
         const bool fails = c.thirdPageFails;
         site.route("GET", "/rest/servicedeskapi/servicedesk", [fails](const testsite::RecordedRequest &r) {
             const std::string::size_type at = r.query.find("start=");

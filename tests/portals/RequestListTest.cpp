@@ -8,7 +8,7 @@ using platform::Json;
 
 namespace {
 
-Json parse(const char *text)
+Json requestListParse(const char *text)
 {
     bool ok = false;
     Json value = Json::parse(QByteArray(text), &ok);
@@ -17,7 +17,7 @@ Json parse(const char *text)
 }
 
 // Each section as "Name: id id id".
-QStringList describe(const RequestList::Sections &sections)
+QStringList requestListDescribe(const RequestList::Sections &sections)
 {
     QStringList out;
     for (int i = 0; i < sections.rows.size(); ++i) {
@@ -31,7 +31,7 @@ QStringList describe(const RequestList::Sections &sections)
 
 RequestList::Sections sectionsOf(const char *portalText)
 {
-    const Json portal = parse(portalText);
+    const Json portal = requestListParse(portalText);
     return RequestList::buildSections(portal, portal["reqGroups"], portal["reqTypes"]);
 }
 
@@ -76,7 +76,7 @@ TEST(RequestListTest, GroupsRequestTypesInThePortalsOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(describe(sectionsOf(c.portal)), c.sections);
+        EXPECT_EQ(requestListDescribe(sectionsOf(c.portal)), c.sections);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(RequestListTest, MalformedAnswersGiveNoSections)
 TEST(RequestListTest, ARowKeepsOnlyWhatTheSiteSentInItsOwnType)
 {
     const RequestListDataHolder full = RequestList::rowOf(
-        parse(R"({"id":"7","name":"Laptop","callToAction":"Go","icon":10500,"iconUrl":"http://x/i.png","introHtml":"<b>Hi</b>"})"),
+        requestListParse(R"({"id":"7","name":"Laptop","callToAction":"Go","icon":10500,"iconUrl":"http://x/i.png","introHtml":"<b>Hi</b>"})"),
         10);
     EXPECT_EQ(full.id, u"7"_qs);
     EXPECT_EQ(full.name, u"Laptop"_qs);
@@ -105,7 +105,7 @@ TEST(RequestListTest, ARowKeepsOnlyWhatTheSiteSentInItsOwnType)
     EXPECT_EQ(full.introHtml->string(), u"Hi"_qs);
     EXPECT_FALSE(full.collapsed);
 
-    const RequestListDataHolder odd = RequestList::rowOf(parse(R"({"id":7,"name":null,"icon":"10500","introHtml":3})"), 1);
+    const RequestListDataHolder odd = RequestList::rowOf(requestListParse(R"({"id":7,"name":null,"icon":"10500","introHtml":3})"), 1);
     EXPECT_FALSE(odd.id) << "an id that is no text";
     EXPECT_FALSE(odd.name);
     EXPECT_FALSE(odd.icon) << "an icon that is no number";
@@ -115,6 +115,6 @@ TEST(RequestListTest, ARowKeepsOnlyWhatTheSiteSentInItsOwnType)
 TEST(RequestListTest, TheModelsBodyAsksForThePortalExpanded)
 {
     EXPECT_EQ(RequestList::modelsBody(u"12"_qs),
-              parse(R"({"models":["portal"],"options":{"portalId":"12","portal":)"
+              requestListParse(R"({"models":["portal"],"options":{"portalId":"12","portal":)"
                     R"({"id":"12","expand":["reqTypes","reqGroups","orderMapping"]}}})"));
 }

@@ -21,9 +21,9 @@ using testsite::Reply;
 
 namespace {
 
-const char *kModelsPath = "/rest/servicedesk/1/customer/models";
+const char *kRequestListModelsPath = "/rest/servicedesk/1/customer/models";
 const char *kItemPath = "/rest/refinedtheme-jsd/latest/client/item/1";
-const char *kAvatarPath = "/servicedesk/customershim/secure/viewavatar";
+const char *kRequestListAvatarPath = "/servicedesk/customershim/secure/viewavatar";
 
 // A models answer of portal 1 with the given groups, request types and order.
 std::string portalAnswer(const std::string &groups, const std::string &types, const std::string &order = "{}",
@@ -86,7 +86,7 @@ protected:
         return qobject_cast<RequestListCell *>(list->tableView->cellForRow({section, row}));
     }
 
-    int avatarRequests() const { return int(site.requestsTo(kAvatarPath).size()); }
+    int avatarRequests() const { return int(site.requestsTo(kRequestListAvatarPath).size()); }
 
     platform::NavigationController *nav = nullptr;
     RequestList *list = nullptr;
@@ -97,7 +97,7 @@ TEST_F(RequestListUiTest, AsksForThePortalModelsAndTheThemingItemTogether)
 {
     signIn();
     openList();
-    const auto models = site.requestsTo(kModelsPath);
+    const auto models = site.requestsTo(kRequestListModelsPath);
     ASSERT_EQ(models.size(), 1u);
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(models[0].body)),
               QJsonDocument::fromJson(R"({"models":["portal"],"options":{"portalId":"1","portal":)"
@@ -112,7 +112,7 @@ TEST_F(RequestListUiTest, AsksForThePortalModelsAndTheThemingItemTogether)
 TEST_F(RequestListUiTest, ListsAGroupInThePortalsOrderAndATapOpensItsCreateForm)
 {
     signIn();
-    site.script("POST", kModelsPath, Reply::json(portalAnswer(kHardware, kOneTwoThree, R"({"10":[3,1]})")));
+    site.script("POST", kRequestListModelsPath, Reply::json(portalAnswer(kHardware, kOneTwoThree, R"({"10":[3,1]})")));
     openList();
     EXPECT_EQ(list->sectionGroupName, QStringList{QStringLiteral("Hardware")});
     EXPECT_EQ(shownSections(), (QList<QStringList>{{QStringLiteral("Three"), QStringLiteral("One")}}))
@@ -131,7 +131,7 @@ TEST_F(RequestListUiTest, ListsAGroupInThePortalsOrderAndATapOpensItsCreateForm)
 TEST_F(RequestListUiTest, ARowWithoutAnIdOpensNothingAndAMissingDeskIdIsZero)
 {
     signIn();
-    site.script("POST", kModelsPath,
+    site.script("POST", kRequestListModelsPath,
                 Reply::json(R"({"portal":{"reqGroups":[{"id":10,"name":"Hardware"}],)"
                             R"("reqTypes":[{"name":"Nameless id","groups":[10]},{"id":"7","name":"Seven","groups":[10]}]}})"));
     openList();
@@ -148,14 +148,14 @@ TEST_F(RequestListUiTest, RowsShowTheirIconNameAndIntroduction)
 {
     signIn();
     const QString iconUrl = serverUrl() + QStringLiteral("/secure/useravatar?avatarId=77");
-    site.script("POST", kModelsPath,
+    site.script("POST", kRequestListModelsPath,
                 Reply::json(portalAnswer(
                     kHardware, R"([{"id":"1","name":"By avatar","icon":10500,"introHtml":"<p>Broken <b>screen</b></p>","groups":[10]},)"
                                R"({"id":"2","name":"By address","iconUrl":")" + iconUrl.toStdString() + R"(","icon":1,"groups":[10]},)"
                                R"({"id":"3","name":"Plain","groups":[10]}])")));
     openList();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cell(0, 0)->imageViewRequestList->image().isNull(); }));
-    const auto avatars = site.requestsTo(kAvatarPath);
+    const auto avatars = site.requestsTo(kRequestListAvatarPath);
     ASSERT_EQ(avatars.size(), 1u);
     EXPECT_EQ(avatars[0].target,
               "/servicedesk/customershim/secure/viewavatar?avatarType=SD_REQTYPE&size=xxxlarge&format=png&avatarId=10500");
@@ -171,7 +171,7 @@ TEST_F(RequestListUiTest, RowsShowTheirIconNameAndIntroduction)
 TEST_F(RequestListUiTest, ARequestTypeIconIsFetchedOnceAndThenServedFromTheCache)
 {
     signIn();
-    site.script("POST", kModelsPath,
+    site.script("POST", kRequestListModelsPath,
                 Reply::json(portalAnswer(kHardware, R"([{"id":"1","name":"One","icon":10500,"groups":[10]}])")));
     openList();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cell(0, 0)->imageViewRequestList->image().isNull(); }));
@@ -188,18 +188,18 @@ TEST_F(RequestListUiTest, OfTwoOverlappingLoadsTheNewerOnesRowsStay)
 {
     signIn();
     // The first load's answer is slow; the pull's comes back before it.
-    site.script("POST", kModelsPath,
+    site.script("POST", kRequestListModelsPath,
                 Reply::json(portalAnswer(R"([{"id":10,"name":"Old"}])", R"([{"id":"1","name":"Stale","groups":[10]}])"))
                     .withDelay(600),
                 1);
-    site.script("POST", kModelsPath,
+    site.script("POST", kRequestListModelsPath,
                 Reply::json(portalAnswer(R"([{"id":11,"name":"New"}])", R"([{"id":"2","name":"Fresh","groups":[11]}])")),
                 1);
     openList(QStringLiteral("1"), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kModelsPath).size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kRequestListModelsPath).size() == 1; }));
     list->refreshController->pull();
     QTest::qWait(50);
-    EXPECT_EQ(site.requestsTo(kModelsPath).size(), 1u) << "a pull during the first load asks nothing more";
+    EXPECT_EQ(site.requestsTo(kRequestListModelsPath).size(), 1u) << "a pull during the first load asks nothing more";
     EXPECT_FALSE(list->refreshController->isRefreshing());
     // A reload that does not wait for the first load overlaps it.
     list->loadRequestTypes(false);
@@ -214,8 +214,8 @@ TEST_F(RequestListUiTest, OfTwoOverlappingLoadsTheNewerOnesRowsStay)
 TEST_F(RequestListUiTest, APortalThatLostItsGroupsShowsTheNoRequestTypesPage)
 {
     signIn();
-    site.script("POST", kModelsPath, Reply::json(portalAnswer(kHardware, kOneTwoThree)), 1);
-    site.script("POST", kModelsPath, Reply::json(portalAnswer("[]", kOneTwoThree)), 1);
+    site.script("POST", kRequestListModelsPath, Reply::json(portalAnswer(kHardware, kOneTwoThree)), 1);
+    site.script("POST", kRequestListModelsPath, Reply::json(portalAnswer("[]", kOneTwoThree)), 1);
     openList();
     ASSERT_EQ(shownSections().size(), 1);
     list->refreshController->pull();
@@ -229,7 +229,7 @@ TEST_F(RequestListUiTest, APortalThatLostItsGroupsShowsTheNoRequestTypesPage)
 TEST_F(RequestListUiTest, AFailedModelsRequestShowsAPageWhoseRetryLoadsAgain)
 {
     signIn();
-    site.script("POST", kModelsPath, Reply::empty(500), 1);
+    site.script("POST", kRequestListModelsPath, Reply::empty(500), 1);
     openList();
     platform::EmptyStatePage *page = platform::EmptyStatePage::of(list->tableView);
     ASSERT_NE(page, nullptr);
@@ -238,7 +238,7 @@ TEST_F(RequestListUiTest, AFailedModelsRequestShowsAPageWhoseRetryLoadsAgain)
     EXPECT_TRUE(UiDriver::clickText(window.get(), text("tapAgain")))
         << UiDriver::visibleTexts(window.get()).join(u'|').toStdString();
     ASSERT_TRUE(waitForListLoads(2));
-    EXPECT_EQ(site.requestsTo(kModelsPath).size(), 2u);
+    EXPECT_EQ(site.requestsTo(kRequestListModelsPath).size(), 2u);
     EXPECT_FALSE(list->requestListArrayDataHolder.isEmpty()) << "the sample portal's request types";
 }
 
@@ -246,7 +246,7 @@ TEST_F(RequestListUiTest, TappingAHeaderShowsTheWholeGroupName)
 {
     signIn();
     const std::string longName = "Hardware, peripherals, phones and everything else you plug in";
-    site.script("POST", kModelsPath,
+    site.script("POST", kRequestListModelsPath,
                 Reply::json(portalAnswer(R"([{"id":10,"name":")" + longName + R"("}])", kOneTwoThree)));
     openList();
     QWidget *header = UiDriver::findByName(window.get(), QStringLiteral("sectionHeader"));
@@ -296,7 +296,7 @@ TEST_F(RequestListUiTest, AnnouncementsComeFromTheThemingBannersOrElseThePortal)
         SCOPED_TRACE(c.what);
         site.clearScripts();
         site.script("GET", kItemPath, c.theme);
-        site.script("POST", kModelsPath, Reply::json(portalAnswer(kHardware, kOneTwoThree, "{}", c.portalExtra)));
+        site.script("POST", kRequestListModelsPath, Reply::json(portalAnswer(kHardware, kOneTwoThree, "{}", c.portalExtra)));
         if (!list) {
             openList();
         } else {
@@ -358,7 +358,7 @@ TEST_F(RequestListUiTest, WithoutAPortalNothingIsLoaded)
     signIn();
     openList(QString(), false);
     QTest::qWait(100);
-    EXPECT_TRUE(site.requestsTo(kModelsPath).empty());
+    EXPECT_TRUE(site.requestsTo(kRequestListModelsPath).empty());
     EXPECT_EQ(list->tableView->numberOfSections(), 0);
 }
 
@@ -367,7 +367,7 @@ TEST_F(RequestListUiTest, AnIntroductionOpenedInFullGrowsItsRowAndStaysOpenWhenT
     signIn();
     const std::string intro = "<p>" + std::string(40, 'x') + " Borrow a laptop for a trip or while yours is repaired. "
                               "Loan laptops come with the standard software and go back within two weeks.</p>";
-    site.script("POST", kModelsPath,
+    site.script("POST", kRequestListModelsPath,
                 Reply::json(portalAnswer(kHardware, R"([{"id":"1","name":"Loan laptop","introHtml":")" + intro
                                                         + R"(","groups":[10]},{"id":"2","name":"Other","groups":[10]}])")));
     openList();

@@ -36,10 +36,10 @@
 
 namespace {
 
-const char *kModels = "/rest/servicedesk/1/customer/models";
+const char *kRequestActionsModels = "/rest/servicedesk/1/customer/models";
 const char *kSubscription = "/rest/servicedesk/1/customer/notification/subscription/10010";
 
-QString text(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+QString requestActionsText(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 
 // The requests tab against the fake site's own requests, DESK-1 first.
 class RequestActionsTest : public RestSiteTest {
@@ -116,7 +116,7 @@ protected:
         return row >= 0 && UiDriver::click(actionList()->tableView()->cellForRow({0, row}));
     }
 
-    size_t modelCalls() const { return site.requestsTo(kModels).size(); }
+    size_t modelCalls() const { return site.requestsTo(kRequestActionsModels).size(); }
 
     std::unique_ptr<platform::Application> application;
     std::unique_ptr<platform::Window> window;
@@ -129,15 +129,15 @@ TEST_F(RequestActionsTest, MoreAsksTheSiteForTheRequestsActionsAndListsThemInASh
     const size_t before = modelCalls();
     ASSERT_TRUE(tapMore());
     ASSERT_TRUE(UiDriver::waitUntil([this] { return actionList() != nullptr; }, 10000));
-    const auto calls = site.requestsTo(kModels);
+    const auto calls = site.requestsTo(kRequestActionsModels);
     ASSERT_EQ(calls.size(), before + 1);
     EXPECT_EQ(nlohmann::ordered_json::parse(calls.back().body),
               nlohmann::ordered_json::parse(R"({"models":["reqDetails"],"options":{"portalId":"1","portal":{"id":"1"},)"
                                             R"("reqDetails":{"key":"DESK-1"},"portalWebFragments":{"portalPage":"VIEW_REQUEST"}}})"));
-    EXPECT_EQ(sheet()->message(), text("selectOption"));
+    EXPECT_EQ(sheet()->message(), requestActionsText("selectOption"));
     EXPECT_EQ(shownTitles(), (QStringList{QStringLiteral("Share"), QStringLiteral("Notify me"),
                                           QStringLiteral("Cancel request"), QStringLiteral("Resolve this issue")}));
-    EXPECT_TRUE(sheet()->triggerAction(text("cancel")));
+    EXPECT_TRUE(sheet()->triggerAction(requestActionsText("cancel")));
     EXPECT_TRUE(UiDriver::waitUntil([this] { return sheet() == nullptr; }));
     EXPECT_EQ(modelCalls(), before + 1) << "cancel does nothing more";
 }
@@ -150,7 +150,7 @@ TEST_F(RequestActionsTest, TheKeyboardOpensTheRowsActionsAndChoosesOne)
     QTest::keyClick(row, Qt::Key_Menu);
     ASSERT_TRUE(UiDriver::waitUntil([] { return qobject_cast<ActionItemView *>(QApplication::focusWidget()); }));
     auto *more = qobject_cast<ActionItemView *>(QApplication::focusWidget());
-    EXPECT_EQ(more->accessibleName(), text("more"));
+    EXPECT_EQ(more->accessibleName(), requestActionsText("more"));
     QTest::keyClick(more, Qt::Key_Return);
     ASSERT_TRUE(UiDriver::waitUntil([this] { return actionList() != nullptr; }, 10000));
     QWidget *first = actionList()->tableView()->cellForRow({0, 0});
@@ -182,7 +182,7 @@ TEST_F(RequestActionsTest, SubscribingIsKeptBySiteSoMoreThenOffersToUnsubscribe)
 
 TEST_F(RequestActionsTest, ARequestWithoutItsIdSendsNoSubscriptionAndSaysSo)
 {
-    site.script("POST", kModels,
+    site.script("POST", kRequestActionsModels,
                 testsite::Reply::json(R"({"reqDetails":{"issue":{"key":"DESK-1"},"actionSections":[{"key":)"
                                       R"("com.atlassian.servicedesk:customer-request-actions","items":[{"key":)"
                                       R"("com.atlassian.servicedesk:cr-subscribe-notification","label":"Notify me"}]}]}})"),
@@ -191,7 +191,7 @@ TEST_F(RequestActionsTest, ARequestWithoutItsIdSendsNoSubscriptionAndSaysSo)
     ASSERT_TRUE(UiDriver::waitUntil([this] { return actionList() != nullptr; }, 10000));
     ASSERT_TRUE(choose(QStringLiteral("Notify me")));
     ASSERT_TRUE(UiDriver::waitUntil([this] { return sheet() && !actionList(); }));
-    EXPECT_EQ(sheet()->alertTitle(), text("unableToConnect"));
+    EXPECT_EQ(sheet()->alertTitle(), requestActionsText("unableToConnect"));
     size_t subscriptions = 0;
     for (const auto &r : site.requests())
         subscriptions += r.path.rfind("/rest/servicedesk/1/customer/notification/subscription", 0) == 0 ? 1 : 0;
@@ -237,7 +237,7 @@ TEST_F(RequestActionsTest, WhatTheLoadGetsBackDecidesWhatIsShown)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = modelCalls();
-        site.script("POST", kModels, c.reply, 1);
+        site.script("POST", kRequestActionsModels, c.reply, 1);
         ASSERT_TRUE(tapMore());
         ASSERT_TRUE(UiDriver::waitUntil([&] { return modelCalls() == before + 1 && !list->activityIndicatorView->isAnimating(); },
                                         10000));
@@ -270,7 +270,7 @@ TEST_F(RequestActionsTest, TheSheetOfOverlappingLoadsIsTheLastRowsAloneInEitherO
     // How late each request's actions come, by its key.
     auto firstDelay = std::make_shared<std::atomic<int>>(0);
     auto secondDelay = std::make_shared<std::atomic<int>>(0);
-    site.route("POST", kModels, [firstDelay, secondDelay](const testsite::RecordedRequest &request) {
+    site.route("POST", kRequestActionsModels, [firstDelay, secondDelay](const testsite::RecordedRequest &request) {
         const nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
         const std::string key = body.is_object() ? body["options"]["reqDetails"].value("key", "") : "";
         if (key == "DESK-1")
@@ -318,9 +318,9 @@ TEST_F(RequestActionsTest, ASubscriptionTheSiteRefusesIsSaid)
     };
     const std::vector<Case> cases = {
         {"refused with a reason", testsite::Reply::json(R"({"errorMessage":"Notifications are off for this project"})", 500),
-         text("error"), QStringLiteral("Notifications are off for this project")},
-        {"refused without a body", testsite::Reply::empty(500), text("internalServerError"), QString()},
-        {"the request is gone", testsite::Reply::empty(404), text("customerRequestsError"), QString()},
+         requestActionsText("error"), QStringLiteral("Notifications are off for this project")},
+        {"refused without a body", testsite::Reply::empty(500), requestActionsText("internalServerError"), QString()},
+        {"the request is gone", testsite::Reply::empty(404), requestActionsText("customerRequestsError"), QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

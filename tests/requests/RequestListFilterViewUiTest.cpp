@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString text(const char *key) { return Bundle::localizedString(QString::fromLatin1(key)); }
+QString requestListFilterViewText(const char *key) { return Bundle::localizedString(QString::fromLatin1(key)); }
 } // namespace
 
 TEST(RequestListFilterViewUiTest, TheButtonOffersTheListsAndTheTableItsThreeShortcuts)
@@ -42,13 +42,13 @@ TEST(RequestListFilterViewUiTest, TheButtonOffersTheListsAndTheTableItsThreeShor
     ASSERT_TRUE(UiDriver::click(panel.supportRequestTypes));
     ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(&window) != nullptr; }));
     platform::AlertController *alert = platform::AlertController::topAlert(&window);
-    EXPECT_EQ(alert->message(), text("selectOption"));
+    EXPECT_EQ(alert->message(), requestListFilterViewText("selectOption"));
     QStringList titles;
     for (platform::AlertAction *action : alert->actions())
         titles << action->title();
-    EXPECT_EQ(titles, (QStringList{text("myRequests"), text("allRequests"), text("approvals"), u"A"_qs, QString(), text("cancel")}));
+    EXPECT_EQ(titles, (QStringList{requestListFilterViewText("myRequests"), requestListFilterViewText("allRequests"), requestListFilterViewText("approvals"), u"A"_qs, QString(), requestListFilterViewText("cancel")}));
     EXPECT_EQ(alert->actions().last()->style(), platform::AlertAction::Style::Cancel);
-    alert->triggerAction(text("cancel"));
+    alert->triggerAction(requestListFilterViewText("cancel"));
 
     ASSERT_EQ(panel.tableView->numberOfRows(0), 3);
     QStringList rows;
@@ -58,5 +58,5 @@ TEST(RequestListFilterViewUiTest, TheButtonOffersTheListsAndTheTableItsThreeShor
         rows << cell->textLabel()->text();
         EXPECT_EQ(cell->accessoryType(), platform::TableViewCell::Accessory::DisclosureIndicator);
     }
-    EXPECT_EQ(rows, (QStringList{text("notification"), text("notification"), text("contactSupport")}));
+    EXPECT_EQ(rows, (QStringList{requestListFilterViewText("notification"), requestListFilterViewText("notification"), requestListFilterViewText("contactSupport")}));
 }

@@ -53,7 +53,7 @@
 using platform::IndexPath;
 
 namespace {
-const char *kModels = "/rest/servicedesk/1/customer/models";
+const char *kRequestsModels = "/rest/servicedesk/1/customer/models";
 
 // One element of a list answer, "SD-<i>", with the given extra members.
 std::string element(int i, const std::string &extra = {})
@@ -136,7 +136,7 @@ protected:
     std::vector<platform::Json> bodies()
     {
         std::vector<platform::Json> out;
-        for (const auto &r : siteInUse().requestsTo(kModels))
+        for (const auto &r : siteInUse().requestsTo(kRequestsModels))
             out.push_back(platform::Json::parse(QByteArray::fromStdString(r.body)));
         return out;
     }
@@ -309,9 +309,9 @@ TEST_F(RequestsUiTest, TypeFiltersOfACloudSiteGoOnePerPortal)
 
 TEST_F(RequestsUiTest, PagesFollowTheLastRowUntilTheLastPage)
 {
-    site.script("POST", kModels, listReply(elements(0, 10), 3, 1), 1);
-    site.script("POST", kModels, listReply(elements(10, 10), 3, 2), 1);
-    site.script("POST", kModels, listReply(elements(20, 5), 3, 3), 1);
+    site.script("POST", kRequestsModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kRequestsModels, listReply(elements(10, 10), 3, 2), 1);
+    site.script("POST", kRequestsModels, listReply(elements(20, 5), 3, 3), 1);
     open();
     ASSERT_TRUE(waitRows(10));
     ASSERT_TRUE(waitIdle());
@@ -334,8 +334,8 @@ TEST_F(RequestsUiTest, PagesFollowTheLastRowUntilTheLastPage)
 
     // A pull to refresh starts again at page 1 and pages again.
     site.clearScripts();
-    site.script("POST", kModels, listReply(elements(0, 10), 2, 1), 1);
-    site.script("POST", kModels, listReply(elements(10, 10), 2, 2), 1);
+    site.script("POST", kRequestsModels, listReply(elements(0, 10), 2, 1), 1);
+    site.script("POST", kRequestsModels, listReply(elements(10, 10), 2, 2), 1);
     list->pulledRefreshControl();
     ASSERT_TRUE(waitRows(10));
     ASSERT_TRUE(waitIdle());
@@ -349,10 +349,10 @@ TEST_F(RequestsUiTest, PagesFollowTheLastRowUntilTheLastPage)
 
 TEST_F(RequestsUiTest, AFailedOrEmptyNextPageKeepsTheRowsAndPagingRecovers)
 {
-    site.script("POST", kModels, listReply(elements(0, 10), 3, 1), 1);
-    site.script("POST", kModels, testsite::Reply::empty(500), 1);
-    site.script("POST", kModels, listReply(elements(10, 10), 3, 2), 1);
-    site.script("POST", kModels, listReply("[]", 3, 3), 1);
+    site.script("POST", kRequestsModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kRequestsModels, testsite::Reply::empty(500), 1);
+    site.script("POST", kRequestsModels, listReply(elements(10, 10), 3, 2), 1);
+    site.script("POST", kRequestsModels, listReply("[]", 3, 3), 1);
     open();
     ASSERT_TRUE(waitRows(10));
     ASSERT_TRUE(waitIdle());
@@ -382,10 +382,10 @@ TEST_F(RequestsUiTest, ANextPageRefusedByAnEndedSessionIsAskedAgainAsTheNextPage
 {
     site.addUser("jane", "s3cret");
     ASSERT_TRUE(settled(ReloginCredentials::write(QStringLiteral("jane"), QStringLiteral("s3cret"))));
-    site.script("POST", kModels, listReply(elements(0, 10), 3, 1), 1);
-    site.script("POST", kModels, testsite::Reply::empty(401), 1);
-    site.script("POST", kModels, listReply(elements(10, 10), 3, 2), 1);
-    site.script("POST", kModels, listReply("[]", 3, 3), 1);
+    site.script("POST", kRequestsModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kRequestsModels, testsite::Reply::empty(401), 1);
+    site.script("POST", kRequestsModels, listReply(elements(10, 10), 3, 2), 1);
+    site.script("POST", kRequestsModels, listReply("[]", 3, 3), 1);
     open();
     ASSERT_TRUE(waitRows(10));
     ASSERT_TRUE(waitIdle());
@@ -409,7 +409,7 @@ TEST_F(RequestsUiTest, ANextPageRefusedByAnEndedSessionIsAskedAgainAsTheNextPage
 
 TEST_F(RequestsUiTest, AListOnlyUnderRequestListIsShown)
 {
-    site.script("POST", kModels, listReply(elements(0, 3), 1, 1, "requestList"));
+    site.script("POST", kRequestsModels, listReply(elements(0, 3), 1, 1, "requestList"));
     open();
     ASSERT_TRUE(waitRows(3));
     EXPECT_TRUE(UiDriver::findByText(window.get(), QStringLiteral("Printer 2")));
@@ -446,8 +446,8 @@ TEST_F(RequestsUiTest, TheSearchWaitsHalfASecondAfterTheLastKey)
 TEST_F(RequestsUiTest, ASlowAnswerOfAnOlderLoadIsDropped)
 {
     // The first load's answer is slow; the search started meanwhile answers first.
-    site.script("POST", kModels, listReply(elements(0, 5), 1, 1).withDelay(700), 1);
-    site.script("POST", kModels, listReply(elements(100, 2), 1, 1), 1);
+    site.script("POST", kRequestsModels, listReply(elements(0, 5), 1, 1).withDelay(700), 1);
+    site.script("POST", kRequestsModels, listReply(elements(100, 2), 1, 1), 1);
     open();
     ASSERT_TRUE(waitBodies(1));
     list->searchReported(QStringLiteral("printer"));
@@ -463,7 +463,7 @@ TEST_F(RequestsUiTest, RowsShowTheirRequest)
     cloud = true;
     storeSite(cloudUrl());
     cloudSite().script(
-        "POST", kModels,
+        "POST", kRequestsModels,
         listReply("[" + element(0, R"("requestIcon":10500)") + "," + element(1) + "," + element(2, R"("resolution":"Done")") + ","
                       + element(3, R"("categoryKey":"indeterminate")") + "]",
                   1, 1));
@@ -519,7 +519,7 @@ TEST_F(RequestsUiTest, RowsShowTheirRequest)
 // the row's actions after Copy, as a right click on the rest of the row does.
 TEST_F(RequestsUiTest, ARowSwipesFromItsTitleAndStatusAndItsMenusOfferTheRowsActions)
 {
-    site.script("POST", kModels, listReply(elements(0, 2), 1, 1));
+    site.script("POST", kRequestsModels, listReply(elements(0, 2), 1, 1));
     open();
     ASSERT_TRUE(waitRows(2));
     ASSERT_TRUE(waitIdle());
@@ -581,7 +581,7 @@ TEST_F(RequestsUiTest, ARowSwipesFromItsTitleAndStatusAndItsMenusOfferTheRowsAct
 
 TEST_F(RequestsUiTest, ARowOpensItsRequestOverTheListOnAPhone)
 {
-    site.script("POST", kModels, listReply(elements(0, 6), 1, 1));
+    site.script("POST", kRequestsModels, listReply(elements(0, 6), 1, 1));
     open();
     ASSERT_TRUE(waitRows(6));
     ASSERT_TRUE(waitIdle());
@@ -641,7 +641,7 @@ TEST_F(RequestsUiTest, ARequestRaisedOnTheSiteLeadsTheListAndOpens)
 
 TEST_F(RequestsUiTest, ALoneRequestOpensByItselfOnlyAfterTheFirstLoadOrAChoice)
 {
-    site.script("POST", kModels, listReply(elements(0, 1), 1, 1));
+    site.script("POST", kRequestsModels, listReply(elements(0, 1), 1, 1));
     open();
     ASSERT_TRUE(UiDriver::waitUntil([&] { return presentedDetails() != nullptr; }));
     Details *details = presentedDetails();
@@ -680,7 +680,7 @@ TEST_F(RequestsUiTest, ALoneRequestOpensByItselfOnlyAfterTheFirstLoadOrAChoice)
 
 TEST_F(RequestsUiTest, OnATabletTheFirstRequestShowsBesideTheListAndItsRowIsMarked)
 {
-    site.script("POST", kModels, listReply(elements(0, 6), 1, 1));
+    site.script("POST", kRequestsModels, listReply(elements(0, 6), 1, 1));
     open(true, 1024);
     ASSERT_TRUE(waitRows(6));
     ASSERT_TRUE(waitIdle());
@@ -726,13 +726,13 @@ TEST_F(RequestsUiTest, EmptyAndFailedFirstPagesSayWhy)
         site.clearScripts();
         site.clearRequests();
         if (!c.withRows)
-            site.script("POST", kModels, c.reply, 1);
+            site.script("POST", kRequestsModels, c.reply, 1);
         open();
         ASSERT_TRUE(waitBodies(1));
         ASSERT_TRUE(waitIdle());
         if (c.withRows) {
             ASSERT_GT(list->tableView->numberOfRows(0), 0);
-            site.script("POST", kModels, c.reply, 1);
+            site.script("POST", kRequestsModels, c.reply, 1);
             list->pulledRefreshControl();
             ASSERT_TRUE(waitBodies(2));
             ASSERT_TRUE(waitIdle());
@@ -753,7 +753,7 @@ TEST_F(RequestsUiTest, EmptyAndFailedFirstPagesSayWhy)
 
 TEST_F(RequestsUiTest, ANarrowTabletWindowKeepsTheListAndOpensARequestOnlyWhenTapped)
 {
-    site.script("POST", kModels, listReply(elements(0, 4), 1, 1));
+    site.script("POST", kRequestsModels, listReply(elements(0, 4), 1, 1));
     open(true, 390);
     ASSERT_TRUE(waitRows(4));
     ASSERT_TRUE(waitIdle());
@@ -771,9 +771,9 @@ TEST_F(RequestsUiTest, ANarrowTabletWindowKeepsTheListAndOpensARequestOnlyWhenTa
 
 TEST_F(RequestsUiTest, ANextPageOfAReplacedListIsNotAppended)
 {
-    site.script("POST", kModels, listReply(elements(0, 10), 3, 1), 1);
-    site.script("POST", kModels, listReply(elements(10, 10), 3, 2).withDelay(700), 1);
-    site.script("POST", kModels, listReply(elements(200, 4), 1, 1), 1);
+    site.script("POST", kRequestsModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kRequestsModels, listReply(elements(10, 10), 3, 2).withDelay(700), 1);
+    site.script("POST", kRequestsModels, listReply(elements(200, 4), 1, 1), 1);
     open();
     ASSERT_TRUE(waitRows(10));
     ASSERT_TRUE(waitIdle());
@@ -804,8 +804,8 @@ const char *kTwoOrganisations = R"([{"id":5,"name":"A"},{"id":9,"name":"B"}])";
 
 TEST_F(RequestsUiTest, TheListTypeMenuOffersApprovalsAndOrganisationsAndAnOrganisationRetitlesTheList)
 {
-    site.script("POST", kModels, menusReply(0, kTwoOrganisations), 1);
-    site.script("POST", kModels, menusReply(3, "[]"), 1);
+    site.script("POST", kRequestsModels, menusReply(0, kTwoOrganisations), 1);
+    site.script("POST", kRequestsModels, menusReply(3, "[]"), 1);
     open();
     ASSERT_TRUE(waitIdle());
     QStringList createdBy;
@@ -842,7 +842,7 @@ TEST_F(RequestsUiTest, TheListTypeMenuOffersApprovalsAndOrganisationsAndAnOrgani
 TEST_F(RequestsUiTest, ALongOrganisationNameOnAFilterButtonEndsInAnEllipsisAndIsReadOutWhole)
 {
     const QString name = u"Northern Regional Facilities and Workplace Services Department"_qs;
-    site.script("POST", kModels, menusReply(0, R"([{"id":5,"name":")" + name.toStdString() + R"("}])"));
+    site.script("POST", kRequestsModels, menusReply(0, R"([{"id":5,"name":")" + name.toStdString() + R"("}])"));
     open();
     ASSERT_TRUE(waitIdle());
     RequestFilterPopUp *pickList = pickListOf(openMenu(list->buttonRequestListTitle));
@@ -865,12 +865,12 @@ TEST_F(RequestsUiTest, ALongOrganisationNameOnAFilterButtonEndsInAnEllipsisAndIs
 
 TEST_F(RequestsUiTest, ApprovalsHideTheStatusAndTheListUntilTheAnswerAndOfferTheApprovalQueries)
 {
-    site.script("POST", kModels, menusReply(3, "[]"), 1);
+    site.script("POST", kRequestsModels, menusReply(3, "[]"), 1);
     open();
     ASSERT_TRUE(waitIdle());
     RequestFilterPopUp *pickList = pickListOf(openMenu(list->buttonRequestListTitle));
     ASSERT_TRUE(pickList);
-    site.script("POST", kModels, menusReply(3, "[]", {}, "approvalListFilter").withDelay(600), 1);
+    site.script("POST", kRequestsModels, menusReply(3, "[]", {}, "approvalListFilter").withDelay(600), 1);
     ASSERT_TRUE(tapRow(pickList, 2));
     EXPECT_FALSE(list->buttonRequestStatus->isVisible());
     EXPECT_FALSE(list->tableView->isVisible()) << "the requests are no approvals";
@@ -929,13 +929,13 @@ TEST_F(RequestsUiTest, ACloudSiteSendsTheTickedRequestTypesByPortalAndAnEmptyCat
 {
     cloud = true;
     storeSite(cloudUrl());
-    cloudSite().script("POST", kModels,
+    cloudSite().script("POST", kRequestsModels,
                        menusReply(0, "[]",
                                   R"("portalsAndRequestTypes":[{"id":"3","name":"IT","requestTypes":[)"
                                   R"({"displayValue":"Printer","value":"12"},{"displayValue":"Laptop","value":"14"}]},)"
                                   R"({"id":"5","name":"HR","requestTypes":[{"displayValue":"Leave","value":"20"}]}])"),
                        1);
-    cloudSite().script("POST", kModels, menusReply(0, "[]", R"("portalsAndRequestTypes":[])"), 1);
+    cloudSite().script("POST", kRequestsModels, menusReply(0, "[]", R"("portalsAndRequestTypes":[])"), 1);
     open();
     ASSERT_TRUE(waitIdle());
     platform::AlertController *menu = openMenu(list->buttonRequestType);

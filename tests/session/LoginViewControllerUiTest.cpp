@@ -18,7 +18,7 @@ namespace {
 const QString kUser = QStringLiteral("jane.doe");
 const QString kPassword = QStringLiteral("Pw-9f2!kelvaron");
 
-std::shared_ptr<UserInfo> record()
+std::shared_ptr<UserInfo> loginViewControllerRecord()
 {
     CoreDataStack store;
     return store.fetchOrCreate<UserInfo>();
@@ -78,8 +78,8 @@ TEST_F(LoginViewControllerUiTest, AServerSignInEndsOnTheTabBarWithTheSessionAndT
         titles << tab->tabBarItem()->title();
     EXPECT_EQ(titles.mid(1), (QStringList{text("requests"), text("notification"), text("profile")}));
 
-    EXPECT_TRUE(record()->isLoggedIn);
-    EXPECT_EQ(record()->userName, kUser);
+    EXPECT_TRUE(loginViewControllerRecord()->isLoggedIn);
+    EXPECT_EQ(loginViewControllerRecord()->userName, kUser);
     EXPECT_EQ(services->defaults().stringValue(ReloginCredentials::userNameKey()), kUser);
 
     // The next REST call goes with the session.
@@ -131,7 +131,7 @@ TEST_F(LoginViewControllerUiTest, AWrongOrMissingPasswordIsRefusedOnTheScreen)
     ASSERT_TRUE(UiDriver::waitUntil([&] { return alert(); }, 15000));
     EXPECT_EQ(alertTitle(), text("unAuthorized"));
     EXPECT_FALSE(tabs());
-    EXPECT_FALSE(record()->isLoggedIn);
+    EXPECT_FALSE(loginViewControllerRecord()->isLoggedIn);
     EXPECT_EQ(services->keychain().itemCount(), 0);
     EXPECT_FALSE(services->defaults().contains(ReloginCredentials::userNameKey()));
 }
@@ -157,7 +157,7 @@ TEST_F(LoginViewControllerUiTest, AFormRefusalIsShownAndKeepsTheTypedUserName)
     EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
     EXPECT_TRUE(site.requestsTo("/rest/tsv/1.0/authenticate").empty()) << "the refusal ends the attempt";
     EXPECT_FALSE(tabs());
-    EXPECT_FALSE(record()->isLoggedIn);
+    EXPECT_FALSE(loginViewControllerRecord()->isLoggedIn);
 }
 
 TEST_F(LoginViewControllerUiTest, TheUserNameOfALinkStandsInTheFieldAndCounts)
@@ -209,16 +209,16 @@ TEST_F(LoginViewControllerUiTest, OnACloudSiteTheTwoStepAnswerDecidesTheNextStep
     // An organisation's address goes to the identity service, the e-mail and the site
     // (here with an "&" in its path) each one query value.
     const QString tenant = cloudUrl() + QStringLiteral("/help&desk");
-    record()->url = tenant;
+    loginViewControllerRecord()->url = tenant;
     // The site under its path answers the two-step question as the site does.
     cloud.script("POST", "/help&desk/rest/servicedesk/customer-management/1/twosteplogin/action",
                  testsite::Reply::json(R"({"action":"atlassian.account.login"})"), 1);
     typeInto(screen->userNameTextField, QStringLiteral("a+b&c@sso.example.com"));
     press();
     ASSERT_TRUE(UiDriver::waitUntil([&] { return qobject_cast<PlaceholderScreen *>(shell.top()); }));
-    EXPECT_TRUE(record()->isSSO);
-    EXPECT_EQ(record()->url, tenant);
-    const QUrl page(record()->sSOLoginURL.value_or(QString()));
+    EXPECT_TRUE(loginViewControllerRecord()->isSSO);
+    EXPECT_EQ(loginViewControllerRecord()->url, tenant);
+    const QUrl page(loginViewControllerRecord()->sSOLoginURL.value_or(QString()));
     EXPECT_EQ(page.toString(QUrl::RemoveQuery), QStringLiteral("https://id.example.com/login"));
     using Items = QList<QPair<QString, QString>>;
     EXPECT_EQ(QUrlQuery(page).queryItems(QUrl::FullyDecoded),
@@ -306,8 +306,8 @@ TEST_F(LoginViewControllerUiTest, ARefusedSignInIsShownOnTheScreenAndNeverOffers
         ASSERT_EQ(signIn(), screen) << "the screen stays";
         EXPECT_EQ(screen->userNameTextField->textField->text(), kUser);
         EXPECT_TRUE(services->defaults().contains(QStringLiteral("resetPassword")));
-        EXPECT_EQ(record()->url, serverUrl());
-        EXPECT_FALSE(record()->isLoggedIn);
+        EXPECT_EQ(loginViewControllerRecord()->url, serverUrl());
+        EXPECT_FALSE(loginViewControllerRecord()->isLoggedIn);
     }
 }
 
@@ -343,8 +343,8 @@ TEST_F(LoginViewControllerUiTest, ARefusedTwoStepQuestionShowsTheSitesMessageAnd
         EXPECT_FALSE(qobject_cast<PlaceholderScreen *>(shell.top())) << "no single sign-on";
         EXPECT_EQ(signIn(), screen);
         EXPECT_EQ(screen->loginButton->text(), text("next"));
-        EXPECT_FALSE(record()->isSSO);
-        EXPECT_EQ(record()->url, cloudUrl());
-        EXPECT_FALSE(record()->sSOLoginURL);
+        EXPECT_FALSE(loginViewControllerRecord()->isSSO);
+        EXPECT_EQ(loginViewControllerRecord()->url, cloudUrl());
+        EXPECT_FALSE(loginViewControllerRecord()->sSOLoginURL);
     }
 }

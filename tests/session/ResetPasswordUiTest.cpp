@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 10000;
+constexpr int kResetPasswordTimeoutMs = 10000;
 
-QString tr(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+QString resetPasswordTr(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 
 class ResetPasswordUiTest : public SiteTest {
 protected:
@@ -38,18 +38,18 @@ protected:
         if (!screen)
             return nullptr;
         shell.root()->present(screen, platform::ViewController::ModalPresentationStyle::FullScreen, true);
-        return QTest::qWaitFor([screen] { return screen->isAppeared(); }, kTimeoutMs) ? screen : nullptr;
+        return QTest::qWaitFor([screen] { return screen->isAppeared(); }, kResetPasswordTimeoutMs) ? screen : nullptr;
     }
 
     QString waitForAlertText()
     {
         platform::AlertController *alert = nullptr;
         if (!QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(shell.delegate->window())); },
-                             kTimeoutMs))
+                             kResetPasswordTimeoutMs))
             return {};
         const QString text = (alert->alertTitle() + u'\n' + alert->message()).trimmed();
-        alert->triggerAction(tr("ok"));
-        (void)QTest::qWaitFor([&] { return !platform::AlertController::topAlert(shell.delegate->window()); }, kTimeoutMs);
+        alert->triggerAction(resetPasswordTr("ok"));
+        (void)QTest::qWaitFor([&] { return !platform::AlertController::topAlert(shell.delegate->window()); }, kResetPasswordTimeoutMs);
         return text;
     }
 
@@ -60,22 +60,22 @@ TEST_F(ResetPasswordUiTest, ServerResetPostsTheUserNameToTheForgotPasswordPage)
 {
     ResetPassword *screen = openFor(serverUrl());
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->resetButton->text(), tr("emailMe"));
+    EXPECT_EQ(screen->resetButton->text(), resetPasswordTr("emailMe"));
 
     ASSERT_TRUE(UiDriver::click(screen->resetButton));
-    EXPECT_EQ(waitForAlertText(), tr("usernameFieldIsRequired"));
+    EXPECT_EQ(waitForAlertText(), resetPasswordTr("usernameFieldIsRequired"));
     EXPECT_TRUE(site.requestsTo("/servicedesk/customer/user/forgotpassword").empty());
 
     ASSERT_TRUE(UiDriver::type(screen->emailTextField->textField, QStringLiteral("jane@example.com")));
     QTest::keyClick(screen->emailTextField->textField, Qt::Key_Return);
-    EXPECT_EQ(waitForAlertText(), tr("recoveryLinkSentServer"));
+    EXPECT_EQ(waitForAlertText(), resetPasswordTr("recoveryLinkSentServer"));
     const auto sent = site.requestsTo("/servicedesk/customer/user/forgotpassword");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(sent.front().body), (nlohmann::json{{"username", "jane@example.com"}}));
     EXPECT_EQ(screen->emailTextField->textField->text(), QStringLiteral("jane@example.com")) << "the screen stays as it was";
 
     ASSERT_TRUE(UiDriver::click(screen->backButton));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.root()->presentedViewController(); }, kTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.root()->presentedViewController(); }, kResetPasswordTimeoutMs));
 }
 
 TEST_F(ResetPasswordUiTest, CloudResetAsksTheIdentityServiceAndShowsWhenItRefuses)
@@ -87,11 +87,11 @@ TEST_F(ResetPasswordUiTest, CloudResetAsksTheIdentityServiceAndShowsWhenItRefuse
     const QString siteAddress = cloudUrl() + QStringLiteral("/help&desk");
     ResetPassword *screen = openFor(siteAddress);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->resetButton->text(), tr("sendRecoveryLink"));
+    EXPECT_EQ(screen->resetButton->text(), resetPasswordTr("sendRecoveryLink"));
 
     ASSERT_TRUE(UiDriver::type(screen->emailTextField->textField, QStringLiteral("known@example.com")));
     ASSERT_TRUE(UiDriver::click(screen->resetButton));
-    EXPECT_EQ(waitForAlertText(), tr("recoveryLinkSent") + QStringLiteral(" known@example.com"));
+    EXPECT_EQ(waitForAlertText(), resetPasswordTr("recoveryLinkSent") + QStringLiteral(" known@example.com"));
     auto sent = identity.requestsTo("/rest/resetpassword");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(sent.front().body), (nlohmann::json{{"email", "known@example.com"}}));
@@ -109,7 +109,7 @@ TEST_F(ResetPasswordUiTest, CloudResetAsksTheIdentityServiceAndShowsWhenItRefuse
     screen->emailTextField->textField->clear();
     ASSERT_TRUE(UiDriver::type(screen->emailTextField->textField, QStringLiteral("stranger@example.com")));
     ASSERT_TRUE(UiDriver::click(screen->resetButton));
-    EXPECT_EQ(waitForAlertText(), tr("recoveryLinkNotSent"));
+    EXPECT_EQ(waitForAlertText(), resetPasswordTr("recoveryLinkNotSent"));
     EXPECT_EQ(identity.requestsTo("/rest/resetpassword").size(), 2u);
 }
 

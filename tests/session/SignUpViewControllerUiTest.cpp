@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 10000;
+constexpr int kSignUpViewControllerTimeoutMs = 10000;
 
-QString tr(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
+QString signUpViewControllerTr(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
 
 class SignUpUiTest : public SiteTest {
 protected:
@@ -50,7 +50,7 @@ protected:
         if (!screen)
             return nullptr;
         shell.root()->present(screen, platform::ViewController::ModalPresentationStyle::FullScreen, false);
-        return QTest::qWaitFor([screen] { return screen->isAppeared(); }, kTimeoutMs) ? screen : nullptr;
+        return QTest::qWaitFor([screen] { return screen->isAppeared(); }, kSignUpViewControllerTimeoutMs) ? screen : nullptr;
     }
 
     static void fill(TextFieldsDesign *field, const QString &text)
@@ -64,7 +64,7 @@ protected:
     {
         platform::AlertController *alert = nullptr;
         if (!QTest::qWaitFor([&] { return (alert = platform::AlertController::topAlert(shell.delegate->window())); },
-                             kTimeoutMs))
+                             kSignUpViewControllerTimeoutMs))
             return {};
         return (alert->alertTitle() + u'\n' + alert->message()).trimmed();
     }
@@ -86,12 +86,12 @@ TEST_F(SignUpUiTest, ServerSignUpCreatesTheAccountThenSignsInAndOpensTheTabBar)
         QStringLiteral("signUpLoginView"));
     ASSERT_TRUE(container);
     shell.root()->present(container, platform::ViewController::ModalPresentationStyle::FullScreen, false);
-    ASSERT_TRUE(QTest::qWaitFor([container] { return container->isAppeared(); }, kTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([container] { return container->isAppeared(); }, kSignUpViewControllerTimeoutMs));
     ASSERT_TRUE(UiDriver::click(container->loginSignupOption));
     auto *screen = qobject_cast<SignUpViewController *>(container->signUpView());
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->isAppeared(); }, kTimeoutMs));
-    EXPECT_EQ(screen->signUpButton->text(), tr("signUp"));
+    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->isAppeared(); }, kSignUpViewControllerTimeoutMs));
+    EXPECT_EQ(screen->signUpButton->text(), signUpViewControllerTr("signUp"));
 
     fill(screen->emailTextField, QStringLiteral("new.customer@example.com"));
     QTest::keyClick(screen->emailTextField->textField, Qt::Key_Return);
@@ -102,7 +102,7 @@ TEST_F(SignUpUiTest, ServerSignUpCreatesTheAccountThenSignsInAndOpensTheTabBar)
     fill(screen->passwordTextField, QStringLiteral("s3cret+pw"));
     QTest::keyClick(screen->passwordTextField->textField, Qt::Key_Return);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MainViewController *>(shell.root()) != nullptr; }, kTimeoutMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<MainViewController *>(shell.root()) != nullptr; }, kSignUpViewControllerTimeoutMs))
         << UiDriver::visibleTexts(shell.delegate->window()).join(u'|').toStdString();
 
     const nlohmann::json expected = {{"email", "new.customer@example.com"},
@@ -125,7 +125,7 @@ TEST_F(SignUpUiTest, ServerSignUpCreatesTheAccountThenSignsInAndOpensTheTabBar)
         const auto stored = services->keychain().contains(ReloginCredentials::keychainService(),
                                                            ReloginCredentials::accountFor(serverUrl(), QStringLiteral("new.customer@example.com")));
         return stored;
-    }, kTimeoutMs));
+    }, kSignUpViewControllerTimeoutMs));
 }
 
 TEST_F(SignUpUiTest, ServerSignUpShowsTheSitesFieldErrorAndNeverLogsThePassword)
@@ -138,9 +138,9 @@ TEST_F(SignUpUiTest, ServerSignUpShowsTheSitesFieldErrorAndNeverLogsThePassword)
     fill(screen->emailTextField, QStringLiteral("not-an-address"));
     fill(screen->passwordTextField, QStringLiteral("hunter2-secret"));
     ASSERT_TRUE(UiDriver::click(screen->signUpButton));
-    EXPECT_EQ(waitForAlertText(), tr("allFieldsAreRequired"));
+    EXPECT_EQ(waitForAlertText(), signUpViewControllerTr("allFieldsAreRequired"));
     EXPECT_TRUE(site.requestsTo("/servicedesk/customer/user/signup").empty());
-    ASSERT_TRUE(platform::AlertController::topAlert(shell.delegate->window())->triggerAction(tr("ok")));
+    ASSERT_TRUE(platform::AlertController::topAlert(shell.delegate->window())->triggerAction(signUpViewControllerTr("ok")));
 
     // A blank-only name is a name.
     fill(screen->userNameTextField, QStringLiteral("   "));
@@ -171,13 +171,13 @@ TEST_F(SignUpUiTest, CloudSignUpSaysTheMailIsSentOnlyWhenThePortalAcceptsIt)
     // Return in the e-mail field sends at once.
     fill(screen->emailTextField, QStringLiteral("fresh@example.com"));
     QTest::keyClick(screen->emailTextField->textField, Qt::Key_Return);
-    EXPECT_EQ(waitForAlertText(), tr("signUpEmailSent") + QStringLiteral(" fresh@example.com. ") + tr("signUpEmailCheck"));
+    EXPECT_EQ(waitForAlertText(), signUpViewControllerTr("signUpEmailSent") + QStringLiteral(" fresh@example.com. ") + signUpViewControllerTr("signUpEmailCheck"));
     const auto sent = cloud.requestsTo("/rest/servicedesk/1/customer/pages/user/signup");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(sent.front().body),
               (nlohmann::json{{"email", "fresh@example.com"}, {"secondaryEmail", ""}, {"usingNewUi", true}}));
-    ASSERT_TRUE(platform::AlertController::topAlert(shell.delegate->window())->triggerAction(tr("ok")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform::AlertController::topAlert(shell.delegate->window()); }, kTimeoutMs));
+    ASSERT_TRUE(platform::AlertController::topAlert(shell.delegate->window())->triggerAction(signUpViewControllerTr("ok")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform::AlertController::topAlert(shell.delegate->window()); }, kSignUpViewControllerTimeoutMs));
 
     // A refusal (400 with a JSON body) is a failure, shown as the portal words it.
     screen->emailTextField->textField->clear();
@@ -185,7 +185,7 @@ TEST_F(SignUpUiTest, CloudSignUpSaysTheMailIsSentOnlyWhenThePortalAcceptsIt)
     ASSERT_TRUE(UiDriver::click(screen->signUpButton));
     const QString shown = waitForAlertText();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("\nemail : An account with this email address already exists."))) << shown.toStdString();
-    EXPECT_FALSE(shown.contains(tr("signUpEmailSent")));
+    EXPECT_FALSE(shown.contains(signUpViewControllerTr("signUpEmailSent")));
     EXPECT_FALSE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
 }
 

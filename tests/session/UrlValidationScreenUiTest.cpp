@@ -13,7 +13,7 @@
 using testsite::Reply;
 
 namespace {
-std::shared_ptr<UserInfo> record()
+std::shared_ptr<UserInfo> urlValidationScreenRecord()
 {
     CoreDataStack store;
     return store.fetchOrCreate<UserInfo>();
@@ -43,9 +43,9 @@ TEST_F(UrlValidationScreenUiTest, ATypedPortalAddressIsProbedThreeWaysAndStoredI
     ASSERT_TRUE(container()) << UiDriver::visibleTexts(window()).join(u'|').toStdString();
     const QString stored = serverUrl();
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), stored);
-    EXPECT_EQ(record()->url, stored);
-    EXPECT_EQ(record()->jira_version, QStringLiteral("4.22.0"));
-    EXPECT_FALSE(record()->isSSO);
+    EXPECT_EQ(urlValidationScreenRecord()->url, stored);
+    EXPECT_EQ(urlValidationScreenRecord()->jira_version, QStringLiteral("4.22.0"));
+    EXPECT_FALSE(urlValidationScreenRecord()->isSSO);
     EXPECT_TRUE(services->defaults().boolValue(QStringLiteral("resetPassword")));
     EXPECT_TRUE(services->defaults().boolValue(QStringLiteral("signIn")));
     EXPECT_EQ(container()->textLabel->text(), text("login"));
@@ -59,7 +59,7 @@ TEST_F(UrlValidationScreenUiTest, AHostThatAnswersOnlyOverHttpIsReachedOnlyWithT
     answerAlert(text("cancel"));
     EXPECT_FALSE(container());
     EXPECT_TRUE(site.requestsTo("/rest/servicedeskapi/info").empty()) << "nothing went out in clear";
-    EXPECT_EQ(record()->url, QString());
+    EXPECT_EQ(urlValidationScreenRecord()->url, QString());
     EXPECT_FALSE(services->defaults().contains(QStringLiteral("DefaultURL")));
 
     submitSite(bare);
@@ -114,19 +114,19 @@ TEST_F(UrlValidationScreenUiTest, TheProbesAnswersDecideWhatTheUserSeesAndWhatIs
         // What an earlier site left behind.
         services->defaults().setBool(QStringLiteral("resetPassword"), true);
         services->defaults().setBool(QStringLiteral("signIn"), true);
-        record()->jira_version = QStringLiteral("old");
+        urlValidationScreenRecord()->jira_version = QStringLiteral("old");
 
         submitSite(serverUrl());
         if (c.alertKey) {
             EXPECT_EQ(alertTitle(), text(c.alertKey));
             EXPECT_FALSE(container());
-            EXPECT_EQ(record()->url, QString());
+            EXPECT_EQ(urlValidationScreenRecord()->url, QString());
             answerAlert(text("ok"));
         } else {
             EXPECT_FALSE(alert()) << alertTitle().toStdString();
             ASSERT_TRUE(container());
-            EXPECT_EQ(record()->url, serverUrl());
-            EXPECT_EQ(record()->jira_version, c.version);
+            EXPECT_EQ(urlValidationScreenRecord()->url, serverUrl());
+            EXPECT_EQ(urlValidationScreenRecord()->jira_version, c.version);
             closeContainer();
         }
         EXPECT_EQ(services->defaults().boolValue(QStringLiteral("resetPassword")), c.resetPassword);
@@ -187,9 +187,9 @@ TEST_F(UrlValidationScreenUiTest, EmptyAddressesAndTheSingleSignOnRoad)
     typeInto(siteScreen()->urlTextField, QStringLiteral("Help.LOCALHOST/"));
     UiDriver::click(siteScreen()->singleSignOnButton);
     ASSERT_TRUE(UiDriver::waitUntil([&] { return qobject_cast<PlaceholderScreen *>(shell.top()); }));
-    EXPECT_TRUE(record()->isSSO);
-    EXPECT_EQ(record()->url, QStringLiteral("https://help.localhost"));
-    EXPECT_EQ(record()->sSOLoginURL,
+    EXPECT_TRUE(urlValidationScreenRecord()->isSSO);
+    EXPECT_EQ(urlValidationScreenRecord()->url, QStringLiteral("https://help.localhost"));
+    EXPECT_EQ(urlValidationScreenRecord()->sSOLoginURL,
               QStringLiteral("https://help.localhost/servicedesk/customer/user/login?destination=portals"));
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), QStringLiteral("https://help.localhost"));
     EXPECT_TRUE(site.requests().empty()) << "no probes on this road";
@@ -260,7 +260,7 @@ TEST_F(UrlValidationScreenUiTest, TheSiteMayAddItsPathButAnotherOriginIsTheUsers
     submitSite(serverUrl());
     EXPECT_FALSE(alert()) << alertTitle().toStdString();
     ASSERT_TRUE(container());
-    EXPECT_EQ(record()->url, serverUrl() + QStringLiteral("/desk"));
+    EXPECT_EQ(urlValidationScreenRecord()->url, serverUrl() + QStringLiteral("/desk"));
     closeContainer();
 
     testsite::FakeSite other;
@@ -282,7 +282,7 @@ TEST_F(UrlValidationScreenUiTest, TheSiteMayAddItsPathButAnotherOriginIsTheUsers
         EXPECT_TRUE(alert()->message().contains(serverUrl())) << alert()->message().toStdString();
         EXPECT_TRUE(alert()->message().contains(elsewhere)) << alert()->message().toStdString();
         EXPECT_FALSE(container());
-        EXPECT_EQ(record()->url, QString());
+        EXPECT_EQ(urlValidationScreenRecord()->url, QString());
         bool evaluated = false;
         QObject::connect(siteScreen(), &UrlValidationScreen::validationEvaluated, siteScreen(), [&] { evaluated = true; },
                          Qt::SingleShotConnection);
@@ -291,7 +291,7 @@ TEST_F(UrlValidationScreenUiTest, TheSiteMayAddItsPathButAnotherOriginIsTheUsers
             ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
         EXPECT_EQ(other.requestsTo("/rest/servicedeskapi/info").size(), c.otherAsked ? 1u : 0u);
         EXPECT_EQ(container() != nullptr, c.stored.has_value());
-        EXPECT_EQ(record()->url, c.stored.value_or(QString()));
+        EXPECT_EQ(urlValidationScreenRecord()->url, c.stored.value_or(QString()));
         if (c.stored)
             EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), *c.stored);
         closeContainer();
@@ -341,7 +341,7 @@ TEST_F(UrlValidationScreenUiTest, ALinksSiteIsNamedAndAskedAboutBeforeAnythingIs
         EXPECT_FALSE(siteScreen()->isValidating());
         answerAlert(text("cancel"));
         EXPECT_TRUE(site.requests().empty()) << "nothing went to the link's site";
-        EXPECT_EQ(record()->url.value_or(QString()), QString());
+        EXPECT_EQ(urlValidationScreenRecord()->url.value_or(QString()), QString());
     }
 
     // Agreed to, the link's plain-http site is checked.
@@ -353,5 +353,5 @@ TEST_F(UrlValidationScreenUiTest, ALinksSiteIsNamedAndAskedAboutBeforeAnythingIs
     answerAlert(text("continueInsecure"));
     ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
     ASSERT_TRUE(container());
-    EXPECT_EQ(record()->url, serverUrl());
+    EXPECT_EQ(urlValidationScreenRecord()->url, serverUrl());
 }

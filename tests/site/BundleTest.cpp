@@ -1,14 +1,12 @@
 #include "site/AnyLanguageBundle.h"
 #include "site/Branded.h"
 #include "site/Bundle.h"
+#include "support/QtPrinters.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "site/LogRedactor.h"
 #include "site/UserInfo.h"
 #include "platform/core/HttpTypes.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,9 +18,6 @@ Q_LOGGING_CATEGORY(lcLogFileTestCapture, "kelvaron.test.capture")
 Q_LOGGING_CATEGORY(lcLogFileTestOther, "other.test.capture")
 
 using namespace Qt::Literals::StringLiterals;
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -1,14 +1,12 @@
 #include "site/LogRedactor.h"
 #include "site/LogValue.h"
+#include "support/QtPrinters.h"
 
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
-
-// Readable QString values in failure messages.
-static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-DefaultDataHolder row(std::optional<QString> name, const QString &glyph = QStringLiteral("share"))
+DefaultDataHolder attachmentPopUpRow(std::optional<QString> name, const QString &glyph = QStringLiteral("share"))
 {
     DefaultDataHolder r;
     r.name = std::move(name);
@@ -35,7 +35,7 @@ QList<DefaultDataHolder> rows(int count)
 {
     QList<DefaultDataHolder> out;
     for (int i = 0; i < count; ++i)
-        out << row(QStringLiteral("Transition %1").arg(i + 1), QStringLiteral("transition"));
+        out << attachmentPopUpRow(QStringLiteral("Transition %1").arg(i + 1), QStringLiteral("transition"));
     return out;
 }
 
@@ -99,7 +99,7 @@ protected:
 
 TEST_F(AttachmentPopUpTest, ATapChoosesItsRowOnceAndANamelessRowDoesNothing)
 {
-    show({row(QStringLiteral("a")), row(QStringLiteral("b"), QStringLiteral("subscribe")), row(std::nullopt)});
+    show({attachmentPopUpRow(QStringLiteral("a")), attachmentPopUpRow(QStringLiteral("b"), QStringLiteral("subscribe")), attachmentPopUpRow(std::nullopt)});
     auto *second = qobject_cast<platform::TableViewCell *>(cell(1));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->textLabel()->text(), QStringLiteral("b"));
@@ -138,7 +138,7 @@ class AttachmentPopUpPreselection : public AttachmentPopUpTest,
 TEST_P(AttachmentPopUpPreselection, MarksTheRowOfTheSameTitle)
 {
     const PreselectionCase &c = GetParam();
-    show({row(QStringLiteral("a")), row(QStringLiteral("b")), row(std::nullopt)}, row(c.preselected));
+    show({attachmentPopUpRow(QStringLiteral("a")), attachmentPopUpRow(QStringLiteral("b")), attachmentPopUpRow(std::nullopt)}, attachmentPopUpRow(c.preselected));
     const std::optional<platform::IndexPath> selected = popUp->tableView()->indexPathForSelectedRow();
     ASSERT_EQ(selected.has_value(), c.selectedRow.has_value());
     if (selected) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-DefaultDataHolder row(std::optional<QString> key, std::optional<QString> id, const QString &name)
+DefaultDataHolder defaultPopUpRow(std::optional<QString> key, std::optional<QString> id, const QString &name)
 {
     DefaultDataHolder r;
     r.key = std::move(key);
@@ -48,9 +48,9 @@ protected:
 
 TEST_F(DefaultPopUpTest, ValidationRowsAreMarkedExactlyAndIgnoreTaps)
 {
-    show({row(QStringLiteral("valid"), std::nullopt, QStringLiteral("Filled in")),
-          row(QStringLiteral("Valid"), std::nullopt, QStringLiteral("Other case")),
-          row(QStringLiteral("unValid"), std::nullopt, QStringLiteral("Too long"))});
+    show({defaultPopUpRow(QStringLiteral("valid"), std::nullopt, QStringLiteral("Filled in")),
+          defaultPopUpRow(QStringLiteral("Valid"), std::nullopt, QStringLiteral("Other case")),
+          defaultPopUpRow(QStringLiteral("unValid"), std::nullopt, QStringLiteral("Too long"))});
     const QColor green = cell(0)->property("markColor").value<QColor>();
     const QColor red = cell(2)->property("markColor").value<QColor>();
     EXPECT_GT(green.green(), green.red());
@@ -65,8 +65,8 @@ TEST_F(DefaultPopUpTest, ValidationRowsAreMarkedExactlyAndIgnoreTaps)
 
 TEST_F(DefaultPopUpTest, TransitionRowIsChosenWithItsIdAndName)
 {
-    show({row(QStringLiteral("js-trigger-customer-transition"), QStringLiteral("21"), QStringLiteral("Resolve")),
-          row(std::nullopt, QStringLiteral("11"), QStringLiteral("No key"))});
+    show({defaultPopUpRow(QStringLiteral("js-trigger-customer-transition"), QStringLiteral("21"), QStringLiteral("Resolve")),
+          defaultPopUpRow(std::nullopt, QStringLiteral("11"), QStringLiteral("No key"))});
     auto *transition = qobject_cast<platform::TableViewCell *>(cell(0));
     ASSERT_TRUE(transition);
     EXPECT_EQ(transition->imageView()->pixmap().toImage(),

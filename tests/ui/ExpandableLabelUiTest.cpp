@@ -22,7 +22,7 @@ const QString kWelcome = u"Welcome to the help centre of the facilities team. He
                          u"the office, book rooms for meetings and events, order furniture, and report anything "
                          u"that is broken or unsafe."_qs;
 
-QString shotPath(const QString &name)
+QString expandableLabelShotPath(const QString &name)
 {
     return QCoreApplication::applicationDirPath() + u"/ui-shots/"_qs + name + u".png"_qs;
 }
@@ -107,7 +107,7 @@ TEST_F(ExpandableLabelTest, SixLinesCollapseToThreeEndingInTheLinkAndATapOnItExp
     EXPECT_EQ(*label->collapsedLinkTextRange(), ExpandableLabel::Range(label->text().size() - 9, 9));
     EXPECT_EQ(AttributedTextLayout(*label->collapsedText(), label->font(), width).lineCount(), 3)
         << "the link is on the third line, not pushed past it";
-    UiDriver::grab(label.get(), shotPath(u"expandable-collapsed"_qs));
+    UiDriver::grab(label.get(), expandableLabelShotPath(u"expandable-collapsed"_qs));
 
     ASSERT_TRUE(clickRange(label->collapsedLinkTextRange()));
     EXPECT_EQ(delegate.calls, (QStringList{u"willExpand"_qs, u"didExpand"_qs}));
@@ -116,7 +116,7 @@ TEST_F(ExpandableLabelTest, SixLinesCollapseToThreeEndingInTheLinkAndATapOnItExp
     EXPECT_EQ(label->text(), kWelcome);
     relayout();
     EXPECT_EQ(label->visibleLineCount(), 6);
-    UiDriver::grab(label.get(), shotPath(u"expandable-expanded"_qs));
+    UiDriver::grab(label.get(), expandableLabelShotPath(u"expandable-expanded"_qs));
 
     // Without a less link the expanded form has no active link: taps do nothing.
     EXPECT_FALSE(label->expandedLinkTextRange());
@@ -219,7 +219,7 @@ TEST_F(ExpandableLabelTest, CharacterModeMayCutInsideAWord)
     EXPECT_TRUE(shown.contains(u"\nPneumono"_qs));
     EXPECT_FALSE(shown.contains(u"silicovolcano"_qs));
     EXPECT_EQ(label->visibleLineCount(), 3);
-    UiDriver::grab(label.get(), shotPath(u"expandable-character-cut"_qs));
+    UiDriver::grab(label.get(), expandableLabelShotPath(u"expandable-character-cut"_qs));
 }
 
 TEST_F(ExpandableLabelTest, CharacterModeKeepsTheLinkVisibleAfterNarrowLetters)
@@ -258,7 +258,7 @@ TEST_F(ExpandableLabelTest, APositionedLessLinkGoesOnALineOfItsOwn)
     EXPECT_NEAR(less.right(), width, 1.0) << "right-aligned";
     EXPECT_GE(less.top(), label->rectForRange({0, 1}).top() + 5.5 * QFontMetricsF(label->font()).lineSpacing());
 
-    UiDriver::grab(label.get(), shotPath(u"expandable-expanded-less-link"_qs));
+    UiDriver::grab(label.get(), expandableLabelShotPath(u"expandable-expanded-less-link"_qs));
 
     label->setShouldCollapse(true);
     ASSERT_TRUE(clickRange(label->expandedLinkTextRange()));

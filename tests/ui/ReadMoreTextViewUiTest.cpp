@@ -25,7 +25,7 @@ const QString kDescription = u"Ask for a new laptop, a second screen or any othe
                              u"your work. Tell us what it is for and when you need it, and add the cost centre "
                              u"that pays for it. Orders placed by noon go out today."_qs;
 
-QString shotPath(const QString &name)
+QString readMoreTextViewShotPath(const QString &name)
 {
     return QCoreApplication::applicationDirPath() + u"/ui-shots/"_qs + name + u".png"_qs;
 }
@@ -117,7 +117,7 @@ TEST_F(ReadMoreTextViewTest, FiveLinesShowThreeWithTheToggleAtTheEndOfTheThird)
     EXPECT_GT(more.left(), width - toggleWidth - 3 * QFontMetricsF(view->textFont()).maxWidth())
         << "at the end of the line, not earlier";
     EXPECT_EQ(sizeChanges, 1) << "the first trim reports the trimmed height";
-    UiDriver::grab(view.get(), shotPath(u"readmore-trimmed"_qs));
+    UiDriver::grab(view.get(), readMoreTextViewShotPath(u"readmore-trimmed"_qs));
 }
 
 TEST_F(ReadMoreTextViewTest, TheTogglesSwitchBetweenThreeLinesAndTheWholeText)
@@ -133,7 +133,7 @@ TEST_F(ReadMoreTextViewTest, TheTogglesSwitchBetweenThreeLinesAndTheWholeText)
     EXPECT_GE(view->visibleLineCount(), 5);
     EXPECT_EQ(sizeChanges, 1) << "one change of height, one call";
     EXPECT_GT(view->height(), trimmedHeight);
-    UiDriver::grab(view.get(), shotPath(u"readmore-full"_qs));
+    UiDriver::grab(view.get(), readMoreTextViewShotPath(u"readmore-full"_qs));
 
     // Relayouts that keep the height stay quiet.
     view->setNeedsLayout();
@@ -311,7 +311,7 @@ TEST(ReadMoreTextViewInListTest, PlainTextPassesTheTapToTheRowAndALinkKeepsIt)
     EXPECT_EQ(links.first().first().toString(), u"https://example.test/hardware"_qs);
     EXPECT_EQ(rows.log.size(), 1) << "a tap on a link does not select the row";
     EXPECT_TRUE(view->shouldTrim());
-    UiDriver::grab(&table, shotPath(u"readmore-in-list"_qs));
+    UiDriver::grab(&table, readMoreTextViewShotPath(u"readmore-in-list"_qs));
 }
 
 } // namespace

@@ -25,7 +25,7 @@ using namespace platform;
 
 namespace {
 
-QString row(const IndexPath &p) { return QString::number(p.row); }
+QString swipeableTableViewCellRow(const IndexPath &p) { return QString::number(p.row); }
 
 // A list of swipeable rows with a share and a more action each; logs what the table
 // delegate and the swipe delegate hear.
@@ -68,17 +68,17 @@ public:
     int heightForRow(TableView *, const IndexPath &) override { return 112; }
     std::optional<IndexPath> willSelectRow(TableView *, const IndexPath &p) override
     {
-        log << u"willSelect "_qs + row(p);
+        log << u"willSelect "_qs + swipeableTableViewCellRow(p);
         const auto it = selectAnswer.find(p);
         return it == selectAnswer.end() ? std::optional<IndexPath>(p) : it->second;
     }
-    void didSelectRow(TableView *, const IndexPath &p) override { log << u"didSelect "_qs + row(p); }
+    void didSelectRow(TableView *, const IndexPath &p) override { log << u"didSelect "_qs + swipeableTableViewCellRow(p); }
     std::optional<IndexPath> willDeselectRow(TableView *, const IndexPath &p) override
     {
-        log << u"willDeselect "_qs + row(p);
+        log << u"willDeselect "_qs + swipeableTableViewCellRow(p);
         return p;
     }
-    void didDeselectRow(TableView *, const IndexPath &p) override { log << u"didDeselect "_qs + row(p); }
+    void didDeselectRow(TableView *, const IndexPath &p) override { log << u"didDeselect "_qs + swipeableTableViewCellRow(p); }
 
     void swipeableCell(SwipeableTableViewCell *, SwipeableCellState s) override
     {

@@ -12,7 +12,7 @@ using platform::Json;
 
 namespace {
 
-Json listOf(const QList<Json> &elements)
+Json createFuncSubmissionListOf(const QList<Json> &elements)
 {
     Json list = Json::array();
     for (const Json &element : elements)
@@ -72,7 +72,7 @@ void CreateFunc::addCloudAddonProperties()
     if (!nFeedParameters.isEmpty()) {
         const Json issueProperty = Json::object()
                                        .set("schemaVersion", Json("1.0"))
-                                       .set("connectPropertyValues", listOf(nFeedParameters));
+                                       .set("connectPropertyValues", createFuncSubmissionListOf(nFeedParameters));
         properties.set("com.elements.connect.jira.cloud.issue.property", Json(issueProperty.toText()));
         properties.set("com.elements.connect.jira.cloud.items-values.exist",
                        Json(Json::object().set("value", Json("true")).toText()));
@@ -80,7 +80,7 @@ void CreateFunc::addCloudAddonProperties()
     if (!dynamicFieldCloudParamArray.isEmpty()) {
         const Json dynamicFields = Json::object()
                                        .set("hasDynamicFields", Json("Issue has dynamic fields property"))
-                                       .set("fields", listOf(dynamicFieldCloudParamArray));
+                                       .set("fields", createFuncSubmissionListOf(dynamicFieldCloudParamArray));
         properties.set("com.intenso.jira.plugins.zav-izizavur__requestTypeDynamicFields", Json(dynamicFields.toText()));
     }
     if (bundleFieldCondition.isObject()) {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kGlyphSize = 17;
 
-QPushButton *glyphButton(const QString &name, QWidget *parent)
+QPushButton *fieldChromeGlyphButton(const QString &name, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
@@ -56,8 +56,8 @@ void setGlyph(QPushButton *button, const QString &glyph)
 
 FieldChrome::FieldChrome(QWidget *parent)
     : QWidget(parent), title_(new QLabel(this)), titleSpacer_(new QWidget(this)), valueBox_(new QVBoxLayout),
-      accessory_(glyphButton(QStringLiteral("buttonAccessorie"), this)),
-      description_(glyphButton(QStringLiteral("buttonDescription"), this)), line_(new QWidget(this)),
+      accessory_(fieldChromeGlyphButton(QStringLiteral("buttonAccessorie"), this)),
+      description_(fieldChromeGlyphButton(QStringLiteral("buttonDescription"), this)), line_(new QWidget(this)),
       errorArea_(new ValidationErrorArea(this))
 {
     title_->setObjectName(QStringLiteral("labelTitle"));

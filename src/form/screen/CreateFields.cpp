@@ -46,7 +46,7 @@ using platform::Json;
 
 namespace {
 
-QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+QString createFieldsText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 // The registry may have gone with the session meanwhile; then so has the write.
 void finishCreationOf(QObject *write, bool created)
@@ -136,7 +136,7 @@ void CreateFields::viewWillAppear(bool animated)
     if (platform::TabBarController *tabs = tabBarController()) {
         const QList<platform::ViewController *> screens = tabs->viewControllers();
         if (!screens.isEmpty())
-            screens.first()->tabBarItem()->setTitle(text("create"));
+            screens.first()->tabBarItem()->setTitle(createFieldsText("create"));
     }
     if (createButton)
         createButton->setEnabled(!submitting_);
@@ -151,7 +151,7 @@ void CreateFields::viewWillLayoutSubviews()
 
 void CreateFields::setupCreateButton()
 {
-    createButton = new platform::BarButtonItem(isEdit ? text("edit") : text("create"),
+    createButton = new platform::BarButtonItem(isEdit ? createFieldsText("edit") : createFieldsText("create"),
                                                [this] { createDataWithSender(); }, this);
     createButton->setAccessibleName(createButton->title());
     navigationItem()->setRightBarButtonItem(createButton);
@@ -168,9 +168,9 @@ void CreateFields::setupDescription()
     toggle.setForeground(platform::NamedColors::color(QStringLiteral("DescriptionTextColor")));
     toggle.setFont(platform::Fonts::named(QStringLiteral("Montserrat-Bold"), 14), QTextCharFormat::FontPropertiesAll);
     platform::AttributedString more(QStringLiteral("... "));
-    more.append(text("readMore"), toggle);
+    more.append(createFieldsText("readMore"), toggle);
     createDescription->setAttributedReadMoreText(more);
-    createDescription->setAttributedReadLessText(platform::AttributedString(u' ' + text("readLess"), toggle));
+    createDescription->setAttributedReadLessText(platform::AttributedString(u' ' + createFieldsText("readLess"), toggle));
     createDescription->setShouldTrim(true);
     createDescription->setNeedsUpdateTrim();
     createDescription->setOnSizeChange([this](ReadMoreTextView *) { relayoutHeader(); });
@@ -781,7 +781,7 @@ void CreateFields::showStatus(const QString &messageKey, const QString &imageNam
 {
     platform::StatusOverlay::Status status;
     status.description = Bundle::localized(messageKey);
-    status.actionTitle = text("refresh");
+    status.actionTitle = createFieldsText("refresh");
     status.image = platform::Images::findPixmap(imageName, QSize(120, 120));
     status.action = [this] {
         loadForm(true);
@@ -902,9 +902,9 @@ void CreateFields::validateAndSubmit()
     const std::optional<CreateFunc::Bodies> bodies = commonCreateFunc->validateAndCollectValues(isEdit);
     if (!bodies) {
         endSubmission();
-        auto *alert = new platform::AlertController(text("enterRequiredFields"), QString(),
+        auto *alert = new platform::AlertController(createFieldsText("enterRequiredFields"), QString(),
                                                     platform::AlertController::Style::Alert);
-        alert->addAction(text("ok"), platform::AlertAction::Style::Default);
+        alert->addAction(createFieldsText("ok"), platform::AlertAction::Style::Default);
         present(alert, true);
         return;
     }
@@ -953,7 +953,7 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
                 if (settledOutOfSight(self, context, false))
                     return;
                 self->endSubmission();
-                CommonErrors::presentAlert(self, text("unableToConnect"), text("createOutcomeUnknown"));
+                CommonErrors::presentAlert(self, createFieldsText("unableToConnect"), createFieldsText("createOutcomeUnknown"));
                 return;
             }
             if (self && self->activityIndicatorView)
@@ -1006,7 +1006,7 @@ void CreateFields::afterRestCreate(const Json &answer)
         // Said over the new request once it shows: an alert over this screen first would
         // keep the request from opening.
         if (!attached)
-            self->noticeOnOpening_ = text("requestCreatedWithoutAttachments");
+            self->noticeOnOpening_ = createFieldsText("requestCreatedWithoutAttachments");
         self->openCreatedRequest(answer);
     });
 }
@@ -1026,7 +1026,7 @@ void CreateFields::openCreatedRequest(const Json &answer)
         showFreshForm();
         const bool filesLeft = !common.isCloudOrNewerThan400() && attachmentView && !attachmentView->isHidden()
                                && atachementupload->itemCount() > 0;
-        CommonErrors::presentAlert(this, text(filesLeft ? "requestCreatedWithoutAttachments" : "requestCreated"));
+        CommonErrors::presentAlert(this, createFieldsText(filesLeft ? "requestCreatedWithoutAttachments" : "requestCreated"));
         emit requestCreated(QString());
         return;
     }

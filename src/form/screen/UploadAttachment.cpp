@@ -13,7 +13,7 @@ UploadAttachment::Factory &installedFactory()
 }
 
 // An item is done once the site gave it a temporary id.
-bool uploaded(const Json &item)
+bool uploadAttachmentUploaded(const Json &item)
 {
     if (item.isObject()) {
         const std::optional<QString> id = item["tempId"].string();
@@ -51,7 +51,7 @@ int UploadAttachment::pendingCount() const
         return 0;
     int pending = 0;
     for (const Json &item : attachmentType->value().elements())
-        if (!uploaded(item))
+        if (!uploadAttachmentUploaded(item))
             ++pending;
     return pending;
 }

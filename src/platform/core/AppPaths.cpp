@@ -62,6 +62,12 @@ QString AppPaths::picturesDir() const
 
 QString AppPaths::tempDir() const
 {
+    // An app given its own root (a test, the demo) keeps its scratch files beside it: runs
+    // side by side then never take or delete each other's recordings and edits.
+    if (!root_.isEmpty()) {
+        const QString own = root_ + QStringLiteral(".tmp");
+        return ensurePrivateDir(own) ? own : QString();
+    }
     const QString dir = QDir::tempPath() + QStringLiteral("/kelvaron-%1").arg(::getuid());
     if (ensureOwnedPrivateDir(dir))
         return dir;

@@ -15,7 +15,8 @@ public:
 
     QString privateDataDir() const;   // created on first use
     QString documentsDir() const { return privateDataDir(); }
-    // Owner-only folder under the system temp folder; empty when none can be had.
+    // Owner-only folder under the system temp folder ("<root>.tmp" for an app given its own
+    // root); empty when none can be had.
     QString tempDir() const;
     // The user's Pictures folder (created when missing), where camera photos are kept;
     // "<root>/Pictures" for an app given its own root. Empty when there is none.

@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-AudioModule *installed = nullptr;
+AudioModule *audioDevicesInstalled = nullptr;
 
 } // namespace
 
@@ -18,8 +18,8 @@ ModuleLoader &AudioDevices::loader()
     return loader;
 }
 
-AudioModule *AudioDevices::module() { return installed ? installed : loader().module<AudioModule>(); }
+AudioModule *AudioDevices::module() { return audioDevicesInstalled ? audioDevicesInstalled : loader().module<AudioModule>(); }
 
-void AudioDevices::setShared(AudioModule *module) { installed = module; }
+void AudioDevices::setShared(AudioModule *module) { audioDevicesInstalled = module; }
 
 } // namespace platform

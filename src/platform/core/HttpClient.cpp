@@ -3,15 +3,16 @@
 #include "platform/core/CookieJar.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/PlatformLog.h"
+#include "platform/core/RequestBody.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
@@ -43,6 +44,13 @@ struct HttpClient::Pending {
     bool usesCookies = true;
     // Why the last redirect was not taken; empty while none was refused.
     QString refusedRedirect;
+    // Whether redirects are followed; the address the request is on now (the last
+    // redirect's target).
+    bool followsRedirects = true;
+    QUrl leg;
+    // Answers whose head has arrived, and the one the body last went back for.
+    int answers = 0;
+    int rewoundFor = 0;
 };
 
 namespace {
@@ -134,6 +142,17 @@ QByteArray dispositionValue(const QString &text)
     out.replace('\r', "%0D");
     out.replace('\n', "%0A");
     return '"' + out + '"';
+}
+
+// The body length the answer announced, or -1 when it announced none or carries no body.
+// Qt drops the header of an answer it decompresses (it counted the compressed bytes).
+qint64 announcedLength(QNetworkReply *reply, const QByteArray &method, int status)
+{
+    if (method == "HEAD" || status == 204 || status == 304 || (status >= 100 && status < 200))
+        return -1;
+    bool ok = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    return ok ? announced : -1;
 }
 
 // Errors Qt derives from an HTTP status: the answer itself is there and is judged by status.
@@ -266,47 +285,59 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         break;
     }
 
-    QHttpMultiPart *parts = nullptr;
+    // A body goes once: it goes back to its start only for a redirect this client has judged
+    // (rewindFor); a connection that drops on the way fails the request rather than having
+    // the network layer send the body again unasked.
+    RequestBody *body = nullptr;
     if (multipart) {
-        parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        body = new RequestBody;
+        const QByteArray boundary = "boundary_.oOo._"
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         for (const MultipartPart &part : request.parts) {
-            QHttpPart http;
+            QByteArray head = "--" + boundary + "\r\n";
             QByteArray disposition = "form-data; name=" + dispositionValue(QString::fromUtf8(part.name));
             QString fileName = part.fileName;
             if (fileName.isEmpty() && !part.filePath.isEmpty())
                 fileName = QFileInfo(part.filePath).fileName();
             if (!fileName.isEmpty())
                 disposition += "; filename=" + dispositionValue(fileName);
-            http.setRawHeader("Content-Disposition", disposition);
+            head += "Content-Disposition: " + disposition + "\r\n";
             QByteArray type = part.contentType;
             if (type.isEmpty() && !part.filePath.isEmpty())
                 type = "application/octet-stream";
             if (!type.isEmpty())
-                http.setRawHeader("Content-Type", type);
+                head += "Content-Type: " + type + "\r\n";
+            head += "\r\n";
+            body->appendBytes(head);
             if (!part.filePath.isEmpty()) {
-                auto *file = new QFile(part.filePath, parts);
-                if (!file->open(QIODevice::ReadOnly)) {
-                    delete parts;
+                if (!body->appendFile(part.filePath)) {
+                    delete body;
                     qCInfo(lcPlatformHttp).noquote() << method << loggable(url) << "refused, a file part cannot be read";
                     resolver.reject(failureOf(request, url, QStringLiteral("Cannot read %1").arg(fileName)));
                     return promise;
                 }
-                http.setBodyDevice(file);
             } else {
-                http.setBody(part.data);
+                body->appendBytes(part.data);
             }
-            parts->append(http);
+            body->appendBytes("\r\n");
         }
+        body->appendBytes("--" + boundary + "--\r\n");
+        req.setRawHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary + '"');
+    } else if (hasData) {
+        body = new RequestBody;
+        body->appendBytes(data);
     }
-
-    if (hasData)
-        req.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+    if (body) {
+        body->open(QIODevice::ReadOnly);
+        req.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    }
 
     std::unique_ptr<QFile> download;
     if (!request.downloadPath.isEmpty()) {
         download = std::make_unique<QFile>(request.downloadPath);
         if (!download->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            delete parts;
+            delete body;
             qCInfo(lcPlatformHttp).noquote() << method << loggable(url) << "refused, the download file cannot be written";
             resolver.reject(failureOf(request, url, QStringLiteral("Cannot write %1").arg(QFileInfo(request.downloadPath).fileName())));
             return promise;
@@ -315,17 +346,16 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     }
 
     QNetworkReply *reply = nullptr;
-    if (parts) {
-        reply = method == "POST" ? network_->post(req, parts)
-              : method == "PUT"  ? network_->put(req, parts)
-                                 : network_->sendCustomRequest(req, method, parts);
-        parts->setParent(reply);
-    } else if (hasData || method == "POST" || method == "PUT" || method == "PATCH") {
-        if (!hasData)
-            req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-        reply = method == "POST" ? network_->post(req, data)
-              : method == "PUT"  ? network_->put(req, data)
-                                 : network_->sendCustomRequest(req, method, data);
+    if (body) {
+        reply = method == "POST" ? network_->post(req, body)
+              : method == "PUT"  ? network_->put(req, body)
+                                 : network_->sendCustomRequest(req, method, body);
+        body->setParent(reply);
+    } else if (method == "POST" || method == "PUT" || method == "PATCH") {
+        req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply = method == "POST" ? network_->post(req, QByteArray())
+              : method == "PUT"  ? network_->put(req, QByteArray())
+                                 : network_->sendCustomRequest(req, method, QByteArray());
     } else if (method == "GET") {
         reply = network_->get(req);
     } else if (method == "HEAD") {
@@ -343,9 +373,14 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     pending->file = std::move(download);
     pending->limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : pending->file ? downloadLimit_ : bodyLimit_;
     pending->origin = url;
+    pending->leg = url;
     pending->usesCookies = request.usesCookies;
     pending->carries = carriesOwnSecrets(request, method) || (request.usesCookies && !jar_->cookiesForUrl(url).isEmpty());
     pending_.insert(id, pending);
+    if (body) {
+        pending->followsRedirects = request.followRedirects;
+        body->setRewindRule([this, id] { return rewindFor(id); });
+    }
 
     connect(reply, &QNetworkReply::readyRead, this, [this, id] { take(id); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, id] {
@@ -353,6 +388,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         Pending *p = pending_.value(id);
         if (!p)
             return;
+        ++p->answers;
         bool ok = false;
         const qint64 announced = p->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         // The first bytes are still read: they tell what the answer was.
@@ -370,6 +406,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
             p->reply->abort();
             return;
         }
+        p->leg = target;
         if (!sameOrigin(target, p->origin)) {
             // From here on the request carries the new origin's own cookies, if the jar has any.
             p->origin = target;
@@ -393,6 +430,35 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     }
     qCInfo(lcPlatformHttp).noquote() << method << loggable(url);
     return promise;
+}
+
+bool HttpClient::rewindFor(quint64 id)
+{
+    // The network layer goes back to a body's start on its own in two cases: a 307 or 308 it
+    // is about to follow (the head of that answer has reached this thread), and a connection
+    // that dropped before an answer, which it would send again unasked. Only the first goes,
+    // once per answer, and only where the redirect may lead.
+    Pending *p = pending_.value(id);
+    if (!p)
+        return false;
+    const int status = p->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if ((status != 307 && status != 308) || p->answers == p->rewoundFor) {
+        qCInfo(lcPlatformHttp).noquote() << p->info.method << loggable(p->info.url)
+                                         << "not sent again on a new connection";
+        return false;
+    }
+    p->rewoundFor = p->answers;
+    // A request that follows no redirect gets the answer itself; going back sends nothing.
+    if (!p->followsRedirects)
+        return true;
+    const QUrl target = p->leg.resolved(QUrl::fromEncoded(p->reply->rawHeader("Location")));
+    const QString refused = refusalOf(p->origin, p->carries, target, hostFilter_);
+    if (!refused.isEmpty()) {
+        qCInfo(lcPlatformHttp).noquote() << p->info.method << loggable(p->info.url) << refused;
+        p->refusedRedirect = refused;
+        return false;
+    }
+    return true;
 }
 
 void HttpClient::take(quint64 id)
@@ -473,10 +539,22 @@ void HttpClient::finish(quint64 id)
         // Nobody here cancelled it: the transfer time-out did (Qt reports that as cancelled).
         failure.kind = HttpFailure::Kind::TimedOut;
         failure.message = QStringLiteral("Timed out after %1 ms without transfer").arg(pending->timeoutMs);
+    } else if (error == QNetworkReply::ContentReSendError) {
+        // The connection went before the answer came, and the body is not sent twice unasked.
+        failure.kind = HttpFailure::Kind::Network;
+        failure.networkError = QNetworkReply::RemoteHostClosedError;
+        failure.message = QStringLiteral("The connection closed before the answer; the body was not sent again");
     } else if (response.status == 0 || (error != QNetworkReply::NoError && !isStatusError(error))) {
         failure.kind = HttpFailure::Kind::Network;
         if (error == QNetworkReply::NoError)
             failure.message = QStringLiteral("No HTTP answer");
+    } else if (const qint64 announced = announcedLength(reply, pending->info.method, response.status);
+               announced >= 0 && pending->received < announced) {
+        // Qt may end an error status whose connection closed mid-body as that status alone:
+        // a body cut short is no answer, whatever the status said.
+        failure.kind = HttpFailure::Kind::Network;
+        failure.networkError = QNetworkReply::RemoteHostClosedError;
+        failure.message = QStringLiteral("The answer ended after %1 of its %2 bytes").arg(pending->received).arg(announced);
     } else if (pending->acceptStatus ? !pending->acceptStatus(response.status)
                                      : (response.status < 200 || response.status > 299)) {
         failure.kind = HttpFailure::Kind::Status;

@@ -6,14 +6,14 @@ namespace platform {
 
 namespace {
 // Constant-initialised: a table installed while the program starts finds it ready.
-constinit std::atomic<PlatformTexts::Lookup> installed{nullptr};
+constinit std::atomic<PlatformTexts::Lookup> platformTextsInstalled{nullptr};
 } // namespace
 
-void PlatformTexts::setLookup(Lookup lookup) { installed.store(lookup); }
+void PlatformTexts::setLookup(Lookup lookup) { platformTextsInstalled.store(lookup); }
 
 QString PlatformTexts::text(const QString &key)
 {
-    const Lookup lookup = installed.load();
+    const Lookup lookup = platformTextsInstalled.load();
     return lookup ? lookup(key) : key;
 }
 

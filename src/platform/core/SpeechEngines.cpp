@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-SpeechModule *installed = nullptr;
+SpeechModule *speechEnginesInstalled = nullptr;
 
 } // namespace
 
@@ -18,8 +18,8 @@ ModuleLoader &SpeechEngines::loader()
     return loader;
 }
 
-SpeechModule *SpeechEngines::module() { return installed ? installed : loader().module<SpeechModule>(); }
+SpeechModule *SpeechEngines::module() { return speechEnginesInstalled ? speechEnginesInstalled : loader().module<SpeechModule>(); }
 
-void SpeechEngines::setShared(SpeechModule *module) { installed = module; }
+void SpeechEngines::setShared(SpeechModule *module) { speechEnginesInstalled = module; }
 
 } // namespace platform

@@ -15,7 +15,7 @@
 namespace platform {
 
 namespace {
-constexpr const char *roleProperty = "kelvaronAccessibleRole";
+constexpr const char *accessibilityRoleProperty = "kelvaronAccessibleRole";
 constexpr const char *decorativeProperty = "kelvaronDecorative";
 constexpr const char *checkedProperty = "kelvaronAccessibleChecked";
 constexpr const char *screenTitleProperty = "kelvaronScreenTitle";
@@ -45,7 +45,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new AccessibleLinkText(static_cast<LinkTextView *>(object));
     // A role set on a widget of any class (a plain container made a tappable row) holds:
     // ours is asked before Qt's own interfaces, with the most derived class first.
-    const QVariant role = object->property(roleProperty);
+    const QVariant role = object->property(accessibilityRoleProperty);
     if (!role.isValid())
         return nullptr;
     return new AccessibleControl(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
@@ -65,7 +65,7 @@ void Accessibility::setRole(QWidget *widget, QAccessible::Role role)
 {
     if (!widget)
         return;
-    widget->setProperty(roleProperty, int(role));
+    widget->setProperty(accessibilityRoleProperty, int(role));
 }
 
 void Accessibility::setChecked(QWidget *widget, bool checked)
@@ -132,7 +132,7 @@ QString Accessibility::screenName(const QWidget *widget)
 
 QAccessible::Role Accessibility::role(const QWidget *widget)
 {
-    const QVariant role = widget ? widget->property(roleProperty) : QVariant();
+    const QVariant role = widget ? widget->property(accessibilityRoleProperty) : QVariant();
     return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::NoRole;
 }
 

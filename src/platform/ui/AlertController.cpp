@@ -33,7 +33,7 @@ QFrame *makeCard(QWidget *parent, const QString &name)
     return new AlertCard(name, parent);
 }
 
-QColor named(const char *name) { return NamedColors::color(QString::fromLatin1(name)); }
+QColor alertControllerNamed(const char *name) { return NamedColors::color(QString::fromLatin1(name)); }
 } // namespace
 
 AlertController::AlertController(const QString &title, const QString &message, Style style, QObject *parent)
@@ -60,7 +60,7 @@ QWidget *AlertController::loadView()
     titleLabel_->setAlignment(Qt::AlignCenter);
     titleLabel_->setFont(Fonts::named(QStringLiteral("Montserrat-SemiBold"), 17));
     QPalette titlePalette = titleLabel_->palette();
-    titlePalette.setColor(QPalette::WindowText, named("HeaderTextColor"));
+    titlePalette.setColor(QPalette::WindowText, alertControllerNamed("HeaderTextColor"));
     titleLabel_->setPalette(titlePalette);
     messageLabel_ = new QLabel(card_);
     messageLabel_->setObjectName(QStringLiteral("alertMessage"));
@@ -69,7 +69,7 @@ QWidget *AlertController::loadView()
     messageLabel_->setAlignment(Qt::AlignCenter);
     messageLabel_->setFont(Fonts::systemFont(14));
     QPalette messagePalette = messageLabel_->palette();
-    messagePalette.setColor(QPalette::WindowText, named("DescriptionTextColor"));
+    messagePalette.setColor(QPalette::WindowText, alertControllerNamed("DescriptionTextColor"));
     messageLabel_->setPalette(messagePalette);
     fieldsBox_ = new QVBoxLayout;
     contentBox_ = new QVBoxLayout;
@@ -327,7 +327,7 @@ void AlertController::rebuildButtons()
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(44);
         button->setEnabled(a->isEnabled() && !answered_);
-        const QColor ink = a->style() == AlertAction::Style::Destructive ? named("AlertBackColor") : named("MainColor");
+        const QColor ink = a->style() == AlertAction::Style::Destructive ? alertControllerNamed("AlertBackColor") : alertControllerNamed("MainColor");
         QColor wash = ink;
         wash.setAlpha(26);
         QColor pressedWash = ink;
@@ -340,7 +340,7 @@ void AlertController::rebuildButtons()
                                              "QPushButton:disabled { color: %5; }")
                                   .arg(ink.name(), cancel || a == preferred_ ? QStringLiteral("700") : QStringLiteral("500"),
                                        wash.name(QColor::HexArgb), pressedWash.name(QColor::HexArgb),
-                                       named("DescriptionTextColor").name());
+                                       alertControllerNamed("DescriptionTextColor").name());
         button->setStyleSheet(sheet);
         QPointer<AlertAction> guard(a);
         connect(button, &QPushButton::clicked, this, [this, guard] {

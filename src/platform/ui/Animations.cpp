@@ -7,7 +7,7 @@
 namespace platform {
 
 namespace {
-std::optional<bool> &override_()
+std::optional<bool> &animationsOverride()
 {
     static std::optional<bool> value;
     return value;
@@ -16,12 +16,12 @@ std::optional<bool> &override_()
 
 bool Animations::enabled()
 {
-    if (override_())
-        return *override_();
+    if (animationsOverride())
+        return *animationsOverride();
     return qEnvironmentVariable("KELVARON_ANIMATIONS") != QStringLiteral("0");
 }
 
-void Animations::setEnabled(bool on) { override_() = on; }
+void Animations::setEnabled(bool on) { animationsOverride() = on; }
 
 int Animations::duration(bool animated) { return animated && enabled() ? standardDuration : 0; }
 

@@ -6,16 +6,16 @@ namespace platform {
 
 namespace {
 
-CameraCapture *installed = nullptr;
+CameraCapture *cameraCaptureInstalled = nullptr;
 
 } // namespace
 
 CameraCapture &CameraCapture::shared()
 {
     static CameraScreenCapture screen;
-    return installed ? *installed : screen;
+    return cameraCaptureInstalled ? *cameraCaptureInstalled : screen;
 }
 
-void CameraCapture::setShared(CameraCapture *capture) { installed = capture; }
+void CameraCapture::setShared(CameraCapture *capture) { cameraCaptureInstalled = capture; }
 
 } // namespace platform

@@ -19,7 +19,7 @@ namespace platform {
 
 namespace {
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+QPushButton *cameraScreenButton(const QString &name, const QString &text, QWidget *parent)
 {
     auto *made = new QPushButton(text, parent);
     made->setObjectName(name);
@@ -41,9 +41,9 @@ QString recordingPath()
 
 CameraScreen::CameraScreen(const CameraCapture::Texts &texts, QWidget *parent)
     : QDialog(parent), texts_(texts), preview_(new QLabel(this)),
-      takePhoto_(button(QStringLiteral("takePhoto"), texts.takePhoto, this)),
-      record_(button(QStringLiteral("recordVideo"), texts.recordVideo, this)),
-      cancel_(button(QStringLiteral("cancel"), texts.cancel, this))
+      takePhoto_(cameraScreenButton(QStringLiteral("takePhoto"), texts.takePhoto, this)),
+      record_(cameraScreenButton(QStringLiteral("recordVideo"), texts.recordVideo, this)),
+      cancel_(cameraScreenButton(QStringLiteral("cancel"), texts.cancel, this))
 {
     setObjectName(QStringLiteral("cameraScreen"));
     setWindowTitle(texts.title);

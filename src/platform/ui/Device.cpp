@@ -7,7 +7,7 @@
 namespace platform {
 
 namespace {
-std::optional<Device::Idiom> &override_()
+std::optional<Device::Idiom> &deviceOverride()
 {
     static std::optional<Device::Idiom> value;
     return value;
@@ -24,12 +24,12 @@ std::optional<Device::Idiom> Device::parseIdiom(const QString &text)
     return std::nullopt;
 }
 
-void Device::setIdiomOverride(std::optional<Idiom> idiom) { override_() = idiom; }
+void Device::setIdiomOverride(std::optional<Idiom> idiom) { deviceOverride() = idiom; }
 
 Device::Idiom Device::idiom()
 {
-    if (override_())
-        return *override_();
+    if (deviceOverride())
+        return *deviceOverride();
     const QString name = QStringLiteral("idiom");
     QString setting;
     if (auto *settings = Services::current().settings)

@@ -6,16 +6,16 @@ namespace platform {
 
 namespace {
 
-FilePicker *installed = nullptr;
+FilePicker *filePickerInstalled = nullptr;
 
 } // namespace
 
 FilePicker &FilePicker::shared()
 {
     static FileDialogPicker dialogs;
-    return installed ? *installed : dialogs;
+    return filePickerInstalled ? *filePickerInstalled : dialogs;
 }
 
-void FilePicker::setShared(FilePicker *picker) { installed = picker; }
+void FilePicker::setShared(FilePicker *picker) { filePickerInstalled = picker; }
 
 } // namespace platform

@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-struct State {
+struct FontWarmUpState {
     std::mutex mutex;
     std::condition_variable changed;
     bool started = false;
@@ -26,15 +26,15 @@ struct State {
 
 // Never destroyed: a start that ends early (links handed to the running app) may leave the
 // thread in fontconfig while the program's static objects go.
-State &state()
+FontWarmUpState &fontWarmUpState()
 {
-    static auto *s = new State;
+    static auto *s = new FontWarmUpState;
     return *s;
 }
 
 void run()
 {
-    State &s = state();
+    FontWarmUpState &s = fontWarmUpState();
     // The configuration, its rules and the cached font list: the same for every thread.
     FcInit();
     {
@@ -56,7 +56,7 @@ void run()
 
 void FontWarmUp::start()
 {
-    State &s = state();
+    FontWarmUpState &s = fontWarmUpState();
     std::lock_guard lock(s.mutex);
     if (s.started)
         return;
@@ -68,7 +68,7 @@ void FontWarmUp::start()
 
 void FontWarmUp::applicationCreated()
 {
-    State &s = state();
+    FontWarmUpState &s = fontWarmUpState();
     std::lock_guard lock(s.mutex);
     s.applicationCreated = true;
     s.changed.notify_all();
@@ -76,7 +76,7 @@ void FontWarmUp::applicationCreated()
 
 void FontWarmUp::wait()
 {
-    State &s = state();
+    FontWarmUpState &s = fontWarmUpState();
     std::unique_lock lock(s.mutex);
     if (!s.started || std::this_thread::get_id() == s.worker)
         return;
@@ -87,7 +87,7 @@ void FontWarmUp::wait()
 
 bool FontWarmUp::started()
 {
-    State &s = state();
+    FontWarmUpState &s = fontWarmUpState();
     std::lock_guard lock(s.mutex);
     return s.started;
 }

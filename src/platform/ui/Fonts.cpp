@@ -31,16 +31,16 @@ constexpr Face kFaces[] = {
     {u"Montserrat-SemiBold", u":/fonts/Montserrat-SemiBold.ttf", QFont::DemiBold, false},
 };
 
-struct State {
+struct FontsState {
     bool registered = false;
     bool haveFaces = false;
     bool overridden = false;
     QString family;
 };
 
-State &state()
+FontsState &fontsState()
 {
-    static State s;
+    static FontsState s;
     return s;
 }
 
@@ -59,7 +59,7 @@ void ensureRegistered()
 {
     // The start registers the faces on the warm-up thread: its state is read once that is done.
     FontWarmUp::wait();
-    State &s = state();
+    FontsState &s = fontsState();
     if (s.registered)
         return;
     s.registered = true;
@@ -124,7 +124,7 @@ int systemPixelSize(const QFont &base)
 QFont makeFace(const Face &f, qreal size)
 {
     ensureRegistered();
-    QFont font(state().family);
+    QFont font(fontsState().family);
     font.setWeight(f.weight);
     font.setItalic(f.italic);
     font.setPixelSize(qMax(1, qRound(size)));
@@ -135,7 +135,7 @@ QFont makeFace(const Face &f, qreal size)
 
 void Fonts::overrideSystemFonts()
 {
-    State &s = state();
+    FontsState &s = fontsState();
     if (s.overridden)
         return;
     s.overridden = true;
@@ -143,18 +143,18 @@ void Fonts::overrideSystemFonts()
     QApplication::setFont(makeFace(kFaces[0], systemPixelSize(QApplication::font())));
 }
 
-bool Fonts::isOverridden() { return state().overridden; }
+bool Fonts::isOverridden() { return fontsState().overridden; }
 
 QString Fonts::family()
 {
     ensureRegistered();
-    return state().family;
+    return fontsState().family;
 }
 
 bool Fonts::hasAppFaces()
 {
     ensureRegistered();
-    return state().haveFaces;
+    return fontsState().haveFaces;
 }
 
 QFont Fonts::systemFont(qreal size) { return makeFace(kFaces[0], size); }
@@ -192,7 +192,7 @@ QFont Fonts::named(const QString &faceName, qreal size)
     FontWarmUp::wait();
     if (!QFontDatabase::hasFamily(font.family())) {
         ensureRegistered();
-        font.setFamily(state().family);
+        font.setFamily(fontsState().family);
     }
     return font;
 }
@@ -220,7 +220,7 @@ QFont Fonts::decode(const QVariantMap &descriptor)
 QString Fonts::faceName(const QFont &font)
 {
     ensureRegistered();
-    if (font.family() != state().family)
+    if (font.family() != fontsState().family)
         return {};
     for (const Face &f : kFaces)
         if (f.weight == font.weight() && f.italic == font.italic())

@@ -94,21 +94,21 @@ constexpr Glyph kGlyphs[] = {
     {u"attachment", 0xF0C6, u'+'},             // paper clip
 };
 
-struct State {
+struct IconGlyphsState {
     QString path;
     bool tried = false;
     QString family;
 };
 
-State &state()
+IconGlyphsState &iconGlyphsState()
 {
-    static State s;
+    static IconGlyphsState s;
     return s;
 }
 
 void ensureLoaded()
 {
-    State &s = state();
+    IconGlyphsState &s = iconGlyphsState();
     if (s.tried)
         return;
     s.tried = true;
@@ -147,7 +147,7 @@ QString IconGlyphs::defaultFontPath()
 
 void IconGlyphs::setFontPath(const QString &path)
 {
-    State &s = state();
+    IconGlyphsState &s = iconGlyphsState();
     s.path = path;
     s.tried = false;
     s.family.clear();
@@ -156,19 +156,19 @@ void IconGlyphs::setFontPath(const QString &path)
 bool IconGlyphs::available()
 {
     ensureLoaded();
-    return !state().family.isEmpty();
+    return !iconGlyphsState().family.isEmpty();
 }
 
 QString IconGlyphs::family()
 {
     ensureLoaded();
-    return state().family;
+    return iconGlyphsState().family;
 }
 
 QFont IconGlyphs::font(qreal size)
 {
     ensureLoaded();
-    QFont f = state().family.isEmpty() ? Fonts::systemFont(size) : QFont(state().family);
+    QFont f = iconGlyphsState().family.isEmpty() ? Fonts::systemFont(size) : QFont(iconGlyphsState().family);
     f.setPixelSize(qMax(1, qRound(size)));
     return f;
 }

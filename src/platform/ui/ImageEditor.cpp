@@ -6,16 +6,16 @@ namespace platform {
 
 namespace {
 
-ImageEditor *installed = nullptr;
+ImageEditor *imageEditorInstalled = nullptr;
 
 } // namespace
 
 ImageEditor &ImageEditor::shared()
 {
     static PainterImageEditor painter;
-    return installed ? *installed : painter;
+    return imageEditorInstalled ? *imageEditorInstalled : painter;
 }
 
-void ImageEditor::setShared(ImageEditor *editor) { installed = editor; }
+void ImageEditor::setShared(ImageEditor *editor) { imageEditorInstalled = editor; }
 
 } // namespace platform

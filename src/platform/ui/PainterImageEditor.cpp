@@ -150,7 +150,7 @@ private:
     bool cropping_ = false;
 };
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+QPushButton *painterImageEditorButton(const QString &name, const QString &text, QWidget *parent)
 {
     auto *made = new QPushButton(text, parent);
     made->setObjectName(name);
@@ -168,12 +168,12 @@ void PainterImageEditor::edit(QWidget *parent, const QImage &image, const Texts 
     dialog->resize(parent ? parent->window()->size() : QSize(390, 700));
     auto *canvas = new EditCanvas(image, dialog);
     canvas->setObjectName(QStringLiteral("imageEditorCanvas"));
-    auto *rotate = button(QStringLiteral("rotate"), texts.rotate, dialog);
-    auto *crop = button(QStringLiteral("crop"), texts.crop, dialog);
+    auto *rotate = painterImageEditorButton(QStringLiteral("rotate"), texts.rotate, dialog);
+    auto *crop = painterImageEditorButton(QStringLiteral("crop"), texts.crop, dialog);
     crop->setCheckable(true);
-    auto *undo = button(QStringLiteral("undo"), texts.undo, dialog);
-    auto *cancel = button(QStringLiteral("cancel"), texts.cancel, dialog);
-    auto *finish = button(QStringLiteral("done"), texts.done, dialog);
+    auto *undo = painterImageEditorButton(QStringLiteral("undo"), texts.undo, dialog);
+    auto *cancel = painterImageEditorButton(QStringLiteral("cancel"), texts.cancel, dialog);
+    auto *finish = painterImageEditorButton(QStringLiteral("done"), texts.done, dialog);
     Style::setRole(finish, Style::Role::Primary);
     Style::setRole(cancel, Style::Role::Secondary);
 

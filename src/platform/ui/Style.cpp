@@ -20,16 +20,16 @@
 namespace platform {
 
 namespace {
-constexpr const char *roleProperty = "kelvaronRole";
+constexpr const char *styleRoleProperty = "kelvaronRole";
 constexpr const char *errorProperty = "kelvaronError";
 
-bool &installed()
+bool &styleInstalled()
 {
     static bool on = false;
     return on;
 }
 
-QColor named(const char *name) { return NamedColors::color(QString::fromLatin1(name)); }
+QColor styleNamed(const char *name) { return NamedColors::color(QString::fromLatin1(name)); }
 
 QString css(const QColor &c)
 {
@@ -86,7 +86,7 @@ void Style::setRole(QWidget *widget, Role role)
 {
     if (!widget)
         return;
-    widget->setProperty(roleProperty, roleName(role));
+    widget->setProperty(styleRoleProperty, roleName(role));
     if (role == Role::Screen || role == Role::Field || role == Role::FieldIcon || role == Role::Card)
         widget->setAttribute(Qt::WA_StyledBackground);
     repolish(widget);
@@ -94,7 +94,7 @@ void Style::setRole(QWidget *widget, Role role)
 
 Style::Role Style::role(const QWidget *widget)
 {
-    const QString name = widget ? widget->property(roleProperty).toString() : QString();
+    const QString name = widget ? widget->property(styleRoleProperty).toString() : QString();
     for (Role r : {Role::Screen, Role::Primary, Role::Secondary, Role::Link, Role::Back, Role::Bare, Role::Field,
                    Role::Title, Role::Subtitle, Role::Caption, Role::Error, Role::FieldIcon, Role::Card, Role::Filter})
         if (!name.isEmpty() && roleName(r) == name)
@@ -179,13 +179,13 @@ void Style::makeBackButton(QAbstractButton *button)
 
 QString Style::styleSheet()
 {
-    const QColor main = named("MainColor");
-    const QColor header = named("HeaderTextColor");
-    const QColor description = named("DescriptionTextColor");
-    const QColor link = named("LinkColor");
-    const QColor alert = named("AlertBackColor");
-    const QColor surface = named("SurfaceColor");
-    const QColor separator = named("SeparatorColor");
+    const QColor main = styleNamed("MainColor");
+    const QColor header = styleNamed("HeaderTextColor");
+    const QColor description = styleNamed("DescriptionTextColor");
+    const QColor link = styleNamed("LinkColor");
+    const QColor alert = styleNamed("AlertBackColor");
+    const QColor surface = styleNamed("SurfaceColor");
+    const QColor separator = styleNamed("SeparatorColor");
     const QColor pressed = main.darker(125);
     const QColor hover = main.lighter(110);
     const QColor disabled = disabledLook(main);
@@ -268,7 +268,7 @@ QString Style::styleSheet()
                         "QWidget[kelvaronRole=\"screen\"][kelvaronGround=\"grey\"] { background-color: %2; }"
                         "QWidget[kelvaronRole=\"card\"] { background-color: %1; border: 1px solid %3;"
                         " border-radius: 18px; }")
-             .arg(css(surface), css(named("ScreenBackgroundColor")), css(separator));
+             .arg(css(surface), css(styleNamed("ScreenBackgroundColor")), css(separator));
     s += QStringLiteral(
              "QLabel[kelvaronRole=\"fieldIcon\"] { background-color: %1; border-radius: 8px; }"
              "QLabel[kelvaronRole=\"fieldIcon\"]:focus { background-color: %2; }")
@@ -300,19 +300,19 @@ QString Style::styleSheet()
 void Style::apply()
 {
     QPalette palette = QApplication::palette();
-    const QColor surface = named("SurfaceColor");
+    const QColor surface = styleNamed("SurfaceColor");
     palette.setColor(QPalette::Window, surface);
     palette.setColor(QPalette::Base, surface);
-    palette.setColor(QPalette::AlternateBase, named("ScreenBackgroundColor"));
+    palette.setColor(QPalette::AlternateBase, styleNamed("ScreenBackgroundColor"));
     palette.setColor(QPalette::Button, surface);
-    palette.setColor(QPalette::WindowText, named("TitleTextColor"));
-    palette.setColor(QPalette::Text, named("TitleTextColor"));
-    palette.setColor(QPalette::ButtonText, named("MainColor"));
-    palette.setColor(QPalette::Highlight, named("MainColor"));
+    palette.setColor(QPalette::WindowText, styleNamed("TitleTextColor"));
+    palette.setColor(QPalette::Text, styleNamed("TitleTextColor"));
+    palette.setColor(QPalette::ButtonText, styleNamed("MainColor"));
+    palette.setColor(QPalette::Highlight, styleNamed("MainColor"));
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, named("DescriptionTextColor"));
-    palette.setColor(QPalette::Link, named("LinkColor"));
-    palette.setColor(QPalette::ToolTipBase, named("HeaderTextColor"));
+    palette.setColor(QPalette::PlaceholderText, styleNamed("DescriptionTextColor"));
+    palette.setColor(QPalette::Link, styleNamed("LinkColor"));
+    palette.setColor(QPalette::ToolTipBase, styleNamed("HeaderTextColor"));
     palette.setColor(QPalette::ToolTipText, Qt::white);
     QApplication::setPalette(palette);
     qApp->setStyleSheet(styleSheet());
@@ -321,9 +321,9 @@ void Style::apply()
 void Style::install()
 {
     Accessibility::install();
-    if (installed() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (styleInstalled() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
-    installed() = true;
+    styleInstalled() = true;
     // Without this, a font a screen sets after its widget was first styled is lost when
     // the widget moves to another parent (Qt restores the font it had before the style
     // sheet); with it, style-sheet fonts and colours are inherited like set ones.
@@ -336,6 +336,6 @@ void Style::install()
     QObject::connect(NamedColors::notifier(), &NamedColorsNotifier::changed, qApp, [] { apply(); });
 }
 
-bool Style::isInstalled() { return installed(); }
+bool Style::isInstalled() { return styleInstalled(); }
 
 } // namespace platform

@@ -22,7 +22,7 @@ QStringList texts(std::initializer_list<const char *> utf8)
     return out;
 }
 
-MultiSingleSelectDataHolder option(const std::optional<QString> &value, const QString &label)
+MultiSingleSelectDataHolder createFuncOption(const std::optional<QString> &value, const QString &label)
 {
     MultiSingleSelectDataHolder o;
     o.value = value;
@@ -89,8 +89,8 @@ TEST_F(CreateFuncTest, EachWriterLeavesItsShapesInTheFourMapsAndEndsWithTheRules
     const QList<Case> cases{
         {"two options, the second without a value",
          [](CreateFunc &e) {
-             e.storeSelectedOptions({option(QStringLiteral("10"), QStringLiteral("Ten")),
-                                     option(std::nullopt, QStringLiteral("Nothing"))},
+             e.storeSelectedOptions({createFuncOption(QStringLiteral("10"), QStringLiteral("Ten")),
+                                     createFuncOption(std::nullopt, QStringLiteral("Nothing"))},
                                     QStringLiteral("f"));
          },
          {R"([{"id":"10"}])", R"(["10"])", R"([{"value":"10","label":"Ten"},{"label":"Nothing"}])", R"(["10"])"},
@@ -100,7 +100,7 @@ TEST_F(CreateFuncTest, EachWriterLeavesItsShapesInTheFourMapsAndEndsWithTheRules
          {"[]", "[]", "[]", "[]"},
          {}},
         {"one option",
-         [](CreateFunc &e) { e.storeSelectedOption(option(QStringLiteral("7"), QStringLiteral("Org")), QStringLiteral("f")); },
+         [](CreateFunc &e) { e.storeSelectedOption(createFuncOption(QStringLiteral("7"), QStringLiteral("Org")), QStringLiteral("f")); },
          {R"(["7"])", R"("7")", R"({"value":"7","label":"Org"})", R"(["7"])"},
          {QStringLiteral("7")}},
         {"a text",
@@ -110,13 +110,13 @@ TEST_F(CreateFuncTest, EachWriterLeavesItsShapesInTheFourMapsAndEndsWithTheRules
         {"a text, then a list",
          [](CreateFunc &e) {
              e.storeTextValue(QStringLiteral("old"), QStringLiteral("f"));
-             e.storeSelectedOptions({option(QStringLiteral("3"), QStringLiteral("Three"))}, QStringLiteral("f"));
+             e.storeSelectedOptions({createFuncOption(QStringLiteral("3"), QStringLiteral("Three"))}, QStringLiteral("f"));
          },
          {R"([{"id":"3"}])", R"(["3"])", R"([{"value":"3","label":"Three"}])", R"(["3"])"},
          {QStringLiteral("3")}},
         {"a list, then cleared",
          [](CreateFunc &e) {
-             e.storeSelectedOptions({option(QStringLiteral("3"), QStringLiteral("Three"))}, QStringLiteral("f"));
+             e.storeSelectedOptions({createFuncOption(QStringLiteral("3"), QStringLiteral("Three"))}, QStringLiteral("f"));
              e.clearFieldValue(QStringLiteral("f"));
          },
          {"-", "-", "-", "-"},
@@ -124,7 +124,7 @@ TEST_F(CreateFuncTest, EachWriterLeavesItsShapesInTheFourMapsAndEndsWithTheRules
         {"a valueless single option clears",
          [](CreateFunc &e) {
              e.storeTextValue(QStringLiteral("old"), QStringLiteral("f"));
-             e.storeSelectedOption(option(std::nullopt, QStringLiteral("None")), QStringLiteral("f"));
+             e.storeSelectedOption(createFuncOption(std::nullopt, QStringLiteral("None")), QStringLiteral("f"));
          },
          {"-", "-", "-", "-"},
          {}},
@@ -187,7 +187,7 @@ TEST_F(CreateFuncTest, MapsThatAreNotThereAreLeftAloneAndTheOthersStillWritten)
 {
     engine.paramArrayWithWebApi = Json();
     engine.valuesAssignedByUser = Json();
-    engine.storeSelectedOptions({option(QStringLiteral("1"), QStringLiteral("One"))}, QStringLiteral("f"));
+    engine.storeSelectedOptions({createFuncOption(QStringLiteral("1"), QStringLiteral("One"))}, QStringLiteral("f"));
     engine.storeTextValue(QStringLiteral("t"), QStringLiteral("g"));
     engine.clearFieldValue(QStringLiteral("g"));
     EXPECT_TRUE(engine.paramArrayWithWebApi.isNull());
@@ -198,10 +198,10 @@ TEST_F(CreateFuncTest, MapsThatAreNotThereAreLeftAloneAndTheOthersStillWritten)
 
 TEST_F(CreateFuncTest, AKeptOptionReadsBackAsTheRecordItWas)
 {
-    MultiSingleSelectDataHolder parent = option(QStringLiteral("1"), QStringLiteral("Hardware"));
+    MultiSingleSelectDataHolder parent = createFuncOption(QStringLiteral("1"), QStringLiteral("Hardware"));
     parent.selected = true;
-    parent.children = QList<MultiSingleSelectDataHolder>{option(QStringLiteral("11"), QStringLiteral("Laptop")),
-                                                         option(std::nullopt, QStringLiteral("Other"))};
+    parent.children = QList<MultiSingleSelectDataHolder>{createFuncOption(QStringLiteral("11"), QStringLiteral("Laptop")),
+                                                         createFuncOption(std::nullopt, QStringLiteral("Other"))};
     engine.storeSelectedOptions({parent}, QStringLiteral("customfield_5"));
     const Json kept = engine.valuesAssignedByUser[QStringLiteral("customfield_5")][0];
     const MultiSingleSelectDataHolder back = CreateFunc::optionRecordFromJson(kept);

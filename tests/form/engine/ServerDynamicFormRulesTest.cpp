@@ -11,7 +11,7 @@ using platform::Json;
 
 namespace {
 
-MultiSingleSelectDataHolder option(const char *value)
+MultiSingleSelectDataHolder serverDynamicFormRulesOption(const char *value)
 {
     MultiSingleSelectDataHolder holder;
     holder.value = QString::fromUtf8(value);
@@ -66,21 +66,21 @@ TEST_F(ServerDynamicFormRulesTest, AnOptionShowsAndRequiresItsFieldAnotherHidesA
     onForm(QStringLiteral("customfield_1"));
     const auto dependent = onForm(QStringLiteral("customfield_2"), true);
 
-    engine.storeSelectedOption(option("10100"), QStringLiteral("customfield_1"));
+    engine.storeSelectedOption(serverDynamicFormRulesOption("10100"), QStringLiteral("customfield_1"));
     EXPECT_FALSE(dependent->isHidden());
     EXPECT_TRUE(dependent->mark);
     EXPECT_EQ(required(), QStringList{QStringLiteral("customfield_2")});
 
     dependent->setValue(Json("typed"));
     EXPECT_TRUE(engine.paramArrayWithWebApi.contains(QStringLiteral("customfield_2")));
-    engine.storeSelectedOption(option("10101"), QStringLiteral("customfield_1"));
+    engine.storeSelectedOption(serverDynamicFormRulesOption("10101"), QStringLiteral("customfield_1"));
     EXPECT_TRUE(dependent->isHidden());
     EXPECT_TRUE(required().isEmpty());
     EXPECT_EQ(dependent->log, (QStringList{QStringLiteral("requiredField:yes"), QStringLiteral("resetView")}));
     // The reset reached the form: the hidden field sends nothing.
     EXPECT_FALSE(engine.paramArrayWithWebApi.contains(QStringLiteral("customfield_2")));
 
-    engine.storeSelectedOption(option("10100"), QStringLiteral("customfield_1"));
+    engine.storeSelectedOption(serverDynamicFormRulesOption("10100"), QStringLiteral("customfield_1"));
     ASSERT_FALSE(dependent->isHidden());
     EXPECT_TRUE(dependent->mark);
     engine.clearFieldValue(QStringLiteral("customfield_1"));
@@ -95,7 +95,7 @@ TEST_F(ServerDynamicFormRulesTest, ARuleForAFieldTheFormDoesNotHoldBlocksNothing
         {"fieldId":"customfield_2","optionId":10100,"isRequired":true}]}]}]})");
     onForm(QStringLiteral("customfield_1"));
     onForm(QStringLiteral("customfield_2"), true);
-    engine.storeSelectedOption(option("10100"), QStringLiteral("customfield_1"));
+    engine.storeSelectedOption(serverDynamicFormRulesOption("10100"), QStringLiteral("customfield_1"));
     EXPECT_EQ(required(), QStringList{QStringLiteral("customfield_2")});
 }
 
@@ -129,7 +129,7 @@ TEST_F(ServerDynamicFormRulesTest, OptionIdsCompareAsDecimalTextAndOnlyBooleansR
         request.fieldId = QStringLiteral("customfield_2");
         auto dependent = std::make_shared<LoggingRecord>(request);
         form.stackView->append(dependent);
-        form.storeSelectedOption(option(c.chosen), QStringLiteral("customfield_1"));
+        form.storeSelectedOption(serverDynamicFormRulesOption(c.chosen), QStringLiteral("customfield_1"));
         EXPECT_EQ(!dependent->isHidden(), c.shown) << c.what;
         EXPECT_EQ(dependent->mark, c.isRequired) << c.what;
         EXPECT_EQ(form.dynamicRequiredFieldsIDServer.contains(QStringLiteral("customfield_2")), c.isRequired) << c.what;
@@ -153,7 +153,7 @@ TEST_F(ServerDynamicFormRulesTest, AFieldShownWhileRequiredAlwaysShowsItsMark)
     // shown by an optional rule of the changed field: it stays required and says so.
     engine.stackView->remove(dependent);
     const auto rebuilt = onForm(QStringLiteral("customfield_2"), true);
-    engine.storeSelectedOption(option("1"), QStringLiteral("customfield_1"));
+    engine.storeSelectedOption(serverDynamicFormRulesOption("1"), QStringLiteral("customfield_1"));
     EXPECT_FALSE(rebuilt->isHidden());
     EXPECT_EQ(required(), QStringList{QStringLiteral("customfield_2")});
     EXPECT_TRUE(rebuilt->mark);
@@ -165,7 +165,7 @@ TEST_F(ServerDynamicFormRulesTest, AnotherFieldsMatchTurnsAHideIntoAShowAndEvery
         {"fieldId":"customfield_5","options":[{"relatedFields":[{"fieldId":"customfield_2","optionId":5,"isRequired":true}]}]}]})");
     const auto dependent = onForm(QStringLiteral("customfield_2"));
     engine.nFeedStringFieldsValues.set("customfield_5", Json::fromStringList({QStringLiteral("5")}));
-    engine.storeSelectedOption(option("2"), QStringLiteral("customfield_1"));
+    engine.storeSelectedOption(serverDynamicFormRulesOption("2"), QStringLiteral("customfield_1"));
     EXPECT_FALSE(dependent->isHidden());
     EXPECT_TRUE(dependent->mark);
     const QStringList sent = dependent->log;
@@ -175,7 +175,7 @@ TEST_F(ServerDynamicFormRulesTest, AnotherFieldsMatchTurnsAHideIntoAShowAndEvery
 
     // Once no rule holds the field any more, its choice of customfield_1 decides: hidden.
     engine.nFeedStringFieldsValues.remove(QStringLiteral("customfield_5"));
-    engine.storeSelectedOption(option("2"), QStringLiteral("customfield_1"));
+    engine.storeSelectedOption(serverDynamicFormRulesOption("2"), QStringLiteral("customfield_1"));
     EXPECT_TRUE(dependent->isHidden());
     EXPECT_TRUE(required().isEmpty());
 }
@@ -185,9 +185,9 @@ TEST_F(ServerDynamicFormRulesTest, AHiddenAttachmentFieldKeepsItsFilesAndIsNoLon
     useDefinition(R"({"form":[{"fieldId":"customfield_1","options":[{"relatedFields":[
         {"fieldId":"attachment","optionId":1,"isRequired":true}]}]}]})");
     const auto attachment = onForm(QStringLiteral("attachment"), false, QStringLiteral("attachment"));
-    engine.storeSelectedOption(option("1"), QStringLiteral("customfield_1"));
+    engine.storeSelectedOption(serverDynamicFormRulesOption("1"), QStringLiteral("customfield_1"));
     EXPECT_TRUE(attachment->mark);
-    engine.storeSelectedOption(option("2"), QStringLiteral("customfield_1"));
+    engine.storeSelectedOption(serverDynamicFormRulesOption("2"), QStringLiteral("customfield_1"));
     EXPECT_TRUE(attachment->isHidden());
     EXPECT_FALSE(attachment->mark);
     EXPECT_FALSE(attachment->log.contains(QStringLiteral("resetView")));

@@ -9,7 +9,7 @@ namespace {
 
 using platform::Json;
 
-constexpr const char *kLaptop = "customfield_10044";
+constexpr const char *kCreateFieldsAssetObjectLaptop = "customfield_10044";
 const std::string kAutocomplete = "/rest/servicedesk/cmdb/1/customer/portal/1/request/14/field/customfield_10044/autocomplete";
 
 // The demo site's VPN access, as IT Support lists it: the laptop that connects is one asset
@@ -29,9 +29,9 @@ TEST_F(CreateFieldsAssetObjectUiTest, TheLaptopIsFoundByTheAutocompleteAndGoesOu
     CreateFields *screen = open();
     countBuilds(screen);
     ASSERT_TRUE(waitBuilt(screen));
-    screen->scrollView->scrollToRow({0, int(rowIds(screen).indexOf(QString::fromLatin1(kLaptop)))},
+    screen->scrollView->scrollToRow({0, int(rowIds(screen).indexOf(QString::fromLatin1(kCreateFieldsAssetObjectLaptop)))},
                                     platform::TableView::ScrollPosition::Middle);
-    auto *row = UiDriver::findByName<SingleUserPickerWidget>(screen->scrollView->viewport(), QString::fromLatin1(kLaptop));
+    auto *row = UiDriver::findByName<SingleUserPickerWidget>(screen->scrollView->viewport(), QString::fromLatin1(kCreateFieldsAssetObjectLaptop));
     ASSERT_NE(row, nullptr);
     site.clearRequests();
     ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
@@ -53,7 +53,7 @@ TEST_F(CreateFieldsAssetObjectUiTest, TheLaptopIsFoundByTheAutocompleteAndGoesOu
     ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, laptop})));
     ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
     EXPECT_EQ(row->labelValue()->text(), shown);
-    EXPECT_EQ(screen->commonCreateFunc->paramArrayWithWebApi[QString::fromLatin1(kLaptop)], Json("302"));
+    EXPECT_EQ(screen->commonCreateFunc->paramArrayWithWebApi[QString::fromLatin1(kCreateFieldsAssetObjectLaptop)], Json("302"));
 }
 
 } // namespace

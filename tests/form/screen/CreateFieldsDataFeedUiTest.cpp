@@ -31,7 +31,7 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kCreateFieldsDataFeedOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // The demo site's desk bookings ask for a country and one of its offices, both fields of
 // the data-feed add-on.
@@ -174,7 +174,7 @@ TEST_F(CreateFieldsDataFeedUiTest, PickingACountryAsksItsOfficesOnceAndBothIdsRe
     pick(screen, u"customfield_10300"_qs, u"fran"_qs);
     EXPECT_EQ(row(screen, u"customfield_10300"_qs)->textViewValue()->text(), u"France"_qs);
     ASSERT_TRUE(feedsSettled(screen));
-    const auto asked = site.requestsTo(kOptionsPath);
+    const auto asked = site.requestsTo(kCreateFieldsDataFeedOptionsPath);
     // The country's list opened with the options it held; each field that follows it asked once.
     ASSERT_EQ(asked.size(), 2u);
     QStringList askedFor;
@@ -264,7 +264,7 @@ TEST_F(CreateFieldsDataFeedUiTest, ACityFoundByTypingAndTheMarkedLanguageReachTh
     ASSERT_TRUE(feedsSettled(screen));
     site.clearRequests();
     pick<AutoCompletenFeedSingleSelect>(screen, u"customfield_10320"_qs, u"lyo"_qs);
-    const auto asked = site.requestsTo(kOptionsPath);
+    const auto asked = site.requestsTo(kCreateFieldsDataFeedOptionsPath);
     ASSERT_FALSE(asked.empty());
     const Json query = Json::parse(QByteArray::fromStdString(asked.back().body));
     EXPECT_EQ(query["userInput"], Json("lyo"));
@@ -379,13 +379,13 @@ TEST_F(CreateFieldsDataFeedUiTest, WhileTheOfficesOfANewCountryAreOnTheirWayTheO
     pick(screen, u"customfield_10301"_qs, u"paris"_qs);
     ASSERT_EQ(form.nFeedStringFieldsValues["customfield_10301"], Json::parse(R"(["PAR"])"));
 
-    pick(screen, u"customfield_10300"_qs, u"germ"_qs, [&] { site.hold("POST", kOptionsPath); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kOptionsPath) > 0; }, 10000));
+    pick(screen, u"customfield_10300"_qs, u"germ"_qs, [&] { site.hold("POST", kCreateFieldsDataFeedOptionsPath); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kCreateFieldsDataFeedOptionsPath) > 0; }, 10000));
     EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());
     EXPECT_FALSE(form.nFeedStringFieldsValues.contains("customfield_10301"));
     EXPECT_FALSE(form.paramArrayWithWebApi.contains("customfield_10301"));
     EXPECT_FALSE(form.dictionary.contains("customfield_10301"));
-    site.release("POST", kOptionsPath);
+    site.release("POST", kCreateFieldsDataFeedOptionsPath);
     ASSERT_TRUE(feedsSettled(screen));
     EXPECT_FALSE(form.nFeedStringFieldsValues.contains("customfield_10301"));
 }

@@ -13,7 +13,7 @@ namespace {
 
 using platform::Json;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kCreateFieldsReadOnlyFeedOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 const QString kCountry = QStringLiteral("customfield_10300");
 const QString kCostCentre = QStringLiteral("customfield_10312");
 const QString kApprovers = QStringLiteral("customfield_10313");
@@ -33,7 +33,7 @@ protected:
     QStringList formDataSentFor(const QString &fieldId) const
     {
         QStringList sent;
-        for (const auto &request : site.requestsTo(kOptionsPath)) {
+        for (const auto &request : site.requestsTo(kCreateFieldsReadOnlyFeedOptionsPath)) {
             const Json body = parsed(request.body);
             if (body["customFieldId"].stringValue() == fieldId)
                 sent.append(body["formData"].toText());

@@ -18,8 +18,8 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
-const QString kLaptop = QStringLiteral("customfield_10360");
+constexpr const char *kCreateFieldsTableFeedOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+const QString kCreateFieldsTableFeedLaptop = QStringLiteral("customfield_10360");
 const QString kMonitors = QStringLiteral("customfield_10322");
 
 // The demo site's equipment order: a laptop from a table of 45 models, paged by the site,
@@ -73,7 +73,7 @@ protected:
     QList<int> startsFor(const QString &fieldId) const
     {
         QList<int> starts;
-        for (const auto &sent : site.requestsTo(kOptionsPath)) {
+        for (const auto &sent : site.requestsTo(kCreateFieldsTableFeedOptionsPath)) {
             const Json query = bodyOf(sent);
             if (query["customFieldId"].stringValue() == fieldId)
                 starts.append(query["startIndex"].toText().toInt());
@@ -89,11 +89,11 @@ TEST_F(CreateFieldsTableFeedUiTest, ALaptopPickedPastTheFirstPageAndTickedMonito
     ASSERT_TRUE(waitBuilt(screen));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return record(screen, kLaptop) && !record(screen, kLaptop)->isLoading() && record(screen, kMonitors)
+            return record(screen, kCreateFieldsTableFeedLaptop) && !record(screen, kCreateFieldsTableFeedLaptop)->isLoading() && record(screen, kMonitors)
                    && !record(screen, kMonitors)->isLoading();
         },
         10000));
-    auto *laptopRow = UiDriver::findByName<SingleSelectnFeedWidget>(screen->scrollView->viewport(), kLaptop);
+    auto *laptopRow = UiDriver::findByName<SingleSelectnFeedWidget>(screen->scrollView->viewport(), kCreateFieldsTableFeedLaptop);
     ASSERT_NE(laptopRow, nullptr);
     EXPECT_EQ(laptopRow->textViewValue()->text(), u"L03"_qs) << "the site's mark, shown as its id";
 
@@ -103,7 +103,7 @@ TEST_F(CreateFieldsTableFeedUiTest, ALaptopPickedPastTheFirstPageAndTickedMonito
     EXPECT_EQ(laptops->tableView()->numberOfRows(0), 20) << "the field hands over the first page";
     TablenFeedMainCell *cell = scrollTo(laptops, 24);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(startsFor(kLaptop), QList<int>{20});
+    EXPECT_EQ(startsFor(kCreateFieldsTableFeedLaptop), QList<int>{20});
     EXPECT_EQ(cell->shownPairs(), (QStringList{u"Model: Swift Go 14 Gen 3"_qs, u"CPU: Core Ultra 7 155H"_qs,
                                                u"Price: 1830 EUR"_qs}));
     ASSERT_TRUE(UiDriver::click(cell));
@@ -133,7 +133,7 @@ TEST_F(CreateFieldsTableFeedUiTest, ALaptopPickedPastTheFirstPageAndTickedMonito
     std::string laptop = "<none>";
     QStringList monitorIds;
     for (const auto &[key, value] : testsite::UrlText::formFields(web[0].body)) {
-        if (key == kLaptop.toStdString())
+        if (key == kCreateFieldsTableFeedLaptop.toStdString())
             laptop = value;
         if (key == kMonitors.toStdString())
             monitorIds.append(QString::fromStdString(value));
@@ -143,7 +143,7 @@ TEST_F(CreateFieldsTableFeedUiTest, ALaptopPickedPastTheFirstPageAndTickedMonito
     const auto rest = site.requestsTo(kRestCreate);
     ASSERT_EQ(rest.size(), 1u);
     const Json values = bodyOf(rest[0])["requestFieldValues"];
-    EXPECT_TRUE(values[kLaptop].toText().contains(u"L25"_qs)) << values.toText().toStdString();
+    EXPECT_TRUE(values[kCreateFieldsTableFeedLaptop].toText().contains(u"L25"_qs)) << values.toText().toStdString();
     EXPECT_TRUE(values[kMonitors].toText().contains(u"M3"_qs)) << values.toText().toStdString();
 }
 

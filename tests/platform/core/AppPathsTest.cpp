@@ -39,7 +39,7 @@ private:
     bool had_;
 };
 
-int modeOf(const QString &path)
+int appPathsModeOf(const QString &path)
 {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
@@ -81,22 +81,27 @@ TEST_F(AppPathsTest, XdgDataHomeDecidesWhereThePrivateFolderIs)
         AppPaths paths;
         EXPECT_EQ(paths.privateDataDir(), c.expected);
         EXPECT_EQ(paths.documentsDir(), c.expected);
-        EXPECT_EQ(modeOf(c.expected), 0700);
+        EXPECT_EQ(appPathsModeOf(c.expected), 0700);
     }
     EXPECT_EQ(AppPaths(at(QStringLiteral("explicit/root"))).privateDataDir(), at(QStringLiteral("explicit/root")));
-    EXPECT_EQ(modeOf(at(QStringLiteral("explicit/root"))), 0700);
+    EXPECT_EQ(appPathsModeOf(at(QStringLiteral("explicit/root"))), 0700);
+    // Two apps with roots of their own (tests side by side) share no scratch folder.
+    const QString ownTemp = AppPaths(at(QStringLiteral("explicit/root"))).tempDir();
+    EXPECT_EQ(ownTemp, at(QStringLiteral("explicit/root.tmp")));
+    EXPECT_EQ(appPathsModeOf(ownTemp), 0700);
+    EXPECT_NE(AppPaths(at(QStringLiteral("other/root"))).tempDir(), ownTemp);
 }
 
 TEST_F(AppPathsTest, WritePrivateFileIsOwnerOnlyAndReplacesContent)
 {
     const QString path = at(QStringLiteral("token.json"));
     ASSERT_TRUE(AppPaths::writePrivateFile(path, "first"));
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(appPathsModeOf(path), 0600);
 
     // An existing file readable by others is narrowed when rewritten.
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     ASSERT_TRUE(AppPaths::writePrivateFile(path, "second"));
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(appPathsModeOf(path), 0600);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("second"));
@@ -114,18 +119,18 @@ TEST_F(AppPathsTest, TempAndRuntimeFoldersAreOwnerOnly)
     const QString temp = paths.tempDir();
     EXPECT_TRUE(temp.startsWith(at(QStringLiteral("tmp/")))) << temp.toStdString();
     EXPECT_TRUE(ownedByUs(temp));
-    EXPECT_EQ(modeOf(temp), 0700);
+    EXPECT_EQ(appPathsModeOf(temp), 0700);
 
     {
         ScopedEnv runtime("XDG_RUNTIME_DIR", at(QStringLiteral("run")));
         QDir().mkpath(at(QStringLiteral("run")));
         EXPECT_EQ(paths.runtimeDir(), at(QStringLiteral("run/kelvaron")));
-        EXPECT_EQ(modeOf(at(QStringLiteral("run/kelvaron"))), 0700);
+        EXPECT_EQ(appPathsModeOf(at(QStringLiteral("run/kelvaron"))), 0700);
     }
     ScopedEnv noRuntime("XDG_RUNTIME_DIR", QString());
     const QString runtime = paths.runtimeDir();
     EXPECT_TRUE(runtime.startsWith(temp + u'/')) << runtime.toStdString();
-    EXPECT_EQ(modeOf(runtime), 0700);
+    EXPECT_EQ(appPathsModeOf(runtime), 0700);
 }
 
 // The temp folder has a predictable name in a folder everyone can write to: a link or a
@@ -144,8 +149,8 @@ TEST_F(AppPathsTest, TempFolderIsNeverOneSomeoneElsePlanted)
     const QString planted = AppPaths().tempDir();
     EXPECT_NE(QFileInfo(planted).canonicalFilePath(), QFileInfo(victim).canonicalFilePath());
     EXPECT_TRUE(ownedByUs(planted)) << planted.toStdString();
-    EXPECT_EQ(modeOf(planted), 0700);
-    EXPECT_EQ(modeOf(victim), 0755) << "the link's target is left alone";
+    EXPECT_EQ(appPathsModeOf(planted), 0700);
+    EXPECT_EQ(appPathsModeOf(victim), 0755) << "the link's target is left alone";
 
     if (::geteuid() != 0)
         return;   // only root can hand a folder to another user

@@ -362,12 +362,18 @@ TEST_F(HttpClientIntegrationTest, AHangingSiteTimesOutAndADroppedConnectionIsANe
 
 TEST_F(HttpClientIntegrationTest, AStatusLineWithoutItsWholeBodyIsNoAnswerThatWasJudged)
 {
-    site.script("GET", "/cut", Reply{.body = R"({"issueKey":"SD-7"})", .cutBody = true});
-    site.script("GET", "/stall", Reply{.body = R"({"issueKey":"SD-7"})", .stallBody = true});
+    // An error status too: Qt may end it as its status alone when the connection closes
+    // mid-body, but a refusal whose reasons never arrived is no refusal.
+    for (const int status : {200, 403, 404, 500}) {
+        SCOPED_TRACE(status);
+        site.script("GET", "/cut", Reply{.status = status, .body = R"({"errorMessage":"never whole"})", .cutBody = true});
+        const HttpFailure cut = rejected(get("/cut"));
+        EXPECT_EQ(cut.kind, HttpFailure::Kind::Network);
+        EXPECT_EQ(cut.response.status, status) << "the status line arrived";
+        site.clearScripts();
+    }
 
-    const HttpFailure cut = rejected(get("/cut"));
-    EXPECT_EQ(cut.kind, HttpFailure::Kind::Network);
-    EXPECT_EQ(cut.response.status, 200) << "the status line arrived";
+    site.script("GET", "/stall", Reply{.body = R"({"issueKey":"SD-7"})", .stallBody = true});
 
     HttpRequest slow = get("/stall");
     slow.timeoutMs = 300;
@@ -377,10 +383,10 @@ TEST_F(HttpClientIntegrationTest, AStatusLineWithoutItsWholeBodyIsNoAnswerThatWa
 }
 
 // A request with a body goes once: when its connection drops, before the answer or while
-// the body is still on its way, it fails, and only the user sends it again. A request
-// without one may still be asked again on a fresh connection.
-// Waits for a body that cannot be sent twice and still follows a same-origin 307.
-TEST_F(HttpClientIntegrationTest, DISABLED_ABodyIsNotSentAgainWhenItsConnectionDrops)
+// the body is still on its way, it fails, and only the user sends it again; so does one
+// whose connection drops on the way to where a 307 sent it. A request without one may
+// still be asked again on a fresh connection.
+TEST_F(HttpClientIntegrationTest, ABodyIsNotSentAgainWhenItsConnectionDrops)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -401,10 +407,16 @@ TEST_F(HttpClientIntegrationTest, DISABLED_ABodyIsNotSentAgainWhenItsConnectionD
         {"JSON dropped once it arrived", "/comment", Reply{.drop = true}, HttpRequest::Body::Json},
         {"a form dropped once it arrived", "/form", Reply{.drop = true}, HttpRequest::Body::Form},
         {"a file cut on its way", "/upload", std::nullopt, HttpRequest::Body::Multipart},
+        {"a file cut on its way after a 307", "/moved/upload", std::nullopt, HttpRequest::Body::Multipart},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         site.route("POST", c.path, [](const RecordedRequest &) { return Reply::json(R"({"kept":true})"); });
+        const bool moved = c.path.starts_with("/moved");
+        if (moved)
+            site.route("POST", "/moved", [c](const RecordedRequest &) {
+                return Reply::empty(307).withHeader("Location", c.path);
+            });
         if (c.reply)
             site.script("POST", c.path, *c.reply, 1);
         else
@@ -416,14 +428,19 @@ TEST_F(HttpClientIntegrationTest, DISABLED_ABodyIsNotSentAgainWhenItsConnectionD
         request.json = platform::Json::object().set("body", platform::Json(QStringLiteral("once")));
         request.form = {{QStringLiteral("body"), QStringLiteral("once")}};
         request.parts = {{"file", {}, path, {}, "application/octet-stream"}};
+        if (moved)
+            request.url = url("/moved");
         const HttpFailure failure = rejected(request);
         EXPECT_EQ(failure.kind, HttpFailure::Kind::Network);
         EXPECT_EQ(failure.networkError, QNetworkReply::RemoteHostClosedError);
         EXPECT_EQ(site.requestsTo(c.path).size(), 1u) << "sent once";
         EXPECT_EQ(site.scriptsLeft(), 0);
-        // Sent again by the caller, it goes.
+        // Sent again by the caller, it goes, the whole body after a redirect too.
         EXPECT_EQ(fulfilled(request).status, 200);
-        EXPECT_EQ(site.requestsTo(c.path).size(), 2u);
+        const auto received = site.requestsTo(c.path);
+        ASSERT_EQ(received.size(), 2u);
+        if (c.body == HttpRequest::Body::Multipart)
+            EXPECT_GT(received[1].body.size(), std::size_t(6 * 1024 * 1024));
     }
 
     site.script("GET", "/list", Reply{.drop = true}, 1);

@@ -11,8 +11,8 @@ namespace {
 using platform::KeychainError;
 using Code = KeychainError::Code;
 
-const QString kService = QStringLiteral("kelvaron");
-const QString kAccount = QStringLiteral("agent@example.com");
+const QString kTimeLimitedKeychainService = QStringLiteral("kelvaron");
+const QString kTimeLimitedKeychainAccount = QStringLiteral("agent@example.com");
 constexpr qint64 kTimeout = 10'000;
 
 struct TimeLimitedKeychainTest : ::testing::Test {
@@ -24,8 +24,8 @@ struct TimeLimitedKeychainTest : ::testing::Test {
 TEST_F(TimeLimitedKeychainTest, AJobThatNeverAnswersTimesOutWhenTheClockPassesTheLimit)
 {
     inner.setHang(true);
-    const auto read = keychain.readPassword(kService, kAccount);
-    const auto write = keychain.writePassword(kService, kAccount, QStringLiteral("secret"));
+    const auto read = keychain.readPassword(kTimeLimitedKeychainService, kTimeLimitedKeychainAccount);
+    const auto write = keychain.writePassword(kTimeLimitedKeychainService, kTimeLimitedKeychainAccount, QStringLiteral("secret"));
     clock.advance(kTimeout - 1);
     EXPECT_TRUE(read.isPending());
     EXPECT_TRUE(write.isPending());
@@ -45,14 +45,14 @@ TEST_F(TimeLimitedKeychainTest, AJobThatNeverAnswersTimesOutWhenTheClockPassesTh
 TEST_F(TimeLimitedKeychainTest, AnAnswerInTimePassesThroughAndStopsItsTimer)
 {
     inner.setHang(true);
-    const auto write = keychain.writePassword(kService, kAccount, QStringLiteral("secret"));
+    const auto write = keychain.writePassword(kTimeLimitedKeychainService, kTimeLimitedKeychainAccount, QStringLiteral("secret"));
     clock.advance(kTimeout - 1);
     inner.setHang(false);
     EXPECT_TRUE(write.isFulfilled());
     EXPECT_EQ(clock.pendingTimers(), 0);
 
     inner.setFailure(Code::AccessDenied);
-    const auto read = keychain.readPassword(kService, kAccount);
+    const auto read = keychain.readPassword(kTimeLimitedKeychainService, kTimeLimitedKeychainAccount);
     ASSERT_TRUE(read.isRejected());
     EXPECT_EQ(read.error()->code, Code::AccessDenied) << "the keyring's own failure is kept";
     clock.advance(kTimeout);

@@ -16,7 +16,7 @@ namespace {
 
 using platform::UserDefaults;
 
-int modeOf(const QString &path)
+int userDefaultsModeOf(const QString &path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
@@ -156,13 +156,13 @@ TEST_F(UserDefaultsTest, FileStaysOwnerOnly)
     // first stored value makes the file, owner-only from its first byte.
     EXPECT_FALSE(QFile::exists(path)) << "made by opening the preferences";
     defaults->setString(QStringLiteral("first"), QStringLiteral("value"));
-    EXPECT_EQ(modeOf(path), 0600);
-    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("prefs"))), 0700);
+    EXPECT_EQ(userDefaultsModeOf(path), 0600);
+    EXPECT_EQ(userDefaultsModeOf(dir.filePath(QStringLiteral("prefs"))), 0700);
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     defaults->setString(QStringLiteral("k"), QStringLiteral("v"));
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(userDefaultsModeOf(path), 0600);
     defaults->remove(QStringLiteral("k"));
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(userDefaultsModeOf(path), 0600);
 }
 
 } // namespace

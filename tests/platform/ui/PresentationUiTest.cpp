@@ -10,7 +10,7 @@
 #include "platform/ui/VisualEffectView.h"
 
 using namespace platform;
-using Style = ViewController::ModalPresentationStyle;
+using PresentationStyle = ViewController::ModalPresentationStyle;
 
 class PresentationTest : public ScreensFixture {
 protected:
@@ -28,7 +28,7 @@ protected:
 
 struct StyleCase {
     const char *name;
-    Style style;
+    PresentationStyle style;
     QStringList onPresent;
     QStringList onDismiss;
 };
@@ -47,7 +47,7 @@ TEST_P(PresentationStyles, CallTheScreensBeneathAsTheStyleCoversThem)
     EXPECT_EQ(modal->presentingViewController(), home);
     EXPECT_TRUE(modal->view()->isVisible());
     EXPECT_EQ(modal->view()->size(), window->size()) << "the presented screen covers the window";
-    EXPECT_EQ(home->view()->isVisible(), c.style != Style::FullScreen);
+    EXPECT_EQ(home->view()->isVisible(), c.style != PresentationStyle::FullScreen);
 
     QPointer<ViewController> gone(modal);
     bool dismissingSeen = false;
@@ -71,21 +71,21 @@ const QStringList overGone = {u"modal.willDisappear"_qs, u"modal.didDisappear"_q
 INSTANTIATE_TEST_SUITE_P(
     Styles, PresentationStyles,
     ::testing::Values(
-        StyleCase{"fullScreen", Style::FullScreen,
+        StyleCase{"fullScreen", PresentationStyle::FullScreen,
                   {u"modal.didLoad"_qs, u"home.willDisappear"_qs, u"modal.willAppear"_qs, u"home.didDisappear"_qs,
                    u"modal.didAppear"_qs},
                   {u"modal.willDisappear"_qs, u"home.willAppear"_qs, u"modal.didDisappear"_qs, u"home.didAppear"_qs}},
-        StyleCase{"overFullScreen", Style::OverFullScreen, over, overGone},
-        StyleCase{"overCurrentContext", Style::OverCurrentContext, over, overGone},
-        StyleCase{"slideIn", Style::SlideIn, over, overGone}),
+        StyleCase{"overFullScreen", PresentationStyle::OverFullScreen, over, overGone},
+        StyleCase{"overCurrentContext", PresentationStyle::OverCurrentContext, over, overGone},
+        StyleCase{"slideIn", PresentationStyle::SlideIn, over, overGone}),
     [](const ::testing::TestParamInfo<StyleCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PresentationTest, DismissingFromBeneathTakesTheWholeChain)
 {
     auto *a = screen(QStringLiteral("a"));
     auto *b = screen(QStringLiteral("b"));
-    home->present(a, Style::OverFullScreen, false);
-    a->present(b, Style::FullScreen, false);
+    home->present(a, PresentationStyle::OverFullScreen, false);
+    a->present(b, PresentationStyle::FullScreen, false);
     EXPECT_EQ(take(), (QStringList{u"a.didLoad"_qs, u"a.willAppear"_qs, u"a.didAppear"_qs, u"b.didLoad"_qs,
                                    u"home.willDisappear"_qs, u"a.willDisappear"_qs, u"b.willAppear"_qs,
                                    u"home.didDisappear"_qs, u"a.didDisappear"_qs, u"b.didAppear"_qs}));
@@ -99,10 +99,10 @@ TEST_F(PresentationTest, AScreenThatPresentsAlreadyRefusesASecondOne)
 {
     auto *a = screen(QStringLiteral("a"));
     auto *b = screen(QStringLiteral("b"));
-    EXPECT_TRUE(home->present(a, Style::OverFullScreen, false));
+    EXPECT_TRUE(home->present(a, PresentationStyle::OverFullScreen, false));
     bool called = false;
     QPointer<ViewController> refused(b);
-    EXPECT_FALSE(home->present(b, Style::OverFullScreen, false, [&] { called = true; }));
+    EXPECT_FALSE(home->present(b, PresentationStyle::OverFullScreen, false, [&] { called = true; }));
     EXPECT_FALSE(called);
     EXPECT_EQ(home->presentedViewController(), a);
     EXPECT_FALSE(b->isViewLoaded());
@@ -111,7 +111,7 @@ TEST_F(PresentationTest, AScreenThatPresentsAlreadyRefusesASecondOne)
     QObject owner;
     QPointer<ViewController> owned(screen(QStringLiteral("c")));
     owned->setParent(&owner);
-    EXPECT_FALSE(home->present(owned, Style::OverFullScreen, false));
+    EXPECT_FALSE(home->present(owned, PresentationStyle::OverFullScreen, false));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(refused.isNull());
     EXPECT_FALSE(owned.isNull());
@@ -125,7 +125,7 @@ TEST_F(PresentationTest, AChildPresentsThroughItsContainerAndCanDismissItself)
     take();
     auto *innerRoot = screen(QStringLiteral("form"));
     auto *modalNav = new NavigationController(innerRoot);
-    list->present(modalNav, Style::FullScreen, false);
+    list->present(modalNav, PresentationStyle::FullScreen, false);
     EXPECT_EQ(modalNav->presentingViewController(), nav) << "the container presents for its child";
     EXPECT_EQ(list->presentedViewController(), modalNav);
     EXPECT_EQ(take(), (QStringList{u"form.didLoad"_qs, u"list.willDisappear"_qs, u"form.willAppear"_qs,
@@ -145,7 +145,7 @@ TEST_F(PresentationTest, OverCurrentContextCoversOnlyTheContext)
     window->setRootViewController(tabs);
     take();
     auto *sheet = screen(QStringLiteral("sheet"));
-    first->present(sheet, Style::OverCurrentContext, false);
+    first->present(sheet, PresentationStyle::OverCurrentContext, false);
     EXPECT_EQ(sheet->presentingViewController(), nav);
     EXPECT_EQ(sheet->view()->parentWidget(), nav->view());
     EXPECT_EQ(sheet->view()->size(), nav->view()->size());
@@ -162,7 +162,7 @@ TEST_F(PresentationTest, ReplacingTheRootDropsItsPresentations)
 {
     auto *a = screen(QStringLiteral("a"));
     QPointer<ViewController> oldHome(home), gone(a);
-    home->present(a, Style::FullScreen, false);
+    home->present(a, PresentationStyle::FullScreen, false);
     take();
     window->setRootViewController(screen(QStringLiteral("next")));
     EXPECT_EQ(take(), (QStringList{u"a.willDisappear"_qs, u"a.didDisappear"_qs, u"next.didLoad"_qs,
@@ -173,7 +173,7 @@ TEST_F(PresentationTest, ReplacingTheRootDropsItsPresentations)
 TEST_F(PresentationTest, SlideInDismissesOnATapOnItsBackdrop)
 {
     auto *panel = screen(QStringLiteral("panel"));
-    home->present(panel, Style::SlideIn, false);
+    home->present(panel, PresentationStyle::SlideIn, false);
     QWidget *backdrop = UiDriver::findByName(window.get(), QStringLiteral("presentationBackdrop"));
     ASSERT_NE(backdrop, nullptr);
     // The panel covers the backdrop; make room as a narrower panel would.
@@ -187,12 +187,12 @@ TEST_F(PresentationTest, EscapeClosesASheetOrPopUpButNotAFullScreenScreen)
 {
     struct Case {
         const char *what;
-        Style style;
+        PresentationStyle style;
         bool closes;
     };
-    for (const Case &c : {Case{"sheet", Style::OverFullScreen, true}, Case{"side panel", Style::SlideIn, true},
-                          Case{"over the context", Style::OverCurrentContext, true},
-                          Case{"full screen", Style::FullScreen, false}}) {
+    for (const Case &c : {Case{"sheet", PresentationStyle::OverFullScreen, true}, Case{"side panel", PresentationStyle::SlideIn, true},
+                          Case{"over the context", PresentationStyle::OverCurrentContext, true},
+                          Case{"full screen", PresentationStyle::FullScreen, false}}) {
         SCOPED_TRACE(c.what);
         auto *panel = screen(QString::fromLatin1(c.what));
         ASSERT_TRUE(home->present(panel, c.style, false));

@@ -12,7 +12,7 @@ using platform::Json;
 
 namespace {
 
-std::optional<QString> labelOf(const Json &entry, bool withName)
+std::optional<QString> cascadingPickerLabelOf(const Json &entry, bool withName)
 {
     if (const std::optional<QString> label = entry["label"].string())
         return label;
@@ -21,7 +21,7 @@ std::optional<QString> labelOf(const Json &entry, bool withName)
     return withName ? entry["name"].string() : std::nullopt;
 }
 
-std::optional<QString> valueOf(const Json &entry)
+std::optional<QString> cascadingPickerValueOf(const Json &entry)
 {
     if (const std::optional<QString> id = entry["id"].string())
         return id;
@@ -31,8 +31,8 @@ std::optional<QString> valueOf(const Json &entry)
 MultiSingleSelectDataHolder entryOf(const Json &entry, bool withName)
 {
     MultiSingleSelectDataHolder option;
-    option.value = valueOf(entry);
-    option.label = labelOf(entry, withName);
+    option.value = cascadingPickerValueOf(entry);
+    option.label = cascadingPickerLabelOf(entry, withName);
     option.selected = entry["selected"].boolean();
     return option;
 }
@@ -125,7 +125,7 @@ void CascadingPicker::loadValues(bool isFirstTime, bool notify)
         const Json first = defaultValues[0];
         MultiSingleSelectDataHolder parent;
         parent.value = first["value"].string();
-        parent.label = labelOf(first, false);
+        parent.label = cascadingPickerLabelOf(first, false);
         if (parent.value) {
             parentCascade = parent;
             childCascade.reset();
@@ -133,7 +133,7 @@ void CascadingPicker::loadValues(bool isFirstTime, bool notify)
             if (child.isObject() && child["value"].string()) {
                 MultiSingleSelectDataHolder option;
                 option.value = child["value"].string();
-                option.label = labelOf(child, false);
+                option.label = cascadingPickerLabelOf(child, false);
                 childCascade = option;
             }
             shownValue_ = joined(parent, childCascade, QStringLiteral(" , "));
@@ -231,12 +231,12 @@ void CascadingPicker::contentViewPressed() { presentOptionsPopUp(); }
 
 Json CascadingPicker::fieldValues() const
 {
-    const auto valueOf = [](const std::optional<MultiSingleSelectDataHolder> &option) {
+    const auto cascadingPickerValueOf = [](const std::optional<MultiSingleSelectDataHolder> &option) {
         if (!option)
             return Json(QString());
         return option->value ? Json(*option->value) : Json();
     };
-    return Json::object().set("parentValue", valueOf(parentCascade)).set("childValue", valueOf(childCascade));
+    return Json::object().set("parentValue", cascadingPickerValueOf(parentCascade)).set("childValue", cascadingPickerValueOf(childCascade));
 }
 
 CascadingPopUp *CascadingPicker::popUp() const

@@ -21,7 +21,7 @@ namespace {
 
 // Chips are measured in this font whatever their label shows, so a row keeps its chips'
 // sizes when the label's own font changes.
-QFont measuringFont() { return platform::Fonts::systemFont(18); }
+QFont chipAreaMeasuringFont() { return platform::Fonts::systemFont(18); }
 
 // Runs of a rich label without a font of their own are drawn in the chip's.
 QFont richFallbackFont() { return platform::Fonts::systemFont(16); }
@@ -62,7 +62,7 @@ ChipArea::~ChipArea()
 
 QSize ChipArea::chipSize(const Sizing &sizing, const QString &label, int areaWidth)
 {
-    const QFont font = measuringFont();
+    const QFont font = chipAreaMeasuringFont();
     // Rounded up: a label measured a fraction short would wrap at its own width.
     const int w = int(std::ceil(QFontMetricsF(font).horizontalAdvance(label)));
     if (w + sizing.padding <= areaWidth)

@@ -23,7 +23,7 @@ std::optional<QString> wholeNumberText(const Json &value, bool nonNegative)
     return QString::number(*number);
 }
 
-std::optional<QString> valueOf(const Json &entry, bool nonNegative)
+std::optional<QString> choiceFieldValueOf(const Json &entry, bool nonNegative)
 {
     if (const std::optional<QString> id = entry["id"].string())
         return id;
@@ -34,7 +34,7 @@ std::optional<QString> valueOf(const Json &entry, bool nonNegative)
     return entry["value"].string();
 }
 
-std::optional<QString> labelOf(const Json &entry)
+std::optional<QString> choiceFieldLabelOf(const Json &entry)
 {
     if (const std::optional<QString> label = entry["label"].string())
         return label;
@@ -78,8 +78,8 @@ QList<Json> ChoiceField::optionsOf(const Json &field)
 MultiSingleSelectDataHolder ChoiceField::optionFrom(const Json &entry)
 {
     MultiSingleSelectDataHolder option;
-    option.value = valueOf(entry, false);
-    option.label = labelOf(entry);
+    option.value = choiceFieldValueOf(entry, false);
+    option.label = choiceFieldLabelOf(entry);
     option.selected = entry["selected"].boolean();
     return option;
 }
@@ -93,7 +93,7 @@ MultiSingleSelectDataHolder ChoiceField::optionOf(const Json &entry)
         option.value = QString::number(entry["key"].integer().value_or(0));
     else
         option.value = entry["value"].string();
-    option.label = labelOf(entry);
+    option.label = choiceFieldLabelOf(entry);
     option.selected = entry["selected"].boolean();
     return option;
 }
@@ -103,10 +103,10 @@ std::optional<MultiSingleSelectDataHolder> ChoiceField::defaultFrom(const Json &
     if (!defaultValue.isObject() || defaultValue.size() == 0)
         return std::nullopt;
     MultiSingleSelectDataHolder option;
-    option.value = valueOf(defaultValue, true);
+    option.value = choiceFieldValueOf(defaultValue, true);
     if (option.value && option.value->isEmpty())
         return std::nullopt;
-    option.label = labelOf(defaultValue);
+    option.label = choiceFieldLabelOf(defaultValue);
     option.selected = true;
     return option;
 }

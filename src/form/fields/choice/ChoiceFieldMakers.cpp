@@ -46,7 +46,7 @@ std::optional<QList<MultiSingleSelectDataHolder>> keptPair(const Request &reques
 }
 
 // The record is found by the id the form gave it, whatever the JSON says.
-platform::Json withFieldId(const Request &request)
+platform::Json choiceFieldMakersWithFieldId(const Request &request)
 {
     platform::Json field = request.field;
     if (!request.fieldId.isEmpty())
@@ -67,7 +67,7 @@ std::optional<QList<LabelPickerDataHolder>> keptLabels(const Request &request)
 // The suggestions are the request type's: its ids go with the field.
 platform::Json withRequestIds(const Request &request)
 {
-    platform::Json field = withFieldId(request);
+    platform::Json field = choiceFieldMakersWithFieldId(request);
     if (request.portalId)
         field.set("portalId", platform::Json(*request.portalId));
     if (request.requestTypeId)
@@ -94,13 +94,13 @@ void ChoiceFieldMakers::install(FieldViewMakers &makers)
         return std::make_shared<MultiSelect>(field, std::nullopt, keptOptions(r), r.mainController, r.isEdit);
     });
     makers.install(QStringLiteral("radioBox"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
-        return std::make_shared<RadioBox>(withFieldId(r), std::nullopt, keptOption(r));
+        return std::make_shared<RadioBox>(choiceFieldMakersWithFieldId(r), std::nullopt, keptOption(r));
     });
     makers.install(QStringLiteral("checkBox"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
-        return std::make_shared<CheckBox>(withFieldId(r), std::nullopt, keptOptions(r));
+        return std::make_shared<CheckBox>(choiceFieldMakersWithFieldId(r), std::nullopt, keptOptions(r));
     });
     makers.install(QStringLiteral("cascadingPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
-        return std::make_shared<CascadingPicker>(withFieldId(r), std::nullopt, keptPair(r));
+        return std::make_shared<CascadingPicker>(choiceFieldMakersWithFieldId(r), std::nullopt, keptPair(r));
     });
     makers.install(QStringLiteral("labelPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
         return std::make_shared<LabelPicker>(withRequestIds(r), std::nullopt, keptLabels(r));

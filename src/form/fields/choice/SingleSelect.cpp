@@ -14,7 +14,7 @@ using platform::Json;
 
 namespace {
 
-QString glyph(ChoiceGlyphs::Role role) { return ChoiceGlyphs::name(role); }
+QString singleSelectGlyph(ChoiceGlyphs::Role role) { return ChoiceGlyphs::name(role); }
 
 } // namespace
 
@@ -50,7 +50,7 @@ MultiSingleSelectDataHolder SingleSelect::privateRequestOption()
     option.value = QString();
     option.label = Bundle::localized(QStringLiteral("privateRequest"));
     option.selected = true;
-    option.image = glyph(ChoiceGlyphs::Role::PrivateRequest);
+    option.image = singleSelectGlyph(ChoiceGlyphs::Role::PrivateRequest);
     return option;
 }
 
@@ -62,7 +62,7 @@ void SingleSelect::show(const MultiSingleSelectDataHolder &option)
         // The glyph says whether the request stays private or goes to an organisation.
         const bool isPrivate = !option.value || option.value->isEmpty();
         shownImage_ = option.image.value_or(
-            glyph(isPrivate ? ChoiceGlyphs::Role::PrivateRequest : ChoiceGlyphs::Role::Organisation));
+            singleSelectGlyph(isPrivate ? ChoiceGlyphs::Role::PrivateRequest : ChoiceGlyphs::Role::Organisation));
     } else {
         shownImage_ = option.image.value_or(QString());
     }
@@ -86,7 +86,7 @@ void SingleSelect::loadValues(bool isFirstTime, bool notify)
         organisation.value = QString::number(entry["id"].intValue());
         organisation.label = entry["name"].string();
         organisation.selected = false;
-        organisation.image = glyph(ChoiceGlyphs::Role::Organisation);
+        organisation.image = singleSelectGlyph(ChoiceGlyphs::Role::Organisation);
         arrayValues.append(organisation);
     }
     if (organisationMode()) {

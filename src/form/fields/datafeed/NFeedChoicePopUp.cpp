@@ -31,7 +31,7 @@ using platform::Json;
 
 namespace {
 
-constexpr int kSearchHeight = 40;
+constexpr int kNFeedChoicePopUpSearchHeight = 40;
 constexpr int kDoneSide = 30;
 
 QString plainTextOf(const QString &html)
@@ -47,7 +47,7 @@ QString plainTextOf(const QString &html)
 
 NFeedChoicePopUp::NFeedChoicePopUp(const QString &name, Choice choice, const Options &options, const Json &json,
                                    QObject *parent, bool searchField)
-    : OptionListSheet(Look{name, choice, Search::AfterPause, kSearchHeight, true, false, searchField, searchField},
+    : OptionListSheet(Look{name, choice, Search::AfterPause, kNFeedChoicePopUpSearchHeight, true, false, searchField, searchField},
                       parent),
       tableValue(options), data(json.isObject() ? json : Json::array()),
       fieldId(json["fieldId"].string().value_or(QString())), errorsInCommon_(new CommonErrors(this))

@@ -31,7 +31,7 @@ std::optional<UserPickerDataHolder> keptUser(const Request &request)
 }
 
 // The record is found by the id the form gave it, whatever the JSON says.
-platform::Json withFieldId(const Request &request)
+platform::Json peopleFieldMakersWithFieldId(const Request &request)
 {
     platform::Json field = request.field;
     if (!request.fieldId.isEmpty())
@@ -44,17 +44,17 @@ platform::Json withFieldId(const Request &request)
 void PeopleFieldMakers::install(FieldViewMakers &makers)
 {
     makers.install(QStringLiteral("userPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
-        return std::make_shared<UserPicker>(withFieldId(r), std::nullopt, r.mainController, keptUsers(r), r.isEdit);
+        return std::make_shared<UserPicker>(peopleFieldMakersWithFieldId(r), std::nullopt, r.mainController, keptUsers(r), r.isEdit);
     });
     makers.install(QStringLiteral("singleUserPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
-        return std::make_shared<SingleUserPicker>(r.reporter, withFieldId(r), std::nullopt, keptUser(r),
+        return std::make_shared<SingleUserPicker>(r.reporter, peopleFieldMakersWithFieldId(r), std::nullopt, keptUser(r),
                                                   r.mainController, r.isEdit);
     });
     // The engine hands the kept objects and the Insight entry to the record it gets back.
     makers.install(QStringLiteral("insightSingleUserPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
-        return std::make_shared<InsightSingleUserPicker>(withFieldId(r), r.kind);
+        return std::make_shared<InsightSingleUserPicker>(peopleFieldMakersWithFieldId(r), r.kind);
     });
     makers.install(QStringLiteral("insightMultiUserPicker"), [](const Request &r) -> std::shared_ptr<FieldRecord> {
-        return std::make_shared<InsightMultiUserPicker>(withFieldId(r), r.kind);
+        return std::make_shared<InsightMultiUserPicker>(peopleFieldMakersWithFieldId(r), r.kind);
     });
 }

@@ -17,14 +17,14 @@ using platform::Json;
 
 namespace {
 
-constexpr int kSearchHeight = 40;
+constexpr int kPickerSearchSheetSearchHeight = 40;
 
 QSize avatarSize() { return {PickerSearchSheet::avatarSide, PickerSearchSheet::avatarSide}; }
 
 } // namespace
 
 PickerSearchSheet::PickerSearchSheet(const QString &name, Choice choice, const Json &fieldData, QObject *parent)
-    : OptionListSheet(Look{name, choice, Search::AfterPause, kSearchHeight, true}, parent), search_(fieldData),
+    : OptionListSheet(Look{name, choice, Search::AfterPause, kPickerSearchSheetSearchHeight, true}, parent), search_(fieldData),
       errorsInCommon_(new CommonErrors(this))
 {
 }

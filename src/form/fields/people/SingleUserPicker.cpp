@@ -15,7 +15,7 @@ using platform::Json;
 
 namespace {
 
-std::optional<QString> textOf(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
+std::optional<QString> singleUserPickerTextOf(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
 // An empty text names nobody.
 std::optional<QString> nonEmpty(const std::optional<QString> &text)
@@ -85,10 +85,10 @@ void SingleUserPicker::applyInitialValue(bool notify)
     std::optional<UserPickerDataHolder> value;
     if (defaultObject.isObject() && !qrCodeURL) {
         UserPickerDataHolder user;
-        user.Id = textOf(defaultObject["id"]);
-        user.anyObject = textOf(defaultObject["emailAddress"]);
-        user.displayName = textOf(defaultObject["displayName"]);
-        user.avatar = textOf(defaultObject["avatar"]);
+        user.Id = singleUserPickerTextOf(defaultObject["id"]);
+        user.anyObject = singleUserPickerTextOf(defaultObject["emailAddress"]);
+        user.displayName = singleUserPickerTextOf(defaultObject["displayName"]);
+        user.avatar = singleUserPickerTextOf(defaultObject["avatar"]);
         value = user;
     } else if (reporter && !qrCodeURL) {
         value = signedInUser();

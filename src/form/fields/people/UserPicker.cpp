@@ -12,7 +12,7 @@ using platform::Json;
 
 namespace {
 
-std::optional<QString> textOf(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
+std::optional<QString> userPickerTextOf(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
 } // namespace
 
@@ -32,21 +32,21 @@ UserPickerDataHolder UserPicker::defaultOf(const Json &entry, bool isEdit)
 {
     UserPickerDataHolder user;
     if (isEdit) {
-        user.Id = textOf(entry);
+        user.Id = userPickerTextOf(entry);
         user.anyObject = user.Id;
         user.displayName = user.Id;
         return user;
     }
-    user.Id = textOf(entry["id"]);
+    user.Id = userPickerTextOf(entry["id"]);
     if (!user.Id)
-        user.Id = textOf(entry["accountId"]);
-    user.anyObject = textOf(entry["emailAddress"]);
-    user.displayName = textOf(entry["displayName"]);
+        user.Id = userPickerTextOf(entry["accountId"]);
+    user.anyObject = userPickerTextOf(entry["emailAddress"]);
+    user.displayName = userPickerTextOf(entry["displayName"]);
     if (!user.displayName)
-        user.displayName = textOf(entry["value"]);
-    user.avatar = textOf(entry["avatar"]);
+        user.displayName = userPickerTextOf(entry["value"]);
+    user.avatar = userPickerTextOf(entry["avatar"]);
     if (!user.avatar)
-        user.avatar = textOf(entry["avatarUrls"]["24x24"]);
+        user.avatar = userPickerTextOf(entry["avatarUrls"]["24x24"]);
     return user;
 }
 

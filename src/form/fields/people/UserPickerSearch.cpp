@@ -4,7 +4,7 @@ using platform::Json;
 
 namespace {
 
-std::optional<QString> textOf(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
+std::optional<QString> userPickerSearchTextOf(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
 
 // An Insight object's id is a whole number; one that is not leaves the row without an id,
 // so it shows but cannot be ticked.
@@ -13,9 +13,9 @@ UserPickerDataHolder insightRow(const Json &object)
     UserPickerDataHolder row;
     if (object["id"].isInteger())
         row.Id = QString::number(object["id"].intValue());
-    row.anyObject = textOf(object["objectKey"]);
-    row.displayName = textOf(object["name"]);
-    row.avatar = textOf(object["avatar"]["url48"]);
+    row.anyObject = userPickerSearchTextOf(object["objectKey"]);
+    row.displayName = userPickerSearchTextOf(object["name"]);
+    row.avatar = userPickerSearchTextOf(object["avatar"]["url48"]);
     return row;
 }
 
@@ -27,10 +27,10 @@ QList<Json> nonEmptyArray(const Json &value)
 } // namespace
 
 UserPickerSearch::UserPickerSearch(const Json &fieldData)
-    : fieldId(textOf(fieldData["fieldId"])), projectId(textOf(fieldData["projectId"])),
-      fieldConfigId(textOf(fieldData["fieldConfigId"])), portalId(textOf(fieldData["portalId"])),
-      requestTypeId(textOf(fieldData["requestTypeId"])), parentRefVaule(textOf(fieldData["parentRefVaule"])),
-      fieldType(textOf(fieldData["fieldType"]))
+    : fieldId(userPickerSearchTextOf(fieldData["fieldId"])), projectId(userPickerSearchTextOf(fieldData["projectId"])),
+      fieldConfigId(userPickerSearchTextOf(fieldData["fieldConfigId"])), portalId(userPickerSearchTextOf(fieldData["portalId"])),
+      requestTypeId(userPickerSearchTextOf(fieldData["requestTypeId"])), parentRefVaule(userPickerSearchTextOf(fieldData["parentRefVaule"])),
+      fieldType(userPickerSearchTextOf(fieldData["fieldType"]))
 {
     if (fieldData.isObject() && fieldData.contains("resourcePath"))
         resourcePath = fieldData["resourcePath"];
@@ -86,20 +86,20 @@ QList<UserPickerDataHolder> UserPickerSearch::rowsOf(Kind kind, const Json &answ
     case Kind::Autocomplete:
         for (const Json &result : nonEmptyArray(answer["results"])) {
             UserPickerDataHolder row;
-            row.Id = textOf(result["id"]);
+            row.Id = userPickerSearchTextOf(result["id"]);
             const QList<Json> attributes = nonEmptyArray(result["attributes"]);
-            row.displayName = attributes.isEmpty() ? textOf(result["label"]) : attributeText(attributes);
-            row.avatar = textOf(result["avatar"]["url48"]);
+            row.displayName = attributes.isEmpty() ? userPickerSearchTextOf(result["label"]) : attributeText(attributes);
+            row.avatar = userPickerSearchTextOf(result["avatar"]["url48"]);
             rows.append(row);
         }
         break;
     case Kind::Users:
         for (const Json &user : nonEmptyArray(answer)) {
             UserPickerDataHolder row;
-            row.Id = textOf(user["id"]);
-            row.anyObject = textOf(user["emailAddress"]);
-            row.displayName = textOf(user["displayName"]);
-            row.avatar = textOf(user["avatar"]);
+            row.Id = userPickerSearchTextOf(user["id"]);
+            row.anyObject = userPickerSearchTextOf(user["emailAddress"]);
+            row.displayName = userPickerSearchTextOf(user["displayName"]);
+            row.avatar = userPickerSearchTextOf(user["avatar"]);
             rows.append(row);
         }
         break;
@@ -112,16 +112,16 @@ QString UserPickerSearch::attributeText(const QList<Json> &attributes)
     if (attributes.isEmpty())
         return {};
     const Json &last = attributes.last();
-    const std::optional<QString> lastId = textOf(last["id"]);
+    const std::optional<QString> lastId = userPickerSearchTextOf(last["id"]);
     QString title;
     for (const Json &attribute : attributes) {
         const QList<Json> values = nonEmptyArray(attribute["objectAttributeValues"]);
         if (values.isEmpty()) {
-            title += textOf(last["label"]).value_or(QString());
+            title += userPickerSearchTextOf(last["label"]).value_or(QString());
             continue;
         }
-        title += textOf(values.first()["displayValue"]).value_or(QString());
-        title += textOf(attribute["id"]) == lastId ? QStringLiteral(" ") : QStringLiteral(" | ");
+        title += userPickerSearchTextOf(values.first()["displayValue"]).value_or(QString());
+        title += userPickerSearchTextOf(attribute["id"]) == lastId ? QStringLiteral(" ") : QStringLiteral(" | ");
     }
     return title;
 }

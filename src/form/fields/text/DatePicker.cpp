@@ -28,7 +28,7 @@ std::optional<QTimeZone> &zoneOverride()
     return zone;
 }
 
-QDateTime now()
+QDateTime datePickerNow()
 {
     const platform::Clock *clock = platform::Services::current().clock;
     return clock ? clock->now() : QDateTime::currentDateTimeUtc();
@@ -86,7 +86,7 @@ void DatePicker::setup(const Json &fieldData)
         const Json preset = fieldData["defaultValue"]["value"];
         const bool none = preset.isNull() || (preset.isString() && preset.stringValue().isEmpty());
         if (!none) {
-            defaultObject = now().toMSecsSinceEpoch();
+            defaultObject = datePickerNow().toMSecsSinceEpoch();
             defaultIsNow_ = true;
         }
     }
@@ -195,7 +195,7 @@ platform::AlertController *DatePicker::presentDatePopUp()
         return nullptr;
     auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("selectOption")), QString(),
                                                 platform::AlertController::Style::ActionSheet);
-    auto picked = std::make_shared<QDateTime>(dateChoosed.value_or(now()));
+    auto picked = std::make_shared<QDateTime>(dateChoosed.value_or(datePickerNow()));
     QPointer<DatePicker> self(this);
     alert->addAction(Bundle::localized(QStringLiteral("select")), platform::AlertAction::Style::Default,
                      [self, picked](platform::AlertAction *) {

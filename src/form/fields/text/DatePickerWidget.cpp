@@ -6,8 +6,8 @@
 #include <QLabel>
 
 namespace {
-const QString kClearGlyph = QStringLiteral("clear");
-const QString kOpenGlyph = QStringLiteral("open");
+const QString kDatePickerWidgetClearGlyph = QStringLiteral("clear");
+const QString kDatePickerWidgetOpenGlyph = QStringLiteral("open");
 } // namespace
 
 DatePickerWidget::DatePickerWidget(DatePicker *record, QWidget *parent)
@@ -25,9 +25,9 @@ void DatePickerWidget::showValue()
 {
     value_->setText(record()->shownText());
     if (record()->dateChoosed)
-        chrome()->showFilledStyle(kClearGlyph);
+        chrome()->showFilledStyle(kDatePickerWidgetClearGlyph);
     else
-        chrome()->showEmptyStyle(kOpenGlyph);
+        chrome()->showEmptyStyle(kDatePickerWidgetOpenGlyph);
     // The accessory opens the chooser on an empty date field, so it always shows.
     chrome()->setAccessoryShown(true);
 }

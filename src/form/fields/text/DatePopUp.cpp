@@ -11,7 +11,7 @@
 
 namespace {
 
-QDateTime now()
+QDateTime datePopUpNow()
 {
     const platform::Clock *clock = platform::Services::current().clock;
     return clock ? clock->now() : QDateTime::currentDateTimeUtc();
@@ -56,7 +56,7 @@ DatePopUp::DatePopUp(Mode mode, const std::optional<QDateTime> &date, const std:
         time_->setLocale(locale_);
         time_->setDisplayFormat(QStringLiteral("hh:mm AP"));
     }
-    setDate(date.value_or(now()));
+    setDate(date.value_or(datePopUpNow()));
     if (minimumDate)
         calendar_->setMinimumDate(minimumDate->toTimeZone(zone_).date());
     else

@@ -10,8 +10,8 @@
 #include <limits>
 
 namespace {
-const QString kClearGlyph = QStringLiteral("clear");
-const QString kOpenGlyph = QStringLiteral("open");
+const QString kTextFieldWidgetClearGlyph = QStringLiteral("clear");
+const QString kTextFieldWidgetOpenGlyph = QStringLiteral("open");
 } // namespace
 
 TextFieldWidget::TextFieldWidget(TextFieldView *record, QWidget *parent)
@@ -48,9 +48,9 @@ void TextFieldWidget::showValue()
         edit_->setText(record()->text());
     edit_->setEchoMode(record()->secureTextEntry() ? QLineEdit::Password : QLineEdit::Normal);
     if (!record()->text().isEmpty())
-        chrome()->showFilledStyle(kClearGlyph);
+        chrome()->showFilledStyle(kTextFieldWidgetClearGlyph);
     else if (!editing_) {
-        chrome()->showEmptyStyle(kOpenGlyph);
+        chrome()->showEmptyStyle(kTextFieldWidgetOpenGlyph);
         chrome()->setAccessoryShown(false);
     }
 }
@@ -73,7 +73,7 @@ void TextFieldWidget::accessoryPressed() { record()->resetView(); }
 void TextFieldWidget::contentPressed()
 {
     if (edit_->text().isEmpty()) {
-        chrome()->showFilledStyle(kClearGlyph);
+        chrome()->showFilledStyle(kTextFieldWidgetClearGlyph);
         chrome()->setAccessoryShown(false);
     }
     edit_->show();

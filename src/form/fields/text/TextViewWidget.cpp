@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace {
-const QString kClearGlyph = QStringLiteral("clear");
+const QString kTextViewWidgetClearGlyph = QStringLiteral("clear");
 } // namespace
 
 TextViewWidget::TextViewWidget(TextViewView *record, QWidget *parent)
@@ -45,7 +45,7 @@ void TextViewWidget::accessoryPressed() { record()->resetView(); }
 void TextViewWidget::contentPressed()
 {
     if (edit_->toPlainText().isEmpty())
-        chrome()->showFilledStyle(kClearGlyph);
+        chrome()->showFilledStyle(kTextViewWidgetClearGlyph);
     chrome()->setAccessoryShown(!edit_->toPlainText().isEmpty());
     edit_->show();
     edit_->setFocus(Qt::MouseFocusReason);
@@ -79,10 +79,10 @@ void TextViewWidget::showValue()
         edit_->setPlainText(record()->text());
     }
     if (!record()->text().isEmpty())
-        chrome()->showFilledStyle(kClearGlyph);
+        chrome()->showFilledStyle(kTextViewWidgetClearGlyph);
     else if (!editing_) {
         // The plainer empty look: the glyph stays as it was.
-        chrome()->showEmptyStyle(kClearGlyph);
+        chrome()->showEmptyStyle(kTextViewWidgetClearGlyph);
         chrome()->setAccessoryShown(false);
     }
 }

@@ -12,7 +12,7 @@ namespace {
 
 using platform::Json;
 
-const char *kDevices = R"({"fieldId":"customfield_40","label":"Device","values":[
+const char *kCascadingPickerDevices = R"({"fieldId":"customfield_40","label":"Device","values":[
     {"id":"A","value":"Hardware","children":[{"id":"A1","value":"Laptop"},{"id":"A2","value":"Printer"}]},
     {"id":"B","value":"Software","children":[{"id":"B1","value":"Email"}]},
     {"id":"C","value":"Other"}]})";
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(CascadingPickerUiTest, TwoColumnsApplyEveryChangeAtOnce)
 {
-    auto field = cascading(kDevices, std::nullopt, true);
+    auto field = cascading(kCascadingPickerDevices, std::nullopt, true);
     auto *widget = rowOf<CascadingPickerWidget>(field.get());
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->chrome()->labelTitleTop(), FieldChrome::emptyTitleTop);
@@ -113,7 +113,7 @@ TEST_F(CascadingPickerUiTest, TwoColumnsApplyEveryChangeAtOnce)
 
 TEST_F(CascadingPickerUiTest, TheColumnsOpenOnTheirFirstRowsAndTheAccessoryClears)
 {
-    auto field = cascading(kDevices, QList<MultiSingleSelectDataHolder>{option(u"B"_qs, u"Software"_qs),
+    auto field = cascading(kCascadingPickerDevices, QList<MultiSingleSelectDataHolder>{option(u"B"_qs, u"Software"_qs),
                                                                        option(u"B1"_qs, u"Email"_qs)}, true);
     auto *widget = rowOf<CascadingPickerWidget>(field.get());
     ASSERT_NE(widget, nullptr);

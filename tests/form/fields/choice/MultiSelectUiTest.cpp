@@ -27,7 +27,7 @@ namespace {
 
 using platform::Json;
 
-const char *kDevices = R"({"fieldId":"customfield_20","label":"Devices","values":[
+const char *kMultiSelectDevices = R"({"fieldId":"customfield_20","label":"Devices","values":[
     {"id":"1","value":"Phone"},{"id":"2","value":"Tablet"},{"id":"3","value":"laptop"},{"name":"Heading only"}]})";
 
 class MultiSelectUiTest : public MultiSelectFixture {
@@ -120,7 +120,7 @@ protected:
 
 TEST_F(MultiSelectUiTest, TicksReachTheFieldOnlyOnSelect)
 {
-    auto field = multiSelect(parse(kDevices));
+    auto field = multiSelect(parse(kMultiSelectDevices));
     auto *row = rowOf<MultiSelectWidget>(field.get());
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->chips().isEmpty());
@@ -173,7 +173,7 @@ TEST_F(MultiSelectUiTest, TicksReachTheFieldOnlyOnSelect)
 TEST_F(MultiSelectUiTest, TheListIsDrawnOnTheSheetsSurfaceNotOnTheDimmedScreen)
 {
     platform::Style::install();
-    auto field = multiSelect(parse(kDevices));
+    auto field = multiSelect(parse(kMultiSelectDevices));
     MultiSelectPopUp *list = openList(field.get());
     ASSERT_NE(list, nullptr);
     platform::TableView *table = list->tableView();
@@ -234,7 +234,7 @@ TEST_F(MultiSelectUiTest, CancelLeavesChipsAndValueAsTheyWere)
 
 TEST_F(MultiSelectUiTest, TicksSurviveASearchAndTheSearchedRowIsTheOneTicked)
 {
-    auto field = multiSelect(parse(kDevices), MultiSelect::Options{option(u"3"_qs, u"laptop"_qs)});
+    auto field = multiSelect(parse(kMultiSelectDevices), MultiSelect::Options{option(u"3"_qs, u"laptop"_qs)});
     MultiSelectPopUp *list = openList(field.get());
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(ticked(list, 2));
@@ -261,7 +261,7 @@ TEST_F(MultiSelectUiTest, TicksSurviveASearchAndTheSearchedRowIsTheOneTicked)
 
 TEST_F(MultiSelectUiTest, AnOptionChosenTwiceGoesWithOneUntick)
 {
-    auto field = multiSelect(parse(kDevices),
+    auto field = multiSelect(parse(kMultiSelectDevices),
                              MultiSelect::Options{option(u"1"_qs, u"Phone"_qs), option(u"2"_qs, u"Tablet"_qs)});
     MultiSelectPopUp *list = openList(field.get());
     ASSERT_NE(list, nullptr);
@@ -275,7 +275,7 @@ TEST_F(MultiSelectUiTest, ChipsTakeTheirLabelsWidthOrTheWholeRowAndGoWithTheirBu
 {
     const QString wide = QStringLiteral("A component whose name is far too long to stand on one line of a phone");
     // A kept choice stands only while the site offers it: the wide one is one of the options.
-    const QByteArray devices = QByteArray(kDevices).replace(R"({"name":"Heading only"})",
+    const QByteArray devices = QByteArray(kMultiSelectDevices).replace(R"({"name":"Heading only"})",
                                                             R"({"id":"9","value":")" + wide.toUtf8() + R"("})");
     auto field = multiSelect(parse(devices.constData()), MultiSelect::Options{option(u"1"_qs, u"Phone"_qs), option(u"9"_qs, wide)});
     auto *row = rowOf<MultiSelectWidget>(field.get());
@@ -312,7 +312,7 @@ TEST_F(MultiSelectUiTest, ChipsTakeTheirLabelsWidthOrTheWholeRowAndGoWithTheirBu
 
 TEST_F(MultiSelectUiTest, AScreenReaderHearsEachChipsRemoveButtonAndTheOptionItRemoves)
 {
-    auto field = multiSelect(parse(kDevices), MultiSelect::Options{option(u"1"_qs, u"Phone"_qs), option(u"2"_qs, u"Tablet"_qs)});
+    auto field = multiSelect(parse(kMultiSelectDevices), MultiSelect::Options{option(u"1"_qs, u"Phone"_qs), option(u"2"_qs, u"Tablet"_qs)});
     auto *row = rowOf<MultiSelectWidget>(field.get());
     ASSERT_NE(row, nullptr);
     QStringList heard;
@@ -329,7 +329,7 @@ TEST_F(MultiSelectUiTest, AScreenReaderHearsEachChipsRemoveButtonAndTheOptionItR
 
 TEST_F(MultiSelectUiTest, TheAccessoryOpensTheOptionsAsATapDoes)
 {
-    auto field = multiSelect(parse(kDevices));
+    auto field = multiSelect(parse(kMultiSelectDevices));
     auto *row = rowOf<MultiSelectWidget>(field.get());
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->chrome()->buttonAccessorie()->text(),
@@ -385,7 +385,7 @@ TEST_F(MultiSelectUiTest, ComponentsOnTheEditFormOpenFromTheScreen)
     EXPECT_TRUE(ticked(list, 0));
 
     // Without its screen the edit form's field shows nothing.
-    auto orphan = multiSelect(parse(kDevices), std::nullopt, true, nullptr, true);
+    auto orphan = multiSelect(parse(kMultiSelectDevices), std::nullopt, true, nullptr, true);
     ASSERT_TRUE(platform::AlertController::topAlert(window.get())->triggerAction(text("cancel")));
     ASSERT_TRUE(waitForNoAlert());
     orphan->presentOptionsPopUp();
@@ -395,7 +395,7 @@ TEST_F(MultiSelectUiTest, ComponentsOnTheEditFormOpenFromTheScreen)
 
 TEST_F(MultiSelectUiTest, ARecordDroppedUnderItsOpenListClosesItAndWritesNothing)
 {
-    auto field = multiSelect(parse(kDevices));
+    auto field = multiSelect(parse(kMultiSelectDevices));
     MultiSelectPopUp *list = openList(field.get());
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(tick(list, 0));

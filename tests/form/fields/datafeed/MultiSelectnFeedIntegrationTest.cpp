@@ -15,7 +15,7 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kMultiSelectnFeedOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // The several-choice data-feed field of a server form, loading from the fake site.
 class MultiSelectnFeedIntegrationTest : public RestSiteTest {
@@ -53,7 +53,7 @@ protected:
     bool load(MultiSelectnFeed &record, const char *reply)
     {
         if (reply)
-            site.script("POST", kOptionsPath, Reply::json(reply), 1);
+            site.script("POST", kMultiSelectnFeedOptionsPath, Reply::json(reply), 1);
         std::optional<bool> done;
         record.nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [&done](bool ok) { done = ok; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 10000));
@@ -62,7 +62,7 @@ protected:
 
     Json sentFormData(size_t index) const
     {
-        const auto sent = site.requestsTo(kOptionsPath);
+        const auto sent = site.requestsTo(kMultiSelectnFeedOptionsPath);
         return index < sent.size() ? parsed(sent[index].body)["formData"] : Json();
     }
 
@@ -131,7 +131,7 @@ TEST_F(MultiSelectnFeedIntegrationTest, AFailedLoadKeepsTheChipsAndReportsThemAn
     ASSERT_TRUE(load(*record, R"({"options":[{"id":"A","values":["Ay"],"isSelected":true},)"
                               R"({"id":"B","values":["Bee"],"isSelected":true}]})"));
     reports.clear();
-    site.script("POST", kOptionsPath, Reply::empty(500), 1);
+    site.script("POST", kMultiSelectnFeedOptionsPath, Reply::empty(500), 1);
     EXPECT_FALSE(load(*record, nullptr));
     EXPECT_EQ(record->chipTexts(), (QStringList{u"Ay"_qs, u"Bee"_qs}));
     EXPECT_TRUE(record->arrayValues.isEmpty());

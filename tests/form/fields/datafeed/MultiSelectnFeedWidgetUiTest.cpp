@@ -26,7 +26,7 @@ using platform::AttributedString;
 using platform::Json;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kMultiSelectnFeedWidgetOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // A rich label in the system font of 16 whose lines are lineHeight high, as the add-on's
 // rendered labels are drawn.
@@ -111,7 +111,7 @@ protected:
         widget.reset(qobject_cast<MultiSelectnFeedWidget *>(record->makeWidget()));
         widget->resize(390, 120);
         widget->show();
-        site.script("POST", kOptionsPath, Reply::json(reply), 1);
+        site.script("POST", kMultiSelectnFeedWidgetOptionsPath, Reply::json(reply), 1);
         std::optional<bool> done;
         record->nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [&done](bool ok) { done = ok; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 10000));

@@ -18,7 +18,7 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kNFeedAutoCompleteFieldsOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // The autocomplete data-feed fields of a server form, loading from the fake site.
 class NFeedAutoCompleteFieldsIntegrationTest : public RestSiteTest {
@@ -70,7 +70,7 @@ protected:
     bool load(NFeedFieldRecord &record, const std::optional<Reply> &reply)
     {
         if (reply)
-            site.script("POST", kOptionsPath, *reply, 1);
+            site.script("POST", kNFeedAutoCompleteFieldsOptionsPath, *reply, 1);
         std::optional<bool> done;
         record.nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [&done](bool ok) { done = ok; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return done.has_value(); }, 10000));
@@ -79,7 +79,7 @@ protected:
 
     Json sent(size_t index) const
     {
-        const auto all = site.requestsTo(kOptionsPath);
+        const auto all = site.requestsTo(kNFeedAutoCompleteFieldsOptionsPath);
         return index < all.size() ? parsed(all[index].body) : Json();
     }
 
@@ -199,7 +199,7 @@ TEST_F(NFeedAutoCompleteFieldsIntegrationTest, OneValueTheKeptThenTheLaterMarkTh
     auto defaulted = single(defaults);
     ASSERT_TRUE(load(*defaulted, unmarked));
     EXPECT_EQ(defaulted->singleSelectDataHolder->id, u"D2"_qs) << "the first selectedOptions entry";
-    EXPECT_EQ(sent(site.requestsTo(kOptionsPath).size() - 1)["formData"].toText(),
+    EXPECT_EQ(sent(site.requestsTo(kNFeedAutoCompleteFieldsOptionsPath).size() - 1)["formData"].toText(),
               QStringLiteral(R"({"customfield_1":["D1","D2"]})"));
 
     reports.clear();
@@ -230,10 +230,10 @@ TEST_F(NFeedAutoCompleteFieldsIntegrationTest, SeveralValuesChipsRenderedWhiteAK
     EXPECT_EQ(reports, QStringList{u"A"_qs});
 
     reports.clear();
-    site.script("POST", kOptionsPath, Reply::json(R"({"options":[]})"), 1);
+    site.script("POST", kNFeedAutoCompleteFieldsOptionsPath, Reply::json(R"({"options":[]})"), 1);
     record->resetView();
     EXPECT_EQ(reports, QStringList{QString()}) << "emptied, and said at once";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kOptionsPath).size() == 3; }))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kNFeedAutoCompleteFieldsOptionsPath).size() == 3; }))
         << "a field without parents loads again";
 
     auto kept = multiple("", parsed(R"([{"id":"K","labelHtml":"<b>Kay</b>"}])"));

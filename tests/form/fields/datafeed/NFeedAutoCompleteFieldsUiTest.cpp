@@ -36,7 +36,7 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kNFeedAutoCompleteFieldsOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // The autocomplete data-feed rows of a server form in a window, as the user sees them.
 class NFeedAutoCompleteFieldsUiTest : public RestSiteTest {
@@ -78,7 +78,7 @@ protected:
         auto *made = new Record(request);
         record.reset(made);
         record->installSelection([this](const Json &value) { reports.append(value); });
-        site.script("POST", kOptionsPath,
+        site.script("POST", kNFeedAutoCompleteFieldsOptionsPath,
                     Reply::json(std::string(R"({"options":[{"id":"X","values":[")") + html + R"("],"isSelected":true}]})"), 1);
         std::optional<bool> done;
         record->nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [&done](bool ok) { done = ok; });

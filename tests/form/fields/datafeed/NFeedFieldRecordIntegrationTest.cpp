@@ -17,7 +17,7 @@ using platform::Json;
 using testsite::RecordedRequest;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kNFeedFieldRecordOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // The smallest data-feed field: it loads through the base and notes what the base hands it.
 class ProbeFeedRecord : public NFeedFieldRecord {
@@ -62,7 +62,7 @@ protected:
         RestSiteTest::SetUp();
         storeSite(serverUrl());
         // The options for the parent's old value come late; a value "broken" fails.
-        site.route("POST", kOptionsPath, [](const RecordedRequest &request) {
+        site.route("POST", kNFeedFieldRecordOptionsPath, [](const RecordedRequest &request) {
             const auto query = nlohmann::json::parse(request.body, nullptr, false);
             std::string parent;
             if (query.is_object() && query.contains("formData") && query["formData"].contains("parent")
@@ -103,7 +103,7 @@ TEST_F(NFeedFieldRecordIntegrationTest, OnlyTheNewestOfOverlappingLoadsApplies)
     EXPECT_EQ(record.applied, QStringList{QStringLiteral("new")});
     EXPECT_FALSE(record.isLoading());
     EXPECT_EQ(loading, (QList<bool>{true, false}));
-    EXPECT_EQ(site.requestsTo(kOptionsPath).size(), 2u);
+    EXPECT_EQ(site.requestsTo(kNFeedFieldRecordOptionsPath).size(), 2u);
 
     // A failed newest load ends false, applies nothing and ends the loading state.
     load(record, "broken", "failed");

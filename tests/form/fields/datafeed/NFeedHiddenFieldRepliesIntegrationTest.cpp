@@ -17,7 +17,7 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kNFeedHiddenFieldRepliesOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // A data-feed field whose options are on their way when a rule hides it: the answer marks an
 // option, which a shown field would take.
@@ -27,7 +27,7 @@ protected:
     {
         RestSiteTest::SetUp();
         storeSite(serverUrl());
-        site.script("POST", kOptionsPath,
+        site.script("POST", kNFeedHiddenFieldRepliesOptionsPath,
                     Reply::json(R"({"options":[{"id":"M","values":["Marked"],"isSelected":true}],)"
                                 R"("selectedOptions":[{"id":"M","values":["Marked"]}],"readonlyDisplay":"Marked"})"));
     }

@@ -16,7 +16,7 @@ using testsite::AddonServiceRoutes;
 using testsite::RecordedRequest;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kNFeedRestApiOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // The data-feed add-on's resource of the fake server site, and its cloud service under the
 // same address.
@@ -73,7 +73,7 @@ TEST_F(NFeedRestApiIntegrationTest, TheOptionQueryReachesTheSiteAsBuilt)
     ASSERT_TRUE(answer.value());
     EXPECT_EQ((*answer.value())["options"].toText(), QStringLiteral("[]"));
 
-    const auto sent = site.requestsTo(kOptionsPath);
+    const auto sent = site.requestsTo(kNFeedRestApiOptionsPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
     EXPECT_EQ(sent[0].header("Content-Type").rfind("application/json", 0), 0u);
@@ -124,13 +124,13 @@ TEST_F(NFeedRestApiIntegrationTest, TheSiteNarrowsByParentsTypedTextAndPage)
 
 TEST_F(NFeedRestApiIntegrationTest, AnyJsonAnswerFulfilsAndAFailureCarriesStatusAndBody)
 {
-    site.script("POST", kOptionsPath, Reply::json("true"), 1);
+    site.script("POST", kNFeedRestApiOptionsPath, Reply::json("true"), 1);
     const RestPromise bare = NFeedRestApi().nFeedOptionApi(&context, Json::object());
     ASSERT_TRUE(settled(bare));
     ASSERT_TRUE(bare.value());
     EXPECT_EQ(*bare.value(), Json(true));
 
-    site.script("POST", kOptionsPath, Reply::json(R"({"message":"feed down"})", 500), 1);
+    site.script("POST", kNFeedRestApiOptionsPath, Reply::json(R"({"message":"feed down"})", 500), 1);
     const RestPromise failed = NFeedRestApi().nFeedOptionApi(&context, Json::object());
     ASSERT_TRUE(settled(failed));
     ASSERT_TRUE(failed.error());

@@ -18,7 +18,7 @@ using platform::Json;
 using testsite::Reply;
 using Accessory = ReadOnlyNFeedField::Accessory;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kReadOnlyNFeedFieldOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 const std::string kCloudOptions =
     std::string(testsite::AddonServiceRoutes::kDataFeedServicePath) + "/api/items-options/v2/portal/customfield_1";
 
@@ -73,7 +73,7 @@ protected:
 
     Json sentBody(size_t index) const
     {
-        const auto sent = site.requestsTo(kOptionsPath);
+        const auto sent = site.requestsTo(kReadOnlyNFeedFieldOptionsPath);
         return index < sent.size() ? parsed(sent[index].body) : Json();
     }
 
@@ -102,7 +102,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, TheListFieldReportsTheSelectedIdsOnlyW
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         reports.clear();
-        site.script("POST", kOptionsPath, Reply::json(c.reply), 1);
+        site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::json(c.reply), 1);
         auto record = listField();
         EXPECT_FALSE(record->takesTaps());
         EXPECT_EQ(load(*record), true);
@@ -134,7 +134,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, TheSingleFieldShowsHtmlBehindViewAndPl
         reports.clear();
         Json reply = parsed(R"({"options":[{"id":"7","values":["Seven"]},{"id":"8","values":["Eight"]}]})");
         reply.set("readonlyDisplay", Json(QString::fromUtf8(c.display)));
-        site.script("POST", kOptionsPath, Reply::json(reply.dump().toStdString()), 1);
+        site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::json(reply.dump().toStdString()), 1);
         auto record = singleField();
         EXPECT_EQ(load(*record), true);
         ASSERT_EQ(reports.size(), 1);
@@ -154,7 +154,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, TheSingleFieldShowsHtmlBehindViewAndPl
 
 TEST_F(ReadOnlyNFeedFieldIntegrationTest, NothingFoundOrAFailureReportsNoneAndLeavesAGreyViewThatTakesTaps)
 {
-    site.script("POST", kOptionsPath, Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"readonlyDisplay":"Total"})"),
+    site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"readonlyDisplay":"Total"})"),
                 1);
     auto record = singleField();
     EXPECT_EQ(load(*record), true);
@@ -163,7 +163,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, NothingFoundOrAFailureReportsNoneAndLe
     // The form's values changed and the add-on no longer answers: the old total must not
     // stay on screen while nothing is sent for it.
     reports.clear();
-    site.script("POST", kOptionsPath, Reply::empty(500), 1);
+    site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::empty(500), 1);
     EXPECT_EQ(load(*record), false);
     EXPECT_EQ(reports, QStringList{QStringLiteral("null")});
     EXPECT_FALSE(record->hasShownText());
@@ -172,7 +172,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, NothingFoundOrAFailureReportsNoneAndLe
     EXPECT_TRUE(record->takesTaps());
 
     reports.clear();
-    site.script("POST", kOptionsPath, Reply::json(R"({"options":[],"readonlyDisplay":"Total"})"), 1);
+    site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::json(R"({"options":[],"readonlyDisplay":"Total"})"), 1);
     EXPECT_EQ(load(*record), true);
     EXPECT_EQ(reports, QStringList{QStringLiteral("null")});
     EXPECT_EQ(record->accessory(), Accessory::ViewNothing);
@@ -181,12 +181,12 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, NothingFoundOrAFailureReportsNoneAndLe
 
 TEST_F(ReadOnlyNFeedFieldIntegrationTest, AParentlessFieldReloadsOnResetAndAFieldWithParentsWaitsForThem)
 {
-    site.script("POST", kOptionsPath, Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"readonlyDisplay":"Total"})"));
+    site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"readonlyDisplay":"Total"})"));
     auto parentless = singleField();
     EXPECT_EQ(load(*parentless), true);
     parentless->resetView();
     EXPECT_FALSE(parentless->hasShownText());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kOptionsPath).size() == 2 && !parentless->isLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size() == 2 && !parentless->isLoading(); }, 10000));
     EXPECT_EQ(sentBody(1)["formData"].toText(), QStringLiteral(R"({"customfield_1":[]})"));
     EXPECT_TRUE(parentless->hasShownText());
 
@@ -197,7 +197,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, AParentlessFieldReloadsOnResetAndAFiel
     EXPECT_EQ(taps, 0);
     child->resetView();
     QTest::qWait(50);
-    EXPECT_EQ(site.requestsTo(kOptionsPath).size(), 2u);
+    EXPECT_EQ(site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size(), 2u);
     EXPECT_EQ(load(*child, parsed(R"({"customfield_9":["5"],"customfield_1":["A"]})")), true);
     EXPECT_EQ(sentBody(2)["formData"].toText(), QStringLiteral(R"({"customfield_1":["A"],"customfield_9":["5"]})"));
     child->containerViewPressed();
@@ -247,7 +247,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, OnACloudSiteTheFirstOptionsLabelShowsA
 // not stay in the form to be sent.
 TEST_F(ReadOnlyNFeedFieldIntegrationTest, AResetOfAFieldWithParentsEmptiesItAndReportsNone)
 {
-    site.script("POST", kOptionsPath,
+    site.script("POST", kReadOnlyNFeedFieldOptionsPath,
                 Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"selectedOptions":[{"id":"7","values":["Seven"]}],)"
                             R"("readonlyDisplay":"Total 7"})"));
     for (const bool list : {false, true}) {

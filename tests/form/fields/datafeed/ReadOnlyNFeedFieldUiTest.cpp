@@ -22,7 +22,7 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kReadOnlyNFeedFieldOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // A read-only data-feed field's row on a screen, tapped as the user taps it; the engine's
 // answer to a tap (handing the form's values back) is played by the test.
@@ -66,7 +66,7 @@ TEST_F(ReadOnlyNFeedFieldUiTest, AnHtmlValueOpensAsATitledPageBehindViewAfterThe
     Reply slow = Reply::json(R"({"options":[{"id":"1","values":["One"]}],"selectedOptions":[{"id":"jsmith"}],)"
                              R"("readonlyDisplay":"<p id=\"v\">John Smith</p><script>document.title='ran'</script>"})");
     slow.delayMs = 300;
-    site.script("POST", kOptionsPath, slow, 1);
+    site.script("POST", kReadOnlyNFeedFieldOptionsPath, slow, 1);
     ReadOnlyNFeedFieldWidget *row = place<ReadOnlyField>("readonly");
     QPushButton *accessory = row->chrome()->buttonAccessorie();
     // Before its first load the field takes no taps.
@@ -99,13 +99,13 @@ TEST_F(ReadOnlyNFeedFieldUiTest, AnHtmlValueOpensAsATitledPageBehindViewAfterThe
     // Shown as a fragment: scripts off, whatever the value holds.
     EXPECT_TRUE(web->page().isEmpty());
     EXPECT_TRUE(web->string.contains(QStringLiteral("John Smith")));
-    EXPECT_EQ(site.requestsTo(kOptionsPath).size(), 1u);
+    EXPECT_EQ(site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size(), 1u);
     EXPECT_EQ(record->allFieldsValue.toText(), QStringLiteral(R"({"customfield_2":["5"]})"));
 }
 
 TEST_F(ReadOnlyNFeedFieldUiTest, ATapWithNothingLoadedAsksOnceMoreThenSaysNoData)
 {
-    site.script("POST", kOptionsPath, Reply::json(R"({"options":[],"readonlyDisplay":"<p>Total</p>"})"));
+    site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::json(R"({"options":[],"readonlyDisplay":"<p>Total</p>"})"));
     ReadOnlyNFeedFieldWidget *row = place<ReadOnlySingleSelectField>("readonlysingleselect");
     ASSERT_TRUE(load());
     QPushButton *accessory = row->chrome()->buttonAccessorie();
@@ -115,7 +115,7 @@ TEST_F(ReadOnlyNFeedFieldUiTest, ATapWithNothingLoadedAsksOnceMoreThenSaysNoData
     ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alert()->message(), text("noData"));
-    const auto sent = site.requestsTo(kOptionsPath);
+    const auto sent = site.requestsTo(kReadOnlyNFeedFieldOptionsPath);
     ASSERT_EQ(sent.size(), 2u);
     // The second ask carries the form's values the tap handed over.
     EXPECT_EQ(parsed(sent[1].body)["formData"].toText(), QStringLiteral(R"({"customfield_1":[]})"));
@@ -125,7 +125,7 @@ TEST_F(ReadOnlyNFeedFieldUiTest, ATapWithNothingLoadedAsksOnceMoreThenSaysNoData
 
 TEST_F(ReadOnlyNFeedFieldUiTest, APlainValueShowsInTheFieldInTheFilledLook)
 {
-    site.script("POST", kOptionsPath, Reply::json(R"({"options":[{"id":"CC-4100","values":["x"]}],)"
+    site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::json(R"({"options":[{"id":"CC-4100","values":["x"]}],)"
                                                   R"("readonlyDisplay":"4100 Paris finance"})"));
     ReadOnlyNFeedFieldWidget *row = place<ReadOnlySingleSelectField>("readonlysingleselect");
     EXPECT_FALSE(row->chrome()->isFilledStyle());
@@ -138,7 +138,7 @@ TEST_F(ReadOnlyNFeedFieldUiTest, APlainValueShowsInTheFieldInTheFilledLook)
     ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->presentedViewController(), nullptr);
-    EXPECT_EQ(site.requestsTo(kOptionsPath).size(), 1u);
+    EXPECT_EQ(site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size(), 1u);
     EXPECT_EQ(parsed(record->value().toText().toStdString())["id"], Json("CC-4100"));
 }
 

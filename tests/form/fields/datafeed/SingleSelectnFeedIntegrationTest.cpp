@@ -13,7 +13,7 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-constexpr const char *kOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
+constexpr const char *kSingleSelectnFeedOptionsPath = "/rest/nfeed/3.0/nFeed/field/input/options";
 
 // The single-choice data-feed field of a server form, loading from the fake site.
 class SingleSelectnFeedIntegrationTest : public RestSiteTest {
@@ -50,7 +50,7 @@ protected:
 
     Json sentFormData(size_t index) const
     {
-        const auto sent = site.requestsTo(kOptionsPath);
+        const auto sent = site.requestsTo(kSingleSelectnFeedOptionsPath);
         return index < sent.size() ? parsed(sent[index].body)["formData"] : Json();
     }
 
@@ -59,7 +59,7 @@ protected:
 
 TEST_F(SingleSelectnFeedIntegrationTest, DefaultsStartTheFirstQueryAndChooseTheFirstSelectedEntry)
 {
-    site.script("POST", kOptionsPath,
+    site.script("POST", kSingleSelectnFeedOptionsPath,
                 Reply::json(R"({"options":[{"id":"D1","values":["One"],"isSelected":false}],)"
                             R"("selectedOptions":[{"id":"D2","values":["Two"]}]})"));
     auto record = field("SELECT", R"("defaultObject":"{\"keys\":[\"D1\",\"D2\"]}",)");
@@ -81,12 +81,12 @@ TEST_F(SingleSelectnFeedIntegrationTest, TheLaterMarkedOptionIsChosenAndAKeptCho
 {
     const char *twoMarked = R"({"options":[{"id":"A","values":["Ay"],"isSelected":true},)"
                             R"({"id":"B","values":["Bee"],"isSelected":true}],"selectedOptions":[{"id":"A"}]})";
-    site.script("POST", kOptionsPath, Reply::json(twoMarked), 1);
+    site.script("POST", kSingleSelectnFeedOptionsPath, Reply::json(twoMarked), 1);
     auto marked = field("SELECT", R"("defaultObject":"{\"keys\":[\"A\"]}",)");
     ASSERT_TRUE(load(*marked));
     EXPECT_EQ(marked->singleSelectDataHolder->id, QStringLiteral("B"));
 
-    site.script("POST", kOptionsPath, Reply::json(twoMarked), 1);
+    site.script("POST", kSingleSelectnFeedOptionsPath, Reply::json(twoMarked), 1);
     const Json keptChoice = parsed(R"({"id":"K","singleLabel":"Kept"})");
     auto kept = field("SELECT", R"("defaultObject":"{\"keys\":[\"A\"]}",)", keptChoice);
     ASSERT_TRUE(load(*kept));
@@ -94,7 +94,7 @@ TEST_F(SingleSelectnFeedIntegrationTest, TheLaterMarkedOptionIsChosenAndAKeptCho
 
     // A lost connection empties the options, never the pick: it stays shown and reported.
     reports.clear();
-    site.script("POST", kOptionsPath, Reply::empty(500), 1);
+    site.script("POST", kSingleSelectnFeedOptionsPath, Reply::empty(500), 1);
     auto failing = field("SELECT", "", keptChoice);
     EXPECT_FALSE(load(*failing));
     ASSERT_TRUE(failing->singleSelectDataHolder);
@@ -114,7 +114,7 @@ TEST_F(SingleSelectnFeedIntegrationTest, RadioOptionsShowRenderedSelectOptionsPl
                                   {"SELECT", QStringLiteral("<b>Hi</b>"), false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.widgetType);
-        site.script("POST", kOptionsPath,
+        site.script("POST", kSingleSelectnFeedOptionsPath,
                     Reply::json(R"({"options":[{"id":"H","values":["<b>Hi</b>"],"isSelected":true}]})"), 1);
         auto record = field(c.widgetType);
         ASSERT_TRUE(load(*record));
@@ -125,7 +125,7 @@ TEST_F(SingleSelectnFeedIntegrationTest, RadioOptionsShowRenderedSelectOptionsPl
 
 TEST_F(SingleSelectnFeedIntegrationTest, TheAccessoryClearsAChoiceOrOpensAnEmptyField)
 {
-    site.script("POST", kOptionsPath, Reply::json(R"({"options":[{"id":"H","values":["Hi"],"isSelected":true}]})"), 1);
+    site.script("POST", kSingleSelectnFeedOptionsPath, Reply::json(R"({"options":[{"id":"H","values":["Hi"],"isSelected":true}]})"), 1);
     auto record = field("SELECT");
     int opened = 0;
     record->action = [&opened](bool) { ++opened; };

@@ -14,7 +14,7 @@ namespace {
 
 using platform::Json;
 
-Json parse(const char *text) { return Json::parse(QByteArray(text)); }
+Json peopleFieldMakersParse(const char *text) { return Json::parse(QByteArray(text)); }
 
 class PeopleFieldMakersTest : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
     {
         FieldViewArguments a;
         a.fieldType = QString::fromUtf8(kind);
-        a.field = parse(field);
+        a.field = peopleFieldMakersParse(field);
         a.fieldId = QString::fromUtf8(fieldId);
         return engine.createFieldView(a);
     }
@@ -57,20 +57,20 @@ TEST_F(PeopleFieldMakersTest, TheChosenUsersReachTheRequestBodiesAsTheSiteTakesT
         const CreateFunc::Record record = build(c.kind, c.field, c.kind);
         ASSERT_TRUE(qobject_cast<UserPicker *>(record.get()));
         EXPECT_EQ(record->id(), QString::fromUtf8(c.kind));
-        EXPECT_EQ(engine.dictionary[c.kind], parse(c.rest));
+        EXPECT_EQ(engine.dictionary[c.kind], peopleFieldMakersParse(c.rest));
         EXPECT_EQ(engine.paramArrayWithWebApi[c.kind].stringValue(), QString::fromUtf8(c.webForm));
     }
 }
 
 TEST_F(PeopleFieldMakersTest, AFormBuiltAgainKeepsTheUsersChosenBefore)
 {
-    engine.valuesAssignedByUser.set("customfield_5", parse(R"([{"Id":"c","displayName":"Cy"}])"));
+    engine.valuesAssignedByUser.set("customfield_5", peopleFieldMakersParse(R"([{"Id":"c","displayName":"Cy"}])"));
     const CreateFunc::Record record = build("multiuserpicker", R"({"defaultList":[{"id":"a"}]})");
     auto *picker = qobject_cast<UserPicker *>(record.get());
     ASSERT_TRUE(picker);
     ASSERT_EQ(picker->userPickerArrayDataHolder.size(), 1);
     EXPECT_EQ(picker->userPickerArrayDataHolder.first().displayName, u"Cy"_qs);
-    EXPECT_EQ(engine.dictionary["customfield_5"], parse(R"([{"name":"c"}])"));
+    EXPECT_EQ(engine.dictionary["customfield_5"], peopleFieldMakersParse(R"([{"name":"c"}])"));
 }
 
 TEST_F(PeopleFieldMakersTest, AssetFieldsAreBuiltByTheirEntryAndSendTheKeptObjectsByKey)
@@ -94,12 +94,12 @@ TEST_F(PeopleFieldMakersTest, AssetFieldsAreBuiltByTheirEntryAndSendTheKeptObjec
         SCOPED_TRACE(c.what);
         CreateFunc form;
         form.viewMakers = &makers;
-        form.valuesAssignedByUser.set("customfield_10010", parse(c.kept));
+        form.valuesAssignedByUser.set("customfield_10010", peopleFieldMakersParse(c.kept));
         FieldViewArguments a;
         a.fieldType = QStringLiteral("text");
         a.fieldId = QStringLiteral("customfield_10010");
-        a.field = parse(R"({"fieldId":"customfield_10010","label":"Device","required":true,"requestTypeId":"12"})");
-        a.insightConfiguration = Json::object().set("customFieldEntries", Json::array().append(parse(c.entry)));
+        a.field = peopleFieldMakersParse(R"({"fieldId":"customfield_10010","label":"Device","required":true,"requestTypeId":"12"})");
+        a.insightConfiguration = Json::object().set("customFieldEntries", Json::array().append(peopleFieldMakersParse(c.entry)));
         const CreateFunc::Record record = form.createFieldView(a);
         auto *one = qobject_cast<InsightSingleUserPicker *>(record.get());
         auto *many = qobject_cast<InsightMultiUserPicker *>(record.get());
@@ -107,7 +107,7 @@ TEST_F(PeopleFieldMakersTest, AssetFieldsAreBuiltByTheirEntryAndSendTheKeptObjec
         EXPECT_EQ(c.single ? one->insightFieldId : many->insightFieldId, u"10010"_qs);
         EXPECT_TRUE(c.single ? one->requiredMarkShown() : many->requiredMarkShown());
         // The kept objects are shown and sent without asking the site for a default.
-        EXPECT_EQ(form.dictionary["customfield_10010"], parse(c.rest));
+        EXPECT_EQ(form.dictionary["customfield_10010"], peopleFieldMakersParse(c.rest));
         EXPECT_EQ(form.paramArrayWithWebApi["customfield_10010"].stringValue(), QString::fromUtf8(c.webForm));
     }
 }

@@ -9,14 +9,14 @@ namespace {
 using platform::Json;
 using Kind = UserPickerSearch::Kind;
 
-Json parse(const char *text) { return Json::parse(QByteArray(text)); }
+Json userPickerSearchParse(const char *text) { return Json::parse(QByteArray(text)); }
 
 // Each row as "id/secondary/name/avatar", "-" for an absent field.
 QStringList rowsAsText(Kind kind, const char *answer)
 {
     QStringList rows;
     const auto part = [](const std::optional<QString> &t) { return t.value_or(QStringLiteral("-")); };
-    for (const UserPickerDataHolder &row : UserPickerSearch::rowsOf(kind, parse(answer)))
+    for (const UserPickerDataHolder &row : UserPickerSearch::rowsOf(kind, userPickerSearchParse(answer)))
         rows.append(part(row.Id) + u'/' + part(row.anyObject) + u'/' + part(row.displayName) + u'/' + part(row.avatar));
     return rows;
 }
@@ -38,10 +38,10 @@ TEST(UserPickerSearchTest, TheParametersChooseOneOfFourSearches)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fieldData);
-        EXPECT_EQ(UserPickerSearch(parse(c.fieldData)).kind(), c.kind);
+        EXPECT_EQ(UserPickerSearch(userPickerSearchParse(c.fieldData)).kind(), c.kind);
     }
     // Keys of another kind stay absent; only an object is the form's values.
-    const UserPickerSearch odd(parse(R"({"fieldId":5,"portalId":"7","allFieldsValue":[1]})"));
+    const UserPickerSearch odd(userPickerSearchParse(R"({"fieldId":5,"portalId":"7","allFieldsValue":[1]})"));
     EXPECT_FALSE(odd.fieldId);
     EXPECT_EQ(odd.portalId, u"7"_qs);
     EXPECT_FALSE(odd.allFieldsValue);
@@ -82,7 +82,7 @@ TEST(UserPickerSearchTest, EachSearchsAnswerBecomesRowsInItsOwnShape)
 
 TEST(UserPickerSearchTest, AttributesWithoutValuesAddTheLastLabel)
 {
-    const Json attributes = parse(R"([
+    const Json attributes = userPickerSearchParse(R"([
         {"id":"1","objectAttributeValues":[{"displayValue":"v1"}]},
         {"id":"2","objectAttributeValues":[]},
         {"id":"3","label":"Last","objectAttributeValues":[{"displayValue":7}]}])");
