@@ -553,6 +553,8 @@ void ViewController::presentOnRootViewController(ViewController *vc, bool animat
     ViewController *root = key ? key->rootViewController() : nullptr;
     if (root && vc)
         root->present(vc, animated, std::move(completion));
+    else if (vc && !vc->parent())
+        vc->deleteLater();   // as present() does: a screen handed over without an owner would be lost
     if (vibrate)
         Application::vibrate();
 }

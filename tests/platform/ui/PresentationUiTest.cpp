@@ -243,11 +243,20 @@ TEST_F(PresentationTest, WithoutAKeyWindowNothingIsPresentedButTheDeviceVibrates
     Application app;
     QSignalSpy vibrated(&app, &Application::vibrated);
     window->hide();
-    auto *popup = screen(QStringLiteral("popup"));
+    QPointer<ViewController> popup(screen(QStringLiteral("popup")));
     bool completed = false;
     ViewController::presentOnRootViewController(popup, true, [&] { completed = true; }, true);
     EXPECT_EQ(vibrated.count(), 1);
     EXPECT_FALSE(completed);
+    ASSERT_TRUE(popup);
     EXPECT_EQ(popup->presentingViewController(), nullptr);
-    delete popup;
+    // Handed over without an owner, a screen nothing can present is freed rather than lost;
+    // one that has an owner stays with it.
+    QObject owner;
+    QPointer<ViewController> owned(screen(QStringLiteral("owned")));
+    owned->setParent(&owner);
+    ViewController::presentOnRootViewController(owned, true, {}, false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+    EXPECT_FALSE(owned.isNull());
 }
