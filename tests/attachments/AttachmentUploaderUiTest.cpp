@@ -499,9 +499,9 @@ TEST_F(AttachmentUploaderUiTest, AnUploadCutOnItsWayFailsOnceAndGoesAgainOnlyOnR
 TEST_F(AttachmentUploaderUiTest, ASecondCancelOrOneAfterTheAnswerChangesNothing)
 {
     addDocuments({QStringLiteral("a.pdf"), QStringLiteral("b.pdf")});
-    site.script("POST", kUploadPath, Reply{.hang = true}, 1);
+    site.script("POST", kAttachmentUploaderUploadPath, Reply{.hang = true}, 1);
     uploader->uploadAttachments(0, recorder());
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kUploadPath).size() == 1u; }));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.requestsTo(kAttachmentUploaderUploadPath).size() == 1u; }));
     AttachmentCell *going = row()->cells().at(0);
     ASSERT_TRUE(UiDriver::waitUntil([&] { return going->cancelButton()->isVisible(); }));
     const auto glyph = [this](int cell) { return row()->cells().at(cell)->findChild<QLabel *>(QStringLiteral("imageAudioType")); };
@@ -514,7 +514,7 @@ TEST_F(AttachmentUploaderUiTest, ASecondCancelOrOneAfterTheAnswerChangesNothing)
     EXPECT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(field->collectionViewContentArray.size(), 2);
     EXPECT_FALSE(glyph(0)->pixmap().isNull());
-    EXPECT_EQ(site.requestsTo(kUploadPath).size(), 1u);
+    EXPECT_EQ(site.requestsTo(kAttachmentUploaderUploadPath).size(), 1u);
 
     site.hold("POST", kAttachPath);
     ASSERT_TRUE(UiDriver::click(row()->buttonRetry()));

@@ -1,6 +1,7 @@
 #include "FreshPrivateFolder.h"
 
 #include "site/CommonMedia.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/VideoTranscoder.h"
 #include "support/MediaSamples.h"
 
@@ -76,12 +77,11 @@ protected:
     {
         if (!platform::VideoTranscoder::available())
             GTEST_SKIP() << "the media libraries of this system have no H.264/MPEG-4 or AAC encoder";
-        // A temporary folder of this test's own: test binaries run side by side.
-        previousTmp_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", tmp_.path().toUtf8());
-        ASSERT_TRUE(CommonMedia::exportFolder().startsWith(tmp_.path()));
+        // The run's services have a root of their own, so the export folder is this run's
+        // alone: test binaries run side by side.
+        ASSERT_FALSE(CommonMedia::exportFolder().isEmpty());
+        ASSERT_NE(CommonMedia::exportFolder(), platform::AppPaths().tempDir());
     }
-    void TearDown() override { qputenv("TMPDIR", previousTmp_); }
     // Runs the export and waits for the upload to be handed its file.
     std::optional<std::optional<QString>> exportAndWait(const QUrl &asset, QObject *cell)
     {
@@ -99,8 +99,6 @@ protected:
         EXPECT_LE(calls, 1);
         return handed;
     }
-    QTemporaryDir tmp_;
-    QByteArray previousTmp_;
     FreshPrivateFolder folder;
     QTemporaryDir dir;
     QObject cell;
