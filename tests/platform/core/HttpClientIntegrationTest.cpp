@@ -6,11 +6,15 @@
 #include "FakeSite.h"
 #include "UrlText.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkCookie>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +71,16 @@ protected:
     Outcome await(const HttpClient::Reply &reply, int ms = 10000)
     {
         const auto outcome = track(reply);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->settled; }, ms)) << "the request never settled";
+        // Woken by each event rather than polled: a body read from the main thread goes to
+        // the network thread a chunk per turn of the loop, and a poll's sleep between turns
+        // would make a few megabytes take seconds.
+        QElapsedTimer waited;
+        waited.start();
+        QTimer wake;   // so that the time-out is seen when nothing else happens
+        wake.start(50);
+        while (!outcome->settled && waited.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_TRUE(outcome->settled) << "the request never settled";
         return *outcome;
     }
 
@@ -432,7 +445,11 @@ TEST_F(HttpClientIntegrationTest, ABodyIsNotSentAgainWhenItsConnectionDrops)
             request.url = url("/moved");
         const HttpFailure failure = rejected(request);
         EXPECT_EQ(failure.kind, HttpFailure::Kind::Network);
-        EXPECT_EQ(failure.networkError, QNetworkReply::RemoteHostClosedError);
+        // A connection closed while the body is still going may reach the socket as a reset,
+        // which Qt names an unknown network error: either way the connection dropped.
+        EXPECT_TRUE(failure.networkError == QNetworkReply::RemoteHostClosedError
+                    || failure.networkError == QNetworkReply::UnknownNetworkError)
+            << failure.networkError;
         EXPECT_EQ(site.requestsTo(c.path).size(), 1u) << "sent once";
         EXPECT_EQ(site.scriptsLeft(), 0);
         // Sent again by the caller, it goes, the whole body after a redirect too.
