@@ -379,7 +379,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     pending_.insert(id, pending);
     if (body) {
         pending->followsRedirects = request.followRedirects;
-        body->setRewindRule([this, id] { return rewindFor(id); });
+        body->setRewindRule([this, id, body] { return rewindFor(id, body->pos() < body->size()); });
     }
 
     connect(reply, &QNetworkReply::readyRead, this, [this, id] { take(id); });
@@ -432,17 +432,21 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     return promise;
 }
 
-bool HttpClient::rewindFor(quint64 id)
+bool HttpClient::rewindFor(quint64 id, bool cutShort)
 {
     // The network layer goes back to a body's start on its own in two cases: a 307 or 308 it
-    // is about to follow (the head of that answer has reached this thread), and a connection
-    // that dropped before an answer, which it would send again unasked. Only the first goes,
-    // once per answer, and only where the redirect may lead.
+    // is about to follow, and a connection that dropped, which it would send again unasked.
+    // The head of the 307 may reach this thread only after the network layer asked to go
+    // back, so the two cannot always be told apart here. A body cut short on its way is no
+    // redirect's (a site answers a redirect once it has read the request) and does not go
+    // again; a whole body goes back, and a redirect it then meets is judged on arrival.
     Pending *p = pending_.value(id);
     if (!p)
         return false;
     const int status = p->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if ((status != 307 && status != 308) || p->answers == p->rewoundFor) {
+        if (!cutShort)
+            return true;
         qCInfo(lcPlatformHttp).noquote() << p->info.method << loggable(p->info.url)
                                          << "not sent again on a new connection";
         return false;

@@ -65,7 +65,8 @@ private:
     void finish(quint64 id);
     void take(quint64 id);
     // Whether the body of a request may go back to its start now, asked by the network layer.
-    bool rewindFor(quint64 id);
+    // cutShort: the body had not gone whole when the network layer asked to go back.
+    bool rewindFor(quint64 id, bool cutShort);
 
     QNetworkAccessManager *network_ = nullptr;
     CookieJar *jar_ = nullptr;
