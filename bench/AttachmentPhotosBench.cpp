@@ -10,16 +10,14 @@
 #include "platform/core/AppSettings.h"
 #include "platform/core/Services.h"
 
+#include "BenchPhotos.h"
 #include "BenchServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QImageReader>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -52,20 +50,7 @@ double residentMiB()
 
 QStringList photos(QTemporaryDir &folder)
 {
-    QStringList made;
-    QImage photo(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient gradient(0, 0, 4000, 3000);
-    gradient.setColorAt(0, Qt::darkBlue);
-    gradient.setColorAt(1, Qt::yellow);
-    painter.fillRect(photo.rect(), gradient);
-    painter.end();
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = folder.filePath(QStringLiteral("photo-%1.jpg").arg(i));
-        photo.save(path, "jpeg", 90);
-        made.append(path);
-    }
-    return made;
+    return writeBenchPhotos(folder.path(), kPhotos);
 }
 
 std::unique_ptr<AttachmentField> field()
@@ -118,6 +103,21 @@ void timeChanges(QWidget *window, Figures &figures, Change change)
     figures.medianChangeMs = std::max(figures.medianChangeMs, times.at(times.size() / 2));
 }
 
+// What both ways are measured on: the growth once the photos are in, then a document added
+// and removed by turns, and the rules judged again.
+void measure(QWidget *window, AttachmentField *f, const QString &document, double before, Figures &figures)
+{
+    window->repaint();
+    figures.growthMiB = residentMiB() - before;
+    timeChanges(window, figures, [&](int i) {
+        if (i % 2 == 0)
+            f->addDocument(QUrl::fromLocalFile(document), QString(), false, QString());
+        else
+            f->removeAttachment(0);
+    });
+    timeChanges(window, figures, [&](int) { f->updateCloudValidations(); emit f->presentationChanged(); });
+}
+
 Figures theField(const QStringList &paths, const QString &document)
 {
     Figures figures;
@@ -131,15 +131,7 @@ Figures theField(const QStringList &paths, const QString &document)
     column->addWidget(f->makeWidget());
     waitForPicks(f.get(), paths);
     QCoreApplication::processEvents();
-    window.repaint();
-    figures.growthMiB = residentMiB() - before;
-    timeChanges(&window, figures, [&](int i) {
-        if (i % 2 == 0)
-            f->addDocument(QUrl::fromLocalFile(document), QString(), false, QString());
-        else
-            f->removeAttachment(0);
-    });
-    timeChanges(&window, figures, [&](int) { f->updateCloudValidations(); emit f->presentationChanged(); });
+    measure(&window, f.get(), document, before, figures);
     return figures;
 }
 
@@ -177,15 +169,7 @@ Figures theOldWay(const QStringList &paths, const QString &document)
     QObject::connect(f.get(), &AttachmentField::presentationChanged, &window, rebuild);
     waitForPicks(f.get(), paths);
     QCoreApplication::processEvents();
-    window.repaint();
-    figures.growthMiB = residentMiB() - before;
-    timeChanges(&window, figures, [&](int i) {
-        if (i % 2 == 0)
-            f->addDocument(QUrl::fromLocalFile(document), QString(), false, QString());
-        else
-            f->removeAttachment(0);
-    });
-    timeChanges(&window, figures, [&](int) { f->updateCloudValidations(); emit f->presentationChanged(); });
+    measure(&window, f.get(), document, before, figures);
     qDeleteAll(cells);
     return figures;
 }

@@ -7,12 +7,11 @@
 #include "platform/core/Services.h"
 
 #include "BenchMain.h"
+#include "BenchPhotos.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QImageReader>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -28,22 +27,7 @@ constexpr double kBudgetMs = 50.0;
 const QStringList &photos()
 {
     static QTemporaryDir folder;
-    static const QStringList paths = [] {
-        QStringList made;
-        QImage photo(4000, 3000, QImage::Format_RGB32);
-        QPainter painter(&photo);
-        QLinearGradient gradient(0, 0, 4000, 3000);
-        gradient.setColorAt(0, Qt::darkBlue);
-        gradient.setColorAt(1, Qt::yellow);
-        painter.fillRect(photo.rect(), gradient);
-        painter.end();
-        for (int i = 0; i < kPhotos; ++i) {
-            const QString path = folder.filePath(QStringLiteral("photo-%1.jpg").arg(i));
-            photo.save(path, "jpeg", 90);
-            made.append(path);
-        }
-        return made;
-    }();
+    static const QStringList paths = writeBenchPhotos(folder.path(), kPhotos);
     return paths;
 }
 
