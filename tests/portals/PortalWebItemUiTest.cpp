@@ -53,6 +53,15 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 
 class PortalWebItemUiTest : public RestSiteTest {
 protected:
+    // A cookie of the whole of domain, as the site sets its session.
+    static QNetworkCookie cookieFor(const QByteArray &name, const QByteArray &value, const QString &domain)
+    {
+        QNetworkCookie cookie(name, value);
+        cookie.setDomain(domain);
+        cookie.setPath(u"/"_s);
+        return cookie;
+    }
+
     void SetUp() override
     {
         prepareHeadlessWebEngine();
@@ -134,12 +143,8 @@ TEST_F(PortalWebItemUiTest, ASitePageOpensSignedInWithTheThemesChromeHiddenAndOn
 {
     site.addUser("jane", "secret");
     const std::string session = site.createSession("jane");
-    QNetworkCookie mine(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session));
-    mine.setDomain(u"127.0.0.1"_s);
-    mine.setPath(u"/"_s);
-    QNetworkCookie foreign("tracker", "elsewhere");
-    foreign.setDomain(u"other.example"_s);
-    foreign.setPath(u"/"_s);
+    QNetworkCookie mine = cookieFor(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session), u"127.0.0.1"_s);
+    QNetworkCookie foreign = cookieFor("tracker", "elsewhere", u"other.example"_s);
     CookieStore().saveCookies({mine, foreign});
 
     PortalWebItem item(QUrl(serverUrl() + u"/kb"_s), HelpCenterPageScript::hideThemeChrome());
@@ -191,12 +196,8 @@ TEST_F(PortalWebItemUiTest, AKeptSessionWithALapsedCookieStillOpensItsPagesSigne
 {
     site.addUser("jane", "secret");
     const std::string session = site.createSession("jane");
-    QNetworkCookie mine(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session));
-    mine.setDomain(u"127.0.0.1"_s);
-    mine.setPath(u"/"_s);
-    QNetworkCookie lapsed("atlassian.xsrf.token", "old");
-    lapsed.setDomain(u"127.0.0.1"_s);
-    lapsed.setPath(u"/"_s);
+    QNetworkCookie mine = cookieFor(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session), u"127.0.0.1"_s);
+    QNetworkCookie lapsed = cookieFor("atlassian.xsrf.token", "old", u"127.0.0.1"_s);
     // Lapsed by the time of the desktop the engine reads.
     lapsed.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(-1));
     ASSERT_NE(SavedSession::current(), nullptr);
@@ -249,9 +250,7 @@ TEST_F(PortalWebItemUiTest, ALinkToAFileOfTheSiteDownloadsItWithTheSessionAndOpe
 {
     site.addUser("jane", "secret");
     const std::string session = site.createSession("jane");
-    QNetworkCookie mine(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session));
-    mine.setDomain(u"127.0.0.1"_s);
-    mine.setPath(u"/"_s);
+    QNetworkCookie mine = cookieFor(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(session), u"127.0.0.1"_s);
     CookieStore().saveCookies({mine});
     CookieStore().restoreCookies();
     QList<QUrl> shown;
