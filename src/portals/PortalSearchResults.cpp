@@ -130,7 +130,9 @@ QWidget *PortalSearchResults::loadView()
     tableView->setEstimatedRowHeight(72);
     column->addWidget(tableView, 1);
 
-    auto *footer = new QWidget;
+    // Held by the view until the table first takes it as its footer, so a screen that never
+    // pages does not leave it behind.
+    auto *footer = new QWidget(view);
     footer->setObjectName(QStringLiteral("nextPageFooter"));
     footer->setFixedHeight(44);
     spinner = new platform::ActivityIndicator(footer);
