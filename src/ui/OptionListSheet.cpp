@@ -86,13 +86,17 @@ void OptionListSheet::viewDidLoad()
 
 bool OptionListSheet::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == table_ && look_.fitRowsUpTo > 0
-        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    // The event's type first: the table sends events of its own while it is destroyed, when
+    // it is no longer a table and its pointer may not be read as one.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) && look_.fitRowsUpTo > 0
+        && watched == table_)
         fitRows();
-    if (searchView_ && watched == searchView_->searchBar() && event->type() == QEvent::FocusIn)
+    if (event->type() == QEvent::FocusIn && searchView_ && watched == searchView_->searchBar())
         searchView_->setShowsCancelButton(true);
     return platform::ViewController::eventFilter(watched, event);
 }
+
+SearchView *OptionListSheet::searchView() const { return searchView_; }
 
 void OptionListSheet::beginTypedSearch(const QString &text)
 {

@@ -62,7 +62,7 @@ public:
     bool searchActive = false;
 
     platform::TableView *tableView() const;
-    SearchView *searchView() const { return searchView_; }
+    SearchView *searchView() const;
     // The size the list asks of its sheet: the rows' height for a list that fits its rows.
     QSize preferredContentSize() const { return preferredContentSize_; }
 
@@ -106,6 +106,8 @@ private:
 
     Look look_;
     QPointer<platform::TableView> table_;
-    SearchView *searchView_ = nullptr;
+    // Held weakly: the sheet's view may be a card of an alert, which deletes the field before
+    // the table, whose last events still pass through this sheet.
+    QPointer<SearchView> searchView_;
     QSize preferredContentSize_;
 };
