@@ -73,6 +73,10 @@ void collect(QAccessibleInterface *iface, QStringList &problems)
     } else if (isPicture(iface) && !says(name)) {
         problems << describe(iface, QStringLiteral("a picture without a name, not marked decorative"));
     }
+    // A web page's content is the site's, and its accessible objects come from the web engine,
+    // which is built without type information: they are not ours to walk.
+    if (iface->object() && iface->object()->inherits("QWebEngineView"))
+        return;
     for (int i = 0; i < iface->childCount(); ++i)
         collect(iface->child(i), problems);
 }
