@@ -5,7 +5,31 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace platform {
+
+namespace {
+
+// A screen waiting for the next turn of the event loop. When that turn never comes for it
+// (what was to present it went first), a screen handed over without an owner is freed here
+// rather than lost, as presenting it from a window without a root does.
+class TopLayerPresenterPending {
+public:
+    explicit TopLayerPresenterPending(ViewController *controller) : controller(controller) {}
+    ~TopLayerPresenterPending()
+    {
+        if (!presented && controller && !controller->parent())
+            controller->deleteLater();
+    }
+    TopLayerPresenterPending(const TopLayerPresenterPending &) = delete;
+    TopLayerPresenterPending &operator=(const TopLayerPresenterPending &) = delete;
+
+    QPointer<ViewController> controller;
+    bool presented = false;
+};
+
+} // namespace
 
 void TopLayerPresenter::presentAfterTap(ViewController *controller)
 {
@@ -17,24 +41,26 @@ void TopLayerPresenter::presentAfterTap(ViewController *controller)
         ViewController::presentOnRootViewController(controller, true, {}, false);
         return;
     }
-    QPointer<ViewController> pending(controller);
+    auto pending = std::make_shared<TopLayerPresenterPending>(controller);
     QMetaObject::invokeMethod(
         top,
         [top, pending] {
-            if (pending)
-                top->present(pending, true);
+            pending->presented = true;
+            if (pending->controller)
+                top->present(pending->controller, true);
         },
         Qt::QueuedConnection);
 }
 
 void TopLayerPresenter::presentFromRootAfterTap(QObject *context, ViewController *controller)
 {
-    QPointer<ViewController> held(controller);
+    auto pending = std::make_shared<TopLayerPresenterPending>(controller);
     QMetaObject::invokeMethod(
         context,
-        [held] {
-            if (held)
-                ViewController::presentOnRootViewController(held, true, {}, false);
+        [pending] {
+            pending->presented = true;
+            if (pending->controller)
+                ViewController::presentOnRootViewController(pending->controller, true, {}, false);
         },
         Qt::QueuedConnection);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TopLayerPresenter.h"
 #include "platform/ui/VisualEffectView.h"
 
 using namespace platform;
@@ -236,6 +237,44 @@ TEST_F(PresentationTest, ShowKeepsTheBlurWhenAsked)
     popup->show(false, false, VisualEffectView::BlurStyle::Dark, true);
     EXPECT_EQ(blur->blurStyle(), VisualEffectView::BlurStyle::Light);
     EXPECT_TRUE(UiDriver::waitUntil([&] { return popup->presentingViewController() == home; }));
+}
+
+// A screen to be shown once the tap is over waits for the next turn of the event loop. When
+// what was to present it goes first (the screen that asked, or the screen on top), a screen
+// handed over without an owner is freed rather than lost; one that has an owner stays with it.
+TEST_F(PresentationTest, AScreenLeftWaitingByWhatWentFirstIsFreedUnlessItHasAnOwner)
+{
+    window->makeKeyAndVisible();
+    QObject owner;
+    struct Case {
+        const char *what;
+        bool owned;
+        bool fromRoot;
+    };
+    for (const Case &c : {Case{"asked for by a screen that went", false, true}, Case{"owned", true, true},
+                          Case{"over a top screen that went", false, false}, Case{"owned, over it", true, false}}) {
+        SCOPED_TRACE(c.what);
+        QPointer<ViewController> waiting(screen(QStringLiteral("waiting")));
+        if (c.owned)
+            waiting->setParent(&owner);
+        QPointer<ViewController> gone;
+        if (c.fromRoot) {
+            gone = screen(QStringLiteral("asking"));
+            TopLayerPresenter::presentFromRootAfterTap(gone, waiting);
+        } else {
+            gone = screen(QStringLiteral("top"));
+            home->present(gone, false);
+            ASSERT_EQ(window->topLayer(), gone.data());
+            TopLayerPresenter::presentAfterTap(waiting);
+        }
+        delete gone.data();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(waiting.isNull(), !c.owned);
+        if (waiting)
+            EXPECT_EQ(waiting->presentingViewController(), nullptr);
+        EXPECT_EQ(home->presentedViewController(), nullptr);
+    }
 }
 
 TEST_F(PresentationTest, WithoutAKeyWindowNothingIsPresentedButTheDeviceVibrates)
