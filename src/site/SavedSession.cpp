@@ -256,12 +256,12 @@ void SavedSession::failed(const platform::KeychainError &error, std::function<vo
         // No keyring in this system: trying again cannot help, so it is said once a run.
         if (toldNoKeyring_)
             return;
-        toldNoKeyring_ = true;
         auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("keychainMissing")), QString(),
                                                     platform::AlertController::Style::Alert);
         alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
         notice_ = alert;
-        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+        // Told only once it could be shown: without a window to show it in, the next failure says it.
+        toldNoKeyring_ = platform::ViewController::presentOnRootViewController(alert, true, {}, false);
         return;
     }
     auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("keychainUnavailable")), QString(),

@@ -1,6 +1,10 @@
 #include "support/SiteTest.h"
 
 #include "platform/core/CookieJar.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "site/Bundle.h"
 #include "site/CookieStore.h"
 #include "site/CoreDataStack.h"
 #include "site/RestApi.h"
@@ -179,6 +183,40 @@ TEST_F(SavedSessionIntegrationTest, AFailingKeyringKeepsTheSessionForThisRunOnly
         ASSERT_TRUE(settled(next));
         EXPECT_FALSE(sentWithSession());
     }
+}
+
+// Without a secret service the user is told once a run, but only once it could be shown: a
+// failure met while no window shows leaves it to the next one.
+TEST_F(SavedSessionIntegrationTest, AMissingKeyringIsSaidOnceItCanBeShown)
+{
+    KeptSession::restart();
+    services->keychain().setFailure(Code::NoBackend);
+    platform::Window window;
+    window.resize(390, 700);
+    window.setRootViewController(new platform::ViewController);
+    const QString missing = Bundle::localized(QStringLiteral("keychainMissing"));
+    QSignalSpy failures(SavedSession::current(), &SavedSession::keyringFailed);
+
+    signIn();
+    ASSERT_EQ(failures.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(platform::AlertController::topAlert(&window), nullptr) << "no window shows, nothing to say it in";
+
+    window.makeKeyAndVisible();
+    for (const char *time : {"now that it can be shown", "and not again"}) {
+        SCOPED_TRACE(time);
+        signIn();
+        QCoreApplication::processEvents();
+        platform::AlertController *alert = platform::AlertController::topAlert(&window);
+        const bool first = std::string(time) == "now that it can be shown";
+        ASSERT_EQ(alert != nullptr, first);
+        if (alert) {
+            EXPECT_EQ(alert->alertTitle(), missing);
+            ASSERT_TRUE(alert->triggerAction(Bundle::localized(QStringLiteral("ok"))));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    services->keychain().setFailure(std::nullopt);
 }
 
 TEST_F(SavedSessionIntegrationTest, OneItemPerSiteAndUserAndRemovalLeavesNone)

@@ -546,17 +546,19 @@ void ViewController::show(bool animated, bool vibrate, VisualEffectView::BlurSty
     }, Qt::QueuedConnection);
 }
 
-void ViewController::presentOnRootViewController(ViewController *vc, bool animated,
+bool ViewController::presentOnRootViewController(ViewController *vc, bool animated,
                                                  std::function<void()> completion, bool vibrate)
 {
     Window *key = Window::keyWindow();
     ViewController *root = key ? key->rootViewController() : nullptr;
-    if (root && vc)
+    const bool handed = root && vc;
+    if (handed)
         root->present(vc, animated, std::move(completion));
     else if (vc && !vc->parent())
         vc->deleteLater();   // as present() does: a screen handed over without an owner would be lost
     if (vibrate)
         Application::vibrate();
+    return handed;
 }
 
 } // namespace platform

@@ -100,7 +100,8 @@ public:
               std::function<void()> completion = {});
     // The key window's root screen presents vc, whatever is on screen. Without a key window
     // or root nothing is presented and completion is not called; vibrate plays either way.
-    static void presentOnRootViewController(ViewController *vc, bool animated,
+    // Says whether vc was handed to a root to present.
+    static bool presentOnRootViewController(ViewController *vc, bool animated,
                                             std::function<void()> completion, bool vibrate);
     // view first, then each child's subtree in child order.
     static void collectVisualEffectViews(QWidget *in, QList<VisualEffectView *> &into);
