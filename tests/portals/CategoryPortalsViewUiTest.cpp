@@ -247,9 +247,10 @@ TEST_F(CategoryPortalsViewUiTest, AnAnswerOvertakenByANewerLoadLeavesItsRows)
     site.script("GET", path, Reply::json(category(R"([{"itemType":"JSD","key":2,"name":"Human Resources"}])")).withDelay(600), 1);
     site.script("GET", path, Reply::json(category(R"([{"itemType":"JSD","key":1,"name":"IT Support"}])")), 1);
     open(u"cat1"_s);
-    platform::EmptyStatePage *page = platform::EmptyStatePage::of(screen->tableViewList);
+    // The page goes once rows arrive: held so the test never reads it afterwards.
+    QPointer<platform::EmptyStatePage> page = platform::EmptyStatePage::of(screen->tableViewList);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page && page->isVisible(); }));
     const int before = loads[screen];
     // The pull goes out first and answers late; the retry on the page answers at once.
     screen->refreshController->pull();
@@ -270,15 +271,16 @@ TEST_F(CategoryPortalsViewUiTest, AFailedLoadShowsItsPageAndTheRetryLoadsAgain)
 {
     site.script("GET", std::string(kCategoryApi) + "cat1", Reply::html("<html><body>Internal error</body></html>", 500), 1);
     open(u"cat1"_s);
-    platform::EmptyStatePage *page = platform::EmptyStatePage::of(screen->tableViewList);
+    // The page goes once the retry's rows arrive: held so the test never reads it afterwards.
+    QPointer<platform::EmptyStatePage> page = platform::EmptyStatePage::of(screen->tableViewList);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page && page->isVisible(); }));
 
     const int before = loads[screen];
     ASSERT_TRUE(UiDriver::clickText(window.get(), text("tapAgain"))) << UiDriver::visibleTexts(window.get()).join(u'|').toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return loads[screen] > before; }, 10000));
     EXPECT_EQ(rowNames(screen).size(), 3);
-    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(!page || !page->isVisible());
 }
 
 TEST_F(CategoryPortalsViewUiTest, RowsOpenASubCategoryRequestTypesAndPagesElsewhereOnThePhone)

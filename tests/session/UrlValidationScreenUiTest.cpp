@@ -284,7 +284,10 @@ TEST_F(UrlValidationScreenUiTest, TheSiteMayAddItsPathButAnotherOriginIsTheUsers
         EXPECT_FALSE(container());
         EXPECT_EQ(urlValidationScreenRecord()->url, QString());
         bool evaluated = false;
-        QObject::connect(siteScreen(), &UrlValidationScreen::validationEvaluated, siteScreen(), [&] { evaluated = true; },
+        // Held by this case: a case whose answer asks nothing leaves its connection unfired, and
+        // the next case's check must not write into this one's flag.
+        QObject caseScope;
+        QObject::connect(siteScreen(), &UrlValidationScreen::validationEvaluated, &caseScope, [&] { evaluated = true; },
                          Qt::SingleShotConnection);
         answerAlert(text(c.answer));
         if (c.otherAsked)

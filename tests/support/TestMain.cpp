@@ -50,5 +50,12 @@ int main(int argc, char **argv)
     platform::GlShareContext::reserve();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvaron"));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The app's event loop deletes a screen let go on its next turn; a test's process ends
+    // straight after the test, so it is given those turns here, before the app object goes.
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return result;
 }
