@@ -1,5 +1,12 @@
 include(GoogleTest)
 
+# Under the sanitizers allocations are traced by frame pointers, which Debian's libraries do not
+# keep: the programs that play videos trace them through every frame instead, as the one leak
+# of Qt they meet (tests/sanitizers/lsan.supp) shows only in whole stacks. It costs them some
+# three times the time, which the rest of the suite is spared.
+set(KELVARON_WHOLE_STACK_TESTS attachments_ui_tests)
+set(KELVARON_WHOLE_STACKS "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0:malloc_context_size=40")
+
 # kelvaron_add_test(NAME <target> LABEL unit|integration|ui SOURCES ... LIBS ...)
 # Registers a GoogleTest binary with CTest under a label, with the headless
 # environment every test needs; tests are discovered when CTest runs, not at build time.
@@ -22,10 +29,19 @@ function(kelvaron_add_test)
     add_dependencies(${T_NAME} ${modules})
   endif()
   math(EXPR timeout "120 * ${KELVARON_TEST_TIMEOUT_FACTOR}")
+  set(sanitizer_stacks "")
+  if(KELVARON_SANITIZE AND T_NAME IN_LIST KELVARON_WHOLE_STACK_TESTS)
+    set(sanitizer_stacks ENVIRONMENT_MODIFICATION "${KELVARON_WHOLE_STACKS}")
+  endif()
+  # Each property takes one value: the discovered tests' properties reach set_tests_properties
+  # as a flat list, so a list in a value would pair every later name with the wrong value (a
+  # second variable here once took the time limit's place). The offscreen platform is the test
+  # programs' own default (TestMain).
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVARON_TESTSITE_DATA=${PROJECT_SOURCE_DIR}/testsite/data"
-               TIMEOUT ${timeout})
+               ENVIRONMENT "KELVARON_TESTSITE_DATA=${PROJECT_SOURCE_DIR}/testsite/data"
+               TIMEOUT ${timeout}
+               ${sanitizer_stacks})
 endfunction()
