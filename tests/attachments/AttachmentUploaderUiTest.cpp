@@ -119,9 +119,11 @@ protected:
         return [this](bool success) { outcomes.push_back(success); };
     }
 
+    // The bound is generous: a file of megabytes goes up slowly through the fake site on a
+    // loaded machine or a sanitized build, and a passing test never waits it out.
     bool waitForOutcomes(std::size_t count)
     {
-        return UiDriver::waitUntil([&] { return outcomes.size() >= count; }, 10000);
+        return UiDriver::waitUntil([&] { return outcomes.size() >= count; }, 60000);
     }
 
     std::vector<std::string> uploadedNames() const

@@ -6,6 +6,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -117,10 +118,15 @@ TEST_F(VoiceNoteRecordingUiTest, TwoSecondsOfSpeechBecomeOneMonoWavAtSixteenKilo
 {
     speak();
     listen(300);
+    // A wait of ours may last longer than asked on a busy machine: the recording is held to
+    // the time that really passed between the two presses.
+    QElapsedTimer recording;
+    recording.start();
     ASSERT_TRUE(UiDriver::click(panel->buttonRecord));
     ASSERT_EQ(recorder->state(), AudioRecorder::State::Recording);
     listen(2000);
     ASSERT_TRUE(UiDriver::click(panel->buttonStop));
+    const double heard = recording.elapsed() / 1000.0;
     EXPECT_TRUE(sheet->action(text("add"))->isEnabled());
     ASSERT_EQ(recordings().size(), 1) << recordings().join(u',').toStdString();
     const QString path = recorder->soundFileURL().toLocalFile();
@@ -130,10 +136,10 @@ TEST_F(VoiceNoteRecordingUiTest, TwoSecondsOfSpeechBecomeOneMonoWavAtSixteenKilo
     EXPECT_EQ(facts.rate, 16000);
     EXPECT_EQ(facts.channels, 1);
     EXPECT_EQ(facts.bits, 16);
-    // The server hands sound over in blocks, late on a busy machine: some of the two seconds,
-    // never more.
+    // The server hands sound over in blocks, late on a busy machine: some of the time it was
+    // heard, never more.
     EXPECT_GT(facts.seconds, 0.2);
-    EXPECT_LT(facts.seconds, 2.6);
+    EXPECT_LT(facts.seconds, heard + 0.6);
     EXPECT_GT(facts.peak, 1000) << "the phrase was heard";
 
     // Played, stopped and played again on the server's speakers; the counter of the new
@@ -158,21 +164,27 @@ TEST_F(VoiceNoteRecordingUiTest, APausedRecordingResumesIntoTheSameFileWithoutTh
 {
     speak();
     listen(300);
+    // Each part is held to the time that really passed while it was heard.
+    QElapsedTimer part;
+    part.start();
     ASSERT_TRUE(UiDriver::click(panel->buttonRecord));
     listen(1000);
     ASSERT_TRUE(UiDriver::click(panel->buttonRecord));
+    double heard = part.elapsed() / 1000.0;
     ASSERT_EQ(recorder->state(), AudioRecorder::State::RecordingPaused);
     listen(1200);
+    part.restart();
     ASSERT_TRUE(UiDriver::click(panel->buttonRecord));
     ASSERT_EQ(recorder->state(), AudioRecorder::State::Recording);
     listen(1000);
     ASSERT_TRUE(UiDriver::click(panel->buttonStop));
+    heard += part.elapsed() / 1000.0;
     ASSERT_EQ(recordings().size(), 1);
     const WavFacts facts = readWav(recorder->soundFileURL().toLocalFile());
     ASSERT_TRUE(facts.valid);
     // Both parts, and not the 1.2 s between them (the server may deliver late, never more).
     EXPECT_GT(facts.seconds, 0.2);
-    EXPECT_LT(facts.seconds, 2.5) << "the pause is not recorded";
+    EXPECT_LT(facts.seconds, heard + 0.5) << "the pause is not recorded";
     EXPECT_GT(facts.peak, 1000);
     EXPECT_EQ(added, std::nullopt) << "nothing is handed on before \"Add\"";
     ASSERT_TRUE(sheet->triggerAction(text("add")));

@@ -197,17 +197,23 @@ TEST_F(PortalSearchResultsUiTest, ANextPageOnItsWayIsNotAskedForAgainAndAFailedO
 {
     signIn();
     site.script("GET", kPortalSearchResultsServerArticles, Reply::json(serverPage(1, 20, 40)), 1);
-    site.script("GET", kPortalSearchResultsServerArticles, Reply::empty(500).withDelay(400), 1);
+    site.script("GET", kPortalSearchResultsServerArticles, Reply::empty(500), 1);
     site.script("GET", kPortalSearchResultsServerArticles, Reply::json(serverPage(21, 20, 40)), 1);
     showSearch();
     search(QStringLiteral("a"));
+    // The failure is held until the list has been shown to its end again, however slowly
+    // that goes: once it has arrived, showing the end rightly asks again.
+    site.hold("GET", kPortalSearchResultsServerArticles);
     showLastArticle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return results->isLoadingMore(); }));
     EXPECT_TRUE(results->spinner->isAnimating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("GET", kPortalSearchResultsServerArticles) == 1; }));
     showLastArticle();
     showLastArticle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pages == 1; }, 10000));
+    QTest::qWait(150);
     EXPECT_EQ(site.requestsTo(kPortalSearchResultsServerArticles).size(), 2u) << "one request for page 2 while it was on its way";
+    site.release("GET", kPortalSearchResultsServerArticles);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages == 1; }, 10000));
     EXPECT_FALSE(results->spinner->isAnimating()) << "a failed page leaves no spinner";
     EXPECT_EQ(results->tableView->numberOfRows(1), 20);
 
