@@ -89,6 +89,20 @@ QString originOf(const QUrl &url)
         .toString(QUrl::FullyEncoded);
 }
 
+// Lets a redirect this client judged be followed, once. Qt 6.4 connects the reply's
+// redirectAllowed() to its follower anew for each address the request goes to, so at the n-th
+// redirect the signal would follow it n times over: the next address got the request several
+// times at once, and the reply settled on whichever of them ended first, often one with no
+// status yet (100), rather than on the last answer or on too many redirects. The follower is
+// called by itself where the reply has one, queued as that connection is; the signal stays
+// for a Qt without it.
+void allowRedirect(QNetworkReply *reply)
+{
+    if (reply->metaObject()->indexOfSlot("followRedirect()") < 0
+        || !QMetaObject::invokeMethod(reply, "followRedirect", Qt::QueuedConnection))
+        emit reply->redirectAllowed();
+}
+
 // A body, or a Cookie or Authorization header of the caller's own.
 bool carriesOwnSecrets(const HttpRequest &request, const QByteArray &method)
 {
@@ -412,7 +426,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
             p->origin = target;
             p->carries = p->usesCookies && !jar_->cookiesForUrl(target).isEmpty();
         }
-        emit p->reply->redirectAllowed();
+        allowRedirect(p->reply);
     });
     connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
     if (request.progressContext && request.onUploadProgress) {

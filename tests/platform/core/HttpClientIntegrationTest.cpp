@@ -566,6 +566,43 @@ TEST_F(HttpClientIntegrationTest, RedirectsAreFollowedUnlessTheRequestSaysNot)
     EXPECT_EQ(last().path, "/old");
 }
 
+// Each redirect of a chain is followed once: every address on the way hears of the request
+// once, a body goes once to each, and the answer is the last address's.
+TEST_F(HttpClientIntegrationTest, AChainOfRedirectsGoesOnceToEachAddress)
+{
+    struct Case {
+        QByteArray method;
+        int status;
+    };
+    for (const Case &c : {Case{"GET", 302}, Case{"POST", 307}}) {
+        SCOPED_TRACE(c.method.toStdString());
+        site.clearRequests();
+        const std::string method = c.method.toStdString();
+        for (int hop = 1; hop <= 3; ++hop) {
+            site.route(method, "/hop/" + std::to_string(hop), [hop, status = c.status](const RecordedRequest &) {
+                return Reply::empty(status).withHeader("Location", "/hop/" + std::to_string(hop + 1));
+            });
+        }
+        site.route(method, "/hop/4", [](const RecordedRequest &) { return Reply::json(R"({"landed":true})"); });
+        HttpRequest request = get("/hop/1");
+        request.method = c.method;
+        if (c.method == "POST") {
+            request.body = HttpRequest::Body::Form;
+            request.form = {{QStringLiteral("summary"), QStringLiteral("Printer")}};
+        }
+        const HttpResponse landed = fulfilled(request);
+        EXPECT_EQ(landed.url, url("/hop/4"));
+        EXPECT_TRUE(landed.json()["landed"].boolValue());
+        const std::vector<RecordedRequest> received = site.requests();
+        ASSERT_EQ(received.size(), 4u);
+        for (int hop = 1; hop <= 4; ++hop) {
+            EXPECT_EQ(received[hop - 1].target, "/hop/" + std::to_string(hop));
+            EXPECT_EQ(received[hop - 1].method, method);
+            EXPECT_EQ(received[hop - 1].body, c.method == "POST" ? "summary=Printer" : "");
+        }
+    }
+}
+
 // Qt sends a redirected request on with every header it had, and with the first address's
 // cookies when the jar has none for the next: only a request that carries nothing of the
 // user's leaves its origin (scheme, host and port).
@@ -655,6 +692,8 @@ TEST_F(HttpClientIntegrationTest, ARedirectLoopEndsAsAFailure)
         return Reply::empty(302).withHeader("Location", "/loop?n=" + std::to_string(r.query.size()));
     });
     const HttpFailure failure = rejected(get("/loop"));
+    EXPECT_EQ(failure.kind, HttpFailure::Kind::Network);
+    EXPECT_EQ(failure.networkError, QNetworkReply::TooManyRedirectsError) << str(failure.message);
     EXPECT_NE(failure.response.status, 200);
     EXPECT_GE(site.requestsTo("/loop").size(), 2u);
     EXPECT_LE(site.requestsTo("/loop").size(), 21u);
