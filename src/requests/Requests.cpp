@@ -453,7 +453,11 @@ void Requests::handleListFailure(const HttpErrorHandler &failure, const Load &lo
         loadMoreFooter->endLoading();
     }
     endIndicator(load);
-    tableView->reloadData();
+    // A failed next page leaves the rows as they were. Laid out anew, the last row on screen
+    // would show again at once and ask for the page by itself: without end while the site
+    // keeps failing, and over the ended session while the silent sign-in is on its way.
+    if (!load.loadMore)
+        tableView->reloadData();
     emit pageApplied();
 }
 

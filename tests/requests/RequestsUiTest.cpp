@@ -376,6 +376,32 @@ TEST_F(RequestsUiTest, AFailedOrEmptyNextPageKeepsTheRowsAndPagingRecovers)
     EXPECT_EQ(list->tableView->numberOfRows(0), 20);
 }
 
+// A next page the site keeps failing is asked again when the user shows the last row again,
+// not at once by itself: that would ask without end and alert after alert.
+TEST_F(RequestsUiTest, ANextPageTheSiteKeepsFailingIsAskedAgainOnlyWhenTheLastRowShowsAgain)
+{
+    site.script("POST", kRequestsModels, listReply(elements(0, 10), 3, 1), 1);
+    site.script("POST", kRequestsModels, testsite::Reply::empty(500));
+    open();
+    ASSERT_TRUE(waitRows(10));
+    ASSERT_TRUE(waitIdle());
+    scrollToRow(9);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) != nullptr; }));
+    ASSERT_TRUE(waitIdle()) << "paging rests after the failure";
+    EXPECT_EQ(bodies().size(), 2u) << "the failed page is not asked again by itself";
+    ASSERT_TRUE(UiDriver::clickText(window.get(), Bundle::localizedString(QStringLiteral("ok"))));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }));
+    EXPECT_EQ(bodies().size(), 2u);
+    scrollToRow(0);
+    scrollToRow(9);
+    ASSERT_TRUE(waitBodies(3));
+    EXPECT_EQ(selectedPageAsked(2), 2) << "shown again, the last row asks for the page again";
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) != nullptr; }));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(bodies().size(), 3u);
+    EXPECT_EQ(list->tableView->numberOfRows(0), 10) << "the rows stay";
+}
+
 // The session ends while the user scrolls: page 2 is refused, the app signs in again by
 // itself, and asks for page 2 again as the next page, which joins the first.
 TEST_F(RequestsUiTest, ANextPageRefusedByAnEndedSessionIsAskedAgainAsTheNextPageAfterTheSilentSignIn)
@@ -389,10 +415,17 @@ TEST_F(RequestsUiTest, ANextPageRefusedByAnEndedSessionIsAskedAgainAsTheNextPage
     open();
     ASSERT_TRUE(waitRows(10));
     ASSERT_TRUE(waitIdle());
+    // While the sign-in is on its way the session is still the ended one: nothing is asked over it.
+    const char *login = "/servicedesk/customer/user/login";
+    site.hold("POST", login);
     scrollToRow(9);
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", login) == 1; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bodies().size(), 2u) << "page 2 waits for the sign-in";
+    site.release("POST", login);
     ASSERT_TRUE(UiDriver::waitUntil([&] { return bodies().size() >= 3u; }, 10000));
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u) << "signed in again once";
+    EXPECT_EQ(site.requestsTo(login).size(), 1u) << "signed in again once";
     EXPECT_EQ(selectedPageAsked(1), 2);
     EXPECT_EQ(selectedPageAsked(2), 2) << "the refused page, asked again";
     ASSERT_TRUE(waitRows(20)) << "the page joins the rows it follows";
