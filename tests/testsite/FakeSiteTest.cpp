@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -211,20 +212,26 @@ TEST_F(FakeSiteTest, EveryAnswerTakesTheSetRoundTripAndTogetherSentOnesLeaveToge
     QElapsedTimer timer;
     timer.start();
     std::vector<std::thread> askers;
-    std::vector<qint64> took(3, -1);
+    // Each request's own start and end: a busy machine may start the askers late, or slow
+    // them all alike, but answers given one after the other would end a round trip apart.
+    std::vector<qint64> started(3, -1), ended(3, -1);
     const char *paths[] = {"/rest/api/2/serverInfo", "/scripted", "/rest/servicedeskapi/info"};
     for (int i = 0; i < 3; ++i)
         askers.emplace_back([&, i] {
             auto client = clientOf(site);
+            started[size_t(i)] = timer.elapsed();
             if (client.Get(paths[i]))
-                took[size_t(i)] = timer.elapsed();
+                ended[size_t(i)] = timer.elapsed();
         });
     for (std::thread &asker : askers)
         asker.join();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_GE(took[size_t(i)], 250) << paths[i];
-        EXPECT_LT(took[size_t(i)], 250 + 400) << paths[i] << ": not one after the other";
+        ASSERT_GE(ended[size_t(i)], 0) << paths[i] << ": no answer";
+        EXPECT_GE(ended[size_t(i)] - started[size_t(i)], 250) << paths[i];
     }
+    const auto [firstStart, lastStart] = std::minmax_element(started.begin(), started.end());
+    const auto [firstEnd, lastEnd] = std::minmax_element(ended.begin(), ended.end());
+    EXPECT_LT(*lastEnd - *firstEnd, 250 + (*lastStart - *firstStart)) << "not one after the other";
     site.setAnswerDelay(0);
     timer.restart();
     ASSERT_TRUE(clientOf(site).Get("/rest/api/2/serverInfo"));
