@@ -1,24 +1,9 @@
 #include "session/SiteOrigin.h"
 
+#include "platform/core/Origin.h"
 #include "session/LoginFunctions.h"
 
-namespace {
-
-int siteOriginPortOf(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
-}
-
-} // namespace
-
-bool SiteOrigin::same(const QUrl &a, const QUrl &b)
-{
-    if (!a.isValid() || !b.isValid() || a.host().isEmpty())
-        return false;
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && siteOriginPortOf(a) == siteOriginPortOf(b);
-}
+bool SiteOrigin::same(const QUrl &a, const QUrl &b) { return platform::Origin(a) == platform::Origin(b); }
 
 bool SiteOrigin::same(const QString &a, const QString &b) { return same(QUrl(a.trimmed()), QUrl(b.trimmed())); }
 
