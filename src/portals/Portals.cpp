@@ -35,6 +35,7 @@
 #include "portals/RequestList.h"
 #include "portals/RequestTypesNavigationController.h"
 #include "session/CommonErrors.h"
+#include "session/SiteOrigin.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/JsonFields.h"
@@ -178,10 +179,16 @@ void Portals::viewDidLoad()
         loadPortalList(true, true, refinedThemeSiteSelected);
 
     // The link's request opens once: a home tab rebuilt later (another language, the next
-    // sign-in) must not open it again.
+    // sign-in) must not open it again. It opens only on the site its link named: a sign-in
+    // to another site after the link's was declined or left asks nothing of that key.
     const ShellRoutes::LinkValues link = ShellRoutes::lastLink();
+    const QString signedInSite = entityInfo && entityInfo->url ? *entityInfo->url : QString();
     if (!link.issueKey.isEmpty()) {
         ShellRoutes::forgetLink(ShellRoutes::LinkPart::Request);
+        if (!link.requestSite.isEmpty() && !SiteOrigin::sameSite(link.requestSite, signedInSite)) {
+            qCInfo(lcPortals) << "a link's request for another site was not opened";
+            return;
+        }
         QMetaObject::invokeMethod(
             this,
             [this, link] {

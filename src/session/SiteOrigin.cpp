@@ -7,6 +7,17 @@ bool SiteOrigin::same(const QUrl &a, const QUrl &b) { return platform::Origin(a)
 
 bool SiteOrigin::same(const QString &a, const QString &b) { return same(QUrl(a.trimmed()), QUrl(b.trimmed())); }
 
+bool SiteOrigin::sameSite(const QString &a, const QString &b)
+{
+    const auto path = [](const QString &address) {
+        QString p = QUrl(address.trimmed()).path().toLower();
+        while (p.endsWith(u'/'))
+            p.chop(1);
+        return p;
+    };
+    return same(a, b) && path(a) == path(b);
+}
+
 QString SiteOrigin::of(const QString &address)
 {
     const QUrl url(address.trimmed());
@@ -19,7 +30,8 @@ QString SiteOrigin::of(const QString &address)
 
 SiteOrigin::Stored SiteOrigin::storedSite(const QString &probed, const std::optional<QString> &named)
 {
-    if (!named || of(*named).isEmpty())
+    // A name with a user-info part hides where it leads: it names nothing usable.
+    if (!named || of(*named).isEmpty() || platform::Origin(*named).hasUserInfo())
         return {probed, false};
     if (!same(probed, *named))
         return {*named, true};
