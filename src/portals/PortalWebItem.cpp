@@ -3,6 +3,7 @@
 #include "ui/PageDownloads.h"
 
 #include "platform/core/CookieJar.h"
+#include "platform/core/Origin.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
 #include "portals/PortalsLog.h"
@@ -36,20 +37,6 @@ bool isWebPage(const QUrl &url)
     return url.isValid() && (scheme == u"https" || scheme == u"http");
 }
 
-int portalWebItemPortOf(const QUrl &url) { return url.port(url.scheme().toLower() == u"https" ? 443 : 80); }
-
-// A cookie goes to the host it names, or to the hosts under a domain it names.
-bool cookieBelongsTo(const QNetworkCookie &cookie, const QString &host)
-{
-    QString domain = cookie.domain().toLower();
-    const bool wide = domain.startsWith(u'.');
-    if (wide)
-        domain = domain.mid(1);
-    if (domain.isEmpty())
-        return false;
-    return host == domain || (wide && host.endsWith(u'.' + domain));
-}
-
 } // namespace
 
 PortalWebItem::PortalWebItem(const QUrl &url, const QString &script, QObject *parent)
@@ -62,16 +49,15 @@ bool PortalWebItem::isOnSite(const QUrl &url)
     const QUrl site = portalWebItemStoredSite();
     if (site.isEmpty() || !isWebPage(url))
         return false;
-    return url.scheme().compare(site.scheme(), Qt::CaseInsensitive) == 0
-        && url.host().compare(site.host(), Qt::CaseInsensitive) == 0 && portalWebItemPortOf(url) == portalWebItemPortOf(site);
+    return platform::Origin(url) == platform::Origin(site);
 }
 
 QList<QNetworkCookie> PortalWebItem::siteCookies(const QUrl &site)
 {
     QList<QNetworkCookie> cookies;
-    const QString host = site.host().toLower();
+    const platform::Origin origin(site);
     const std::optional<QVariantList> saved = SavedSession::savedList();
-    if (host.isEmpty() || !saved)
+    if (!origin.isValid() || !saved)
         return cookies;
     for (const QVariant &entry : *saved) {
         // Entries that do not form a cookie are passed over; the page then asks for a
@@ -79,7 +65,7 @@ QList<QNetworkCookie> PortalWebItem::siteCookies(const QUrl &site)
         if (entry.typeId() != QMetaType::QVariantMap)
             continue;
         const std::optional<QNetworkCookie> cookie = platform::CookieJar::fromMap(entry.toMap());
-        if (cookie && cookieBelongsTo(*cookie, host))
+        if (cookie && origin.receivesCookiesOf(cookie->domain()))
             cookies.append(*cookie);
     }
     return cookies;

@@ -960,7 +960,7 @@ void Portals::openScannedRequest(const QString &code, platform::QrScannerScreen 
     const Json link = Json::parse(code.toUtf8(), &ok);
     const std::optional<QString> base = ok ? portalsStrictText(link["baseURL"]) : std::nullopt;
     const std::optional<QString> site = entityInfo ? entityInfo->url : std::nullopt;
-    if (!ok || base != site) {
+    if (!ok || !base || !site || !SiteOrigin::sameSite(*base, *site)) {
         auto *alert = new platform::AlertController(portalsLocalized("invalidBarcode"), QString());
         alert->addAction(portalsLocalized("ok"), platform::AlertAction::Style::Default);
         present(alert, true);

@@ -26,6 +26,20 @@ bool Origin::operator==(const Origin &other) const
 
 bool Origin::sameHost(const Origin &other) const { return isValid() && other.isValid() && host_ == other.host_; }
 
+bool Origin::receivesCookiesOf(const QString &cookieDomain) const
+{
+    QString domain = cookieDomain.trimmed();
+    const bool wide = domain.startsWith(u'.');
+    if (wide)
+        domain.remove(0, 1);
+    domain = QString::fromLatin1(QUrl::toAce(domain)).toLower();
+    while (domain.endsWith(u'.'))
+        domain.chop(1);
+    if (host_.isEmpty() || domain.isEmpty())
+        return false;
+    return host_ == domain || (wide && host_.endsWith(u'.' + domain));
+}
+
 QString Origin::toString() const
 {
     if (!isValid())

@@ -38,6 +38,11 @@ public:
     // The same host, whatever the scheme and port: the site's host over plain http is this.
     bool sameHost(const Origin &other) const;
 
+    // Whether a cookie of cookieDomain (as a cookie holds it: a leading dot for one of a whole
+    // domain, none for one of a single host) goes to this origin's host, the domain read in
+    // the same ASCII, lower-case form without a trailing dot.
+    bool receivesCookiesOf(const QString &cookieDomain) const;
+
     // "scheme://host[:port]", the port only where it is not the scheme's own; empty when
     // invalid. What a question shows the user: no user-info, path or query can disguise it.
     QString toString() const;
