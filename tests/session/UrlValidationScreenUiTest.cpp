@@ -368,30 +368,34 @@ TEST_F(UrlValidationScreenUiTest, ALinksSiteIsNamedAndAskedAboutBeforeAnythingIs
 TEST_F(UrlValidationScreenUiTest, AnAddressDisguisedByAUserInfoPartIsRefusedNamingItsRealOrigin)
 {
     const QString port = QString::number(site.port());
+    enum class How { Link, Typed, TypedForSingleSignOn };
     struct Case {
         const char *what;
         QString address;
-        bool typed;
+        How how;
         QString leadsTo;
     };
     const std::vector<Case> cases = {
-        {"a link over https", QStringLiteral("https://desk.example.com@127.0.0.1:") + port, false,
+        {"a link over https", QStringLiteral("https://desk.example.com@127.0.0.1:") + port, How::Link,
          QStringLiteral("https://127.0.0.1:") + port},
-        {"a link over http", QStringLiteral("http://desk.example.com@127.0.0.1:") + port, false, serverUrl()},
-        {"a link without a scheme", QStringLiteral("desk.example.com@127.0.0.1:") + port, false,
+        {"a link over http", QStringLiteral("http://desk.example.com@127.0.0.1:") + port, How::Link, serverUrl()},
+        {"a link without a scheme", QStringLiteral("desk.example.com@127.0.0.1:") + port, How::Link,
          QStringLiteral("https://127.0.0.1:") + port},
-        {"a link with a password part", QStringLiteral("http://desk.example.com:443@127.0.0.1:") + port, false,
+        {"a link with a password part", QStringLiteral("http://desk.example.com:443@127.0.0.1:") + port, How::Link,
          serverUrl()},
-        {"a link whose real host is the site", QStringLiteral("http://someone@127.0.0.1:") + port, false, serverUrl()},
-        {"typed", QStringLiteral("http://desk.example.com@127.0.0.1:") + port, true, serverUrl()},
+        {"a link whose real host is the site", QStringLiteral("http://someone@127.0.0.1:") + port, How::Link,
+         serverUrl()},
+        {"typed", QStringLiteral("http://desk.example.com@127.0.0.1:") + port, How::Typed, serverUrl()},
+        {"typed for single sign-on", QStringLiteral("http://desk.example.com@127.0.0.1:") + port,
+         How::TypedForSingleSignOn, serverUrl()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         site.clearRequests();
         services->defaults().setString(QStringLiteral("DefaultURL"), QStringLiteral("https://desk.example.com"));
-        if (c.typed) {
+        if (c.how != How::Link) {
             typeInto(siteScreen()->urlTextField, c.address);
-            ASSERT_TRUE(UiDriver::click(siteScreen()->loginButton));
+            ASSERT_TRUE(UiDriver::click(c.how == How::Typed ? siteScreen()->loginButton : siteScreen()->singleSignOnButton));
         } else {
             ASSERT_TRUE(shell.app->openUrl(
                 QUrl(QStringLiteral("kelvaron://open?issueKey=XX-1&baseurl=") + QString::fromLatin1(QUrl::toPercentEncoding(c.address)))));
@@ -410,7 +414,8 @@ TEST_F(UrlValidationScreenUiTest, AnAddressDisguisedByAUserInfoPartIsRefusedNami
         EXPECT_TRUE(site.requests().empty()) << "something went to the address it leads to";
         EXPECT_EQ(shell.delegate->baseURL, QString());
         EXPECT_EQ(shell.delegate->issueKey, QString());
-        EXPECT_FALSE(siteScreen()->urlTextField->textField->text().contains(u'@') && !c.typed);
+        ASSERT_TRUE(siteScreen()) << "the single sign-on page opened";
+        EXPECT_FALSE(siteScreen()->urlTextField->textField->text().contains(u'@') && c.how == How::Link);
         EXPECT_EQ(urlValidationScreenRecord()->url.value_or(QString()), QString());
         EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), QStringLiteral("https://desk.example.com"));
     }
