@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kPageTimeoutMs = 20000;
@@ -109,43 +111,46 @@ TEST_F(WebviewControllerTest, ABaseAddressOnlyForAValidSite)
     EXPECT_TRUE(controller.baseUrl().isEmpty());
 }
 
-// Mail and telephone links are told by their scheme, never by a word in the address; inside the
-// page only web addresses open, and no other scheme goes anywhere.
-TEST_F(WebviewControllerTest, LinksOpenOnlyWebPagesHereAndMailAndTelephoneOnTheDesktop)
+// Mail and telephone links are told by their scheme, never by a word in the address; inside a
+// fragment only a click on the site's own pages opens, another web page goes to the browser, no
+// other scheme goes anywhere, and nothing the page does by itself leaves it.
+TEST_F(WebviewControllerTest, AFragmentOpensOnlyTheSitesPagesOnAClickAndMailAndTelephoneOnTheDesktop)
 {
-    struct Case {
-        const char *address;
-        bool linkClicked;
-        bool allowed;
-        bool toDesktop;
-    };
-    const Case cases[] = {
-        {"mailto:help@example.com", true, false, true},
-        {"MAILTO:help@example.com", true, false, true},
-        {"tel:+15551234", true, false, true},
-        {"https://example.com/hotel/rooms", true, true, false},
-        {"https://example.com/?to=mailto:x@example.com", true, true, false},
-        {"/servicedesk/customer/hotel", true, false, false},   // no scheme
-        {"", true, false, false},
-        {"mailto:help@example.com", false, false, false},      // not a link the user followed
-        {"someapp:open?doc=1", true, false, false},
-        {"someapp:open?doc=1", false, false, false},
-        {"file:///etc/passwd", true, false, false},
-        {"javascript:alert(1)", true, false, false},
-        {"data:text/html,<p>x</p>", true, false, false},
-        {"http://example.com/", false, true, false},
-        {"about:blank", false, true, false},                   // the engine's own load of the fragment
+    using Cause = platform::NavigationRule::Cause;
+    using Answer = platform::NavigationRule::Answer;
+    const QString own = serverUrl() + QStringLiteral("/servicedesk/customer/portals");
+    const struct Case {
+        QString address;
+        Cause cause;
+        Answer answer;
+    } cases[] = {
+        {u"mailto:help@example.com"_s, Cause::Click, Answer::Desktop},
+        {u"MAILTO:help@example.com"_s, Cause::Click, Answer::Desktop},
+        {u"tel:+15551234"_s, Cause::Click, Answer::Desktop},
+        {own, Cause::Click, Answer::Here},
+        // Another host's page is the browser's, without the session.
+        {u"https://example.com/hotel/rooms"_s, Cause::Click, Answer::Desktop},
+        {u"https://example.com/?to=mailto:x@example.com"_s, Cause::Click, Answer::Desktop},
+        {u"/servicedesk/customer/hotel"_s, Cause::Click, Answer::Nowhere},   // no scheme
+        {QString(), Cause::Click, Answer::Nowhere},
+        {u"mailto:help@example.com"_s, Cause::PageMade, Answer::Nowhere},   // not a link the user followed
+        {u"someapp:open?doc=1"_s, Cause::Click, Answer::Nowhere},
+        {u"someapp:open?doc=1"_s, Cause::PageMade, Answer::Nowhere},
+        {u"file:///etc/passwd"_s, Cause::Click, Answer::Nowhere},
+        {u"javascript:alert(1)"_s, Cause::Click, Answer::Nowhere},
+        {u"data:text/html,<p>x</p>"_s, Cause::Click, Answer::Nowhere},
+        // A refresh of the fragment goes nowhere, not even to the site.
+        {u"http://example.com/"_s, Cause::PageMade, Answer::Nowhere},
+        {own, Cause::PageMade, Answer::Nowhere},
+        {u"about:blank"_s, Cause::App, Answer::Here},   // the engine's own load of the fragment
     };
     for (const Case &c : cases) {
-        handedToDesktop.clear();
         WebviewController controller(QStringLiteral("x"));
-        const QUrl url(QString::fromLatin1(c.address));
-        SCOPED_TRACE(c.address);
-        EXPECT_EQ(controller.decidePolicy(url, c.linkClicked), c.allowed);
-        EXPECT_EQ(handedToDesktop.size(), c.toDesktop ? 1 : 0);
-        if (c.toDesktop && !handedToDesktop.isEmpty()) {
-            EXPECT_EQ(handedToDesktop.first(), url);
-        }
+        platform::NavigationRule rule = controller.navigationRule();
+        SCOPED_TRACE(c.address.toStdString());
+        EXPECT_EQ(rule.page(), platform::NavigationRule::Page::Fragment);
+        EXPECT_STREQ(platform::NavigationRule::name(rule.decide(c.cause, QUrl(c.address))),
+                     platform::NavigationRule::name(c.answer));
     }
 }
 
