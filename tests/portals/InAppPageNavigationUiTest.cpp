@@ -124,6 +124,16 @@ const Expectation kFragment[] = {
     {Way::FileClick, "HDDD"},
     {Way::FileRefresh, "NNNN"},
 };
+// The same fragment of a site stored as https: its host over plain http (the fake site itself)
+// gets nothing by itself, the session least of all; a click opens it in the browser.
+const Expectation kFragmentOfAnHttpsSite[] = {
+    {Way::Click, "D"},
+    {Way::Refresh, "N"},
+    {Way::Form, "N"},
+    {Way::Frame, "N"},
+    {Way::FileClick, "D"},
+    {Way::FileRefresh, "N"},
+};
 // A page of the site, an article, a page of an address: the page moves about the site by
 // itself; frames of other hosts are its own (an embedded video), never of the site's host on
 // another port; links elsewhere open in the browser.
@@ -437,6 +447,33 @@ TEST_F(InAppPageNavigationUiTest, AFieldsFragmentMovesOnlyOnTheUsersClick)
         controller.wkWebView->setHtml(WebviewController::document(html, base), base);
     });
     expectNoSessionElsewhere();
+
+    // Above the page, the host it is on, named for a screen reader.
+    auto *toolbar = view->findChild<WebPageToolbar *>(u"webviewToolbar"_s);
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->hostLabel()->text(), serverUrl());
+    EXPECT_TRUE(toolbar->hostLabel()->isVisibleTo(view));
+    EXPECT_TRUE(toolbar->hostLabel()->accessibleName().contains(serverUrl()))
+        << toolbar->hostLabel()->accessibleName().toStdString();
+    EXPECT_LT(toolbar->geometry().top(), controller.wkWebView->geometry().top()) << "the host is not above the page";
+}
+
+TEST_F(InAppPageNavigationUiTest, AFragmentOfAnHttpsSiteSendsNothingOverPlainHttp)
+{
+    const QString secure = u"https://127.0.0.1:"_s + QString::number(site.port());
+    storeSite(secure);
+    WebviewController controller(u"<p>first</p>"_s);
+    QWidget *view = controller.view();
+    view->resize(420, 700);
+    view->show();
+    ASSERT_TRUE(inAppPageNavigationWait([&] { return controller.isLoadStarted(); }, kPageTimeoutMs));
+    const QUrl base = controller.baseUrl();
+    ASSERT_EQ(base, QUrl(secure));
+    site.clearRequests();
+    sweep("a fragment of an https site", controller.wkWebView, kFragmentOfAnHttpsSite, std::size(kFragmentOfAnHttpsSite),
+          [&](const QString &html, int) { controller.wkWebView->setHtml(WebviewController::document(html, base), base); });
+    for (const testsite::RecordedRequest &request : site.requests())
+        ADD_FAILURE() << "plain http got " << request.target << " with " << request.header("Cookie");
 }
 
 TEST_F(InAppPageNavigationUiTest, AHelpCentrePageStaysOnTheSite)
@@ -479,6 +516,15 @@ TEST_F(InAppPageNavigationUiTest, TheSignOnPageGoesOnlyToTheSiteAndTheIdentitySe
     ASSERT_TRUE(inAppPageNavigationWait([&] { return stored; }, kPageTimeoutMs));
     sweep("the sign-on page", web, kSignOn, std::size(kSignOn), loader(web));
     expectNoSessionElsewhere();
+
+    // Where the user types their password shows above the page: the identity service's host.
+    web->load(QUrl(identityBase() + u"/sweep/target?row=identity"_s));
+    auto *toolbar = view->findChild<WebPageToolbar *>(u"ssoToolbar"_s);
+    ASSERT_TRUE(toolbar);
+    EXPECT_TRUE(inAppPageNavigationWait([&] { return toolbar->hostLabel()->text() == identityBase(); }, kPageTimeoutMs))
+        << toolbar->hostLabel()->text().toStdString();
+    EXPECT_TRUE(toolbar->hostLabel()->accessibleName().contains(identityBase()));
+    EXPECT_LT(toolbar->geometry().top(), web->geometry().top()) << "the host is not above the page";
 }
 
 } // namespace
