@@ -9,6 +9,7 @@
 #include "site/SavedSession.h"
 #include "site/CoreDataStack.h"
 #include "site/UserInfo.h"
+#include "ui/WebPageToolbar.h"
 #include "ui/WebviewController.h"
 
 #include <QDesktopServices>
@@ -106,6 +107,10 @@ QWidget *PortalWebItem::loadView()
     column->setContentsMargins(0, 0, 0, 0);
     web_ = new platform::WebView(QString(), view);
     web_->setObjectName(QStringLiteral("portalWebItemPage"));
+    // Over the page, where it is: the rule keeps it on the site, the user sees that it is.
+    auto *toolbar = new WebPageToolbar(web_, QStringLiteral("portalWebItemToolbar"), QStringLiteral("portalWebItemProgress"), view);
+    toolbar->setVisible(web_->isAvailable());
+    column->addWidget(toolbar);
     column->addWidget(web_);
     if (!web_->isAvailable()) {
         web_->hide();

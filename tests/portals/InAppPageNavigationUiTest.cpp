@@ -373,7 +373,7 @@ protected:
                                                  "catch(e){return false;}})()"_s)
                                 .toBool();
                         },
-                        outcome == 'N' ? 1500 : kPageTimeoutMs);
+                        outcome == 'N' ? 400 : kPageTimeoutMs);
                     clickAt(web, u"document.getElementById('frame')"_s);
                 }
                 const bool toPlace = (outcome == 'H' || outcome == 'F') && place != Place::AppScheme && place != Place::Mail;
@@ -488,6 +488,9 @@ TEST_F(InAppPageNavigationUiTest, AHelpCentrePageStaysOnTheSite)
     ASSERT_TRUE(inAppPageNavigationWait([&] { return first; }, kPageTimeoutMs));
     sweep("a help-centre page", item.webView(), kPage, std::size(kPage), loader(item.webView()));
     expectNoSessionElsewhere();
+    auto *toolbar = view->findChild<WebPageToolbar *>(u"portalWebItemToolbar"_s);
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->hostLabel()->text(), serverUrl());
 }
 
 TEST_F(InAppPageNavigationUiTest, AnArticleAndAPageOfAnAddressStayOnTheirSite)
