@@ -11,16 +11,13 @@
 #include "ui/DocumentPreview.h"
 #include "ui/WebPageToolbar.h"
 #include "ui/WebviewController.h"
+#include "support/WebPageDriver.h"
 
-#include <QDeadlineTimer>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QNetworkCookie>
-#include <QTest>
-#include <QTimer>
 
 #include <cstring>
 #include <map>
@@ -45,26 +42,11 @@ using Page = platform::NavigationRule::Page;
 
 constexpr int kPageTimeoutMs = 20000;
 
-void inAppPageNavigationPrepareEngine()
-{
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                "--disable-gpu --disable-background-networking --disable-component-update --no-first-run");
-}
+using webpagedriver::evaluate;
 
 bool inAppPageNavigationWait(const std::function<bool()> &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(10);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return webpagedriver::waitUntil(condition, timeoutMs);
 }
 
 enum class Way { Click, ClickThenRedirect, Refresh, Script, Form, Frame, ClickInFrame, FileClick, FileRefresh };
@@ -175,7 +157,7 @@ class InAppPageNavigationUiTest : public RestSiteTest {
 protected:
     void SetUp() override
     {
-        inAppPageNavigationPrepareEngine();
+        webpagedriver::prepareHeadlessWebEngine();
         RestSiteTest::SetUp();
         storeSite(serverUrl());
         other_ = &cloudSite();
@@ -284,30 +266,6 @@ protected:
         return marker;
     }
 
-    static QVariant evaluate(platform::WebView *web, const QString &script)
-    {
-        QVariant result;
-        bool done = false;
-        QObject context;
-        web->runJavaScript(script, &context, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        inAppPageNavigationWait([&] { return done; }, 5000);
-        return result;
-    }
-
-    static void clickAt(platform::WebView *web, const QString &element)
-    {
-        const QJsonObject box = QJsonDocument::fromJson(
-            evaluate(web, u"(function(){var e=%1;return e?JSON.stringify(e.getBoundingClientRect()):'{}';})()"_s.arg(element))
-                .toString().toUtf8()).object();
-        const QPoint centre(int(box.value(u"x"_s).toDouble() + box.value(u"width"_s).toDouble() / 2),
-                            int(box.value(u"y"_s).toDouble() + box.value(u"height"_s).toDouble() / 2));
-        QWidget *target = web->engineView()->focusProxy() ? web->engineView()->focusProxy() : web->engineView();
-        QTest::mouseClick(target, Qt::LeftButton, {}, centre);
-    }
-
     // Whether the place received the case's navigation (the page and its redirector aside).
     bool arrived(Place place, int row, bool file) const
     {
@@ -363,7 +321,7 @@ protected:
                 inAppPageNavigationWait([] { return false; }, 60);
                 if (expectation.way == Way::Click || expectation.way == Way::FileClick
                     || expectation.way == Way::ClickThenRedirect) {
-                    clickAt(web, u"document.getElementById('go')"_s);
+                    webpagedriver::click(web, u"document.getElementById('go')"_s);
                 } else if (expectation.way == Way::ClickInFrame) {
                     // The frame's page is the site's: once it is in, its link fills it.
                     inAppPageNavigationWait(
@@ -374,7 +332,7 @@ protected:
                                 .toBool();
                         },
                         outcome == 'N' ? 400 : kPageTimeoutMs);
-                    clickAt(web, u"document.getElementById('frame')"_s);
+                    webpagedriver::click(web, u"document.getElementById('frame')"_s);
                 }
                 const bool toPlace = (outcome == 'H' || outcome == 'F') && place != Place::AppScheme && place != Place::Mail;
                 if (toPlace)

@@ -6,14 +6,11 @@
 #include "platform/ui/WebView.h"
 #include "ui/ComponentGrab.h"
 #include "ui/WebviewController.h"
+#include "support/WebPageDriver.h"
 
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QProgressBar>
@@ -26,30 +23,11 @@ namespace {
 
 constexpr int kPageTimeoutMs = 20000;
 
-// The web engine runs headless here: no sandbox (tests may run as root) and no GPU.
-void prepareHeadlessWebEngine()
-{
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                "--disable-gpu --disable-background-networking --disable-component-update --no-first-run");
-}
+using webpagedriver::prepareHeadlessWebEngine;
 
-// Blocks for the next event round after round: sleeping between rounds slows the web
-// engine's message pump to seconds per page.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kPageTimeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(10);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+    return webpagedriver::waitUntil(condition, timeoutMs);
 }
 
 void storeSite(const QString &siteAddress)
@@ -164,14 +142,8 @@ protected:
 
     static QVariant evaluate(platform::WebView *web, const QString &script)
     {
-        QVariant result;
-        bool done = false;
-        QObject context;
-        web->runJavaScript(script, &context, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; })) << "the page did not run the script";
+        const QVariant result = webpagedriver::evaluate(web, script);
+        EXPECT_TRUE(result.isValid()) << "the page did not run the script";
         return result;
     }
 };
@@ -225,13 +197,7 @@ TEST_F(WebviewControllerUiTest, ShowsTheFragmentWithTheSessionAndScriptsOff)
     view->grab().save(picture);
 
     // A click on the mail link, where the user sees it.
-    const QJsonObject box = QJsonDocument::fromJson(
-        evaluate(web, QStringLiteral("JSON.stringify(document.getElementById('mail').getBoundingClientRect())"))
-            .toString().toUtf8()).object();
-    const QPoint centre(int(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
-                        int(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
-    QWidget *target = web->engineView()->focusProxy() ? web->engineView()->focusProxy() : web->engineView();
-    QTest::mouseClick(target, Qt::LeftButton, {}, centre);
+    webpagedriver::click(web, u"document.getElementById('mail')"_s);
     EXPECT_TRUE(waitUntil([&] { return !handedToDesktop.isEmpty(); }, 10000)) << "the mail link went nowhere";
     ASSERT_EQ(handedToDesktop.size(), 1);
     EXPECT_EQ(handedToDesktop.first(), QUrl(QStringLiteral("mailto:help@example.com")));
@@ -262,13 +228,7 @@ TEST_F(WebviewControllerUiTest, ALinkOfAnotherSchemeStartsNothing)
     ASSERT_TRUE(waitUntil([&] { return finished; })) << "the fragment never loaded";
 
     const auto click = [&](const char *id) {
-        const QJsonObject box = QJsonDocument::fromJson(
-            evaluate(web, QStringLiteral("JSON.stringify(document.getElementById('%1').getBoundingClientRect())")
-                              .arg(QString::fromLatin1(id))).toString().toUtf8()).object();
-        const QPoint centre(int(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
-                            int(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
-        QWidget *target = web->engineView()->focusProxy() ? web->engineView()->focusProxy() : web->engineView();
-        QTest::mouseClick(target, Qt::LeftButton, {}, centre);
+        webpagedriver::click(web, u"document.getElementById('%1')"_s.arg(QString::fromLatin1(id)));
     };
     click("app");
     click("mail");
