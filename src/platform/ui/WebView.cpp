@@ -11,6 +11,25 @@ Q_LOGGING_CATEGORY(lcWebView, "kelvaron.ui.webview.rule")
 
 namespace platform {
 
+namespace {
+
+NavigationRule::Cause webViewCauseOf(WebEnginePage::NavigationType type)
+{
+    switch (type) {
+    case WebEnginePage::NavigationType::App:
+        return NavigationRule::Cause::App;
+    case WebEnginePage::NavigationType::LinkClicked:
+        return NavigationRule::Cause::Click;
+    case WebEnginePage::NavigationType::Redirect:
+        return NavigationRule::Cause::Redirect;
+    case WebEnginePage::NavigationType::Page:
+        break;
+    }
+    return NavigationRule::Cause::PageMade;
+}
+
+} // namespace
+
 WebView::WebView(const QString &applicationName, QWidget *parent) : QWidget(parent)
 {
     profile_ = new WebProfile(this);
@@ -42,7 +61,7 @@ WebView::WebView(const QString &applicationName, QWidget *parent) : QWidget(pare
     listener.cookieAdded = [this](const QNetworkCookie &cookie) { profile_->cookieAdded(cookie); };
     listener.cookieRemoved = [this](const QNetworkCookie &cookie) { profile_->cookieRemoved(cookie); };
     listener.acceptNavigation = [this](const WebEnginePage::Navigation &navigation) {
-        return decide(causeOf(int(navigation.type)), navigation.url, navigation.mainFrame);
+        return decide(webViewCauseOf(navigation.type), navigation.url, navigation.mainFrame);
     };
     page_.reset(module->createPage(applicationName, this, std::move(listener)));
     if (!page_) {
@@ -67,21 +86,6 @@ void WebView::setNavigationRule(const NavigationRule &rule, DesktopOpener toDesk
     toDesktop_ = std::move(toDesktop);
 }
 
-NavigationRule::Cause WebView::causeOf(int engineNavigationType)
-{
-    switch (WebEnginePage::NavigationType(engineNavigationType)) {
-    case WebEnginePage::NavigationType::App:
-        return NavigationRule::Cause::App;
-    case WebEnginePage::NavigationType::LinkClicked:
-        return NavigationRule::Cause::Click;
-    case WebEnginePage::NavigationType::Redirect:
-        return NavigationRule::Cause::Redirect;
-    case WebEnginePage::NavigationType::Page:
-        break;
-    }
-    return NavigationRule::Cause::PageMade;
-}
-
 bool WebView::decide(NavigationRule::Cause cause, const QUrl &url, bool mainFrame)
 {
     NavigationRule::Answer answer = NavigationRule::Answer::Nowhere;
@@ -89,11 +93,14 @@ bool WebView::decide(NavigationRule::Cause cause, const QUrl &url, bool mainFram
         answer = rule_.decide(cause, url, mainFrame);
     else if (cause == NavigationRule::Cause::App)
         answer = NavigationRule::Answer::Here;
-    if (answer != NavigationRule::Answer::Here)
-        // The scheme and host only: the rest of an address may hold what the page carries.
-        qCInfo(lcWebView).noquote() << NavigationRule::name(rule_.page()) << NavigationRule::name(cause)
-                                    << (mainFrame ? "" : "of a frame") << "to" << Origin(url).toString()
-                                    << url.scheme() << ":" << NavigationRule::name(answer);
+    if (answer != NavigationRule::Answer::Here) {
+        // The origin or the scheme only: the rest of an address may hold what the page carries.
+        const Origin origin(url);
+        qCInfo(lcWebView).noquote() << NavigationRule::name(rule_.page()) << (mainFrame ? "" : "frame,")
+                                    << NavigationRule::name(cause) << "to"
+                                    << (origin.isValid() ? origin.toString() : url.scheme() + u':') << "goes"
+                                    << NavigationRule::name(answer);
+    }
     if (answer == NavigationRule::Answer::Desktop && toDesktop_)
         toDesktop_(url);
     emit navigationDecided(url, cause, mainFrame, answer);

@@ -56,8 +56,6 @@ public:
     const NavigationRule &navigationRule() const { return rule_; }
     // Decides one navigation as the engine reports it, and does what the answer says.
     bool decide(NavigationRule::Cause cause, const QUrl &url, bool mainFrame = true);
-    // What the engine's report of a navigation is to the rule.
-    static NavigationRule::Cause causeOf(int engineNavigationType);
     void reload();
     void stop();
     QUrl url() const;
@@ -79,7 +77,7 @@ signals:
     // The user's click led to a file the rule lets the page fetch; nothing is fetched
     // unless a listener does.
     void downloadRequested(const QUrl &url, const QString &suggestedName);
-    // A navigation the rule refused or handed to the desktop: the logs' and tests' word.
+    // Each decision of the rule, whatever it was.
     void navigationDecided(const QUrl &url, platform::NavigationRule::Cause cause, bool mainFrame,
                            platform::NavigationRule::Answer answer);
 

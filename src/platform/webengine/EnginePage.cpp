@@ -28,7 +28,7 @@ public:
         : QWebEnginePage(profile, parent), listener_(listener)
     {
         connect(this, &QWebEnginePage::urlChanged, this, &PolicyPage::clickEnded);
-        connect(this, &QWebEnginePage::loadingChanged, this, &PolicyPage::loadingChanged);
+        connect(this, &QWebEnginePage::loadingChanged, this, &PolicyPage::loadReported);
     }
 
     // Whether a file the engine is about to download follows the user's accepted click; asks
@@ -73,7 +73,7 @@ protected:
 
 private:
     void clickEnded() { clickInFlight_ = false; }
-    void loadingChanged(const QWebEngineLoadingInfo &loading)
+    void loadReported(const QWebEngineLoadingInfo &loading)
     {
         // A click's file stops its load before the engine offers the file: only a load that
         // ended with a document ends the click.
