@@ -531,7 +531,7 @@ void PortalSearchResults::openArticle(int row)
         return;
     }
     // The browser puts the saved session cookies into its page's store before it loads.
-    WebviewController *browser = WebviewController::forPage(address);
+    WebviewController *browser = WebviewController::forPage(address, nullptr, platform::NavigationRule::Page::Article);
     browser->setObjectName(QStringLiteral("articleBrowser"));
     auto *navigation = new platform::NavigationController(browser);
     navigationControllerview = navigation;

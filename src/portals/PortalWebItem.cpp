@@ -10,6 +10,7 @@
 #include "site/SavedSession.h"
 #include "site/CoreDataStack.h"
 #include "site/UserInfo.h"
+#include "ui/WebPageToolbar.h"
 #include "ui/WebviewController.h"
 
 #include <QDesktopServices>
@@ -92,13 +93,25 @@ QWidget *PortalWebItem::loadView()
     column->setContentsMargins(0, 0, 0, 0);
     web_ = new platform::WebView(QString(), view);
     web_->setObjectName(QStringLiteral("portalWebItemPage"));
+    // Over the page, where it is: the rule keeps it on the site, the user sees that it is.
+    auto *toolbar = new WebPageToolbar(web_, QStringLiteral("portalWebItemToolbar"), QStringLiteral("portalWebItemProgress"), view);
+    toolbar->setVisible(web_->isAvailable());
+    column->addWidget(toolbar);
     column->addWidget(web_);
     if (!web_->isAvailable()) {
         web_->hide();
         unavailable_ = WebviewController::unavailableNotice(QStringLiteral("portalWebItemUnavailable"), view);
         column->addWidget(unavailable_, 1);
     }
-    web_->setNavigationPolicy([this](const QUrl &url, bool linkClicked) { return decidePolicy(url, linkClicked); });
+    web_->setNavigationRule(
+        platform::NavigationRule(platform::NavigationRule::Page::SitePage, platform::Origin(portalWebItemStoredSite())),
+        [](const QUrl &url) {
+            // The browser takes a web page, the mail or telephone program the rest.
+            if (isWebPage(url))
+                openOnDesktop(url);
+            else
+                WebviewController::openOnDesktop(url);
+        });
     connect(web_, &platform::WebView::navigationFinished, this, &PortalWebItem::pageFinished);
     downloads_ = new PageDownloads(web_, this);
     return view;
@@ -117,17 +130,6 @@ void PortalWebItem::viewDidLoad()
     // The page is the user's own on the site: the session's cookies must be in the page's
     // store before its first request.
     web_->profile()->setCookies(siteCookies(portalWebItemStoredSite()), this, [this] { web_->load(url_); });
-}
-
-bool PortalWebItem::decidePolicy(const QUrl &url, bool linkClicked)
-{
-    if (isOnSite(url) || url == QUrl(QStringLiteral("about:blank")))
-        return true;
-    if (linkClicked)
-        openOnDesktop(url);
-    else
-        qCInfo(lcPortals) << "a help-centre page tried to leave the site; stopped";
-    return false;
 }
 
 void PortalWebItem::pageFinished(const QUrl &url, bool ok)
