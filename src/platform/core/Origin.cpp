@@ -31,7 +31,7 @@ QString Origin::toString() const
     if (!isValid())
         return {};
     const QString host = host_.contains(u':') ? QString(u'[' + host_ + u']') : host_;
-    QString text = scheme_ + u"://" + host;
+    QString text = scheme_ + QStringLiteral("://") + host;
     if (port_ != -1 && port_ != defaultPort(scheme_))
         text += u':' + QString::number(port_);
     return text;
