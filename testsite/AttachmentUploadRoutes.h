@@ -15,9 +15,10 @@ struct RecordedRequest;
 // part "file" to "/rest/servicedeskapi/servicedesk/<id>/attachTemporaryFile" keeps the file
 // under a new temporary id ("t1", "t2", ... per site), and a JSON POST to
 // "/rest/servicedeskapi/request/<key>/attachment" attaches kept ids to a request, public,
-// with an optional comment. Both refuse a request without "X-Atlassian-Token: nocheck"
-// (403) or "X-ExperimentalApi: opt-in" (412), as the site's XSRF check and its experimental
-// interface do. What arrived is kept so that tests can look at it.
+// with an optional comment. Both refuse a request without "X-ExperimentalApi: opt-in" (412),
+// as the site's experimental interface does; the multipart upload also one without
+// "X-Atlassian-Token: no-check" (403), as the site's XSRF check does. What arrived is kept
+// so that tests can look at it.
 class AttachmentUploadRoutes {
 public:
     // One part of a multipart body as it arrived.

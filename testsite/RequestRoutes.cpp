@@ -3,6 +3,7 @@
 #include "AttachmentUploadRoutes.h"
 #include "CreatedRequests.h"
 #include "FakeSite.h"
+#include "RequestComments.h"
 #include "UrlText.h"
 
 #include <nlohmann/json.hpp>
@@ -171,6 +172,9 @@ public:
         // Any request takes files, the ones customers raised here included.
         if (segments.size() == 2 && segments[1] == "attachment" && !segments[0].empty())
             return AttachmentUploadRoutes::attach(site_, request, segments[0]);
+        if (segments.size() == 2 && segments[1] == "comment"
+            && (isTheRequest(segments[0]) || CreatedRequests::find(site_, segments[0]).is_object()))
+            return RequestComments::post(site_, request, segments[0]);
         if (segments.size() < 2 || !isTheRequest(segments[0]))
             return requestNotFound();
         if (segments[1] == "approval" && segments.size() == 3)
@@ -297,14 +301,6 @@ private:
 
     Reply answerApproval(const RecordedRequest &request, const std::string &approvalId) const
     {
-        // The site's XSRF guard: a form post from a browser would not carry this header.
-        if (request.header("X-Atlassian-Token") != "nocheck") {
-            Reply refused;
-            refused.status = 403;
-            refused.contentType = "text/plain";
-            refused.body = "XSRF check failed";
-            return refused;
-        }
         if (std::optional<Reply> refused = withoutOptIn(request))
             return *refused;
         if (approvalId != kApprovalId)
@@ -392,6 +388,7 @@ bool RequestRoutes::subscribed(const FakeSite &site)
 void RequestRoutes::install(FakeSite &site)
 {
     auto routes = std::make_shared<Routes>(site);
+    RequestComments::reset(site);
     {
         std::lock_guard lock(gStatesMutex);
         gStates[&site] = routes->state_;

@@ -15,8 +15,9 @@ class FakeSite;
 // answers (the approval decided, the request in its new status with no transitions left).
 // The participant search of a request lists the site's users and organisation 7 whose
 // name holds the query, to a signed-in customer only.
-// Calls answer as the site does: unknown requests 404, malformed bodies 400, a missing XSRF
-// guard 403, the experimental API without its opt-in header 412. A subscription is kept too.
+// A customer's comment on the request (or one raised here) is kept and shows in its activity
+// stream. Calls answer as the site does: unknown requests 404, malformed bodies 400, the
+// experimental API without its opt-in header 412. A subscription is kept too.
 class RequestRoutes {
 public:
     static void install(FakeSite &site);

@@ -34,7 +34,7 @@ QStringList customerSegments(std::initializer_list<QString> tail)
 
 const platform::HttpHeaders &approvalHeaders()
 {
-    static const platform::HttpHeaders headers{{"X-Atlassian-Token", "nocheck"}, {"X-ExperimentalApi", "opt-in"}};
+    static const platform::HttpHeaders headers{{"X-Atlassian-Token", "no-check"}, {"X-ExperimentalApi", "opt-in"}};
     return headers;
 }
 

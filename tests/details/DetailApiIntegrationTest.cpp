@@ -70,7 +70,7 @@ TEST_F(DetailApiIntegrationTest, EachOperationSendsItsRequestAndLogsBothEnds)
         QString successMessage;
         std::function<void(const Json &)> answer;
     };
-    const std::vector<std::pair<const char *, std::string>> approvalHeaders = {{"X-Atlassian-Token", "nocheck"},
+    const std::vector<std::pair<const char *, std::string>> approvalHeaders = {{"X-Atlassian-Token", "no-check"},
                                                                               {"X-ExperimentalApi", "opt-in"}};
     const std::vector<Case> cases = {
         {"request", [](const DetailApi &a, QObject *c) { return a.getRequest(c, QStringLiteral("DESK-1")); }, "GET",

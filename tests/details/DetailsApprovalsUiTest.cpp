@@ -110,7 +110,7 @@ protected:
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0].method, "POST");
         EXPECT_EQ(nlohmann::json::parse(posts[0].body), nlohmann::json({{"decision", decision}}));
-        EXPECT_EQ(posts[0].header("X-Atlassian-Token"), "nocheck");
+        EXPECT_EQ(posts[0].header("X-Atlassian-Token"), "no-check");
         EXPECT_EQ(posts[0].header("X-ExperimentalApi"), "opt-in");
         EXPECT_EQ(site.requestsTo(kDetailsApprovalsModels).size(), 2u) << "the request loads again";
         // The site no longer lets the customer answer, and nobody waits any more.
