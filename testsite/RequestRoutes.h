@@ -28,6 +28,11 @@ public:
     // Whether the customer subscribed to kRequestKey's notifications on that site: its
     // details then offer to unsubscribe instead.
     static bool subscribed(const FakeSite &site);
+    // The request's approvals, attachments and transitions come in pages of at most this
+    // many rows (and of at most the "limit" asked for), from the "start" asked for, with
+    // "isLastPage" false while rows follow; tests make it small to see every page read.
+    static constexpr int kDefaultPageSize = 50;
+    static void setPageSize(const FakeSite &site, int rows);
 
     // The request every site holds.
     static constexpr const char *kRequestKey = "DESK-1";
