@@ -127,17 +127,8 @@ RestPromise DetailApi::getInsightValues(QObject *context, const QString &issueKe
 
 RestPromise DetailApi::getApprovals(QObject *context, const QString &issueKey) const
 {
-    const QString site = siteAddress();
-    const PageCall callAt = [context, site, issueKey](int start) {
-        RestCall call = detailsCall(context, "GET", pageUrl(site, issueKey, QStringLiteral("approval"), start),
-                                    QStringLiteral("Get Approvals Rest API :"),
-                                    site + kRequestPath + issueKey + QStringLiteral("/approval") + pageQuery(start),
-                                    QStringLiteral("======> Response Success Get Approvals Rest API:"));
-        call.headers(approvalHeaders());
-        call.logFailureHeaders = true;
-        return call;
-    };
-    return sendPaged(callAt, site, {issueKey});
+    return readList(context, siteAddress(), issueKey, QStringLiteral("approval"), QStringLiteral("Get Approvals Rest API :"),
+                    QStringLiteral("======> Response Success Get Approvals Rest API:"), approvalHeaders());
 }
 
 RestPromise DetailApi::answerApproval(QObject *context, const QString &issueKey, const QString &approvalId,
@@ -168,17 +159,9 @@ RestPromise DetailApi::answerApproval(QObject *context, const QString &issueKey,
 
 RestPromise DetailApi::getTransitions(QObject *context, const QString &issueKey) const
 {
-    const QString site = siteAddress();
-    const PageCall callAt = [context, site, issueKey](int start) {
-        RestCall call = detailsCall(context, "GET", pageUrl(site, issueKey, QStringLiteral("transition"), start),
-                                    QStringLiteral("Transition Dialog Rest API :"),
-                                    site + kRequestPath + issueKey + QStringLiteral("/transition") + pageQuery(start),
-                                    QStringLiteral("======> Response Success Transition Dialog Rest API:"));
-        call.headers(detailApiExperimentalHeaders());
-        call.logFailureHeaders = true;
-        return call;
-    };
-    return sendPaged(callAt, site, {issueKey});
+    return readList(context, siteAddress(), issueKey, QStringLiteral("transition"),
+                    QStringLiteral("Transition Dialog Rest API :"),
+                    QStringLiteral("======> Response Success Transition Dialog Rest API:"), detailApiExperimentalHeaders());
 }
 
 RestPromise DetailApi::performTransition(QObject *context, const QString &issueKeyOrId, const QString &transitionId,
@@ -293,30 +276,30 @@ RestPromise DetailApi::getRequest(QObject *context, const QString &issueKey) con
 
 RestPromise DetailApi::getRequestAttachments(QObject *context, const QString &issueKey) const
 {
-    const QString site = siteAddress();
-    const PageCall callAt = [context, site, issueKey](int start) {
-        return detailsCall(context, "GET", pageUrl(site, issueKey, QStringLiteral("attachment"), start),
-                           QStringLiteral("Details Attachments Rest API :"),
-                           site + kRequestPath + issueKey + QStringLiteral("/attachment") + pageQuery(start),
-                           QStringLiteral("======> Response Success Details Attachments Rest API:"));
+    return readList(context, siteAddress(), issueKey, QStringLiteral("attachment"),
+                    QStringLiteral("Details Attachments Rest API :"),
+                    QStringLiteral("======> Response Success Details Attachments Rest API:"), {});
+}
+
+RestPromise DetailApi::readList(QObject *context, const QString &site, const QString &issueKey, const QString &list,
+                                const QString &logMessage, const QString &successMessage,
+                                const platform::HttpHeaders &headers)
+{
+    const PageCall callAt = [=](int start) {
+        UrlBuilder address(site);
+        address.segments(requestSegments(issueKey)).segment(list);
+        if (start > 0)
+            address.query(QStringLiteral("start"), start);
+        const QString query = start > 0 ? QStringLiteral("?start=%1").arg(start) : QString();
+        RestCall call = detailsCall(context, "GET", address.build(), logMessage,
+                                    site + kRequestPath + issueKey + u'/' + list + query, successMessage);
+        if (!headers.isEmpty()) {
+            call.headers(headers);
+            call.logFailureHeaders = true;
+        }
+        return call;
     };
-    return sendPaged(callAt, site, {issueKey});
-}
-
-QUrl DetailApi::pageUrl(const QString &site, const QString &issueKey, const QString &list, int start)
-{
-    UrlBuilder address(site);
-    address.segments(requestSegments(issueKey)).segment(list);
-    if (start > 0)
-        address.query(QStringLiteral("start"), start);
-    return address.build();
-}
-
-QString DetailApi::pageQuery(int start) { return start > 0 ? QStringLiteral("?start=%1").arg(start) : QString(); }
-
-RestPromise DetailApi::sendPaged(const PageCall &callAt, const QString &base, const QStringList &requiredValues)
-{
-    if (const std::optional<HttpErrorHandler> refused = unsendable(callAt(0), base, kNoSite, requiredValues))
+    if (const std::optional<HttpErrorHandler> refused = unsendable(callAt(0), site, kNoSite, {issueKey}))
         return RestPromise::rejected(*refused);
     return pagesFrom(callAt, 0, Json(), Json::array(), 0);
 }

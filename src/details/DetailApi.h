@@ -75,10 +75,9 @@ private:
     // answer once read.
     static RestPromise pagesFrom(const PageCall &callAt, int start, const platform::Json &firstPage,
                                  const platform::Json &readSoFar, int pagesRead);
-    // send() for a list read page by page.
-    static RestPromise sendPaged(const PageCall &callAt, const QString &base, const QStringList &requiredValues);
-    // ".../request/<key>/<list>" with "start" from the second page on, and that query as the
-    // log names it.
-    static QUrl pageUrl(const QString &site, const QString &issueKey, const QString &list, int start);
-    static QString pageQuery(int start);
+    // Every page of ".../request/<key>/<list>", from the second page on with "start"; the
+    // failure group names the answer's headers where the call sends headers of its own.
+    static RestPromise readList(QObject *context, const QString &site, const QString &issueKey, const QString &list,
+                                const QString &logMessage, const QString &successMessage,
+                                const platform::HttpHeaders &headers);
 };
