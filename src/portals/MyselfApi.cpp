@@ -24,8 +24,12 @@ RestPromise MyselfApi::getMyself(QObject *context) const
 
 std::optional<bool> MyselfApi::isAgent(const platform::Json &myself)
 {
-    const platform::Json items = myself["applicationRoles"]["items"];
+    const platform::Json roles = myself["applicationRoles"];
+    const platform::Json items = roles["items"];
     if (!items.isArray())
+        return std::nullopt;
+    // A site that counts roles it does not list did not expand them: that says nothing.
+    if (roles["size"].integer().value_or(0) > items.size())
         return std::nullopt;
     for (const platform::Json &role : items.elements())
         if (role["key"].string() == kMyselfApiAgentRole)

@@ -14,6 +14,7 @@ public:
     RestPromise getMyself(QObject *context) const;
 
     // Whether the record's user is an agent: one of their roles is the service desk's. None
-    // when the record lists no roles at all (no answer to judge by); a customer has none.
+    // when the record lists no roles (no answer to judge by) or counts more than it lists
+    // (the roles were not expanded); a customer has none.
     static std::optional<bool> isAgent(const platform::Json &myself);
 };

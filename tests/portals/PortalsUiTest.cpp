@@ -137,6 +137,8 @@ TEST_F(PortalsUiTest, TheUsersOwnRolesTellAnAgentToTheCompanion)
         {"a customer", {}, false, std::nullopt, false},
         {"an agent", {testsite::PortalRoutes::kAgentRole}, false, std::nullopt, true},
         {"a record without its roles", {}, false, Reply::json(R"({"accountId":"acct-jane"})"), true},
+        {"roles counted but not listed", {}, false,
+         Reply::json(R"({"accountId":"acct-jane","applicationRoles":{"size":1,"items":[]}})"), true},
         {"an administrator of another product", {"jira-software"}, true, std::nullopt, false},
         {"an administrator who is an agent", {"jira-software", testsite::PortalRoutes::kAgentRole}, true, std::nullopt,
          true},
