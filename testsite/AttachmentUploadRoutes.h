@@ -64,7 +64,9 @@ public:
     // The request's attachment list entries of the files attached to key, as the site lists
     // them (names, sizes, types, links under the address the request was sent to).
     static std::string listEntries(const FakeSite &site, const std::string &issueKey, const RecordedRequest &request);
-    // The attach step for key; the request routes hand ".../attachment" POSTs on here.
+    // The attach step for key; the request routes hand ".../attachment" POSTs on here. A body
+    // without temporary ids is refused 400, as the site refuses it (a comment alone has its
+    // own call); a comment that comes with files joins the request's comments.
     static Reply attach(const FakeSite &site, const RecordedRequest &request, const std::string &issueKey);
 };
 
