@@ -222,7 +222,9 @@ struct FakeSite::Impl {
             std::lock_guard lock(mutex);
             ReferenceRules::Asker asker;
             asker.cloud = options.cloud;
-            asker.administrator = administrators.count(sessionUserLocked(rec)) > 0;
+            const std::string user = sessionUserLocked(rec);
+            asker.signedIn = !user.empty();
+            asker.administrator = administrators.count(user) > 0;
             const std::optional<ReferenceRules::Refusal> refusal = ReferenceRules::check(rec, asker);
             if (refusal)
                 rec.refusal = refusal->reason;

@@ -226,6 +226,8 @@ std::optional<ReferenceRules::Refusal> ReferenceRules::check(const RecordedReque
         return std::nullopt;
     if (referenceRulesFit(*rule, request) == ReferenceRulesFit::NotAnInteger)
         return Refusal{"a path parameter is no number", unknownResource(request)};
+    if (rule->access == ReferenceRule::Access::Administrators && !asker.signedIn)
+        return Refusal{"nobody signed in", Reply::empty(401)};
     if (rule->access == ReferenceRule::Access::Administrators && !asker.administrator)
         return Refusal{"only administrators may ask",
                        referenceRulesError(request, 403, "You are not authorized to perform this operation.", "")};

@@ -46,6 +46,7 @@ public:
     // Who is asking, as far as a rule cares.
     struct Asker {
         bool cloud = false;  // the site is a cloud site (a self-hosted one has no "/rest/api/3")
+        bool signedIn = false;
         bool administrator = false;
     };
 

@@ -68,6 +68,7 @@ constexpr int kMissingFilePartStatus = 400;
 constexpr int kWrongMediaTypeStatus = 415;
 constexpr int kMissingTokenHeaderStatus = 403;
 constexpr int kNotAnAdministratorStatus = 403;
+constexpr int kNotSignedInStatus = 401;
 constexpr int kNoSuchResourceStatus = 404;
 
 struct LeftOut {
@@ -155,6 +156,8 @@ std::vector<LeftOut> partsLeftOut(const ReferenceRule &rule, const RawRequest &r
         RawRequest request = real;
         request.setHeader("Cookie", customerCookie);
         out.push_back({"administrator's session", kNotAnAdministratorStatus, true, request});
+        request.dropHeader("Cookie");
+        out.push_back({"session", kNotSignedInStatus, false, request});
     }
     if (rule.path.find(":int}") != std::string::npos) {
         RawRequest request = real;
