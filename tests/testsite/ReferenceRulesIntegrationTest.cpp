@@ -2,10 +2,12 @@
 
 #include "ReferenceRules.h"
 #include "attachments/AttachmentField.h"
+#include "attachments/RequestCommentApi.h"
 #include "attachments/UploadAttachmentsApi.h"
 #include "details/DetailApi.h"
 #include "form/screen/CreateFieldsApi.h"
 #include "portals/KbRestApi.h"
+#include "portals/MyselfApi.h"
 #include "portals/Portals.h"
 #include "session/LoginApi.h"
 
@@ -240,7 +242,7 @@ TEST_F(ReferenceRulesIntegrationTest, TheAppsCallsKeepTheReferenceAndEachPartLef
         bool cloud;
         // The app's call through its REST client.
         std::function<RestPromise(QObject *)> real;
-        // Where the client does not make the call yet, the reference's own example of it.
+        // A call the app no longer makes, as the reference documents it.
         std::optional<RawRequest> documented = std::nullopt;
     };
     const std::string sd = "/rest/servicedeskapi";
@@ -280,19 +282,18 @@ TEST_F(ReferenceRulesIntegrationTest, TheAppsCallsKeepTheReferenceAndEachPartLef
          [key](QObject *c) {
              return UploadAttachmentsApi().attachTemporaryFiles(c, QStringList{QStringLiteral("t1")}, key, QStringLiteral("See"));
          }},
-        {"a comment", "POST", sd + "/request/{issueIdOrKey}/comment", false, nullptr,
-         RawRequest{"POST", sd + "/request/DESK-1/comment", {{"Content-Type", "application/json"}},
-                    R"({"body":"Hello there","public":true})"}},
+        {"a comment", "POST", sd + "/request/{issueIdOrKey}/comment", false,
+         [key](QObject *c) { return RequestCommentApi().postComment(c, key, QStringLiteral("Hello there")); }},
         {"a temporary file", "POST", sd + "/servicedesk/{serviceDeskId}/attachTemporaryFile", false,
          [this](QObject *) { return uploadOneFile(); }},
         {"the articles", "GET", sd + "/knowledgebase/article", true,
          [](QObject *c) { return KbRestApi().getKBArticles(c, QStringLiteral("0"), QStringLiteral("vpn")); }},
         {"the site's version", "GET", "/rest/api/2/serverInfo", false,
          [this](QObject *c) { return LoginApi().getServerInfo(c, serverUrl()); }},
-        {"the user's own roles, self-hosted", "GET", "/rest/api/2/myself", false, nullptr,
-         RawRequest{"GET", "/rest/api/2/myself?expand=applicationRoles", {}, ""}},
-        {"the user's own roles, cloud", "GET", "/rest/api/3/myself", true, nullptr,
-         RawRequest{"GET", "/rest/api/3/myself?expand=applicationRoles", {}, ""}},
+        {"the user's own roles, self-hosted", "GET", "/rest/api/2/myself", false,
+         [](QObject *c) { return MyselfApi().getMyself(c); }},
+        {"the user's own roles, cloud", "GET", "/rest/api/3/myself", true,
+         [](QObject *c) { return MyselfApi().getMyself(c); }},
         {"every role of the site", "GET", "/rest/api/3/applicationrole", true, nullptr,
          RawRequest{"GET", "/rest/api/3/applicationrole", {}, ""}},
     };
