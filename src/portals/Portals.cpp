@@ -368,7 +368,9 @@ RestPromise Portals::serviceDesksFrom(int start, const Json &readSoFar, int page
 void Portals::loadPortalList(bool showIndicator, bool resyncPush, const QString &siteKey)
 {
     const QString site = siteAddress();
-    const RestPromise roles = httpAPIs.requestJSON(this, site + QStringLiteral("/rest/api/3/applicationrole"), "GET");
+    // The user's own roles: the site's list of every role is for administrators only, and
+    // says nothing of who the user is.
+    const RestPromise roles = myselfApi.getMyself(this);
     const RestPromise models =
         modelApiFunc.postModels(this, std::nullopt, QStringLiteral("portals"), modelsBody(Common::isCloudSite(site)));
     const RestPromise theme = refinedThemeRestApiClass.getSite(this, siteKey);
@@ -400,7 +402,7 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
     const Json &roles = results[2].json;
     const Json &desks = results[3].json;
     rolesBefore_.reset();
-    if (results[2].error && entityDetails)
+    if ((results[2].error || !MyselfApi::isAgent(roles)) && entityDetails)
         rolesBefore_ = entityDetails->agentForPortal;
 
     if (results[0].error) {
@@ -484,12 +486,12 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
 
 void Portals::endLoad(const Json &roles, bool resyncPush)
 {
-    // A roles request that failed says nothing of the user: an agent stays one until the
-    // site answers otherwise; an answer decides either way.
+    // A roles request that failed, or a record without roles, says nothing of the user: an
+    // agent stays one until the site answers otherwise; the roles decide either way.
     if (rolesBefore_ && entityDetails)
         entityDetails->agentForPortal = *rolesBefore_;
-    else if (entityDetails && (roles.isArray() || portalsHasElements(roles)))
-        entityDetails->agentForPortal = portalsHasElements(roles);
+    else if (const std::optional<bool> agent = MyselfApi::isAgent(roles); agent && entityDetails)
+        entityDetails->agentForPortal = *agent;
     rolesBefore_.reset();
     if (resyncPush)
         PushRegistrationSync::resync(entityDetails && entityDetails->switchIsOn);
