@@ -155,7 +155,7 @@ void DatePicker::applyInitialValue(bool notify)
         // today where the user is.
         if (formatter == Mode::Date) {
             const QDate day = defaultIsNow_ ? instant.toTimeZone(deviceTimeZone()).date() : instant.date();
-            dateChoosed = QDateTime(day, QTime(0, 0), deviceTimeZone());
+            dateChoosed = DateFormatter::moment(day, QTime(0, 0), deviceTimeZone());
         } else {
             dateChoosed = instant;
         }
