@@ -218,8 +218,12 @@ void CreateFunc::applyDynamicFormRules(const QString &fieldId, const QStringList
             if (parent && *parent == fieldId) {
                 const std::optional<QString> option = wholeNumberText(rule["optionId"]);
                 if (option && optionIds.contains(*option)) {
-                    if (!wasRequired && ruleRequired)
+                    // The rule of the option chosen now decides, an optional one as well: what
+                    // an earlier option required is no longer asked for.
+                    if (ruleRequired && !wasRequired)
                         dynamicRequiredFieldsIDServer.append(dependent);
+                    else if (!ruleRequired)
+                        dynamicRequiredFieldsIDServer.removeAll(dependent);
                     show();
                     fired = true;
                     break;

@@ -173,4 +173,37 @@ TEST_F(CreateFieldsServerExtenderUiTest, AnUnreadableNumberTheRebuiltFormNoLonge
     EXPECT_EQ(alert(), nullptr);
 }
 
+// The equipment form whose panel shows the asset tag for both kinds, required for Hardware
+// only: the rule of the kind chosen now decides, so Software leaves the tag optional.
+TEST_F(CreateFieldsServerExtenderUiTest, SwitchingToAnOptionWhoseRuleMakesTheFieldOptionalLeavesItOptional)
+{
+    const std::string rule = R"({\"form\":[{\"fieldId\":\"customfield_30\",\"options\":[)"
+                             R"({\"optionId\":7,\"relatedFields\":[{\"fieldId\":\"customfield_31\",\"optionId\":7,\"isRequired\":true}]},)"
+                             R"({\"optionId\":8,\"relatedFields\":[{\"fieldId\":\"customfield_31\",\"optionId\":8,\"isRequired\":false}]}]}]})";
+    site.script("POST", kModels,
+                Reply::json(R"({"xsrfToken":"T1","reqCreate":{"id":"12","projectId":10000,"fields":[)"
+                            R"({"fieldId":"summary","fieldType":"summary","label":"Summary","required":true,"displayed":true},)"
+                            R"({"fieldId":"customfield_30","fieldType":"select","label":"Kind of equipment","required":false,)"
+                            R"("displayed":true,"values":[{"id":"7","value":"Hardware"},{"id":"8","value":"Software"}]},)"
+                            R"({"fieldId":"customfield_31","fieldType":"text","label":"Asset tag","required":false,"displayed":true}]},)"
+                            R"("portalWebFragments":{"footerPanels":[{"key":"com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel",)"
+                            R"("html":"<div><script id=\"intensoExtenderJson\" type=\"application/json\">)"
+                            + rule + R"(</script></div>"}]}})"));
+    CreateFields *screen = openEquipmentForm();
+    const QString tag = QStringLiteral("customfield_31");
+    const std::string webForm = "/servicedesk/customer/portal/7/create/12";
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New licence")));
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 0));
+    ASSERT_FALSE(hidden(screen, tag));
+    EXPECT_TRUE(screen->commonCreateFunc->fieldView(tag)->isRequired()) << "Hardware requires the tag";
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 1));
+    ASSERT_FALSE(hidden(screen, tag)) << "Software shows the tag too";
+    EXPECT_FALSE(screen->commonCreateFunc->fieldView(tag)->isRequired());
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(webForm).empty(); }, 10000))
+        << "the tag Software leaves optional cannot hold the form back";
+    EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_30"), "8");
+    EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_31"), "<none>");
+}
+
 } // namespace
