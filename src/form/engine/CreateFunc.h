@@ -264,10 +264,11 @@ public:
     };
     using EditFormCompletion = std::function<void(const EditFormOutcome &)>;
 
-    // On server sites keeps the dependency rules of the extender add-on's footer panel of
-    // the create page (models: the "models" answer): the first panel of its key, parsed by
-    // parseExtenderConditions, replaces dynamicFormsServerParamArray. Cloud sites, and a page
-    // without that panel, leave the rules as they were.
+    // Starts a read's rules afresh: the server rules, the fields they require, the marks sent
+    // and the extender conditions of an earlier read all go. On server sites it then keeps the
+    // dependency rules of the extender add-on's footer panel of the create page (models: the
+    // "models" answer): the first panel of its key, parsed by parseExtenderConditions. A cloud
+    // site's conditions come with the records its add-on form lays out.
     void readExtenderPanels(const platform::Json &models);
 
     // The portal fields of a request type, in list order, appended to stackView: entries

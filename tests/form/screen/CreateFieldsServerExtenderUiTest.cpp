@@ -206,4 +206,33 @@ TEST_F(CreateFieldsServerExtenderUiTest, SwitchingToAnOptionWhoseRuleMakesTheFie
     EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_31"), "<none>");
 }
 
+// A read replaces the rules and requirements of the one before: the asset tag Hardware
+// required is gone from the second read, and so is its requirement.
+TEST_F(CreateFieldsServerExtenderUiTest, ARequirementOfAnEarlierReadDoesNotOutliveIt)
+{
+    const std::string head = R"({"xsrfToken":"T1","reqCreate":{"id":"12","projectId":10000,"fields":[)"
+                             R"({"fieldId":"summary","fieldType":"summary","label":"Summary","required":true,"displayed":true},)"
+                             R"({"fieldId":"customfield_30","fieldType":"select","label":"Kind of equipment","required":false,)"
+                             R"("displayed":true,"values":[{"id":"7","value":"Hardware"},{"id":"8","value":"Software"}]})";
+    const std::string tag =
+        R"(,{"fieldId":"customfield_31","fieldType":"text","label":"Asset tag","required":false,"displayed":true})";
+    const std::string panel = R"(]},"portalWebFragments":)" + site.data("models/portalWebFragments-7-12") + "}";
+    // The second read holds neither the tag nor the panel that required it.
+    site.script("POST", kModels, Reply::json(head + tag + panel), 1);
+    site.script("POST", kModels, Reply::json(head + R"(]},"portalWebFragments":{}})"));
+    CreateFields *screen = openEquipmentForm();
+    const std::string webForm = "/servicedesk/customer/portal/7/create/12";
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 0));
+    ASSERT_FALSE(hidden(screen, QStringLiteral("customfield_31")));
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    ASSERT_FALSE(rowIds(screen).contains(QStringLiteral("customfield_31")));
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(webForm).empty(); }, 10000))
+        << "no field is left to fill";
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_30"), "7");
+}
+
 } // namespace
