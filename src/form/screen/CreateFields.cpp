@@ -1076,6 +1076,7 @@ void CreateFields::showFreshForm()
     // as when the request type opened; the attachment field stays, with the files no
     // request took.
     engine.valuesAssignedByUser = Json::object();
+    engine.forgetEmptiedFields();
     engine.reusedAttachmentView = attachmentView;
     engine.stackView->clear();
     const std::function<void()> build = freshForm_;

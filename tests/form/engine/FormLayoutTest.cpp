@@ -82,11 +82,15 @@ TEST_F(FormLayoutTest, TheFirstExtenderPanelOfAServerPageGivesTheRules)
     EXPECT_EQ(engine->parsedPanels.first()["html"].stringValue(), QStringLiteral("first"));
     EXPECT_TRUE(engine->dynamicFormsServerParamArray.contains(QStringLiteral("customfield_2")));
 
-    // A page without the panel keeps the rules there were.
+    // A page without the panel states no rules: those of the read before go with it.
+    engine->dynamicRequiredFieldsIDServer = QStringList{QStringLiteral("customfield_2")};
     engine->readExtenderPanels(parsed(R"({"portalWebFragments":{"footerPanels":[{"key":"other"}]}})"));
-    engine->readExtenderPanels(parsed(R"({"portalWebFragments":{"footerPanels":{}}})"));
     EXPECT_EQ(engine->parsedPanels.size(), 1);
-    EXPECT_TRUE(engine->dynamicFormsServerParamArray.contains(QStringLiteral("customfield_2")));
+    EXPECT_TRUE(engine->dynamicFormsServerParamArray.isEmpty());
+    EXPECT_TRUE(engine->dynamicRequiredFieldsIDServer.isEmpty());
+    engine->readExtenderPanels(models);
+    engine->readExtenderPanels(parsed(R"({"portalWebFragments":{"footerPanels":{}}})"));
+    EXPECT_TRUE(engine->dynamicFormsServerParamArray.isEmpty());
 }
 
 TEST_F(FormLayoutTest, ExtenderFieldsTakeTheirDefinitionWithTheAddOnsEntryMergedIn)

@@ -312,21 +312,10 @@ protected:
         site.script("POST", kModels, Reply::json(models.dump().toStdString()));
     }
 
-    bool answer(CreateFields *screen, int option)
-    {
-        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), u"customfield_30"_qs);
-        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
-            return false;
-        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
-        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
-            return false;
-        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
-            return false;
-        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
-    }
+    bool answer(CreateFields *screen, int option) { return chooseOption(screen, u"customfield_30"_qs, option); }
 };
 
-TEST_F(CreateFieldsDataFeedRuleUiTest, DISABLED_DataFeedFieldsARuleHidesAreEmptiedAndSendNothing)
+TEST_F(CreateFieldsDataFeedRuleUiTest, DataFeedFieldsARuleHidesAreEmptiedAndSendNothing)
 {
     scriptTravelRule();
     CreateFields *screen = openBuilt(u"63"_qs);
@@ -353,7 +342,8 @@ TEST_F(CreateFieldsDataFeedRuleUiTest, DISABLED_DataFeedFieldsARuleHidesAreEmpti
         EXPECT_FALSE(form.dictionary.contains(id));
         EXPECT_FALSE(form.paramArrayWithWebApi.contains(id));
     }
-    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());
+    // A hidden field has no row on screen: its record holds what a row would show.
+    EXPECT_FALSE(record(screen, u"customfield_10301"_qs)->hasChoice());
     EXPECT_TRUE(software->chipTexts().isEmpty());
 
     const std::optional<Sent> sent = create(screen, u"A desk at home"_qs);

@@ -36,15 +36,7 @@ protected:
 
     bool choose(CreateFields *screen, const QString &fieldId, int option)
     {
-        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), fieldId);
-        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
-            return false;
-        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
-        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
-            return false;
-        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
-            return false;
-        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
+        return chooseOption(screen, fieldId, option);
     }
 
     static std::string formValue(const testsite::RecordedRequest &request, const std::string &name)
@@ -54,6 +46,19 @@ protected:
                 return value;
         return "<none>";
     }
+
+    // The equipment form's models: the summary, the kind of equipment, then more fields
+    // (each entry led by its comma) and the page's fragments.
+    static std::string equipmentModels(const std::string &moreFields, const std::string &fragments)
+    {
+        return R"({"xsrfToken":"T1","reqCreate":{"id":"12","projectId":10000,"fields":[)"
+               R"({"fieldId":"summary","fieldType":"summary","label":"Summary","required":true,"displayed":true},)"
+               R"({"fieldId":"customfield_30","fieldType":"select","label":"Kind of equipment","required":false,)"
+               R"("displayed":true,"values":[{"id":"7","value":"Hardware"},{"id":"8","value":"Software"}]})"
+               + moreFields + R"(]},"portalWebFragments":)" + fragments + "}";
+    }
+    static inline const std::string kAssetTag =
+        R"(,{"fieldId":"customfield_31","fieldType":"text","label":"Asset tag","required":false,"displayed":true})";
 
     static bool hidden(CreateFields *screen, const QString &fieldId)
     {
@@ -181,14 +186,11 @@ TEST_F(CreateFieldsServerExtenderUiTest, SwitchingToAnOptionWhoseRuleMakesTheFie
                              R"({\"optionId\":7,\"relatedFields\":[{\"fieldId\":\"customfield_31\",\"optionId\":7,\"isRequired\":true}]},)"
                              R"({\"optionId\":8,\"relatedFields\":[{\"fieldId\":\"customfield_31\",\"optionId\":8,\"isRequired\":false}]}]}]})";
     site.script("POST", kModels,
-                Reply::json(R"({"xsrfToken":"T1","reqCreate":{"id":"12","projectId":10000,"fields":[)"
-                            R"({"fieldId":"summary","fieldType":"summary","label":"Summary","required":true,"displayed":true},)"
-                            R"({"fieldId":"customfield_30","fieldType":"select","label":"Kind of equipment","required":false,)"
-                            R"("displayed":true,"values":[{"id":"7","value":"Hardware"},{"id":"8","value":"Software"}]},)"
-                            R"({"fieldId":"customfield_31","fieldType":"text","label":"Asset tag","required":false,"displayed":true}]},)"
-                            R"("portalWebFragments":{"footerPanels":[{"key":"com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel",)"
-                            R"("html":"<div><script id=\"intensoExtenderJson\" type=\"application/json\">)"
-                            + rule + R"(</script></div>"}]}})"));
+                Reply::json(equipmentModels(kAssetTag, R"({"footerPanels":[{"key":)"
+                                                       R"("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel",)"
+                                                       R"("html":"<div><script id=\"intensoExtenderJson\" )"
+                                                       R"(type=\"application/json\">)"
+                                                       + rule + R"(</script></div>"}]})")));
     CreateFields *screen = openEquipmentForm();
     const QString tag = QStringLiteral("customfield_31");
     const std::string webForm = "/servicedesk/customer/portal/7/create/12";
@@ -210,16 +212,10 @@ TEST_F(CreateFieldsServerExtenderUiTest, SwitchingToAnOptionWhoseRuleMakesTheFie
 // required is gone from the second read, and so is its requirement.
 TEST_F(CreateFieldsServerExtenderUiTest, ARequirementOfAnEarlierReadDoesNotOutliveIt)
 {
-    const std::string head = R"({"xsrfToken":"T1","reqCreate":{"id":"12","projectId":10000,"fields":[)"
-                             R"({"fieldId":"summary","fieldType":"summary","label":"Summary","required":true,"displayed":true},)"
-                             R"({"fieldId":"customfield_30","fieldType":"select","label":"Kind of equipment","required":false,)"
-                             R"("displayed":true,"values":[{"id":"7","value":"Hardware"},{"id":"8","value":"Software"}]})";
-    const std::string tag =
-        R"(,{"fieldId":"customfield_31","fieldType":"text","label":"Asset tag","required":false,"displayed":true})";
-    const std::string panel = R"(]},"portalWebFragments":)" + site.data("models/portalWebFragments-7-12") + "}";
     // The second read holds neither the tag nor the panel that required it.
-    site.script("POST", kModels, Reply::json(head + tag + panel), 1);
-    site.script("POST", kModels, Reply::json(head + R"(]},"portalWebFragments":{}})"));
+    site.script("POST", kModels, Reply::json(equipmentModels(kAssetTag, site.data("models/portalWebFragments-7-12"))),
+                1);
+    site.script("POST", kModels, Reply::json(equipmentModels("", "{}")));
     CreateFields *screen = openEquipmentForm();
     const std::string webForm = "/servicedesk/customer/portal/7/create/12";
     ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));

@@ -309,15 +309,7 @@ protected:
 
     bool choose(CreateFields *screen, const QString &fieldId, int option)
     {
-        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), fieldId);
-        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
-            return false;
-        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
-        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
-            return false;
-        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
-            return false;
-        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
+        return chooseOption(screen, fieldId, option);
     }
 };
 

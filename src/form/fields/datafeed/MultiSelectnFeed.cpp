@@ -96,6 +96,8 @@ void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
     if (userAssignedData) {
         // A kept choice stands through the first load, an empty one too.
         checkedValues = *userAssignedData;
+    } else if (emptiedByUser_) {
+        checkedValues.clear();
     } else {
         for (const NFeedSelectDataHolder &option : page.options) {
             if (option.selected == true && !holds(option))
@@ -117,6 +119,7 @@ void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
         checkedValues.clear();
     defaultObject.reset();
     userAssignedData.reset();
+    emptiedByUser_ = false;
     changed();
 }
 

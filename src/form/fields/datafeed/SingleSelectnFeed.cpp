@@ -79,8 +79,10 @@ void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
         if (!isCloud() && option.selected == true)
             marked = arrayValues.last();
     }
+    if (emptiedByUser_)
+        marked.reset();
     std::optional<NFeedSelectDataHolder> chosen = userAssignedData ? userAssignedData : marked;
-    if (!chosen && !isCloud() && defaultObject && !page.selected.isEmpty()) {
+    if (!chosen && !emptiedByUser_ && !isCloud() && defaultObject && !page.selected.isEmpty()) {
         const NFeedSelectDataHolder &first = page.selected.first();
         if (defaultObject->contains(first.id.value_or(QString()))) {
             NFeedSelectDataHolder option = first;
@@ -95,6 +97,7 @@ void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
     if (!isCloud())
         defaultObject.reset();
     userAssignedData.reset();
+    emptiedByUser_ = false;
     show(chosen);
     report();
 }
@@ -209,9 +212,8 @@ void SingleSelectnFeed::optionPicked(const std::optional<NFeedSelectDataHolder> 
 void SingleSelectnFeed::resetView()
 {
     userAssignedData.reset();
+    // Shown empty; the engine that resets a field forgets its value itself.
     show(std::nullopt);
-    // Emptied on screen is emptied in the form: a value left there would still be sent.
-    report();
     requiredField(requiredByField_);
     const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
     if (parents.isArray() && parents.size() == 0)
