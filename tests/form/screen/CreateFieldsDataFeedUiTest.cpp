@@ -356,6 +356,38 @@ TEST_F(CreateFieldsDataFeedRuleUiTest, DataFeedFieldsARuleHidesAreEmptiedAndSend
     EXPECT_FALSE(sent->restValues.contains("customfield_10302")) << sent->restValues.toText().toStdString();
 }
 
+// Opening the country's list and closing it on the country it shows changes nothing: the
+// office chosen under it stays, shown and sent, and nothing is asked again.
+TEST_F(CreateFieldsDataFeedUiTest, AParentsListClosedUnchangedLeavesWhatWasChosenBelowIt)
+{
+    CreateFields *screen = openBuilt(u"63"_qs);
+    ASSERT_FALSE(HasFailure());
+    CreateFunc &form = *screen->commonCreateFunc;
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10301"_qs, u"paris"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    site.clearRequests();
+
+    ASSERT_TRUE(UiDriver::click(row(screen, u"customfield_10300"_qs)->chrome()->labelTitle()));
+    SingleSelectnFeedPopUp *popUp = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        popUp = qobject_cast<SingleSelectnFeedPopUp *>(navigation->topViewController());
+        return popUp && popUp->tableView() && popUp->tableView()->isVisible() && !popUp->isLoading();
+    }));
+    popUp->addButton()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == screen; }));
+    ASSERT_TRUE(feedsSettled(screen));
+    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), u"Paris head office"_qs);
+    EXPECT_EQ(form.nFeedStringFieldsValues["customfield_10301"], Json::parse(R"(["PAR"])"));
+    EXPECT_TRUE(site.requestsTo(kCreateFieldsDataFeedOptionsPath).empty()) << "nothing below it asks again";
+
+    const std::optional<Sent> sent = create(screen, u"A desk in Paris"_qs);
+    ASSERT_TRUE(sent);
+    expectIds(*sent, {{"customfield_10300", "FR"}, {"customfield_10301", "PAR"}});
+}
+
 // Until the office's options for the new country come, the office shows nothing: the form
 // must not hold the old country's office meanwhile, for a press on "Create" to send.
 TEST_F(CreateFieldsDataFeedUiTest, WhileTheOfficesOfANewCountryAreOnTheirWayTheOldOfficeIsNotSent)

@@ -199,13 +199,17 @@ void SingleSelectnFeed::contentViewPressed()
 
 void SingleSelectnFeed::optionPicked(const std::optional<NFeedSelectDataHolder> &option)
 {
+    std::optional<NFeedSelectDataHolder> picked = option;
     // A table row without an id is no value: nothing would be sent for it, so none shows.
-    if (keepsColumns() && option && !option->id) {
-        show(std::nullopt);
-        report();
+    if (keepsColumns() && picked && !picked->id)
+        picked.reset();
+    // The list closed on the choice it opened with: nothing changed, so nothing is reported,
+    // which would empty and reload the fields that follow this one.
+    const bool unchanged = picked ? singleSelectDataHolder && picked->id && singleSelectDataHolder->id == picked->id
+                                  : !singleSelectDataHolder;
+    if (unchanged)
         return;
-    }
-    show(option);
+    show(picked);
     report();
 }
 
