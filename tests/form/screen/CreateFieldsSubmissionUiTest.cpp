@@ -154,13 +154,18 @@ TEST_F(CreateFieldsSubmissionUiTest, LeavingAfterTheStatusLineArrivedSendsNoRest
 {
     site.script("POST", kWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), true));
     CreateFields *screen = openFilled();
-    screen->requestApi.webFormTimeoutMs = 60000;
+    // The stalled body ends as its time runs out, after the screen went: the creation is
+    // judged then, and its open outcome must send nothing more.
+    screen->requestApi.webFormTimeoutMs = 1000;
+    RequestWrites *writes = RequestWrites::session();
+    ASSERT_NE(writes, nullptr);
     pressCreate(screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kWebForm).size() == 1; }, 10000));
     // The status line and half the body are on their way by now.
     QTest::qWait(300);
     navigation->popViewController(false);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000)) << "the web form was judged";
+    QTest::qWait(100);
     EXPECT_TRUE(site.requestsTo(kRestCreate).empty());
     EXPECT_EQ(alert(), nullptr);
 }
