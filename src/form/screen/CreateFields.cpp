@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -825,6 +826,23 @@ std::optional<QString> CreateFields::createdKey(const Json &answer)
     return std::nullopt;
 }
 
+std::optional<QString> CreateFields::createdRequestOfPage(const HttpErrorHandler &error)
+{
+    const std::optional<platform::HttpFailure> failure = error.httpFailure();
+    using Kind = platform::HttpFailure::Kind;
+    if (!failure || (failure->kind != Kind::Status && failure->kind != Kind::ContentType) || !error.statusCode
+        || *error.statusCode < 200 || *error.statusCode >= 300)
+        return std::nullopt;
+    // The portal answers a form it took by sending the browser on to the new request's page;
+    // followed, that page is the answer, and its address names the request.
+    static const QRegularExpression requestPage(
+        QStringLiteral("/servicedesk/customer/portal/[^/]+/([A-Za-z][A-Za-z0-9_]*-[0-9]+)/?$"));
+    const QRegularExpressionMatch match = requestPage.match(failure->response.url.path());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
 bool CreateFields::webFormRefused(const HttpErrorHandler &error)
 {
     using Kind = platform::HttpFailure::Kind;
@@ -933,19 +951,24 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
     creationPosted_ = true;
     QPointer<CreateFields> self(this);
     const CreateFieldsApi api = requestApi;
+    const auto madeThroughWeb = [self, context](const Json &answer) {
+        if (settledOutOfSight(self, context, true))
+            return;
+        self->endCreation(true);
+        if (self->activityIndicatorView)
+            self->activityIndicatorView->stopAnimating();
+        // The web form carried the uploaded files' ids.
+        self->atachementupload->filesWentWithRequest = true;
+        self->openCreatedRequest(answer);
+    };
     api.createIssueThroughWeb(context, portalId, requestTypeId, webFormBody)
-        .done(context,
-              [self, context](const Json &answer) {
-                  if (settledOutOfSight(self, context, true))
-                      return;
-                  self->endCreation(true);
-                  if (self->activityIndicatorView)
-                      self->activityIndicatorView->stopAnimating();
-                  // The web form carried the uploaded files' ids.
-                  self->atachementupload->filesWentWithRequest = true;
-                  self->openCreatedRequest(answer);
-              })
-        .catchError(context, [self, context, api, restBody](const HttpErrorHandler &error) {
+        .done(context, madeThroughWeb)
+        .catchError(context, [self, context, api, restBody, madeThroughWeb](const HttpErrorHandler &error) {
+            // Sent on to the new request's page: made, and a REST post would make it twice.
+            if (const std::optional<QString> key = createdRequestOfPage(error)) {
+                madeThroughWeb(Json::object().set("issueKey", Json(*key)));
+                return;
+            }
             // Only a whole answer that refuses the form lets the REST post follow. Anything else
             // may have created the request: a second post would raise it twice. The user keeps
             // the form and can look at the requests first.

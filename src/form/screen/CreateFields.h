@@ -184,6 +184,9 @@ public:
     // answer, or the portal's page instead of the new request), after which the REST post
     // may follow; any other failure leaves open whether the request was created.
     static bool webFormRefused(const HttpErrorHandler &error);
+    // The key of the request whose portal page a web form's answer is (the portal sends a
+    // taken form on to it); none for any other answer.
+    static std::optional<QString> createdRequestOfPage(const HttpErrorHandler &error);
     // The key a creation answer names: "issueKey", else "key", when text; nothing else.
     static std::optional<QString> createdKey(const platform::Json &answer);
 
