@@ -262,11 +262,9 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
         sources.fieldList = pairs[1].json;
         sources.insightConfiguration = pairs[2].json;
     });
-    keepGivenItems();
-    commonCreateFunc->stackView->clear();
-    readModels(sources.models);
-
     if (modelsFailure) {
+        // The form there was stays, with what the user gave it, until a read succeeds:
+        // Create over the failure's page sends it whole, files and all.
         endLoad(firstLoad);
         if (createButton)
             createButton->setEnabled(!submitting_);
@@ -277,6 +275,9 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
             showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
         return;
     }
+    keepGivenItems();
+    commonCreateFunc->stackView->clear();
+    readModels(sources.models);
     emit formDefinitionLoaded(sources.models, firstLoad);
     const Json fields = sources.models["reqCreate"]["fields"];
     if (!fields.isArray() || fields.size() == 0) {

@@ -1,5 +1,8 @@
 #include "CreateScreenFixture.h"
 
+#include "UrlText.h"
+#include "form/engine/AttachmentFieldRecord.h"
+
 #include "form/fields/choice/InlineChoiceWidget.h"
 #include "form/fields/people/UserPickerWidget.h"
 #include "ui/ChipCollectionViewWithImage.h"
@@ -15,6 +18,40 @@ using platform::Json;
 using testsite::Reply;
 
 class CreateFieldsFormLoadUiTest : public CreateScreenFixture {};
+
+// A reload the site refuses leaves the form as it was: Create on the failure's page sends
+// what the user gave, the chosen file too.
+TEST_F(CreateFieldsFormLoadUiTest, AFailedReloadKeepsTheFormAndCreateSendsItWithItsFile)
+{
+    requestType = QStringLiteral("7");
+    CreateFields *screen = open();
+    countBuilds(screen);
+    ASSERT_TRUE(waitBuilt(screen));
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Broken screen")));
+    auto *files = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+    ASSERT_NE(files, nullptr);
+    CreateAttachmentObject photo;
+    photo.fileName = QStringLiteral("photo.jpg");
+    photo.tempId = QStringLiteral("temp-1");
+    files->addItem(photo);
+
+    site.script("POST", kModels, Reply::empty(500), 1);
+    screen->refreshController->pull();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); }, 10000));
+    pressCreate(screen);
+    const std::string webForm = "/servicedesk/customer/portal/2/create/7";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(webForm).size() == 1; }, 10000));
+    std::vector<std::string> sentFiles;
+    std::string summary;
+    for (const auto &[key, value] : testsite::UrlText::formFields(site.requestsTo(webForm)[0].body)) {
+        if (key == "filetoconvert")
+            sentFiles.push_back(value);
+        if (key == "summary")
+            summary = value;
+    }
+    EXPECT_EQ(summary, "Broken screen");
+    EXPECT_EQ(sentFiles, std::vector<std::string>{"temp-1"});
+}
 
 TEST_F(CreateFieldsFormLoadUiTest, TheModelsBodyNamesThePortalAndRequestTypeAsEachKindOfSiteWantsThem)
 {
