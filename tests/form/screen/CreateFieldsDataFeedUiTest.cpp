@@ -17,6 +17,7 @@
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
 #include "ui/SearchView.h"
+#include "platform/ui/RefreshControl.h"
 
 #include <QTextDocumentFragment>
 
@@ -111,6 +112,17 @@ protected:
             if (key == name)
                 found = value;
         return found;
+    }
+
+    // The desk booking's form with France and its Paris head office chosen.
+    CreateFields *openWithParisChosen()
+    {
+        CreateFields *screen = openBuilt(u"63"_qs);
+        EXPECT_TRUE(feedsSettled(screen));
+        pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+        EXPECT_TRUE(feedsSettled(screen));
+        pick(screen, u"customfield_10301"_qs, u"paris"_qs);
+        return screen;
     }
 
     std::string webFormPath() const { return "/servicedesk/customer/portal/3/create/" + requestType.toStdString(); }
@@ -360,13 +372,9 @@ TEST_F(CreateFieldsDataFeedRuleUiTest, DataFeedFieldsARuleHidesAreEmptiedAndSend
 // office chosen under it stays, shown and sent, and nothing is asked again.
 TEST_F(CreateFieldsDataFeedUiTest, AParentsListClosedUnchangedLeavesWhatWasChosenBelowIt)
 {
-    CreateFields *screen = openBuilt(u"63"_qs);
+    CreateFields *screen = openWithParisChosen();
     ASSERT_FALSE(HasFailure());
     CreateFunc &form = *screen->commonCreateFunc;
-    ASSERT_TRUE(feedsSettled(screen));
-    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
-    ASSERT_TRUE(feedsSettled(screen));
-    pick(screen, u"customfield_10301"_qs, u"paris"_qs);
     ASSERT_TRUE(feedsSettled(screen));
     site.clearRequests();
 
@@ -388,17 +396,43 @@ TEST_F(CreateFieldsDataFeedUiTest, AParentsListClosedUnchangedLeavesWhatWasChose
     expectIds(*sent, {{"customfield_10300", "FR"}, {"customfield_10301", "PAR"}});
 }
 
+// The office kept through a pull belongs to the country it was chosen under: a new country
+// picked while the office reloads does not take it over, shown or sent.
+TEST_F(CreateFieldsDataFeedUiTest, AnOfficeKeptThroughAPullIsNotSentUnderANewCountry)
+{
+    CreateFields *screen = openWithParisChosen();
+    ASSERT_FALSE(HasFailure());
+    CreateFunc &form = *screen->commonCreateFunc;
+    ASSERT_TRUE(feedsSettled(screen));
+    site.hold("POST", kCreateFieldsDataFeedOptionsPath);
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    // Germany, as its list gives it, while the office's first load is still on its way.
+    NFeedSelectDataHolder germany;
+    germany.id = u"DE"_qs;
+    germany.labelHtml = u"Germany"_qs;
+    germany.singleLabel = u"Germany"_qs;
+    record(screen, u"customfield_10300"_qs)->optionPicked(germany);
+    services->clock().advance(1000);
+    site.release("POST", kCreateFieldsDataFeedOptionsPath);
+    ASSERT_TRUE(feedsSettled(screen));
+    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());
+    EXPECT_FALSE(form.nFeedStringFieldsValues.contains("customfield_10301"));
+
+    const std::optional<Sent> sent = create(screen, u"A desk in Berlin"_qs);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(formValue(sent->web, "customfield_10300"), "DE");
+    EXPECT_EQ(formValue(sent->web, "customfield_10301"), "<none>");
+    EXPECT_FALSE(sent->restValues.contains("customfield_10301")) << sent->restValues.toText().toStdString();
+}
+
 // Until the office's options for the new country come, the office shows nothing: the form
 // must not hold the old country's office meanwhile, for a press on "Create" to send.
 TEST_F(CreateFieldsDataFeedUiTest, WhileTheOfficesOfANewCountryAreOnTheirWayTheOldOfficeIsNotSent)
 {
-    CreateFields *screen = openBuilt(u"63"_qs);
+    CreateFields *screen = openWithParisChosen();
     ASSERT_FALSE(HasFailure());
     CreateFunc &form = *screen->commonCreateFunc;
-    ASSERT_TRUE(feedsSettled(screen));
-    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
-    ASSERT_TRUE(feedsSettled(screen));
-    pick(screen, u"customfield_10301"_qs, u"paris"_qs);
     ASSERT_EQ(form.nFeedStringFieldsValues["customfield_10301"], Json::parse(R"(["PAR"])"));
 
     pick(screen, u"customfield_10300"_qs, u"germ"_qs, [&] { site.hold("POST", kCreateFieldsDataFeedOptionsPath); });

@@ -209,6 +209,12 @@ void SingleSelectnFeed::optionPicked(const std::optional<NFeedSelectDataHolder> 
                                   : !singleSelectDataHolder;
     if (unchanged)
         return;
+    // Picked while the first load is on its way: the user's choice, not the kept one, is
+    // what that load keeps.
+    if (userAssignedData) {
+        userAssignedData = picked;
+        emptiedByUser_ = !picked;
+    }
     show(picked);
     report();
 }
