@@ -740,6 +740,9 @@ void CreateFields::endLoad(bool firstLoad)
     // A pull that a load in flight ignored leaves the control turning too.
     if (refreshController && refreshController->isRefreshing())
         refreshController->endRefreshing();
+    // After the turn that ends the build, once the rebuilt records hold what was given back.
+    if (std::exchange(submitWhenLoaded_, false))
+        QMetaObject::invokeMethod(this, &CreateFields::startSubmission, Qt::QueuedConnection);
 }
 
 void CreateFields::stopLoadingIndicator(bool firstLoad)
@@ -877,6 +880,14 @@ void CreateFields::startSubmission()
     // One submission at a time, whoever asks: the button, Enter, a retry, a re-login.
     if (submitting_)
         return;
+    // A load on its way would replace the records while their files go up and their values
+    // are collected: the submission waits for the form it brings.
+    if (loading_) {
+        submitWhenLoaded_ = true;
+        if (activityIndicatorView)
+            activityIndicatorView->startAnimating();
+        return;
+    }
     submitting_ = true;
     leaving_ = false;
     if (!isEdit && !creation_)
@@ -1172,6 +1183,8 @@ void CreateFields::tracked(const SentRequest &sent) { ownPosts_.append(sent); }
 void CreateFields::cancelPendingPosts()
 {
     leaving_ = true;
+    // Left before the load it waited for ended: nothing is sent.
+    submitWhenLoaded_ = false;
     // Only this screen's own posts: another screen's uploads go on.
     const QList<SentRequest> posts = ownPosts_;
     for (const SentRequest &sent : posts)

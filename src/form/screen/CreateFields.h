@@ -248,6 +248,9 @@ private:
     int loadGeneration_ = 0;
     bool loading_ = false;
     bool submitting_ = false;
+    // Create was asked for while a load was on its way: it starts once that load ended, on
+    // the form that load left, so no reload replaces the records a submission uses.
+    bool submitWhenLoaded_ = false;
     // The screen is being left: a post cut by that shows nothing.
     bool leaving_ = false;
     // This screen's posts that leaving it cuts (web creations, uploads).
