@@ -426,6 +426,37 @@ TEST_F(CreateFieldsDataFeedUiTest, AnOfficeKeptThroughAPullIsNotSentUnderANewCou
     EXPECT_FALSE(sent->restValues.contains("customfield_10301")) << sent->restValues.toText().toStdString();
 }
 
+// The software the site marks and the user took off stays off when the country changes and
+// changes back: a later load marks it again only for a user who never removed it.
+TEST_F(CreateFieldsDataFeedUiTest, AMarkTheUserTookOffStaysOffThroughAParentsChanges)
+{
+    CreateFields *screen = openBuilt(u"63"_qs);
+    ASSERT_FALSE(HasFailure());
+    auto *software = dynamic_cast<MultiSelectnFeed *>(screen->commonCreateFunc->fieldView(u"customfield_10302"_qs).get());
+    ASSERT_NE(software, nullptr);
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    ASSERT_TRUE(software->chipTexts().contains(u"Office suite"_qs)) << "the site marks it";
+    auto *row = UiDriver::findByName<MultiSelectnFeedWidget>(screen->scrollView->viewport(), u"customfield_10302"_qs);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->chips().isEmpty(); }));
+    ASSERT_TRUE(UiDriver::click(row->chips().at(0)->buttonRemove()));
+    ASSERT_FALSE(software->chipTexts().contains(u"Office suite"_qs));
+
+    pick(screen, u"customfield_10300"_qs, u"germ"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    EXPECT_FALSE(software->chipTexts().contains(u"Office suite"_qs));
+    const std::optional<Sent> sent = create(screen, u"A desk in Paris"_qs);
+    ASSERT_TRUE(sent);
+    const std::vector<std::string> ids = formValues(sent->web, "customfield_10302");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "OFF"), 0);
+    EXPECT_FALSE(sent->restValues["customfield_10302"].toText().contains(u"OFF"_qs))
+        << sent->restValues.toText().toStdString();
+}
+
 // Until the office's options for the new country come, the office shows nothing: the form
 // must not hold the old country's office meanwhile, for a press on "Create" to send.
 TEST_F(CreateFieldsDataFeedUiTest, WhileTheOfficesOfANewCountryAreOnTheirWayTheOldOfficeIsNotSent)

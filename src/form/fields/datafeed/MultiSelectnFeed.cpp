@@ -100,7 +100,7 @@ void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
         checkedValues.clear();
     } else {
         for (const NFeedSelectDataHolder &option : page.options) {
-            if (option.selected == true && !holds(option))
+            if (option.selected == true && !holds(option) && !(option.id && takenOff.contains(*option.id)))
                 checkedValues.append(chip(option));
         }
         for (const QString &id : defaultObject.value_or(QStringList())) {
@@ -163,6 +163,15 @@ platform::ViewController *MultiSelectnFeed::makeOptionsList()
 
 void MultiSelectnFeed::popUpReturned(const QList<NFeedSelectDataHolder> &values)
 {
+    for (const NFeedSelectDataHolder &option : std::as_const(checkedValues)) {
+        const bool kept = std::any_of(values.cbegin(), values.cend(),
+                                      [&option](const NFeedSelectDataHolder &v) { return v.id == option.id; });
+        if (!kept && option.id && !takenOff.contains(*option.id))
+            takenOff.append(*option.id);
+    }
+    for (const NFeedSelectDataHolder &option : values)
+        if (option.id)
+            takenOff.removeAll(*option.id);
     checkedValues = values;
     renderChips();
     changed();
@@ -172,6 +181,8 @@ void MultiSelectnFeed::removeChip(int index)
 {
     if (index < 0 || index >= checkedValues.size())
         return;
+    if (const std::optional<QString> id = checkedValues.at(index).id; id && !takenOff.contains(*id))
+        takenOff.append(*id);
     checkedValues.removeAt(index);
     changed();
 }
