@@ -187,13 +187,13 @@ void MultiSelectnFeed::removeChip(int index)
     changed();
 }
 
-void MultiSelectnFeed::changed()
+void MultiSelectnFeed::changed(bool notify)
 {
     emit presentationChanged();
     Json records = Json::array();
     for (const NFeedSelectDataHolder &option : std::as_const(checkedValues))
         records.append(NFeedSelectionHandler::optionRecordJson(option));
-    setValue(records);
+    setValue(records, notify);
 }
 
 QStringList MultiSelectnFeed::chipTexts() const
@@ -222,8 +222,8 @@ void MultiSelectnFeed::resetView()
 {
     checkedValues.clear();
     userAssignedData.reset();
-    // Emptied on screen is emptied in the form: chips left there would still be sent.
-    changed();
+    // Shown empty; the engine that resets a field forgets its value itself.
+    changed(false);
     requiredField(requiredByField_);
     const Json parents = nFeedData["directParentIds"];
     if (nFeedData.size() > 0 && parents.isArray() && parents.size() == 0)

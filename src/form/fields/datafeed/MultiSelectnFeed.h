@@ -73,7 +73,7 @@ protected:
     virtual bool showsTable() const { return false; }
     virtual NFeedOptionQuery::Caller queryCaller() const { return NFeedOptionQuery::Caller::Field; }
     // Redraws and reports the chips.
-    void changed();
+    void changed(bool notify = true);
     // Renders the chips' labels that are not yet, for a kind whose labels show rendered (a
     // constructor calls it once the kind is known).
     void renderChips();
