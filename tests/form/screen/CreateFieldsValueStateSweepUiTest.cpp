@@ -3,6 +3,8 @@
 #include "UrlText.h"
 #include "form/fields/choice/CheckBox.h"
 #include "form/fields/choice/LabelPicker.h"
+#include "form/fields/choice/MultiSelect.h"
+#include "form/fields/choice/SingleSelect.h"
 #include "form/fields/choice/RadioBox.h"
 #include "form/fields/people/UserPicker.h"
 #include "platform/ui/RefreshControl.h"
@@ -30,9 +32,11 @@ using testsite::Reply;
 class CreateFieldsValueStateSweepUiTest : public CreateScreenFixture {
 protected:
     static inline const QStringList kFree{u"customfield_10034"_qs, u"customfield_10035"_qs, u"labels"_qs,
-                                          u"customfield_10042"_qs};
+                                          u"customfield_10042"_qs,  u"customfield_10050"_qs, u"customfield_10051"_qs,
+                                          u"customfield_10052"_qs};
     static inline const QStringList kRuled{u"customfield_20034"_qs, u"customfield_20035"_qs, u"customfield_20042"_qs,
-                                           u"customfield_20031"_qs};
+                                           u"customfield_20031"_qs, u"customfield_20050"_qs, u"customfield_20051"_qs,
+                                           u"customfield_20052"_qs};
 
     static std::string models()
     {
@@ -44,6 +48,19 @@ protected:
                                      R"({"value":"10211","label":"Docking station"}]})";
         const std::string people = R"("fieldType":"multiuserpicker","label":"Keep informed","required":false,)"
                                    R"("displayed":true,"defaultList":[{"id":"jsmith","displayName":"John Smith"}]})";
+        const std::string select = R"("fieldType":"select","label":"Office","required":false,"displayed":true,)"
+                                   R"("values":[{"id":"10300","value":"Lisbon"},)"
+                                   R"({"id":"10301","value":"Porto","selected":true}]})";
+        const std::string multiple = R"("fieldType":"multiselect","label":"Rooms","required":false,"displayed":true,)"
+                                     R"("values":[{"id":"10310","value":"Small","selected":true},)"
+                                     R"({"id":"10311","value":"Large"}]})";
+        const std::string paragraph = R"("fieldType":"textarea","label":"Notes","required":false,"displayed":true,)"
+                                      R"("defaultValue":{"value":"Bring a badge"}})";
+        std::string more;
+        for (const char *prefix : {"1", "2"})
+            more += std::string(R"(,{"fieldId":"customfield_)") + prefix + R"(0050",)" + select
+                    + R"(,{"fieldId":"customfield_)" + prefix + R"(0051",)" + multiple
+                    + R"(,{"fieldId":"customfield_)" + prefix + R"(0052",)" + paragraph;
         std::string rules;
         for (const QString &id : kRuled)
             rules += std::string(rules.empty() ? "" : ",") + R"({\"fieldId\":\")" + id.toStdString()
@@ -58,7 +75,7 @@ protected:
                + R"(,{"fieldId":"customfield_20034",)" + radio + R"(,{"fieldId":"customfield_20035",)" + checkbox
                + R"(,{"fieldId":"customfield_20042",)" + people
                + R"(,{"fieldId":"customfield_20031","fieldType":"text","label":"Destination","required":false,)"
-                 R"("displayed":true}]},"portalWebFragments":{"footerPanels":[{"key":)"
+                 R"("displayed":true})" + more + R"(]},"portalWebFragments":{"footerPanels":[{"key":)"
                  R"("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel","html":"<div><script )"
                  R"(id=\"intensoExtenderJson\" type=\"application/json\">{\"form\":[{\"fieldId\":\"customfield_30\",)"
                  R"(\"options\":[{\"optionId\":7,\"relatedFields\":[)" + rules + R"(]}]}]}</script></div>"}]}})";
@@ -102,6 +119,16 @@ protected:
         auto *people = field<UserPicker>(screen, u"customfield_10042"_qs);
         ASSERT_NE(people, nullptr);
         people->deleteChip(0);
+        // The cross of a select, an empty pick of a multiple select, the cross of a paragraph.
+        auto *select = field<SingleSelect>(screen, u"customfield_10050"_qs);
+        ASSERT_NE(select, nullptr);
+        select->buttonRemovePressed();
+        auto *multiple = field<MultiSelect>(screen, u"customfield_10051"_qs);
+        ASSERT_NE(multiple, nullptr);
+        multiple->applyPickedList(MultiSelect::Options{});
+        const auto paragraph = screen->commonCreateFunc->fieldView(u"customfield_10052"_qs);
+        ASSERT_FALSE(paragraph->value().isNull()) << "the paragraph starts with its default";
+        paragraph->resetView();
     }
 
     void fillRuledFields(CreateFields *screen)
