@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 using platform::Json;
 
@@ -68,10 +69,12 @@ bool CommonValidation::gateOpen(const QList<Json> &rules) const
 namespace {
 
 // The C notation whatever the locale, the whole text used. from_chars takes a "-" but no
-// "+"; a "+" may lead but must be followed by a digit.
+// "+"; a "+" may lead but must be followed by a digit. outOfRange tells a number too large
+// or too small for T from text that is none.
 template <typename T, typename... Format>
-std::optional<T> strictNumber(const QString &text, Format... format)
+std::optional<T> strictNumberReading(const QString &text, bool *outOfRange, Format... format)
 {
+    *outOfRange = false;
     const QByteArray bytes = text.toLatin1();
     if (text.isEmpty() || bytes.size() != text.size())
         return std::nullopt;
@@ -83,9 +86,43 @@ std::optional<T> strictNumber(const QString &text, Format... format)
         return std::nullopt;
     T value = 0;
     const auto [ptr, ec] = std::from_chars(begin, end, value, format...);
-    if (ec != std::errc() || ptr != end)
+    if (ptr != end)
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        *outOfRange = true;
+    if (ec != std::errc())
         return std::nullopt;
     return value;
+}
+
+template <typename T, typename... Format>
+std::optional<T> strictNumber(const QString &text, Format... format)
+{
+    bool outOfRange = false;
+    return strictNumberReading<T>(text, &outOfRange, format...);
+}
+
+// A number the limit rules compare in single precision. One beyond it is no unreadable
+// text: "1e39" is above every maximum and "-1e39" below every minimum, so it counts as the
+// infinity of its sign, and one too small for it as the zero it rounds to.
+std::optional<float> commonValidationComparedNumber(const QString &text)
+{
+    bool outOfRange = false;
+    if (const std::optional<float> number = strictNumberReading<float>(text, &outOfRange, std::chars_format::general))
+        return number;
+    if (!outOfRange)
+        return std::nullopt;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    long double wide = 0;
+    if (const std::optional<long double> read =
+            strictNumberReading<long double>(text, &outOfRange, std::chars_format::general))
+        wide = *read;
+    else
+        // Beyond even the widest reading: its exponent says which way.
+        wide = text.contains(QLatin1String("e-"), Qt::CaseInsensitive) ? 0.0L : 1.0e300L;
+    if (std::fabs(wide) <= std::numeric_limits<float>::max())
+        return negative ? -0.0f : 0.0f;
+    return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 }
 
 } // namespace
@@ -183,8 +220,8 @@ QList<Json> CommonValidation::validateNumber(const QList<Json> &rules, const QSt
             results.append(result(*name, Bundle::localized(QStringLiteral("isNumber")), wholeNumber(value).has_value()));
         } else if (*name == QLatin1String("minNumber") || *name == QLatin1String("maxNumber")) {
             const QString limitText = detailsText(rule, QStringLiteral("0"));
-            const float limit = singlePrecisionNumber(limitText).value_or(0.0f);
-            const float number = singlePrecisionNumber(value).value_or(0.0f);
+            const float limit = commonValidationComparedNumber(limitText).value_or(0.0f);
+            const float number = commonValidationComparedNumber(value).value_or(0.0f);
             const bool isMin = *name == QLatin1String("minNumber");
             const bool valid = isMin ? limit <= number : number <= limit;
             results.append(result(*name, formatted(isMin ? "isMinNumber" : "isMaxNumber", limitText), valid));

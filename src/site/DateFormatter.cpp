@@ -11,6 +11,22 @@ DateFormatter::DateFormatter(const QString &pattern, const QLocale &locale, cons
 {
 }
 
+QDateTime DateFormatter::moment(const QDate &day, const QTime &time, const QTimeZone &timeZone)
+{
+    const QDateTime wall(day, time, timeZone);
+    if (wall.isValid() || !day.isValid() || !time.isValid())
+        return wall;
+    // Gaps begin and end on whole minutes and last a few hours at the most.
+    const QTime minute(time.hour(), time.minute());
+    for (int step = 1; step <= 24 * 60; ++step) {
+        const QTime next = minute.addSecs(step * 60);
+        const QDateTime later(next < minute ? day.addDays(1) : day, next, timeZone);
+        if (later.isValid())
+            return later;
+    }
+    return wall;
+}
+
 QString DateFormatter::numericOffset(const QDateTime &moment, const QTimeZone &timeZone)
 {
     const int seconds = timeZone.offsetFromUtc(moment);
@@ -56,11 +72,14 @@ std::optional<QDateTime> DateFormatter::date(const QString &text) const
             return std::nullopt;
         body.chop(5);
     }
-    // Qt reads the fields in its local zone; the wall time is then placed in ours.
-    const QDateTime read = locale_.toDateTime(body, head);
+    // Qt reads the fields in the machine's zone, and moves a wall time that zone skips; read
+    // as UTC they stay as written. The wall time is then placed in our zone.
+    QDateTime read = locale_.toDateTime(body + QStringLiteral(" UTC"), head + QStringLiteral(" t"));
+    if (!read.isValid())
+        read = locale_.toDateTime(body, head);
     if (!read.isValid())
         return std::nullopt;
     if (offsetSeconds)
         return QDateTime(read.date(), read.time(), QTimeZone(*offsetSeconds));
-    return QDateTime(read.date(), read.time(), timeZone_);
+    return moment(read.date(), read.time(), timeZone_);
 }

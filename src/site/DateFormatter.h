@@ -23,6 +23,12 @@ public:
     // Nothing for a text that does not match the pattern whole.
     std::optional<QDateTime> date(const QString &text) const;
 
+    // The moment of a wall time in a zone. A wall time the clocks skip (Cairo's midnight on
+    // the day summer time starts, New York's 02:30 in March) is no moment at all to Qt,
+    // whose moment of it is invalid and written as nothing: it gives the first moment after
+    // the gap, on the same day, with the offset of then.
+    static QDateTime moment(const QDate &day, const QTime &time, const QTimeZone &timeZone);
+
     // "+0100", "-0530", "+0000": the offset of the zone at that moment.
     static QString numericOffset(const QDateTime &moment, const QTimeZone &timeZone);
 

@@ -137,6 +137,15 @@ TEST_F(CommonValidationTest, NumberRulesReadTheWholeTextStrictly)
         {"maxNumber fails not-a-number", rule("maxNumber", Json("2.5")), QStringLiteral("nan"), false},
         {"minNumber fails not-a-number", rule("minNumber", Json("-2.5")), QStringLiteral("nan"), false},
         {"maxNumber without a limit is 0", rule("maxNumber"), QStringLiteral("0"), true},
+        // Beyond single precision: above every maximum, below every minimum, not 0.
+        {"maxNumber fails 1e39", rule("maxNumber", Json("100")), QStringLiteral("1e39"), false},
+        {"maxNumber fails forty-one nines", rule("maxNumber", Json("100")), QString(41, QLatin1Char('9')), false},
+        {"maxNumber fails beyond every float", rule("maxNumber", Json("100")), QStringLiteral("1e99999"), false},
+        {"minNumber passes 1e39", rule("minNumber", Json("-100")), QStringLiteral("1e39"), true},
+        {"minNumber fails -1e39", rule("minNumber", Json("-100")), QStringLiteral("-1e39"), false},
+        {"maxNumber passes -1e39", rule("maxNumber", Json("100")), QStringLiteral("-1e39"), true},
+        {"minNumber fails a tiny number as 0", rule("minNumber", Json("1")), QStringLiteral("1e-60"), false},
+        {"maxNumber passes a tiny number as 0", rule("maxNumber", Json("1")), QStringLiteral("1e-60"), true},
         {"required", rule("required"), QStringLiteral("0"), true},
     };
     for (const NumberCase &c : cases) {

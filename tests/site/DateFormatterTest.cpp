@@ -40,4 +40,43 @@ TEST(DateFormatterTest, ReadsNumericOffsetsAndRefusesThoseOfNoZone)
     }
 }
 
+// Wall times the clocks skip or pass twice, in the field's zone: each reads and writes as
+// the day or time it names (a skipped one as the first time after the gap), never as an
+// invalid moment written as nothing.
+TEST(DateFormatterTest, WallTimesTheClocksSkipOrRepeatGiveAMoment)
+{
+    struct Case {
+        const char *zone;
+        const char *pattern;
+        const char *text;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"Africa/Cairo", "yyyy-MM-dd", "2026-04-24", "2026-04-24"},
+        {"America/Santiago", "yyyy-MM-dd", "2026-09-06", "2026-09-06"},
+        {"America/New_York", "yyyy-MM-dd'T'HH:mm", "2026-03-08T02:30", "2026-03-08T03:00"},
+        {"America/New_York", "yyyy-MM-dd'T'HH:mm", "2026-11-01T01:30", "2026-11-01T01:30"},
+        {"Europe/Berlin", "yyyy-MM-dd'T'HH:mm", "2026-03-29T02:00", "2026-03-29T03:00"},
+        {"Europe/Berlin", "yyyy-MM-dd'T'HH:mm", "2026-10-25T02:30", "2026-10-25T02:30"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text);
+        const DateFormatter format(QString::fromLatin1(c.pattern), QLocale::c(), QTimeZone(QByteArray(c.zone)));
+        const std::optional<QDateTime> moment = format.date(QString::fromLatin1(c.text));
+        ASSERT_TRUE(moment.has_value());
+        EXPECT_TRUE(moment->isValid());
+        EXPECT_EQ(format.string(*moment), QString::fromLatin1(c.written));
+    }
+    // The moment of the day's skipped midnight, and of New York's skipped 02:30 with the
+    // offset after the gap.
+    const QTimeZone cairo(QByteArray("Africa/Cairo"));
+    const QDateTime midnight = DateFormatter::moment(QDate(2026, 4, 24), QTime(0, 0), cairo);
+    ASSERT_TRUE(midnight.isValid());
+    EXPECT_EQ(midnight.toTimeZone(cairo).date(), QDate(2026, 4, 24));
+    const QTimeZone newYork(QByteArray("America/New_York"));
+    const DateFormatter withOffset(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzzZZ"), QLocale::c(), newYork);
+    EXPECT_EQ(withOffset.string(DateFormatter::moment(QDate(2026, 3, 8), QTime(2, 30), newYork)),
+              QStringLiteral("2026-03-08T03:00:00.000-0400"));
+}
+
 } // namespace

@@ -35,8 +35,7 @@ void CascadingSelectionHandler::selected(const std::optional<MultiSingleSelectDa
     const bool childTaken = child && child->value;
 
     if (!parent || !parent->value) {
-        if (form->valuesAssignedByUser.isObject())
-            form->valuesAssignedByUser.remove(fieldId());
+        form->markEmptiedByUser(fieldId());
         form->dictionary.remove(fieldId());
         if (form->paramArrayWithWebApi.isObject()) {
             form->paramArrayWithWebApi.remove(fieldId());

@@ -17,6 +17,7 @@ CreateFunc::CreateFunc(QObject *parent)
 {
     // A form built again judges nothing until its new records are all placed.
     connect(stackView, &FieldRecordList::cleared, this, [this] { extenderConditions_.stop(); });
+    extenderConditions_.emptyRecord = [this](const Record &record) { emptyField(record); };
 }
 
 CreateFunc::~CreateFunc() = default;
@@ -75,8 +76,46 @@ void CreateFunc::storeTextValue(const QString &text, const QString &fieldId)
 void CreateFunc::clearFieldValue(const QString &fieldId)
 {
     forgetFieldValue(fieldId);
+    markEmptiedByUser(fieldId);
     applyDynamicFormRules(fieldId, {});
 }
+
+void CreateFunc::emptyField(const Record &record)
+{
+    if (!record)
+        return;
+    const QString fieldId = record->id();
+    record->resetView();
+    if (fieldId.isEmpty())
+        return;
+    // Whatever the reset reported (a kind that falls back to its default) is not kept, and
+    // the field stays as empty as it now shows through a reload.
+    forgetFieldValue(fieldId);
+    markEmptiedByUser(fieldId);
+    clearExtenderFieldValue(nullptr, record->kind(), fieldId, true);
+    applyDynamicFormRules(fieldId, {});
+    // The data-feed fields below it ask again for an empty parent, as on the user's clear.
+    if (!nFeedChildren(fieldId).isEmpty())
+        refreshNFeedChildren(fieldId);
+}
+
+void CreateFunc::markEmptiedByUser(const QString &fieldId)
+{
+    if (fieldId.isEmpty())
+        return;
+    emptiedFields_.insert(fieldId);
+    if (valuesAssignedByUser.isObject())
+        valuesAssignedByUser.remove(fieldId);
+}
+
+bool CreateFunc::isEmptiedByUser(const QString &fieldId) const
+{
+    // A value the field reported since (kept again) ends the emptied state.
+    return emptiedFields_.contains(fieldId)
+           && !(valuesAssignedByUser.isObject() && valuesAssignedByUser.contains(fieldId));
+}
+
+void CreateFunc::forgetEmptiedFields() { emptiedFields_.clear(); }
 
 void CreateFunc::forgetFieldValue(const QString &fieldId)
 {

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -135,6 +136,17 @@ public:
     // Forgets the field's value; on an edit form the REST value map keeps null for a field
     // that had a value, so the save clears it.
     void clearFieldValue(const QString &fieldId);
+    // The one way the engine empties a field it hides: the record shows no value (its reset
+    // reports nothing the engine keeps), the field's entries leave the value maps and the
+    // extender value list, and it counts as emptied; the rules then judge it empty.
+    void emptyField(const Record &record);
+    // A field emptied (by the user, or by the engine as it hid it) is rebuilt empty by every
+    // reload rather than with the site's default or marks: the form shows again what it
+    // showed. A value kept for the field since ends it; a form started afresh (after a
+    // request went) forgets them all, as it forgets the kept values.
+    void markEmptiedByUser(const QString &fieldId);
+    bool isEmptiedByUser(const QString &fieldId) const;
+    void forgetEmptiedFields();
 
     // The data-feed item parameters of a cloud form (nFeedParameters), one per item id in
     // the order items were first chosen. A second set keeps the first name and mirror id.
@@ -264,10 +276,11 @@ public:
     };
     using EditFormCompletion = std::function<void(const EditFormOutcome &)>;
 
-    // On server sites keeps the dependency rules of the extender add-on's footer panel of
-    // the create page (models: the "models" answer): the first panel of its key, parsed by
-    // parseExtenderConditions, replaces dynamicFormsServerParamArray. Cloud sites, and a page
-    // without that panel, leave the rules as they were.
+    // Starts a read's rules afresh: the server rules, the fields they require, the marks sent
+    // and the extender conditions of an earlier read all go. On server sites it then keeps the
+    // dependency rules of the extender add-on's footer panel of the create page (models: the
+    // "models" answer): the first panel of its key, parsed by parseExtenderConditions. A cloud
+    // site's conditions come with the records its add-on form lays out.
     void readExtenderPanels(const platform::Json &models);
 
     // The portal fields of a request type, in list order, appended to stackView: entries
@@ -334,6 +347,8 @@ public:
     // The add-ons' request properties of a cloud site, each a JSON text, into the web-form
     // body's "requestProperties" (an empty object when none applies).
     void addCloudAddonProperties();
+    // The ids of the fields the form holds only hidden (every record of the id is hidden).
+    QSet<QString> hiddenFieldIds() const;
     // The temporary ids of the attachment field's uploaded items into "filetoconvert" and
     // the field's REST member (cloud and servers newer than 4.0.0), or on an extender form
     // its value list entry; rewritten on every call, so an item removed, a field hidden or
@@ -473,4 +488,7 @@ private:
     // The field's entries leave the four value maps (an edit keeps null for a sent one).
     void forgetFieldValue(const QString &fieldId);
     ExtenderConditionWorkList extenderConditions_;
+    QSet<QString> emptiedFields_;
+    // Whether a rule of a parent other than fieldId requires the dependent its rules are for.
+    bool requiredByOtherParents(const QList<platform::Json> &rules, const QString &fieldId) const;
 };

@@ -184,6 +184,17 @@ void CreateFunc::sendRequiredMark(const Record &record, const QString &fieldId, 
     record->requiredField(required);
 }
 
+bool CreateFunc::requiredByOtherParents(const QList<Json> &rules, const QString &fieldId) const
+{
+    return std::any_of(rules.begin(), rules.end(), [&](const Json &rule) {
+        const std::optional<QString> parent = rule["parentFieldDependentID"].string();
+        if (!parent || *parent == fieldId || !rule["isRequired"].boolean().value_or(false))
+            return false;
+        const std::optional<bool> holds = holdsOption(nFeedStringFieldsValues[*parent], rule["optionId"]);
+        return holds && *holds;
+    });
+}
+
 void CreateFunc::applyDynamicFormRules(const QString &fieldId, const QStringList &optionIds)
 {
     enum class Decision { None, Show, Hide };
@@ -218,8 +229,14 @@ void CreateFunc::applyDynamicFormRules(const QString &fieldId, const QStringList
             if (parent && *parent == fieldId) {
                 const std::optional<QString> option = wholeNumberText(rule["optionId"]);
                 if (option && optionIds.contains(*option)) {
-                    if (!wasRequired && ruleRequired)
+                    // The rules that match now decide, an optional one as well: what an
+                    // earlier option of this field required is no longer asked for, unless
+                    // another field's choice requires it.
+                    const bool requiredNow = ruleRequired || requiredByOtherParents(rules, fieldId);
+                    if (requiredNow && !wasRequired)
                         dynamicRequiredFieldsIDServer.append(dependent);
+                    else if (!requiredNow)
+                        dynamicRequiredFieldsIDServer.removeAll(dependent);
                     show();
                     fired = true;
                     break;
@@ -259,7 +276,7 @@ void CreateFunc::applyDynamicFormRules(const QString &fieldId, const QStringList
             if (attachment)
                 sendRequiredMark(view, dependent, false);
             else
-                view->resetView();
+                emptyField(view);
         }
     }
 }
@@ -429,8 +446,7 @@ void CreateFunc::storeNFeedCloudValue(const Json &option, const QString &itemId,
     const std::optional<QString> value = option.isObject() ? option["id"].string() : std::nullopt;
     if (!value) {
         removeMirrorFieldParameter(itemId);
-        if (valuesAssignedByUser.isObject())
-            valuesAssignedByUser.remove(itemId);
+        markEmptiedByUser(itemId);
         nFeedStringFieldsValues.remove(itemId);
     } else {
         setMirrorFieldParameter(itemId, fieldData["label"].stringValue(), fieldData["mirrorFieldId"].stringValue(),
@@ -585,7 +601,7 @@ CreateFunc::Record CreateFunc::createInsightFieldView(const Json &entry, const J
     applyInitialServerDependencies(record, fields);
     // Hidden from the start, it sends no default.
     if (record->isHidden())
-        record->resetView();
+        emptyField(record);
     return record;
 }
 

@@ -187,7 +187,7 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
     const auto decideShown = [&](const Record &record) {
         applyInitialServerDependencies(record, a.fields);
         if (record->isHidden())
-            record->resetView();
+            emptyField(record);
     };
     // The record is built, its handler installed (which records its initial value), then
     // the open action and the server rules' first decision follow in the row's order.
@@ -196,10 +196,19 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
                            bool checkFirst, bool check, bool numberOfTextField = false) -> Record {
         request.view = view;
         request.kept = keptValue(a.bundleView ? a.bundleRowKept : valuesAssignedByUser, a.fieldId, keptType);
+        request.emptied = !a.bundleView && keptType != KeptType::None && isEmptiedByUser(a.fieldId);
+        // A list kind takes the empty list, which stands through its first load as a kept
+        // choice does.
+        if (request.emptied && keptType == KeptType::List)
+            request.kept = Json::array();
         Record record = viewMakers->make(request);
         tagKind(*record, fieldKind);
         capture.view = record.get();
         SelectionHandlerFactory::install(*record, kind, capture, field, numberOfTextField);
+        // Emptied by the user before: rebuilt empty, whatever default or mark it took. A
+        // data-feed field's marks come with its first load, which it tells apart itself.
+        if (request.emptied && !record->valueComesWithLoad())
+            emptyField(record);
         if (check && checkFirst)
             decideShown(record);
         FieldRecord *raw = record.get();
@@ -364,8 +373,10 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
                                                         : KeptType::Object;
         // The data-feed kinds are named by their literals.
         const QByteArray kindName = kind.toLatin1();
+        // The server rules decide whether it starts shown, as for every other kind: one they
+        // hide from the start is emptied, its marks and default not sent.
         Record record =
-            build(kindName.constData(), view, keptType, columns ? Action::None : Action::NFeedOptions, false, false);
+            build(kindName.constData(), view, keptType, columns ? Action::None : Action::NFeedOptions, false, true);
         const Json parents =
             field["nFeedData"]["directParentIds"].isArray() ? field["nFeedData"]["directParentIds"] : Json::array();
         const Json customFieldId = field["nFeedData"]["customFieldId"];
@@ -376,7 +387,8 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
         registration.set("fieldId", record->id());
         registration.set("parents", parents);
         nFeedViews.insert(customFieldId.asText(), registration);
-        if (parents.size() == 0)
+        // A record the rules hid asked for its options as it was emptied.
+        if (parents.size() == 0 && !record->isHidden())
             record->nFeedOptionApiWithNFeedStringFieldsValues(
                 columns ? std::optional<Json>(nFeedStringFieldsValues) : std::nullopt, [](bool) {});
         return record;

@@ -68,6 +68,12 @@ std::optional<QString> subFieldTitle(const Json &subField)
 
 void CreateFunc::readExtenderPanels(const Json &models)
 {
+    // Every read states the rules and requirements of its own form: none of an earlier read
+    // outlives it, whether this one states others, none, or no panel at all.
+    dynamicFormsServerParamArray.clear();
+    dynamicRequiredFieldsIDServer.clear();
+    sentRequiredMarks_.clear();
+    dynamicFieldCondition.clear();
     // The cloud add-on sends its conditions with its own form; the panel is a server page's.
     if (entityInfo->url && Common::isCloudSite(*entityInfo->url))
         return;

@@ -29,7 +29,15 @@ std::optional<CreateFunc::Bodies> CreateFunc::validateAndCollectValues(bool isEd
         paramArray = Json::object();
     if (!paramArrayWithWebApi.isObject())
         paramArrayWithWebApi = Json::object();
-    paramArray.set(isEdit ? "fields" : "requestFieldValues", dictionary);
+    // The one place the bodies are taken from the values: a field the form holds only
+    // hidden sends nothing on either road, whatever its kind kept.
+    const QSet<QString> hidden = hiddenFieldIds();
+    Json fieldValues = dictionary;
+    for (const QString &fieldId : hidden) {
+        fieldValues.remove(fieldId);
+        paramArrayWithWebApi.remove(fieldId);
+    }
+    paramArray.set(isEdit ? "fields" : "requestFieldValues", fieldValues);
 
     bool valid = true;
     if (entityInfo->url && Common::isCloudSite(*entityInfo->url)) {
@@ -62,6 +70,19 @@ std::optional<CreateFunc::Bodies> CreateFunc::validateAndCollectValues(bool isEd
     return Bodies{paramArray, paramArrayWithWebApi};
 }
 
+QSet<QString> CreateFunc::hiddenFieldIds() const
+{
+    QSet<QString> hidden;
+    QSet<QString> shown;
+    for (const Record &record : stackView->records()) {
+        const QString id = record->id();
+        if (id.isEmpty())
+            continue;
+        (record->isHidden() ? hidden : shown).insert(id);
+    }
+    return hidden - shown;
+}
+
 void CreateFunc::addCloudAddonProperties()
 {
     if (!paramArrayWithWebApi.isObject())
@@ -69,18 +90,28 @@ void CreateFunc::addCloudAddonProperties()
     paramArrayWithWebApi.remove(QStringLiteral("requestProperties"));
     // Each property is a JSON text of its own: the add-ons read it back as JSON.
     Json properties = Json::object();
-    if (!nFeedParameters.isEmpty()) {
+    const QSet<QString> hidden = hiddenFieldIds();
+    const auto shownEntries = [&hidden](const QList<Json> &entries, const char *idKey) {
+        QList<Json> shown;
+        for (const Json &entry : entries)
+            if (!hidden.contains(entry[idKey].stringValue()))
+                shown.append(entry);
+        return shown;
+    };
+    const QList<Json> items = shownEntries(nFeedParameters, "itemId");
+    const QList<Json> extenderValues = shownEntries(dynamicFieldCloudParamArray, "key");
+    if (!items.isEmpty()) {
         const Json issueProperty = Json::object()
                                        .set("schemaVersion", Json("1.0"))
-                                       .set("connectPropertyValues", createFuncSubmissionListOf(nFeedParameters));
+                                       .set("connectPropertyValues", createFuncSubmissionListOf(items));
         properties.set("com.elements.connect.jira.cloud.issue.property", Json(issueProperty.toText()));
         properties.set("com.elements.connect.jira.cloud.items-values.exist",
                        Json(Json::object().set("value", Json("true")).toText()));
     }
-    if (!dynamicFieldCloudParamArray.isEmpty()) {
+    if (!extenderValues.isEmpty()) {
         const Json dynamicFields = Json::object()
                                        .set("hasDynamicFields", Json("Issue has dynamic fields property"))
-                                       .set("fields", createFuncSubmissionListOf(dynamicFieldCloudParamArray));
+                                       .set("fields", createFuncSubmissionListOf(extenderValues));
         properties.set("com.intenso.jira.plugins.zav-izizavur__requestTypeDynamicFields", Json(dynamicFields.toText()));
     }
     if (bundleFieldCondition.isObject()) {

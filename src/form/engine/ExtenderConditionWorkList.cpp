@@ -128,8 +128,12 @@ void ExtenderConditionWorkList::settle(bool resets)
             flipped_.insert(record.get());
             record->setHidden(hidden);
             changed = true;
-            if (resets)
-                record->resetView();
+            if (resets) {
+                if (emptyRecord)
+                    emptyRecord(record);
+                else
+                    record->resetView();
+            }
         }
         if (changed)
             enqueueDependants(fieldId);

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
+#include <memory>
 
 class FieldRecord;
 class FieldRecordList;
@@ -55,6 +57,10 @@ public:
     const QStringList &judged() const { return judged_; }
     // The fields whose conditions read targetId, in form order.
     QStringList dependants(const QString &targetId) const;
+
+    // How a record the conditions hide or show again is emptied: the form engine's one way,
+    // which forgets its value whatever the record's reset reports. By default the reset alone.
+    std::function<void(const std::shared_ptr<FieldRecord> &)> emptyRecord;
 
 private:
     void buildIndex();

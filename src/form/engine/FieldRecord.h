@@ -84,7 +84,9 @@ public:
     virtual QWidget *makeWidget();
 
     // ---- The operations every row answers ----
-    // Drop the value (and the one handed over from before) and show the row empty.
+    // Drop the value (and the one handed over from before) and show the row empty, with no
+    // default or mark. The engine empties a field through CreateFunc::emptyField, which
+    // forgets the value itself, so what a reset reports decides nothing.
     virtual void resetView();
     // Show the row as required or optional; its own check follows the flag.
     virtual void requiredField(bool required);
@@ -94,6 +96,9 @@ public:
     // completion may be called once that request has settled.
     virtual void nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<platform::Json> &values,
                                                            Completion completionHandler);
+    // Whether the record's starting value (the site's marks) comes with an options load of
+    // its own rather than as it is built: such a record starts emptied by itself.
+    virtual bool valueComesWithLoad() const { return false; }
     // Whether the value passes the field's add-on rules; a failing row shows its message.
     virtual bool checkIfDynamicFieldsValid();
     // The field's rules judged again on its value and the outcome shown; the engine runs it

@@ -35,6 +35,9 @@ public:
         // What the user gave the field before, in the record's own value type; none when
         // the form kept nothing of that type.
         std::optional<platform::Json> kept;
+        // The user emptied the field before: the record starts empty, without the site's
+        // default or marks.
+        bool emptied = false;
         platform::ViewController *mainController = nullptr;
         std::optional<QString> projectId;
         std::optional<QString> portalId;

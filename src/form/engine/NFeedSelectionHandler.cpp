@@ -157,8 +157,7 @@ void NFeedSelectionHandler::report(const Json &value)
 void NFeedSelectionHandler::clear()
 {
     CreateFunc *form = engine();
-    if (form->valuesAssignedByUser.isObject())
-        form->valuesAssignedByUser.remove(fieldId());
+    form->markEmptiedByUser(fieldId());
     form->dictionary.remove(fieldId());
     if (form->paramArrayWithWebApi.isObject())
         form->paramArrayWithWebApi.remove(fieldId());

@@ -65,8 +65,7 @@ void UserSelectionHandler::reporterSelected(const std::optional<UserPickerDataHo
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({id}));
         form->applyDynamicFormRules(fieldId(), {id});
     } else {
-        if (form->valuesAssignedByUser.isObject())
-            form->valuesAssignedByUser.remove(fieldId());
+        form->markEmptiedByUser(fieldId());
         form->paramArray.remove(QStringLiteral("raiseOnBehalfOf"));
         if (form->paramArrayWithWebApi.isObject())
             form->paramArrayWithWebApi.remove(QStringLiteral("reporter"));

@@ -44,3 +44,15 @@ void ChromeFieldRecord::followChromeButtons(FieldChrome *chrome)
             self->showValidationList();
     });
 }
+
+void ChromeFieldRecord::requireOfItsOwn()
+{
+    requiredByField_ = true;
+    setRequired(true);
+}
+
+void ChromeFieldRecord::applyRequiredMark(bool required)
+{
+    setRequired(required || requiredByField_);
+    requiredMark_ = required;
+}

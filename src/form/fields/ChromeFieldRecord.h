@@ -49,6 +49,15 @@ protected:
     // Whether anything can be presented at all.
     virtual bool canPresentPopUps() const { return true; }
 
+    // The field requires a value by its own definition or rules: the form's rules may mark it
+    // required, but never make it optional.
+    void requireOfItsOwn();
+    // The required state a rule gives: optional again where the field itself does not require.
+    void applyRequiredMark(bool required);
+
     bool requiredMark_ = false;
     bool errorShown_ = false;
+
+private:
+    bool requiredByField_ = false;
 };

@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -261,11 +262,9 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
         sources.fieldList = pairs[1].json;
         sources.insightConfiguration = pairs[2].json;
     });
-    keepGivenItems();
-    commonCreateFunc->stackView->clear();
-    readModels(sources.models);
-
     if (modelsFailure) {
+        // The form there was stays, with what the user gave it, until a read succeeds:
+        // Create over the failure's page sends it whole, files and all.
         endLoad(firstLoad);
         if (createButton)
             createButton->setEnabled(!submitting_);
@@ -276,6 +275,9 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
             showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
         return;
     }
+    keepGivenItems();
+    commonCreateFunc->stackView->clear();
+    readModels(sources.models);
     emit formDefinitionLoaded(sources.models, firstLoad);
     const Json fields = sources.models["reqCreate"]["fields"];
     if (!fields.isArray() || fields.size() == 0) {
@@ -738,6 +740,9 @@ void CreateFields::endLoad(bool firstLoad)
     // A pull that a load in flight ignored leaves the control turning too.
     if (refreshController && refreshController->isRefreshing())
         refreshController->endRefreshing();
+    // After the turn that ends the build, once the rebuilt records hold what was given back.
+    if (std::exchange(submitWhenLoaded_, false))
+        QMetaObject::invokeMethod(this, &CreateFields::startSubmission, Qt::QueuedConnection);
 }
 
 void CreateFields::stopLoadingIndicator(bool firstLoad)
@@ -825,6 +830,23 @@ std::optional<QString> CreateFields::createdKey(const Json &answer)
     return std::nullopt;
 }
 
+std::optional<QString> CreateFields::createdRequestOfPage(const HttpErrorHandler &error)
+{
+    const std::optional<platform::HttpFailure> failure = error.httpFailure();
+    using Kind = platform::HttpFailure::Kind;
+    if (!failure || (failure->kind != Kind::Status && failure->kind != Kind::ContentType) || !error.statusCode
+        || *error.statusCode < 200 || *error.statusCode >= 300)
+        return std::nullopt;
+    // The portal answers a form it took by sending the browser on to the new request's page;
+    // followed, that page is the answer, and its address names the request.
+    static const QRegularExpression requestPage(
+        QStringLiteral("/servicedesk/customer/portal/[^/]+/([A-Za-z][A-Za-z0-9_]*-[0-9]+)/?$"));
+    const QRegularExpressionMatch match = requestPage.match(failure->response.url.path());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
 bool CreateFields::webFormRefused(const HttpErrorHandler &error)
 {
     using Kind = platform::HttpFailure::Kind;
@@ -858,6 +880,14 @@ void CreateFields::startSubmission()
     // One submission at a time, whoever asks: the button, Enter, a retry, a re-login.
     if (submitting_)
         return;
+    // A load on its way would replace the records while their files go up and their values
+    // are collected: the submission waits for the form it brings.
+    if (loading_) {
+        submitWhenLoaded_ = true;
+        if (activityIndicatorView)
+            activityIndicatorView->startAnimating();
+        return;
+    }
     submitting_ = true;
     leaving_ = false;
     if (!isEdit && !creation_)
@@ -933,19 +963,24 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
     creationPosted_ = true;
     QPointer<CreateFields> self(this);
     const CreateFieldsApi api = requestApi;
+    const auto madeThroughWeb = [self, context](const Json &answer) {
+        if (settledOutOfSight(self, context, true))
+            return;
+        self->endCreation(true);
+        if (self->activityIndicatorView)
+            self->activityIndicatorView->stopAnimating();
+        // The web form carried the uploaded files' ids.
+        self->atachementupload->filesWentWithRequest = true;
+        self->openCreatedRequest(answer);
+    };
     api.createIssueThroughWeb(context, portalId, requestTypeId, webFormBody)
-        .done(context,
-              [self, context](const Json &answer) {
-                  if (settledOutOfSight(self, context, true))
-                      return;
-                  self->endCreation(true);
-                  if (self->activityIndicatorView)
-                      self->activityIndicatorView->stopAnimating();
-                  // The web form carried the uploaded files' ids.
-                  self->atachementupload->filesWentWithRequest = true;
-                  self->openCreatedRequest(answer);
-              })
-        .catchError(context, [self, context, api, restBody](const HttpErrorHandler &error) {
+        .done(context, madeThroughWeb)
+        .catchError(context, [self, context, api, restBody, madeThroughWeb](const HttpErrorHandler &error) {
+            // Sent on to the new request's page: made, and a REST post would make it twice.
+            if (const std::optional<QString> key = createdRequestOfPage(error)) {
+                madeThroughWeb(Json::object().set("issueKey", Json(*key)));
+                return;
+            }
             // Only a whole answer that refuses the form lets the REST post follow. Anything else
             // may have created the request: a second post would raise it twice. The user keeps
             // the form and can look at the requests first.
@@ -1076,6 +1111,7 @@ void CreateFields::showFreshForm()
     // as when the request type opened; the attachment field stays, with the files no
     // request took.
     engine.valuesAssignedByUser = Json::object();
+    engine.forgetEmptiedFields();
     engine.reusedAttachmentView = attachmentView;
     engine.stackView->clear();
     const std::function<void()> build = freshForm_;
@@ -1147,6 +1183,8 @@ void CreateFields::tracked(const SentRequest &sent) { ownPosts_.append(sent); }
 void CreateFields::cancelPendingPosts()
 {
     leaving_ = true;
+    // Left before the load it waited for ended: nothing is sent.
+    submitWhenLoaded_ = false;
     // Only this screen's own posts: another screen's uploads go on.
     const QList<SentRequest> posts = ownPosts_;
     for (const SentRequest &sent : posts)

@@ -184,6 +184,9 @@ public:
     // answer, or the portal's page instead of the new request), after which the REST post
     // may follow; any other failure leaves open whether the request was created.
     static bool webFormRefused(const HttpErrorHandler &error);
+    // The key of the request whose portal page a web form's answer is (the portal sends a
+    // taken form on to it); none for any other answer.
+    static std::optional<QString> createdRequestOfPage(const HttpErrorHandler &error);
     // The key a creation answer names: "issueKey", else "key", when text; nothing else.
     static std::optional<QString> createdKey(const platform::Json &answer);
 
@@ -245,6 +248,9 @@ private:
     int loadGeneration_ = 0;
     bool loading_ = false;
     bool submitting_ = false;
+    // Create was asked for while a load was on its way: it starts once that load ended, on
+    // the form that load left, so no reload replaces the records a submission uses.
+    bool submitWhenLoaded_ = false;
     // The screen is being left: a post cut by that shows nothing.
     bool leaving_ = false;
     // This screen's posts that leaving it cuts (web creations, uploads).

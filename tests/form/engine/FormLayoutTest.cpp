@@ -82,11 +82,18 @@ TEST_F(FormLayoutTest, TheFirstExtenderPanelOfAServerPageGivesTheRules)
     EXPECT_EQ(engine->parsedPanels.first()["html"].stringValue(), QStringLiteral("first"));
     EXPECT_TRUE(engine->dynamicFormsServerParamArray.contains(QStringLiteral("customfield_2")));
 
-    // A page without the panel keeps the rules there were.
+    // A page without the panel states no rules: those of the read before go with it, and
+    // so do the conditions an earlier build laid out.
+    engine->dynamicRequiredFieldsIDServer = QStringList{QStringLiteral("customfield_2")};
+    engine->dynamicFieldCondition.insert(QStringLiteral("customfield_3"), QList<Json>{parsed(R"({"targetId":"x"})")});
     engine->readExtenderPanels(parsed(R"({"portalWebFragments":{"footerPanels":[{"key":"other"}]}})"));
-    engine->readExtenderPanels(parsed(R"({"portalWebFragments":{"footerPanels":{}}})"));
     EXPECT_EQ(engine->parsedPanels.size(), 1);
-    EXPECT_TRUE(engine->dynamicFormsServerParamArray.contains(QStringLiteral("customfield_2")));
+    EXPECT_TRUE(engine->dynamicFormsServerParamArray.isEmpty());
+    EXPECT_TRUE(engine->dynamicRequiredFieldsIDServer.isEmpty());
+    EXPECT_TRUE(engine->dynamicFieldCondition.isEmpty());
+    engine->readExtenderPanels(models);
+    engine->readExtenderPanels(parsed(R"({"portalWebFragments":{"footerPanels":{}}})"));
+    EXPECT_TRUE(engine->dynamicFormsServerParamArray.isEmpty());
 }
 
 TEST_F(FormLayoutTest, ExtenderFieldsTakeTheirDefinitionWithTheAddOnsEntryMergedIn)

@@ -17,6 +17,7 @@
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
 #include "ui/SearchView.h"
+#include "platform/ui/RefreshControl.h"
 
 #include <QTextDocumentFragment>
 
@@ -111,6 +112,17 @@ protected:
             if (key == name)
                 found = value;
         return found;
+    }
+
+    // The desk booking's form with France and its Paris head office chosen.
+    CreateFields *openWithParisChosen()
+    {
+        CreateFields *screen = openBuilt(u"63"_qs);
+        EXPECT_TRUE(feedsSettled(screen));
+        pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+        EXPECT_TRUE(feedsSettled(screen));
+        pick(screen, u"customfield_10301"_qs, u"paris"_qs);
+        return screen;
     }
 
     std::string webFormPath() const { return "/servicedesk/customer/portal/3/create/" + requestType.toStdString(); }
@@ -312,21 +324,10 @@ protected:
         site.script("POST", kModels, Reply::json(models.dump().toStdString()));
     }
 
-    bool answer(CreateFields *screen, int option)
-    {
-        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), u"customfield_30"_qs);
-        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
-            return false;
-        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
-        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
-            return false;
-        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
-            return false;
-        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
-    }
+    bool answer(CreateFields *screen, int option) { return chooseOption(screen, u"customfield_30"_qs, option); }
 };
 
-TEST_F(CreateFieldsDataFeedRuleUiTest, DISABLED_DataFeedFieldsARuleHidesAreEmptiedAndSendNothing)
+TEST_F(CreateFieldsDataFeedRuleUiTest, DataFeedFieldsARuleHidesAreEmptiedAndSendNothing)
 {
     scriptTravelRule();
     CreateFields *screen = openBuilt(u"63"_qs);
@@ -353,7 +354,8 @@ TEST_F(CreateFieldsDataFeedRuleUiTest, DISABLED_DataFeedFieldsARuleHidesAreEmpti
         EXPECT_FALSE(form.dictionary.contains(id));
         EXPECT_FALSE(form.paramArrayWithWebApi.contains(id));
     }
-    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());
+    // A hidden field has no row on screen: its record holds what a row would show.
+    EXPECT_FALSE(record(screen, u"customfield_10301"_qs)->hasChoice());
     EXPECT_TRUE(software->chipTexts().isEmpty());
 
     const std::optional<Sent> sent = create(screen, u"A desk at home"_qs);
@@ -366,17 +368,102 @@ TEST_F(CreateFieldsDataFeedRuleUiTest, DISABLED_DataFeedFieldsARuleHidesAreEmpti
     EXPECT_FALSE(sent->restValues.contains("customfield_10302")) << sent->restValues.toText().toStdString();
 }
 
+// Opening the country's list and closing it on the country it shows changes nothing: the
+// office chosen under it stays, shown and sent, and nothing is asked again.
+TEST_F(CreateFieldsDataFeedUiTest, AParentsListClosedUnchangedLeavesWhatWasChosenBelowIt)
+{
+    CreateFields *screen = openWithParisChosen();
+    ASSERT_FALSE(HasFailure());
+    CreateFunc &form = *screen->commonCreateFunc;
+    ASSERT_TRUE(feedsSettled(screen));
+    site.clearRequests();
+
+    ASSERT_TRUE(UiDriver::click(row(screen, u"customfield_10300"_qs)->chrome()->labelTitle()));
+    SingleSelectnFeedPopUp *popUp = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        popUp = qobject_cast<SingleSelectnFeedPopUp *>(navigation->topViewController());
+        return popUp && popUp->tableView() && popUp->tableView()->isVisible() && !popUp->isLoading();
+    }));
+    popUp->addButton()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == screen; }));
+    ASSERT_TRUE(feedsSettled(screen));
+    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), u"Paris head office"_qs);
+    EXPECT_EQ(form.nFeedStringFieldsValues["customfield_10301"], Json::parse(R"(["PAR"])"));
+    EXPECT_TRUE(site.requestsTo(kCreateFieldsDataFeedOptionsPath).empty()) << "nothing below it asks again";
+
+    const std::optional<Sent> sent = create(screen, u"A desk in Paris"_qs);
+    ASSERT_TRUE(sent);
+    expectIds(*sent, {{"customfield_10300", "FR"}, {"customfield_10301", "PAR"}});
+}
+
+// The office kept through a pull belongs to the country it was chosen under: a new country
+// picked while the office reloads does not take it over, shown or sent.
+TEST_F(CreateFieldsDataFeedUiTest, AnOfficeKeptThroughAPullIsNotSentUnderANewCountry)
+{
+    CreateFields *screen = openWithParisChosen();
+    ASSERT_FALSE(HasFailure());
+    CreateFunc &form = *screen->commonCreateFunc;
+    ASSERT_TRUE(feedsSettled(screen));
+    site.hold("POST", kCreateFieldsDataFeedOptionsPath);
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    // Germany, as its list gives it, while the office's first load is still on its way.
+    NFeedSelectDataHolder germany;
+    germany.id = u"DE"_qs;
+    germany.labelHtml = u"Germany"_qs;
+    germany.singleLabel = u"Germany"_qs;
+    record(screen, u"customfield_10300"_qs)->optionPicked(germany);
+    services->clock().advance(1000);
+    site.release("POST", kCreateFieldsDataFeedOptionsPath);
+    ASSERT_TRUE(feedsSettled(screen));
+    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());
+    EXPECT_FALSE(form.nFeedStringFieldsValues.contains("customfield_10301"));
+
+    const std::optional<Sent> sent = create(screen, u"A desk in Berlin"_qs);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(formValue(sent->web, "customfield_10300"), "DE");
+    EXPECT_EQ(formValue(sent->web, "customfield_10301"), "<none>");
+    EXPECT_FALSE(sent->restValues.contains("customfield_10301")) << sent->restValues.toText().toStdString();
+}
+
+// The software the site marks and the user took off stays off when the country changes and
+// changes back: a later load marks it again only for a user who never removed it.
+TEST_F(CreateFieldsDataFeedUiTest, AMarkTheUserTookOffStaysOffThroughAParentsChanges)
+{
+    CreateFields *screen = openBuilt(u"63"_qs);
+    ASSERT_FALSE(HasFailure());
+    auto *software = dynamic_cast<MultiSelectnFeed *>(screen->commonCreateFunc->fieldView(u"customfield_10302"_qs).get());
+    ASSERT_NE(software, nullptr);
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    ASSERT_TRUE(software->chipTexts().contains(u"Office suite"_qs)) << "the site marks it";
+    auto *row = UiDriver::findByName<MultiSelectnFeedWidget>(screen->scrollView->viewport(), u"customfield_10302"_qs);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->chips().isEmpty(); }));
+    ASSERT_TRUE(UiDriver::click(row->chips().at(0)->buttonRemove()));
+    ASSERT_FALSE(software->chipTexts().contains(u"Office suite"_qs));
+
+    pick(screen, u"customfield_10300"_qs, u"germ"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
+    ASSERT_TRUE(feedsSettled(screen));
+    EXPECT_FALSE(software->chipTexts().contains(u"Office suite"_qs));
+    const std::optional<Sent> sent = create(screen, u"A desk in Paris"_qs);
+    ASSERT_TRUE(sent);
+    const std::vector<std::string> ids = formValues(sent->web, "customfield_10302");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "OFF"), 0);
+    EXPECT_FALSE(sent->restValues["customfield_10302"].toText().contains(u"OFF"_qs))
+        << sent->restValues.toText().toStdString();
+}
+
 // Until the office's options for the new country come, the office shows nothing: the form
 // must not hold the old country's office meanwhile, for a press on "Create" to send.
 TEST_F(CreateFieldsDataFeedUiTest, WhileTheOfficesOfANewCountryAreOnTheirWayTheOldOfficeIsNotSent)
 {
-    CreateFields *screen = openBuilt(u"63"_qs);
+    CreateFields *screen = openWithParisChosen();
     ASSERT_FALSE(HasFailure());
     CreateFunc &form = *screen->commonCreateFunc;
-    ASSERT_TRUE(feedsSettled(screen));
-    pick(screen, u"customfield_10300"_qs, u"fran"_qs);
-    ASSERT_TRUE(feedsSettled(screen));
-    pick(screen, u"customfield_10301"_qs, u"paris"_qs);
     ASSERT_EQ(form.nFeedStringFieldsValues["customfield_10301"], Json::parse(R"(["PAR"])"));
 
     pick(screen, u"customfield_10300"_qs, u"germ"_qs, [&] { site.hold("POST", kCreateFieldsDataFeedOptionsPath); });

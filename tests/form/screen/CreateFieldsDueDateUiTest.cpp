@@ -75,16 +75,35 @@ TEST_P(CreateFieldsDueDateUiTest, TheDueDateKeepsItsDayAndIsNotSentBackUntouched
     EXPECT_FALSE(fields.contains("duedate")) << fields.toText().toStdString();
 }
 
+// Each zone's day to pick: in Cairo and Santiago one whose midnight the clocks skip.
+struct CreateFieldsDueDatePick {
+    const char *zone;
+    QDate day;
+    const char *shown;
+    const char *sent;
+};
+
+const CreateFieldsDueDatePick kCreateFieldsDueDatePicks[] = {
+    {"America/New_York", QDate(2026, 1, 2), "02/Jan/2026", "2026-01-02"},
+    {"Asia/Tokyo", QDate(2026, 1, 2), "02/Jan/2026", "2026-01-02"},
+    {"Africa/Cairo", QDate(2026, 4, 24), "24/Apr/2026", "2026-04-24"},
+    {"America/Santiago", QDate(2026, 9, 6), "06/Sep/2026", "2026-09-06"},
+};
+
 TEST_P(CreateFieldsDueDateUiTest, APickedDayIsSentAsThatDay)
 {
+    const auto pickOfZone = std::find_if(std::begin(kCreateFieldsDueDatePicks), std::end(kCreateFieldsDueDatePicks),
+                                         [](const CreateFieldsDueDatePick &p) { return qstrcmp(p.zone, GetParam()) == 0; });
+    ASSERT_NE(pickOfZone, std::end(kCreateFieldsDueDatePicks));
     CreateFields *screen = openEdit();
-    pick(screen, QDate(2026, 1, 2));
-    EXPECT_EQ(dueDateRow(screen)->labelValue()->text(), QStringLiteral("02/Jan/2026"));
+    pick(screen, pickOfZone->day);
+    EXPECT_EQ(dueDateRow(screen)->labelValue()->text(), QString::fromLatin1(pickOfZone->shown));
     pressCreate(screen);
-    EXPECT_EQ(savedFields()["duedate"], Json("2026-01-02"));
+    EXPECT_EQ(savedFields()["duedate"], Json(QString::fromLatin1(pickOfZone->sent)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, CreateFieldsDueDateUiTest, ::testing::Values("America/New_York", "Asia/Tokyo"),
+INSTANTIATE_TEST_SUITE_P(Zones, CreateFieldsDueDateUiTest,
+                         ::testing::Values("America/New_York", "Asia/Tokyo", "Africa/Cairo", "America/Santiago"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '/', '_');

@@ -1,5 +1,8 @@
 #include "CreateScreenFixture.h"
 
+#include "UrlText.h"
+#include "form/engine/AttachmentFieldRecord.h"
+
 #include "form/fields/choice/InlineChoiceWidget.h"
 #include "form/fields/people/UserPickerWidget.h"
 #include "ui/ChipCollectionViewWithImage.h"
@@ -14,7 +17,77 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-class CreateFieldsFormLoadUiTest : public CreateScreenFixture {};
+class CreateFieldsFormLoadUiTest : public CreateScreenFixture {
+protected:
+    static inline const std::string kPhotoWebForm = "/servicedesk/customer/portal/2/create/7";
+
+    // The photo form with its summary typed and a photo the site holds already.
+    CreateFields *openWithAPhoto()
+    {
+        requestType = QStringLiteral("7");
+        CreateFields *screen = open();
+        countBuilds(screen);
+        EXPECT_TRUE(waitBuilt(screen));
+        EXPECT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Broken screen")));
+        auto *files = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+        EXPECT_NE(files, nullptr);
+        if (files) {
+            CreateAttachmentObject photo;
+            photo.fileName = QStringLiteral("photo.jpg");
+            photo.tempId = QStringLiteral("temp-1");
+            files->addItem(photo);
+        }
+        return screen;
+    }
+
+    // The photo form's one web form: its summary and the files it carried.
+    void expectSentWithThePhoto()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPhotoWebForm).size() == 1; }, 10000));
+        std::vector<std::string> sentFiles;
+        std::string summary;
+        for (const auto &[key, value] : testsite::UrlText::formFields(site.requestsTo(kPhotoWebForm)[0].body)) {
+            if (key == "filetoconvert")
+                sentFiles.push_back(value);
+            if (key == "summary")
+                summary = value;
+        }
+        EXPECT_EQ(summary, "Broken screen");
+        EXPECT_EQ(sentFiles, std::vector<std::string>{"temp-1"});
+    }
+};
+
+// Create pressed while a reload is on its way waits for the form it brings: nothing goes
+// before, and then the rebuilt form goes once with what the user gave, its file too.
+TEST_F(CreateFieldsFormLoadUiTest, CreateDuringAReloadWaitsForItAndSendsTheRebuiltFormWithItsFile)
+{
+    CreateFields *screen = openWithAPhoto();
+    ASSERT_FALSE(HasFailure());
+    site.hold("POST", kModels);
+    screen->refreshController->pull();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kModels) == 1; }, 10000));
+    pressCreate(screen);
+    QTest::qWait(100);
+    EXPECT_TRUE(site.requestsTo(kPhotoWebForm).empty()) << "nothing goes while the form is being read again";
+    site.release("POST", kModels);
+    expectSentWithThePhoto();
+    EXPECT_EQ(builds, 2);
+    QTest::qWait(100);
+    EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u);
+}
+
+// A reload the site refuses leaves the form as it was: Create on the failure's page sends
+// what the user gave, the chosen file too.
+TEST_F(CreateFieldsFormLoadUiTest, AFailedReloadKeepsTheFormAndCreateSendsItWithItsFile)
+{
+    CreateFields *screen = openWithAPhoto();
+    ASSERT_FALSE(HasFailure());
+    site.script("POST", kModels, Reply::empty(500), 1);
+    screen->refreshController->pull();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); }, 10000));
+    pressCreate(screen);
+    expectSentWithThePhoto();
+}
 
 TEST_F(CreateFieldsFormLoadUiTest, TheModelsBodyNamesThePortalAndRequestTypeAsEachKindOfSiteWantsThem)
 {

@@ -36,15 +36,7 @@ protected:
 
     bool choose(CreateFields *screen, const QString &fieldId, int option)
     {
-        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), fieldId);
-        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
-            return false;
-        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
-        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
-            return false;
-        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
-            return false;
-        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
+        return chooseOption(screen, fieldId, option);
     }
 
     static std::string formValue(const testsite::RecordedRequest &request, const std::string &name)
@@ -54,6 +46,19 @@ protected:
                 return value;
         return "<none>";
     }
+
+    // The equipment form's models: the summary, the kind of equipment, then more fields
+    // (each entry led by its comma) and the page's fragments.
+    static std::string equipmentModels(const std::string &moreFields, const std::string &fragments)
+    {
+        return R"({"xsrfToken":"T1","reqCreate":{"id":"12","projectId":10000,"fields":[)"
+               R"({"fieldId":"summary","fieldType":"summary","label":"Summary","required":true,"displayed":true},)"
+               R"({"fieldId":"customfield_30","fieldType":"select","label":"Kind of equipment","required":false,)"
+               R"("displayed":true,"values":[{"id":"7","value":"Hardware"},{"id":"8","value":"Software"}]})"
+               + moreFields + R"(]},"portalWebFragments":)" + fragments + "}";
+    }
+    static inline const std::string kAssetTag =
+        R"(,{"fieldId":"customfield_31","fieldType":"text","label":"Asset tag","required":false,"displayed":true})";
 
     static bool hidden(CreateFields *screen, const QString &fieldId)
     {
@@ -171,6 +176,59 @@ TEST_F(CreateFieldsServerExtenderUiTest, AnUnreadableNumberTheRebuiltFormNoLonge
         << "a field the form no longer shows cannot hold it back";
     EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_31"), "<none>");
     EXPECT_EQ(alert(), nullptr);
+}
+
+// The equipment form whose panel shows the asset tag for both kinds, required for Hardware
+// only: the rule of the kind chosen now decides, so Software leaves the tag optional.
+TEST_F(CreateFieldsServerExtenderUiTest, SwitchingToAnOptionWhoseRuleMakesTheFieldOptionalLeavesItOptional)
+{
+    const std::string rule = R"({\"form\":[{\"fieldId\":\"customfield_30\",\"options\":[)"
+                             R"({\"optionId\":7,\"relatedFields\":[{\"fieldId\":\"customfield_31\",\"optionId\":7,\"isRequired\":true}]},)"
+                             R"({\"optionId\":8,\"relatedFields\":[{\"fieldId\":\"customfield_31\",\"optionId\":8,\"isRequired\":false}]}]}]})";
+    site.script("POST", kModels,
+                Reply::json(equipmentModels(kAssetTag, R"({"footerPanels":[{"key":)"
+                                                       R"("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel",)"
+                                                       R"("html":"<div><script id=\"intensoExtenderJson\" )"
+                                                       R"(type=\"application/json\">)"
+                                                       + rule + R"(</script></div>"}]})")));
+    CreateFields *screen = openEquipmentForm();
+    const QString tag = QStringLiteral("customfield_31");
+    const std::string webForm = "/servicedesk/customer/portal/7/create/12";
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New licence")));
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 0));
+    ASSERT_FALSE(hidden(screen, tag));
+    EXPECT_TRUE(screen->commonCreateFunc->fieldView(tag)->isRequired()) << "Hardware requires the tag";
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 1));
+    ASSERT_FALSE(hidden(screen, tag)) << "Software shows the tag too";
+    EXPECT_FALSE(screen->commonCreateFunc->fieldView(tag)->isRequired());
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(webForm).empty(); }, 10000))
+        << "the tag Software leaves optional cannot hold the form back";
+    EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_30"), "8");
+    EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_31"), "<none>");
+}
+
+// A read replaces the rules and requirements of the one before: the asset tag Hardware
+// required is gone from the second read, and so is its requirement.
+TEST_F(CreateFieldsServerExtenderUiTest, ARequirementOfAnEarlierReadDoesNotOutliveIt)
+{
+    // The second read holds neither the tag nor the panel that required it.
+    site.script("POST", kModels, Reply::json(equipmentModels(kAssetTag, site.data("models/portalWebFragments-7-12"))),
+                1);
+    site.script("POST", kModels, Reply::json(equipmentModels("", "{}")));
+    CreateFields *screen = openEquipmentForm();
+    const std::string webForm = "/servicedesk/customer/portal/7/create/12";
+    ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+    ASSERT_TRUE(choose(screen, QStringLiteral("customfield_30"), 0));
+    ASSERT_FALSE(hidden(screen, QStringLiteral("customfield_31")));
+    screen->refreshController->pull();
+    ASSERT_TRUE(waitBuilt(screen, 2));
+    ASSERT_FALSE(rowIds(screen).contains(QStringLiteral("customfield_31")));
+    pressCreate(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(webForm).empty(); }, 10000))
+        << "no field is left to fill";
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(formValue(site.requestsTo(webForm)[0], "customfield_30"), "7");
 }
 
 } // namespace

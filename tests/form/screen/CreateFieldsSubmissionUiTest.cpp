@@ -150,17 +150,57 @@ INSTANTIATE_TEST_SUITE_P(
         WebFormFailure{"RefusalPage", Reply::html("<html><body>Summary is required</body></html>"), true}),
     [](const ::testing::TestParamInfo<WebFormFailure> &info) { return std::string(info.param.name); });
 
+// The portal may answer a form it took by sending the browser on to the new request's page:
+// that request is made, and opens; sent on to the login page instead, the form was not taken
+// and REST has its turn.
+TEST_F(CreateFieldsSubmissionUiTest, AWebFormSentOnToTheNewRequestsPageMadeItAndRestSendsNothing)
+{
+    struct Case {
+        const char *name;
+        const char *location;
+        std::size_t restPosts;
+    };
+    const Case cases[] = {
+        {"to the request's page", "/servicedesk/customer/portal/2/SD-7", 0},
+        {"to the login page", "/servicedesk/customer/user/login", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        site.clearRequests();
+        site.clearScripts();
+        site.script("POST", kWebForm, Reply::empty(303).withHeader("Location", c.location));
+        site.script("GET", c.location, htmlPage());
+        CreateFields *screen = openFilled();
+        pressCreate(screen);
+        ASSERT_TRUE(waitDetails(screen));
+        EXPECT_EQ(site.requestsTo(kWebForm).size(), 1u);
+        EXPECT_EQ(site.requestsTo(kRestCreate).size(), c.restPosts);
+        if (c.restPosts == 0) {
+            ASSERT_NE(shownDetails(screen), nullptr);
+            EXPECT_EQ(shownDetails(screen)->issueKey, QStringLiteral("SD-7"));
+        }
+        platform::ViewController *root = window->rootViewController();
+        root->dismiss(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+    }
+}
+
 TEST_F(CreateFieldsSubmissionUiTest, LeavingAfterTheStatusLineArrivedSendsNoRestPost)
 {
     site.script("POST", kWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), true));
     CreateFields *screen = openFilled();
-    screen->requestApi.webFormTimeoutMs = 60000;
+    // The stalled body ends as its time runs out, after the screen went: the creation is
+    // judged then, and its open outcome must send nothing more.
+    screen->requestApi.webFormTimeoutMs = 1000;
+    RequestWrites *writes = RequestWrites::session();
+    ASSERT_NE(writes, nullptr);
     pressCreate(screen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kWebForm).size() == 1; }, 10000));
     // The status line and half the body are on their way by now.
     QTest::qWait(300);
     navigation->popViewController(false);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000)) << "the web form was judged";
+    QTest::qWait(100);
     EXPECT_TRUE(site.requestsTo(kRestCreate).empty());
     EXPECT_EQ(alert(), nullptr);
 }
@@ -309,15 +349,7 @@ protected:
 
     bool choose(CreateFields *screen, const QString &fieldId, int option)
     {
-        auto *row = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), fieldId);
-        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
-            return false;
-        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
-        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
-            return false;
-        if (!UiDriver::click(list->tableView()->cellForRow({0, option})))
-            return false;
-        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
+        return chooseOption(screen, fieldId, option);
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include "app/MainStoryboard.h"
 #include "details/Details.h"
+#include "form/fields/choice/SingleSelectPopUp.h"
+#include "form/fields/choice/SingleSelectWidget.h"
 #include "form/fields/text/TextFieldWidget.h"
 #include "form/fields/FieldChrome.h"
 #include "form/screen/CreateFields.h"
@@ -139,6 +141,20 @@ protected:
     }
 
     void pressCreate(CreateFields *screen) { screen->navigationItem()->rightBarButtonItem()->trigger(); }
+
+    // Taps a single select open and picks the option at row, as a user does.
+    bool chooseOption(CreateFields *screen, const QString &fieldId, int row)
+    {
+        auto *field = UiDriver::findByName<SingleSelectWidget>(screen->scrollView->viewport(), fieldId);
+        if (!field || !UiDriver::click(field->chrome()->labelTitle()) || !waitAlert())
+            return false;
+        auto *list = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController());
+        if (!list || !QTest::qWaitFor([&] { return list->tableView() && list->tableView()->isVisible(); }, 3000))
+            return false;
+        if (!UiDriver::click(list->tableView()->cellForRow({0, row})))
+            return false;
+        return QTest::qWaitFor([&] { return alert() == nullptr; }, 3000);
+    }
 
     bool waitAlert() { return QTest::qWaitFor([&] { return alert() != nullptr; }, 10000); }
 

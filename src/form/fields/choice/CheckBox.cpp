@@ -73,9 +73,13 @@ void CheckBox::rowTapped(int row)
 
 void CheckBox::resetView()
 {
+    // Emptied, not set back to the default (see RadioBox::resetView).
     checkedValues.clear();
     userAssignedData.reset();
-    loadValues(false, true);
+    choiceChanged();
+    emit presentationChanged();
+    setValue(valueJson(), false);
+    requiredField(isRequired());
 }
 
 Json CheckBox::fieldValues() const

@@ -120,7 +120,7 @@ void ChoiceField::readField(const Json &field)
     fieldDescription = field["descriptionHtml"].string().value_or(QString());
     const std::optional<bool> required = field["required"].boolean();
     if (required && *required)
-        setRequired(true);
+        requireOfItsOwn();
     if (field.contains("defaultValue"))
         defaultValues = field["defaultValue"];
     titleLabel = field["name"].string().value_or(field["label"].string().value_or(QString()));
@@ -152,7 +152,7 @@ void ChoiceField::setValidations(const QList<Json> &rules)
     judge();
     for (const Json &result : std::as_const(dynamicFieldCloudValidation)) {
         if (result["key"].stringValue() == QLatin1StringView("required"))
-            setRequired(true);
+            requireOfItsOwn();
     }
 }
 
@@ -176,9 +176,7 @@ void ChoiceField::choiceChanged()
 
 void ChoiceField::requiredField(bool required)
 {
-    if (required)
-        setRequired(true);
-    requiredMark_ = required;
+    applyRequiredMark(required);
     emit presentationChanged();
 }
 

@@ -146,9 +146,13 @@ void LabelPicker::removeChip(int row)
 
 void LabelPicker::resetView()
 {
+    // Emptied, not set back to the default (see RadioBox::resetView).
     labelPickerArrayDataHolder.clear();
     userAssignedData.reset();
-    loadValues(false, true);
+    requiredField(isRequired());
+    choiceChanged();
+    emit presentationChanged();
+    setValue(valueJson(), false);
 }
 
 Json LabelPicker::fieldValues() const

@@ -108,9 +108,12 @@ void MultiSelect::removeChip(int row)
 
 void MultiSelect::resetView()
 {
+    // Emptied, not set back to the default (see RadioBox::resetView).
     multiSelectDataHolder.clear();
     userAssignedData.reset();
-    loadValues(false, true);
+    choiceChanged();
+    emit presentationChanged();
+    setValue(valueJson(), false);
 }
 
 Json MultiSelect::fieldValues() const

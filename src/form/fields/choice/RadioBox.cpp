@@ -81,9 +81,14 @@ void RadioBox::requiredField(bool required)
 
 void RadioBox::resetView()
 {
+    // Emptied, not set back to the default: the engine empties a field it hides, and what it
+    // sends follows from there.
     checkedValues.reset();
     userAssignedData.reset();
-    loadValues(false, true);
+    choiceChanged();
+    emit presentationChanged();
+    setValue(valueJson(), false);
+    requiredField(isRequired());
 }
 
 Json RadioBox::fieldValues() const

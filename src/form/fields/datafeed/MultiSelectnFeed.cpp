@@ -96,9 +96,11 @@ void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
     if (userAssignedData) {
         // A kept choice stands through the first load, an empty one too.
         checkedValues = *userAssignedData;
+    } else if (emptiedByUser_) {
+        checkedValues.clear();
     } else {
         for (const NFeedSelectDataHolder &option : page.options) {
-            if (option.selected == true && !holds(option))
+            if (option.selected == true && !holds(option) && !(option.id && takenOff.contains(*option.id)))
                 checkedValues.append(chip(option));
         }
         for (const QString &id : defaultObject.value_or(QStringList())) {
@@ -117,6 +119,7 @@ void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
         checkedValues.clear();
     defaultObject.reset();
     userAssignedData.reset();
+    emptiedByUser_ = false;
     changed();
 }
 
@@ -160,6 +163,15 @@ platform::ViewController *MultiSelectnFeed::makeOptionsList()
 
 void MultiSelectnFeed::popUpReturned(const QList<NFeedSelectDataHolder> &values)
 {
+    for (const NFeedSelectDataHolder &option : std::as_const(checkedValues)) {
+        const bool kept = std::any_of(values.cbegin(), values.cend(),
+                                      [&option](const NFeedSelectDataHolder &v) { return v.id == option.id; });
+        if (!kept && option.id && !takenOff.contains(*option.id))
+            takenOff.append(*option.id);
+    }
+    for (const NFeedSelectDataHolder &option : values)
+        if (option.id)
+            takenOff.removeAll(*option.id);
     checkedValues = values;
     renderChips();
     changed();
@@ -169,17 +181,19 @@ void MultiSelectnFeed::removeChip(int index)
 {
     if (index < 0 || index >= checkedValues.size())
         return;
+    if (const std::optional<QString> id = checkedValues.at(index).id; id && !takenOff.contains(*id))
+        takenOff.append(*id);
     checkedValues.removeAt(index);
     changed();
 }
 
-void MultiSelectnFeed::changed()
+void MultiSelectnFeed::changed(bool notify)
 {
     emit presentationChanged();
     Json records = Json::array();
     for (const NFeedSelectDataHolder &option : std::as_const(checkedValues))
         records.append(NFeedSelectionHandler::optionRecordJson(option));
-    setValue(records);
+    setValue(records, notify);
 }
 
 QStringList MultiSelectnFeed::chipTexts() const
@@ -208,8 +222,8 @@ void MultiSelectnFeed::resetView()
 {
     checkedValues.clear();
     userAssignedData.reset();
-    // Emptied on screen is emptied in the form: chips left there would still be sent.
-    changed();
+    // Shown empty; the engine that resets a field forgets its value itself.
+    changed(false);
     requiredField(requiredByField_);
     const Json parents = nFeedData["directParentIds"];
     if (nFeedData.size() > 0 && parents.isArray() && parents.size() == 0)

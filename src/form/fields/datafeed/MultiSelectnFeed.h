@@ -36,6 +36,9 @@ public:
     QList<NFeedSelectDataHolder> checkedValues;
     // The choice the form kept from before it was rebuilt; kept until the first load ends.
     std::optional<QList<NFeedSelectDataHolder>> userAssignedData;
+    // The options the user took off (a chip removed, a tick cleared): a later load for new
+    // parents does not mark them again.
+    QStringList takenOff;
     std::optional<QStringList> defaultObject;
     QString widgetType;
     std::optional<QString> portalId;
@@ -70,7 +73,7 @@ protected:
     virtual bool showsTable() const { return false; }
     virtual NFeedOptionQuery::Caller queryCaller() const { return NFeedOptionQuery::Caller::Field; }
     // Redraws and reports the chips.
-    void changed();
+    void changed(bool notify = true);
     // Renders the chips' labels that are not yet, for a kind whose labels show rendered (a
     // constructor calls it once the kind is known).
     void renderChips();

@@ -17,7 +17,7 @@ NFeedFieldRecord::NFeedFieldRecord(const FieldViewMakers::Request &request)
     : ChromeFieldRecord(request.fieldId.isEmpty() ? request.field["fieldId"].stringValue() : request.fieldId,
                         request.field, request.kind,
                         request.field["label"].string().value_or(request.field["name"].stringValue())),
-      mainController_(request.mainController)
+      mainController_(request.mainController), emptiedByUser_(request.emptied)
 {
     const Json &field = request.field;
     if (field["nFeedData"].isObject())

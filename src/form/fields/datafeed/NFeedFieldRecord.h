@@ -51,6 +51,7 @@ public:
     std::optional<QString> fieldDescription;
 
     std::optional<QString> descriptionHtml() const override { return fieldDescription; }
+    bool valueComesWithLoad() const override { return true; }
 
 signals:
     void loadingChanged(bool loading);
@@ -58,6 +59,9 @@ signals:
 protected:
     QPointer<platform::ViewController> mainController_;
     bool requiredByField_ = false;
+    // The user emptied the field before the form was built again: its first options load
+    // takes none of the site's marks or defaults, as a kept choice stands through it.
+    bool emptiedByUser_ = false;
 
     using Reader = NFeedOptionPage (*)(const platform::Json &reply);
     struct Request {

@@ -79,8 +79,10 @@ void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
         if (!isCloud() && option.selected == true)
             marked = arrayValues.last();
     }
+    if (emptiedByUser_)
+        marked.reset();
     std::optional<NFeedSelectDataHolder> chosen = userAssignedData ? userAssignedData : marked;
-    if (!chosen && !isCloud() && defaultObject && !page.selected.isEmpty()) {
+    if (!chosen && !emptiedByUser_ && !isCloud() && defaultObject && !page.selected.isEmpty()) {
         const NFeedSelectDataHolder &first = page.selected.first();
         if (defaultObject->contains(first.id.value_or(QString()))) {
             NFeedSelectDataHolder option = first;
@@ -95,6 +97,7 @@ void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
     if (!isCloud())
         defaultObject.reset();
     userAssignedData.reset();
+    emptiedByUser_ = false;
     show(chosen);
     report();
 }
@@ -196,22 +199,31 @@ void SingleSelectnFeed::contentViewPressed()
 
 void SingleSelectnFeed::optionPicked(const std::optional<NFeedSelectDataHolder> &option)
 {
+    std::optional<NFeedSelectDataHolder> picked = option;
     // A table row without an id is no value: nothing would be sent for it, so none shows.
-    if (keepsColumns() && option && !option->id) {
-        show(std::nullopt);
-        report();
+    if (keepsColumns() && picked && !picked->id)
+        picked.reset();
+    // The list closed on the choice it opened with: nothing changed, so nothing is reported,
+    // which would empty and reload the fields that follow this one.
+    const bool unchanged = picked ? singleSelectDataHolder && picked->id && singleSelectDataHolder->id == picked->id
+                                  : !singleSelectDataHolder;
+    if (unchanged)
         return;
+    // Picked while the first load is on its way: the user's choice, not the kept one, is
+    // what that load keeps.
+    if (userAssignedData) {
+        userAssignedData = picked;
+        emptiedByUser_ = !picked;
     }
-    show(option);
+    show(picked);
     report();
 }
 
 void SingleSelectnFeed::resetView()
 {
     userAssignedData.reset();
+    // Shown empty; the engine that resets a field forgets its value itself.
     show(std::nullopt);
-    // Emptied on screen is emptied in the form: a value left there would still be sent.
-    report();
     requiredField(requiredByField_);
     const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
     if (parents.isArray() && parents.size() == 0)

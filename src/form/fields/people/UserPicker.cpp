@@ -109,9 +109,13 @@ void UserPicker::deleteChip(int row)
 
 void UserPicker::resetView()
 {
+    // Emptied, not set back to the default (see RadioBox::resetView).
     userPickerArrayDataHolder.clear();
     userAssignedData.reset();
-    loadValues(true);
+    choiceChanged();
+    emit presentationChanged();
+    setValue(valueJson(), false);
+    requiredField(isRequired());
 }
 
 Json UserPicker::fieldValues() const

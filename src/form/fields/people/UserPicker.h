@@ -17,7 +17,7 @@ class UserPickerPopUp;
 // Its first value comes when the engine installs its handler: the kept choice when there is
 // one (an empty one too), else the defaults ("defaultList" when it is an array, else
 // "defaultValue": user objects on a new request, ids on the edit form); it is reported only
-// when it is not empty. A reset brings the defaults back and reports them, even none.
+// when it is not empty. A reset empties it, defaults too, and reports nothing.
 class UserPicker : public ChoiceField {
     Q_OBJECT
 public:

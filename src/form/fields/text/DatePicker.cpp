@@ -70,7 +70,8 @@ void DatePicker::setup(const Json &fieldData)
 {
     fieldId = fieldData["fieldId"].stringValue();
     fieldDescription = fieldData["descriptionHtml"].string();
-    setRequired(fieldData["required"].boolean().value_or(false));
+    if (fieldData["required"].boolean().value_or(false))
+        requireOfItsOwn();
     displayed = fieldData["displayed"].boolean();
     titleLabel = fieldData["label"].string();
     if (!titleLabel)
@@ -132,7 +133,7 @@ void DatePicker::setValidations(const std::optional<Json> &rules)
     dynamicFieldCloudValidation = judge();
     for (const Json &result : dynamicFieldCloudValidation) {
         if (result["key"].stringValue() == QLatin1String("required"))
-            setRequired(true);
+            requireOfItsOwn();
     }
 }
 
@@ -155,7 +156,7 @@ void DatePicker::applyInitialValue(bool notify)
         // today where the user is.
         if (formatter == Mode::Date) {
             const QDate day = defaultIsNow_ ? instant.toTimeZone(deviceTimeZone()).date() : instant.date();
-            dateChoosed = QDateTime(day, QTime(0, 0), deviceTimeZone());
+            dateChoosed = DateFormatter::moment(day, QTime(0, 0), deviceTimeZone());
         } else {
             dateChoosed = instant;
         }
@@ -243,9 +244,7 @@ void DatePicker::resetView()
 
 void DatePicker::requiredField(bool required)
 {
-    if (required)
-        setRequired(true);
-    requiredMark_ = required;
+    applyRequiredMark(required);
     emit presentationChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Clock.h"
 #include "site/Bundle.h"
+#include "site/DateFormatter.h"
 
 #include <QCalendarWidget>
 #include <QTimeEdit>
@@ -75,7 +76,7 @@ DatePopUp::DatePopUp(Mode mode, const std::optional<QDateTime> &date, const std:
 QDateTime DatePopUp::date() const
 {
     const QTime time = time_ ? time_->time() : QTime(0, 0);
-    return QDateTime(calendar_->selectedDate(), time, zone_);
+    return DateFormatter::moment(calendar_->selectedDate(), time, zone_);
 }
 
 void DatePopUp::setDate(const QDateTime &date)

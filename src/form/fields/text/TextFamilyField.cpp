@@ -27,7 +27,8 @@ TextFamilyField::TextFamilyField(const QString &fieldId, const std::optional<QSt
       fieldDescription(fieldDescription), displayed(displayed), defaultObject(defaultObject), qrCodeURL(qrCodeURL),
       textColor(textColor), userAssignedData(userAssignedData), common(Common())
 {
-    setRequired(isRequired);
+    if (isRequired)
+        requireOfItsOwn();
 }
 
 void TextFamilyField::setText(const QString &text)
@@ -51,7 +52,7 @@ void TextFamilyField::setValidations(const std::optional<QList<Json>> &rules)
     dynamicFieldCloudValidation = evaluate(*rules, text_);
     for (const Json &result : dynamicFieldCloudValidation) {
         if (result["key"].stringValue() == QLatin1String("required"))
-            setRequired(true);
+            requireOfItsOwn();
     }
 }
 
@@ -125,9 +126,7 @@ void TextFamilyField::resetView()
 
 void TextFamilyField::requiredField(bool required)
 {
-    if (required)
-        setRequired(true);
-    requiredMark_ = required;
+    applyRequiredMark(required);
     emit presentationChanged();
 }
 

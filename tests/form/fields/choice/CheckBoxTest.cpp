@@ -97,10 +97,12 @@ TEST_F(CheckBoxTest, NothingCheckedReportsOnlyWhenAsked)
     field->refreshDynamicValidation();
     EXPECT_FALSE(field->errorShown());
 
+    // A reset empties the field and reports nothing: the engine that resets forgets itself.
     reports.clear();
     field->resetView();
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports.last(), Json::array()) << "a reset reports the empty list";
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(field->value(), Json::array());
+    EXPECT_EQ(field->fieldValues().toText(), uR"({"checked":[],"allValues":["1","2"]})"_qs);
 }
 
 } // namespace

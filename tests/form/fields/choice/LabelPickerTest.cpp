@@ -63,16 +63,19 @@ TEST_F(LabelPickerFixture, TheRecordsKeepWhereEachLabelCameFrom)
     EXPECT_EQ(labelPicker(R"({"fieldId":"labels","name":"Tags"})")->titleLabel, u"Tags"_qs);
 }
 
-TEST_F(LabelPickerFixture, ResetViewDropsTheKeptListAndReportsTheOtherSourcesAgain)
+// A reset empties the field, defaults too, and reports nothing: the engine that resets a
+// field forgets its value itself.
+TEST_F(LabelPickerFixture, ResetViewEmptiesTheFieldAndReportsNothing)
 {
-    auto field = labelPicker(kEverySource, LabelPicker::Labels{});
-    EXPECT_TRUE(reports.isEmpty());
-    field->resetView();
+    auto field = labelPicker(kEverySource);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reportedLabels(reports.last()), (QStringList{u"vpn"_qs, u"laptop"_qs, u"network"_qs}));
+    field->resetView();
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(field->labelPickerArrayDataHolder.isEmpty());
     EXPECT_FALSE(field->userAssignedData.has_value());
     // A second install of the handler keeps what the user has now.
-    field->removeChip(0);
+    field->applyPickedList(LabelPicker::Labels{label(u"laptop"_qs), label(u"network"_qs)});
     field->installSelection([](const Json &) {});
     EXPECT_EQ(chipTexts(field->labelPickerArrayDataHolder), (QStringList{u"laptop"_qs, u"network"_qs}));
 }

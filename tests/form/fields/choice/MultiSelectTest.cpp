@@ -89,15 +89,17 @@ TEST_F(MultiSelectTest, AFlaggedDefaultIsSentOnceAndItsChipReallyGoes)
     EXPECT_EQ(reports.size(), 2);
 }
 
-TEST_F(MultiSelectTest, AResetBringsBackFlagsAndDefaultsAndReportsEvenNothing)
+// A reset empties the field, flags and defaults too, and reports nothing: the engine that
+// resets a field forgets its value itself.
+TEST_F(MultiSelectTest, AResetEmptiesTheFieldAndReportsNothing)
 {
     auto field = model(kComponents, MultiSelect::Options{option(u"11"_qs, u"Frontend"_qs)});
     ASSERT_EQ(reports.size(), 1);
     field->resetView();
     EXPECT_FALSE(field->userAssignedData.has_value());
-    EXPECT_EQ(labelsOf(field->multiSelectDataHolder), (QStringList{u"Backend"_qs, u"Mobile"_qs, u"Docs"_qs}));
-    ASSERT_EQ(reports.size(), 2);
-    EXPECT_EQ(valuesOf(reports.last()), (QStringList{u"10"_qs, u"12"_qs, u"13"_qs}));
+    EXPECT_TRUE(field->multiSelectDataHolder.isEmpty());
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(field->value(), Json::array());
     // The options stay as they were read.
     EXPECT_EQ(field->arrayValues.size(), 3);
 
@@ -105,8 +107,7 @@ TEST_F(MultiSelectTest, AResetBringsBackFlagsAndDefaultsAndReportsEvenNothing)
     auto plain = model(R"({"fieldId":"g","values":[{"id":"1","value":"One"}]})");
     plain->applyPickedList(MultiSelect::Options{option(u"1"_qs, u"One"_qs)});
     plain->resetView();
-    ASSERT_EQ(reports.size(), 2);
-    EXPECT_EQ(reports.last(), Json::array());
+    EXPECT_EQ(reports.size(), 1) << "the pick, not the reset";
     EXPECT_FALSE(plain->hasChoice());
 }
 

@@ -132,21 +132,24 @@ TEST_F(RadioBoxTest, EveryTapReportsOnceAndNoneIsNoValue)
     EXPECT_FALSE(field->errorShown());
 }
 
-TEST_F(RadioBoxTest, ResetReturnsToThePreselectionAndReportsIt)
+// A reset empties the field, preselection and all, and reports nothing: the engine that
+// resets a field (hiding it) forgets its value itself, so a reset reporting the preselection
+// sent it from a hidden field.
+TEST_F(RadioBoxTest, AResetEmptiesTheFieldAndReportsNothing)
 {
     auto field = radioBox(kSize, option(u"l"_qs, u"Large"_qs));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports.last()["value"], Json("l"));
     field->resetView();
-    ASSERT_EQ(reports.size(), 2);
-    EXPECT_EQ(reports.last()["value"], Json("m")) << "the kept choice is gone, the flag stays";
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(field->value().isNull()) << "neither the kept choice nor the flag";
+    EXPECT_EQ(field->fieldValues()["checked"], Json(QString()));
     EXPECT_EQ(field->checkBoxArray.size(), 4) << "the rows are built once";
 
     auto plain = radioBox(R"({"fieldId":"g","values":[{"id":"1","value":"One"}]})");
     reports.clear();
     plain->resetView();
-    ASSERT_EQ(reports.size(), 1) << "a reset reports even no choice";
-    EXPECT_TRUE(reports.last().isNull());
+    EXPECT_TRUE(reports.isEmpty());
 }
 
 } // namespace

@@ -189,15 +189,20 @@ TEST_F(SingleSelectTest, AFailingRuleBlocksUntilAChoiceMendsIt)
     EXPECT_FALSE(onServer->errorShown());
 }
 
-TEST_F(SingleSelectTest, TheRequiredMarkComesAndGoesButTheFieldStaysRequired)
+// A rule's requirement comes and goes with its mark; one the field has of its own stays.
+TEST_F(SingleSelectTest, TheRequiredMarkComesAndGoesAndARulesRequirementWithIt)
 {
     auto field = model(R"({"fieldId":"f","values":[]})");
     EXPECT_FALSE(field->requiredMarkShown());
     field->requiredField(true);
     EXPECT_TRUE(field->requiredMarkShown());
+    EXPECT_TRUE(field->isRequired());
     field->requiredField(false);
     EXPECT_FALSE(field->requiredMarkShown());
-    EXPECT_TRUE(field->isRequired());
+    EXPECT_FALSE(field->isRequired());
+    auto own = model(R"({"fieldId":"o","required":true,"values":[]})");
+    own->requiredField(false);
+    EXPECT_TRUE(own->isRequired());
     // Without a title the placeholder shows while the field is empty, nothing once filled.
     EXPECT_EQ(field->shownTitle(), text("pleaseSelect"));
     auto filled = model(R"({"fieldId":"g","values":[{"id":"1","value":"One","selected":true}]})");

@@ -208,7 +208,7 @@ TEST_F(NFeedAutoCompleteFieldsIntegrationTest, OneValueTheKeptThenTheLaterMarkTh
     EXPECT_EQ(reports, QStringList{u"D2"_qs});
 }
 
-TEST_F(NFeedAutoCompleteFieldsIntegrationTest, SeveralValuesChipsRenderedWhiteAKeptChoiceStandsAndResetReportsNone)
+TEST_F(NFeedAutoCompleteFieldsIntegrationTest, SeveralValuesChipsRenderedWhiteAKeptChoiceStandsAndAResetReportsNothing)
 {
     auto record = multiple();
     EXPECT_TRUE(record->firstTimeViewLunched);
@@ -232,7 +232,8 @@ TEST_F(NFeedAutoCompleteFieldsIntegrationTest, SeveralValuesChipsRenderedWhiteAK
     reports.clear();
     site.script("POST", kNFeedAutoCompleteFieldsOptionsPath, Reply::json(R"({"options":[]})"), 1);
     record->resetView();
-    EXPECT_EQ(reports, QStringList{QString()}) << "emptied, and said at once";
+    EXPECT_TRUE(record->checkedValues.isEmpty()) << "emptied at once";
+    EXPECT_TRUE(reports.isEmpty()) << "a reset reports nothing: the engine that resets a field forgets it itself";
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kNFeedAutoCompleteFieldsOptionsPath).size() == 3; }))
         << "a field without parents loads again";
 

@@ -119,7 +119,7 @@ TEST_F(UserPickerUiTest, PickedUsersReachTheFieldOnSelectAndUntickingAllEmptiesI
     EXPECT_EQ(field->fieldValues()["checked"], Json::array());
 }
 
-TEST_F(UserPickerUiTest, ChipsRemoveTheirUserAndAResetBringsTheDefaultsBack)
+TEST_F(UserPickerUiTest, ChipsRemoveTheirUserAndAResetEmptiesTheFieldReportingNothing)
 {
     auto field = userPicker(R"({"fieldId":"f","label":"Watchers",
         "defaultList":[{"id":"a","displayName":"Ann"},{"id":"b","displayName":""}]})");
@@ -135,17 +135,14 @@ TEST_F(UserPickerUiTest, ChipsRemoveTheirUserAndAResetBringsTheDefaultsBack)
     EXPECT_EQ(reports.at(1), Json::array()) << "removing the last chip reports an empty list";
     EXPECT_EQ(row->chrome()->labelTitleTop(), FieldChrome::emptyTitleTop);
 
-    field->resetView();
+    // A reset brings no default back and reports nothing: the engine that resets a field
+    // (hiding it) forgets its value itself, and a reported default was sent from hiding.
+    field->applyPopUpSelection(UserPicker::Records{field->defaultOf(Json::parse(R"({"id":"a","displayName":"Ann"})"), false)});
     ASSERT_EQ(reports.size(), 3);
-    EXPECT_EQ(reportedIds(reports.last()), (QStringList{u"a"_qs, u"b"_qs}));
-    EXPECT_EQ(chipTitles(row), (QStringList{u"Ann"_qs, u"b"_qs}));
-
-    // Without defaults a reset still reports, an empty list.
-    auto empty = userPicker(R"({"fieldId":"g","label":"Others"})");
-    reports.clear();
-    empty->resetView();
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports.first(), Json::array());
+    field->resetView();
+    EXPECT_EQ(reports.size(), 3);
+    EXPECT_TRUE(chipTitles(row).isEmpty());
+    EXPECT_EQ(field->value(), Json::array());
 }
 
 TEST_F(UserPickerUiTest, AChipIsAsWideAsItsNameAndPaddingButNeverWiderThanTheArea)

@@ -178,16 +178,18 @@ TEST(ValidationErrorAreaTest, TheFirstMessageContinuesIntoTheCountOfTheRest)
             << QString::fromUtf16(c.message).toStdString();
 }
 
-TEST_F(TextFieldViewsUiTest, TheRequiredMarkComesAndGoesButTheFieldStaysRequired)
+// A rule's requirement comes and goes with its mark.
+TEST_F(TextFieldViewsUiTest, TheRequiredMarkComesAndGoesAndARulesRequirementWithIt)
 {
     auto field = textField(QStringLiteral("summary"));
     auto *row = rowOf<TextFieldWidget>(field.get());
     ASSERT_NE(row, nullptr);
     field->requiredField(true);
     EXPECT_EQ(row->chrome()->labelTitle()->accessibleName(), QStringLiteral("Summary *"));
+    EXPECT_TRUE(field->isRequired());
     field->requiredField(false);
     EXPECT_EQ(row->chrome()->labelTitle()->accessibleName(), QStringLiteral("Summary"));
-    EXPECT_TRUE(field->isRequired());
+    EXPECT_FALSE(field->isRequired());
 }
 
 // A screen reader reads the box one types in by the field's title above it, as the eye does,
