@@ -141,9 +141,15 @@ Decision refused(const HttpErrorHandler &error, bool pageMode)
 {
     if (pageMode)
         return page(EmptyStateApp::customerRequestsError, QStringLiteral("customerRequestsError"));
-    if (error.statusCode == 401 && !error.withSession)
+    if (error.statusCode == 401 && error.sentTo == HttpErrorHandler::SentTo::SiteWithoutSession)
         return alert(QStringLiteral("unAuthorized"));
     return alert(QStringLiteral("noPermission"));
+}
+
+Decision commonErrorsServerFault(bool pageMode)
+{
+    return pageMode ? page(EmptyStateApp::internalServerError, QStringLiteral("noInternet"))
+                    : alert(QStringLiteral("internalServerError"));
 }
 
 Decision commonErrorsNoAnswer(bool pageMode)
@@ -182,13 +188,15 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
         const RefusalTable::Body kind = body.isEmpty() ? RefusalTable::Body::None
                                         : message      ? RefusalTable::Body::Message
                                                        : RefusalTable::Body::Other;
-        switch (RefusalTable::lead(status, error->withSession, kind)) {
+        switch (RefusalTable::lead(status, error->sentTo, kind)) {
         case RefusalTable::Leads::SignInAgain:
             return relogin(*error);
         case RefusalTable::Leads::SiteMessage:
             return alert(QStringLiteral("error"), *message);
         case RefusalTable::Leads::Refused:
             return refused(*error, pageMode);
+        case RefusalTable::Leads::ServiceFailed:
+            return commonErrorsServerFault(pageMode);
         }
     }
     if (!message)
@@ -203,17 +211,22 @@ Decision CommonErrors::decideStatusCode(const HttpErrorHandler &error, bool page
     switch (error.statusCode.value_or(0)) {
     case 401:
     case 403:
-        return RefusalTable::lead(*error.statusCode, error.withSession, RefusalTable::Body::None)
-                       == RefusalTable::Leads::SignInAgain
-                   ? relogin(error)
-                   : refused(error, pageMode);
+        switch (RefusalTable::lead(*error.statusCode, error.sentTo, RefusalTable::Body::None)) {
+        case RefusalTable::Leads::SignInAgain:
+            return relogin(error);
+        case RefusalTable::Leads::ServiceFailed:
+            return commonErrorsServerFault(pageMode);
+        case RefusalTable::Leads::SiteMessage:
+        case RefusalTable::Leads::Refused:
+            return refused(error, pageMode);
+        }
+        return refused(error, pageMode);
     case 404:
         return pageMode ? page(EmptyStateApp::customerRequestsError, QStringLiteral("customerRequestsError"))
                         : alert(QStringLiteral("customerRequestsError"));
     case 500:
     case 501:
-        return pageMode ? page(EmptyStateApp::internalServerError, QStringLiteral("noInternet"))
-                        : alert(QStringLiteral("internalServerError"));
+        return commonErrorsServerFault(pageMode);
     default:
         return commonErrorsNoAnswer(pageMode);
     }
