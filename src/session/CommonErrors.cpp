@@ -397,44 +397,53 @@ void CommonErrors::silentRelogin(int status, const std::optional<quint64> &sentW
     startRelogin(waiting);
 }
 
+CommonErrors *CommonErrors::speakerOf(const QList<Pending> &waiting)
+{
+    for (const Pending &p : waiting)
+        if (p.owner)
+            return p.owner;
+    return nullptr;
+}
+
+platform::ViewController *CommonErrors::presenterOf(const QList<Pending> &waiting)
+{
+    for (const Pending &p : waiting)
+        if (p.owner && p.viewController)
+            return p.viewController;
+    return nullptr;
+}
+
 void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
 {
+    // The re-login belongs to the run's session object, not to the screen that asked first:
+    // the keyring's answer and the sign-in answer every screen still waiting when they come.
     Shared *shared = Shared::of();
     shared->waiting = waiting;
-    QPointer<CommonErrors> self(this);
     QPointer<Shared> run(shared);
-    // The sign-in answers only while its screen lives: a screen gone meanwhile must not
-    // leave later failures waiting for an answer that never comes.
-    if (platform::ViewController *viewController = waiting->first().viewController)
-        connect(viewController, &QObject::destroyed, shared, [run, waiting] {
-            if (run && run->waiting == waiting)
-                run->waiting.reset();
-        });
-    // The keyring's answer comes only while this object lives; gone first (a sheet closed
-    // while its screen stays), the run's next refusal starts a re-login of its own.
-    connect(this, &QObject::destroyed, shared, [run, waiting] {
+    auto endRun = [run, waiting] {
         if (run && run->waiting == waiting)
             run->waiting.reset();
-    });
+    };
     const quint64 signOuts = CookieStore::signOutCount();
     ReloginCredentials::read()
-        .done(this,
-              [self, run, waiting, signOuts](const ReloginCredentials::Stored &stored) {
-                  if (CookieStore::signOutCount() != signOuts) {
-                      // Signed out while the keyring answered: nothing is sent for the old user.
-                      if (run && run->waiting == waiting)
-                          run->waiting.reset();
+        .done(shared,
+              [run, waiting, signOuts, endRun](const ReloginCredentials::Stored &stored) {
+                  CommonErrors *speaker = speakerOf(*waiting);
+                  if (CookieStore::signOutCount() != signOuts || !speaker) {
+                      // Signed out while the keyring answered, or nobody waits any more:
+                      // nothing is sent.
+                      endRun();
                       return;
                   }
                   for (const Pending &p : *waiting)
                       if (p.activityIndicator)
                           p.activityIndicator->startAnimating();
-                  const Pending &first = waiting->first();
-                  CommonLogin(self->common).login(
-                      first.viewController, stored.userName, stored.password, std::nullopt,
-                      [run, waiting](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
-                          if (run && run->waiting == waiting)
-                              run->waiting.reset();
+                  CommonLogin login(speaker->common);
+                  login.answersTo = run.data();
+                  login.login(
+                      presenterOf(*waiting), stored.userName, stored.password, std::nullopt,
+                      [run, waiting, endRun](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
+                          endRun();
                           for (const Pending &p : *waiting)
                               if (p.activityIndicator)
                                   p.activityIndicator->stopAnimating();
@@ -453,10 +462,10 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                           tellReloginFailed(*waiting);
                       });
               })
-        .catchError(this, [self, run, waiting](const platform::KeychainError &error) {
-            if (run && run->waiting == waiting)
-                run->waiting.reset();
-            self->keychainFailed(error, waiting);
+        .catchError(shared, [waiting, endRun](const platform::KeychainError &error) {
+            endRun();
+            if (CommonErrors *speaker = speakerOf(*waiting))
+                speaker->keychainFailed(error, waiting);
         });
 }
 
@@ -467,7 +476,7 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
             p.activityIndicator->stopAnimating();
     // Only a missing item means the credentials are gone.
     if (error.code == platform::KeychainError::Code::NotFound) {
-        presentSignOutAlert(waiting->first().viewController);
+        presentSignOutAlert(presenterOf(*waiting));
         return;
     }
     if (error.code == platform::KeychainError::Code::NoBackend) {
@@ -476,7 +485,7 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
         Shared *shared = Shared::of();
         if (!shared->toldNoKeyring) {
             shared->toldNoKeyring = true;
-            presentNoKeyringAlert(waiting->first().viewController);
+            presentNoKeyringAlert(presenterOf(*waiting));
             return;
         }
         tellReloginFailed(*waiting);
@@ -502,7 +511,6 @@ void CommonErrors::presentKeychainAlert(const std::shared_ptr<QList<Pending>> &w
 {
     auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("keychainUnavailable")), QString(),
                                                 platform::AlertController::Style::Alert);
-    QPointer<CommonErrors> self(this);
     // Cancelled, the failures are shown as what they are to the screen: a list left empty
     // gets its page, so the work can be asked for again once the keyring is open.
     alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel,
@@ -519,17 +527,18 @@ void CommonErrors::presentKeychainAlert(const std::shared_ptr<QList<Pending>> &w
                          }
                      });
     alert->addAction(Bundle::localized(QStringLiteral("tapAgain")), platform::AlertAction::Style::Default,
-                     [self, waiting](platform::AlertAction *) {
-                         if (!self)
+                     [waiting](platform::AlertAction *) {
+                         CommonErrors *speaker = speakerOf(*waiting);
+                         if (!speaker)
                              return;
                          Shared *shared = Shared::of();
                          if (shared->waiting) {
                              shared->waiting->append(*waiting);
                              return;
                          }
-                         self->startRelogin(waiting);
+                         speaker->startRelogin(waiting);
                      });
-    presentWhenFree(waiting->first().viewController, alert);
+    presentWhenFree(presenterOf(*waiting), alert);
 }
 
 void CommonErrors::presentNoKeyringAlert(platform::ViewController *viewController)

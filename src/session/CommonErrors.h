@@ -124,6 +124,10 @@ private:
                        Retry completion);
     // sentWith: the kept session the refused call went out with (none: the kept one).
     void silentRelogin(int status, const std::optional<quint64> &sentWith, Pending pending);
+    // The first waiter whose failure handling still lives speaks for the run's re-login
+    // (its alerts, its site record) once the one that asked first has gone.
+    static CommonErrors *speakerOf(const QList<Pending> &waiting);
+    static platform::ViewController *presenterOf(const QList<Pending> &waiting);
     // Reads the stored credentials and signs in with them; answers every waiting failure.
     void startRelogin(const std::shared_ptr<QList<Pending>> &waiting);
     // The keyring did not give the credentials: gone (the sign-out offer), absent from

@@ -599,6 +599,39 @@ TEST_F(CommonErrorsTest, AReloginWhoseStarterWentLeavesTheNextRefusalItsOwn)
     EXPECT_EQ(formLogins().size(), 1u);
 }
 
+// Screen A's refusal starts the re-login, screen B's list waits on it with its spinner on,
+// then A goes (Back, a sheet closed) before the keyring answers: the one re-login still
+// answers B, whose work is asked again with the new session.
+TEST_F(CommonErrorsTest, TheReloginAnswersEveryWaiterWhenTheScreenThatStartedItGoes)
+{
+    storeCredentials();
+    const HttpErrorHandler refused = failureOf(Reply::empty(401), "/rest/test/other");
+    routeResource(200);
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    services->keychain().setHang(true);
+    auto *starterScreen = new platform::ViewController;
+    auto *starter = new CommonErrors(starterScreen);
+    starter->handleError(starterScreen, true, nullptr, refused, nullptr, [](bool) {});
+    auto *indicator = new platform::ActivityIndicator(screen->view());
+    RestPromise waiting = fetch();
+    waiting.catchError(&context, [&](const HttpErrorHandler &error) {
+        errors->handleError(screen, false, list, error, indicator, [&](bool again) {
+            retries.append(again);
+            fetch().done(&context, [&](const platform::Json &) { ++successes; });
+        });
+    });
+    ASSERT_TRUE(settled(waiting));
+    QTest::qWait(20);
+    delete starterScreen;
+    services->keychain().setHang(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 1; }, 10000)) << alertTitle().toStdString();
+    QTest::qWait(0);
+    EXPECT_EQ(retries, QList<bool>{true});
+    EXPECT_EQ(formLogins().size(), 1u);
+    EXPECT_FALSE(indicator->isAnimating());
+    EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+}
+
 // A keyring that stays locked: a list gets a page whose button asks for the screen's own
 // work again; the alert's "Cancel" leaves a page too, never an empty list.
 TEST_F(CommonErrorsTest, ALockedKeyringLeavesAPageThatAsksForTheWorkAgain)
