@@ -288,10 +288,7 @@ void CommonErrors::presentAlert(platform::ViewController *viewController, const 
 {
     auto *alert = new platform::AlertController(title, message, platform::AlertController::Style::Alert);
     alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
-    if (viewController)
-        viewController->present(alert, true);
-    else
-        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+    presentWhenFree(viewController, alert);
 }
 
 // The run's one re-login, shared by every screen's CommonErrors: the failures waiting for the
@@ -457,8 +454,11 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                                       p.completion(true);
                               return;
                           }
-                          if (!failure)
-                              return;   // the sign-in has told the user already
+                          if (!failure) {
+                              // The sign-in has told the user already; a list is left its page.
+                              leaveListsTheirPage(*waiting);
+                              return;
+                          }
                           tellReloginFailed(*waiting);
                       });
               })
@@ -476,6 +476,7 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
             p.activityIndicator->stopAnimating();
     // Only a missing item means the credentials are gone.
     if (error.code == platform::KeychainError::Code::NotFound) {
+        leaveListsTheirPage(*waiting);
         presentSignOutAlert(presenterOf(*waiting));
         return;
     }
@@ -485,6 +486,7 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
         Shared *shared = Shared::of();
         if (!shared->toldNoKeyring) {
             shared->toldNoKeyring = true;
+            leaveListsTheirPage(*waiting);
             presentNoKeyringAlert(presenterOf(*waiting));
             return;
         }
@@ -561,17 +563,20 @@ void CommonErrors::presentWhenFree(platform::ViewController *viewController, pla
     // follows once that one is gone.
     if (platform::AlertController *shown = platform::AlertController::topAlert()) {
         QPointer<platform::ViewController> presenter(viewController);
-        QPointer<platform::AlertController> waiting(alert);
-        connect(shown, &QObject::destroyed, this, [this, presenter, waiting] {
-            if (waiting)
-                presentWhenFree(presenter, waiting);
-        });
+        connect(shown, &QObject::destroyed, alert, [presenter, alert] { presentWhenFree(presenter, alert); });
         return;
     }
     if (viewController)
         viewController->present(alert, true);
     else
         platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+}
+
+void CommonErrors::leaveListsTheirPage(const QList<Pending> &waiting)
+{
+    for (const Pending &p : waiting)
+        if (p.owner && !p.failed && p.pageMode())
+            p.owner->reloginFailed(p.viewController, true, p.listView, p.completion);
 }
 
 void CommonErrors::tellReloginFailed(const QList<Pending> &waiting)
@@ -614,10 +619,7 @@ void CommonErrors::presentSignOutAlert(platform::ViewController *viewController)
                          CancelAllSessionTasks::run();
                          CommonLogout::logout(site);
                      });
-    if (viewController)
-        viewController->present(alert, true);
-    else
-        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+    presentWhenFree(viewController, alert);
 }
 
 void CommonErrors::installPage(EmptyStateApp app, const QString &imageName, platform::ViewController *viewController,

@@ -136,7 +136,10 @@ private:
     void keychainFailed(const platform::KeychainError &error, const std::shared_ptr<QList<Pending>> &waiting);
     void presentKeychainAlert(const std::shared_ptr<QList<Pending>> &waiting);
     void presentNoKeyringAlert(platform::ViewController *viewController);
-    void presentWhenFree(platform::ViewController *viewController, platform::AlertController *alert);
+    static void presentWhenFree(platform::ViewController *viewController, platform::AlertController *alert);
+    // A list still waiting gets the page of a session that was not renewed, whatever alert
+    // tells the user why.
+    static void leaveListsTheirPage(const QList<Pending> &waiting);
     void reloginFailed(platform::ViewController *viewController, bool pageMode, platform::TableView *listView,
                        Retry completion);
     // The re-login failed: every waiting call that is still owned hears it.

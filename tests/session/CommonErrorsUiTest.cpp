@@ -632,6 +632,34 @@ TEST_F(CommonErrorsTest, TheReloginAnswersEveryWaiterWhenTheScreenThatStartedItG
     EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
 }
 
+// A single sign-on user keeps no password, and the keyring is locked at start: the list gets
+// the keyring's page a password user gets, not the offer to sign out, and once the keyring
+// is open its button asks for the work again.
+TEST_F(CommonErrorsTest, ASingleSignOnUserWithTheKeyringLockedAtStartGetsTheKeyringPage)
+{
+    signInWithSession(site, serverUrl());
+    ASSERT_TRUE(settled(ReloginCredentials::forget()));
+    KeptSession::restart();
+    routeResource(200);
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    services->keychain().setFailure(platform::KeychainError::Code::AccessDenied);
+    retryingFetch(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000)) << alertTitle().toStdString();
+    EXPECT_EQ(page()->detail(), text("keychainUnavailable"));
+    ASSERT_TRUE(waitForAlert()) << "the keyring's own notice";
+    EXPECT_EQ(alertTitle(), text("keychainUnavailable"));
+    ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+    QTest::qWait(0);
+    EXPECT_EQ(alert(), nullptr) << "no sign-out offered: " << alertTitle().toStdString();
+    EXPECT_TRUE(formLogins().empty());
+
+    services->keychain().setFailure(std::nullopt);
+    ASSERT_TRUE(UiDriver::click(page()->button()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 1; }, 10000));
+    EXPECT_EQ(retries, QList<bool>{true});
+    EXPECT_EQ(CoreDataStack().fetchOrCreate<UserInfo>()->url, serverUrl());
+}
+
 // A keyring that stays locked: a list gets a page whose button asks for the screen's own
 // work again; the alert's "Cancel" leaves a page too, never an empty list.
 TEST_F(CommonErrorsTest, ALockedKeyringLeavesAPageThatAsksForTheWorkAgain)
