@@ -176,6 +176,10 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
                         : alert(QStringLiteral("unableToConnect"));
     if (commonErrorsHasHeader(error->responseHeader, QStringLiteral("X-Authentication-Denied-Reason")))
         return alert(QStringLiteral("captchaHelp"));
+    // The site sent the call on elsewhere and it was not followed: said as that, whatever
+    // the status.
+    if (error->redirectRefused())
+        return alert(QStringLiteral("error"), Bundle::localized(QStringLiteral("httpErrorRedirectRefused")));
     // A status without its whole body says nothing of what the site did: a 401 cut short is
     // no ended session, a 500 cut short no server fault.
     if (error->outcomeUnknown())
@@ -206,6 +210,8 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
 
 Decision CommonErrors::decideStatusCode(const HttpErrorHandler &error, bool pageMode)
 {
+    if (error.redirectRefused())
+        return alert(QStringLiteral("error"), Bundle::localized(QStringLiteral("httpErrorRedirectRefused")));
     if (error.outcomeUnknown())
         return commonErrorsNoAnswer(pageMode);
     switch (error.statusCode.value_or(0)) {

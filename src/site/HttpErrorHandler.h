@@ -66,4 +66,7 @@ public:
     // dropped, the transfer stalled or ran over its bound, the call was cancelled). Whether
     // the site did what was asked is not known; a status alone proves nothing.
     bool outcomeUnknown() const;
+    // The site answered whole with a redirect that the call was not to follow (a sign-in sent
+    // on to an identity provider): a known answer, not a missing one.
+    bool redirectRefused() const;
 };

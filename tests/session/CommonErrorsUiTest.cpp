@@ -10,6 +10,7 @@
 #include "session/RefusalTable.h"
 #include "session/CancelAllSessionTasks.h"
 #include "session/CommonLogout.h"
+#include "session/LoginApi.h"
 #include "platform/core/CookieJar.h"
 #include "platform/core/HttpClient.h"
 #include "site/SavedSession.h"
@@ -658,6 +659,31 @@ TEST_F(CommonErrorsTest, ASingleSignOnUserWithTheKeyringLockedAtStartGetsTheKeyr
     ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 1; }, 10000));
     EXPECT_EQ(retries, QList<bool>{true});
     EXPECT_EQ(CoreDataStack().fetchOrCreate<UserInfo>()->url, serverUrl());
+}
+
+// The form sign-in answered with a redirect to an identity provider: the redirect is not
+// followed, and the user is told that, not that the site cannot be reached.
+TEST_F(CommonErrorsTest, ARefusedRedirectOfTheSignInSaysSo)
+{
+    site.script("POST", "/servicedesk/customer/user/login",
+                Reply::empty(302).withHeader("Location", "https://idp.example.com/saml/start"));
+    RestPromise login = LoginApi().login(&context, serverUrl() + QStringLiteral("/servicedesk/customer/user/login"),
+                                         {{QStringLiteral("os_username"), QString::fromUtf8(kUser)},
+                                          {QStringLiteral("os_password"), QString::fromUtf8(kPassword)}},
+                                         {{"Content-Type", "application/x-www-form-urlencoded"}});
+    ASSERT_TRUE(settled(login));
+    ASSERT_TRUE(login.isRejected());
+    EXPECT_EQ(login.error()->statusCode, 302);
+    EXPECT_FALSE(login.error()->outcomeUnknown()) << "the site answered";
+    for (const bool pageMode : {false, true}) {
+        SCOPED_TRACE(pageMode ? "page mode" : "alert mode");
+        handle(*login.error(), pageMode);
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alert()->message(), text("httpErrorRedirectRefused"));
+        ASSERT_TRUE(alert()->triggerAction(text("ok")));
+        QTest::qWait(0);
+    }
+    EXPECT_TRUE(retries.isEmpty());
 }
 
 // A keyring that stays locked: a list gets a page whose button asks for the screen's own
