@@ -558,7 +558,7 @@ bool Details::handleDetailResponses(const LoadTicket &load,
                            [this] { loadDetails(true); });
             return;
         }
-        showErrorState(*failure->statusCode);
+        showErrorState(*failure);
     });
     return handedOn;
 }
@@ -691,11 +691,12 @@ void Details::showBuiltPage()
     settleJoinedRows();
 }
 
-void Details::showErrorState(int statusCode)
+void Details::showErrorState(const HttpErrorHandler &failure)
 {
-    switch (statusCode) {
+    switch (failure.statusCode.value_or(0)) {
     case 401:
-        errorsInCommon->signInAgain(this, activityIndicatorView, [this](bool signedIn) { handleReloginResult(signedIn); });
+        errorsInCommon->signInAgain(this, activityIndicatorView, failure,
+                                    [this](bool signedIn) { handleReloginResult(signedIn); });
         return;
     case 403:
         showStatus(QStringLiteral("noPermission"), QStringLiteral("refresh"), QStringLiteral("customerRequestsError"),

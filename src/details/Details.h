@@ -169,7 +169,7 @@ public:
     // uploader has said what failed).
     void commentSent(bool success);
     void showNoActivityState();
-    void showErrorState(int statusCode);
+    void showErrorState(const HttpErrorHandler &failure);
     // The back action: closes the comment box (a comment on its way goes on being sent),
     // otherwise the screen (a comment on its way is the session's and goes on all the same).
     void goBack();

@@ -332,7 +332,7 @@ bool CommonErrors::reloginJustSucceeded(const std::optional<quint64> &sentWith) 
 }
 
 void CommonErrors::signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
-                               std::function<void(bool)> done)
+                               const HttpErrorHandler &refused, std::function<void(bool)> done)
 {
     Pending pending{this, viewController, true, nullptr, activityIndicator, [done](bool) {
                         if (done)
@@ -342,7 +342,7 @@ void CommonErrors::signInAgain(platform::ViewController *viewController, platfor
         if (done)
             done(false);
     };
-    silentRelogin(401, std::nullopt, std::move(pending));
+    silentRelogin(refused.statusCode.value_or(401), refused.sessionGeneration, std::move(pending));
 }
 
 void CommonErrors::silentRelogin(const Decision &decision, platform::ViewController *viewController, bool isAlert,

@@ -97,9 +97,11 @@ public:
     // done(true) once signed in again; done(false) when the sign-in failed with a failure
     // record, or when a re-login has just succeeded and the site still refuses (no second
     // sign-in then); done is not called when the sign-in told the user itself. Without stored
-    // credentials the sign-out offer is shown instead.
+    // credentials the sign-out offer is shown instead. refused is the refusal that asked for
+    // it: sent with a session that has been renewed since, it is asked again at once
+    // (done(true)) without signing in.
     void signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
-                     std::function<void(bool signedIn)> done);
+                     const HttpErrorHandler &refused, std::function<void(bool signedIn)> done);
 
     // For a list that tells its failure in a line of its own (a picker's search): the silent
     // re-login where the failure asks for it, then retry(true); otherwise show gets what the

@@ -17,7 +17,9 @@
 #include "platform/ui/StatusOverlay.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
+#include "site/RestApi.h"
 #include "site/Bundle.h"
 #include "support/UiDriver.h"
 #include "ui/DefaultPopUp.h"
@@ -326,6 +328,32 @@ TEST_F(DetailsUiTest, AnEndedSessionSignsInOnceThenLoadsAndASiteThatKeepsRefusin
     EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
     EXPECT_EQ(alert(), nullptr);
     EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
+}
+
+// The request's load and another screen's call go out on an ended session; the other screen
+// signs in again first, then the load's refusal arrives: it refused the old session, so the
+// load is asked again with the new one rather than told that the session ended.
+TEST_F(DetailsUiTest, ALateRefusalOfTheOldSessionAfterAnotherScreensReloginLoadsAgain)
+{
+    storeSite(serverUrl());
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    QObject asker;
+    site.script("GET", "/rest/test/other", Reply::empty(401), 1);
+    RestPromise other = RestApi::json(RestCall(&asker, "GET", QUrl(serverUrl() + QStringLiteral("/rest/test/other"))));
+    ASSERT_TRUE(settled(other));
+    ASSERT_TRUE(other.isRejected());
+    site.script("POST", kDetailsModels, Reply::empty(401).withDelay(1000), 1);
+    RecordingDetails *screen = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kDetailsModels).empty(); }, 10000));
+    CommonErrors otherScreen;
+    bool otherRetried = false;
+    otherScreen.handleError(nullptr, true, nullptr, *other.error(), nullptr, [&](bool) { otherRetried = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRetried; }, 10000));
+    ASSERT_TRUE(waitFilled(screen)) << shownStatus(screen).toStdString();
+    EXPECT_EQ(shownStatus(screen), QString());
+    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 2u);
+    EXPECT_EQ(alert(), nullptr);
 }
 
 TEST_F(DetailsUiTest, WithoutStoredCredentialsAnEndedSessionOffersOnlyToSignOut)

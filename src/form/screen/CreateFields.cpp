@@ -270,7 +270,7 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
         if (createButton)
             createButton->setEnabled(!submitting_);
         if (modelsFailure->statusCode)
-            handleLoadFailure(*modelsFailure->statusCode);
+            handleLoadFailure(*modelsFailure);
         else
             // No answer at all (no network, a time-out): the user can still try again.
             showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
@@ -750,9 +750,9 @@ void CreateFields::stopLoadingIndicator(bool firstLoad)
     }
 }
 
-void CreateFields::handleLoadFailure(int statusCode)
+void CreateFields::handleLoadFailure(const HttpErrorHandler &failure)
 {
-    switch (statusCode) {
+    switch (failure.statusCode.value_or(0)) {
     case 500:
         showStatus(QStringLiteral("internalServerError"), QStringLiteral("notFound"));
         return;
@@ -762,7 +762,7 @@ void CreateFields::handleLoadFailure(int statusCode)
     case 401:
         // One bounded re-login: a site that takes the password but keeps refusing ends on
         // the page, not in a loop of sign-ins.
-        errorsInCommon->signInAgain(this, activityIndicatorView, [this](bool signedIn) {
+        errorsInCommon->signInAgain(this, activityIndicatorView, failure, [this](bool signedIn) {
             if (activityIndicatorView)
                 activityIndicatorView->stopAnimating();
             if (signedIn)

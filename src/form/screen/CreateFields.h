@@ -156,7 +156,7 @@ public:
     void setupCreateButton();
     void setupDescription();
     // What a failed load shows for its HTTP status.
-    void handleLoadFailure(int statusCode);
+    void handleLoadFailure(const HttpErrorHandler &failure);
 
     // The message of the status page shown now, empty without one.
     QString statusMessage() const;

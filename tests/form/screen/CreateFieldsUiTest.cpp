@@ -20,6 +20,7 @@
 #include "portals/Portals.h"
 #include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
+#include "site/RestApi.h"
 #include "site/Bundle.h"
 #include "support/UiDriver.h"
 #include "ui/ReadMoreTextView.h"
@@ -224,6 +225,33 @@ TEST_F(CreateFieldsUiTest, WithOnlyAUserNameStoredAnEndedSessionOffersToSignOut)
     EXPECT_TRUE(site.requestsTo(kLogin).empty());
     ASSERT_TRUE(alert()->triggerAction(text("ok")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !CoreDataStack().fetchOrCreate<UserInfo>()->url; }, 10000));
+}
+
+// The form's load and another screen's call go out on an ended session; the other screen
+// signs in again first, then the load's refusal arrives: the form is asked again with the
+// new session, not told that the session ended.
+TEST_F(CreateFieldsUiTest, ALateRefusalOfTheOldSessionAfterAnotherScreensReloginLoadsAgain)
+{
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    QObject asker;
+    site.script("GET", "/rest/test/other", Reply::empty(401), 1);
+    RestPromise other = RestApi::json(RestCall(&asker, "GET", QUrl(serverUrl() + QStringLiteral("/rest/test/other"))));
+    ASSERT_TRUE(settled(other));
+    ASSERT_TRUE(other.isRejected());
+    site.script("POST", kModels, Reply::empty(401).withDelay(1000), 1);
+    CreateFields *screen = open();
+    int loads = 0;
+    QObject::connect(screen, &CreateFields::formDefinitionLoaded, &context, [&] { ++loads; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kModels).empty(); }, 10000));
+    CommonErrors otherScreen;
+    bool otherRetried = false;
+    otherScreen.handleError(nullptr, true, nullptr, *other.error(), nullptr, [&](bool) { otherRetried = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRetried; }, 10000));
+    ASSERT_TRUE(waitLoaded(screen, &loads)) << screen->statusMessage().toStdString();
+    EXPECT_EQ(screen->statusMessage(), QString());
+    EXPECT_EQ(site.requestsTo(kLogin).size(), 1u);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 2u);
+    EXPECT_EQ(alert(), nullptr);
 }
 
 TEST_F(CreateFieldsUiTest, AnEndedSessionSignsInOnceThenLoadsAndAFurtherRefusalShowsThePage)
