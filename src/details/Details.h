@@ -307,9 +307,10 @@ private:
                       const platform::Json &reporter, const platform::Json &portal, const platform::Json &attachments);
     void showStatus(const QString &messageKey, const QString &buttonKey, const QString &image,
                     std::function<void()> action);
+    void showStatusText(const QString &description, const QString &buttonKey, const QString &image,
+                        std::function<void()> action);
     void removeStatus();
     void retryFromErrorState();
-    void handleReloginResult(bool signedIn);
     void signOut();
     bool isCloud() const;
     // The section's title at index, its rows and separator below it.

@@ -267,6 +267,43 @@ void CommonErrors::handleErrorInLine(platform::ViewController *viewController, c
         show(lineText(decision));
 }
 
+CommonErrors::ScreenPage CommonErrors::screenPage(const Decision &decision)
+{
+    switch (decision.kind) {
+    case Decision::Kind::Page: {
+        const std::optional<QString> detail = decision.page.detailKey();
+        return {detail ? Bundle::localized(*detail) : QString(), decision.imageName};
+    }
+    case Decision::Kind::Relogin:
+        return {Bundle::localized(QStringLiteral("unAuthorizedError")), QStringLiteral("Authorization")};
+    case Decision::Kind::Alert:
+        break;
+    }
+    return {lineText(decision), QStringLiteral("customerRequestsError")};
+}
+
+void CommonErrors::handleScreenFailure(platform::ViewController *viewController,
+                                       const std::optional<HttpErrorHandler> &error,
+                                       platform::ActivityIndicator *activityIndicator,
+                                       std::function<void(const ScreenPage &)> show, std::function<void()> retry)
+{
+    const Decision decision = decideError(error, true);
+    if (decision.kind != Decision::Kind::Relogin) {
+        if (show)
+            show(screenPage(decision));
+        return;
+    }
+    Pending pending{this, viewController, true, nullptr, activityIndicator, [retry](bool) {
+                        if (retry)
+                            retry();
+                    }};
+    pending.failed = [show, decision] {
+        if (show)
+            show(screenPage(decision));
+    };
+    silentRelogin(decision.status, decision.sessionGeneration, std::move(pending));
+}
+
 QString CommonErrors::lineText(const Decision &decision)
 {
     const QString message = decision.message.trimmed();
@@ -462,7 +499,7 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                           }
                           if (!failure) {
                               // The sign-in has told the user already; a list is left its page.
-                              leaveListsTheirPage(*waiting);
+                              leaveWaitersTheirPage(*waiting);
                               return;
                           }
                           tellReloginFailed(*waiting);
@@ -482,7 +519,7 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
             p.activityIndicator->stopAnimating();
     // Only a missing item means the credentials are gone.
     if (error.code == platform::KeychainError::Code::NotFound) {
-        leaveListsTheirPage(*waiting);
+        leaveWaitersTheirPage(*waiting);
         presentSignOutAlert(presenterOf(*waiting));
         return;
     }
@@ -492,7 +529,7 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
         Shared *shared = Shared::of();
         if (!shared->toldNoKeyring) {
             shared->toldNoKeyring = true;
-            leaveListsTheirPage(*waiting);
+            leaveWaitersTheirPage(*waiting);
             presentNoKeyringAlert(presenterOf(*waiting));
             return;
         }
@@ -578,11 +615,16 @@ void CommonErrors::presentWhenFree(platform::ViewController *viewController, pla
         platform::ViewController::presentOnRootViewController(alert, true, {}, false);
 }
 
-void CommonErrors::leaveListsTheirPage(const QList<Pending> &waiting)
+void CommonErrors::leaveWaitersTheirPage(const QList<Pending> &waiting)
 {
-    for (const Pending &p : waiting)
-        if (p.owner && !p.failed && p.pageMode())
+    for (const Pending &p : waiting) {
+        if (!p.owner)
+            continue;
+        if (p.failed)
+            p.failed();
+        else if (p.pageMode())
             p.owner->reloginFailed(p.viewController, true, p.listView, p.completion);
+    }
 }
 
 void CommonErrors::tellReloginFailed(const QList<Pending> &waiting)

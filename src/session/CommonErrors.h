@@ -96,12 +96,27 @@ public:
     // The bounded silent re-login alone, for a screen that draws its own page when it fails:
     // done(true) once signed in again; done(false) when the sign-in failed with a failure
     // record, or when a re-login has just succeeded and the site still refuses (no second
-    // sign-in then); done is not called when the sign-in told the user itself. Without stored
+    // sign-in then), also beside the sign-in's own alert or the sign-out offer. Without stored
     // credentials the sign-out offer is shown instead. refused is the refusal that asked for
     // it: sent with a session that has been renewed since, it is asked again at once
     // (done(true)) without signing in.
     void signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
                      const HttpErrorHandler &refused, std::function<void(bool signedIn)> done);
+
+    // What a screen shows in place of its content (a request's details, a form): the text and
+    // picture of the page a list shows for the same failure, or the site's own message.
+    struct ScreenPage {
+        QString text;
+        QString imageName;
+    };
+    static ScreenPage screenPage(const Decision &decision);
+    // The one road from a screen's failed load to its page, decided by the same rows as a
+    // list's page: where a row asks for the silent re-login, retry runs once signed in again
+    // (at once for a refusal of a session renewed since); a re-login that did not lift the
+    // refusal, or that the user was told of, leaves the ended session's page.
+    void handleScreenFailure(platform::ViewController *viewController, const std::optional<HttpErrorHandler> &error,
+                             platform::ActivityIndicator *activityIndicator,
+                             std::function<void(const ScreenPage &page)> show, std::function<void()> retry);
 
     // For a list that tells its failure in a line of its own (a picker's search): the silent
     // re-login where the failure asks for it, then retry(true); otherwise show gets what the
@@ -139,9 +154,9 @@ private:
     void presentKeychainAlert(const std::shared_ptr<QList<Pending>> &waiting);
     void presentNoKeyringAlert(platform::ViewController *viewController);
     static void presentWhenFree(platform::ViewController *viewController, platform::AlertController *alert);
-    // A list still waiting gets the page of a session that was not renewed, whatever alert
-    // tells the user why.
-    static void leaveListsTheirPage(const QList<Pending> &waiting);
+    // A list or screen still waiting gets the page of a session that was not renewed,
+    // whatever alert tells the user why.
+    static void leaveWaitersTheirPage(const QList<Pending> &waiting);
     void reloginFailed(platform::ViewController *viewController, bool pageMode, platform::TableView *listView,
                        Retry completion);
     // The re-login failed: every waiting call that is still owned hears it.

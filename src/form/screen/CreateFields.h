@@ -232,6 +232,7 @@ private:
     void endLoad(bool firstLoad);
     void endSubmission();
     void showStatus(const QString &messageKey, const QString &imageName);
+    void showStatusText(const QString &description, const QString &imageName);
     void removeStatus();
     void relayoutHeader();
     // Before the form is laid out again: what the user gave beside the fields' values (the

@@ -173,6 +173,7 @@ TEST_F(CreateFieldsUiTest, ACloudSiteAsksForTheUserTooAndNamesTheRequestTypeInIt
     EXPECT_EQ(screen->createDescription->isVisible(), false) << "no form, no description";
 }
 
+// The page is the one a list shows for the same failure, the site's own message included.
 TEST_F(CreateFieldsUiTest, AFailedLoadShowsThePageOfItsStatusAndRefreshLoadsAgain)
 {
     struct Case {
@@ -182,10 +183,11 @@ TEST_F(CreateFieldsUiTest, AFailedLoadShowsThePageOfItsStatusAndRefreshLoadsAgai
         const char *image;
     };
     const std::vector<Case> cases = {
-        {"500", Reply::empty(500), "internalServerError", "notFound"},
-        {"403", Reply::empty(403), "noPermission", "customerRequestsError"},
-        {"404", Reply::json(R"({"errorMessage":"gone"})", 404), "unableToConnect", "noInternet"},
-        {"502", Reply::empty(502), "unableToConnect", "noInternet"},
+        {"500", Reply::empty(500), "internalServerError", "noInternet"},
+        {"403", Reply::empty(403), "customerRequestsError", "customerRequestsError"},
+        {"404 with the site's message", Reply::json(R"({"errorMessage":"The form was removed."})", 404),
+         "The form was removed.", "customerRequestsError"},
+        {"502", Reply::empty(502), "connectionTimedOut", "noInternet"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
