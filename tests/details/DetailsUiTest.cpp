@@ -340,18 +340,11 @@ TEST_F(DetailsUiTest, ALateRefusalOfTheOldSessionAfterAnotherScreensReloginLoads
 {
     storeSite(serverUrl());
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
-    QObject asker;
-    site.script("GET", "/rest/test/other", Reply::empty(401), 1);
-    RestPromise other = RestApi::json(RestCall(&asker, "GET", QUrl(serverUrl() + QStringLiteral("/rest/test/other"))));
-    ASSERT_TRUE(settled(other));
-    ASSERT_TRUE(other.isRejected());
+    const HttpErrorHandler otherRefusal = refusalOfTheKeptSession();
     site.script("POST", kDetailsModels, Reply::empty(401).withDelay(1000), 1);
     RecordingDetails *screen = open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kDetailsModels).empty(); }, 10000));
-    CommonErrors otherScreen;
-    bool otherRetried = false;
-    otherScreen.handleError(nullptr, true, nullptr, *other.error(), nullptr, [&](bool) { otherRetried = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRetried; }, 10000));
+    ASSERT_TRUE(anotherScreenSignsInAgain(otherRefusal));
     ASSERT_TRUE(waitFilled(screen)) << shownStatus(screen).toStdString();
     EXPECT_EQ(shownStatus(screen), QString());
     EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);

@@ -409,12 +409,7 @@ TEST_F(CommonErrorsTest, EachRowOfTheRefusalTableLeadsWhereItSays)
                           : row.body == Body::Message ? Reply::json(R"({"errorMessage":"Closed for the night"})", row.status)
                                                       : Reply::html("<html><body>Sign in</body></html>", row.status);
             site.script("GET", "/rest/test/resource", reply, 1);
-            RestCall call(&context, "GET", QUrl(serverUrl() + QStringLiteral("/rest/test/resource")));
-            if (row.sentTo == SentTo::SiteWithoutSession)
-                call.withSession = false;
-            if (row.sentTo == SentTo::Service)
-                call.toService().headers({{"authorization", "JWT service-token"}});
-            RestPromise answer = RestApi::json(call);
+            RestPromise answer = RestApi::json(callTo(row.sentTo));
             ASSERT_TRUE(settled(answer));
             ASSERT_TRUE(answer.isRejected());
             EXPECT_EQ(answer.error()->sentTo, row.sentTo);

@@ -99,16 +99,6 @@ protected:
         return {};
     }
 
-    RestCall callTo(SentTo sentTo, const std::string &path = "/rest/test/resource")
-    {
-        RestCall call(&context, "GET", QUrl(serverUrl() + QString::fromStdString(path)));
-        if (sentTo == SentTo::SiteWithoutSession)
-            call.withSession = false;
-        if (sentTo == SentTo::Service)
-            call.toService().headers({{"authorization", "JWT service-token"}});
-        return call;
-    }
-
     // The screen's work: its list is filled on success; a failure goes to its CommonErrors
     // in page mode, whose retry asks for the work again.
     void load(SentTo sentTo)

@@ -235,20 +235,13 @@ TEST_F(CreateFieldsUiTest, WithOnlyAUserNameStoredAnEndedSessionOffersToSignOut)
 TEST_F(CreateFieldsUiTest, ALateRefusalOfTheOldSessionAfterAnotherScreensReloginLoadsAgain)
 {
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
-    QObject asker;
-    site.script("GET", "/rest/test/other", Reply::empty(401), 1);
-    RestPromise other = RestApi::json(RestCall(&asker, "GET", QUrl(serverUrl() + QStringLiteral("/rest/test/other"))));
-    ASSERT_TRUE(settled(other));
-    ASSERT_TRUE(other.isRejected());
+    const HttpErrorHandler otherRefusal = refusalOfTheKeptSession();
     site.script("POST", kModels, Reply::empty(401).withDelay(1000), 1);
     CreateFields *screen = open();
     int loads = 0;
     QObject::connect(screen, &CreateFields::formDefinitionLoaded, &context, [&] { ++loads; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kModels).empty(); }, 10000));
-    CommonErrors otherScreen;
-    bool otherRetried = false;
-    otherScreen.handleError(nullptr, true, nullptr, *other.error(), nullptr, [&](bool) { otherRetried = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRetried; }, 10000));
+    ASSERT_TRUE(anotherScreenSignsInAgain(otherRefusal));
     ASSERT_TRUE(waitLoaded(screen, &loads)) << screen->statusMessage().toStdString();
     EXPECT_EQ(screen->statusMessage(), QString());
     EXPECT_EQ(site.requestsTo(kLogin).size(), 1u);
