@@ -120,6 +120,9 @@ struct CommonErrors::Pending {
     Retry completion;
     // Set by signInAgain(): the caller shows the failure itself.
     std::function<void()> failed;
+    // Set by a screen that draws its own page: the keyring is locked, cancelled or slow, and
+    // the screen shows the keyring's page (the session stays) as a list does.
+    std::function<void()> keyringLocked;
 
     bool pageMode() const { return !isAlert && listView; }
 };
@@ -300,6 +303,10 @@ void CommonErrors::handleScreenFailure(platform::ViewController *viewController,
     pending.failed = [show, decision] {
         if (show)
             show(screenPage(decision));
+    };
+    pending.keyringLocked = [show] {
+        if (show)
+            show({Bundle::localized(QStringLiteral("keychainUnavailable")), QStringLiteral("noInternet")});
     };
     silentRelogin(decision.status, decision.sessionGeneration, std::move(pending));
 }
@@ -545,6 +552,8 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
         if (p.pageMode())
             p.owner->installPage(EmptyStateApp::otherIssue, QStringLiteral("noInternet"), p.viewController,
                                  p.listView, p.completion, Bundle::localized(QStringLiteral("keychainUnavailable")));
+        else if (p.keyringLocked)
+            p.keyringLocked();
         else
             alerting->append(p);
     }

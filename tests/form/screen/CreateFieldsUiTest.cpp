@@ -249,6 +249,30 @@ TEST_F(CreateFieldsUiTest, ALateRefusalOfTheOldSessionAfterAnotherScreensRelogin
     EXPECT_EQ(alert(), nullptr);
 }
 
+// The keyring is locked when the form's load finds the session ended: the form shows the
+// keyring's page a list shows, the session stays, and Refresh loads once the keyring is open.
+TEST_F(CreateFieldsUiTest, AnEndedSessionWithTheKeyringLockedShowsTheKeyringsPage)
+{
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    services->keychain().setFailure(platform::KeychainError::Code::AccessDenied);
+    site.script("POST", kModels, Reply::empty(401), 1);
+    CreateFields *screen = open();
+    ASSERT_TRUE(waitStatus(screen, text("keychainUnavailable"))) << screen->statusMessage().toStdString();
+    EXPECT_EQ(alert(), nullptr) << alert()->alertTitle().toStdString();
+    EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+    EXPECT_TRUE(site.requestsTo(kLogin).empty());
+    EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "the session stays";
+
+    services->keychain().setFailure(std::nullopt);
+    int loads = 0;
+    QObject::connect(screen, &CreateFields::formDefinitionLoaded, &context, [&] { ++loads; });
+    auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), QStringLiteral("Refresh")));
+    ASSERT_TRUE(refresh);
+    ASSERT_TRUE(UiDriver::click(refresh));
+    ASSERT_TRUE(waitLoaded(screen, &loads));
+    EXPECT_EQ(screen->statusMessage(), QString());
+}
+
 TEST_F(CreateFieldsUiTest, AnEndedSessionSignsInOnceThenLoadsAndAFurtherRefusalShowsThePage)
 {
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
