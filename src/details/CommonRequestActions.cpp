@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "session/CommonErrors.h"
 #include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "site/RequestActionList.h"
@@ -164,11 +165,13 @@ void CommonRequestActions::showErrorAlert(const std::optional<HttpErrorHandler> 
         }
         presentAlert(presenter, commonRequestActionsText("error"), message);
     } else {
-        // A body that is no JSON (a proxy's HTML page) says nothing the user could read:
-        // the status says what it can.
-        const int status = error ? error->statusCode.value_or(0) : 0;
-        const char *title = status == 403 ? "noPermission" : status == 401 ? "unAuthorizedError" : "unableToConnect";
-        presentAlert(presenter, commonRequestActionsText(title), QString());
+        // A body that is no JSON (a proxy's HTML page) says nothing the user could read: the
+        // failure's row says what it can, as it does for every screen.
+        const CommonErrors::Decision decision = CommonErrors::decideError(error, false);
+        if (decision.kind == CommonErrors::Decision::Kind::Alert)
+            presentAlert(presenter, Bundle::localized(decision.titleKey), decision.message);
+        else
+            presentAlert(presenter, commonRequestActionsText("unAuthorizedError"), QString());
     }
     if (completion)
         completion(false);

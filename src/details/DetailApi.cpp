@@ -256,9 +256,7 @@ RestPromise DetailApi::getDataFeedCloudValues(QObject *context, const QString &i
                     QStringLiteral("Get nFeed In Create Screen :"), service + kDataFeedValuesPath + issueId,
                     QStringLiteral("======> Response Success Get nFeed In Create Screen:"));
     // The service is handed the token it needs, never the site's session.
-    call.restoresCookies = false;
-    call.cookies = RestCall::Cookies::CallerSaves;
-    call.request.usesCookies = false;
+    call.toService();
     call.headers({{"authorization", QByteArrayLiteral("JWT ") + token.toUtf8()}});
     return send(call, service, QStringLiteral("No data-feed service address is configured"), {issueId});
 }

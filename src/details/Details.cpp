@@ -548,17 +548,12 @@ bool Details::handleDetailResponses(const LoadTicket &load,
             fillSections(load, issue, approvals, models, request, insight, reporter, portal, attachments);
             return;
         }
-        if (!failure || !failure->statusCode) {
-            // No answer at all is a connection problem, not a missing request.
-            if (failure)
-                showStatus(QStringLiteral("unableToConnect"), QStringLiteral("refresh"), QStringLiteral("noInternet"),
-                           [this] { retryFromErrorState(); });
-            else
-                showStatus(QStringLiteral("nodetails"), QStringLiteral("refresh"), QStringLiteral("noActivities"),
-                           [this] { loadDetails(true); });
+        if (!failure) {
+            showStatus(QStringLiteral("nodetails"), QStringLiteral("refresh"), QStringLiteral("noActivities"),
+                       [this] { loadDetails(true); });
             return;
         }
-        showErrorState(*failure->statusCode);
+        showErrorState(*failure);
     });
     return handedOn;
 }
@@ -691,46 +686,24 @@ void Details::showBuiltPage()
     settleJoinedRows();
 }
 
-void Details::showErrorState(int statusCode)
+void Details::showErrorState(const HttpErrorHandler &failure)
 {
-    switch (statusCode) {
-    case 401:
-        errorsInCommon->signInAgain(this, activityIndicatorView, [this](bool signedIn) { handleReloginResult(signedIn); });
-        return;
-    case 403:
-        showStatus(QStringLiteral("noPermission"), QStringLiteral("refresh"), QStringLiteral("customerRequestsError"),
-                   [this] { retryFromErrorState(); });
-        return;
-    case 404:
-        showStatus(QStringLiteral("nodetails"), QStringLiteral("refresh"), QStringLiteral("noActivities"),
-                   [this] { retryFromErrorState(); });
-        return;
-    case 500:
-        showStatus(QStringLiteral("internalServerError"), QStringLiteral("refresh"), QStringLiteral("notFound"),
-                   [this] { retryFromErrorState(); });
-        return;
-    default:
-        showStatus(QStringLiteral("unableToConnect"), QStringLiteral("refresh"), QStringLiteral("noInternet"),
-                   [this] { retryFromErrorState(); });
-        return;
-    }
+    errorsInCommon->handleScreenFailure(
+        this, failure, activityIndicatorView,
+        [this](const CommonErrors::ScreenPage &page) {
+            activityIndicatorView->stopAnimating();
+            showStatusText(page.text, QStringLiteral("refresh"), page.imageName, [this] { retryFromErrorState(); });
+        },
+        [this] {
+            activityIndicatorView->stopAnimating();
+            loadDetails(true);
+        });
 }
 
 void Details::retryFromErrorState()
 {
     loadDetails(true);
     removeStatus();
-}
-
-void Details::handleReloginResult(bool signedIn)
-{
-    activityIndicatorView->stopAnimating();
-    if (signedIn) {
-        loadDetails(true);
-        return;
-    }
-    showStatus(QStringLiteral("unAuthorizedError"), QStringLiteral("refresh"), QStringLiteral("Authorization"),
-               [this] { loadDetails(true); });
 }
 
 void Details::signOut()
@@ -742,9 +715,15 @@ void Details::signOut()
 void Details::showStatus(const QString &messageKey, const QString &buttonKey, const QString &image,
                          std::function<void()> action)
 {
+    showStatusText(Bundle::localized(messageKey), buttonKey, image, std::move(action));
+}
+
+void Details::showStatusText(const QString &description, const QString &buttonKey, const QString &image,
+                             std::function<void()> action)
+{
     platform::StatusOverlay::Status status;
     status.isLoading = false;
-    status.description = Bundle::localized(messageKey);
+    status.description = description;
     status.actionTitle = buttonKey.isEmpty() ? QString() : Bundle::localized(buttonKey);
     status.image = platform::Images::findPixmap(image, QSize(120, 120));
     status.action = std::move(action);

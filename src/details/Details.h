@@ -169,7 +169,7 @@ public:
     // uploader has said what failed).
     void commentSent(bool success);
     void showNoActivityState();
-    void showErrorState(int statusCode);
+    void showErrorState(const HttpErrorHandler &failure);
     // The back action: closes the comment box (a comment on its way goes on being sent),
     // otherwise the screen (a comment on its way is the session's and goes on all the same).
     void goBack();
@@ -307,9 +307,10 @@ private:
                       const platform::Json &reporter, const platform::Json &portal, const platform::Json &attachments);
     void showStatus(const QString &messageKey, const QString &buttonKey, const QString &image,
                     std::function<void()> action);
+    void showStatusText(const QString &description, const QString &buttonKey, const QString &image,
+                        std::function<void()> action);
     void removeStatus();
     void retryFromErrorState();
-    void handleReloginResult(bool signedIn);
     void signOut();
     bool isCloud() const;
     // The section's title at index, its rows and separator below it.

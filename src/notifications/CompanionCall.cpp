@@ -50,9 +50,7 @@ RestCall CompanionCall::call(QObject *context, const QByteArray &method, const Q
     if (cloud_) {
         // The hosted service is another party: no session of the site goes to it, and
         // nothing it sets joins the kept session.
-        call.restoresCookies = false;
-        call.cookies = RestCall::Cookies::CallerSaves;
-        call.request.usesCookies = false;
+        call.toService();
     }
     return call;
 }

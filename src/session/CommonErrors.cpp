@@ -120,6 +120,9 @@ struct CommonErrors::Pending {
     Retry completion;
     // Set by signInAgain(): the caller shows the failure itself.
     std::function<void()> failed;
+    // Set by a screen that draws its own page: the keyring is locked, cancelled or slow, and
+    // the screen shows the keyring's page (the session stays) as a list does.
+    std::function<void()> keyringLocked;
 
     bool pageMode() const { return !isAlert && listView; }
 };
@@ -141,9 +144,15 @@ Decision refused(const HttpErrorHandler &error, bool pageMode)
 {
     if (pageMode)
         return page(EmptyStateApp::customerRequestsError, QStringLiteral("customerRequestsError"));
-    if (error.statusCode == 401 && !error.withSession)
+    if (error.statusCode == 401 && error.sentTo == HttpErrorHandler::SentTo::SiteWithoutSession)
         return alert(QStringLiteral("unAuthorized"));
     return alert(QStringLiteral("noPermission"));
+}
+
+Decision commonErrorsServerFault(bool pageMode)
+{
+    return pageMode ? page(EmptyStateApp::internalServerError, QStringLiteral("noInternet"))
+                    : alert(QStringLiteral("internalServerError"));
 }
 
 Decision commonErrorsNoAnswer(bool pageMode)
@@ -170,6 +179,10 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
                         : alert(QStringLiteral("unableToConnect"));
     if (commonErrorsHasHeader(error->responseHeader, QStringLiteral("X-Authentication-Denied-Reason")))
         return alert(QStringLiteral("captchaHelp"));
+    // The site sent the call on elsewhere and it was not followed: said as that, whatever
+    // the status.
+    if (error->redirectRefused())
+        return alert(QStringLiteral("error"), Bundle::localized(QStringLiteral("httpErrorRedirectRefused")));
     // A status without its whole body says nothing of what the site did: a 401 cut short is
     // no ended session, a 500 cut short no server fault.
     if (error->outcomeUnknown())
@@ -182,13 +195,15 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
         const RefusalTable::Body kind = body.isEmpty() ? RefusalTable::Body::None
                                         : message      ? RefusalTable::Body::Message
                                                        : RefusalTable::Body::Other;
-        switch (RefusalTable::lead(status, error->withSession, kind)) {
+        switch (RefusalTable::lead(status, error->sentTo, kind)) {
         case RefusalTable::Leads::SignInAgain:
             return relogin(*error);
         case RefusalTable::Leads::SiteMessage:
             return alert(QStringLiteral("error"), *message);
         case RefusalTable::Leads::Refused:
             return refused(*error, pageMode);
+        case RefusalTable::Leads::ServiceFailed:
+            return commonErrorsServerFault(pageMode);
         }
     }
     if (!message)
@@ -198,22 +213,29 @@ Decision CommonErrors::decideError(const std::optional<HttpErrorHandler> &error,
 
 Decision CommonErrors::decideStatusCode(const HttpErrorHandler &error, bool pageMode)
 {
+    if (error.redirectRefused())
+        return alert(QStringLiteral("error"), Bundle::localized(QStringLiteral("httpErrorRedirectRefused")));
     if (error.outcomeUnknown())
         return commonErrorsNoAnswer(pageMode);
     switch (error.statusCode.value_or(0)) {
     case 401:
     case 403:
-        return RefusalTable::lead(*error.statusCode, error.withSession, RefusalTable::Body::None)
-                       == RefusalTable::Leads::SignInAgain
-                   ? relogin(error)
-                   : refused(error, pageMode);
+        switch (RefusalTable::lead(*error.statusCode, error.sentTo, RefusalTable::Body::None)) {
+        case RefusalTable::Leads::SignInAgain:
+            return relogin(error);
+        case RefusalTable::Leads::ServiceFailed:
+            return commonErrorsServerFault(pageMode);
+        case RefusalTable::Leads::SiteMessage:
+        case RefusalTable::Leads::Refused:
+            return refused(error, pageMode);
+        }
+        return refused(error, pageMode);
     case 404:
         return pageMode ? page(EmptyStateApp::customerRequestsError, QStringLiteral("customerRequestsError"))
                         : alert(QStringLiteral("customerRequestsError"));
     case 500:
     case 501:
-        return pageMode ? page(EmptyStateApp::internalServerError, QStringLiteral("noInternet"))
-                        : alert(QStringLiteral("internalServerError"));
+        return commonErrorsServerFault(pageMode);
     default:
         return commonErrorsNoAnswer(pageMode);
     }
@@ -248,6 +270,47 @@ void CommonErrors::handleErrorInLine(platform::ViewController *viewController, c
         show(lineText(decision));
 }
 
+CommonErrors::ScreenPage CommonErrors::screenPage(const Decision &decision)
+{
+    switch (decision.kind) {
+    case Decision::Kind::Page: {
+        const std::optional<QString> detail = decision.page.detailKey();
+        return {detail ? Bundle::localized(*detail) : QString(), decision.imageName};
+    }
+    case Decision::Kind::Relogin:
+        return {Bundle::localized(QStringLiteral("unAuthorizedError")), QStringLiteral("Authorization")};
+    case Decision::Kind::Alert:
+        break;
+    }
+    return {lineText(decision), QStringLiteral("customerRequestsError")};
+}
+
+void CommonErrors::handleScreenFailure(platform::ViewController *viewController,
+                                       const std::optional<HttpErrorHandler> &error,
+                                       platform::ActivityIndicator *activityIndicator,
+                                       std::function<void(const ScreenPage &)> show, std::function<void()> retry)
+{
+    const Decision decision = decideError(error, true);
+    if (decision.kind != Decision::Kind::Relogin) {
+        if (show)
+            show(screenPage(decision));
+        return;
+    }
+    Pending pending{this, viewController, true, nullptr, activityIndicator, [retry](bool) {
+                        if (retry)
+                            retry();
+                    }};
+    pending.failed = [show, decision] {
+        if (show)
+            show(screenPage(decision));
+    };
+    pending.keyringLocked = [show] {
+        if (show)
+            show({Bundle::localized(QStringLiteral("keychainUnavailable")), QStringLiteral("noInternet")});
+    };
+    silentRelogin(decision.status, decision.sessionGeneration, std::move(pending));
+}
+
 QString CommonErrors::lineText(const Decision &decision)
 {
     const QString message = decision.message.trimmed();
@@ -275,10 +338,7 @@ void CommonErrors::presentAlert(platform::ViewController *viewController, const 
 {
     auto *alert = new platform::AlertController(title, message, platform::AlertController::Style::Alert);
     alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
-    if (viewController)
-        viewController->present(alert, true);
-    else
-        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+    presentWhenFree(viewController, alert);
 }
 
 // The run's one re-login, shared by every screen's CommonErrors: the failures waiting for the
@@ -316,7 +376,7 @@ bool CommonErrors::reloginJustSucceeded(const std::optional<quint64> &sentWith) 
 }
 
 void CommonErrors::signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
-                               std::function<void(bool)> done)
+                               const HttpErrorHandler &refused, std::function<void(bool)> done)
 {
     Pending pending{this, viewController, true, nullptr, activityIndicator, [done](bool) {
                         if (done)
@@ -326,7 +386,7 @@ void CommonErrors::signInAgain(platform::ViewController *viewController, platfor
         if (done)
             done(false);
     };
-    silentRelogin(401, std::nullopt, std::move(pending));
+    silentRelogin(refused.statusCode.value_or(401), refused.sessionGeneration, std::move(pending));
 }
 
 void CommonErrors::silentRelogin(const Decision &decision, platform::ViewController *viewController, bool isAlert,
@@ -384,44 +444,53 @@ void CommonErrors::silentRelogin(int status, const std::optional<quint64> &sentW
     startRelogin(waiting);
 }
 
+CommonErrors *CommonErrors::speakerOf(const QList<Pending> &waiting)
+{
+    for (const Pending &p : waiting)
+        if (p.owner)
+            return p.owner;
+    return nullptr;
+}
+
+platform::ViewController *CommonErrors::presenterOf(const QList<Pending> &waiting)
+{
+    for (const Pending &p : waiting)
+        if (p.owner && p.viewController)
+            return p.viewController;
+    return nullptr;
+}
+
 void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
 {
+    // The re-login belongs to the run's session object, not to the screen that asked first:
+    // the keyring's answer and the sign-in answer every screen still waiting when they come.
     Shared *shared = Shared::of();
     shared->waiting = waiting;
-    QPointer<CommonErrors> self(this);
     QPointer<Shared> run(shared);
-    // The sign-in answers only while its screen lives: a screen gone meanwhile must not
-    // leave later failures waiting for an answer that never comes.
-    if (platform::ViewController *viewController = waiting->first().viewController)
-        connect(viewController, &QObject::destroyed, shared, [run, waiting] {
-            if (run && run->waiting == waiting)
-                run->waiting.reset();
-        });
-    // The keyring's answer comes only while this object lives; gone first (a sheet closed
-    // while its screen stays), the run's next refusal starts a re-login of its own.
-    connect(this, &QObject::destroyed, shared, [run, waiting] {
+    auto endRun = [run, waiting] {
         if (run && run->waiting == waiting)
             run->waiting.reset();
-    });
+    };
     const quint64 signOuts = CookieStore::signOutCount();
     ReloginCredentials::read()
-        .done(this,
-              [self, run, waiting, signOuts](const ReloginCredentials::Stored &stored) {
-                  if (CookieStore::signOutCount() != signOuts) {
-                      // Signed out while the keyring answered: nothing is sent for the old user.
-                      if (run && run->waiting == waiting)
-                          run->waiting.reset();
+        .done(shared,
+              [run, waiting, signOuts, endRun](const ReloginCredentials::Stored &stored) {
+                  CommonErrors *speaker = speakerOf(*waiting);
+                  if (CookieStore::signOutCount() != signOuts || !speaker) {
+                      // Signed out while the keyring answered, or nobody waits any more:
+                      // nothing is sent.
+                      endRun();
                       return;
                   }
                   for (const Pending &p : *waiting)
                       if (p.activityIndicator)
                           p.activityIndicator->startAnimating();
-                  const Pending &first = waiting->first();
-                  CommonLogin(self->common).login(
-                      first.viewController, stored.userName, stored.password, std::nullopt,
-                      [run, waiting](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
-                          if (run && run->waiting == waiting)
-                              run->waiting.reset();
+                  CommonLogin login(speaker->common);
+                  login.answersTo = run.data();
+                  login.login(
+                      presenterOf(*waiting), stored.userName, stored.password, std::nullopt,
+                      [run, waiting, endRun](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
+                          endRun();
                           for (const Pending &p : *waiting)
                               if (p.activityIndicator)
                                   p.activityIndicator->stopAnimating();
@@ -435,15 +504,18 @@ void CommonErrors::startRelogin(const std::shared_ptr<QList<Pending>> &waiting)
                                       p.completion(true);
                               return;
                           }
-                          if (!failure)
-                              return;   // the sign-in has told the user already
+                          if (!failure) {
+                              // The sign-in has told the user already; a list is left its page.
+                              leaveWaitersTheirPage(*waiting);
+                              return;
+                          }
                           tellReloginFailed(*waiting);
                       });
               })
-        .catchError(this, [self, run, waiting](const platform::KeychainError &error) {
-            if (run && run->waiting == waiting)
-                run->waiting.reset();
-            self->keychainFailed(error, waiting);
+        .catchError(shared, [waiting, endRun](const platform::KeychainError &error) {
+            endRun();
+            if (CommonErrors *speaker = speakerOf(*waiting))
+                speaker->keychainFailed(error, waiting);
         });
 }
 
@@ -454,7 +526,8 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
             p.activityIndicator->stopAnimating();
     // Only a missing item means the credentials are gone.
     if (error.code == platform::KeychainError::Code::NotFound) {
-        presentSignOutAlert(waiting->first().viewController);
+        leaveWaitersTheirPage(*waiting);
+        presentSignOutAlert(presenterOf(*waiting));
         return;
     }
     if (error.code == platform::KeychainError::Code::NoBackend) {
@@ -463,7 +536,8 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
         Shared *shared = Shared::of();
         if (!shared->toldNoKeyring) {
             shared->toldNoKeyring = true;
-            presentNoKeyringAlert(waiting->first().viewController);
+            leaveWaitersTheirPage(*waiting);
+            presentNoKeyringAlert(presenterOf(*waiting));
             return;
         }
         tellReloginFailed(*waiting);
@@ -478,6 +552,8 @@ void CommonErrors::keychainFailed(const platform::KeychainError &error, const st
         if (p.pageMode())
             p.owner->installPage(EmptyStateApp::otherIssue, QStringLiteral("noInternet"), p.viewController,
                                  p.listView, p.completion, Bundle::localized(QStringLiteral("keychainUnavailable")));
+        else if (p.keyringLocked)
+            p.keyringLocked();
         else
             alerting->append(p);
     }
@@ -489,7 +565,6 @@ void CommonErrors::presentKeychainAlert(const std::shared_ptr<QList<Pending>> &w
 {
     auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("keychainUnavailable")), QString(),
                                                 platform::AlertController::Style::Alert);
-    QPointer<CommonErrors> self(this);
     // Cancelled, the failures are shown as what they are to the screen: a list left empty
     // gets its page, so the work can be asked for again once the keyring is open.
     alert->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel,
@@ -506,17 +581,18 @@ void CommonErrors::presentKeychainAlert(const std::shared_ptr<QList<Pending>> &w
                          }
                      });
     alert->addAction(Bundle::localized(QStringLiteral("tapAgain")), platform::AlertAction::Style::Default,
-                     [self, waiting](platform::AlertAction *) {
-                         if (!self)
+                     [waiting](platform::AlertAction *) {
+                         CommonErrors *speaker = speakerOf(*waiting);
+                         if (!speaker)
                              return;
                          Shared *shared = Shared::of();
                          if (shared->waiting) {
                              shared->waiting->append(*waiting);
                              return;
                          }
-                         self->startRelogin(waiting);
+                         speaker->startRelogin(waiting);
                      });
-    presentWhenFree(waiting->first().viewController, alert);
+    presentWhenFree(presenterOf(*waiting), alert);
 }
 
 void CommonErrors::presentNoKeyringAlert(platform::ViewController *viewController)
@@ -539,17 +615,25 @@ void CommonErrors::presentWhenFree(platform::ViewController *viewController, pla
     // follows once that one is gone.
     if (platform::AlertController *shown = platform::AlertController::topAlert()) {
         QPointer<platform::ViewController> presenter(viewController);
-        QPointer<platform::AlertController> waiting(alert);
-        connect(shown, &QObject::destroyed, this, [this, presenter, waiting] {
-            if (waiting)
-                presentWhenFree(presenter, waiting);
-        });
+        connect(shown, &QObject::destroyed, alert, [presenter, alert] { presentWhenFree(presenter, alert); });
         return;
     }
     if (viewController)
         viewController->present(alert, true);
     else
         platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+}
+
+void CommonErrors::leaveWaitersTheirPage(const QList<Pending> &waiting)
+{
+    for (const Pending &p : waiting) {
+        if (!p.owner)
+            continue;
+        if (p.failed)
+            p.failed();
+        else if (p.pageMode())
+            p.owner->reloginFailed(p.viewController, true, p.listView, p.completion);
+    }
 }
 
 void CommonErrors::tellReloginFailed(const QList<Pending> &waiting)
@@ -592,10 +676,7 @@ void CommonErrors::presentSignOutAlert(platform::ViewController *viewController)
                          CancelAllSessionTasks::run();
                          CommonLogout::logout(site);
                      });
-    if (viewController)
-        viewController->present(alert, true);
-    else
-        platform::ViewController::presentOnRootViewController(alert, true, {}, false);
+    presentWhenFree(viewController, alert);
 }
 
 void CommonErrors::installPage(EmptyStateApp app, const QString &imageName, platform::ViewController *viewController,

@@ -96,10 +96,27 @@ public:
     // The bounded silent re-login alone, for a screen that draws its own page when it fails:
     // done(true) once signed in again; done(false) when the sign-in failed with a failure
     // record, or when a re-login has just succeeded and the site still refuses (no second
-    // sign-in then); done is not called when the sign-in told the user itself. Without stored
-    // credentials the sign-out offer is shown instead.
+    // sign-in then), also beside the sign-in's own alert or the sign-out offer. Without stored
+    // credentials the sign-out offer is shown instead. refused is the refusal that asked for
+    // it: sent with a session that has been renewed since, it is asked again at once
+    // (done(true)) without signing in.
     void signInAgain(platform::ViewController *viewController, platform::ActivityIndicator *activityIndicator,
-                     std::function<void(bool signedIn)> done);
+                     const HttpErrorHandler &refused, std::function<void(bool signedIn)> done);
+
+    // What a screen shows in place of its content (a request's details, a form): the text and
+    // picture of the page a list shows for the same failure, or the site's own message.
+    struct ScreenPage {
+        QString text;
+        QString imageName;
+    };
+    static ScreenPage screenPage(const Decision &decision);
+    // The one road from a screen's failed load to its page, decided by the same rows as a
+    // list's page: where a row asks for the silent re-login, retry runs once signed in again
+    // (at once for a refusal of a session renewed since); a re-login that did not lift the
+    // refusal, or that the user was told of, leaves the ended session's page.
+    void handleScreenFailure(platform::ViewController *viewController, const std::optional<HttpErrorHandler> &error,
+                             platform::ActivityIndicator *activityIndicator,
+                             std::function<void(const ScreenPage &page)> show, std::function<void()> retry);
 
     // For a list that tells its failure in a line of its own (a picker's search): the silent
     // re-login where the failure asks for it, then retry(true); otherwise show gets what the
@@ -124,6 +141,10 @@ private:
                        Retry completion);
     // sentWith: the kept session the refused call went out with (none: the kept one).
     void silentRelogin(int status, const std::optional<quint64> &sentWith, Pending pending);
+    // The first waiter whose failure handling still lives speaks for the run's re-login
+    // (its alerts, its site record) once the one that asked first has gone.
+    static CommonErrors *speakerOf(const QList<Pending> &waiting);
+    static platform::ViewController *presenterOf(const QList<Pending> &waiting);
     // Reads the stored credentials and signs in with them; answers every waiting failure.
     void startRelogin(const std::shared_ptr<QList<Pending>> &waiting);
     // The keyring did not give the credentials: gone (the sign-out offer), absent from
@@ -132,7 +153,10 @@ private:
     void keychainFailed(const platform::KeychainError &error, const std::shared_ptr<QList<Pending>> &waiting);
     void presentKeychainAlert(const std::shared_ptr<QList<Pending>> &waiting);
     void presentNoKeyringAlert(platform::ViewController *viewController);
-    void presentWhenFree(platform::ViewController *viewController, platform::AlertController *alert);
+    static void presentWhenFree(platform::ViewController *viewController, platform::AlertController *alert);
+    // A list or screen still waiting gets the page of a session that was not renewed,
+    // whatever alert tells the user why.
+    static void leaveWaitersTheirPage(const QList<Pending> &waiting);
     void reloginFailed(platform::ViewController *viewController, bool pageMode, platform::TableView *listView,
                        Retry completion);
     // The re-login failed: every waiting call that is still owned hears it.

@@ -79,7 +79,9 @@ void CommonLogin::login(platform::ViewController *presenter, const QString &user
     auto attempt = std::make_shared<LoginAttempt>();
     attempt->owner = common;
     attempt->presenter = presenter;
-    attempt->context = presenter ? static_cast<QObject *>(presenter) : QCoreApplication::instance();
+    attempt->context = answersTo ? answersTo.data()
+                       : presenter ? static_cast<QObject *>(presenter)
+                                   : QCoreApplication::instance();
     attempt->userName = userName;
     attempt->password = password;
     attempt->path = path;
@@ -211,8 +213,10 @@ void CommonLogin::handleLoginResult(const std::shared_ptr<LoginAttempt> &attempt
         return;
     }
     if (!jsonLogin) {
-        CommonLogin(a.owner).login(presenter, a.userName, a.password, kJsonLoginPath,
-                      [attempt](bool ok, const std::optional<HttpErrorHandler> &e) { attempt->finish(ok, e); });
+        CommonLogin next(a.owner);
+        next.answersTo = a.context;
+        next.login(presenter, a.userName, a.password, kJsonLoginPath,
+                   [attempt](bool ok, const std::optional<HttpErrorHandler> &e) { attempt->finish(ok, e); });
         return;
     }
     presentAlert(presenter, Bundle::localized(QStringLiteral("unAuthorized")));

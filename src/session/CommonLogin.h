@@ -6,6 +6,8 @@
 #include "site/HttpErrorHandler.h"
 #include "site/JudgedAnswer.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -29,6 +31,10 @@ public:
     explicit CommonLogin(Common common = Common()) : common(std::move(common)) {}
 
     Common common;
+    // What the attempt's answers are tied to: the presenter unless given. The run's silent
+    // re-login gives the session's own object, so it answers whoever waits whatever becomes
+    // of the screen that asked first.
+    QPointer<QObject> answersTo;
 
     // completion runs once, with a failure record only when a server site's request
     // failed; a session's cookies are saved only when an answer proves it. Alerts of the

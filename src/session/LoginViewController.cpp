@@ -365,20 +365,24 @@ void LoginViewController::loginWithPassword()
     setRequestRunning(true);
     activityIndicatorView->startAnimating();
     QPointer<LoginViewController> self(this);
-    CommonLogin(common).login(this, userNameValue, passwordValue, std::nullopt,
-                 [self](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
+    // The fields stay editable while the answer is on its way: what is kept is what was sent.
+    const QString sentUserName = userNameValue;
+    const QString sentPassword = passwordValue;
+    CommonLogin(common).login(this, sentUserName, sentPassword, std::nullopt,
+                 [self, sentUserName, sentPassword](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
                      if (self)
-                         self->handleLoginCompletion(succeeded, failure);
+                         self->handleLoginCompletion(succeeded, failure, sentUserName, sentPassword);
                  });
 }
 
-void LoginViewController::handleLoginCompletion(bool succeeded, const std::optional<HttpErrorHandler> &failure)
+void LoginViewController::handleLoginCompletion(bool succeeded, const std::optional<HttpErrorHandler> &failure,
+                                                const QString &sentUserName, const QString &sentPassword)
 {
     setRequestRunning(false);
     activityIndicatorView->stopAnimating();
     if (succeeded) {
-        ReloginCredentials::write(userNameValue, passwordValue);
-        newUser->userName = userNameValue;
+        ReloginCredentials::write(sentUserName, sentPassword);
+        newUser->userName = sentUserName;
         newUser->isLoggedIn = true;
         // Kept now, not only when the screen goes: the switch below drops it.
         if (!store_.saveContext())

@@ -57,7 +57,9 @@ public:
     void loginButtonAction();
     void checkTwoStepLogin();
     void handleTwoStepAction(const platform::Json &answer);
-    void handleLoginCompletion(bool succeeded, const std::optional<HttpErrorHandler> &failure);
+    // The credentials are those the sign-in sent, whatever the fields hold by now.
+    void handleLoginCompletion(bool succeeded, const std::optional<HttpErrorHandler> &failure,
+                               const QString &sentUserName, const QString &sentPassword);
     void handleCloudSignUpResponse(const std::optional<platform::Json> &answer,
                                    const std::optional<HttpErrorHandler> &failure);
 

@@ -37,14 +37,25 @@ ReloginCredentials::Read ReloginCredentials::read()
 {
     const platform::Services &services = platform::Services::current();
     const QString userName = storedUserName();
-    if (userName.isEmpty())
-        return Read::rejected(missing(QStringLiteral("no stored user name")));
     if (!services.keychain)
         return Read::rejected(platform::KeychainError{platform::KeychainError::Code::NoBackend, QStringLiteral("no keychain")});
     // The keychain of this run; a set of services replaced meanwhile (a test) takes it along.
     QPointer<platform::Keychain> keychain(services.keychain);
     const QString account = accountFor(reloginCredentialsStoredSite(), userName);
     auto [promise, resolver] = Read::pending();
+    if (userName.isEmpty()) {
+        // Nobody's password is kept (a single sign-on user's never is), but a keyring that
+        // is locked may be why the session itself could not be read: it is told as locked,
+        // as it is to a user whose password it holds, rather than as credentials gone.
+        keychain->readPassword(keychainService(), account)
+            .observe([resolver = resolver](const platform::Settled<QString, platform::KeychainError> &outcome) {
+                if (outcome.error && outcome.error->code != platform::KeychainError::Code::NotFound)
+                    resolver.reject(*outcome.error);
+                else
+                    resolver.reject(missing(QStringLiteral("no stored user name")));
+            });
+        return promise;
+    }
     keychain->readPassword(keychainService(), account)
         .observe([resolver = resolver, userName, account, keychain](const platform::Settled<QString, platform::KeychainError> &outcome) {
             if (outcome.value && !outcome.value->isEmpty()) {

@@ -95,7 +95,14 @@ bool HttpErrorHandler::outcomeUnknown() const
     if (!statusCode)
         return true;
     const std::optional<HttpFailure> failure = httpFailure();
-    if (!failure)
+    if (!failure || redirectRefused())
         return false;
     return failure->kind != HttpFailure::Kind::Status && failure->kind != HttpFailure::Kind::ContentType;
+}
+
+bool HttpErrorHandler::redirectRefused() const
+{
+    const std::optional<HttpFailure> failure = httpFailure();
+    return statusCode && failure && failure->kind == HttpFailure::Kind::Network
+           && failure->networkError == QNetworkReply::InsecureRedirectError;
 }

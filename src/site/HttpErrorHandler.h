@@ -31,9 +31,12 @@ public:
     std::optional<QVariantMap> responseHeader;
     // The raw body of the answer, whatever its content type; absent when it had none.
     std::optional<QByteArray> json;
-    // Whether the call carried the signed-in session. A sign-in, a sign-up or a reset
-    // carries none, so its 401 or 403 is the site's refusal, never an ended session.
-    bool withSession = true;
+    // Who the call went to: the site with the signed-in session; the site without one (a
+    // sign-in, a sign-up or a reset, whose 401 or 403 is the site's refusal of what was
+    // typed, never an ended session); or another service with a token of its own, whose
+    // refusal is that service's failure and says nothing about the site's session.
+    enum class SentTo { SiteWithSession, SiteWithoutSession, Service };
+    SentTo sentTo = SentTo::SiteWithSession;
     // Which kept session the call went out with (CookieStore::sessionGeneration()); none
     // when it never left. A refusal of an older one than the kept one says nothing about
     // the session kept now.
@@ -63,4 +66,7 @@ public:
     // dropped, the transfer stalled or ran over its bound, the call was cancelled). Whether
     // the site did what was asked is not known; a status alone proves nothing.
     bool outcomeUnknown() const;
+    // The site answered whole with a redirect that the call was not to follow (a sign-in sent
+    // on to an identity provider): a known answer, not a missing one.
+    bool redirectRefused() const;
 };

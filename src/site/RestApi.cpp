@@ -102,7 +102,7 @@ void fail(const RestCall &call, const platform::Resolver<T, HttpErrorHandler> &r
           quint64 sessionGeneration)
 {
     HttpErrorHandler error = RestApi::failureValue(failure);
-    error.withSession = call.withSession;
+    error.sentTo = call.sentTo();
     error.sessionGeneration = sessionGeneration;
     Common::logResponseError(requestLogValue(call), error,
                              call.logFailureHeaders ? std::optional<LogValue>(LogValue()) : std::nullopt,
@@ -165,7 +165,7 @@ HttpErrorHandler contextGone(const RestCall &call)
 {
     HttpErrorHandler error = RestApi::failureValue(
         failureOf(call, HttpFailure::Kind::Cancelled, QStringLiteral("Nobody waits for the answer any more")));
-    error.withSession = call.withSession;
+    error.sentTo = call.sentTo();
     return error;
 }
 
@@ -390,7 +390,7 @@ HttpErrorHandler RestApi::refuse(const RestCall &call, const QString &why)
     HttpFailure failure = failureOf(call, HttpFailure::Kind::Network, why);
     failure.networkError = QNetworkReply::ProtocolUnknownError;
     HttpErrorHandler error = failureValue(failure);
-    error.withSession = call.withSession;
+    error.sentTo = call.sentTo();
     Common::logResponseError(call.logValue ? *call.logValue : requestLogValue(call), error, std::nullopt,
                              call.failureParameters);
     return error;

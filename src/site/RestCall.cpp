@@ -38,3 +38,20 @@ RestCall &RestCall::anyStatus()
     request.acceptStatus = [](int) { return true; };
     return *this;
 }
+
+RestCall &RestCall::toService()
+{
+    toOwnToken = true;
+    restoresCookies = false;
+    cookies = Cookies::CallerSaves;
+    request.usesCookies = false;
+    return *this;
+}
+
+HttpErrorHandler::SentTo RestCall::sentTo() const
+{
+    using SentTo = HttpErrorHandler::SentTo;
+    if (toOwnToken)
+        return SentTo::Service;
+    return withSession ? SentTo::SiteWithSession : SentTo::SiteWithoutSession;
+}

@@ -2,6 +2,7 @@
 
 #include "platform/core/HttpTypes.h"
 #include "platform/core/Json.h"
+#include "site/HttpErrorHandler.h"
 #include "site/LogValue.h"
 
 #include <QByteArray>
@@ -60,6 +61,8 @@ struct RestCall {
     // two-step, sign-up, reset, the site probes) are not: their 401 or 403 is the site's
     // refusal of what was typed, never an ended session.
     bool withSession = true;
+    // The call goes to another service with a token of its own (set by toService()).
+    bool toOwnToken = false;
 
     // The saved session's cookies go back into the jar before sending; live ones win.
     bool restoresCookies = true;
@@ -87,4 +90,10 @@ struct RestCall {
     RestCall &headers(const platform::HttpHeaders &headers);
     RestCall &log(const QString &message, const std::optional<LogValue> &value = std::nullopt);
     RestCall &anyStatus();
+    // The call goes to another party with a token of its own in its headers: none of the
+    // site's cookies go with it, nothing it sets joins the kept session, and its refusal is
+    // that service's failure, never the site's ended session.
+    RestCall &toService();
+    // Who the call goes to, as its failure tells it.
+    HttpErrorHandler::SentTo sentTo() const;
 };

@@ -185,7 +185,7 @@ TEST_F(CommonRequestActionsUiTest, AFailedTransitionListIsShownByItsBodyOrItsSta
         {"403 without a body", Reply::empty(403), "noPermission", QString()},
         {"401 without a body", Reply::empty(401), "unAuthorizedError", QString()},
         {"500 with JSON", Reply::json(R"({"errorMessage":"Boom","x":{}})", 500), "error", QStringLiteral("\nBoom")},
-        {"500 with HTML", Reply::html("<html><body>Internal error</body></html>", 500), "unableToConnect", QString()},
+        {"500 with HTML", Reply::html("<html><body>Internal error</body></html>", 500), "internalServerError", QString()},
         {"no record", std::nullopt, "unableToConnect", QString()},
     };
     signIn(site, serverUrl());

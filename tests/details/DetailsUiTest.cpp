@@ -17,7 +17,9 @@
 #include "platform/ui/StatusOverlay.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
+#include "site/RestApi.h"
 #include "site/Bundle.h"
 #include "support/UiDriver.h"
 #include "ui/DefaultPopUp.h"
@@ -258,6 +260,7 @@ TEST_F(DetailsUiTest, ApprovalsSurroundTheRequestSectionsAndACloudSiteAsksForNoE
     EXPECT_EQ(screen->activityStream->first()["status"].stringValue(), QStringLiteral("second")) << "newest first";
 }
 
+// The page is the one a list shows for the same failure, the site's own message included.
 TEST_F(DetailsUiTest, AFailedModelsCallShowsThePageOfItsStatusAndRefreshLoadsAgain)
 {
     storeSite(serverUrl());
@@ -269,12 +272,14 @@ TEST_F(DetailsUiTest, AFailedModelsCallShowsThePageOfItsStatusAndRefreshLoadsAga
     Reply dropped;
     dropped.drop = true;
     const std::vector<Case> cases = {
-        {"403", Reply::empty(403), "noPermission"},
-        {"404", Reply::json(R"({"errorMessage":"gone"})", 404), "nodetails"},
+        {"403", Reply::empty(403), "customerRequestsError"},
+        {"404", Reply::empty(404), "customerRequestsError"},
+        {"404 with the site's message", Reply::json(R"({"errorMessage":"The request was removed."})", 404),
+         "The request was removed."},
         {"500", Reply::empty(500), "internalServerError"},
-        {"503", Reply::empty(503), "unableToConnect"},
-        {"402", Reply::empty(402), "unableToConnect"},
-        {"no answer at all", dropped, "unableToConnect"},
+        {"503", Reply::empty(503), "connectionTimedOut"},
+        {"402", Reply::empty(402), "connectionTimedOut"},
+        {"no answer at all", dropped, "connectionTimedOut"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,6 +331,48 @@ TEST_F(DetailsUiTest, AnEndedSessionSignsInOnceThenLoadsAndASiteThatKeepsRefusin
     EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
     EXPECT_EQ(alert(), nullptr);
     EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
+}
+
+// The request's load and another screen's call go out on an ended session; the other screen
+// signs in again first, then the load's refusal arrives: it refused the old session, so the
+// load is asked again with the new one rather than told that the session ended.
+TEST_F(DetailsUiTest, ALateRefusalOfTheOldSessionAfterAnotherScreensReloginLoadsAgain)
+{
+    storeSite(serverUrl());
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    const HttpErrorHandler otherRefusal = refusalOfTheKeptSession();
+    site.script("POST", kDetailsModels, Reply::empty(401).withDelay(1000), 1);
+    RecordingDetails *screen = open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kDetailsModels).empty(); }, 10000));
+    ASSERT_TRUE(anotherScreenSignsInAgain(otherRefusal));
+    ASSERT_TRUE(waitFilled(screen)) << shownStatus(screen).toStdString();
+    EXPECT_EQ(shownStatus(screen), QString());
+    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
+    EXPECT_EQ(site.requestsTo(kDetailsModels).size(), 2u);
+    EXPECT_EQ(alert(), nullptr);
+}
+
+// A refusal's row decides the screen's road as it decides a list's: a 403 with the site's
+// login page or a JSON refusal may be an ended session, so the screen signs in once and loads;
+// a 401 with a message of the site's is that message, with no sign-in.
+TEST_F(DetailsUiTest, ARefusalLeadsTheScreenWhereItsRowLeadsAList)
+{
+    storeSite(serverUrl());
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    site.script("POST", kDetailsModels, Reply::html("<html><body>Log in</body></html>", 403), 1);
+    RecordingDetails *screen = open();
+    ASSERT_TRUE(waitFilled(screen)) << shownStatus(screen).toStdString();
+    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u);
+    navigation->dismiss(false);
+    QTest::qWait(0);
+
+    site.clearRequests();
+    services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+    site.script("POST", kDetailsModels, Reply::json(R"({"errorMessage":"This portal is closed."})", 401), 1);
+    screen = open();
+    ASSERT_TRUE(waitStatus(screen, QStringLiteral("This portal is closed."))) << shownStatus(screen).toStdString();
+    EXPECT_TRUE(site.requestsTo("/servicedesk/customer/user/login").empty());
+    EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
 }
 
 TEST_F(DetailsUiTest, WithoutStoredCredentialsAnEndedSessionOffersOnlyToSignOut)
@@ -505,11 +552,11 @@ TEST_F(DetailsUiTest, TheFailurePageIsReadAndWorkedWithoutTheMouse)
     RecordingDetails *screen = open();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(waitStatus(screen, text("unableToConnect")));
+    ASSERT_TRUE(waitStatus(screen, text("connectionTimedOut")));
 
     const auto find = &UiDriver::findAccessible;
     QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
-    EXPECT_TRUE(find(root, text("unableToConnect"))) << "the message is not in the tree";
+    EXPECT_TRUE(find(root, text("connectionTimedOut"))) << "the message is not in the tree";
     QAccessibleInterface *refresh = find(root, text("refresh"));
     ASSERT_TRUE(refresh) << "the button is not in the tree";
     EXPECT_EQ(refresh->role(), QAccessible::Button);
@@ -520,7 +567,7 @@ TEST_F(DetailsUiTest, TheFailurePageIsReadAndWorkedWithoutTheMouse)
 
     refresh->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kDetailsModels).size() == 2; }));
-    ASSERT_TRUE(waitStatus(screen, text("unableToConnect")));
+    ASSERT_TRUE(waitStatus(screen, text("connectionTimedOut")));
 
     platform::StatusOverlay::current(screen->scrollView)->actionButton()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);

@@ -10,6 +10,7 @@
 #include "session/RefusalTable.h"
 #include "session/CancelAllSessionTasks.h"
 #include "session/CommonLogout.h"
+#include "session/LoginApi.h"
 #include "platform/core/CookieJar.h"
 #include "platform/core/HttpClient.h"
 #include "site/SavedSession.h"
@@ -351,63 +352,100 @@ TEST_F(CommonErrorsTest, AKeyringThatTimesOutOffersARetryAndKeepsTheSession)
 }
 
 
-// Where each 401 and 403 leads, row by row of the one table, over real answers: a call made
-// with the session, or one a signed-out screen makes (a sign-in, a reset), answered with no
-// body, a JSON message of the site's or a page.
+// Where each 401 and 403 leads, over real answers, by who the call went to: the site with
+// the session, the site from a signed-out screen (a sign-in, a reset), or another service
+// with a token of its own; answered with no body, a JSON message or a page. Each row states
+// what it must lead to in an alert and on a list's page.
 TEST_F(CommonErrorsTest, EachRowOfTheRefusalTableLeadsWhereItSays)
 {
-    using Body = RefusalTable::Body;
-    using Leads = RefusalTable::Leads;
+    using SentTo = HttpErrorHandler::SentTo;
+    enum class Body { None, Message, Page };
+    struct Row {
+        int status;
+        SentTo sentTo;
+        Body body;
+        // Null: one silent sign-in, then the caller's retry; "message": the answer's own
+        // message in an "error" alert, on a list too; otherwise the alert's and page's titles.
+        const char *alertTitle;
+        const char *pageTitle;
+    };
+    const char *signsIn = nullptr;
+    const char *message = "message";
+    const std::vector<Row> rows = {
+        {401, SentTo::SiteWithSession, Body::None, signsIn, signsIn},
+        {401, SentTo::SiteWithSession, Body::Page, signsIn, signsIn},
+        {401, SentTo::SiteWithSession, Body::Message, message, message},
+        {403, SentTo::SiteWithSession, Body::None, "noPermission", "permissionTitle"},
+        {403, SentTo::SiteWithSession, Body::Page, signsIn, signsIn},
+        {403, SentTo::SiteWithSession, Body::Message, signsIn, signsIn},
+        {401, SentTo::SiteWithoutSession, Body::None, "unAuthorized", "permissionTitle"},
+        {401, SentTo::SiteWithoutSession, Body::Page, "unAuthorized", "permissionTitle"},
+        {401, SentTo::SiteWithoutSession, Body::Message, message, message},
+        {403, SentTo::SiteWithoutSession, Body::None, "noPermission", "permissionTitle"},
+        {403, SentTo::SiteWithoutSession, Body::Page, "noPermission", "permissionTitle"},
+        {403, SentTo::SiteWithoutSession, Body::Message, message, message},
+        {401, SentTo::Service, Body::None, "internalServerError", "internalServerError"},
+        {401, SentTo::Service, Body::Page, "internalServerError", "internalServerError"},
+        {401, SentTo::Service, Body::Message, message, message},
+        {403, SentTo::Service, Body::None, "internalServerError", "internalServerError"},
+        {403, SentTo::Service, Body::Page, "internalServerError", "internalServerError"},
+        {403, SentTo::Service, Body::Message, message, message},
+    };
     storeCredentials();
-    ASSERT_EQ(RefusalTable::rows().size(), 12u) << "every status, road and body once";
-    for (const RefusalTable::Row &row : RefusalTable::rows()) {
-        const std::string name = std::to_string(row.status) + (row.withSession ? " with a session" : " signed out")
-                                 + (row.body == Body::None ? ", no body" : row.body == Body::Message ? ", a message" : ", a page");
-        SCOPED_TRACE(name);
-        services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
-        site.clearRequests();
-        retries.clear();
-        Reply reply = row.body == Body::None      ? Reply::empty(row.status)
-                      : row.body == Body::Message ? Reply::json(R"({"errorMessage":"Closed for the night"})", row.status)
-                                                  : Reply::html("<html><body>Sign in</body></html>", row.status);
-        site.script("GET", "/rest/test/resource", reply, 1);
-        RestCall call(&context, "GET", QUrl(serverUrl() + QStringLiteral("/rest/test/resource")));
-        call.withSession = row.withSession;
-        RestPromise answer = RestApi::json(call);
-        ASSERT_TRUE(settled(answer));
-        ASSERT_TRUE(answer.isRejected());
-        EXPECT_EQ(answer.error()->withSession, row.withSession);
-        EXPECT_FALSE(answer.error()->outcomeUnknown()) << "a whole answer";
-        handle(*answer.error(), false);
-        switch (row.leads) {
-        case Leads::SignInAgain:
-            ASSERT_TRUE(QTest::qWaitFor([&] { return retries.size() == 1; }, 10000));
-            EXPECT_EQ(formLogins().size(), 1u);
-            EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
-            continue;
-        case Leads::SiteMessage:
-            ASSERT_TRUE(waitForAlert());
-            EXPECT_EQ(alertTitle(), text("error"));
-            EXPECT_EQ(alert()->message(), QStringLiteral("Closed for the night"));
-            break;
-        case Leads::Refused:
-            ASSERT_TRUE(waitForAlert());
-            EXPECT_EQ(alertTitle(), text(row.status == 401 ? "unAuthorized" : "noPermission"));
-            break;
+    for (const Row &row : rows) {
+        for (const bool pageMode : {false, true}) {
+            const std::string name = std::to_string(row.status)
+                                     + (row.sentTo == SentTo::SiteWithSession      ? " with the session"
+                                        : row.sentTo == SentTo::SiteWithoutSession ? " signed out"
+                                                                                   : " to a service")
+                                     + (row.body == Body::None ? ", no body" : row.body == Body::Message ? ", a message" : ", a page")
+                                     + (pageMode ? " (page mode)" : " (alert mode)");
+            SCOPED_TRACE(name);
+            services->clock().advance(qint64(CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+            site.clearRequests();
+            retries.clear();
+            platform::EmptyStatePage::detach(list);
+            Reply reply = row.body == Body::None      ? Reply::empty(row.status)
+                          : row.body == Body::Message ? Reply::json(R"({"errorMessage":"Closed for the night"})", row.status)
+                                                      : Reply::html("<html><body>Sign in</body></html>", row.status);
+            site.script("GET", "/rest/test/resource", reply, 1);
+            RestPromise answer = RestApi::json(callTo(row.sentTo));
+            ASSERT_TRUE(settled(answer));
+            ASSERT_TRUE(answer.isRejected());
+            EXPECT_EQ(answer.error()->sentTo, row.sentTo);
+            EXPECT_FALSE(answer.error()->outcomeUnknown()) << "a whole answer";
+            handle(*answer.error(), pageMode);
+            const char *expected = pageMode ? row.pageTitle : row.alertTitle;
+            if (expected == signsIn) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return retries.size() == 1; }, 10000)) << alertTitle().toStdString();
+                EXPECT_EQ(formLogins().size(), 1u);
+                EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+                continue;
+            }
+            if (expected == message || !pageMode) {
+                ASSERT_TRUE(waitForAlert());
+                EXPECT_EQ(page(), nullptr);
+                if (expected == message) {
+                    EXPECT_EQ(alertTitle(), text("error"));
+                    EXPECT_EQ(alert()->message(), QStringLiteral("Closed for the night"));
+                } else {
+                    EXPECT_EQ(alertTitle(), text(expected));
+                }
+            } else {
+                QTest::qWait(0);
+                EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+                ASSERT_NE(page(), nullptr);
+                EXPECT_EQ(page()->title(), text(expected));
+            }
+            QTest::qWait(0);
+            EXPECT_TRUE(formLogins().empty()) << "no sign-in for a refusal";
+            EXPECT_TRUE(retries.isEmpty());
+            if (alert()) {
+                ASSERT_TRUE(alert()->triggerAction(text("ok")));
+            }
+            EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
         }
-        QTest::qWait(0);
-        EXPECT_TRUE(formLogins().empty()) << "no sign-in for a refusal";
-        EXPECT_TRUE(retries.isEmpty());
-        ASSERT_TRUE(alert()->triggerAction(text("ok")));
-        EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "a refusal is no sign-out";
     }
-
-    // In page mode the refusal is the list's page.
-    HttpErrorHandler refused = failureOf(Reply::html("<html>proxy</html>", 403));
-    refused.withSession = false;
-    handle(refused, true);
-    ASSERT_NE(page(), nullptr);
-    EXPECT_EQ(page()->title(), text("permissionTitle"));
 }
 
 // A status whose body never arrived whole says nothing: no re-login for a 401, no server
@@ -555,6 +593,92 @@ TEST_F(CommonErrorsTest, AReloginWhoseStarterWentLeavesTheNextRefusalItsOwn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return retries.size() == 1; }, 10000)) << alertTitle().toStdString();
     EXPECT_EQ(retries, QList<bool>{true});
     EXPECT_EQ(formLogins().size(), 1u);
+}
+
+// Screen A's refusal starts the re-login, screen B's list waits on it with its spinner on,
+// then A goes (Back, a sheet closed) before the keyring answers: the one re-login still
+// answers B, whose work is asked again with the new session.
+TEST_F(CommonErrorsTest, TheReloginAnswersEveryWaiterWhenTheScreenThatStartedItGoes)
+{
+    storeCredentials();
+    const HttpErrorHandler refused = failureOf(Reply::empty(401), "/rest/test/other");
+    routeResource(200);
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    services->keychain().setHang(true);
+    auto *starterScreen = new platform::ViewController;
+    auto *starter = new CommonErrors(starterScreen);
+    starter->handleError(starterScreen, true, nullptr, refused, nullptr, [](bool) {});
+    auto *indicator = new platform::ActivityIndicator(screen->view());
+    RestPromise waiting = fetch();
+    waiting.catchError(&context, [&](const HttpErrorHandler &error) {
+        errors->handleError(screen, false, list, error, indicator, [&](bool again) {
+            retries.append(again);
+            fetch().done(&context, [&](const platform::Json &) { ++successes; });
+        });
+    });
+    ASSERT_TRUE(settled(waiting));
+    QTest::qWait(20);
+    delete starterScreen;
+    services->keychain().setHang(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 1; }, 10000)) << alertTitle().toStdString();
+    QTest::qWait(0);
+    EXPECT_EQ(retries, QList<bool>{true});
+    EXPECT_EQ(formLogins().size(), 1u);
+    EXPECT_FALSE(indicator->isAnimating());
+    EXPECT_EQ(alert(), nullptr) << alertTitle().toStdString();
+}
+
+// A single sign-on user keeps no password, and the keyring is locked at start: the list gets
+// the keyring's page a password user gets, not the offer to sign out, and once the keyring
+// is open its button asks for the work again.
+TEST_F(CommonErrorsTest, ASingleSignOnUserWithTheKeyringLockedAtStartGetsTheKeyringPage)
+{
+    signInWithSession(site, serverUrl());
+    ASSERT_TRUE(settled(ReloginCredentials::forget()));
+    KeptSession::restart();
+    routeResource(200);
+    site.script("GET", "/rest/test/resource", Reply::empty(401), 1);
+    services->keychain().setFailure(platform::KeychainError::Code::AccessDenied);
+    retryingFetch(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() != nullptr; }, 10000)) << alertTitle().toStdString();
+    EXPECT_EQ(page()->detail(), text("keychainUnavailable"));
+    ASSERT_TRUE(waitForAlert()) << "the keyring's own notice";
+    EXPECT_EQ(alertTitle(), text("keychainUnavailable"));
+    ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+    QTest::qWait(0);
+    EXPECT_EQ(alert(), nullptr) << "no sign-out offered: " << alertTitle().toStdString();
+    EXPECT_TRUE(formLogins().empty());
+
+    services->keychain().setFailure(std::nullopt);
+    ASSERT_TRUE(UiDriver::click(page()->button()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return successes == 1; }, 10000));
+    EXPECT_EQ(retries, QList<bool>{true});
+    EXPECT_EQ(CoreDataStack().fetchOrCreate<UserInfo>()->url, serverUrl());
+}
+
+// The form sign-in answered with a redirect to an identity provider: the redirect is not
+// followed, and the user is told that, not that the site cannot be reached.
+TEST_F(CommonErrorsTest, ARefusedRedirectOfTheSignInSaysSo)
+{
+    site.script("POST", "/servicedesk/customer/user/login",
+                Reply::empty(302).withHeader("Location", "https://idp.example.com/saml/start"));
+    RestPromise login = LoginApi().login(&context, serverUrl() + QStringLiteral("/servicedesk/customer/user/login"),
+                                         {{QStringLiteral("os_username"), QString::fromUtf8(kUser)},
+                                          {QStringLiteral("os_password"), QString::fromUtf8(kPassword)}},
+                                         {{"Content-Type", "application/x-www-form-urlencoded"}});
+    ASSERT_TRUE(settled(login));
+    ASSERT_TRUE(login.isRejected());
+    EXPECT_EQ(login.error()->statusCode, 302);
+    EXPECT_FALSE(login.error()->outcomeUnknown()) << "the site answered";
+    for (const bool pageMode : {false, true}) {
+        SCOPED_TRACE(pageMode ? "page mode" : "alert mode");
+        handle(*login.error(), pageMode);
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alert()->message(), text("httpErrorRedirectRefused"));
+        ASSERT_TRUE(alert()->triggerAction(text("ok")));
+        QTest::qWait(0);
+    }
+    EXPECT_TRUE(retries.isEmpty());
 }
 
 // A keyring that stays locked: a list gets a page whose button asks for the screen's own

@@ -247,7 +247,7 @@ TEST_F(LoginApiIntegrationTest, PostJsonTakesOnlyJsonAndHandsBackTheSessionUnsav
         ASSERT_TRUE(settled(page));
         ASSERT_TRUE(page.isRejected());
         EXPECT_EQ(page.error()->statusCode, 200);
-        EXPECT_FALSE(page.error()->withSession) << "a sign-in carries no session";
+        EXPECT_EQ(page.error()->sentTo, HttpErrorHandler::SentTo::SiteWithoutSession) << "a sign-in carries no session";
     }
     EXPECT_EQ(site.requests().back().header("Accept"), "application/json");
     EXPECT_FALSE(logText().contains(QStringLiteral("tok1")));
@@ -356,7 +356,7 @@ TEST_F(LoginApiIntegrationTest, TwoStepLoginAsksTheStoredCloudSiteWithTheEmailOn
     ASSERT_TRUE(settled(empty));
     ASSERT_TRUE(empty.isRejected());
     EXPECT_EQ(empty.error()->statusCode, 400);
-    EXPECT_FALSE(empty.error()->withSession);
+    EXPECT_EQ(empty.error()->sentTo, HttpErrorHandler::SentTo::SiteWithoutSession);
     EXPECT_EQ(empty.error()->bodyJson()["errorMessage"].stringValue(), QStringLiteral("An email address is required."));
     EXPECT_TRUE(site.requests().empty());
 }

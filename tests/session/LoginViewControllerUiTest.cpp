@@ -138,6 +138,37 @@ TEST_F(LoginViewControllerUiTest, AWrongOrMissingPasswordIsRefusedOnTheScreen)
 
 // The form's refusal is told on the screen; what the user typed stays for the next try, and a
 // second click while the sign-in is out sends nothing more.
+// The fields changed while the sign-in is on its way: the signed-in user and the password
+// kept for the silent re-login are those that were sent, never what the fields hold when
+// the answer comes.
+TEST_F(LoginViewControllerUiTest, TheSignInKeepsTheCredentialsItSentNotWhatTheFieldsHoldLater)
+{
+    openSignIn(serverUrl());
+    LoginViewController *screen = signIn();
+    typeInto(screen->userNameTextField, kUser);
+    typeInto(screen->passwordTextField, kPassword);
+    site.setAnswerDelay(300);
+    press();
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return !site.requestsTo("/servicedesk/customer/user/login").empty(); }));
+    ASSERT_FALSE(tabs()) << "the answer is still on its way";
+    typeInto(screen->userNameTextField, QStringLiteral("someone.else"));
+    typeInto(screen->passwordTextField, QStringLiteral("half-typed"));
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return tabs(); }, 15000)) << alertTitle().toStdString();
+    site.setAnswerDelay(0);
+
+    EXPECT_EQ(loginViewControllerRecord()->userName, kUser);
+    EXPECT_EQ(services->defaults().stringValue(ReloginCredentials::userNameKey()), kUser);
+    QObject context;
+    std::optional<QString> kept;
+    services->keychain()
+        .readPassword(ReloginCredentials::keychainService(), ReloginCredentials::accountFor(serverUrl(), kUser))
+        .done(&context, [&](const QString &password) { kept = password; });
+    ASSERT_TRUE(UiDriver::waitUntil([&] { return kept.has_value(); }));
+    EXPECT_EQ(*kept, kPassword);
+    EXPECT_FALSE(services->keychain().contains(ReloginCredentials::keychainService(),
+                                               ReloginCredentials::accountFor(serverUrl(), QStringLiteral("someone.else"))));
+}
+
 TEST_F(LoginViewControllerUiTest, AFormRefusalIsShownAndKeepsTheTypedUserName)
 {
     openSignIn(serverUrl());

@@ -110,6 +110,17 @@ public:
     }
 
 protected:
+    // A GET of path as a REST client that goes to whom sentTo names states it.
+    RestCall callTo(HttpErrorHandler::SentTo sentTo, const std::string &path = "/rest/test/resource")
+    {
+        RestCall call(&context, "GET", QUrl(serverUrl() + QString::fromStdString(path)));
+        if (sentTo == HttpErrorHandler::SentTo::SiteWithoutSession)
+            call.withSession = false;
+        if (sentTo == HttpErrorHandler::SentTo::Service)
+            call.toService().headers({{"authorization", "JWT service-token"}});
+        return call;
+    }
+
     RestPromise fetch(const std::string &path = "/rest/test/resource")
     {
         RestCall call(&context, "GET", QUrl(serverUrl() + QString::fromStdString(path)));

@@ -11,8 +11,11 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "site/Bundle.h"
+#include "session/CommonErrors.h"
+#include "site/RestApi.h"
 
 #include <QSize>
+#include <QTest>
 #include <QString>
 
 #include <memory>
@@ -22,6 +25,25 @@
 // test presents its screen on the root in `navigation`.
 class AppScreensSiteTest : public RestSiteTest {
 protected:
+    // Another screen's call refused with the session kept now, as its failure value; handed
+    // to anotherScreenSignsInAgain once the screen under test has sent its own call.
+    HttpErrorHandler refusalOfTheKeptSession()
+    {
+        site.script("GET", "/rest/test/other", testsite::Reply::empty(401), 1);
+        RestPromise other = RestApi::json(RestCall(&context, "GET", QUrl(serverUrl() + QStringLiteral("/rest/test/other"))));
+        EXPECT_TRUE(settled(other));
+        return other.error() ? *other.error() : HttpErrorHandler();
+    }
+    // That screen's failure handling signs in again with the stored credentials; true once
+    // it was asked to retry.
+    bool anotherScreenSignsInAgain(const HttpErrorHandler &refused)
+    {
+        CommonErrors otherScreen;
+        bool retried = false;
+        otherScreen.handleError(nullptr, true, nullptr, refused, nullptr, [&](bool) { retried = true; });
+        return QTest::qWaitFor([&] { return retried; }, 10000);
+    }
+
     static constexpr const char *kUser = "jane";
     static constexpr const char *kPassword = "s3cret";
 

@@ -19,9 +19,7 @@ RestCall cloudCall(QObject *context, const QUrl &url, const QString &message)
 {
     RestCall call(context, "GET", url);
     // The service is handed the token it needs, never the site's session.
-    call.restoresCookies = false;
-    call.cookies = RestCall::Cookies::CallerSaves;
-    call.request.usesCookies = false;
+    call.toService();
     call.log(message, LogValue(url.toString(QUrl::FullyEncoded)));
     return call;
 }

@@ -268,11 +268,7 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
         endLoad(firstLoad);
         if (createButton)
             createButton->setEnabled(!submitting_);
-        if (modelsFailure->statusCode)
-            handleLoadFailure(*modelsFailure->statusCode);
-        else
-            // No answer at all (no network, a time-out): the user can still try again.
-            showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
+        handleLoadFailure(*modelsFailure);
         return;
     }
     keepGivenItems();
@@ -755,37 +751,31 @@ void CreateFields::stopLoadingIndicator(bool firstLoad)
     }
 }
 
-void CreateFields::handleLoadFailure(int statusCode)
+void CreateFields::handleLoadFailure(const HttpErrorHandler &failure)
 {
-    switch (statusCode) {
-    case 500:
-        showStatus(QStringLiteral("internalServerError"), QStringLiteral("notFound"));
-        return;
-    case 403:
-        showStatus(QStringLiteral("noPermission"), QStringLiteral("customerRequestsError"));
-        return;
-    case 401:
-        // One bounded re-login: a site that takes the password but keeps refusing ends on
-        // the page, not in a loop of sign-ins.
-        errorsInCommon->signInAgain(this, activityIndicatorView, [this](bool signedIn) {
+    errorsInCommon->handleScreenFailure(
+        this, failure, activityIndicatorView,
+        [this](const CommonErrors::ScreenPage &page) {
             if (activityIndicatorView)
                 activityIndicatorView->stopAnimating();
-            if (signedIn)
-                loadForm(true);
-            else
-                showStatus(QStringLiteral("unAuthorizedError"), QStringLiteral("Authorization"));
+            showStatusText(page.text, page.imageName);
+        },
+        [this] {
+            if (activityIndicatorView)
+                activityIndicatorView->stopAnimating();
+            loadForm(true);
         });
-        return;
-    default:
-        showStatus(QStringLiteral("unableToConnect"), QStringLiteral("noInternet"));
-        return;
-    }
 }
 
 void CreateFields::showStatus(const QString &messageKey, const QString &imageName)
 {
+    showStatusText(Bundle::localized(messageKey), imageName);
+}
+
+void CreateFields::showStatusText(const QString &description, const QString &imageName)
+{
     platform::StatusOverlay::Status status;
-    status.description = Bundle::localized(messageKey);
+    status.description = description;
     status.actionTitle = createFieldsText("refresh");
     status.image = platform::Images::findPixmap(imageName, QSize(120, 120));
     status.action = [this] {

@@ -156,7 +156,7 @@ public:
     void setupCreateButton();
     void setupDescription();
     // What a failed load shows for its HTTP status.
-    void handleLoadFailure(int statusCode);
+    void handleLoadFailure(const HttpErrorHandler &failure);
 
     // The message of the status page shown now, empty without one.
     QString statusMessage() const;
@@ -235,6 +235,7 @@ private:
     void endLoad(bool firstLoad);
     void endSubmission();
     void showStatus(const QString &messageKey, const QString &imageName);
+    void showStatusText(const QString &description, const QString &imageName);
     void removeStatus();
     void relayoutHeader();
     // Before the form is laid out again: what the user gave beside the fields' values (the

@@ -266,7 +266,7 @@ TEST_F(CreateFieldsFormLoadUiTest, AFormWithoutFieldsOrALoadWithoutAnswerShowsAP
     };
     const Case cases[] = {
         {"no fields", Reply::json(R"({"xsrfToken":"T1","reqCreate":{"projectId":10000,"fields":[]}})"), "noFormFields"},
-        {"no answer", [] { Reply r; r.drop = true; return r; }(), "unableToConnect"},
+        {"no answer", [] { Reply r; r.drop = true; return r; }(), "connectionTimedOut"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

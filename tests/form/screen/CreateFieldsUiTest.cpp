@@ -20,6 +20,7 @@
 #include "portals/Portals.h"
 #include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
+#include "site/RestApi.h"
 #include "site/Bundle.h"
 #include "support/UiDriver.h"
 #include "ui/ReadMoreTextView.h"
@@ -172,6 +173,7 @@ TEST_F(CreateFieldsUiTest, ACloudSiteAsksForTheUserTooAndNamesTheRequestTypeInIt
     EXPECT_EQ(screen->createDescription->isVisible(), false) << "no form, no description";
 }
 
+// The page is the one a list shows for the same failure, the site's own message included.
 TEST_F(CreateFieldsUiTest, AFailedLoadShowsThePageOfItsStatusAndRefreshLoadsAgain)
 {
     struct Case {
@@ -181,10 +183,11 @@ TEST_F(CreateFieldsUiTest, AFailedLoadShowsThePageOfItsStatusAndRefreshLoadsAgai
         const char *image;
     };
     const std::vector<Case> cases = {
-        {"500", Reply::empty(500), "internalServerError", "notFound"},
-        {"403", Reply::empty(403), "noPermission", "customerRequestsError"},
-        {"404", Reply::json(R"({"errorMessage":"gone"})", 404), "unableToConnect", "noInternet"},
-        {"502", Reply::empty(502), "unableToConnect", "noInternet"},
+        {"500", Reply::empty(500), "internalServerError", "noInternet"},
+        {"403", Reply::empty(403), "customerRequestsError", "customerRequestsError"},
+        {"404 with the site's message", Reply::json(R"({"errorMessage":"The form was removed."})", 404),
+         "The form was removed.", "customerRequestsError"},
+        {"502", Reply::empty(502), "connectionTimedOut", "noInternet"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,6 +227,50 @@ TEST_F(CreateFieldsUiTest, WithOnlyAUserNameStoredAnEndedSessionOffersToSignOut)
     EXPECT_TRUE(site.requestsTo(kLogin).empty());
     ASSERT_TRUE(alert()->triggerAction(text("ok")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !CoreDataStack().fetchOrCreate<UserInfo>()->url; }, 10000));
+}
+
+// The form's load and another screen's call go out on an ended session; the other screen
+// signs in again first, then the load's refusal arrives: the form is asked again with the
+// new session, not told that the session ended.
+TEST_F(CreateFieldsUiTest, ALateRefusalOfTheOldSessionAfterAnotherScreensReloginLoadsAgain)
+{
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    const HttpErrorHandler otherRefusal = refusalOfTheKeptSession();
+    site.script("POST", kModels, Reply::empty(401).withDelay(1000), 1);
+    CreateFields *screen = open();
+    int loads = 0;
+    QObject::connect(screen, &CreateFields::formDefinitionLoaded, &context, [&] { ++loads; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo(kModels).empty(); }, 10000));
+    ASSERT_TRUE(anotherScreenSignsInAgain(otherRefusal));
+    ASSERT_TRUE(waitLoaded(screen, &loads)) << screen->statusMessage().toStdString();
+    EXPECT_EQ(screen->statusMessage(), QString());
+    EXPECT_EQ(site.requestsTo(kLogin).size(), 1u);
+    EXPECT_EQ(site.requestsTo(kModels).size(), 2u);
+    EXPECT_EQ(alert(), nullptr);
+}
+
+// The keyring is locked when the form's load finds the session ended: the form shows the
+// keyring's page a list shows, the session stays, and Refresh loads once the keyring is open.
+TEST_F(CreateFieldsUiTest, AnEndedSessionWithTheKeyringLockedShowsTheKeyringsPage)
+{
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    services->keychain().setFailure(platform::KeychainError::Code::AccessDenied);
+    site.script("POST", kModels, Reply::empty(401), 1);
+    CreateFields *screen = open();
+    ASSERT_TRUE(waitStatus(screen, text("keychainUnavailable"))) << screen->statusMessage().toStdString();
+    EXPECT_EQ(alert(), nullptr) << alert()->alertTitle().toStdString();
+    EXPECT_FALSE(screen->activityIndicatorView->isAnimating());
+    EXPECT_TRUE(site.requestsTo(kLogin).empty());
+    EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->url) << "the session stays";
+
+    services->keychain().setFailure(std::nullopt);
+    int loads = 0;
+    QObject::connect(screen, &CreateFields::formDefinitionLoaded, &context, [&] { ++loads; });
+    auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), QStringLiteral("Refresh")));
+    ASSERT_TRUE(refresh);
+    ASSERT_TRUE(UiDriver::click(refresh));
+    ASSERT_TRUE(waitLoaded(screen, &loads));
+    EXPECT_EQ(screen->statusMessage(), QString());
 }
 
 TEST_F(CreateFieldsUiTest, AnEndedSessionSignsInOnceThenLoadsAndAFurtherRefusalShowsThePage)

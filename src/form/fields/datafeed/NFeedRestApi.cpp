@@ -64,9 +64,7 @@ RestPromise NFeedRestApi::nFeedOptionApiCloud(QObject *context, const QString &f
                          .build();
     RestCall call(context, "GET", url);
     // The service is handed the token it needs, never the site's session.
-    call.restoresCookies = false;
-    call.cookies = RestCall::Cookies::CallerSaves;
-    call.request.usesCookies = false;
+    call.toService();
     call.log(QStringLiteral("Get nFeed Option Api Cloud: "), LogValue(url.toString(QUrl::FullyEncoded)));
     call.successMessage = QStringLiteral("======> Get nFeed Option Api Cloud Response Success: ");
     call.successLogsAnswer = true;

@@ -4,6 +4,7 @@
 #include "form/fields/datafeed/NFeedOptionQuery.h"
 #include "form/fields/datafeed/NFeedOptionReply.h"
 #include "form/fields/datafeed/NFeedRestApi.h"
+#include "session/CommonErrors.h"
 #include "support/JsonText.h"
 
 #include <string>
@@ -198,6 +199,29 @@ TEST_F(NFeedRestApiIntegrationTest, TheCloudRequestEncodesEachIdAndValueAndSends
     ASSERT_TRUE(settled(nowhere));
     EXPECT_TRUE(nowhere.error());
     EXPECT_TRUE(site.requests().empty());
+}
+
+// The service judges only the token it was handed: its 401 or 403 is the service's failure,
+// shown as its server fault is, never the site's session ended (no sign-in, no sign-out offer).
+TEST_F(NFeedRestApiIntegrationTest, TheServicesRefusalOfItsTokenIsItsOwnFailure)
+{
+    const std::string path =
+        std::string(AddonServiceRoutes::kDataFeedServicePath) + "/api/items-options/v2/portal/customfield_1";
+    for (const int status : {401, 403}) {
+        for (const bool withBody : {false, true}) {
+            SCOPED_TRACE(std::to_string(status) + (withBody ? " with a page" : " without a body"));
+            site.script("GET", path, withBody ? Reply::html("<html>expired</html>", status) : Reply::empty(status), 1);
+            const RestPromise answer = NFeedRestApi().nFeedOptionApiCloud(
+                &context, QStringLiteral("customfield_1"), QStringLiteral("10000"), QStringLiteral("7"), {},
+                QStringLiteral("JWT lapsed"));
+            ASSERT_TRUE(settled(answer));
+            ASSERT_TRUE(answer.isRejected());
+            EXPECT_EQ(answer.error()->sentTo, HttpErrorHandler::SentTo::Service);
+            const CommonErrors::Decision decision = CommonErrors::decideError(*answer.error(), false);
+            EXPECT_EQ(decision.kind, CommonErrors::Decision::Kind::Alert);
+            EXPECT_EQ(decision.titleKey, QStringLiteral("internalServerError"));
+        }
+    }
 }
 
 TEST_F(NFeedRestApiIntegrationTest, CloudOptionsOfTheSampleServiceSkipItsPlaceholders)
