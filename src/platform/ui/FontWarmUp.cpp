@@ -20,12 +20,12 @@ struct FontWarmUpState {
     std::condition_variable changed;
     bool started = false;
     bool applicationCreated = false;
+    bool abandoned = false;
     bool done = false;
     std::thread::id worker;
 };
 
-// Never destroyed: a start that ends early (links handed to the running app) may leave the
-// thread in fontconfig while the program's static objects go.
+// Never destroyed: the state outlives every static object, whatever order they go in.
 FontWarmUpState &fontWarmUpState()
 {
     static auto *s = new FontWarmUpState;
@@ -39,7 +39,12 @@ void run()
     FcInit();
     {
         std::unique_lock lock(s.mutex);
-        s.changed.wait(lock, [&s] { return s.applicationCreated; });
+        s.changed.wait(lock, [&s] { return s.applicationCreated || s.abandoned; });
+        if (s.abandoned) {
+            s.done = true;
+            s.changed.notify_all();
+            return;
+        }
     }
     // Qt's font database needs the application object's platform. Both calls are
     // thread-safe; each fills what every thread reads afterwards.
@@ -81,6 +86,17 @@ void FontWarmUp::wait()
     if (!s.started || std::this_thread::get_id() == s.worker)
         return;
     s.applicationCreated = true;
+    s.changed.notify_all();
+    s.changed.wait(lock, [&s] { return s.done; });
+}
+
+void FontWarmUp::abandon()
+{
+    FontWarmUpState &s = fontWarmUpState();
+    std::unique_lock lock(s.mutex);
+    if (!s.started || std::this_thread::get_id() == s.worker)
+        return;
+    s.abandoned = true;
     s.changed.notify_all();
     s.changed.wait(lock, [&s] { return s.done; });
 }
