@@ -24,7 +24,8 @@ using SiteHandler = std::function<Reply(FakeSite &site, const RecordedRequest &r
 // How one request is answered, first match wins:
 //   1. a scripted reply for its method and decoded path (scripts are the test's explicit word);
 //   2. 401 without a body when the path lies under a requireSession() prefix and the request
-//      carries no valid session cookie;
+//      carries no valid session cookie; under a signInPageWithoutSession() prefix, a redirect
+//      to the sign-in page instead;
 //   3. the route for its method and exact decoded path (HEAD falls back to GET), then the route of
 //      the longest matching prefix;
 //   4. 404 with a JSON body.
@@ -93,6 +94,10 @@ public:
     std::string sessionUser(const RecordedRequest &request) const;  // "" without a valid session
     void endSessions();
     void requireSession(const std::string &pathPrefix);
+    // The site's own pages and files under pathPrefix, asked without a valid session, send the
+    // asker on to its sign-in form ("/login.jsp?os_destination=..."), which answers 200 with
+    // the form, as the site does for a browser.
+    void signInPageWithoutSession(const std::string &pathPrefix);
 
     // Recorded requests: thread-safe copies, oldest first.
     std::vector<RecordedRequest> requests() const;
