@@ -249,6 +249,12 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
                 return promise;
             }
         }
+        // A photo with a file of its own is that file: what the item holds is its cell's
+        // thumbnail, never a stand-in for a file that went.
+        if (!file.isEmpty() && !QFileInfo(file).isFile()) {
+            outcome.fail(unsent(QStringLiteral("The file is not on this computer")));
+            return promise;
+        }
         field->setItemUploadProgress(token, 0.0);
         MultipartPart part;
         part.name = "file";
@@ -268,8 +274,7 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
                              outcome.follow(api.postTemporaryFile(outcome.field(), token, serviceDeskId, part, sent));
                          });
         watcher->setFuture(QtConcurrent::run([file, held] {
-            const QImage whole = file.isEmpty() ? held : AttachmentField::readPhoto(file, AttachmentField::uploadBounds());
-            return photoJpeg(whole.isNull() ? held : whole);
+            return photoJpeg(file.isEmpty() ? held : AttachmentField::readPhoto(file, AttachmentField::uploadBounds()));
         }));
         return promise;
     }

@@ -343,6 +343,8 @@ TEST_F(AttachmentUploaderUiTest, APhotoStillBeingReadHoldsTheWalkUntilItIsIn)
 
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::darkRed);
+    // What was read is the photo's file.
+    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("parcel.jpg"))));
     reading.addResult(AttachmentField::PickedMedia{picture, std::nullopt});
     reading.finish();
     ASSERT_TRUE(waitForOutcomes(1));
