@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using platform::Json;
@@ -450,9 +451,10 @@ void PortalSearchResults::descriptionSizeChanged(bool opened, const platform::In
 {
     if (indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= requestListArrayDataHolder.size())
         return;
-    if (opened)
-        requestListArrayDataHolder[indexPath.row].collapsed = false;
-    tableView->updateRowHeights();
+    // The state is the user's once they have toggled it, either way.
+    requestListArrayDataHolder[indexPath.row].collapsed = !opened;
+    // Measured once the cell's layout holds the view's new height.
+    QTimer::singleShot(0, tableView, &platform::TableView::updateRowHeights);
 }
 
 void PortalSearchResults::didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath)
