@@ -1,5 +1,5 @@
+#include "AttachmentSiteFixture.h"
 #include "AttachmentUploadRoutes.h"
-#include "FakeSite.h"
 #include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentFieldWidget.h"
@@ -9,7 +9,6 @@
 #include "platform/core/VideoTranscoder.h"
 #include "platform/ui/ViewController.h"
 #include "site/CommonMedia.h"
-#include "support/FieldViewsFixture.h"
 #include "support/MediaSamples.h"
 
 #include <QDir>
@@ -36,43 +35,13 @@ enum class FileFate { AsPicked, Moved, Deleted, OtherKind, Grown, Unreadable };
 // Where the user presses the item's Cancel.
 enum class CancelStage { Never, Reading, Converting, Uploading };
 
-const char *fileKindName(FileKind kind)
-{
-    switch (kind) {
-    case FileKind::Photo: return "photo";
-    case FileKind::TransparentPicture: return "transparent picture";
-    case FileKind::Document: return "document";
-    case FileKind::Audio: return "audio";
-    case FileKind::Recording: return "recording";
-    case FileKind::Video: return "video";
-    case FileKind::RecordedVideo: return "recorded video";
-    }
-    return "";
-}
-
-const char *fileFateName(FileFate fate)
-{
-    switch (fate) {
-    case FileFate::AsPicked: return "as picked";
-    case FileFate::Moved: return "moved";
-    case FileFate::Deleted: return "deleted";
-    case FileFate::OtherKind: return "replaced by another kind";
-    case FileFate::Grown: return "grown";
-    case FileFate::Unreadable: return "unreadable";
-    }
-    return "";
-}
-
-const char *cancelStageName(CancelStage stage)
-{
-    switch (stage) {
-    case CancelStage::Never: return "no cancel";
-    case CancelStage::Reading: return "cancel while reading";
-    case CancelStage::Converting: return "cancel while converting";
-    case CancelStage::Uploading: return "cancel while uploading";
-    }
-    return "";
-}
+// The names of the cases, in the order of their enumerations.
+constexpr const char *kFileKindNames[] = {"photo", "transparent picture", "document", "audio",
+                                          "recording", "video", "recorded video"};
+constexpr const char *kFileFateNames[] = {"as picked", "moved", "deleted", "replaced by another kind", "grown",
+                                          "unreadable"};
+constexpr const char *kCancelStageNames[] = {"no cancel", "cancel while reading", "cancel while converting",
+                                             "cancel while uploading"};
 
 bool isPicture(FileKind kind) { return kind == FileKind::Photo || kind == FileKind::TransparentPicture; }
 bool isVideo(FileKind kind) { return kind == FileKind::Video || kind == FileKind::RecordedVideo; }
@@ -81,20 +50,8 @@ bool isVideo(FileKind kind) { return kind == FileKind::Video || kind == FileKind
 // against the fake site, whatever became of its file between the pick and the send and
 // wherever the user cancels. One invariant: the site gets the file as it is, or the user is
 // told why not; Cancel ends the run at once.
-class AttachmentFileFatesUiTest : public FieldViewsFixture {
+class AttachmentFileFatesUiTest : public AttachmentSiteFixture {
 protected:
-    void SetUp() override
-    {
-        FieldViewsFixture::SetUp();
-        ASSERT_GT(site.start(), 0);
-        signInTo(QString::fromStdString(site.url()));
-        AttachmentField::Settings settings;
-        settings.fieldId = QStringLiteral("attachment");
-        settings.title = QStringLiteral("Files");
-        field = place(std::make_shared<AttachmentField>(settings));
-        host = new platform::ViewController;
-    }
-
     // A fresh uploader for each case: a case that failed half-way leaves no run behind.
     void renewUploader()
     {
@@ -107,11 +64,9 @@ protected:
     void TearDown() override
     {
         uploader.reset();
-        delete host;
         // A conversion left running by a cancelled case ends before the folders go.
         UiDriver::waitUntil([] { return CommonMedia::conversionsRunning() == 0; }, 60000);
-        site.stop();
-        FieldViewsFixture::TearDown();
+        AttachmentSiteFixture::TearDown();
     }
 
     // The picked file of kind, written where the user keeps it (a recording in the app's own
@@ -222,9 +177,6 @@ protected:
     AttachmentFieldWidget *row() { return rowOf<AttachmentFieldWidget>(field.get()); }
     std::vector<RecordedRequest> uploads() const { return site.requestsTo(kFileFatesUploadPath); }
 
-    testsite::FakeSite site;
-    std::shared_ptr<AttachmentField> field;
-    platform::ViewController *host = nullptr;
     std::unique_ptr<AttachmentUploader> uploader;
     std::vector<bool> outcomes;
     QTemporaryDir folder;
@@ -326,7 +278,8 @@ TEST_F(AttachmentFileFatesUiTest, EveryKindGoesAsItIsOrSaysWhyAndCancelEndsTheRu
     };
     int n = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(fileKindName(c.kind)) + ", " + fileFateName(c.fate) + ", " + cancelStageName(c.cancel));
+        SCOPED_TRACE(std::string(kFileKindNames[int(c.kind)]) + ", " + kFileFateNames[int(c.fate)] + ", "
+                     + kCancelStageNames[int(c.cancel)]);
         walk(c, ++n);
     }
 }

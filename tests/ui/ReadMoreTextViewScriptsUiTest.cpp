@@ -56,6 +56,17 @@ std::optional<QPoint> readMoreScriptsTogglePixel(ReadMoreTextView &view)
     return QPoint(int(best.x() / scale), int(best.y() / scale));
 }
 
+// A tap on the toggle's words, where it is drawn; false when none is drawn.
+bool readMoreScriptsTapToggle(ReadMoreTextView &view)
+{
+    const std::optional<QPoint> at = readMoreScriptsTogglePixel(view);
+    if (!at || !UiDriver::click(&view, *at))
+        return false;
+    QCoreApplication::processEvents();
+    view.layoutIfNeeded();
+    return true;
+}
+
 // Texts of every script a description may hold, at a phone's and a tablet's width, trimmed
 // to three lines: every character of the cut text is drawn whole, the toggle is reached by
 // a tap on its words either way, and the view is as high as what it shows.
@@ -107,20 +118,12 @@ TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsTo
         EXPECT_EQ(view.visibleLineCount(), 3);
         EXPECT_EQ(view.height(), view.intrinsicHeight()) << "as high as the three lines it shows";
 
-        const std::optional<QPoint> more = readMoreScriptsTogglePixel(view);
-        ASSERT_TRUE(more) << "the toggle is drawn";
-        ASSERT_TRUE(UiDriver::click(&view, *more));
-        QCoreApplication::processEvents();
-        view.layoutIfNeeded();
+        ASSERT_TRUE(readMoreScriptsTapToggle(view)) << "the toggle is drawn";
         EXPECT_FALSE(view.shouldTrim()) << "a tap on Read more opens the text";
         EXPECT_EQ(view.text(), c.text + u" Read less"_qs);
         EXPECT_EQ(view.height(), view.intrinsicHeight());
 
-        const std::optional<QPoint> less = readMoreScriptsTogglePixel(view);
-        ASSERT_TRUE(less) << "the read-less toggle is drawn";
-        ASSERT_TRUE(UiDriver::click(&view, *less));
-        QCoreApplication::processEvents();
-        view.layoutIfNeeded();
+        ASSERT_TRUE(readMoreScriptsTapToggle(view)) << "the read-less toggle is drawn";
         EXPECT_TRUE(view.shouldTrim()) << "a tap on Read less closes it";
         EXPECT_EQ(view.visibleLineCount(), 3);
     };

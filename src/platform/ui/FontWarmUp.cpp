@@ -57,6 +57,19 @@ void run()
     s.changed.notify_all();
 }
 
+// Lets the thread go on (to Qt's part, or past it when told by abandoned) and waits until
+// it is done; at once when it never ran, or on the thread itself.
+void fontWarmUpSettle(bool FontWarmUpState::*told)
+{
+    FontWarmUpState &s = fontWarmUpState();
+    std::unique_lock lock(s.mutex);
+    if (!s.started || std::this_thread::get_id() == s.worker)
+        return;
+    s.*told = true;
+    s.changed.notify_all();
+    s.changed.wait(lock, [&s] { return s.done; });
+}
+
 } // namespace
 
 void FontWarmUp::start()
@@ -79,27 +92,9 @@ void FontWarmUp::applicationCreated()
     s.changed.notify_all();
 }
 
-void FontWarmUp::wait()
-{
-    FontWarmUpState &s = fontWarmUpState();
-    std::unique_lock lock(s.mutex);
-    if (!s.started || std::this_thread::get_id() == s.worker)
-        return;
-    s.applicationCreated = true;
-    s.changed.notify_all();
-    s.changed.wait(lock, [&s] { return s.done; });
-}
+void FontWarmUp::wait() { fontWarmUpSettle(&FontWarmUpState::applicationCreated); }
 
-void FontWarmUp::abandon()
-{
-    FontWarmUpState &s = fontWarmUpState();
-    std::unique_lock lock(s.mutex);
-    if (!s.started || std::this_thread::get_id() == s.worker)
-        return;
-    s.abandoned = true;
-    s.changed.notify_all();
-    s.changed.wait(lock, [&s] { return s.done; });
-}
+void FontWarmUp::abandon() { fontWarmUpSettle(&FontWarmUpState::abandoned); }
 
 bool FontWarmUp::started()
 {
