@@ -443,6 +443,11 @@ void PortalSearchResults::willDisplayCell(platform::TableView *table, QWidget *c
                                    [this, indexPath](bool opened) { descriptionSizeChanged(opened, indexPath); });
         return;
     }
+    // An article's excerpt is cut once its row has its width: the row follows it.
+    if (auto *article = qobject_cast<KnowledgeBaseTableCell *>(cell))
+        article->followDescription(this, [this] {
+            QTimer::singleShot(0, tableView, &platform::TableView::updateRowHeights);
+        });
     if (indexPath.row == kbArrayDataHolder.size() - 1 && nextPageIsDue())
         loadMoreArticles();
 }

@@ -118,28 +118,5 @@ void RequestListCell::configureDescription(ReadMoreTextView *view, const std::op
 
 void RequestListCell::followDescription(QObject *context, std::function<void(bool opened)> changed)
 {
-    QPointer<QObject> alive(context);
-    const auto told = [this, alive, changed = std::move(changed)](ReadMoreTextView *view) {
-        // The view tells of its new height from inside its own layout pass: the layouts
-        // that hold it learn of it only on a later turn, and the row is measured now.
-        for (QWidget *w = view->parentWidget(); w; w = w->parentWidget()) {
-            if (w->layout())
-                w->layout()->invalidate();
-            if (w == this)
-                break;
-        }
-        if (alive)
-            changed(!view->shouldTrim());
-    };
-    textViewDescriptionRequestList->setOnSizeChange(told);
-    // A cut made before anyone followed (while the row was made, at another width) left the
-    // row measured for a height the view no longer has: measured again once the row is in.
-    QMetaObject::invokeMethod(
-        this,
-        [this, told] {
-            ReadMoreTextView *view = textViewDescriptionRequestList;
-            if (view->isVisibleTo(this) && view->height() != view->intrinsicHeight())
-                told(view);
-        },
-        Qt::QueuedConnection);
+    textViewDescriptionRequestList->followHeight(this, context, std::move(changed));
 }

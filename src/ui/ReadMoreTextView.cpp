@@ -1,8 +1,10 @@
 #include "ui/ReadMoreTextView.h"
 
 
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
@@ -307,6 +309,29 @@ int ReadMoreTextView::trimStartIndex(const AttributedTextLayout &layout) const
 QRectF ReadMoreTextView::toggleBoundingRect(const AttributedString &toggle) const
 {
     return layoutOf(toggle, 0, containerWidth())->boundingRect(0, toggle.length());
+}
+
+void ReadMoreTextView::followHeight(QWidget *holder, QObject *context, std::function<void(bool opened)> changed)
+{
+    const auto told = [holder = QPointer<QWidget>(holder), alive = QPointer<QObject>(context),
+                       changed = std::move(changed)](ReadMoreTextView *view) {
+        for (QWidget *w = view->parentWidget(); w && holder; w = w->parentWidget()) {
+            if (w->layout())
+                w->layout()->invalidate();
+            if (w == holder)
+                break;
+        }
+        if (alive && changed)
+            changed(!view->shouldTrim());
+    };
+    setOnSizeChange(told);
+    QMetaObject::invokeMethod(
+        this,
+        [this, holder = QPointer<QWidget>(holder), told] {
+            if (holder && isVisibleTo(holder))
+                told(this);
+        },
+        Qt::QueuedConnection);
 }
 
 int ReadMoreTextView::intrinsicHeight() const { return heightForWidth(width()); }
