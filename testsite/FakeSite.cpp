@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -93,6 +94,24 @@ std::string newSessionToken()
     return token;
 }
 
+// A value for a query: everything but the unreserved characters percent-encoded.
+std::string fakeSiteQueryEncoded(std::string_view text)
+{
+    static const char *digits = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(digits[u >> 4]);
+            out.push_back(digits[u & 15]);
+        }
+    }
+    return out;
+}
+
 bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
@@ -158,6 +177,7 @@ struct FakeSite::Impl {
     std::map<std::string, std::string> users;     // user -> password
     std::map<std::string, std::string> sessions;  // cookie value -> user
     std::vector<std::string> protectedPrefixes;
+    std::vector<std::string> signInPagePrefixes;
     std::set<std::string> administrators;
     std::vector<RecordedRequest> recorded;
     std::unique_ptr<CompanionRoutes> companion;
@@ -244,6 +264,14 @@ struct FakeSite::Impl {
             for (const std::string &prefix : protectedPrefixes) {
                 if (startsWith(path, prefix) && sessionUserLocked(rec).empty())
                     return Reply::empty(401);
+            }
+            for (const std::string &prefix : signInPagePrefixes) {
+                if (startsWith(path, prefix) && sessionUserLocked(rec).empty()) {
+                    Reply reply = Reply::html("<html><body>Moved</body></html>", 302);
+                    reply.headers.emplace_back("Location", "/login.jsp?permissionViolation=true&os_destination="
+                                                               + fakeSiteQueryEncoded(path));
+                    return reply;
+                }
             }
 
             auto exact = routes.find({rec.method, path});
@@ -679,6 +707,12 @@ void FakeSite::endSessions()
 {
     std::lock_guard lock(d->mutex);
     d->sessions.clear();
+}
+
+void FakeSite::signInPageWithoutSession(const std::string &pathPrefix)
+{
+    std::lock_guard lock(d->mutex);
+    d->signInPagePrefixes.push_back(pathPrefix);
 }
 
 void FakeSite::requireSession(const std::string &pathPrefix)

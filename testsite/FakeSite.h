@@ -26,7 +26,8 @@ using SiteHandler = std::function<Reply(FakeSite &site, const RecordedRequest &r
 //      the reference's rule for it (ReferenceRules; recorded with its reason, see refusedRequests());
 //   2. a scripted reply for its method and decoded path (scripts are the test's explicit word);
 //   3. 401 without a body when the path lies under a requireSession() prefix and the request
-//      carries no valid session cookie;
+//      carries no valid session cookie; under a signInPageWithoutSession() prefix, a redirect
+//      to the sign-in page instead;
 //   4. the route for its method and exact decoded path (HEAD falls back to GET), then the route of
 //      the longest matching prefix;
 //   5. 404 with a JSON body.
@@ -95,6 +96,10 @@ public:
     std::string sessionUser(const RecordedRequest &request) const;  // "" without a valid session
     void endSessions();
     void requireSession(const std::string &pathPrefix);
+    // The site's own pages and files under pathPrefix, asked without a valid session, send the
+    // asker on to its sign-in form ("/login.jsp?os_destination=..."), which answers 200 with
+    // the form, as the site does for a browser.
+    void signInPageWithoutSession(const std::string &pathPrefix);
     // A user whose session may make the calls the reference keeps to administrators.
     void addAdministrator(const std::string &user);
 

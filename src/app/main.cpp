@@ -31,7 +31,6 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::GlShareContext::reserve();
     QApplication qtApp(argc, argv);
-    platform::FontWarmUp::applicationCreated();
     QApplication::setApplicationName(QStringLiteral("Kelvaron"));
     QApplication::setApplicationVersion(QStringLiteral(KELVARON_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("kelvaron"));
@@ -51,8 +50,13 @@ int main(int argc, char *argv[])
     QList<platform::Json> messages;
     for (const QUrl &link : std::as_const(links))
         messages.append(platform::Json::object().set("open", link.toString(QUrl::FullyEncoded)));
-    if (instance.sendToRunning(messages))
+    if (instance.sendToRunning(messages)) {
+        platform::FontWarmUp::abandon();
         return 0;
+    }
+    // Only a start that goes on to a screen reads the font database: Qt's part of the warm-up
+    // would still be running when a start that only hands its links over destroys the app object.
+    platform::FontWarmUp::applicationCreated();
     instance.listen();
 
     platform::AppSettings settings;

@@ -155,7 +155,8 @@ public:
     // What its cell keeps: twice the cell, for sharp screens.
     static QSize thumbnailBounds() { return {240, 160}; }
     // The whole picture of a photo item: read from its file at bounds, or the picture it
-    // holds when it has no file. Null for another item.
+    // holds when it has no file. Null for another item, and for a photo whose file went or
+    // cannot be read.
     static QImage photoOf(const CreateAttachmentObject &item, const QSize &bounds);
     static QImage thumbnailOf(const QImage &image);
     // The files the field made itself (recordings and edited photos, in the app's temporary

@@ -419,12 +419,10 @@ QImage AttachmentField::photoOf(const CreateAttachmentObject &item, const QSize 
 {
     if (item.objectType != QLatin1StringView("image"))
         return {};
-    if (item.objectURL && item.objectURL->isLocalFile()) {
-        const QImage read = readPhoto(item.objectURL->toLocalFile(), bounds);
-        if (!read.isNull())
-            return read;
-    }
-    // A photo without a file of its own (or whose file went) has only what it holds.
+    // A photo with a file of its own is that file; what it holds is only its cell's thumbnail.
+    if (item.objectURL && item.objectURL->isLocalFile())
+        return readPhoto(item.objectURL->toLocalFile(), bounds);
+    // A photo without a file of its own has only what it holds.
     if (item.objectAny && item.objectAny->canConvert<QImage>())
         return item.objectAny->value<QImage>();
     return {};

@@ -142,9 +142,13 @@ void AttachmentUploader::uploadNextAttachment()
     // Leaving the create screen cuts exactly its own uploads.
     if (auto *screen = qobject_cast<CreateFields *>(currentViewController.data()))
         screen->tracked(current_);
+    const quint64 walk = walk_;
     uploadAttachmentApi.uploadTemporaryFile(record, index, portalId, current_)
         .catchError(this,
-                    [this, token](const HttpErrorHandler &) {
+                    [this, token, walk](const HttpErrorHandler &) {
+                        // A walk a Cancel ended already has its outcome.
+                        if (walk != walk_)
+                            return;
                         AttachmentField *f = field();
                         if (stopRequested_) {
                             // Stopped by the user: no failure to tell, the item waits for a retry.
@@ -156,7 +160,9 @@ void AttachmentUploader::uploadNextAttachment()
                         if (f)
                             f->setUploadControls({false, true, false});
                     })
-        .finally(this, [this] {
+        .finally(this, [this, walk] {
+            if (walk != walk_)
+                return;
             inFlight_ = 0;
             uploadNextAttachment();
         });
@@ -167,12 +173,16 @@ void AttachmentUploader::cancelRequested(quint64 itemToken)
     if (!running_ || itemToken == 0 || itemToken != inFlight_)
         return;
     stopRequested_ = true;
-    // A request in flight rejects at once; a file still being made ready is never sent:
-    // the item stops going up now, and its request then stays unsent.
-    if (!current_.cancel()) {
-        if (AttachmentField *record = field())
-            record->setItemUploadResult(itemToken, std::nullopt, std::nullopt);
-    }
+    // A request in flight rejects at once and ends the walk from there.
+    if (current_.cancel())
+        return;
+    // A file still being made ready (a photo encoded, a video converted) may take minutes:
+    // the run ends now, and what it is made into is dropped, never sent.
+    if (AttachmentField *record = field())
+        record->setItemUploadResult(itemToken, std::nullopt, std::nullopt);
+    ++walk_;
+    inFlight_ = 0;
+    stopped();
 }
 
 void AttachmentUploader::stopped()

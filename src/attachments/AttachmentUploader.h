@@ -69,12 +69,16 @@ private:
     Completion done_;
     bool running_ = false;
     bool failedThisRun_ = false;
-    // The cell's Cancel was pressed: the walk ends once the item in flight has settled.
+    // The cell's Cancel was pressed: the walk ends once the request in flight has settled,
+    // at once while its file is still being made ready.
     bool stopRequested_ = false;
     // The items that have had their turn in this walk, by token.
     QSet<quint64> tried_;
     // The item going up, and its request.
     quint64 inFlight_ = 0;
+    // Counts the walks a Cancel ended before their item's outcome came: that outcome is
+    // then no business of the walk running now.
+    quint64 walk_ = 0;
     SentRequest current_;
     // The files went with the request just made: the next form starts without them.
     bool filesSent_ = false;

@@ -113,8 +113,8 @@ qint64 stallIntervalMs()
 // whoever walks the items never waits for good.
 class ItemOutcome {
 public:
-    ItemOutcome(AttachmentField *field, quint64 token, const ItemResolver &resolver)
-        : state_(std::make_shared<State>(field, token, resolver))
+    ItemOutcome(AttachmentField *field, quint64 token, const ItemResolver &resolver, const SentRequest &sent)
+        : state_(std::make_shared<State>(field, token, resolver)), sent_(sent)
     {
     }
 
@@ -133,7 +133,9 @@ public:
     {
         if (state_->resolver.isSettled())
             return;
-        if (state_->field)
+        // An upload cancelled before its request went out had its item settled by the Cancel;
+        // a later run may be sending the item by now.
+        if (state_->field && !(sent_.isCancelled() && sent_.id() == 0))
             state_->field->setItemUploadResult(state_->token, std::nullopt, error);
         state_->resolver.reject(error);
     }
@@ -166,6 +168,7 @@ private:
         ItemResolver resolver;
     };
     std::shared_ptr<State> state_;
+    SentRequest sent_;
 };
 
 } // namespace
@@ -228,7 +231,7 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
     const quint64 token = field->itemTokenAt(index);
     const CreateAttachmentObject item = field->collectionViewContentArray.at(index);
     const QString kind = item.objectType.value_or(QString());
-    const ItemOutcome outcome(field, token, resolver);
+    const ItemOutcome outcome(field, token, resolver, sent);
     const UploadAttachmentsApi api = *this;
 
     if (kind == QLatin1String("image")) {
@@ -249,6 +252,12 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
                 return promise;
             }
         }
+        // A photo with a file of its own is that file: what the item holds is its cell's
+        // thumbnail, never a stand-in for a file that went.
+        if (!file.isEmpty() && !QFileInfo(file).isFile()) {
+            outcome.fail(unsent(QStringLiteral("The file is not on this computer")));
+            return promise;
+        }
         field->setItemUploadProgress(token, 0.0);
         MultipartPart part;
         part.name = "file";
@@ -268,8 +277,7 @@ RestPromise UploadAttachmentsApi::uploadTemporaryFile(AttachmentField *field, in
                              outcome.follow(api.postTemporaryFile(outcome.field(), token, serviceDeskId, part, sent));
                          });
         watcher->setFuture(QtConcurrent::run([file, held] {
-            const QImage whole = file.isEmpty() ? held : AttachmentField::readPhoto(file, AttachmentField::uploadBounds());
-            return photoJpeg(whole.isNull() ? held : whole);
+            return photoJpeg(file.isEmpty() ? held : AttachmentField::readPhoto(file, AttachmentField::uploadBounds()));
         }));
         return promise;
     }
@@ -322,11 +330,11 @@ RestPromise UploadAttachmentsApi::postTemporaryFile(AttachmentField *field, quin
         resolver.reject(unsent(QStringLiteral("The field is gone"), "uploadFailed"));
         return promise;
     }
-    const ItemOutcome outcome(field, itemToken, resolver);
-    // Stopped while its file was still being made ready (the item no longer going up):
-    // nothing goes.
+    const ItemOutcome outcome(field, itemToken, resolver, sent);
+    // Stopped while its file was still being made ready (the run cancelled it, the item no
+    // longer goes up or is gone): nothing goes.
     const int index = field->indexOfItem(itemToken);
-    if (index >= 0 && !field->collectionViewContentArray.at(index).uploadProgress) {
+    if (sent.isCancelled() || index < 0 || !field->collectionViewContentArray.at(index).uploadProgress) {
         outcome.fail(unsent(QStringLiteral("The upload was stopped before it went out"), "httpErrorCancelled"));
         return promise;
     }

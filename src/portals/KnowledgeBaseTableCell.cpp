@@ -50,3 +50,11 @@ void KnowledgeBaseTableCell::configure(const KnowledgeBaseObject &article)
     kbDescriptionLabel->setShouldTrim(true);
     kbDescriptionLabel->setNeedsUpdateTrim();
 }
+
+void KnowledgeBaseTableCell::followDescription(QObject *context, std::function<void()> changed)
+{
+    kbDescriptionLabel->followHeight(this, context, [changed = std::move(changed)](bool) {
+        if (changed)
+            changed();
+    });
+}

@@ -3,6 +3,8 @@
 #include "platform/ui/TableViewCell.h"
 #include "site/KnowledgeBaseObject.h"
 
+#include <functional>
+
 class QLabel;
 class ReadMoreTextView;
 
@@ -23,4 +25,7 @@ public:
 
     // Fills the three views from one search result; absent fields leave their view empty.
     void configure(const KnowledgeBaseObject &article);
+    // changed runs on each change of the excerpt's height (its cut is made once the row has
+    // its width) while context lives.
+    void followDescription(QObject *context, std::function<void()> changed);
 };

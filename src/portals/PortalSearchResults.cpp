@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using platform::Json;
@@ -443,6 +444,11 @@ void PortalSearchResults::willDisplayCell(platform::TableView *table, QWidget *c
                                    [this, indexPath](bool opened) { descriptionSizeChanged(opened, indexPath); });
         return;
     }
+    // An article's excerpt is cut once its row has its width: the row follows it.
+    if (auto *article = qobject_cast<KnowledgeBaseTableCell *>(cell))
+        article->followDescription(this, [this] {
+            QTimer::singleShot(0, tableView, &platform::TableView::updateRowHeights);
+        });
     if (indexPath.row == kbArrayDataHolder.size() - 1 && nextPageIsDue())
         loadMoreArticles();
 }
@@ -451,9 +457,10 @@ void PortalSearchResults::descriptionSizeChanged(bool opened, const platform::In
 {
     if (indexPath.section != 0 || indexPath.row < 0 || indexPath.row >= requestListArrayDataHolder.size())
         return;
-    if (opened)
-        requestListArrayDataHolder[indexPath.row].collapsed = false;
-    tableView->updateRowHeights();
+    // The state is the user's once they have toggled it, either way.
+    requestListArrayDataHolder[indexPath.row].collapsed = !opened;
+    // Measured once the cell's layout holds the view's new height.
+    QTimer::singleShot(0, tableView, &platform::TableView::updateRowHeights);
 }
 
 void PortalSearchResults::didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath)

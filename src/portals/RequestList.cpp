@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using platform::Json;
@@ -368,10 +369,11 @@ void RequestList::descriptionSizeChanged(bool opened, const platform::IndexPath 
     if (indexPath.section < 0 || indexPath.section >= requestListArrayDataHolder.size()
         || indexPath.row < 0 || indexPath.row >= requestListArrayDataHolder[indexPath.section].size())
         return;
-    // The state is the user's once they have toggled it.
-    if (opened)
-        requestListArrayDataHolder[indexPath.section][indexPath.row].collapsed = false;
-    tableView->updateRowHeights();
+    // The state is the user's once they have toggled it, either way.
+    requestListArrayDataHolder[indexPath.section][indexPath.row].collapsed = !opened;
+    // The view tells of its new height from inside its own layout pass, before the cell's
+    // layout holds it: the rows are measured once that has settled.
+    QTimer::singleShot(0, tableView, &platform::TableView::updateRowHeights);
 }
 
 void RequestList::didSelectRow(platform::TableView *table, const platform::IndexPath &indexPath)

@@ -118,9 +118,5 @@ void RequestListCell::configureDescription(ReadMoreTextView *view, const std::op
 
 void RequestListCell::followDescription(QObject *context, std::function<void(bool opened)> changed)
 {
-    QPointer<QObject> alive(context);
-    textViewDescriptionRequestList->setOnSizeChange([alive, changed = std::move(changed)](ReadMoreTextView *view) {
-        if (alive)
-            changed(!view->shouldTrim());
-    });
+    textViewDescriptionRequestList->followHeight(this, context, std::move(changed));
 }

@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -67,9 +68,26 @@ QString entryFolderName(const QUrl &remote, const QString &attachmentId)
 
 QString failureText(const HttpErrorHandler &error)
 {
+    if (error.statusCode == 401 && error.withSession)
+        return Bundle::localizedString(QStringLiteral("unAuthorizedError"));
     if (error.httpErrorMassage && !error.httpErrorMassage->isEmpty())
         return *error.httpErrorMassage;
     return Bundle::localizedString(QStringLiteral("httpErrorNetwork"));
+}
+
+// A copy kept before answers were judged may be the site's sign-in page saved under the
+// file's name: a page where the name says no page is no copy of the file.
+bool commonFilesKeptPageForAFile(const QString &path)
+{
+    if (RestApi::namesAWebPage(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head = file.read(512).trimmed().toLower();
+    if (head.startsWith("\xef\xbb\xbf"))
+        head = head.mid(3).trimmed();
+    return head.startsWith("<!doctype html") || head.startsWith("<html");
 }
 
 } // namespace
@@ -120,7 +138,10 @@ void CommonFiles::downloadFileIfNeeded(QObject *context, const QUrl &remote, con
                                        const QString &attachmentId) const
 {
     const QString path = localPath(remote, attachmentId);
-    // Only a whole 2xx answer is ever renamed into place, so what is there is a good copy.
+    // Only a whole 2xx answer that is no web page in a file's place is ever renamed into
+    // place, so what is there is a good copy.
+    if (QFileInfo(path).isFile() && commonFilesKeptPageForAFile(path))
+        QFile::remove(path);
     if (QFileInfo(path).isFile()) {
         if (completion)
             completion(QUrl::fromLocalFile(path));

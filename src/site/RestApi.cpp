@@ -95,6 +95,29 @@ void takeCookies(const RestCall &call, const HttpResponse &response, bool accept
     }
 }
 
+// A web page where the file asked for is not one: the site's sign-in form after a redirect,
+// an error page answered with 200. A file that is itself a page (a saved .html) is what was asked.
+bool restApiPageForAFile(const RestCall &call, const HttpResponse &response)
+{
+    const QByteArray type = response.header("Content-Type").trimmed().toLower();
+    if (!type.startsWith("text/html") && !type.startsWith("application/xhtml+xml"))
+        return false;
+    return !RestApi::namesAWebPage(call.request.url.path());
+}
+
+// The site sends a request whose session it no longer knows on to its sign-in form, which
+// answers 200; Seraph says so in a header of its own where it answers in place.
+bool restApiSignInPage(const RestCall &call, const HttpResponse &response)
+{
+    if (!response.header("X-Seraph-LoginReason").isEmpty())
+        return true;
+    const QUrl landed = answeredFrom(call, response);
+    if (landed.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == call.request.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment))
+        return false;
+    const QString path = landed.path().toLower();
+    return path.endsWith(u"/login.jsp") || path.endsWith(u"/user/login");
+}
+
 LogValue requestLogValue(const RestCall &call) { return call.requestInLog ? *call.requestInLog : LogValue(call.request); }
 
 template <typename T>
@@ -351,6 +374,19 @@ RestApi::Answer<QString> RestApi::download(const RestCall &call, const QString &
     streamed.request.downloadPath = partial;
     auto promise = perform<QString>(streamed, [filePath, partial](const RestCall &c, const HttpResponse &response)
                                                   -> std::variant<QString, HttpFailure> {
+        if (restApiPageForAFile(c, response)) {
+            takeCookies(c, response, false, nullptr);
+            if (c.withSession && restApiSignInPage(c, response)) {
+                // Said as the site says an ended session to a REST call, so every caller
+                // signs in again as it does there.
+                HttpResponse ended = response;
+                ended.status = 401;
+                return failureOf(c, HttpFailure::Kind::Status,
+                                 QStringLiteral("The site answered with its sign-in page: the session has ended"), ended);
+            }
+            return failureOf(c, HttpFailure::Kind::ContentType,
+                             QStringLiteral("The site answered with a web page, not the file asked for"), response);
+        }
         takeCookies(c, response, true, nullptr);
         QFile::remove(filePath);
         if (!QFile::rename(partial, filePath)) {
@@ -368,6 +404,12 @@ RestApi::Answer<QString> RestApi::download(const RestCall &call, const QString &
             QFile::remove(partial);
     });
     return promise;
+}
+
+bool RestApi::namesAWebPage(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == u"html" || suffix == u"htm" || suffix == u"xhtml";
 }
 
 platform::HttpRequest RestApi::request(const QByteArray &method, const QUrl &url)

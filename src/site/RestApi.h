@@ -64,8 +64,13 @@ public:
     // A 2xx answer that is an HTML page, read by reader; a page reader can refuse with nothing.
     static RestPromise page(const RestCall &call, PageReader reader);
     // A 2xx answer streamed into filePath, which appears only once the whole answer is
-    // there; the path comes back.
+    // there; the path comes back. A web page where the address names no page is refused:
+    // the site's sign-in form (after a redirect, or said by its header) as an ended session
+    // (status 401) when the call carried the session, any other page as an answer of the
+    // wrong type.
     static Answer<QString> download(const RestCall &call, const QString &filePath);
+    // Whether a file's path or address names a web page (.html, .htm, .xhtml).
+    static bool namesAWebPage(const QString &path);
 
     // A request with no body, for method and url.
     static platform::HttpRequest request(const QByteArray &method, const QUrl &url);

@@ -4,7 +4,7 @@
 #include "platform/core/Services.h"
 #include "site/RestCall.h"
 
-SentRequest::SentRequest() : id_(std::make_shared<quint64>(0)) {}
+SentRequest::SentRequest() : id_(std::make_shared<quint64>(0)), cancelled_(std::make_shared<bool>(false)) {}
 
 void SentRequest::attach(RestCall &call) const
 {
@@ -14,6 +14,7 @@ void SentRequest::attach(RestCall &call) const
 
 bool SentRequest::cancel() const
 {
+    *cancelled_ = true;
     const quint64 id = *id_;
     platform::HttpClient *http = platform::Services::current().http;
     if (id == 0 || !http)

@@ -18,9 +18,12 @@ public:
     // The HTTP client's id of the request; 0 before it went out or when nothing was sent.
     quint64 id() const { return *id_; }
     // Cancels the request when it is still in flight (its promise rejects as cancelled);
-    // false when there was nothing to cancel.
+    // false when there was nothing to cancel. Either way the handle stays cancelled: a call
+    // whose request was still being made ready (its file converted) is not to go out.
     bool cancel() const;
+    bool isCancelled() const { return *cancelled_; }
 
 private:
     std::shared_ptr<quint64> id_;
+    std::shared_ptr<bool> cancelled_;
 };

@@ -1,8 +1,11 @@
 #include "ui/ReadMoreTextView.h"
 
 
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <cmath>
@@ -239,7 +242,14 @@ void ReadMoreTextView::applyTrim()
         // The toggle has to land on the last visible line: when the cut text and the toggle
         // wrap past the limit (a wide toggle, a word pushed down), cut earlier.
         const AttributedString full = storage_;
-        for (int start = range->first; start > 0; --start) {
+        // Only between whole characters: an emoji, a flag or a letter with its accents is
+        // several code units, and a cut inside one draws something else.
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, full.string());
+        const auto earlier = [&graphemes](int at) {
+            graphemes.setPosition(at);
+            return graphemes.isAtBoundary() ? at : int(graphemes.toPreviousBoundary());
+        };
+        for (int start = earlier(range->first); start > 0; start = earlier(start - 1)) {
             storage_ = full;
             storage_.replace(start, storage_.length() - start, *attributedReadMoreText_);
             const auto shown = layoutOf(storage_, containerMaximumNumberOfLines_, containerWidth());
@@ -290,13 +300,38 @@ int ReadMoreTextView::trimStartIndex(const AttributedTextLayout &layout) const
     const qreal toggleWidth = toggleBoundingRect(*attributedReadMoreText_).width();
     const int last = layout.visibleLength() - 1;
     const qreal lineY = layout.boundingRect(last, 1).top();
-    const qreal x = containerWidth() - std::ceil(toggleWidth);
+    // The toggle goes at the end of the last line: its right end, or its left in a
+    // right-to-left paragraph.
+    const qreal x = layout.isRightToLeft() ? std::ceil(toggleWidth) : containerWidth() - std::ceil(toggleWidth);
     return layout.characterIndexNearest(QPointF(x, lineY)) - 1;
 }
 
 QRectF ReadMoreTextView::toggleBoundingRect(const AttributedString &toggle) const
 {
     return layoutOf(toggle, 0, containerWidth())->boundingRect(0, toggle.length());
+}
+
+void ReadMoreTextView::followHeight(QWidget *holder, QObject *context, std::function<void(bool opened)> changed)
+{
+    const auto told = [holder = QPointer<QWidget>(holder), alive = QPointer<QObject>(context),
+                       changed = std::move(changed)](ReadMoreTextView *view) {
+        for (QWidget *w = view->parentWidget(); w && holder; w = w->parentWidget()) {
+            if (w->layout())
+                w->layout()->invalidate();
+            if (w == holder)
+                break;
+        }
+        if (alive && changed)
+            changed(!view->shouldTrim());
+    };
+    setOnSizeChange(told);
+    QMetaObject::invokeMethod(
+        this,
+        [this, holder = QPointer<QWidget>(holder), told] {
+            if (holder && isVisibleTo(holder))
+                told(this);
+        },
+        Qt::QueuedConnection);
 }
 
 int ReadMoreTextView::intrinsicHeight() const { return heightForWidth(width()); }

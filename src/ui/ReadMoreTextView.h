@@ -35,6 +35,13 @@ public:
 
     // The callback is kept as long as the view; it may relayout the view's holder.
     void setOnSizeChange(SizeChange callback) { onSizeChange_ = std::move(callback); }
+    // For a view inside a table row (holder): changed runs on each change of the view's
+    // height while context lives, told whether the text is open, once the layouts up to
+    // holder have forgotten their measure of the view (it tells from inside its own layout
+    // pass, before they learn of it on a later turn). A cut made before anyone followed
+    // (while the row was made or given its width) is told once on the next turn. Takes the
+    // place of the size callback.
+    void followHeight(QWidget *holder, QObject *context, std::function<void(bool opened)> changed);
 
     int maximumNumberOfLines() const { return maximumNumberOfLines_; }
     void setMaximumNumberOfLines(int lines);

@@ -99,11 +99,18 @@ protected:
         return file.fileName();
     }
 
-    // Pick index arrives with a picture of the given width and size text.
+    // A photo's place in the test's folder; a pick of it arrives as that file too.
+    QString photoPath(const QString &name) const { return folder.filePath(name); }
+
+    // Pick index arrives with a picture of the given width and size text. A pick of a place
+    // in the test's folder leaves the picture there as its file: a photo is its file.
     void arrive(int index, int width, const std::optional<QString> &sizeText = std::nullopt)
     {
         AttachmentField::PickedMedia media;
         media.image = QImage(width, 10, QImage::Format_RGB32);
+        media.image.fill(Qt::darkGreen);
+        if (picked.at(index).startsWith(folder.path() + u'/'))
+            media.image.save(picked.at(index));
         media.sizeText = sizeText;
         promises.at(index)->addResult(media);
         promises.at(index)->finish();
@@ -301,7 +308,7 @@ TEST_F(AttachmentPickersUiTest, PhotosAreReadUprightAndMeasuredOnAWorker)
 TEST_F(AttachmentPickersUiTest, AnEditedPhotoIsSentAgainAndACancelChangesNothing)
 {
     auto field = placed({});
-    picker.answers = {{QStringLiteral("/p/a.jpg")}};
+    picker.answers = {{photoPath(QStringLiteral("a.jpg"))}};
     field->openPhotoLibrary();
     arrive(0, 40);
     field->addDocument(QUrl::fromLocalFile(QStringLiteral("/files/b.pdf")), QString(), false, QString());
@@ -334,7 +341,7 @@ TEST_F(AttachmentPickersUiTest, AnEditLandsOnItsOwnPhotoWhateverMovedMeanwhile)
 {
     auto field = placed({});
     field->addDocument(QUrl::fromLocalFile(fileOf(QStringLiteral("report.pdf"), 100)), QString(), false, QString());
-    picker.answers = {{QStringLiteral("/p/old.jpg")}, {QStringLiteral("/p/new.jpg")}};
+    picker.answers = {{photoPath(QStringLiteral("old.jpg"))}, {photoPath(QStringLiteral("new.jpg"))}};
     field->openPhotoLibrary();
     arrive(0, 40);
     ASSERT_EQ(field->collectionViewContentArray.size(), 2);
@@ -382,7 +389,7 @@ TEST_F(AttachmentPickersUiTest, AnEditLandsOnItsOwnPhotoWhateverMovedMeanwhile)
 TEST_F(AttachmentPickersUiTest, AChangeRemakesOnlyTheCellOfTheItemThatChanged)
 {
     auto field = placed({});
-    picker.answers = {{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"), QStringLiteral("/p/c.jpg")}};
+    picker.answers = {{photoPath(QStringLiteral("a.jpg")), photoPath(QStringLiteral("b.jpg")), photoPath(QStringLiteral("c.jpg"))}};
     field->openPhotoLibrary();
     for (int i = 0; i < 3; ++i)
         arrive(i, 10 * (i + 1));

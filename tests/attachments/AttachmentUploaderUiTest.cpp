@@ -10,7 +10,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageEditor.h"
 #include "platform/ui/NavigationItem.h"
-#include "support/FieldViewsFixture.h"
+#include "AttachmentSiteFixture.h"
 #include "ui/PressAnimation.h"
 
 #include <QFile>
@@ -58,18 +58,11 @@ public:
 
 // The comment box's road through the uploader against the fake site: a field row on screen,
 // a host screen with its right button, and what the uploader reported at each end.
-class AttachmentUploaderUiTest : public FieldViewsFixture {
+class AttachmentUploaderUiTest : public AttachmentSiteFixture {
 protected:
     void SetUp() override
     {
-        FieldViewsFixture::SetUp();
-        ASSERT_GT(site.start(), 0);
-        signInTo(QString::fromStdString(site.url()));
-        AttachmentField::Settings settings;
-        settings.fieldId = QStringLiteral("attachment");
-        settings.title = QStringLiteral("Files");
-        field = place(std::make_shared<AttachmentField>(settings));
-        host = new platform::ViewController;
+        AttachmentSiteFixture::SetUp();
         send = new platform::BarButtonItem(QStringLiteral("Send"), [] {}, host);
         host->navigationItem()->setRightBarButtonItem(send);
         uploader = std::make_unique<AttachmentUploader>();
@@ -82,9 +75,7 @@ protected:
     void TearDown() override
     {
         uploader.reset();
-        delete host;
-        site.stop();
-        FieldViewsFixture::TearDown();
+        AttachmentSiteFixture::TearDown();
     }
 
     // Items named in list order, each a small local file.
@@ -137,9 +128,6 @@ protected:
 
     AttachmentFieldWidget *row() { return rowOf<AttachmentFieldWidget>(field.get()); }
 
-    FakeSite site;
-    std::shared_ptr<AttachmentField> field;
-    platform::ViewController *host = nullptr;
     platform::BarButtonItem *send = nullptr;
     std::unique_ptr<AttachmentUploader> uploader;
     std::vector<bool> outcomes;
@@ -347,6 +335,8 @@ TEST_F(AttachmentUploaderUiTest, APhotoStillBeingReadHoldsTheWalkUntilItIsIn)
 
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::darkRed);
+    // What was read is the photo's file.
+    ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("parcel.jpg"))));
     reading.addResult(AttachmentField::PickedMedia{picture, std::nullopt});
     reading.finish();
     ASSERT_TRUE(waitForOutcomes(1));

@@ -453,4 +453,46 @@ TEST_F(UploadAttachmentsApiIntegrationTest, TheSiteRefusesUploadsWithoutItsTwoHe
     EXPECT_EQ(AttachmentUploadRoutes::temporaryFiles(site).size(), 1u);
 }
 
+// A picked photo is its file; the item holds only its cell's thumbnail. When the file went
+// or holds no picture any more by the time it is sent, the photo fails as a vanished
+// document does, and nothing shows or edits the thumbnail as the photo.
+TEST_F(UploadAttachmentsApiIntegrationTest, APhotoWhoseFileWentFailsAndNeverGoesAsItsThumbnail)
+{
+    const QString path = files.filePath(QStringLiteral("parcel.jpg"));
+    QImage whole(1200, 900, QImage::Format_RGB32);
+    whole.fill(QColor(200, 80, 20));
+    ASSERT_TRUE(whole.save(path, "JPEG"));
+    const QImage thumbnail = AttachmentField::thumbnailOf(whole);
+    struct Case {
+        const char *what;
+        std::function<void()> befall;
+    };
+    const Case cases[] = {
+        {"deleted", [&] { QFile::remove(path); }},
+        {"moved", [&] { QFile::rename(path, path + QStringLiteral(".moved")); }},
+        {"no picture any more", [&] {
+             QFile file(path);
+             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             file.write("not a picture");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path + QStringLiteral(".moved"));
+        ASSERT_TRUE(whole.save(path, "JPEG"));
+        field->collectionViewContentArray.clear();
+        add(QStringLiteral("image"), QVariant(thumbnail), QUrl::fromLocalFile(path));
+        ASSERT_EQ(AttachmentField::photoOf(item(0), AttachmentField::uploadBounds()).size(), QSize(1200, 900));
+        c.befall();
+        EXPECT_TRUE(AttachmentField::photoOf(item(0), AttachmentField::uploadBounds()).isNull())
+            << "the thumbnail is not the photo";
+        const RestPromise promise = upload(0);
+        ASSERT_TRUE(promise.isRejected());
+        ASSERT_TRUE(item(0).errorMessage);
+        EXPECT_EQ(item(0).errorMessage->httpErrorMassage, Bundle::localized(QStringLiteral("uploadFileUnreadable")));
+        EXPECT_FALSE(item(0).tempId);
+    }
+    EXPECT_TRUE(uploads().empty()) << "no picture went up";
+}
+
 } // namespace

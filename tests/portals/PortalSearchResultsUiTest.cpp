@@ -159,6 +159,34 @@ TEST_F(PortalSearchResultsUiTest, TypingWaitsForAPauseThenAsksForArticlesAndRequ
     EXPECT_EQ(searchRequests(), 2u) << "one pair of requests per pause";
 }
 
+// An article's excerpt is cut to three lines once its row has its width; the row is as
+// high as what it then shows, not as the whole excerpt.
+TEST_F(PortalSearchResultsUiTest, AnArticlesRowIsAsHighAsItsCutExcerpt)
+{
+    signIn();
+    std::string words;
+    for (int i = 0; i < 45; ++i)
+        words += "printer ";
+    site.script("GET", kPortalSearchResultsServerArticles,
+                Reply::json(R"({"total":1,"results":[{"id":1,"title":"Long","portalName":"IT Support",)"
+                            R"("bodyTextHighlights":")" + words + R"("}]})"));
+    site.script("GET", kPortalSearchResultsRequestTypes, Reply::json(R"({"requestTypes":[]})"));
+    showSearch();
+    search(QStringLiteral("printer"));
+    auto *article = qobject_cast<KnowledgeBaseTableCell *>(results->tableView->cellForRow({1, 0}));
+    ASSERT_NE(article, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return article->kbDescriptionLabel->shouldTrim() && article->kbDescriptionLabel->text().endsWith(u"more"_qs); }))
+        << article->kbDescriptionLabel->text().toStdString();
+    const auto fits = [&] {
+        const int row = results->tableView->rectForRow({1, 0}).height();
+        const int needed = article->heightForWidth(results->tableView->viewport()->width());
+        return row >= needed && row <= needed + 1;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(fits)) << "the row is " << results->tableView->rectForRow({1, 0}).height()
+                                       << " px for a cell of "
+                                       << article->heightForWidth(results->tableView->viewport()->width());
+}
+
 TEST_F(PortalSearchResultsUiTest, ServerArticlesPageUntilAllOfTheTotalAreListed)
 {
     signIn();

@@ -373,6 +373,14 @@ TEST_F(RequestListUiTest, AnIntroductionOpenedInFullGrowsItsRowAndStaysOpenWhenT
     openList();
     ReadMoreTextView *description = cell(0, 0)->textViewDescriptionRequestList;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !description->readMoreToggleRect().isNull(); }));
+    // The row holds the three lines it shows, whatever width the cut was first made at.
+    const auto rowHoldsItsCell = [&] {
+        return list->tableView->rectForRow({0, 0}).height() >= cell(0, 0)->heightForWidth(list->tableView->viewport()->width())
+               && description->height() == description->intrinsicHeight();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(rowHoldsItsCell)) << "the row is " << list->tableView->rectForRow({0, 0}).height()
+                                                   << " px for a cell of "
+                                                   << cell(0, 0)->heightForWidth(list->tableView->viewport()->width());
     const int rowBefore = list->tableView->rectForRow({0, 0}).height();
     ASSERT_TRUE(UiDriver::click(description, description->readMoreToggleRect().center().toPoint()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView->rectForRow({0, 0}).height() > rowBefore; }));
@@ -382,6 +390,20 @@ TEST_F(RequestListUiTest, AnIntroductionOpenedInFullGrowsItsRowAndStaysOpenWhenT
     list->tableView->reloadData();
     QTest::qWait(50);
     EXPECT_FALSE(cell(0, 0)->textViewDescriptionRequestList->shouldTrim());
+
+    // Closed again with Read less, the row is as high as its three lines once more, and
+    // the introduction stays closed when the row comes back.
+    description = cell(0, 0)->textViewDescriptionRequestList;
+    ASSERT_FALSE(description->readLessToggleRect().isNull());
+    ASSERT_TRUE(UiDriver::click(description, description->readLessToggleRect().center().toPoint()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView->rectForRow({0, 0}).height() < rowBefore + 1; }))
+        << "the row stays " << list->tableView->rectForRow({0, 0}).height() << " px high for " << rowBefore;
+    EXPECT_EQ(list->tableView->rectForRow({0, 0}).height(), rowBefore);
+    EXPECT_EQ(list->requestListArrayDataHolder[0][0].collapsed, true);
+    list->tableView->reloadData();
+    QTest::qWait(50);
+    EXPECT_TRUE(cell(0, 0)->textViewDescriptionRequestList->shouldTrim());
+    EXPECT_EQ(list->tableView->rectForRow({0, 0}).height(), rowBefore);
 }
 
 TEST_F(RequestListUiTest, OnAPhoneTheBackButtonClosesTheSlidIn)

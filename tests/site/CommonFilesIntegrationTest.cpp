@@ -1,5 +1,7 @@
 #include "support/SiteTest.h"
 
+#include "platform/core/CookieJar.h"
+#include "site/Bundle.h"
 #include "site/CommonFiles.h"
 #include "site/CoreDataStack.h"
 
@@ -7,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkCookie>
 #include <QTest>
 
 #include <atomic>
@@ -118,6 +121,70 @@ TEST_F(CommonFilesIntegrationTest, AnErrorAnswerFailsAndLeavesNothingBehind)
     const Outcome again = download(attachment(QStringLiteral("11/missing.pdf")));
     EXPECT_TRUE(again.failure.has_value());
     EXPECT_EQ(site.requestsTo("/secure/attachment/11/missing.pdf").size(), 2u);
+}
+
+// With the session ended on the server the site sends a file's asker on to its sign-in form,
+// which answers 200: that page, or any page where a file was asked, is no copy of the file.
+// It fails (as an ended session where it is one), nothing is kept, and once signed in again
+// the file comes from the site.
+TEST_F(CommonFilesIntegrationTest, APageAnsweredForAFileFailsAndKeepsNothing)
+{
+    site.signInPageWithoutSession("/secure/attachment/ended/");
+    site.routePrefix("GET", "/secure/attachment/page/", [](const RecordedRequest &request) {
+        Reply reply = Reply::html("<!DOCTYPE html><html><body>Log in</body></html>");
+        if (request.decodedPath().find("seraph") != std::string::npos)
+            reply.withHeader("X-Seraph-LoginReason", "AUTHENTICATED_FAILED");
+        return reply;
+    });
+    struct Case {
+        const char *path;
+        const char *failure;  // the key of the failure shown; none when the file is kept
+    };
+    const Case cases[] = {
+        {"ended/10/report.pdf", "unAuthorizedError"},
+        {"page/seraph/11/report.pdf", "unAuthorizedError"},
+        {"page/12/report.pdf", "httpErrorContentType"},
+        {"page/13/saved.html", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const QUrl remote = attachment(QString::fromLatin1(c.path));
+        const Outcome outcome = download(remote);
+        if (!c.failure) {
+            ASSERT_TRUE(outcome.file.has_value()) << outcome.failure.value_or(QString()).toStdString();
+            EXPECT_TRUE(contents(*outcome.file).contains(QStringLiteral("Log in"))) << "a page asked for is the file";
+            QFile::remove(outcome.file->toLocalFile());
+            continue;
+        }
+        EXPECT_FALSE(outcome.file.has_value());
+        EXPECT_EQ(outcome.failure, Bundle::localizedString(QString::fromLatin1(c.failure)));
+        EXPECT_FALSE(QFileInfo::exists(CommonFiles(entityInfo).localPath(remote)));
+    }
+    EXPECT_TRUE(filesUnder(CommonFiles::downloadsFolder()).isEmpty())
+        << filesUnder(CommonFiles::downloadsFolder()).join(u' ').toStdString();
+
+    // A copy kept before answers were judged, the sign-in page under the file's name, is
+    // asked again.
+    const QUrl kept = attachment(QStringLiteral("14/old.pdf"));
+    const QString keptPath = CommonFiles(entityInfo).localPath(kept);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(keptPath).absolutePath()));
+    QFile page(keptPath);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("\n<!DOCTYPE html>\n<html><body><form id=\"login-form\"></form></body></html>");
+    page.close();
+    const Outcome refreshed = download(kept);
+    ASSERT_TRUE(refreshed.file.has_value()) << refreshed.failure.value_or(QString()).toStdString();
+    EXPECT_EQ(contents(*refreshed.file), QStringLiteral("v1 /secure/attachment/14/old.pdf"));
+    EXPECT_EQ(site.requestsTo("/secure/attachment/14/old.pdf").size(), 1u);
+
+    QNetworkCookie session(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(site.createSession("anna")));
+    session.setDomain(QStringLiteral("127.0.0.1"));
+    session.setPath(QStringLiteral("/"));
+    services->http().cookieJar()->insertCookie(session);
+    const Outcome signedIn = download(attachment(QStringLiteral("ended/10/report.pdf")));
+    ASSERT_TRUE(signedIn.file.has_value()) << signedIn.failure.value_or(QString()).toStdString();
+    EXPECT_EQ(contents(*signedIn.file), QStringLiteral("v1 /secure/attachment/ended/10/report.pdf"));
+    EXPECT_EQ(site.requestsTo("/secure/attachment/ended/10/report.pdf").size(), 2u) << "asked of the site again";
 }
 
 TEST_F(CommonFilesIntegrationTest, NamesThatClimbOutStayInsideTheDownloadsFolder)

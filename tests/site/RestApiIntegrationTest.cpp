@@ -217,6 +217,28 @@ TEST_F(RestApiIntegrationTest, ADownloadAppearsOnlyWhenWholeAndAccepted)
         << "neither the error page nor a partial file is left";
 }
 
+// The site's sign-in form where a file was asked is the site saying the session ended: the
+// download fails as a REST call whose session ended does (401, with the session), and leaves
+// nothing; without a session of the call's own it is a page of the wrong type.
+TEST_F(RestApiIntegrationTest, ADownloadAnsweredWithTheSignInPageFailsAsAnEndedSession)
+{
+    site.signInPageWithoutSession("/files/");
+    const QString folder = services->root() + QStringLiteral("/downloads");
+    QDir().mkpath(folder);
+    for (const bool withSession : {true, false}) {
+        SCOPED_TRACE(withSession);
+        RestCall call = get(QStringLiteral("/files/report.pdf"));
+        call.withSession = withSession;
+        const auto answer = RestApi::download(call, folder + QStringLiteral("/report.pdf"));
+        ASSERT_TRUE(settled(answer));
+        ASSERT_TRUE(answer.isRejected());
+        EXPECT_EQ(answer.error()->statusCode, withSession ? std::optional<int>(401) : std::optional<int>(200));
+        EXPECT_EQ(answer.error()->withSession, withSession);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    EXPECT_EQ(site.requestsTo("/login.jsp").size(), 2u) << "the redirect was followed to the form";
+}
+
 TEST_F(RestApiIntegrationTest, TheStoreAndKeychainLinesReachTheLogFileCleanedOfSecrets)
 {
     LogFile::shared().setCapturesQtMessages(true);

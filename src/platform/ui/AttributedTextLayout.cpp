@@ -1,23 +1,29 @@
 #include "platform/ui/AttributedTextLayout.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
 namespace {
 
-qreal flushFactor(Qt::Alignment a)
+// Where a line of the given alignment stands in its width: 0 flush left, 1 flush right.
+// No alignment is the paragraph's leading edge.
+qreal flushFactor(Qt::Alignment a, bool rightToLeft)
 {
     if (a & Qt::AlignHCenter)
         return 0.5;
     if (a & Qt::AlignRight)
         return 1.0;
-    return 0.0;
+    if (a & Qt::AlignLeft)
+        return 0.0;
+    return rightToLeft ? 1.0 : 0.0;
 }
 
 // QTextLayout lays out one paragraph: hard breaks become line separators, which keeps
@@ -35,11 +41,13 @@ QString layoutText(const QString &text)
 
 AttributedTextLayout::AttributedTextLayout(const AttributedString &text, const QFont &font, qreal width,
                                            int maximumLines, qreal lineFragmentPadding)
-    : layout_(std::make_unique<QTextLayout>(layoutText(text.string()), font))
+    : layout_(std::make_unique<QTextLayout>(layoutText(text.string()), font)), rightToLeft_(text.string().isRightToLeft())
 {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
+    option.setTextDirection(rightToLeft_ ? Qt::RightToLeft : Qt::LeftToRight);
+    // Every line is placed below by its own alignment: Qt adds no offset of its own.
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     layout_->setTextOption(option);
     layout_->setFormats(text.formats());
     layout_->setCacheEnabled(true);
@@ -61,7 +69,7 @@ AttributedTextLayout::AttributedTextLayout(const AttributedString &text, const Q
         const qreal raise = first.doubleProperty(AttributedString::BaselineOffset);
         const auto alignment = Qt::Alignment(first.intProperty(AttributedString::ParagraphAlignment));
         const qreal glyphs = line.naturalTextWidth();
-        const qreal x = lineFragmentPadding + std::max<qreal>(0, lineWidth - glyphs) * flushFactor(alignment);
+        const qreal x = lineFragmentPadding + std::max<qreal>(0, lineWidth - glyphs) * flushFactor(alignment, rightToLeft_);
         line.setPosition(QPointF(x, y + std::max<qreal>(0, height - natural) - raise));
         lines_.append({line.textStart(), line.textLength(), QRectF(x, y, glyphs, height)});
         y += height;
@@ -97,9 +105,25 @@ QRectF AttributedTextLayout::boundingRect(int start, int length) const
         if (from >= to)
             continue;
         const QTextLine line = layout_->lineAt(i);
-        const qreal x1 = line.cursorToX(from);
-        const qreal x2 = line.cursorToX(to);
-        const QRectF r(std::min(x1, x2), l.rect.top(), std::abs(x2 - x1), l.rect.height());
+        // Where the range's glyphs are drawn: on a line of mixed directions its characters
+        // may lie apart, and the cursor places of its two ends frame other text.
+        qreal left = std::numeric_limits<qreal>::max();
+        qreal right = std::numeric_limits<qreal>::lowest();
+        for (const QGlyphRun &run : line.glyphRuns(from, to - from)) {
+            const QRectF box = run.boundingRect();
+            if (box.width() <= 0)
+                continue;
+            left = std::min(left, box.left());
+            right = std::max(right, box.right());
+        }
+        if (left > right) {
+            // Blanks alone have no glyphs to frame.
+            const qreal x1 = line.cursorToX(from);
+            const qreal x2 = line.cursorToX(to);
+            left = std::min(x1, x2);
+            right = std::max(x1, x2);
+        }
+        const QRectF r(left, l.rect.top(), right - left, l.rect.height());
         out = out.isNull() ? r : out.united(r);
     }
     return out;

@@ -22,6 +22,8 @@ namespace platform {
 //
 // Each line is as high as its font's line spacing, or the AttributedString::LineHeight of
 // its first character; its alignment and baseline offset come from that character too.
+// The paragraph runs in the direction of its first strong character: right-to-left text
+// stands flush right unless its alignment says otherwise.
 class AttributedTextLayout {
 public:
     struct Line {
@@ -46,8 +48,11 @@ public:
     QRectF usedRect() const;
     qreal height() const { return usedRect().height(); }
 
+    // Whether the paragraph runs right to left.
+    bool isRightToLeft() const { return rightToLeft_; }
     // The union of the boxes of the characters of the range that the container holds
-    // (a null rectangle when it holds none of them).
+    // (a null rectangle when it holds none of them), where they are drawn: on a line of
+    // mixed directions a range need not be one stretch between two cursor places.
     QRectF boundingRect(int start, int length) const;
     // The character whose glyph is nearest to the point, -1 when nothing is laid out.
     int characterIndexNearest(const QPointF &point) const;
@@ -66,6 +71,7 @@ private:
 
     std::unique_ptr<QTextLayout> layout_;
     QList<Line> lines_;
+    bool rightToLeft_ = false;
 };
 
 } // namespace platform

@@ -20,12 +20,12 @@ struct FontWarmUpState {
     std::condition_variable changed;
     bool started = false;
     bool applicationCreated = false;
+    bool abandoned = false;
     bool done = false;
     std::thread::id worker;
 };
 
-// Never destroyed: a start that ends early (links handed to the running app) may leave the
-// thread in fontconfig while the program's static objects go.
+// Never destroyed: the state outlives every static object, whatever order they go in.
 FontWarmUpState &fontWarmUpState()
 {
     static auto *s = new FontWarmUpState;
@@ -39,7 +39,12 @@ void run()
     FcInit();
     {
         std::unique_lock lock(s.mutex);
-        s.changed.wait(lock, [&s] { return s.applicationCreated; });
+        s.changed.wait(lock, [&s] { return s.applicationCreated || s.abandoned; });
+        if (s.abandoned) {
+            s.done = true;
+            s.changed.notify_all();
+            return;
+        }
     }
     // Qt's font database needs the application object's platform. Both calls are
     // thread-safe; each fills what every thread reads afterwards.
@@ -50,6 +55,19 @@ void run()
     std::lock_guard lock(s.mutex);
     s.done = true;
     s.changed.notify_all();
+}
+
+// Lets the thread go on (to Qt's part, or past it when told by abandoned) and waits until
+// it is done; at once when it never ran, or on the thread itself.
+void fontWarmUpSettle(bool FontWarmUpState::*told)
+{
+    FontWarmUpState &s = fontWarmUpState();
+    std::unique_lock lock(s.mutex);
+    if (!s.started || std::this_thread::get_id() == s.worker)
+        return;
+    s.*told = true;
+    s.changed.notify_all();
+    s.changed.wait(lock, [&s] { return s.done; });
 }
 
 } // namespace
@@ -74,16 +92,9 @@ void FontWarmUp::applicationCreated()
     s.changed.notify_all();
 }
 
-void FontWarmUp::wait()
-{
-    FontWarmUpState &s = fontWarmUpState();
-    std::unique_lock lock(s.mutex);
-    if (!s.started || std::this_thread::get_id() == s.worker)
-        return;
-    s.applicationCreated = true;
-    s.changed.notify_all();
-    s.changed.wait(lock, [&s] { return s.done; });
-}
+void FontWarmUp::wait() { fontWarmUpSettle(&FontWarmUpState::applicationCreated); }
+
+void FontWarmUp::abandon() { fontWarmUpSettle(&FontWarmUpState::abandoned); }
 
 bool FontWarmUp::started()
 {

@@ -9,7 +9,8 @@ namespace platform {
 // faces (Fonts). The font engines themselves cannot be made there: Qt keeps them, and the
 // FreeType faces behind them, per thread, so those stay with the thread that draws.
 //
-// start() before the application object; applicationCreated() right after it. Whoever
+// start() before the application object; applicationCreated() once the start is known to
+// show a screen. Whoever
 // reads the font database first calls wait(): it lets the thread go on to Qt's part if it
 // was not told yet, and returns once the thread is done (at once when it never ran, or
 // when called on the thread itself).
@@ -18,6 +19,11 @@ public:
     static void start();
     static void applicationCreated();
     static void wait();
+    // For a start that ends without a screen (links handed to the running app), before the
+    // application object goes: the thread skips Qt's part unless it began it, and this returns
+    // once the thread is done, so no thread of ours reads Qt's font database while the
+    // application object is destroyed under it.
+    static void abandon();
     // Whether start() ran in this process.
     static bool started();
 };

@@ -1,0 +1,138 @@
+#include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+#include <QTextBoundaryFinder>
+
+#include <gtest/gtest.h>
+
+#include "support/UiDriver.h"
+#include "platform/ui/Fonts.h"
+#include "ui/ReadMoreTextView.h"
+
+using platform::AttributedString;
+using platform::Fonts;
+
+namespace {
+
+// The toggles are drawn in a colour of their own, so the test finds them where the user
+// sees them, not where the view says they are.
+AttributedString readMoreScriptsToggle(const QString &text)
+{
+    QTextCharFormat f;
+    f.setFont(Fonts::systemFont(14), QTextCharFormat::FontPropertiesAll);
+    f.setForeground(QColor(255, 0, 0));
+    return AttributedString(text, f);
+}
+
+QString readMoreScriptsRepeated(const QString &piece, int length)
+{
+    QString out;
+    while (out.size() < length)
+        out += piece;
+    return out;
+}
+
+// The toggle's pixel nearest the middle of where it is drawn: a point on its words.
+std::optional<QPoint> readMoreScriptsTogglePixel(ReadMoreTextView &view)
+{
+    const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal scale = shot.devicePixelRatio();
+    QRect drawn;
+    QList<QPoint> pixels;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) {
+                pixels.append(QPoint(x, y));
+                drawn = drawn.united(QRect(x, y, 1, 1));
+            }
+        }
+    if (pixels.isEmpty())
+        return std::nullopt;
+    QPoint best = pixels.first();
+    for (const QPoint &p : pixels)
+        if ((p - drawn.center()).manhattanLength() < (best - drawn.center()).manhattanLength())
+            best = p;
+    return QPoint(int(best.x() / scale), int(best.y() / scale));
+}
+
+// A tap on the toggle's words, where it is drawn; false when none is drawn.
+bool readMoreScriptsTapToggle(ReadMoreTextView &view)
+{
+    const std::optional<QPoint> at = readMoreScriptsTogglePixel(view);
+    if (!at || !UiDriver::click(&view, *at))
+        return false;
+    QCoreApplication::processEvents();
+    view.layoutIfNeeded();
+    return true;
+}
+
+// Texts of every script a description may hold, at a phone's and a tablet's width, trimmed
+// to three lines: every character of the cut text is drawn whole, the toggle is reached by
+// a tap on its words either way, and the view is as high as what it shows.
+TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsToggleAnswersATap)
+{
+    Fonts::overrideSystemFonts();
+    struct Case {
+        const char *what;
+        QString text;
+    };
+    const Case cases[] = {
+        {"Latin", readMoreScriptsRepeated(u"Ask for a new laptop or a second screen for your work. "_qs, 1500)},
+        {"emoji with modifiers and joiners",
+         readMoreScriptsRepeated(u"team \U0001F469\U0001F3FD\u200D\U0001F4BB\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\U0001F44D\U0001F3FF "_qs, 1500)},
+        {"flags", readMoreScriptsRepeated(u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EF\U0001F1F5 trip "_qs, 1500)},
+        {"combining marks", readMoreScriptsRepeated(u"e\u0301\u0323a\u0308\u0304o\u0302\u0303 Vie\u0323\u0302t "_qs, 1500)},
+        {"Hebrew", readMoreScriptsRepeated(u"\u05D1\u05E7\u05E9\u05D4 \u05DC\u05DE\u05D7\u05E9\u05D1 \u05E0\u05D9\u05D9\u05D3 \u05D7\u05D3\u05E9 \u05DC\u05E2\u05D1\u05D5\u05D3\u05D4 "_qs, 1500)},
+        {"Arabic", readMoreScriptsRepeated(u"\u0637\u0644\u0628 \u062D\u0627\u0633\u0648\u0628 \u0645\u062D\u0645\u0648\u0644 \u062C\u062F\u064A\u062F \u0644\u0644\u0639\u0645\u0644 "_qs, 1500)},
+        {"mixed directions", readMoreScriptsRepeated(u"\u05D1\u05E7\u05E9\u05D4 VPN access \u05DC\u05DE\u05D7\u05E9\u05D1 laptop 42 "_qs, 1500)},
+        {"10,000 characters", readMoreScriptsRepeated(u"Orders placed by noon go out today. "_qs, 10000)},
+    };
+    // One case's walk; a failed assertion ends only its case.
+    const auto walk = [](const Case &c, int width) {
+        ReadMoreTextView view;
+        view.setTextFont(Fonts::systemFont(14));
+        view.setTextContainerInset({});
+        view.setLineFragmentPadding(0);
+        view.setTextColor(Qt::black);
+        view.setMaximumNumberOfLines(3);
+        view.setShouldTrim(true);
+        view.setAttributedReadMoreText(readMoreScriptsToggle(u"... Read more"_qs));
+        view.setAttributedReadLessText(readMoreScriptsToggle(u" Read less"_qs));
+        view.setOnSizeChange([](ReadMoreTextView *v) { v->resize(v->width(), v->intrinsicHeight()); });
+        view.resize(width, 40);
+        view.setText(c.text);
+        view.setNeedsUpdateTrim();
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        view.layoutIfNeeded();
+
+        const QString shown = view.text();
+        ASSERT_TRUE(shown.endsWith(u"... Read more"_qs)) << "trimmed";
+        const int cut = int(shown.size()) - 13;
+        EXPECT_TRUE(c.text.startsWith(shown.left(cut)));
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, c.text);
+        graphemes.setPosition(cut);
+        EXPECT_TRUE(graphemes.isAtBoundary()) << "cut inside a character at " << cut;
+        EXPECT_EQ(view.visibleLineCount(), 3);
+        EXPECT_EQ(view.height(), view.intrinsicHeight()) << "as high as the three lines it shows";
+
+        ASSERT_TRUE(readMoreScriptsTapToggle(view)) << "the toggle is drawn";
+        EXPECT_FALSE(view.shouldTrim()) << "a tap on Read more opens the text";
+        EXPECT_EQ(view.text(), c.text + u" Read less"_qs);
+        EXPECT_EQ(view.height(), view.intrinsicHeight());
+
+        ASSERT_TRUE(readMoreScriptsTapToggle(view)) << "the read-less toggle is drawn";
+        EXPECT_TRUE(view.shouldTrim()) << "a tap on Read less closes it";
+        EXPECT_EQ(view.visibleLineCount(), 3);
+    };
+    for (const int width : {358, 728}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(width));
+            walk(c, width);
+        }
+    }
+}
+
+} // namespace
