@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Style.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "site/Bundle.h"
 
@@ -69,7 +70,7 @@ void Comment::createTransition()
     // The transition is the session's: it runs to its end when the screen goes, and whatever
     // shows the request then hears how it ended through the registry.
     QPointer<RequestWrites> writes = RequestWrites::session();
-    QObject *write = writes ? writes->begin(issueId, RequestWrites::Kind::Transition) : this;
+    QObject *write = writes ? static_cast<QObject *>(writes->begin(issueId, RequestWrites::Kind::Transition, this)) : this;
     QPointer<Comment> self(this);
     const auto settle = [self, writes, write](bool succeeded) {
         if (self) {

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "site/RequestActionList.h"
@@ -251,7 +252,7 @@ void CommonRequestActions::changeSubscription(const QString &actionKey, const QS
     QPointer<platform::ActivityIndicator> spinner(indicator);
     // The change is the session's: its answer is heard after the screen has gone.
     QPointer<RequestWrites> writes = RequestWrites::session();
-    QObject *context = writes ? writes->begin(issueId, RequestWrites::Kind::Subscription) : presenter;
+    QObject *context = writes ? static_cast<QObject *>(writes->begin(issueId, RequestWrites::Kind::Subscription, presenter)) : presenter;
     DetailApi()
         .setNotificationSubscription(context, actionKey, issueId)
         .done(context, [spinner, completion, writes, context](const Json &) {
@@ -296,7 +297,7 @@ void CommonRequestActions::submitSharedWith(const QList<UserPickerDataHolder> &c
     QPointer<platform::ActivityIndicator> spinner(indicator);
     // The answer outlives the sheet, which closes at once, and the screen: the session carries it.
     QPointer<RequestWrites> writes = RequestWrites::session();
-    QObject *context = writes ? writes->begin(issueKey, RequestWrites::Kind::Share) : QCoreApplication::instance();
+    QObject *context = writes ? static_cast<QObject *>(writes->begin(issueKey, RequestWrites::Kind::Share)) : QCoreApplication::instance();
     DetailApi()
         .shareRequest(context, people, organisations, issueKey)
         // Any success is done: the site answers an accepted share with an empty 204.

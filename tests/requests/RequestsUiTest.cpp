@@ -17,6 +17,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "platform/ui/Window.h"
 #include "requests/Requests.h"

@@ -27,6 +27,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "session/CommonErrors.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
