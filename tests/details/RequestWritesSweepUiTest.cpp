@@ -185,4 +185,100 @@ TEST_F(RequestWritesSweepTest, ACommentWithAFileEndsOnceAndIsToldWhicheverWayIts
     startAfresh();
 }
 
+// Two screens of one request (a tablet's requests and notifications tabs) let go together,
+// the first one's comment on its way with its file going up, the second's box holding typed
+// text: both are kept, the comment reaches the site once, and the write ends.
+TEST_F(RequestWritesSweepTest, TwoBoxesOfOneRequestLetGoTogetherKeepBothAndTheCommentLands)
+{
+    QPointer<Details> other = details;
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Half a thought")));
+    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"), other->navigationController());
+    ASSERT_TRUE(choose(text("addComment")));
+    box = details->viewComment;
+    ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Still broken")));
+    site.clearRequests();
+    site.hold("POST", kUpload);
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kUpload) == 1; }, 5000));
+    leave(Way::Replaced);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isNull(); }, 5000));
+    QStringList both = keptTexts();
+    both.sort();
+    EXPECT_EQ(both, (QStringList{QStringLiteral("Half a thought"), QStringLiteral("Still broken")}));
+
+    site.release("POST", kUpload);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    ASSERT_EQ(site.requestsTo(kAttach).size(), 1u);
+    EXPECT_EQ(bodyOf(site.requestsTo(kAttach)[0])["additionalComment"]["body"], "Still broken");
+    EXPECT_EQ(keptTexts(), QStringList{QStringLiteral("Half a thought")}) << "only the sent one goes";
+    ASSERT_TRUE(banner());
+    EXPECT_EQ(banner()->title(), QStringLiteral("DESK-1: ") + text("writeDone"));
+}
+
+// A comment landing closes the box that sent it, not another screen's box of the request.
+TEST_F(RequestWritesSweepTest, OnlyTheBoxThatSentClosesWhenItsCommentLands)
+{
+    QPointer<Details> other = details;
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Half a thought")));
+    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"), other->navigationController());
+    ASSERT_TRUE(choose(text("addComment")));
+    box = details->viewComment;
+    ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Still broken")));
+    ASSERT_TRUE(UiDriver::click(box->submitButton()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 10000)) << "the box that sent it closes";
+    EXPECT_EQ(site.requestsTo(kAttach).size(), 1u);
+    ASSERT_TRUE(other->isCommentBoxOpen());
+    ASSERT_TRUE(other->viewComment);
+    EXPECT_EQ(other->viewComment->commentTextView()->toPlainText(), QStringLiteral("Half a thought"));
+}
+
+// An answer cut after its status line says nothing of what the site did: the comment is not
+// said to be unsent; the text and file stay, and the user is told to look at the request
+// before sending it again, on the box's own screen or on the request's next one.
+TEST_F(RequestWritesSweepTest, ACutAnswerIsNoAnswerAndTheTextStaysToLookBeforeSendingAgain)
+{
+    for (bool leaveFirst : {false, true}) {
+        SCOPED_TRACE(leaveFirst ? "its screen left first" : "on its screen");
+        if (!details) {
+            details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+            ASSERT_TRUE(choose(text("addComment")));
+            box = details->viewComment;
+        }
+        ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Still broken")));
+        site.clearRequests();
+        Reply cut = Reply::json(R"({"id":"20001","body":"Still broken","public":true})", 201);
+        cut.cutBody = true;
+        site.script("POST", kAttach, cut, 1);
+        site.hold("POST", kUpload);
+        ASSERT_TRUE(UiDriver::click(box->submitButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kUpload) == 1; }, 5000));
+        if (leaveFirst) {
+            leave(Way::EdgeDrag);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        site.release("POST", kUpload);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+        EXPECT_EQ(site.requestsTo(kAttach).size(), 1u);
+        if (leaveFirst)
+            details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alert()->alertTitle(), text("writeNoAnswer"));
+        EXPECT_EQ(alert()->message(), text("writeNoAnswerLook"));
+        ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }));
+        box = details->viewComment;
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->commentTextView()->toPlainText(), QStringLiteral("Still broken"));
+        EXPECT_EQ(box->addAttachmentView->collectionViewContentArray.size(), 1);
+        EXPECT_EQ(site.requestsTo(kAttach).size(), 1u) << "nothing is sent again by itself";
+        leave(Way::Replaced);
+        ASSERT_FALSE(HasFatalFailure());
+        RequestWrites::endSession();
+    }
+}
+
 } // namespace
