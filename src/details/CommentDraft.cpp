@@ -65,7 +65,7 @@ void CommentDraft::sendEnded(bool succeeded)
     lastOutcome_ = succeeded ? RequestWrites::Outcome::Done
                    : failure ? RequestWrites::outcomeOf(*failure)
                              : RequestWrites::Outcome::Refused;
-    lastSiteWords_ = failure && lastOutcome_ == RequestWrites::Outcome::Refused ? failure->httpErrorMassage.value_or(QString())
+    lastSiteWords_ = failure && lastOutcome_ == RequestWrites::Outcome::Refused ? RequestWrites::siteWordsOf(*failure)
                                                                                 : QString();
     emit sendFinished(succeeded);
     // Whatever screen shows the request now hears the end through the session's writes.

@@ -3,6 +3,7 @@
 #include "details/Comment.h"
 #include "details/DetailApi.h"
 #include "details/SharedWithActionSheet.h"
+#include "details/TransitionDraft.h"
 #include "platform/core/UrlBuilder.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
@@ -141,6 +142,17 @@ void CommonRequestActions::openTransitionComment(const DefaultDataHolder &row, A
     Comment *comment = newCommentScreen();
     comment->issueId = issueKey;
     comment->transitionName = row;
+    // A refused try of this transition whose screen had gone comes back with its comment.
+    if (RequestWrites *writes = RequestWrites::session()) {
+        for (QObject *kept : writes->keptAll(issueKey, RequestWrites::Kind::Transition)) {
+            auto *draft = qobject_cast<TransitionDraft *>(kept);
+            if (draft && draft->transitionId == row.id.value_or(QString())) {
+                comment->startText = draft->text;
+                delete writes->take(draft);
+                break;
+            }
+        }
+    }
     comment->navigationItem()->setTitle(row.name.value_or(QString()));
     navigation->pushViewController(comment, true);
 }

@@ -65,6 +65,19 @@ RequestWrites::Outcome RequestWrites::outcomeOf(const HttpErrorHandler &error)
     return error.outcomeUnknown() ? Outcome::NoAnswer : Outcome::Refused;
 }
 
+QString RequestWrites::siteWordsOf(const HttpErrorHandler &error)
+{
+    const platform::Json body = error.bodyJson();
+    if (const std::optional<QString> message = body["errorMessage"].string(); message && !message->isEmpty())
+        return *message;
+    QStringList messages;
+    if (body["errors"].isArray())
+        for (const platform::Json &entry : body["errors"].elements())
+            if (const std::optional<QString> message = entry["errorMessage"].string())
+                messages << *message;
+    return messages.isEmpty() ? error.httpErrorMassage.value_or(QString()) : messages.join(u'\n');
+}
+
 RequestWrite *RequestWrites::begin(const QString &requestKey, Kind kind, QObject *starter)
 {
     auto *write = new RequestWrite(requestKey, kind, starter, this);
@@ -78,7 +91,7 @@ void RequestWrites::end(QObject *write, bool succeeded) { end(write, succeeded ?
 void RequestWrites::endWithError(QObject *write, const HttpErrorHandler &error)
 {
     const Outcome outcome = outcomeOf(error);
-    end(write, outcome, outcome == Outcome::Refused ? error.httpErrorMassage.value_or(QString()) : QString());
+    end(write, outcome, outcome == Outcome::Refused ? siteWordsOf(error) : QString());
 }
 
 void RequestWrites::end(QObject *write, Outcome outcome, const QString &siteWords)

@@ -36,6 +36,9 @@ public:
 
     // How a failed call ended: no answer when nothing whole arrived, else refused.
     static Outcome outcomeOf(const HttpErrorHandler &error);
+    // What the site said when it refused: its "errorMessage" (or those of its "errors"), else
+    // the failure's own description.
+    static QString siteWordsOf(const HttpErrorHandler &error);
 
     ~RequestWrites() override;
 
