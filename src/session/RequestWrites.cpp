@@ -110,6 +110,8 @@ void RequestWrites::end(QObject *write, Outcome outcome, const QString &siteWord
     if (!closing_) {
         emit settled(done);
         if (!done->said_)
+            emit settledUnsaid(done);
+        if (!done->said_)
             sayInBanner(done);
         emit ended(done->requestKey_, done->kind_, outcome == Outcome::Done);
     }

@@ -74,6 +74,9 @@ signals:
     // The write has ended (write->outcome()); it goes after this. A screen that tells the user
     // marks it said.
     void settled(RequestWrite *write);
+    // After settled, when no screen of the request told the user: a list that shows the
+    // request's row may (and marks it said); else the app's banner does.
+    void settledUnsaid(RequestWrite *write);
     // After settled, the write's context is gone.
     void ended(const QString &requestKey, RequestWrites::Kind kind, bool succeeded);
 
