@@ -51,6 +51,22 @@ bool openMail(const platform::MailComposer::Mail &mail)
     return platform::MailComposer().send(mail);
 }
 
+// Ends the request's write with the answer; the screen that asked, while it is there, says a
+// failure itself.
+void commonRequestActionsEndWrite(RequestWrites *writes, QObject *context, bool askerThere,
+                                  const std::optional<HttpErrorHandler> &error)
+{
+    auto *write = qobject_cast<RequestWrite *>(context);
+    if (!writes || !write)
+        return;
+    if (askerThere && error)
+        write->markSaid();
+    if (error)
+        writes->endWithError(write, *error);
+    else
+        writes->end(write, RequestWrites::Outcome::Done);
+}
+
 Comment *newCommentScreen()
 {
     platform::Application *app = platform::Application::instance();
@@ -245,13 +261,18 @@ void CommonRequestActions::changeSubscription(const QString &actionKey, const Js
                                               platform::ViewController *presenter, Report completion)
 {
     const std::optional<qint64> id = issue["id"].integer();
-    changeSubscription(actionKey, id ? QString::number(*id) : QString(), indicator, presenter, std::move(completion));
+    changeSubscription(actionKey, id ? QString::number(*id) : QString(), issue["key"].string().value_or(QString()), indicator,
+                       presenter, std::move(completion));
 }
 
-void CommonRequestActions::changeSubscription(const QString &actionKey, const QString &issueId,
+void CommonRequestActions::changeSubscription(const QString &actionKey, const QString &issueId, const QString &issueKey,
                                               platform::ActivityIndicator *indicator,
                                               platform::ViewController *presenter, Report completion)
 {
+    QPointer<RequestWrites> writes = RequestWrites::session();
+    // The answer decides which change the rows offer next: none goes before it.
+    if (writes && !issueKey.isEmpty() && writes->isRunning(issueKey, RequestWrites::Kind::Subscription))
+        return;
     if (issueId.isEmpty()) {
         // An address without the request would name no request at all.
         showErrorAlert(std::nullopt, presenter, {});
@@ -263,20 +284,21 @@ void CommonRequestActions::changeSubscription(const QString &actionKey, const QS
         indicator->startAnimating();
     QPointer<platform::ActivityIndicator> spinner(indicator);
     // The change is the session's: its answer is heard after the screen has gone.
-    QPointer<RequestWrites> writes = RequestWrites::session();
-    QObject *context = writes ? static_cast<QObject *>(writes->begin(issueId, RequestWrites::Kind::Subscription, presenter)) : presenter;
+    RequestWrite *write = writes ? writes->begin(issueKey.isEmpty() ? issueId : issueKey, RequestWrites::Kind::Subscription, presenter)
+                                 : nullptr;
+    if (write)
+        write->setAction(actionKey);
+    QObject *context = write ? static_cast<QObject *>(write) : presenter;
+    QPointer<platform::ViewController> starter(presenter);
+    // The screen that asked says a failure itself while it is there.
+    const auto settle = [spinner, completion, writes, context, starter](const std::optional<HttpErrorHandler> &error) {
+        finish(spinner, completion, !error, error);
+        commonRequestActionsEndWrite(writes, context, !starter.isNull(), error);
+    };
     DetailApi()
         .setNotificationSubscription(context, actionKey, issueId)
-        .done(context, [spinner, completion, writes, context](const Json &) {
-            finish(spinner, completion, true, std::nullopt);
-            if (writes)
-                writes->end(context, true);
-        })
-        .catchError(context, [spinner, completion, writes, context](const HttpErrorHandler &error) {
-            finish(spinner, completion, false, error);
-            if (writes)
-                writes->end(context, false);
-        });
+        .done(context, [settle](const Json &) { settle(std::nullopt); })
+        .catchError(context, [settle](const HttpErrorHandler &error) { settle(error); });
 }
 
 void CommonRequestActions::showActionSheet(const QString &issueKey, platform::ActivityIndicator *indicator,
@@ -315,13 +337,11 @@ void CommonRequestActions::submitSharedWith(const QList<UserPickerDataHolder> &c
         // Any success is done: the site answers an accepted share with an empty 204.
         .done(context, [spinner, completion, writes, context](const Json &) {
             finish(spinner, completion, true, std::nullopt);
-            if (writes)
-                writes->end(context, true);
+            commonRequestActionsEndWrite(writes, context, !spinner.isNull(), std::nullopt);
         })
         .catchError(context, [spinner, completion, writes, context](const HttpErrorHandler &error) {
             finish(spinner, completion, false, error);
-            if (writes)
-                writes->end(context, false);
+            commonRequestActionsEndWrite(writes, context, !spinner.isNull(), error);
         });
 }
 

@@ -184,12 +184,15 @@ public:
     static QString shareLinkKey() { return QStringLiteral("shareLink"); }
     static QString addCommentKey() { return QStringLiteral("addComment"); }
     static QList<DefaultDataHolder> ownActions();
-    // The share-with sheet's end: a share reloads the request, a failure the site named is said.
+    // The share-with sheet's end: a failure the site named is said (a share made reloads every
+    // screen of the request through the session's writes).
     void shareWithCompleted(bool success, const std::optional<HttpErrorHandler> &error);
     // Subscribes or unsubscribes (by the action's key) by the request's numeric id.
     void setNotificationSubscription(const QString &key, const QString &issueId);
-    // A change made: every subscribe entry becomes unsubscribe and back; a failure is said.
+    // A failed change is said; a change made shows through showSubscribed.
     void subscriptionChanged(bool success, const std::optional<HttpErrorHandler> &error);
+    // The site's last answer: every subscription entry offers the other change.
+    void showSubscribed(bool subscribed);
     // The edit form of the request, set up from what the load read and pushed on this
     // screen's navigation half a second later, unless the screen has gone by then.
     void openEditScreen();

@@ -10,6 +10,7 @@
 #include "session/CommonErrors.h"
 #include "session/RequestWrite.h"
 #include "site/Bundle.h"
+#include "site/RequestActionList.h"
 #include "ui/ScrollableSegmentedControl.h"
 
 namespace {
@@ -64,9 +65,18 @@ void Details::requestWriteEnded(RequestWrite *write)
         if (done)
             reloadWhenShown();
         break;
+    case RequestWrites::Kind::Subscription:
+        // Whichever screen or row asked, every screen of the request offers what the site
+        // answered last.
+        if (done)
+            showSubscribed(write->action() == RequestActionList::subscribeKey());
+        break;
+    case RequestWrites::Kind::Share:
+        // The new participants show once the request is read again.
+        if (done)
+            reloadWhenShown();
+        break;
     default:
-        // A share and a subscription are their own screen's to show; a later screen reads
-        // the request as the site has it.
         break;
     }
     if (done && isShown())

@@ -25,6 +25,10 @@ public:
     QObject *draft() const { return draft_; }
     void setDraft(QObject *draft);
 
+    // What the write asks when that is more than its kind (a subscription's action key).
+    QString action() const { return action_; }
+    void setAction(const QString &action) { action_ = action; }
+
     bool hasEnded() const { return ended_; }
     RequestWrites::Outcome outcome() const { return outcome_; }
     // The site's own words for a refusal; empty when it gave none.
@@ -41,6 +45,7 @@ private:
     RequestWrites::Kind kind_;
     QPointer<QObject> starter_;
     QPointer<QObject> draft_;
+    QString action_;
     bool ended_ = false;
     RequestWrites::Outcome outcome_ = RequestWrites::Outcome::NoAnswer;
     QString siteWords_;
