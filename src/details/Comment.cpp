@@ -110,6 +110,8 @@ void Comment::createTransition()
         });
 }
 
+bool Comment::holdsUnsentWork() const { return sending_ || (textView_ && !textView_->toPlainText().isEmpty()); }
+
 void Comment::transitionSucceeded()
 {
     sending_ = false;

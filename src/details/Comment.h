@@ -37,6 +37,9 @@ public:
     platform::BarButtonItem *barButton() const { return barButton_; }
     platform::ActivityIndicator *activityIndicatorView() const { return activityIndicatorView_; }
 
+    // Typed text, or the transition on its way.
+    bool holdsUnsentWork() const;
+
     // The Done action.
     void createTransition();
 

@@ -166,6 +166,8 @@ public:
     // the oldest an earlier box of the request left.
     void showCommentBox(CommentDraft *draft = nullptr);
     bool isCommentBoxOpen() const { return commentBoxOpen_; }
+    // A comment box with text or files, or a comment on its way from this screen.
+    bool holdsUnsentWork() const;
     // The end of a comment's sending: a sent one closes the box and reloads the request; a
     // failed one gives the box back as it was, reopened when the user had left it, and says
     // why: the site's words, or no answer (look at the request before sending again); a file

@@ -45,6 +45,11 @@ void Details::showCommentBox(CommentDraft *draft)
     removeStatus();
 }
 
+bool Details::holdsUnsentWork() const
+{
+    return sendingComment_ || (viewComment && (viewComment->isSending() || viewComment->draft()->holdsSomething()));
+}
+
 void Details::closeCommentBox(int segment)
 {
     commentBoxOpen_ = false;

@@ -22,6 +22,7 @@
 #include "requests/RequestFilterMenus.h"
 #include "requests/RequestRecords.h"
 #include "requests/RequestsCells.h"
+#include "details/DetailsNavigationController.h"
 #include "session/RequestWrite.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
@@ -404,8 +405,10 @@ void Requests::applyFirstPage(const QList<RequestDataHolder> &rows, const Load &
     const bool byItself = load.reason == LoadReason::Initial || load.reason == LoadReason::UserChoice;
     if (!platform::Device::isPhone()) {
         platform::SplitViewController *split = splitViewController();
-        // The details callback's reload keeps the request the user is looking at.
-        if (split && !split->isCollapsed() && load.reason != LoadReason::DetailsReload)
+        // The details callback's reload keeps the request the user is looking at, and no
+        // reload takes away what the user typed beside the list or a write on its way.
+        if (split && !split->isCollapsed() && load.reason != LoadReason::DetailsReload
+            && !DetailsNavigationController::holdsUnsentWork(split->secondaryViewController()))
             showInDetailColumn(rows.first());
     } else if (rows.size() == 1 && byItself) {
         platform::ViewController *presenter = navigationController() ? static_cast<platform::ViewController *>(navigationController()) : this;
