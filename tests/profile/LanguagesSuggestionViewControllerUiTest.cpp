@@ -14,6 +14,9 @@
 #include "profile/LanguageRestApi.h"
 #include "profile/LanguagesSuggestionViewController.h"
 #include "profile/Profile.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "session/RequestWrites.h"
 #include "profile/SupportMail.h"
 #include "site/AnyLanguageBundle.h"
 #include "site/Branded.h"
@@ -184,6 +187,29 @@ TEST_F(LanguagesUiTest, ARefusedChoiceStillSwitchesAndSaysTheSiteKeptTheOldLangu
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("currentLanguage")), QStringLiteral("DE"));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alert()->message(), tableText(QStringLiteral("de"), "languageKeptBySite"));
+}
+
+// Back before the site has answered: the choice is the session's, so the app takes the
+// language once the site has it, and no write is left running.
+TEST_F(LanguagesUiTest, AChoiceLeftWithBackBeforeItsAnswerStillSwitchesTheInterface)
+{
+    ASSERT_TRUE(launch(serverUrl()));
+    site.route("PUT", kCustomerUser, [](const testsite::RecordedRequest &) { return Reply::empty(204); });
+    MainViewController *before = tabs();
+    QPointer<LanguagesSuggestionViewController> screen = openLanguages();
+    ASSERT_TRUE(screen);
+    site.hold("PUT", kCustomerUser);
+    ASSERT_TRUE(choose(screen, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("PUT", kCustomerUser) == 1; }, 5000));
+    ASSERT_EQ(RequestWrites::session()->running(), 1);
+    screen->navigationItem()->leftBarButtonItem()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.isNull(); }, 5000));
+    site.release("PUT", kCustomerUser);
+    ASSERT_TRUE(waitForNewTabs(before));
+    EXPECT_EQ(site.requestsTo(kCustomerUser).size(), 1u);
+    EXPECT_EQ(services->defaults().stringValue(QStringLiteral("currentLanguage")), QStringLiteral("TR"));
+    EXPECT_EQ(tabs()->tab(QStringLiteral("profileTab"))->tabBarItem()->title(), tableText(QStringLiteral("tr"), "profile"));
+    EXPECT_EQ(RequestWrites::session()->running(), 0);
 }
 
 TEST_F(LanguagesUiTest, TheAddOnsListIsShownAndItsCodeSetThroughIt)
