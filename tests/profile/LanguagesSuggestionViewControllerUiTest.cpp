@@ -210,6 +210,8 @@ TEST_F(LanguagesUiTest, AChoiceLeftWithBackBeforeItsAnswerStillSwitchesTheInterf
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("currentLanguage")), QStringLiteral("TR"));
     EXPECT_EQ(tabs()->tab(QStringLiteral("profileTab"))->tabBarItem()->title(), tableText(QStringLiteral("tr"), "profile"));
     EXPECT_EQ(RequestWrites::session()->running(), 0);
+    QTest::qWait(50);
+    EXPECT_EQ(alert(), nullptr) << "the site took it";
 }
 
 TEST_F(LanguagesUiTest, TheAddOnsListIsShownAndItsCodeSetThroughIt)
