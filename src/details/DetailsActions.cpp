@@ -155,8 +155,8 @@ void Details::openEditScreen()
     editor->reporterKey = reporterKey;
     editor->issueKey = issueKey;
     editor->navigationItem()->setTitle(detailsActionsText("editRequest"));
-    // A saved edit changes what this screen shows: it reads the request again.
-    connect(editor, &CreateFields::editSaved, this, [this] { loadDetails(true); });
+    // A saved edit changes what this screen shows: the session's writes tell it (and any other
+    // screen of the request) to read the request again.
     // Until it is pushed the editor goes with this screen.
     editor->setParent(this);
     QPointer<CreateFields> held(editor);

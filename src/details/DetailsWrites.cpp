@@ -71,6 +71,18 @@ void Details::requestWriteEnded(RequestWrite *write)
         if (done)
             showSubscribed(write->action() == RequestActionList::subscribeKey());
         break;
+    case RequestWrites::Kind::Edit:
+        // Saved from the edit screen, gone or not: the screen shows the request's new values.
+        if (done) {
+            reloadWhenShown();
+        } else if (isShown()) {
+            if (outcome == RequestWrites::Outcome::NoAnswer)
+                sayNoAnswer();
+            else
+                CommonErrors::presentAlert(this, detailsWritesText("error"), write->siteWords());
+            write->markSaid();
+        }
+        break;
     case RequestWrites::Kind::Share:
         // The new participants show once the request is read again.
         if (done)

@@ -9,7 +9,7 @@ class HttpErrorHandler;
 class RequestWrite;
 
 // The changes the user started on requests (a comment with its files, a transition with its
-// comment, an approval decision, a subscription, a share, a request's creation, the interface
+// comment, an approval decision, a subscription, a share, a request's creation or edit, the interface
 // language chosen with the site) belong to
 // the signed-in session, not to the screen they were started on: each is a RequestWrite of
 // its own, runs to its end whichever way that screen goes, and ends once in one of three
@@ -24,7 +24,7 @@ class RequestWrite;
 class RequestWrites : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { Comment, Transition, Approval, Subscription, Share, Creation, Language };
+    enum class Kind { Comment, Transition, Approval, Subscription, Share, Creation, Edit, Language };
     Q_ENUM(Kind)
     enum class Outcome { Done, Refused, NoAnswer };
     Q_ENUM(Outcome)
