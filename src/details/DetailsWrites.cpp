@@ -88,6 +88,11 @@ void Details::requestWriteEnded(RequestWrite *write)
         if (done)
             reloadWhenShown();
         break;
+    case RequestWrites::Kind::Participant:
+        // The screen shown is the one the chip left; another reads the request when it shows.
+        if (done && !isShown())
+            reloadView = true;
+        break;
     default:
         break;
     }

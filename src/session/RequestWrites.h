@@ -9,22 +9,22 @@ class HttpErrorHandler;
 class RequestWrite;
 
 // The changes the user started on requests (a comment with its files, a transition with its
-// comment, an approval decision, a subscription, a share, a request's creation or edit, the interface
-// language chosen with the site) belong to
-// the signed-in session, not to the screen they were started on: each is a RequestWrite of
-// its own, runs to its end whichever way that screen goes, and ends once in one of three
-// ways: done, refused (with the site's words), or with no answer (the site may have done it:
-// the user looks at the request before sending again). Every screen of the request hears the
-// end by the request's key (settled); the screen that shows the request then says it, and
-// when none does the app's banner says it. Only the write's own draft closes on success. A
-// screen that goes while a write is on its way may leave with the registry what the write, or
-// the user, still needs (the comment box with its text and files), for the request's next
-// screen to take. Sign-out is the one way of leaving that drops them: it asks first while one
-// is on its way (see running()).
+// comment, an approval decision, a subscription, a share, a participant's removal, a request's
+// creation or edit, the interface language chosen with the site) belong to the signed-in
+// session, not to the screen they were started on: each is a RequestWrite of its own, runs to
+// its end whichever way that screen goes, and ends once in one of three ways: done, refused
+// (with the site's words), or with no answer (the site may have done it: the user looks at the
+// request before sending again). Every screen of the request hears the end by the request's
+// key (settled); the screen that shows the request then says it, and when none does the app's
+// banner says it. Only the write's own draft closes on success. A screen that goes while a
+// write is on its way may leave with the registry what the write, or the user, still needs
+// (the comment box with its text and files), for the request's next screen to take. Sign-out
+// is the one way of leaving that drops them: it asks first while one is on its way (see
+// running()), as closing the window and every switch of the window's root do.
 class RequestWrites : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { Comment, Transition, Approval, Subscription, Share, Creation, Edit, Language };
+    enum class Kind { Comment, Transition, Approval, Subscription, Share, Creation, Edit, Participant, Language };
     Q_ENUM(Kind)
     enum class Outcome { Done, Refused, NoAnswer };
     Q_ENUM(Outcome)
