@@ -305,6 +305,9 @@ private:
     CommentDraft *takeKeptCommentDraft();
     void sayCommentNotSent(RequestWrites::Outcome outcome);
     void sayNoAnswer();
+    // A write of the request ended without being done: said here when this screen shows,
+    // refused under the title's key with the site's words.
+    void sayWriteFailed(RequestWrite *write, const char *refusedTitleKey);
     void setupActionsButton();
     void setupCommentButton();
     void setupSegmentedControl();

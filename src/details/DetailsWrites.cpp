@@ -51,13 +51,9 @@ void Details::requestWriteEnded(RequestWrite *write)
     case RequestWrites::Kind::Transition:
         if (done) {
             reloadWhenShown();
-        } else if (isShown()) {
+        } else {
             // The transition's own screen has gone, or it would be the one shown.
-            if (outcome == RequestWrites::Outcome::NoAnswer)
-                sayNoAnswer();
-            else
-                CommonErrors::presentAlert(this, detailsWritesText("errorInTransition"), write->siteWords());
-            write->markSaid();
+            sayWriteFailed(write, "errorInTransition");
         }
         break;
     case RequestWrites::Kind::Approval:
@@ -75,12 +71,8 @@ void Details::requestWriteEnded(RequestWrite *write)
         // Saved from the edit screen, gone or not: the screen shows the request's new values.
         if (done) {
             reloadWhenShown();
-        } else if (isShown()) {
-            if (outcome == RequestWrites::Outcome::NoAnswer)
-                sayNoAnswer();
-            else
-                CommonErrors::presentAlert(this, detailsWritesText("error"), write->siteWords());
-            write->markSaid();
+        } else {
+            sayWriteFailed(write, "error");
         }
         break;
     case RequestWrites::Kind::Share:
@@ -154,6 +146,17 @@ void Details::sayCommentNotSent(RequestWrites::Outcome outcome)
     auto *alert = new platform::AlertController(detailsWritesText("commentNotSent"), QString());
     alert->addAction(detailsWritesText("ok"), platform::AlertAction::Style::Default);
     present(alert, true);
+}
+
+void Details::sayWriteFailed(RequestWrite *write, const char *refusedTitleKey)
+{
+    if (!isShown())
+        return;
+    if (write->outcome() == RequestWrites::Outcome::NoAnswer)
+        sayNoAnswer();
+    else
+        CommonErrors::presentAlert(this, detailsWritesText(refusedTitleKey), write->siteWords());
+    write->markSaid();
 }
 
 void Details::sayNoAnswer()
