@@ -2,6 +2,7 @@
 
 #include "FakeSite.h"
 #include "RecordedRequest.h"
+#include "RequestComments.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,10 +40,11 @@ std::string attachmentUploadRoutesLower(std::string text)
     return text;
 }
 
-// The refusal a request without the site's two headers meets, none when it has both.
-std::optional<Reply> refusal(const RecordedRequest &request)
+// The refusal a request without the site's experimental opt-in meets; a multipart upload,
+// which a browser's form could send, also needs the token that turns the XSRF check off.
+std::optional<Reply> refusal(const RecordedRequest &request, bool multipart)
 {
-    if (attachmentUploadRoutesLower(request.header("X-Atlassian-Token")) != "nocheck")
+    if (multipart && attachmentUploadRoutesLower(request.header("X-Atlassian-Token")) != "no-check")
         return attachmentUploadRoutesError("XSRF check failed", 403);
     if (attachmentUploadRoutesLower(request.header("X-ExperimentalApi")) != "opt-in")
         return attachmentUploadRoutesError("This resource is experimental: send X-ExperimentalApi: opt-in", 412);
@@ -106,7 +108,7 @@ Reply AttachmentUploadRoutes::keepTemporaryFile(const FakeSite &site, const Reco
     const std::vector<std::string> segments = request.segmentsAfter(kAttachmentUploadRoutesServiceDeskPrefix);
     if (segments.size() != 2 || segments[1] != "attachTemporaryFile" || segments[0].empty())
         return attachmentUploadRoutesError("No such service desk resource", 404);
-    if (std::optional<Reply> refused = refusal(request))
+    if (std::optional<Reply> refused = refusal(request, true))
         return *refused;
     const std::vector<Part> parts = partsOf(request);
     const auto file = std::find_if(parts.begin(), parts.end(), [](const auto &part) { return part.name == "file"; });
@@ -186,21 +188,21 @@ std::vector<AttachmentUploadRoutes::TemporaryFile> AttachmentUploadRoutes::files
 
 Reply AttachmentUploadRoutes::attach(const FakeSite &site, const RecordedRequest &request, const std::string &issueKey)
 {
-    if (std::optional<Reply> refused = refusal(request))
+    if (std::optional<Reply> refused = refusal(request, false))
         return *refused;
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object() || !body.value("public", false))
         return attachmentUploadRoutesError("A JSON object with \"public\": true is needed", 400);
     Attachment attachment;
     attachment.issueKey = issueKey;
-    if (body.contains("temporaryAttachmentIds")) {
-        if (!body["temporaryAttachmentIds"].is_array())
-            return attachmentUploadRoutesError("\"temporaryAttachmentIds\" must be a list", 400);
-        for (const Json &id : body["temporaryAttachmentIds"]) {
-            if (!id.is_string())
-                return attachmentUploadRoutesError("A temporary attachment id is a text", 400);
-            attachment.ids.push_back(id.get<std::string>());
-        }
+    // A comment alone has a call of its own: this one is for files.
+    if (!body.contains("temporaryAttachmentIds") || !body["temporaryAttachmentIds"].is_array()
+        || body["temporaryAttachmentIds"].empty())
+        return attachmentUploadRoutesError("The list of temporary file IDs is missing.", 400);
+    for (const Json &id : body["temporaryAttachmentIds"]) {
+        if (!id.is_string())
+            return attachmentUploadRoutesError("A temporary attachment id is a text", 400);
+        attachment.ids.push_back(id.get<std::string>());
     }
     if (body.contains("additionalComment")) {
         const Json &comment = body["additionalComment"];
@@ -222,6 +224,8 @@ Reply AttachmentUploadRoutes::attach(const FakeSite &site, const RecordedRequest
         }
         kept.attachments.push_back(attachment);
     }
+    if (attachment.hasComment)
+        RequestComments::add(site, issueKey, attachment.comment);
     Json answer = {{"attachments", {{"size", values.size()}, {"values", values}}}};
     if (attachment.hasComment)
         answer["comment"] = {{"body", attachment.comment}, {"public", true}};

@@ -15,9 +15,10 @@ struct RecordedRequest;
 // part "file" to "/rest/servicedeskapi/servicedesk/<id>/attachTemporaryFile" keeps the file
 // under a new temporary id ("t1", "t2", ... per site), and a JSON POST to
 // "/rest/servicedeskapi/request/<key>/attachment" attaches kept ids to a request, public,
-// with an optional comment. Both refuse a request without "X-Atlassian-Token: nocheck"
-// (403) or "X-ExperimentalApi: opt-in" (412), as the site's XSRF check and its experimental
-// interface do. What arrived is kept so that tests can look at it.
+// with an optional comment. Both refuse a request without "X-ExperimentalApi: opt-in" (412),
+// as the site's experimental interface does; the multipart upload also one without
+// "X-Atlassian-Token: no-check" (403), as the site's XSRF check does. What arrived is kept
+// so that tests can look at it.
 class AttachmentUploadRoutes {
 public:
     // One part of a multipart body as it arrived.
@@ -63,7 +64,9 @@ public:
     // The request's attachment list entries of the files attached to key, as the site lists
     // them (names, sizes, types, links under the address the request was sent to).
     static std::string listEntries(const FakeSite &site, const std::string &issueKey, const RecordedRequest &request);
-    // The attach step for key; the request routes hand ".../attachment" POSTs on here.
+    // The attach step for key; the request routes hand ".../attachment" POSTs on here. A body
+    // without temporary ids is refused 400, as the site refuses it (a comment alone has its
+    // own call); a comment that comes with files joins the request's comments.
     static Reply attach(const FakeSite &site, const RecordedRequest &request, const std::string &issueKey);
 };
 

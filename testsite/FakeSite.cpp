@@ -9,6 +9,7 @@
 #include "ConnectionCloser.h"
 #include "DataFeedRoutes.h"
 #include "ExtenderRequestRoutes.h"
+#include "ReferenceRules.h"
 #include "RequestCreateRoutes.h"
 #include "RequestRoutes.h"
 #include "LabelRoutes.h"
@@ -157,6 +158,7 @@ struct FakeSite::Impl {
     std::map<std::string, std::string> users;     // user -> password
     std::map<std::string, std::string> sessions;  // cookie value -> user
     std::vector<std::string> protectedPrefixes;
+    std::set<std::string> administrators;
     std::vector<RecordedRequest> recorded;
     std::unique_ptr<CompanionRoutes> companion;
 
@@ -211,13 +213,24 @@ struct FakeSite::Impl {
 
     // Chooses the reply under the lock; a route's handler runs outside it, so handlers may use
     // the site's own API.
-    Reply answer(const RecordedRequest &rec)
+    Reply answer(const RecordedRequest &received)
     {
+        RecordedRequest rec = received;
         const std::string path = rec.decodedPath();
         Handler handler;
         {
             std::lock_guard lock(mutex);
+            ReferenceRules::Asker asker;
+            asker.cloud = options.cloud;
+            const std::string user = sessionUserLocked(rec);
+            asker.signedIn = !user.empty();
+            asker.administrator = administrators.count(user) > 0;
+            const std::optional<ReferenceRules::Refusal> refusal = ReferenceRules::check(rec, asker);
+            if (refusal)
+                rec.refusal = refusal->reason;
             recorded.push_back(rec);
+            if (refusal)
+                return refusal->reply;
 
             const auto script = scripts.find({rec.method, path});
             if (script != scripts.end() && !script->second.empty()) {
@@ -250,21 +263,12 @@ struct FakeSite::Impl {
             }
         }
         if (!handler)
-            return notFound(rec);
+            return ReferenceRules::unknownResource(rec);
         try {
             return handler(rec);
         } catch (const std::exception &e) {
             return Reply::json(std::string(R"({"errorMessage":")") + jsonEscaped(e.what()) + "\"}", 500);
         }
-    }
-
-    Reply notFound(const RecordedRequest &rec) const
-    {
-        // The site's REST layer answers unknown resources this way.
-        const std::string host = rec.header("Host");
-        return Reply::json("{\"message\":\"null for uri: http://" + jsonEscaped(host) + jsonEscaped(rec.target)
-                               + "\",\"status-code\":404}",
-                           404);
     }
 
     // Waits up to ms, or for ever when ms < 0; false when the site began to stop meanwhile.
@@ -683,6 +687,12 @@ void FakeSite::requireSession(const std::string &pathPrefix)
     d->protectedPrefixes.push_back(pathPrefix);
 }
 
+void FakeSite::addAdministrator(const std::string &user)
+{
+    std::lock_guard lock(d->mutex);
+    d->administrators.insert(user);
+}
+
 std::vector<RecordedRequest> FakeSite::requests() const
 {
     std::lock_guard lock(d->mutex);
@@ -698,6 +708,17 @@ std::vector<RecordedRequest> FakeSite::requestsTo(std::string_view decodedPath) 
             matching.push_back(request);
     }
     return matching;
+}
+
+std::vector<RecordedRequest> FakeSite::refusedRequests() const
+{
+    std::lock_guard lock(d->mutex);
+    std::vector<RecordedRequest> refused;
+    for (const RecordedRequest &request : d->recorded) {
+        if (!request.refusal.empty())
+            refused.push_back(request);
+    }
+    return refused;
 }
 
 void FakeSite::clearRequests()

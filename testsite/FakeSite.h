@@ -22,12 +22,14 @@ using SiteHandler = std::function<Reply(FakeSite &site, const RecordedRequest &r
 // can drive a client on its main thread and then look at what the site received.
 //
 // How one request is answered, first match wins:
-//   1. a scripted reply for its method and decoded path (scripts are the test's explicit word);
-//   2. 401 without a body when the path lies under a requireSession() prefix and the request
+//   1. the refusal a real site gives a call its REST reference describes, when the request breaks
+//      the reference's rule for it (ReferenceRules; recorded with its reason, see refusedRequests());
+//   2. a scripted reply for its method and decoded path (scripts are the test's explicit word);
+//   3. 401 without a body when the path lies under a requireSession() prefix and the request
 //      carries no valid session cookie;
-//   3. the route for its method and exact decoded path (HEAD falls back to GET), then the route of
+//   4. the route for its method and exact decoded path (HEAD falls back to GET), then the route of
 //      the longest matching prefix;
-//   4. 404 with a JSON body.
+//   5. 404 with a JSON body.
 // Every request is recorded before its reply is produced, 404s and scripted ones included.
 // Handlers run on the site's threads and must not block on the test's thread.
 class FakeSite {
@@ -93,11 +95,15 @@ public:
     std::string sessionUser(const RecordedRequest &request) const;  // "" without a valid session
     void endSessions();
     void requireSession(const std::string &pathPrefix);
+    // A user whose session may make the calls the reference keeps to administrators.
+    void addAdministrator(const std::string &user);
 
     // Recorded requests: thread-safe copies, oldest first.
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(std::string_view decodedPath) const;
     void clearRequests();
+    // The recorded requests the site refused as a real site refuses them, oldest first.
+    std::vector<RecordedRequest> refusedRequests() const;
 
     // Contents of <dataDir>/<name>.json ("" if none). A cloud site reads <dataDir>/cloud/<name>.json
     // first, so the sample data of the two kinds of site differ only where the sites do.

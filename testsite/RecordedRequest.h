@@ -16,6 +16,9 @@ struct RecordedRequest {
     std::string query;   // target after '?', raw ("" when there is none)
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // names spelled as received
+    // Why the site refused it as its REST reference has a real site refuse it (ReferenceRules);
+    // "" when the request kept the reference's rule, or none applies.
+    std::string refusal;
 
     // Case-insensitive lookup of the first header of that name; "" when absent.
     std::string header(std::string_view name) const;

@@ -1,10 +1,13 @@
 #include "RequestComments.h"
 
-#include "AttachmentUploadRoutes.h"
 #include "FakeSite.h"
+#include "RecordedRequest.h"
+#include "Reply.h"
 #include "RequestRoutes.h"
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace testsite {
@@ -12,6 +15,15 @@ namespace testsite {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The routes run on the site's threads; each site's comments stay apart.
+std::mutex gRequestCommentsMutex;
+std::map<const FakeSite *, std::vector<RequestComments::Posted>> gRequestCommentsPosted;
+
+Reply requestCommentsError(const std::string &message, int status)
+{
+    return Reply::json(Json{{"errorMessage", message}}.dump(), status);
+}
 
 // The comment as the site renders a plain one: its text escaped, in one paragraph.
 std::string html(const std::string &text)
@@ -32,6 +44,45 @@ std::string html(const std::string &text)
 
 }  // namespace
 
+void RequestComments::reset(const FakeSite &site)
+{
+    std::lock_guard lock(gRequestCommentsMutex);
+    gRequestCommentsPosted.erase(&site);
+}
+
+void RequestComments::add(const FakeSite &site, const std::string &issueKey, const std::string &body)
+{
+    std::lock_guard lock(gRequestCommentsMutex);
+    gRequestCommentsPosted[&site].push_back({issueKey, body});
+}
+
+std::vector<RequestComments::Posted> RequestComments::of(const FakeSite &site)
+{
+    std::lock_guard lock(gRequestCommentsMutex);
+    const auto found = gRequestCommentsPosted.find(&site);
+    return found == gRequestCommentsPosted.end() ? std::vector<Posted>() : found->second;
+}
+
+Reply RequestComments::post(const FakeSite &site, const RecordedRequest &request, const std::string &issueKey)
+{
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("body") || !body["body"].is_string())
+        return requestCommentsError("The comment needs its text in \"body\".", 400);
+    if (body.contains("public") && !body["public"].is_boolean())
+        return requestCommentsError("\"public\" is true or false.", 400);
+    if (!body.value("public", true))
+        return requestCommentsError("Customers can only add public comments.", 400);
+    const std::string text = body["body"].get<std::string>();
+    add(site, issueKey, text);
+    const std::string author = site.sessionUser(request);
+    Json answer = {{"id", std::to_string(20000 + of(site).size())},
+                   {"body", text},
+                   {"public", true},
+                   {"author", {{"name", author}, {"key", author}, {"displayName", author}}},
+                   {"created", {{"friendly", "Just now"}}}};
+    return Reply::json(answer.dump(), 201);
+}
+
 void RequestComments::addToStream(const FakeSite &site, Json &reqDetails)
 {
     if (!reqDetails.contains("issue") || !reqDetails["issue"].is_object()
@@ -47,14 +98,13 @@ void RequestComments::addToStream(const FakeSite &site, Json &reqDetails)
             last = std::max(last, entry["date"].get<std::int64_t>());
     const Json reporter = reqDetails.contains("reporter") && reqDetails["reporter"].is_object() ? reqDetails["reporter"]
                                                                                                  : Json::object();
-    for (const AttachmentUploadRoutes::Attachment &posted : AttachmentUploadRoutes::attachments(site)) {
-        if (!posted.hasComment
-            || (posted.issueKey != RequestRoutes::kRequestKey && posted.issueKey != RequestRoutes::kRequestId))
+    for (const Posted &posted : of(site)) {
+        if (posted.issueKey != RequestRoutes::kRequestKey && posted.issueKey != RequestRoutes::kRequestId)
             continue;
         last += 60000;
         Json entry = {{"type", "requester-comment"},
                       {"author", reporter.value("displayName", "")},
-                      {"comment", html(posted.comment)},
+                      {"comment", html(posted.body)},
                       {"friendlyDate", "Just now"},
                       {"date", last}};
         if (reporter.contains("avatarUrl"))

@@ -3,6 +3,7 @@
 #include "AttachmentUploadRoutes.h"
 #include "CreatedRequests.h"
 #include "FakeSite.h"
+#include "RequestComments.h"
 #include "UrlText.h"
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,7 @@ struct RequestState {
     std::string status;          // "" for the sample's own status
     std::string statusCategory;
     bool subscribed = false;     // the customer asked for the request's notifications
+    int pageSize = RequestRoutes::kDefaultPageSize;
 };
 
 struct Transition {
@@ -106,6 +108,34 @@ bool isStringArray(const Json &value)
     return true;
 }
 
+// A query number ("start", "limit"), fallback when absent or no whole number.
+long requestRoutesNumber(const RecordedRequest &request, const std::string &name, long fallback)
+{
+    const std::string text = request.queryValue(name);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9)
+        return fallback;
+    return std::stol(text);
+}
+
+// The page of a list answer the request asks for ("start", "limit"), as the site pages its
+// lists: at most pageSize rows whatever the limit asked, "isLastPage" false while rows follow.
+Json requestRoutesPage(Json list, const RecordedRequest &request, int pageSize)
+{
+    const Json all = list.contains("values") && list["values"].is_array() ? list["values"] : Json::array();
+    const std::size_t start = std::size_t(requestRoutesNumber(request, "start", 0));
+    const long asked = requestRoutesNumber(request, "limit", RequestRoutes::kDefaultPageSize);
+    const std::size_t limit = std::size_t(std::max(1L, std::min<long>(asked, pageSize)));
+    Json page = Json::array();
+    for (std::size_t at = start; at < all.size() && page.size() < limit; ++at)
+        page.push_back(all[at]);
+    list["size"] = page.size();
+    list["start"] = start;
+    list["limit"] = limit;
+    list["isLastPage"] = start + page.size() >= all.size();
+    list["values"] = std::move(page);
+    return list;
+}
+
 Json decidedApprovals(Json approvals, const std::string &decision)
 {
     if (decision.empty())
@@ -135,7 +165,7 @@ public:
         if (segments.size() == 2 && segments[1] == "attachment" && !isTheRequest(segments[0])
             && CreatedRequests::find(site_, segments[0]).is_object()) {
             const Json values = Json::parse(AttachmentUploadRoutes::listEntries(site_, segments[0], request));
-            return Reply::json(Json{{"size", values.size()}, {"start", 0}, {"limit", 50}, {"isLastPage", true}, {"values", values}}.dump());
+            return Reply::json(requestRoutesPage(Json{{"values", values}}, request, pageSize()).dump());
         }
         if (segments.empty() || !isTheRequest(segments[0]))
             return requestNotFound();
@@ -148,19 +178,18 @@ public:
             Json list = requestRoutesSample(site_, "-attachments", request);
             for (Json &entry : Json::parse(AttachmentUploadRoutes::listEntries(site_, segments[0], request)))
                 list["values"].push_back(std::move(entry));
-            list["size"] = list["values"].size();
-            return Reply::json(list.dump());
+            return Reply::json(requestRoutesPage(std::move(list), request, state_->pageSize).dump());
         }
         if (segments[1] == "approval")
-            return Reply::json(decidedApprovals(requestRoutesSample(site_, "-approvals", request), state_->decision).dump());
+            return Reply::json(requestRoutesPage(decidedApprovals(requestRoutesSample(site_, "-approvals", request), state_->decision),
+                                                 request, state_->pageSize)
+                                   .dump());
         if (segments[1] == "transition") {
             Json transitions = requestRoutesSample(site_, "-transitions", request);
             // A closed request has no way on for its customer.
-            if (!state_->status.empty()) {
+            if (!state_->status.empty())
                 transitions["values"] = Json::array();
-                transitions["size"] = 0;
-            }
-            return Reply::json(transitions.dump());
+            return Reply::json(requestRoutesPage(std::move(transitions), request, state_->pageSize).dump());
         }
         return requestNotFound();
     }
@@ -171,6 +200,9 @@ public:
         // Any request takes files, the ones customers raised here included.
         if (segments.size() == 2 && segments[1] == "attachment" && !segments[0].empty())
             return AttachmentUploadRoutes::attach(site_, request, segments[0]);
+        if (segments.size() == 2 && segments[1] == "comment"
+            && (isTheRequest(segments[0]) || CreatedRequests::find(site_, segments[0]).is_object()))
+            return RequestComments::post(site_, request, segments[0]);
         if (segments.size() < 2 || !isTheRequest(segments[0]))
             return requestNotFound();
         if (segments[1] == "approval" && segments.size() == 3)
@@ -260,6 +292,12 @@ public:
         return removal(request, segments[0], "userKey");
     }
 
+    int pageSize() const
+    {
+        std::lock_guard lock(state_->mutex);
+        return state_->pageSize;
+    }
+
 private:
     Reply removal(const RecordedRequest &request, const std::string &key, const char *field) const
     {
@@ -297,14 +335,6 @@ private:
 
     Reply answerApproval(const RecordedRequest &request, const std::string &approvalId) const
     {
-        // The site's XSRF guard: a form post from a browser would not carry this header.
-        if (request.header("X-Atlassian-Token") != "nocheck") {
-            Reply refused;
-            refused.status = 403;
-            refused.contentType = "text/plain";
-            refused.body = "XSRF check failed";
-            return refused;
-        }
         if (std::optional<Reply> refused = withoutOptIn(request))
             return *refused;
         if (approvalId != kApprovalId)
@@ -357,32 +387,36 @@ private:
     friend class testsite::RequestRoutes;
 };
 
+std::shared_ptr<RequestState> requestRoutesStateOf(const FakeSite &site)
+{
+    std::lock_guard lock(gStatesMutex);
+    const auto found = gStates.find(&site);
+    return found == gStates.end() ? nullptr : found->second.lock();
+}
+
 }  // namespace
 
 std::string RequestRoutes::transitionedStatus(const FakeSite &site)
 {
-    std::shared_ptr<RequestState> state;
-    {
-        std::lock_guard lock(gStatesMutex);
-        const auto found = gStates.find(&site);
-        if (found != gStates.end())
-            state = found->second.lock();
-    }
+    const std::shared_ptr<RequestState> state = requestRoutesStateOf(site);
     if (!state)
         return {};
     std::lock_guard lock(state->mutex);
     return state->status;
 }
 
+void RequestRoutes::setPageSize(const FakeSite &site, int rows)
+{
+    const std::shared_ptr<RequestState> state = requestRoutesStateOf(site);
+    if (!state)
+        return;
+    std::lock_guard lock(state->mutex);
+    state->pageSize = std::max(1, rows);
+}
+
 bool RequestRoutes::subscribed(const FakeSite &site)
 {
-    std::shared_ptr<RequestState> state;
-    {
-        std::lock_guard lock(gStatesMutex);
-        const auto found = gStates.find(&site);
-        if (found != gStates.end())
-            state = found->second.lock();
-    }
+    const std::shared_ptr<RequestState> state = requestRoutesStateOf(site);
     if (!state)
         return false;
     std::lock_guard lock(state->mutex);
@@ -392,6 +426,7 @@ bool RequestRoutes::subscribed(const FakeSite &site)
 void RequestRoutes::install(FakeSite &site)
 {
     auto routes = std::make_shared<Routes>(site);
+    RequestComments::reset(site);
     {
         std::lock_guard lock(gStatesMutex);
         gStates[&site] = routes->state_;

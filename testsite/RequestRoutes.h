@@ -15,8 +15,9 @@ class FakeSite;
 // answers (the approval decided, the request in its new status with no transitions left).
 // The participant search of a request lists the site's users and organisation 7 whose
 // name holds the query, to a signed-in customer only.
-// Calls answer as the site does: unknown requests 404, malformed bodies 400, a missing XSRF
-// guard 403, the experimental API without its opt-in header 412. A subscription is kept too.
+// A customer's comment on the request (or one raised here) is kept and shows in its activity
+// stream. Calls answer as the site does: unknown requests 404, malformed bodies 400, the
+// experimental API without its opt-in header 412. A subscription is kept too.
 class RequestRoutes {
 public:
     static void install(FakeSite &site);
@@ -27,6 +28,11 @@ public:
     // Whether the customer subscribed to kRequestKey's notifications on that site: its
     // details then offer to unsubscribe instead.
     static bool subscribed(const FakeSite &site);
+    // The request's approvals, attachments and transitions come in pages of at most this
+    // many rows (and of at most the "limit" asked for), from the "start" asked for, with
+    // "isLastPage" false while rows follow; tests make it small to see every page read.
+    static constexpr int kDefaultPageSize = 50;
+    static void setPageSize(const FakeSite &site, int rows);
 
     // The request every site holds.
     static constexpr const char *kRequestKey = "DESK-1";

@@ -25,6 +25,8 @@
 #include "session/CancelAllSessionTasks.h"
 #include "session/CloseWhileSending.h"
 #include "session/LoginFunctions.h"
+#include "session/SiteOrigin.h"
+#include "platform/core/Origin.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/HttpClient.h"
@@ -279,18 +281,7 @@ QString AppDelegate::normalisedLinkSite(const QString &text) { return LoginFunct
 
 bool AppDelegate::sameSite(const QString &a, const QString &b)
 {
-    const QUrl x(normalisedLinkSite(a));
-    const QUrl y(normalisedLinkSite(b));
-    if (!x.isValid() || !y.isValid() || x.host().isEmpty())
-        return false;
-    const auto defaultPort = [](const QUrl &u) { return u.port(u.scheme() == QStringLiteral("http") ? 80 : 443); };
-    const auto path = [](const QUrl &u) {
-        QString p = u.path();
-        while (p.endsWith(u'/'))
-            p.chop(1);
-        return p;
-    };
-    return x.host() == y.host() && defaultPort(x) == defaultPort(y) && path(x) == path(y);
+    return SiteOrigin::sameSite(normalisedLinkSite(a), normalisedLinkSite(b));
 }
 
 bool AppDelegate::handleOpenedLink(const QUrl &url)
@@ -303,17 +294,26 @@ bool AppDelegate::handleOpenedLink(const QUrl &url)
     for (const auto &item : std::as_const(items))
         if (item.first == QStringLiteral("baseurl"))
             linkSite = item.second;
+    const bool namesSite = linkSite && !linkSite->trimmed().isEmpty();
+
+    // "https://desk.example.com@elsewhere" reads as the site and leads elsewhere: no honest
+    // link is written so, and nothing of it is kept or checked.
+    const platform::Origin linkOrigin(namesSite ? normalisedLinkSite(*linkSite) : QString());
+    if (namesSite && linkOrigin.hasUserInfo()) {
+        refuseLink(QStringLiteral("siteAddressDisguised"), linkOrigin.toString());
+        return true;
+    }
 
     // A link for another site must not act on the session of the signed-in one: it would
     // open that site's request keys against this site.
     CoreDataStack store;
     const std::shared_ptr<UserInfo> user = store.fetchOrCreate<UserInfo>();
-    if (linkSite && !linkSite->trimmed().isEmpty() && user && user->isLoggedIn && !user->header
-        && !sameSite(*linkSite, user->url.value_or(QString()))) {
-        refuseLink(normalisedLinkSite(*linkSite));
+    if (namesSite && user && user->isLoggedIn && !user->header && !sameSite(*linkSite, user->url.value_or(QString()))) {
+        refuseLink(QStringLiteral("linkOtherSite"), linkOrigin.toString());
         return true;
     }
 
+    bool namesRequest = false;
     for (const auto &[name, text] : std::as_const(items)) {
         if (name == QStringLiteral("baseurl"))
             baseURL = text.trimmed().isEmpty() ? QString() : normalisedLinkSite(text);
@@ -327,7 +327,12 @@ bool AppDelegate::handleOpenedLink(const QUrl &url)
             issueId = text;
         else if (name == QStringLiteral("requestType"))
             requestTypeId = text;
+        namesRequest = namesRequest || name == QStringLiteral("issueKey") || name == QStringLiteral("issueId");
     }
+    // The request is of the link's site: the site screen takes the site part before any
+    // sign-in, so the request keeps its own note of where it may open.
+    if (namesRequest)
+        requestSite = namesSite ? normalisedLinkSite(*linkSite) : QString();
     if (url.scheme() == QStringLiteral("kelvaron"))
         SwitchScreen::switchRootViewController(url);
     return true;
@@ -339,6 +344,7 @@ void AppDelegate::forgetLink(ShellRoutes::LinkPart part)
     if (part == Part::Site || part == Part::All)
         baseURL.clear();
     if (part == Part::Request || part == Part::All) {
+        requestSite.clear();
         issueKey.clear();
         issueId.clear();
         portalId.clear();
@@ -349,13 +355,13 @@ void AppDelegate::forgetLink(ShellRoutes::LinkPart part)
     }
 }
 
-void AppDelegate::refuseLink(const QString &linkSite)
+void AppDelegate::refuseLink(const QString &messageKey, const QString &linkOrigin)
 {
-    const QString message = Bundle::localizedString(QStringLiteral("linkOtherSite"));
-    qCInfo(lcAppShell) << "a link for another site was not opened:" << linkSite;
+    const QString message = Bundle::localizedString(messageKey);
+    qCInfo(lcAppShell) << "a link was not opened:" << messageKey << linkOrigin;
     if (window_ && window_->rootViewController()) {
         auto *alert = new platform::AlertController(Bundle::localizedString(QStringLiteral("linkOtherSiteTitle")),
-                                                    message + u'\n' + linkSite);
+                                                    message + u'\n' + linkOrigin);
         alert->addAction(Bundle::localizedString(QStringLiteral("ok")), platform::AlertAction::Style::Cancel);
         // Over whatever is on show (a request the last link opened, say): a screen that is
         // presenting already would refuse it, and the link would fail without a word.

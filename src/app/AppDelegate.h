@@ -53,6 +53,8 @@ public:
     QString issueKey;
     QString issueId;
     QString requestTypeId;
+    // The site the link's request (issueKey, issueId) belongs to; empty when it named none.
+    QString requestSite;
 
     platform::Window *window() const override;
 
@@ -83,7 +85,7 @@ public:
     void forgetLink(ShellRoutes::LinkPart part);
     // The site address of a link in the form the app stores sites in.
     static QString normalisedLinkSite(const QString &text);
-    // Whether two stored-form site addresses name the same site.
+    // Whether two site addresses, as typed or stored, name the same site.
     static bool sameSite(const QString &a, const QString &b);
 
     // Push messages.
@@ -118,7 +120,8 @@ signals:
 
 private:
     void showNotification(const platform::Json &payload, std::function<void()> done);
-    void refuseLink(const QString &linkSite);
+    // Tells the user (the text of messageKey, then the link's origin) a link was not acted on.
+    void refuseLink(const QString &messageKey, const QString &linkOrigin);
 
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<platform::PushMessaging> messaging_;

@@ -56,6 +56,7 @@ void MainStoryboard::registerScreens(platform::ScreenRegistry &registry)
                                  values.issueKey = delegate->issueKey;
                                  values.issueId = delegate->issueId;
                                  values.requestTypeId = delegate->requestTypeId;
+                                 values.requestSite = delegate->requestSite;
                              }
                              return values;
                          },

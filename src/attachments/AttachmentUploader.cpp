@@ -204,8 +204,16 @@ void AttachmentUploader::finish(int index)
 
 void AttachmentUploader::attachUploadedFiles(const std::optional<QStringList> &ids)
 {
-    uploadAttachmentApi.attachTemporaryFiles(this, ids, issueId, textView)
-        .done(this,
+    // The attach call refuses a body without files: a comment alone has a call of its own,
+    // and with neither there is nothing to send.
+    if (!ids && !textView) {
+        unlock(false);
+        end(true);
+        return;
+    }
+    const RestPromise sent = ids ? uploadAttachmentApi.attachTemporaryFiles(this, ids, issueId, textView)
+                                 : commentApi.postComment(this, issueId, *textView);
+    sent.done(this,
               [this](const platform::Json &) {
                   filesWentWithRequest = true;
                   unlock(false);

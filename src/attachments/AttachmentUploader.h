@@ -1,5 +1,6 @@
 #pragma once
 
+#include "attachments/RequestCommentApi.h"
 #include "attachments/UploadAttachmentsApi.h"
 #include "form/screen/UploadAttachment.h"
 #include "site/HttpErrorHandler.h"
@@ -13,7 +14,7 @@ class AttachmentField;
 // go up one at a time in list order, an item that already has its temporary id is skipped,
 // a failed one turns red and the walk goes on; at the end either the screen hears whether
 // every item has its id, or the ids are attached, in list order and with the comment, to
-// the request. While a run lasts the field is locked on its record (add buttons off, the
+// the request (a comment without ids is posted as a comment). While a run lasts the field is locked on its record (add buttons off, the
 // list frozen, the screen's right button off), so a row rebuilt meanwhile shows the same.
 // After a failure the field's retry button walks again, sending only the failed items.
 // The cell of the item going up offers Cancel: the walk stops there, the item keeps no id
@@ -28,6 +29,8 @@ public:
     static void install();
 
     UploadAttachmentsApi uploadAttachmentApi;
+    // A comment without files goes through its own call.
+    RequestCommentApi commentApi;
     // Where the last walk ended normally.
     int getAttachmentFuncIndex = 0;
 

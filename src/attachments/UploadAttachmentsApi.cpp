@@ -33,7 +33,7 @@ using Settled = platform::Settled<Json, HttpErrorHandler>;
 
 namespace {
 
-const platform::HttpHeaders kSiteHeaders = {{"X-Atlassian-Token", "nocheck"}, {"X-ExperimentalApi", "opt-in"}};
+const platform::HttpHeaders kSiteHeaders = {{"X-Atlassian-Token", "no-check"}, {"X-ExperimentalApi", "opt-in"}};
 
 // A failure found before anything went out: no status, no answer; described by key.
 HttpErrorHandler unsent(const QString &why, const char *key = "uploadFileUnreadable")

@@ -1,6 +1,7 @@
 #include "details/CommentHtml.h"
 
 #include "platform/core/HtmlDocument.h"
+#include "platform/core/Origin.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -144,11 +145,7 @@ QString CommentHtml::rewrite(HtmlDocument &document, const Site &site)
 
 QString CommentHtml::originOf(const QString &siteAddress)
 {
-    const QUrl url(siteAddress.trimmed());
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        return {};
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-        .toString(QUrl::FullyEncoded);
+    return platform::Origin(siteAddress).toString();
 }
 
 std::optional<QString> CommentHtml::resolvedOnSite(const QString &value, const QString &base)

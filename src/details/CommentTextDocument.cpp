@@ -1,5 +1,6 @@
 #include "details/CommentTextDocument.h"
 
+#include "platform/core/Origin.h"
 #include "site/RestApi.h"
 #include "site/RestCall.h"
 #include "platform/ui/NamedColors.h"
@@ -28,12 +29,9 @@ bool isWebAddress(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
-int commentTextDocumentPortOf(const QUrl &url) { return url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
-
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    return isWebAddress(a) && isWebAddress(b) && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && commentTextDocumentPortOf(a) == commentTextDocumentPortOf(b);
+    return isWebAddress(a) && isWebAddress(b) && platform::Origin(a) == platform::Origin(b);
 }
 
 QString linkText(const QUrl &address)

@@ -18,6 +18,20 @@ const QString kDataFeedValuesPath = QStringLiteral("/api/items-values/v2/portal/
 
 const QString kNoSite = QStringLiteral("No site is stored to send the request to");
 
+// Far past any request's approvals, files or transitions; a site that never says its last
+// page fails here rather than being asked without end.
+constexpr int kDetailApiMaxPages = 200;
+
+// The first page's answer holding every page's values.
+Json detailApiWholeList(Json firstPage, const Json &values)
+{
+    firstPage.set("values", values);
+    firstPage.set("size", Json(qint64(values.size())));
+    firstPage.set("start", Json(0));
+    firstPage.set("isLastPage", Json(true));
+    return firstPage;
+}
+
 QStringList requestSegments(const QString &key)
 {
     return {QStringLiteral("rest"), QStringLiteral("servicedeskapi"), QStringLiteral("request"), key};
@@ -34,7 +48,7 @@ QStringList customerSegments(std::initializer_list<QString> tail)
 
 const platform::HttpHeaders &approvalHeaders()
 {
-    static const platform::HttpHeaders headers{{"X-Atlassian-Token", "nocheck"}, {"X-ExperimentalApi", "opt-in"}};
+    static const platform::HttpHeaders headers{{"X-Atlassian-Token", "no-check"}, {"X-ExperimentalApi", "opt-in"}};
     return headers;
 }
 
@@ -57,16 +71,46 @@ RestCall DetailApi::detailsCall(QObject *context, const QByteArray &method, cons
     return call;
 }
 
+std::optional<HttpErrorHandler> DetailApi::unsendable(const RestCall &call, const QString &base, const QString &noBase,
+                                                     const QStringList &requiredValues)
+{
+    if (base.trimmed().isEmpty())
+        return refuse(call, noBase);
+    for (const QString &value : requiredValues) {
+        if (value.isEmpty())
+            return refuse(call, QStringLiteral("The request names no request or item"));
+    }
+    return std::nullopt;
+}
+
 RestPromise DetailApi::send(const RestCall &call, const QString &base, const QString &noBase,
                             const QStringList &requiredValues)
 {
-    if (base.trimmed().isEmpty())
-        return RestPromise::rejected(refuse(call, noBase));
-    for (const QString &value : requiredValues) {
-        if (value.isEmpty())
-            return RestPromise::rejected(refuse(call, QStringLiteral("The request names no request or item")));
-    }
+    if (const std::optional<HttpErrorHandler> refused = unsendable(call, base, noBase, requiredValues))
+        return RestPromise::rejected(*refused);
     return json(call);
+}
+
+RestPromise DetailApi::pagesFrom(const PageCall &callAt, int start, const Json &firstPage, const Json &readSoFar,
+                                 int pagesRead)
+{
+    const RestCall call = callAt(start);
+    return json(call).then(call.context, [callAt, call, start, firstPage, readSoFar, pagesRead](const Json &answer) {
+        const bool last = !answer["isLastPage"].isBool() || answer["isLastPage"].boolValue();
+        // A site that does not page says nothing of a last page: its one answer is all.
+        if (pagesRead == 0 && last)
+            return RestPromise::resolved(answer);
+        const Json first = pagesRead == 0 ? answer : firstPage;
+        Json values = readSoFar;
+        const QList<Json> read = answer["values"].isArray() ? answer["values"].elements() : QList<Json>();
+        for (const Json &value : read)
+            values.append(value);
+        if (last || read.isEmpty())
+            return RestPromise::resolved(detailApiWholeList(first, values));
+        if (pagesRead + 1 >= kDetailApiMaxPages)
+            return RestPromise::rejected(refuse(call, QStringLiteral("The site never said which page is its last")));
+        return pagesFrom(callAt, start + int(read.size()), first, values, pagesRead + 1);
+    });
 }
 
 RestPromise DetailApi::getInsightValues(QObject *context, const QString &issueKey) const
@@ -83,14 +127,8 @@ RestPromise DetailApi::getInsightValues(QObject *context, const QString &issueKe
 
 RestPromise DetailApi::getApprovals(QObject *context, const QString &issueKey) const
 {
-    const QString site = siteAddress();
-    RestCall call = detailsCall(context, "GET",
-                                UrlBuilder(site).segments(requestSegments(issueKey)).segment(QStringLiteral("approval")).build(),
-                                QStringLiteral("Get Approvals Rest API :"), site + kRequestPath + issueKey + QStringLiteral("/approval"),
-                                QStringLiteral("======> Response Success Get Approvals Rest API:"));
-    call.headers(approvalHeaders());
-    call.logFailureHeaders = true;
-    return send(call, site, kNoSite, {issueKey});
+    return readList(context, siteAddress(), issueKey, QStringLiteral("approval"), QStringLiteral("Get Approvals Rest API :"),
+                    QStringLiteral("======> Response Success Get Approvals Rest API:"), approvalHeaders());
 }
 
 RestPromise DetailApi::answerApproval(QObject *context, const QString &issueKey, const QString &approvalId,
@@ -121,15 +159,9 @@ RestPromise DetailApi::answerApproval(QObject *context, const QString &issueKey,
 
 RestPromise DetailApi::getTransitions(QObject *context, const QString &issueKey) const
 {
-    const QString site = siteAddress();
-    RestCall call =
-        detailsCall(context, "GET",
-                    UrlBuilder(site).segments(requestSegments(issueKey)).segment(QStringLiteral("transition")).build(),
-                    QStringLiteral("Transition Dialog Rest API :"), site + kRequestPath + issueKey + QStringLiteral("/transition"),
-                    QStringLiteral("======> Response Success Transition Dialog Rest API:"));
-    call.headers(detailApiExperimentalHeaders());
-    call.logFailureHeaders = true;
-    return send(call, site, kNoSite, {issueKey});
+    return readList(context, siteAddress(), issueKey, QStringLiteral("transition"),
+                    QStringLiteral("Transition Dialog Rest API :"),
+                    QStringLiteral("======> Response Success Transition Dialog Rest API:"), detailApiExperimentalHeaders());
 }
 
 RestPromise DetailApi::performTransition(QObject *context, const QString &issueKeyOrId, const QString &transitionId,
@@ -244,11 +276,30 @@ RestPromise DetailApi::getRequest(QObject *context, const QString &issueKey) con
 
 RestPromise DetailApi::getRequestAttachments(QObject *context, const QString &issueKey) const
 {
-    const QString site = siteAddress();
-    const RestCall call =
-        detailsCall(context, "GET",
-                    UrlBuilder(site).segments(requestSegments(issueKey)).segment(QStringLiteral("attachment")).build(),
-                    QStringLiteral("Details Attachments Rest API :"), site + kRequestPath + issueKey + QStringLiteral("/attachment"),
-                    QStringLiteral("======> Response Success Details Attachments Rest API:"));
-    return send(call, site, kNoSite, {issueKey});
+    return readList(context, siteAddress(), issueKey, QStringLiteral("attachment"),
+                    QStringLiteral("Details Attachments Rest API :"),
+                    QStringLiteral("======> Response Success Details Attachments Rest API:"), {});
+}
+
+RestPromise DetailApi::readList(QObject *context, const QString &site, const QString &issueKey, const QString &list,
+                                const QString &logMessage, const QString &successMessage,
+                                const platform::HttpHeaders &headers)
+{
+    const PageCall callAt = [=](int start) {
+        UrlBuilder address(site);
+        address.segments(requestSegments(issueKey)).segment(list);
+        if (start > 0)
+            address.query(QStringLiteral("start"), start);
+        const QString query = start > 0 ? QStringLiteral("?start=%1").arg(start) : QString();
+        RestCall call = detailsCall(context, "GET", address.build(), logMessage,
+                                    site + kRequestPath + issueKey + u'/' + list + query, successMessage);
+        if (!headers.isEmpty()) {
+            call.headers(headers);
+            call.logFailureHeaders = true;
+        }
+        return call;
+    };
+    if (const std::optional<HttpErrorHandler> refused = unsendable(callAt(0), site, kNoSite, {issueKey}))
+        return RestPromise::rejected(*refused);
+    return pagesFrom(callAt, 0, Json(), Json::array(), 0);
 }

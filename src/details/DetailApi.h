@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // The REST client of the request screen and of the actions that change a request: the
 // request with its service desk, its attachments, approvals and decisions, transitions,
 // sharing, notification subscription, Insight values and the data-feed add-on's values.
@@ -19,12 +22,15 @@ public:
 
     // GET /rest/insight_servicedesk/1.0/servicedesk/insightvalues?issueKey=<key>
     RestPromise getInsightValues(QObject *context, const QString &issueKey) const;
-    // GET /rest/servicedeskapi/request/<key>/approval
+    // GET /rest/servicedeskapi/request/<key>/approval, every page: the answer is the first
+    // page's with the values of all pages in order and "isLastPage" true. So are the
+    // attachments and the transitions. A later page asks from "start", the rows read so
+    // far; a page that fails fails the whole read, so no answer is only part of the list.
     RestPromise getApprovals(QObject *context, const QString &issueKey) const;
     // POST /rest/servicedeskapi/request/<key>/approval/<id> {"decision": decision}
     RestPromise answerApproval(QObject *context, const QString &issueKey, const QString &approvalId,
                                const QString &decision) const;
-    // GET /rest/servicedeskapi/request/<key>/transition
+    // GET /rest/servicedeskapi/request/<key>/transition, every page
     RestPromise getTransitions(QObject *context, const QString &issueKey) const;
     // POST /rest/servicedeskapi/request/<key>/transition/ with the transition id and the
     // comment (an empty comment is sent as an empty body, never left out).
@@ -47,7 +53,7 @@ public:
     RestPromise getDataFeedCloudValues(QObject *context, const QString &issueId, const QString &token) const;
     // GET /rest/servicedeskapi/request/<key>?expand=serviceDesk
     RestPromise getRequest(QObject *context, const QString &issueKey) const;
-    // GET /rest/servicedeskapi/request/<key>/attachment
+    // GET /rest/servicedeskapi/request/<key>/attachment, every page
     RestPromise getRequestAttachments(QObject *context, const QString &issueKey) const;
 
 private:
@@ -60,4 +66,18 @@ private:
     // another resource (".../request/" is the list of all requests).
     static RestPromise send(const RestCall &call, const QString &base, const QString &noBase,
                             const QStringList &requiredValues);
+    // The failure of a call that cannot be made, as send() says it; none when it can.
+    static std::optional<HttpErrorHandler> unsendable(const RestCall &call, const QString &base, const QString &noBase,
+                                                      const QStringList &requiredValues);
+    // The call of the page that starts at start (0: the first, asked without "start").
+    using PageCall = std::function<RestCall(int start)>;
+    // Every page from start on, after the rows read so far; firstPage is the first page's
+    // answer once read.
+    static RestPromise pagesFrom(const PageCall &callAt, int start, const platform::Json &firstPage,
+                                 const platform::Json &readSoFar, int pagesRead);
+    // Every page of ".../request/<key>/<list>", from the second page on with "start"; the
+    // failure group names the answer's headers where the call sends headers of its own.
+    static RestPromise readList(QObject *context, const QString &site, const QString &issueKey, const QString &list,
+                                const QString &logMessage, const QString &successMessage,
+                                const platform::HttpHeaders &headers);
 };

@@ -1,5 +1,6 @@
 #include "portals/PortalSearchResults.h"
 
+#include "platform/core/Origin.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
@@ -490,18 +491,17 @@ void PortalSearchResults::openResult(const platform::IndexPath &indexPath)
 
 bool PortalSearchResults::opensInApp(const QUrl &article, const QString &site)
 {
-    if (!article.isValid() || article.host().isEmpty())
+    const platform::Origin origin(article);
+    const platform::Origin siteOrigin(site);
+    if (!origin.isWeb())
         return false;
-    const QString scheme = article.scheme().toLower();
-    if (scheme != u"https" && scheme != u"http")
-        return false;
-    const QString host = article.host().toLower();
-    const QUrl siteUrl(site);
-    if (!siteUrl.host().isEmpty() && host == siteUrl.host().toLower())
+    if (origin == siteOrigin)
         return true;
-    // Cloud sites keep their articles on the vendor's hosts beside the site itself.
-    if (!Common::isCloudSite(site))
+    // Cloud sites keep their articles on the vendor's hosts beside the site itself, reached
+    // over the site's own scheme: never the session over plain http from a secure site.
+    if (!Common::isCloudSite(site) || origin.scheme() != siteOrigin.scheme())
         return false;
+    const QString host = origin.host();
     const platform::AppSettings *settings = platform::Services::current().settings;
     QString suffix = settings ? settings->cloudDomainSuffix().toLower() : QString();
     if (suffix.startsWith(u'.'))
@@ -531,7 +531,7 @@ void PortalSearchResults::openArticle(int row)
         return;
     }
     // The browser puts the saved session cookies into its page's store before it loads.
-    WebviewController *browser = WebviewController::forPage(address);
+    WebviewController *browser = WebviewController::forPage(address, nullptr, platform::NavigationRule::Page::Article);
     browser->setObjectName(QStringLiteral("articleBrowser"));
     auto *navigation = new platform::NavigationController(browser);
     navigationControllerview = navigation;

@@ -3,12 +3,14 @@
 #include "ui/PageDownloads.h"
 
 #include "platform/core/CookieJar.h"
+#include "platform/core/Origin.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
 #include "portals/PortalsLog.h"
 #include "site/SavedSession.h"
 #include "site/CoreDataStack.h"
 #include "site/UserInfo.h"
+#include "ui/WebPageToolbar.h"
 #include "ui/WebviewController.h"
 
 #include <QDesktopServices>
@@ -36,20 +38,6 @@ bool isWebPage(const QUrl &url)
     return url.isValid() && (scheme == u"https" || scheme == u"http");
 }
 
-int portalWebItemPortOf(const QUrl &url) { return url.port(url.scheme().toLower() == u"https" ? 443 : 80); }
-
-// A cookie goes to the host it names, or to the hosts under a domain it names.
-bool cookieBelongsTo(const QNetworkCookie &cookie, const QString &host)
-{
-    QString domain = cookie.domain().toLower();
-    const bool wide = domain.startsWith(u'.');
-    if (wide)
-        domain = domain.mid(1);
-    if (domain.isEmpty())
-        return false;
-    return host == domain || (wide && host.endsWith(u'.' + domain));
-}
-
 } // namespace
 
 PortalWebItem::PortalWebItem(const QUrl &url, const QString &script, QObject *parent)
@@ -62,16 +50,15 @@ bool PortalWebItem::isOnSite(const QUrl &url)
     const QUrl site = portalWebItemStoredSite();
     if (site.isEmpty() || !isWebPage(url))
         return false;
-    return url.scheme().compare(site.scheme(), Qt::CaseInsensitive) == 0
-        && url.host().compare(site.host(), Qt::CaseInsensitive) == 0 && portalWebItemPortOf(url) == portalWebItemPortOf(site);
+    return platform::Origin(url) == platform::Origin(site);
 }
 
 QList<QNetworkCookie> PortalWebItem::siteCookies(const QUrl &site)
 {
     QList<QNetworkCookie> cookies;
-    const QString host = site.host().toLower();
+    const platform::Origin origin(site);
     const std::optional<QVariantList> saved = SavedSession::savedList();
-    if (host.isEmpty() || !saved)
+    if (!origin.isValid() || !saved)
         return cookies;
     for (const QVariant &entry : *saved) {
         // Entries that do not form a cookie are passed over; the page then asks for a
@@ -79,7 +66,7 @@ QList<QNetworkCookie> PortalWebItem::siteCookies(const QUrl &site)
         if (entry.typeId() != QMetaType::QVariantMap)
             continue;
         const std::optional<QNetworkCookie> cookie = platform::CookieJar::fromMap(entry.toMap());
-        if (cookie && cookieBelongsTo(*cookie, host))
+        if (cookie && origin.receivesCookiesOf(cookie->domain()))
             cookies.append(*cookie);
     }
     return cookies;
@@ -106,13 +93,25 @@ QWidget *PortalWebItem::loadView()
     column->setContentsMargins(0, 0, 0, 0);
     web_ = new platform::WebView(QString(), view);
     web_->setObjectName(QStringLiteral("portalWebItemPage"));
+    // Over the page, where it is: the rule keeps it on the site, the user sees that it is.
+    auto *toolbar = new WebPageToolbar(web_, QStringLiteral("portalWebItemToolbar"), QStringLiteral("portalWebItemProgress"), view);
+    toolbar->setVisible(web_->isAvailable());
+    column->addWidget(toolbar);
     column->addWidget(web_);
     if (!web_->isAvailable()) {
         web_->hide();
         unavailable_ = WebviewController::unavailableNotice(QStringLiteral("portalWebItemUnavailable"), view);
         column->addWidget(unavailable_, 1);
     }
-    web_->setNavigationPolicy([this](const QUrl &url, bool linkClicked) { return decidePolicy(url, linkClicked); });
+    web_->setNavigationRule(
+        platform::NavigationRule(platform::NavigationRule::Page::SitePage, platform::Origin(portalWebItemStoredSite())),
+        [](const QUrl &url) {
+            // The browser takes a web page, the mail or telephone program the rest.
+            if (isWebPage(url))
+                openOnDesktop(url);
+            else
+                WebviewController::openOnDesktop(url);
+        });
     connect(web_, &platform::WebView::navigationFinished, this, &PortalWebItem::pageFinished);
     downloads_ = new PageDownloads(web_, this);
     return view;
@@ -131,17 +130,6 @@ void PortalWebItem::viewDidLoad()
     // The page is the user's own on the site: the session's cookies must be in the page's
     // store before its first request.
     web_->profile()->setCookies(siteCookies(portalWebItemStoredSite()), this, [this] { web_->load(url_); });
-}
-
-bool PortalWebItem::decidePolicy(const QUrl &url, bool linkClicked)
-{
-    if (isOnSite(url) || url == QUrl(QStringLiteral("about:blank")))
-        return true;
-    if (linkClicked)
-        openOnDesktop(url);
-    else
-        qCInfo(lcPortals) << "a help-centre page tried to leave the site; stopped";
-    return false;
 }
 
 void PortalWebItem::pageFinished(const QUrl &url, bool ok)

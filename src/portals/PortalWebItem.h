@@ -18,8 +18,8 @@ class WebView;
 
 // A web page of the help centre in an in-app browser, signed in as the user: the session's
 // saved cookies of the site (and only those) are in the page's store before it loads. The
-// browser stays on the site: a link to anywhere else opens in the desktop's browser, and
-// other navigations away from the site are refused. A script, when given, runs in each page
+// browser stays on the site (the navigation rule of a site page): a link to anywhere else
+// opens in the desktop's browser, and other navigations away from the site are refused. A script, when given, runs in each page
 // the browser shows once it has loaded.
 class PortalWebItem : public platform::ViewController {
     Q_OBJECT
@@ -38,9 +38,6 @@ public:
     static bool isOnSite(const QUrl &url);
     // The saved cookies that belong to the host of site.
     static QList<QNetworkCookie> siteCookies(const QUrl &site);
-
-    // Decides a navigation of the page (false cancels it).
-    bool decidePolicy(const QUrl &url, bool linkClicked);
 
     // Hands an address to the desktop's browser. Replaceable so tests can record instead;
     // an empty opener restores the desktop's.

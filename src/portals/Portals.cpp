@@ -35,6 +35,7 @@
 #include "portals/RequestList.h"
 #include "portals/RequestTypesNavigationController.h"
 #include "session/CommonErrors.h"
+#include "session/SiteOrigin.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/JsonFields.h"
@@ -178,10 +179,16 @@ void Portals::viewDidLoad()
         loadPortalList(true, true, refinedThemeSiteSelected);
 
     // The link's request opens once: a home tab rebuilt later (another language, the next
-    // sign-in) must not open it again.
+    // sign-in) must not open it again. It opens only on the site its link named: a sign-in
+    // to another site after the link's was declined or left asks nothing of that key.
     const ShellRoutes::LinkValues link = ShellRoutes::lastLink();
+    const QString signedInSite = entityInfo && entityInfo->url ? *entityInfo->url : QString();
     if (!link.issueKey.isEmpty()) {
         ShellRoutes::forgetLink(ShellRoutes::LinkPart::Request);
+        if (!link.requestSite.isEmpty() && !SiteOrigin::sameSite(link.requestSite, signedInSite)) {
+            qCInfo(lcPortals) << "a link's request for another site was not opened";
+            return;
+        }
         QMetaObject::invokeMethod(
             this,
             [this, link] {
@@ -361,7 +368,9 @@ RestPromise Portals::serviceDesksFrom(int start, const Json &readSoFar, int page
 void Portals::loadPortalList(bool showIndicator, bool resyncPush, const QString &siteKey)
 {
     const QString site = siteAddress();
-    const RestPromise roles = httpAPIs.requestJSON(this, site + QStringLiteral("/rest/api/3/applicationrole"), "GET");
+    // The user's own roles: the site's list of every role is for administrators only, and
+    // says nothing of who the user is.
+    const RestPromise roles = myselfApi.getMyself(this);
     const RestPromise models =
         modelApiFunc.postModels(this, std::nullopt, QStringLiteral("portals"), modelsBody(Common::isCloudSite(site)));
     const RestPromise theme = refinedThemeRestApiClass.getSite(this, siteKey);
@@ -393,7 +402,7 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
     const Json &roles = results[2].json;
     const Json &desks = results[3].json;
     rolesBefore_.reset();
-    if (results[2].error && entityDetails)
+    if ((results[2].error || !MyselfApi::isAgent(roles)) && entityDetails)
         rolesBefore_ = entityDetails->agentForPortal;
 
     if (results[0].error) {
@@ -477,12 +486,12 @@ void Portals::handlePortalListResults(const Common::ResolvedPairs &results, cons
 
 void Portals::endLoad(const Json &roles, bool resyncPush)
 {
-    // A roles request that failed says nothing of the user: an agent stays one until the
-    // site answers otherwise; an answer decides either way.
+    // A roles request that failed, or a record without roles, says nothing of the user: an
+    // agent stays one until the site answers otherwise; the roles decide either way.
     if (rolesBefore_ && entityDetails)
         entityDetails->agentForPortal = *rolesBefore_;
-    else if (entityDetails && (roles.isArray() || portalsHasElements(roles)))
-        entityDetails->agentForPortal = portalsHasElements(roles);
+    else if (const std::optional<bool> agent = MyselfApi::isAgent(roles); agent && entityDetails)
+        entityDetails->agentForPortal = *agent;
     rolesBefore_.reset();
     if (resyncPush)
         PushRegistrationSync::resync(entityDetails && entityDetails->switchIsOn);
@@ -953,7 +962,7 @@ void Portals::openScannedRequest(const QString &code, platform::QrScannerScreen 
     const Json link = Json::parse(code.toUtf8(), &ok);
     const std::optional<QString> base = ok ? portalsStrictText(link["baseURL"]) : std::nullopt;
     const std::optional<QString> site = entityInfo ? entityInfo->url : std::nullopt;
-    if (!ok || base != site) {
+    if (!ok || !base || !site || !SiteOrigin::sameSite(*base, *site)) {
         auto *alert = new platform::AlertController(portalsLocalized("invalidBarcode"), QString());
         alert->addAction(portalsLocalized("ok"), platform::AlertAction::Style::Default);
         present(alert, true);

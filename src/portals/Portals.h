@@ -5,8 +5,8 @@
 #include "platform/ui/QrScannerScreen.h"
 #include "platform/ui/TableView.h"
 #include "portals/AddonInfoApiRequest.h"
+#include "portals/MyselfApi.h"
 #include "portals/PortalRowsScreen.h"
-#include "session/HttpClientAPIs.h"
 #include "site/UserDetails.h"
 #include "ui/ExpandableLabelDelegate.h"
 
@@ -33,7 +33,7 @@ class UpdateChecker;
 // The home tab of the signed-in user: the site's service-desk portals in the desk's order,
 // or the theming add-on's help centre, with a QR-code entry and a switch between theming
 // sites. Each load asks the site for four things together (portal models, theming site,
-// the user's application roles, service desks) and builds the tab from what came back; the
+// the user's own record with their application roles, service desks) and builds the tab from what came back; the
 // companion plugin's interface version is checked once per screen on the side.
 class Portals : public PortalRowsScreen, public ExpandableLabelDelegate {
     Q_OBJECT
@@ -54,7 +54,8 @@ public:
     QString refinedThemeSiteSelected;
     // The theming sites of the site switch, as (display name, key).
     QList<QPair<QString, QString>> refinedThemeSitesArray;
-    HttpClientAPIs httpAPIs;
+    // The user's own record with their application roles: an agent or a customer.
+    MyselfApi myselfApi;
 
     // The companion chain: the plugin's information, then the daily gate.
     void startLoading();
@@ -122,8 +123,8 @@ protected:
 
 private:
     void endLoad(const platform::Json &roles, bool resyncPush);
-    // The user's agent flag as it stood when a load's roles request failed; readUserInfo
-    // clears it, and the failed request must not.
+    // The user's agent flag as it stood when a load's roles request failed or its answer
+    // listed no roles; readUserInfo clears it, and an answer that says nothing must not.
     std::optional<bool> rolesBefore_;
     void updateHeader();
     void setHelpCenterDescription(const QString &text);

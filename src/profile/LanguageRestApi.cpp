@@ -32,7 +32,7 @@ QByteArray LanguageRestApi::userAgent()
 RestCall LanguageRestApi::settingCall(const QByteArray &method, const QUrl &url) const
 {
     RestCall call(const_cast<LanguageRestApi *>(this), method, url);
-    call.headers({{"User-Agent", userAgent()}, {"X-Atlassian-Token", "nocheck"}});
+    call.headers({{"User-Agent", userAgent()}, {"X-Atlassian-Token", "no-check"}});
     return call;
 }
 

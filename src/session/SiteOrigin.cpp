@@ -1,26 +1,22 @@
 #include "session/SiteOrigin.h"
 
+#include "platform/core/Origin.h"
 #include "session/LoginFunctions.h"
 
-namespace {
-
-int siteOriginPortOf(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
-}
-
-} // namespace
-
-bool SiteOrigin::same(const QUrl &a, const QUrl &b)
-{
-    if (!a.isValid() || !b.isValid() || a.host().isEmpty())
-        return false;
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && siteOriginPortOf(a) == siteOriginPortOf(b);
-}
+bool SiteOrigin::same(const QUrl &a, const QUrl &b) { return platform::Origin(a) == platform::Origin(b); }
 
 bool SiteOrigin::same(const QString &a, const QString &b) { return same(QUrl(a.trimmed()), QUrl(b.trimmed())); }
+
+bool SiteOrigin::sameSite(const QString &a, const QString &b)
+{
+    const auto path = [](const QString &address) {
+        QString p = QUrl(address.trimmed()).path().toLower();
+        while (p.endsWith(u'/'))
+            p.chop(1);
+        return p;
+    };
+    return same(a, b) && path(a) == path(b);
+}
 
 QString SiteOrigin::of(const QString &address)
 {
@@ -34,7 +30,8 @@ QString SiteOrigin::of(const QString &address)
 
 SiteOrigin::Stored SiteOrigin::storedSite(const QString &probed, const std::optional<QString> &named)
 {
-    if (!named || of(*named).isEmpty())
+    // A name with a user-info part hides where it leads: it names nothing usable.
+    if (!named || of(*named).isEmpty() || platform::Origin(*named).hasUserInfo())
         return {probed, false};
     if (!same(probed, *named))
         return {*named, true};

@@ -42,12 +42,6 @@ QString ssoLoginStoredSite(const std::shared_ptr<UserInfo> &record)
     return record && record->url ? *record->url : QString();
 }
 
-int ssoLoginPortOf(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.port(scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1);
-}
-
 } // namespace
 
 SsoLogin::SsoLogin(QObject *parent) : platform::ViewController(parent)
@@ -79,18 +73,20 @@ QWidget *SsoLogin::loadView()
         RestApi::logInfo(QStringLiteral("WebView didStart Url :"), LogValue(url));
     });
     // The sign-in pages are the site's, the identity service's and, over https, those of
-    // the identity provider they send the user to; nothing else is opened in this view.
-    webView->setNavigationPolicy([this](const QUrl &url, bool) {
-        if (mayNavigate(url, ssoLoginStoredSite(entityInfo)))
-            return true;
-        RestApi::logInfo(QStringLiteral("WebView navigation refused :"), LogValue(url.scheme() + QStringLiteral("://") + url.host()));
-        return false;
-    });
+    // the identity provider they send the user to; nothing else is opened in this view, and
+    // a link the user follows elsewhere opens in the browser.
+    webView->setNavigationRule(navigationRule(ssoLoginStoredSite(entityInfo)),
+                               [](const QUrl &url) { WebviewController::openOnDesktop(url); });
+    connect(webView, &platform::WebView::navigationDecided, this,
+            [](const QUrl &url, platform::NavigationRule::Cause, bool, platform::NavigationRule::Answer answer) {
+                if (answer == platform::NavigationRule::Answer::Nowhere)
+                    RestApi::logInfo(QStringLiteral("WebView navigation refused :"), LogValue(platform::Origin(url).toString()));
+            });
     connect(webView, &platform::WebView::urlChanged, this, &SsoLogin::urlObserved);
     connect(webView, &platform::WebView::navigationFinished, this, &SsoLogin::navigationFinished);
     connect(webView->profile(), &platform::WebProfile::cookiesChanged, this, &SsoLogin::cookiesChanged);
 
-    // The toolbar: progress, space, reload.
+    // The toolbar: the host, progress, space, reload.
     auto *toolbar = new WebPageToolbar(webView, QStringLiteral("ssoToolbar"), QStringLiteral("ssoProgress"), root);
     progressView = toolbar->progressView();
     reloadButton = new QToolButton(toolbar);
@@ -106,7 +102,8 @@ QWidget *SsoLogin::loadView()
     connect(reloadButton, &QToolButton::clicked, webView, [this] { webView->reload(); });
     reloadButton->setEnabled(webView->isAvailable());
     toolbar->addTrailing(reloadButton);
-    layout->addWidget(toolbar);
+    // Over the page: where the page is shows before what it asks for.
+    layout->insertWidget(0, toolbar);
     return root;
 }
 
@@ -290,27 +287,16 @@ bool SsoLogin::cookieGoesTo(const QNetworkCookie &cookie, const QString &host)
 
 bool SsoLogin::isSitePage(const QUrl &page, const QString &siteAddress)
 {
-    const QUrl site(siteAddress);
-    if (!page.isValid() || !site.isValid() || page.host().isEmpty())
-        return false;
     // Another tenant of the same cloud is another site: its session is not this one's.
-    return page.scheme().toLower() == site.scheme().toLower() && ssoLoginPortOf(page) == ssoLoginPortOf(site)
-           && page.host().toLower() == site.host().toLower();
+    return platform::Origin(page) == platform::Origin(siteAddress);
 }
 
-bool SsoLogin::mayNavigate(const QUrl &url, const QString &siteAddress)
+platform::NavigationRule SsoLogin::navigationRule(const QString &siteAddress)
 {
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"about")
-        return true;
-    if (isSitePage(url, siteAddress))
-        return true;
+    platform::NavigationRule rule(platform::NavigationRule::Page::SignOn, platform::Origin(siteAddress));
     if (const platform::AppSettings *settings = platform::Services::current().settings)
-        if (isSitePage(url, settings->identityServiceURL()))
-            return true;
-    return scheme == u"https" && !url.host().isEmpty();
+        rule.setIdentityService(platform::Origin(settings->identityServiceURL()));
+    return rule;
 }
 
 bool SsoLogin::hasSignedInMarker(const QList<QNetworkCookie> &cookies, const QUrl &page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "site/UserInfo.h"
+#include "platform/ui/NavigationRule.h"
 #include "platform/ui/ViewController.h"
 #include "site/CookieStore.h"
 #include "session/LoginApi.h"
@@ -71,9 +72,10 @@ public:
     static std::optional<QString> baseAddress(const QString &address);
     // Whether page belongs to the site: the stored site's scheme, host and port.
     static bool isSitePage(const QUrl &page, const QString &siteAddress);
-    // Whether the sign-in page may go to url: the site, the identity service, or another
-    // host over https (the identity provider the site sends the user to).
-    static bool mayNavigate(const QUrl &url, const QString &siteAddress);
+    // Where the sign-in page may go: the site, the identity service, and the https host
+    // either of them sends it on to (its identity provider); a link to anywhere else opens
+    // in the browser.
+    static platform::NavigationRule navigationRule(const QString &siteAddress);
     // Whether the page's host holds an XSRF cookie that says signed in.
     static bool hasSignedInMarker(const QList<QNetworkCookie> &cookies, const QUrl &page);
     // The cookies that make up the session: those sent to the site, and on a cloud site

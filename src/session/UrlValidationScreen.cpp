@@ -6,6 +6,7 @@
 #include "platform/core/AppPaths.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Origin.h"
 #include "platform/core/PushMessaging.h"
 #include "platform/core/Services.h"
 #include "platform/core/UserDefaults.h"
@@ -187,8 +188,13 @@ void UrlValidationScreen::offerLinkedSite(const QString &address)
 {
     // Whoever wrote the link chose the site, not the user: nothing goes to it before the
     // user has seen its address and agreed.
+    // A link the user declines leaves nothing behind: no request of it opens after a later
+    // sign-in, no user name of it fills the sign-in.
+    const auto declined = [](platform::AlertAction *) { ShellRoutes::forgetLink(ShellRoutes::LinkPart::All); };
+    if (refusedAsDisguised(address, declined))
+        return;
     if (QUrl(address).scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0) {
-        askBeforeDowngrade(address);
+        askBeforeDowngrade(address, declined);
         return;
     }
     const QString stored = urlValidationScreenDefaults() ? urlValidationScreenDefaults()->stringValue(QStringLiteral("DefaultURL")) : QString();
@@ -198,8 +204,8 @@ void UrlValidationScreen::offerLinkedSite(const QString &address)
     }
     auto *question = new platform::AlertController(Bundle::localized(QStringLiteral("linkedSiteTitle")),
                                                    Bundle::localized(QStringLiteral("linkedSiteMessage")) + u'\n'
-                                                       + address);
-    question->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+                                                       + platform::Origin(address).toString());
+    question->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel, declined);
     QPointer<UrlValidationScreen> self(this);
     question->addAction(Bundle::localized(QStringLiteral("linkedSiteCheck")), platform::AlertAction::Style::Default,
                         [self, address](platform::AlertAction *) {
@@ -273,6 +279,20 @@ void UrlValidationScreen::alert(const QString &titleKey)
     CommonErrors::presentAlert(this, Bundle::localized(titleKey));
 }
 
+bool UrlValidationScreen::refusedAsDisguised(const QString &address, const AlertHandler &closed)
+{
+    // "https://desk.example.com@elsewhere" leads elsewhere; its reader sees the site.
+    const platform::Origin origin(LoginFunctions::normalisedHTTPSURL(address));
+    if (!origin.hasUserInfo())
+        return false;
+    auto *refusal = new platform::AlertController(Bundle::localized(QStringLiteral("linkOtherSiteTitle")),
+                                                  Bundle::localized(QStringLiteral("siteAddressDisguised")) + u'\n'
+                                                      + origin.toString());
+    refusal->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Cancel, closed);
+    present(refusal, true);
+    return true;
+}
+
 void UrlValidationScreen::basicLogin()
 {
     platform::dismissKeyboard(view());
@@ -282,6 +302,8 @@ void UrlValidationScreen::basicLogin()
         alert(QStringLiteral("enterURL"));
         return;
     }
+    if (refusedAsDisguised(urlValue))
+        return;
     startValidation();
 }
 
@@ -409,7 +431,8 @@ void UrlValidationScreen::acceptSite(const QString &address)
 
 void UrlValidationScreen::askAboutNamedSite(const QString &probed, const QString &named)
 {
-    QString message = Bundle::localized(QStringLiteral("siteNamesOtherAddressMessage")).arg(probed, named);
+    QString message = Bundle::localized(QStringLiteral("siteNamesOtherAddressMessage"))
+                          .arg(platform::Origin(probed).toString(), platform::Origin(named).toString());
     const bool downgrade = QUrl(named).scheme() == u"http" && QUrl(probed).scheme() != u"http";
     if (downgrade)
         message += QStringLiteral("\n\n") + Bundle::localized(QStringLiteral("namedSiteInsecure"));
@@ -432,12 +455,12 @@ void UrlValidationScreen::askAboutNamedSite(const QString &probed, const QString
     present(question, true);
 }
 
-void UrlValidationScreen::askBeforeDowngrade(const QString &address)
+void UrlValidationScreen::askBeforeDowngrade(const QString &address, const AlertHandler &declined)
 {
-    auto *question = new platform::AlertController(
-        Bundle::localized(QStringLiteral("insecureSiteTitle")),
-        Bundle::localized(QStringLiteral("insecureSiteMessage")) + QStringLiteral("\n\n") + address);
-    question->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel);
+    auto *question = new platform::AlertController(Bundle::localized(QStringLiteral("insecureSiteTitle")),
+                                                   Bundle::localized(QStringLiteral("insecureSiteMessage"))
+                                                       + QStringLiteral("\n\n") + platform::Origin(address).toString());
+    question->addAction(Bundle::localized(QStringLiteral("cancel")), platform::AlertAction::Style::Cancel, declined);
     QPointer<UrlValidationScreen> self(this);
     question->addAction(Bundle::localized(QStringLiteral("continueInsecure")), platform::AlertAction::Style::Destructive,
                         [self, address](platform::AlertAction *) {
@@ -466,6 +489,8 @@ void UrlValidationScreen::singleSignOn()
         alert(QStringLiteral("enterURL"));
         return;
     }
+    if (refusedAsDisguised(urlValue))
+        return;
     QString s = urlValue.toLower();
     if (holdsCloudSuffix(s))
         s = LoginFunctions::normalisedHTTPSURL(s) + portalLoginPath();

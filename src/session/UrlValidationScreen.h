@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -25,6 +27,7 @@ class QPushButton;
 
 namespace platform {
 class ActivityIndicator;
+class AlertAction;
 }
 
 // The first screen of a signed-out user: the address of a service-desk site, checked with
@@ -95,8 +98,12 @@ protected:
     void viewDidDisappear(bool animated) override;
 
 private:
+    using AlertHandler = std::function<void(platform::AlertAction *)>;
     void alert(const QString &titleKey);
-    void askBeforeDowngrade(const QString &address);
+    // An address with a user-info part is refused, naming only the origin it leads to;
+    // closed runs when the refusal is dismissed. False when address has none.
+    bool refusedAsDisguised(const QString &address, const AlertHandler &closed = {});
+    void askBeforeDowngrade(const QString &address, const AlertHandler &declined = {});
     // A link's site: asked about before anything is sent when it is plain http or not the
     // site last used.
     void offerLinkedSite(const QString &address);

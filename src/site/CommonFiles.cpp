@@ -1,6 +1,7 @@
 #include "site/CommonFiles.h"
 
 #include "platform/core/AppPaths.h"
+#include "platform/core/Origin.h"
 #include "platform/core/Services.h"
 #include "site/Bundle.h"
 #include "site/Common.h"
@@ -104,13 +105,8 @@ QString CommonFiles::localPath(const QUrl &remote, const QString &attachmentId) 
 
 bool CommonFiles::isSiteFile(const QUrl &remote) const
 {
-    const QUrl site(entityInfo_ && entityInfo_->url ? *entityInfo_->url : QString());
-    if (!site.isValid() || site.host().isEmpty() || !remote.isValid())
-        return false;
-    const auto defaultPort = [](const QUrl &u) { return u.scheme().toLower() == u"https" ? 443 : 80; };
-    return remote.host().compare(site.host(), Qt::CaseInsensitive) == 0
-           && remote.scheme().compare(site.scheme(), Qt::CaseInsensitive) == 0
-           && remote.port(defaultPort(remote)) == site.port(defaultPort(site));
+    const platform::Origin site(entityInfo_ && entityInfo_->url ? *entityInfo_->url : QString());
+    return site.isWeb() && platform::Origin(remote) == site;
 }
 
 bool CommonFiles::clearDownloads()

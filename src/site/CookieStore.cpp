@@ -6,6 +6,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/CookieJar.h"
 #include "platform/core/HttpClient.h"
+#include "platform/core/Origin.h"
 #include "platform/core/Services.h"
 #include "platform/core/UserDefaults.h"
 
@@ -15,22 +16,6 @@
 #include <QVariantList>
 
 #include <algorithm>
-
-namespace {
-
-// Whether the cookie is sent to host (domain matching as a browser does it).
-bool belongsTo(const QNetworkCookie &cookie, const QString &host)
-{
-    QString domain = cookie.domain().toLower();
-    const bool hostOnly = !domain.startsWith(u'.');
-    if (!hostOnly)
-        domain.remove(0, 1);
-    if (host.isEmpty() || domain.isEmpty())
-        return false;
-    return host == domain || (!hostOnly && host.endsWith(u'.' + domain));
-}
-
-} // namespace
 
 namespace {
 quint64 keptSessions = 0;
@@ -53,7 +38,7 @@ void keep(const QList<QNetworkCookie> &cookies, double expTime)
     const platform::Services &services = platform::Services::current();
     const std::shared_ptr<UserInfo> record = CoreDataStack().fetchOrCreate<UserInfo>();
 
-    const QString siteHost = record && record->url ? QUrl(*record->url).host().toLower() : QString();
+    const platform::Origin site(record && record->url ? *record->url : QString());
     QVariantList list;
     QVariantMap last;   // of the last cookie that goes to the site itself
     const QDateTime now = services.clock ? services.clock->now() : QDateTime::currentDateTimeUtc();
@@ -63,7 +48,7 @@ void keep(const QList<QNetworkCookie> &cookies, double expTime)
             continue;
         const QVariantMap map = platform::CookieJar::toMap(cookie);
         list.append(map);
-        if (belongsTo(cookie, siteHost))
+        if (site.receivesCookiesOf(cookie.domain()))
             last = map;
     }
 
@@ -169,17 +154,18 @@ void CookieStore::keepReplaced(const QList<QNetworkCookie> &cookies)
 QList<QNetworkCookie> CookieStore::cookiesSetBy(const platform::HttpResponse &response, const QUrl &from)
 {
     QList<QNetworkCookie> out;
-    const QString host = from.host().toLower();
+    const platform::Origin sender(from);
     for (const auto &[name, value] : response.headers) {
         if (name.compare("Set-Cookie", Qt::CaseInsensitive) != 0)
             continue;
         for (const QByteArray &line : value.split('\n')) {
             for (QNetworkCookie cookie : QNetworkCookie::parseCookies(line)) {
                 cookie.normalize(from);
-                QString domain = cookie.domain().toLower();
-                if (domain.startsWith(u'.'))
-                    domain.remove(0, 1);
-                if (host.isEmpty() || (host != domain && !host.endsWith(u'.' + domain)))
+                // Read as a domain cookie: a host-only one names the sender's host itself.
+                QString domain = cookie.domain();
+                if (!domain.startsWith(u'.'))
+                    domain.prepend(u'.');
+                if (!sender.receivesCookiesOf(domain))
                     continue;
                 out.append(cookie);
             }

@@ -25,6 +25,8 @@ public:
         QString issueKey;
         QString issueId;
         QString requestTypeId;
+        // The site the request belongs to (empty: the link named none): it opens only there.
+        QString requestSite;
     };
 
     using RootSwitch = std::function<void(const std::optional<QUrl> &)>;

@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 
 namespace {
 
@@ -69,17 +70,36 @@ bool DocumentPreview::openOnDesktop(const QUrl &url)
 
 void DocumentPreview::setDesktopOpener(DesktopOpener opener) { documentPreviewDesktopOpener() = std::move(opener); }
 
-// Files from whoever could comment or attach: these are only shown in their folder.
-bool DocumentPreview::runsWhenOpened(const QFileInfo &file)
+// Files come from whoever could comment or attach, and the desktop's opener picks its
+// program from the name or, without a known one, from the content: only kinds it shows
+// rather than runs are handed to it. The kind is the name's last suffix and nothing before
+// it, so "report.pdf.desktop" is a desktop entry. Web pages and SVG are left out too: the
+// browser would run their scripts from the disk.
+bool DocumentPreview::opensOnDesktop(const QFileInfo &file)
 {
-    static const QStringList kinds = {QStringLiteral("desktop"), QStringLiteral("sh"),   QStringLiteral("bash"),
-                                      QStringLiteral("run"),     QStringLiteral("bin"),  QStringLiteral("appimage"),
-                                      QStringLiteral("exe"),     QStringLiteral("msi"),  QStringLiteral("bat"),
-                                      QStringLiteral("cmd"),     QStringLiteral("com"),  QStringLiteral("jar"),
-                                      QStringLiteral("py"),      QStringLiteral("pl"),   QStringLiteral("deb"),
-                                      QStringLiteral("rpm"),     QStringLiteral("flatpakref"), QStringLiteral("js"),
-                                      QStringLiteral("vbs"),     QStringLiteral("ps1"),  QStringLiteral("scr")};
-    return file.isExecutable() || kinds.contains(file.suffix().toLower());
+    static const QSet<QString> kinds = {
+        // documents
+        QStringLiteral("pdf"), QStringLiteral("txt"), QStringLiteral("text"), QStringLiteral("log"),
+        QStringLiteral("md"), QStringLiteral("csv"), QStringLiteral("tsv"), QStringLiteral("json"),
+        QStringLiteral("rtf"), QStringLiteral("odt"), QStringLiteral("ods"), QStringLiteral("odp"),
+        QStringLiteral("odg"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
+        QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("epub"),
+        // pictures
+        QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
+        QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("tif"), QStringLiteral("tiff"),
+        QStringLiteral("heic"), QStringLiteral("heif"),
+        // audio
+        QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("oga"),
+        QStringLiteral("opus"), QStringLiteral("flac"), QStringLiteral("m4a"), QStringLiteral("aac"),
+        // video
+        QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"), QStringLiteral("webm"),
+        QStringLiteral("mkv"), QStringLiteral("avi"), QStringLiteral("ogv"), QStringLiteral("mpeg"),
+        QStringLiteral("mpg"), QStringLiteral("3gp"),
+        // archives, opened as files by the archive manager
+        QStringLiteral("zip"), QStringLiteral("tar"), QStringLiteral("gz"), QStringLiteral("tgz"),
+        QStringLiteral("bz2"), QStringLiteral("xz"), QStringLiteral("zst"), QStringLiteral("7z"),
+        QStringLiteral("rar")};
+    return !file.isExecutable() && kinds.contains(file.suffix().toLower());
 }
 
 DocumentPreview::Kind DocumentPreview::show(const QUrl &file, platform::ViewController *presenter, QWidget *over)
@@ -107,9 +127,10 @@ DocumentPreview::Kind DocumentPreview::show(const QUrl &file, platform::ViewCont
     }
     if (info.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0 && showPdf(path, presenter))
         return Kind::Pdf;
-    if (!runsWhenOpened(info) && openOnDesktop(file))
+    if (opensOnDesktop(info) && openOnDesktop(file))
         return Kind::Desktop;
-    // Nothing on the desktop takes the file: its folder at least shows where it is.
+    // Any other kind, or one nothing on the desktop takes: the file manager shows its folder,
+    // and no opener is ever asked about the file itself.
     if (openOnDesktop(QUrl::fromLocalFile(info.absolutePath())))
         return Kind::Folder;
     return Kind::Nothing;

@@ -15,7 +15,7 @@ class ViewController;
 
 // How a file on this machine is shown, whoever holds it (a comment's downloaded attachment,
 // a document picked for a request): a picture in the image viewer, a PDF in its own screen,
-// anything else by the desktop's handler; a file the desktop would run rather than show only
+// a document, picture, sound, video or archive by the desktop's handler; any other file only
 // in its folder.
 class DocumentPreview {
 public:
@@ -34,8 +34,8 @@ public:
 
     // Hands url to the desktop (its browser, its viewer for the file's kind).
     static bool openOnDesktop(const QUrl &url);
-    // Whether the desktop would run file rather than show it.
-    static bool runsWhenOpened(const QFileInfo &file);
+    // Whether file is of a kind the desktop shows rather than runs (by its last suffix).
+    static bool opensOnDesktop(const QFileInfo &file);
 
     // Replaces the desktop's handler (tests record what would have opened); none restores it.
     using DesktopOpener = std::function<bool(const QUrl &url)>;

@@ -3,14 +3,17 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLabel;
 class QProgressBar;
+class QUrl;
 
 namespace platform {
 class WebView;
 }
 
-// The bar under an in-app web page: the page's load progress at the leading edge, then
-// space; a screen adds its own buttons at the trailing edge.
+// The bar over an in-app web page: the host the page is on (scheme, host and port, so the
+// user sees where they type what they type), its load progress, then space; a screen adds
+// its own buttons at the trailing edge.
 class WebPageToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -18,9 +21,16 @@ public:
                    QWidget *parent = nullptr);
 
     QProgressBar *progressView() const { return progress_; }
+    QLabel *hostLabel() const { return host_; }
     void addTrailing(QWidget *widget);
 
+    // What the bar shows for a page at url: its origin, nothing for a page of no host.
+    static QString hostText(const QUrl &url);
+
 private:
+    void showHost(const QUrl &url);
+
     QHBoxLayout *bar_;
+    QLabel *host_;
     QProgressBar *progress_;
 };

@@ -76,12 +76,21 @@ WebviewController::WebviewController(const QString &htmlString, QObject *parent)
     string = document(htmlString, baseUrl());
 }
 
-WebviewController *WebviewController::forPage(const QUrl &page, QObject *parent)
+WebviewController *WebviewController::forPage(const QUrl &page, QObject *parent, platform::NavigationRule::Page kind)
 {
     auto *controller = new WebviewController(QString(), parent);
     controller->string.clear();
     controller->page_ = page;
+    controller->kind_ = kind;
     return controller;
+}
+
+platform::NavigationRule WebviewController::navigationRule() const
+{
+    const platform::Origin site(baseUrl());
+    if (!page_.isValid())
+        return platform::NavigationRule(platform::NavigationRule::Page::Fragment, site);
+    return platform::NavigationRule(kind_, site, platform::Origin(page_));
 }
 
 QString WebviewController::contentPolicy(const QUrl &site)
@@ -151,12 +160,12 @@ QWidget *WebviewController::loadView()
     }
     // Scripts of a fragment come from whoever could edit the field: they do not run.
     wkWebView->setJavaScriptEnabled(page_.isValid());
-    wkWebView->setNavigationPolicy(
-        [this](const QUrl &url, bool linkClicked) { return decidePolicy(url, linkClicked); });
+    wkWebView->setNavigationRule(navigationRule(), [](const QUrl &url) { openOnDesktop(url); });
 
     auto *toolbar = new WebPageToolbar(wkWebView, QStringLiteral("webviewToolbar"), QStringLiteral("webviewProgress"), root);
     progressView = toolbar->progressView();
-    layout->addWidget(toolbar);
+    // Over the page: where the page is shows before what it asks for.
+    layout->insertWidget(0, toolbar);
     toolbar->setVisible(wkWebView->isAvailable());
     return root;
 }
@@ -180,27 +189,6 @@ void WebviewController::startLoad()
     else
         wkWebView->setHtml(string, baseUrl());
     emit loadRequested();
-}
-
-bool WebviewController::decidePolicy(const QUrl &url, bool linkClicked)
-{
-    if (!url.isValid() || url.scheme().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https")
-        return true;
-    // The web engine hands a scheme it does not know to the desktop, which starts whatever
-    // program claims it: a fragment's link may name any. Only mail and telephone leave, and
-    // only on the user's click.
-    if (linkClicked && (scheme == u"mailto" || scheme == u"tel")) {
-        openOnDesktop(url);
-        return false;
-    }
-    // The engine's own loads of the page it is handed.
-    if (!linkClicked && (scheme == u"about" || scheme == u"data"))
-        return true;
-    qCInfo(lcWebview).noquote() << "a link of the page to a" << scheme << "address is not followed";
-    return false;
 }
 
 bool WebviewController::openOnDesktop(const QUrl &url)

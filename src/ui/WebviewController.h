@@ -1,6 +1,7 @@
 #pragma once
 
 #include "site/UserInfo.h"
+#include "platform/ui/NavigationRule.h"
 #include "platform/ui/ViewController.h"
 
 #include <QString>
@@ -19,19 +20,22 @@ class WebView;
 }
 
 // Shows a fragment of HTML from the site (the rendered value of a field), or one page, full
-// screen inside the app, with a progress bar under it. The fragment comes from whoever
+// screen inside the app, under a bar with its host and progress. The fragment comes from whoever
 // could edit the field, so it is shown with scripts off and styled by a stylesheet of our
 // own; the session's saved cookies are in the page's store before anything loads, so the
-// site's pictures in it load as the signed-in user. Web links open in this view; mail and
-// telephone links leave the app through the desktop; links of any other scheme go nowhere.
+// site's pictures in it load as the signed-in user. Every navigation is the navigation
+// rule's to decide: in a fragment only a click on a link of the site's own origin opens here,
+// a click on another web address or a mail or telephone link leaves through the desktop,
+// and nothing moves, fetches or opens by itself.
 //
 // The presenter wraps it in a navigation controller with a back button of its own.
 class WebviewController : public platform::ViewController {
     Q_OBJECT
 public:
     explicit WebviewController(const QString &htmlString, QObject *parent = nullptr);
-    // A whole page (a help page of our own, not the site's): scripts stay on.
-    static WebviewController *forPage(const QUrl &page, QObject *parent = nullptr);
+    // A whole page (a help page of our own, an article, a link's page): scripts stay on.
+    static WebviewController *forPage(const QUrl &page, QObject *parent = nullptr,
+                                      platform::NavigationRule::Page kind = platform::NavigationRule::Page::WebPage);
 
     platform::WebView *wkWebView = nullptr;
     // What the page's links to files become.
@@ -55,10 +59,11 @@ public:
     // The address relative links of the fragment resolve against: the stored site.
     QUrl baseUrl() const;
 
-    // Decides a navigation of the page (false cancels it).
-    bool decidePolicy(const QUrl &url, bool linkClicked);
+    // The rule the page's navigations are decided by: a fragment's, or a page's of its own
+    // origin beside the site's.
+    platform::NavigationRule navigationRule() const;
 
-    // Hands an address to the desktop (the mail or telephone application). Replaceable so
+    // Hands an address to the desktop (the browser, the mail or telephone application). Replaceable so
     // tests can record instead; an empty opener restores the desktop's.
     using DesktopOpener = std::function<bool(const QUrl &url)>;
     static void setDesktopOpener(DesktopOpener opener);
@@ -82,5 +87,6 @@ private:
     void startLoad();
 
     QUrl page_;
+    platform::NavigationRule::Page kind_ = platform::NavigationRule::Page::Fragment;
     bool loadStarted_ = false;
 };

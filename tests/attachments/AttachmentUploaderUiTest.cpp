@@ -186,16 +186,19 @@ TEST_F(AttachmentUploaderUiTest, AFailedItemTurnsRedAndRetrySendsOnlyItThenAllAr
     EXPECT_TRUE(row()->buttonAddAttachment()->isEnabled());
 }
 
-TEST_F(AttachmentUploaderUiTest, ACommentWithoutItemsIsAttachedAloneAndUploadedItemsAreNotSentAgain)
+// A comment without items goes by the site's comment call (the attach call refuses a body
+// without ids); with items it goes with their ids.
+TEST_F(AttachmentUploaderUiTest, ACommentWithoutItemsIsPostedAloneAndUploadedItemsAreNotSentAgain)
 {
     struct Case {
         const char *what;
         QStringList uploadedItems;
+        const char *path;
         const char *body;
     };
     const std::vector<Case> cases = {
-        {"no items", {}, R"({"public":true,"additionalComment":{"body":"hi"}})"},
-        {"every item has its id", {QStringLiteral("t7"), QStringLiteral("t8")},
+        {"no items", {}, "/rest/servicedeskapi/request/DESK-1/comment", R"({"body":"hi","public":true})"},
+        {"every item has its id", {QStringLiteral("t7"), QStringLiteral("t8")}, kAttachPath,
          R"({"temporaryAttachmentIds":["t7","t8"],"public":true,"additionalComment":{"body":"hi"}})"},
     };
     for (const Case &c : cases) {
@@ -207,14 +210,15 @@ TEST_F(AttachmentUploaderUiTest, ACommentWithoutItemsIsAttachedAloneAndUploadedI
         for (int i = 0; i < c.uploadedItems.size(); ++i)
             field->collectionViewContentArray[i].tempId = c.uploadedItems.at(i);
         uploader->textView = QStringLiteral("hi");
-        site.script("POST", kAttachPath, Reply::json("{}"), 1);
+        site.script("POST", c.path, Reply::json("{}"), 1);
         uploader->uploadAttachments(0, recorder());
         ASSERT_TRUE(waitForOutcomes(1));
         EXPECT_TRUE(outcomes[0]);
         EXPECT_TRUE(uploadedNames().empty());
-        const auto attached = site.requestsTo(kAttachPath);
+        const auto attached = site.requestsTo(c.path);
         ASSERT_EQ(attached.size(), 1u);
         EXPECT_EQ(attached[0].body, c.body);
+        EXPECT_EQ(site.requests().size(), 1u) << "nothing else went";
     }
 }
 

@@ -130,7 +130,7 @@ TEST_F(UploadAttachmentsApiIntegrationTest, PhotoRecordingAndDocumentGoUpInTurnA
     const std::vector<RecordedRequest> sent = uploads();
     ASSERT_EQ(sent.size(), 3u);
     for (const RecordedRequest &request : sent) {
-        EXPECT_EQ(request.header("X-Atlassian-Token"), "nocheck");
+        EXPECT_EQ(request.header("X-Atlassian-Token"), "no-check");
         EXPECT_EQ(request.header("X-ExperimentalApi"), "opt-in");
         const auto parts = AttachmentUploadRoutes::partsOf(request);
         ASSERT_EQ(parts.size(), 1u);
@@ -350,25 +350,31 @@ TEST_F(UploadAttachmentsApiIntegrationTest, AttachSendsTheIdsPublicWithTheCommen
         std::optional<QStringList> ids;
         std::optional<QString> comment;
         QByteArray body;
+        // The site attaches files; a body without any is refused as a real site refuses it.
+        bool attached;
     };
     const std::vector<Case> cases = {
         {"ids and a comment", QStringList{QStringLiteral("t1"), QStringLiteral("t2")}, QStringLiteral("hello"),
-         R"({"temporaryAttachmentIds":["t1","t2"],"public":true,"additionalComment":{"body":"hello"}})"},
-        {"no ids", std::nullopt, QStringLiteral("hi"), R"({"public":true,"additionalComment":{"body":"hi"}})"},
-        {"no comment", QStringList{QStringLiteral("t2")}, std::nullopt, R"({"temporaryAttachmentIds":["t2"],"public":true})"},
-        {"an empty comment", QStringList{}, QString(), R"({"temporaryAttachmentIds":[],"public":true,"additionalComment":{"body":""}})"},
+         R"({"temporaryAttachmentIds":["t1","t2"],"public":true,"additionalComment":{"body":"hello"}})", true},
+        {"no ids", std::nullopt, QStringLiteral("hi"), R"({"public":true,"additionalComment":{"body":"hi"}})", false},
+        {"no comment", QStringList{QStringLiteral("t2")}, std::nullopt, R"({"temporaryAttachmentIds":["t2"],"public":true})",
+         true},
+        {"an empty comment", QStringList{}, QString(),
+         R"({"temporaryAttachmentIds":[],"public":true,"additionalComment":{"body":""}})", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         site.clearRequests();
         const RestPromise promise = api.attachTemporaryFiles(&context, c.ids, QStringLiteral("DESK-1"), c.comment);
         ASSERT_TRUE(settled(promise));
-        EXPECT_TRUE(promise.isFulfilled());
+        EXPECT_EQ(promise.isFulfilled(), c.attached);
+        if (!c.attached)
+            EXPECT_EQ(promise.error()->statusCode, 400);
         const auto sent = site.requestsTo(kAttachPath);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].method, "POST");
         EXPECT_EQ(QByteArray::fromStdString(sent[0].body), c.body);
-        EXPECT_EQ(sent[0].header("X-Atlassian-Token"), "nocheck");
+        EXPECT_EQ(sent[0].header("X-Atlassian-Token"), "no-check");
         EXPECT_EQ(sent[0].header("X-ExperimentalApi"), "opt-in");
     }
     const auto files = AttachmentUploadRoutes::filesOf(site, "DESK-1");
@@ -425,9 +431,11 @@ TEST_F(UploadAttachmentsApiIntegrationTest, TheSiteRefusesUploadsWithoutItsTwoHe
     };
     const std::vector<Case> cases = {
         {{}, 403},
-        {{{"X-Atlassian-Token", "nocheck"}}, 412},
+        {{{"X-Atlassian-Token", "no-check"}}, 412},
         {{{"X-ExperimentalApi", "opt-in"}}, 403},
-        {{{"X-Atlassian-Token", "nocheck"}, {"X-ExperimentalApi", "opt-in"}}, 201},
+        // The old spelling is not the documented value.
+        {{{"X-Atlassian-Token", "nocheck"}, {"X-ExperimentalApi", "opt-in"}}, 403},
+        {{{"X-Atlassian-Token", "no-check"}, {"X-ExperimentalApi", "opt-in"}}, 201},
     };
     for (const Case &c : cases) {
         platform::HttpRequest request;

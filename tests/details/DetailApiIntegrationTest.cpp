@@ -70,7 +70,7 @@ TEST_F(DetailApiIntegrationTest, EachOperationSendsItsRequestAndLogsBothEnds)
         QString successMessage;
         std::function<void(const Json &)> answer;
     };
-    const std::vector<std::pair<const char *, std::string>> approvalHeaders = {{"X-Atlassian-Token", "nocheck"},
+    const std::vector<std::pair<const char *, std::string>> approvalHeaders = {{"X-Atlassian-Token", "no-check"},
                                                                               {"X-ExperimentalApi", "opt-in"}};
     const std::vector<Case> cases = {
         {"request", [](const DetailApi &a, QObject *c) { return a.getRequest(c, QStringLiteral("DESK-1")); }, "GET",
@@ -97,8 +97,10 @@ TEST_F(DetailApiIntegrationTest, EachOperationSendsItsRequestAndLogsBothEnds)
          QStringLiteral("Get Approvals Rest API :"), address + QStringLiteral("/rest/servicedeskapi/request/DESK-1/approval"),
          QStringLiteral("======> Response Success Get Approvals Rest API:"),
          [](const Json &j) {
-             EXPECT_EQ(j["values"][0]["id"].stringValue(), QStringLiteral("7"));
-             EXPECT_EQ(j["values"][0]["finalDecision"].stringValue(), QStringLiteral("pending"));
+             // The older, decided approval first; the newest waits for the customer.
+             ASSERT_EQ(j["values"].size(), 2);
+             EXPECT_EQ(j["values"][1]["id"].stringValue(), QStringLiteral("7"));
+             EXPECT_EQ(j["values"][1]["finalDecision"].stringValue(), QStringLiteral("pending"));
          }},
         {"decision",
          [](const DetailApi &a, QObject *c) {
@@ -451,8 +453,8 @@ TEST_F(DetailApiIntegrationTest, DecisionsAndTransitionsShowInTheSitesLaterAnswe
                 }).isFulfilled());
     const RestPromise approvals = run([](const DetailApi &a, QObject *c) { return a.getApprovals(c, QStringLiteral("DESK-1")); });
     ASSERT_TRUE(approvals.isFulfilled());
-    EXPECT_EQ((*approvals.value())["values"][0]["finalDecision"].stringValue(), QStringLiteral("declined"));
-    EXPECT_FALSE((*approvals.value())["values"][0]["canAnswerApproval"].boolValue());
+    EXPECT_EQ((*approvals.value())["values"][1]["finalDecision"].stringValue(), QStringLiteral("declined"));
+    EXPECT_FALSE((*approvals.value())["values"][1]["canAnswerApproval"].boolValue());
     const RestPromise again = run([](const DetailApi &a, QObject *c) {
         return a.answerApproval(c, QStringLiteral("DESK-1"), QStringLiteral("7"), QStringLiteral("approve"));
     });

@@ -1,5 +1,7 @@
 #include "session/SessionScreenTest.h"
 
+#include "RequestRoutes.h"
+
 #include "details/ApprovalAction.h"
 #include "details/ApprovalUsers.h"
 #include "details/DetailSingleItem.h"
@@ -110,7 +112,7 @@ protected:
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0].method, "POST");
         EXPECT_EQ(nlohmann::json::parse(posts[0].body), nlohmann::json({{"decision", decision}}));
-        EXPECT_EQ(posts[0].header("X-Atlassian-Token"), "nocheck");
+        EXPECT_EQ(posts[0].header("X-Atlassian-Token"), "no-check");
         EXPECT_EQ(posts[0].header("X-ExperimentalApi"), "opt-in");
         EXPECT_EQ(site.requestsTo(kDetailsApprovalsModels).size(), 2u) << "the request loads again";
         // The site no longer lets the customer answer, and nobody waits any more.
@@ -126,6 +128,32 @@ protected:
 TEST_F(DetailsApprovalsTest, ApproveSendsItsDecisionAndTheRequestReloadsWithoutButtons)
 {
     decide(&ApprovalAction::buttonApprove, "approve");
+}
+
+// The request's approvals come in pages: the older, decided one first, the newest, which the
+// customer may answer, after it. Whatever the site's page size, the newest is judged on every
+// page, each asked once from where the one before ended.
+TEST_F(DetailsApprovalsTest, TheNewestApprovalIsJudgedOnEveryPage)
+{
+    const std::string list = "/rest/servicedeskapi/request/DESK-1/approval";
+    for (const int pageSize : {testsite::RequestRoutes::kDefaultPageSize, 1}) {
+        SCOPED_TRACE(pageSize);
+        testsite::RequestRoutes::setPageSize(site, pageSize);
+        site.clearRequests();
+        filled = 0;
+        ApprovalsDetails *details = open(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        ASSERT_TRUE(waitLoaded(details, 1));
+        ASSERT_TRUE(buttons(details)) << "the newest approval waits for the customer";
+        EXPECT_EQ(details->approvalId, QStringLiteral("7"));
+        std::vector<std::string> targets;
+        for (const auto &request : site.requestsTo(list))
+            targets.push_back(request.target);
+        const std::vector<std::string> asked =
+            pageSize == 1 ? std::vector<std::string>({list, list + "?start=1"}) : std::vector<std::string>({list});
+        EXPECT_EQ(targets, asked);
+        navigation->dismiss(false);
+        QTest::qWait(0);
+    }
 }
 
 TEST_F(DetailsApprovalsTest, DeclineSendsItsDecisionWhateverTheButtonsRead)

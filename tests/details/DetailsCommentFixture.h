@@ -28,6 +28,7 @@
 #include <functional>
 
 inline const std::string kAttach = "/rest/servicedeskapi/request/10010/attachment";
+inline const std::string kComment = "/rest/servicedeskapi/request/10010/comment";
 inline const std::string kUpload = "/rest/servicedeskapi/servicedesk/1/attachTemporaryFile";
 
 // The comment box of DESK-1, opened from the actions sheet, and what the site got from it.

@@ -17,9 +17,13 @@ TEST_F(DetailsCommentTest, ATypedCommentIsPostedAndShowsInTheStreamOnceTheBoxHas
     ASSERT_TRUE(UiDriver::click(box->submitButton()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() && detailLoads() == 1
                                              && !details->activityIndicatorView->isAnimating(); }, 10000));
-    const auto posts = site.requestsTo(kAttach);
+    // A comment without files goes by the site's comment call: the attach call, which this
+    // once went to, refuses a body without files.
+    const auto posts = site.requestsTo(kComment);
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(bodyOf(posts[0]), nlohmann::json::parse(R"({"public":true,"additionalComment":{"body":"hi"}})"));
+    EXPECT_EQ(posts[0].method, "POST");
+    EXPECT_EQ(bodyOf(posts[0]), nlohmann::json::parse(R"({"body":"hi","public":true})"));
+    EXPECT_TRUE(site.requestsTo(kAttach).empty());
     EXPECT_TRUE(site.requestsTo(kUpload).empty());
     EXPECT_EQ(details->segmentController->selectedSegmentIndex(), 1);
     EXPECT_EQ(details->navigationItem()->title(), QStringLiteral("DESK-1"));
@@ -40,8 +44,8 @@ TEST_F(DetailsCommentTest, NeitherTextNorFileSendsNothingButSpacesAreAComment)
 
     ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("  ")));
     ASSERT_TRUE(UiDriver::click(box->submitButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kAttach).size() == 1u; }, 10000));
-    EXPECT_EQ(bodyOf(site.requestsTo(kAttach)[0])["additionalComment"]["body"], "  ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kComment).size() == 1u; }, 10000));
+    EXPECT_EQ(bodyOf(site.requestsTo(kComment)[0])["body"], "  ");
 }
 
 TEST_F(DetailsCommentTest, AFileAloneGoesUpFirstThenIsAttachedWithAnEmptyComment)
@@ -267,6 +271,7 @@ TEST_F(DetailsCommentTest, ATypedCommentOutlivesTheWindowsRebuild)
     EXPECT_TRUE(details->viewComment->isVisible());
     EXPECT_EQ(details->viewComment->commentTextView()->toPlainText(), QStringLiteral("Half a thought"));
     EXPECT_TRUE(site.requestsTo(kAttach).empty());
+    EXPECT_TRUE(site.requestsTo(kComment).empty());
 }
 
 // While the comment's files go up, the box's own clip button rests with the field's add
@@ -346,6 +351,7 @@ TEST_F(DetailsCommentTest, AfterCancelTheNextSendPostsOnceWithTheStoppedFileAndT
         ASSERT_TRUE(UiDriver::click(going->cancelButton()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return box->submitButton()->isEnabled(); }, 5000));
         EXPECT_TRUE(site.requestsTo(kAttach).empty()) << "nothing posted without the stopped file";
+        EXPECT_TRUE(site.requestsTo(kComment).empty()) << "nor the text alone";
         EXPECT_FALSE(details->activityIndicatorView->isAnimating());
         EXPECT_EQ(box->addAttachmentView->collectionViewContentArray.size(), 1);
         EXPECT_FALSE(box->addAttachmentView->collectionViewContentArray.at(0).tempId);
@@ -396,6 +402,7 @@ TEST_F(DetailsCommentTest, ASignOutWhileTheFilesGoUpEndsTheCommentWithTheSession
     QTest::qWait(1500);
     EXPECT_EQ(site.requestsTo(kUpload).size(), 1u) << "no later file went";
     EXPECT_TRUE(site.requestsTo(kAttach).empty());
+    EXPECT_TRUE(site.requestsTo(kComment).empty()) << "nor the text without its files";
     ASSERT_TRUE(RequestWrites::session());
     EXPECT_EQ(RequestWrites::session()->kept(QStringLiteral("DESK-1"), RequestWrites::Kind::Comment), nullptr)
         << "the text waits for the next user";

@@ -198,7 +198,7 @@ TEST_F(DetailsUiTest, ALoadSendsFiveCallsTogetherThenAsksForTheEditConfiguration
     EXPECT_EQ(targets[5], "GET /rest/jsdutils/1.0/request-edit-config/10000/5");
     const auto approvals = site.requestsTo("/rest/servicedeskapi/request/SD-12/approval");
     ASSERT_EQ(approvals.size(), 1u);
-    EXPECT_EQ(approvals[0].header("X-Atlassian-Token"), "nocheck");
+    EXPECT_EQ(approvals[0].header("X-Atlassian-Token"), "no-check");
     EXPECT_EQ(approvals[0].header("X-ExperimentalApi"), "opt-in");
 
     // The request's own REST reads failed (the site knows no such record): nothing is said.
@@ -385,7 +385,7 @@ TEST_F(DetailsUiTest, ABoxOpenedBeforeTheRequestWasReadSendsToTheIdTheLoadRead)
     ASSERT_TRUE(waitFilled(screen));
     ASSERT_TRUE(UiDriver::type(screen->viewComment->commentTextView(), QStringLiteral("hi")));
     ASSERT_TRUE(UiDriver::click(screen->viewComment->submitButton()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo("/rest/servicedeskapi/request/10010/attachment").size() == 1u; },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo("/rest/servicedeskapi/request/10010/comment").size() == 1u; },
                                 10000));
     for (const auto &request : site.requestsTo("/rest/servicedeskapi/request/DESK-1/attachment"))
         EXPECT_EQ(request.method, "GET") << "only the load's read of the request's files";

@@ -20,6 +20,8 @@
 #include "ui/ChipCollectionViewCell.h"
 #include "ui/ChipCollectionViewWithImage.h"
 #include "ui/CustomImageView.h"
+#include "ui/DocumentPreview.h"
+#include "support/WebPageDriver.h"
 #include "ui/WebviewController.h"
 
 #include <QAccessible>
@@ -326,6 +328,53 @@ TEST_F(RequestBlocksTest, HtmlRowOpensTheTitledPageWithoutRunningItsScript)
 
     ASSERT_TRUE(UiDriver::click(back));
     EXPECT_TRUE(QTest::qWaitFor([this] { return screen->presentedViewController() == nullptr; }, 5000));
+}
+
+// A field's HTML that moves by itself: the user only taps the row, and the page neither
+// fetches a file of the site nor reaches another host, opens nothing on the desktop, and stays.
+TEST_F(RequestBlocksTest, ATappedHtmlRowFetchesOpensAndLeavesNothingByItself)
+{
+    QList<QUrl> opened;
+    const auto record = [&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    };
+    WebviewController::setDesktopOpener(record);
+    DocumentPreview::setDesktopOpener(record);
+    testsite::FakeSite &other = cloudSite();
+    const QString file = serverUrl() + QStringLiteral("/secure/attachment/10/report.docx");
+    const QString elsewhere = cloudUrl() + QStringLiteral("/landing");
+    for (const QString &to : {file, elsewhere}) {
+        SCOPED_TRACE(to.toStdString());
+        site.clearRequests();
+        auto *row = new DetailSingleItemWebView(
+            QStringLiteral("Description"),
+            QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1\"><p id=\"v\">Value</p>").arg(to), screen);
+        column->addWidget(row);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(UiDriver::click(row));
+        platform::NavigationController *page = row->page();
+        ASSERT_TRUE(page);
+        auto *web = qobject_cast<WebviewController *>(page->topViewController());
+        ASSERT_TRUE(web && web->wkWebView);
+        bool finished = false;
+        QObject::connect(web->wkWebView, &platform::WebView::navigationFinished, &context,
+                         [&finished](const QUrl &, bool) { finished = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 30000));
+        // Long enough for a refresh of no delay to have gone out.
+        QTest::qWait(800);
+        EXPECT_TRUE(site.requestsTo("/secure/attachment/10/report.docx").empty()) << "the field's page fetched the file";
+        EXPECT_TRUE(other.requests().empty()) << "another host heard from the field's page";
+        EXPECT_TRUE(opened.isEmpty()) << "handed to the desktop: " << opened.value(0).toString().toStdString();
+        EXPECT_EQ(webpagedriver::evaluate(web->wkWebView, QStringLiteral("document.getElementById('v').textContent")).toString(),
+                  QStringLiteral("Value"))
+            << "the page left the field for " << web->wkWebView->url().toString().toStdString();
+        auto *back = qobject_cast<QPushButton *>(web->navigationItem()->leftBarButtonItem()->customView());
+        ASSERT_TRUE(back && UiDriver::click(back));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return screen->presentedViewController() == nullptr; }, 5000));
+    }
+    WebviewController::setDesktopOpener({});
+    DocumentPreview::setDesktopOpener({});
 }
 
 TEST_F(RequestBlocksTest, ScreenTour)

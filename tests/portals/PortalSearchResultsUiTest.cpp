@@ -387,7 +387,11 @@ TEST(PortalSearchResultsTest, OnlyWebPagesOfTheSiteOpenInTheApp)
     };
     const std::vector<Case> cases = {
         {"https://desk.example.com/servicedesk/customer/kb/view/1", "https://desk.example.com", true},
-        {"http://DESK.example.com/x", "https://desk.example.com", true},
+        {"HTTPS://DESK.example.com./x", "https://desk.example.com", true},
+        // The site's host over plain http, or on another port, is another origin: the page
+        // would carry the session there.
+        {"http://desk.example.com/x", "https://desk.example.com", false},
+        {"https://desk.example.com:8443/x", "https://desk.example.com", false},
         {"https://evil.example/x", "https://desk.example.com", false},
         {"https://desk.example.com.evil.example/x", "https://desk.example.com", false},
         {"javascript:alert(1)", "https://desk.example.com", false},

@@ -1,6 +1,9 @@
 #include "PortalsScreenTest.h"
 
 #include "AvatarRoutes.h"
+#include "PortalRoutes.h"
+
+#include "notifications/NotificationApi.h"
 
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -41,7 +44,7 @@ TEST_F(PortalsUiTest, FirstLoadAsksForEverythingTogetherWithTheSessionAndListsPo
     EXPECT_EQ(models[0].method, "POST");
     EXPECT_EQ(models[0].body, R"({"models":["portals","user","announcement","helpCenterBranding"]})");
     const std::string sessionCookie = std::string(testsite::FakeSite::kSessionCookie) + "=" + session;
-    for (const char *path : {"/rest/refinedtheme-jsd/latest/client/site/global", "/rest/api/3/applicationrole",
+    for (const char *path : {"/rest/refinedtheme-jsd/latest/client/site/global", "/rest/api/2/myself",
                              "/rest/servicedeskapi/servicedesk"}) {
         const auto received = site.requestsTo(path);
         ASSERT_EQ(received.size(), 1u) << path;
@@ -50,6 +53,10 @@ TEST_F(PortalsUiTest, FirstLoadAsksForEverythingTogetherWithTheSessionAndListsPo
     }
     EXPECT_EQ(site.requestsTo("/rest/refinedtheme-jsd/latest/client/site/global")[0].target,
               "/rest/refinedtheme-jsd/latest/client/site/global?loadStructures=true");
+    // The user's own roles: the list of every role is an administrator's alone.
+    EXPECT_EQ(site.requestsTo("/rest/api/2/myself")[0].target, "/rest/api/2/myself?expand=applicationRoles");
+    EXPECT_TRUE(site.requestsTo("/rest/api/2/applicationrole").empty());
+    EXPECT_TRUE(site.requestsTo("/rest/api/3/applicationrole").empty());
     EXPECT_NE(cookieOf(models[0]).find(sessionCookie), std::string::npos);
 
     // The desks answer 2, 1, 3; the models list 1, 2, 3.
@@ -76,7 +83,7 @@ TEST_F(PortalsUiTest, TheSignedInUsersDetailsAreStoredFromTheModels)
         details->accountId = QStringLiteral("stale");
         store.saveContext();
     }
-    site.script("GET", "/rest/api/3/applicationrole", Reply::json(R"([{"key":"jira-servicedesk"}])"));
+    testsite::PortalRoutes::setRoles(site, "jane", {testsite::PortalRoutes::kAgentRole});
     open();
     CoreDataStack::closeAll();
     auto details = CoreDataStack().fetchOrCreate<UserDetails>();
@@ -87,7 +94,7 @@ TEST_F(PortalsUiTest, TheSignedInUsersDetailsAreStoredFromTheModels)
     EXPECT_EQ(details->accountId, std::nullopt);
     EXPECT_FALSE(details->canAdministerJIRA);
     EXPECT_EQ(details->profileImage, serverUrl() + QStringLiteral("/secure/useravatar?size=xlarge&avatarId=10122"));
-    // The user has an application role: an agent.
+    // The user holds the service desk's role: an agent.
     EXPECT_TRUE(details->agentForPortal);
 }
 
@@ -99,7 +106,7 @@ TEST_F(PortalsUiTest, AFailedRolesRequestLeavesTheAgentAnAgentAndTheSitesAnswerD
         store.fetchOrCreate<UserDetails>()->agentForPortal = true;
         store.saveContext();
     }
-    site.script("GET", "/rest/api/3/applicationrole", Reply::json(R"({"message":"boom"})", 500), 1);
+    site.script("GET", "/rest/api/2/myself", Reply::json(R"({"message":"boom"})", 500), 1);
     open();
     ASSERT_FALSE(rowNames().isEmpty()) << "the models answered";
     EXPECT_TRUE(portals->entityDetails->agentForPortal) << "a failed roles request says nothing of the user";
@@ -107,10 +114,60 @@ TEST_F(PortalsUiTest, AFailedRolesRequestLeavesTheAgentAnAgentAndTheSitesAnswerD
     EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserDetails>()->agentForPortal);
 
     // The site answers: no application role, a customer.
-    site.script("GET", "/rest/api/3/applicationrole", Reply::json("[]"));
     portals->pulledRefreshControl();
     ASSERT_TRUE(waitForLoads(2));
     EXPECT_FALSE(portals->entityDetails->agentForPortal);
+}
+
+// On a cloud site the companion hears whether the user is a customer: only the service
+// desk's role makes an agent, an administrator without it stays a customer, and a record
+// without its roles decides nothing.
+TEST_F(PortalsUiTest, TheUsersOwnRolesTellAnAgentToTheCompanion)
+{
+    testsite::FakeSite &cloud = cloudSite();
+    signIn(cloud, cloudUrl());
+    struct Case {
+        const char *what;
+        std::vector<std::string> roles;
+        bool administrator;
+        std::optional<Reply> myself;  // the site's own answer unless given
+        bool agent;
+    };
+    const std::vector<Case> cases = {
+        {"a customer", {}, false, std::nullopt, false},
+        {"an agent", {testsite::PortalRoutes::kAgentRole}, false, std::nullopt, true},
+        {"a record without its roles", {}, false, Reply::json(R"({"accountId":"acct-jane"})"), true},
+        {"roles counted but not listed", {}, false,
+         Reply::json(R"({"accountId":"acct-jane","applicationRoles":{"size":1,"items":[]}})"), true},
+        {"an administrator of another product", {"jira-software"}, true, std::nullopt, false},
+        {"an administrator who is an agent", {"jira-software", testsite::PortalRoutes::kAgentRole}, true, std::nullopt,
+         true},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.what);
+        testsite::PortalRoutes::setRoles(cloud, "jane", c.roles, c.administrator);
+        cloud.clearScripts();
+        if (c.myself)
+            cloud.script("GET", "/rest/api/3/myself", *c.myself);
+        cloud.clearRequests();
+        if (i == 0) {
+            open();
+        } else {
+            portals->pulledRefreshControl();
+            ASSERT_TRUE(waitForLoads(int(i) + 1));
+        }
+        const auto asked = cloud.requestsTo("/rest/api/3/myself");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].target, "/rest/api/3/myself?expand=applicationRoles");
+        EXPECT_TRUE(cloud.requestsTo("/rest/api/3/applicationrole").empty());
+        EXPECT_EQ(portals->entityDetails->agentForPortal, c.agent);
+        // What the companion's calls carry, read from the stored user as they read it.
+        NotificationApi history;
+        history.endLimit = 10;
+        EXPECT_EQ(history.historyQuery().contains(QStringLiteral("isCustomerUser=true")), !c.agent)
+            << history.historyQuery().toStdString();
+    }
 }
 
 TEST_F(PortalsUiTest, UserRecordReadsOnlyValuesOfTheirOwnType)

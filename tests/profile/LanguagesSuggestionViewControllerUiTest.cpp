@@ -168,7 +168,7 @@ TEST_F(LanguagesUiTest, WithoutTheAddOnTheShippedLanguagesAreListedAndAChoiceSwi
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "PUT");
     EXPECT_EQ(nlohmann::json::parse(sent[0].body), nlohmann::json({{"languageKey", "tr_TR"}}));
-    EXPECT_EQ(sent[0].header("X-Atlassian-Token"), "nocheck");
+    EXPECT_EQ(sent[0].header("X-Atlassian-Token"), "no-check");
     EXPECT_EQ(sent[0].header("User-Agent"), LanguageRestApi::userAgent().toStdString());
     EXPECT_EQ(sent[0].header("User-Agent").find("Postman"), std::string::npos);
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("languageSelected")), QStringLiteral("tr"));
@@ -268,7 +268,7 @@ TEST_F(LanguagesUiTest, TheAddOnsListIsShownAndItsCodeSetThroughIt)
     const auto sent = site.requestsTo("/rest/intenso/translation/1.0/configuration/setLanguage/de_DE");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
-    EXPECT_EQ(sent[0].header("X-Atlassian-Token"), "nocheck");
+    EXPECT_EQ(sent[0].header("X-Atlassian-Token"), "no-check");
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("languageSelected")), QStringLiteral("de"));
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("currentLanguage")), QStringLiteral("DE"));
 }

@@ -20,6 +20,11 @@ TEST(SiteOriginTest, TheProbedOriginStaysAndOnlyTheSitesPathIsTaken)
         // Nothing usable named: the address probed.
         {"https://desk.example.com", std::nullopt, "https://desk.example.com", false},
         {"https://desk.example.com", QStringLiteral("/jira"), "https://desk.example.com", false},
+        // A name with a user-info part reads as one site and leads to another: it names nothing.
+        {"https://desk.example.com", QStringLiteral("https://desk.example.com@evil.example/jira"),
+         "https://desk.example.com", false},
+        {"https://desk.example.com", QStringLiteral("https://someone@desk.example.com/jira"), "https://desk.example.com",
+         false},
         // Another scheme (above all https to http), host or port is asked about first.
         {"https://desk.example.com", QStringLiteral("http://desk.example.com"), "http://desk.example.com", true},
         {"http://desk.example.com", QStringLiteral("https://desk.example.com"), "https://desk.example.com", true},
@@ -33,6 +38,25 @@ TEST(SiteOriginTest, TheProbedOriginStaysAndOnlyTheSitesPathIsTaken)
         EXPECT_EQ(stored.address, QString::fromLatin1(c.stored)) << c.probed << " " << c.named.value_or(QString()).toStdString();
         EXPECT_EQ(stored.ask, c.ask) << c.probed << " " << c.named.value_or(QString()).toStdString();
     }
+}
+
+// One site of several that share a host lives under its own path.
+TEST(SiteOriginTest, TheSameSiteIsTheSameOriginUnderTheSamePath)
+{
+    const struct {
+        const char *a;
+        const char *b;
+        bool same;
+    } cases[] = {
+        {"https://desk.example.com", "HTTPS://Desk.Example.com:443/", true},
+        {"https://desk.example.com/jira", "https://desk.example.com/JIRA/", true},
+        {"https://desk.example.com/jira", "https://desk.example.com", false},
+        {"https://desk.example.com/jira", "https://desk.example.com/other", false},
+        {"https://desk.example.com", "http://desk.example.com", false},
+        {"https://desk.example.com", "https://desk.example.com@evil.example", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SiteOrigin::sameSite(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same) << c.a << " " << c.b;
 }
 
 } // namespace

@@ -72,28 +72,55 @@ TEST_F(SsoLoginRulesTest, OnlyPagesOfTheStoredSiteCount)
             << c.page << " for " << c.site;
 }
 
-TEST_F(SsoLoginRulesTest, ThePageGoesOnlyToTheSiteTheIdentityServiceAndHttpsProviders)
+// The page goes to the site and the identity service; another https host only once one of them
+// sent it there, never by a link, and never over plain http.
+TEST_F(SsoLoginRulesTest, ThePageGoesOnlyToTheSiteTheIdentityServiceAndTheProviderTheySendItTo)
 {
+    using Cause = platform::NavigationRule::Cause;
+    using Answer = platform::NavigationRule::Answer;
     const struct {
+        const char *from;   // where the page is; "" for its first load
+        Cause cause;
         const char *to;
         const char *site;
-        bool allowed;
+        Answer answer;
     } cases[] = {
-        {"http://jira.example.com/login.jsp", "http://jira.example.com", true},
-        {"https://id.example-cloud.com/login?continue=x", "https://t.example-cloud.net", true},
-        {"https://idp.example.org/saml/sso", "https://jira.example.com", true},
-        {"about:blank", "https://jira.example.com", true},
+        {"", Cause::App, "http://jira.example.com/login.jsp", "http://jira.example.com", Answer::Here},
+        {"https://t.example-cloud.net/login", Cause::Redirect, "https://id.example-cloud.com/login?continue=x",
+         "https://t.example-cloud.net", Answer::Here},
+        {"https://jira.example.com/login.jsp", Cause::Redirect, "https://idp.example.org/saml/sso", "https://jira.example.com",
+         Answer::Here},
+        {"https://id.example-cloud.com/login", Cause::Redirect, "https://idp.example.org/saml/sso",
+         "https://t.example-cloud.net", Answer::Here},
+        // A link of the login page does not make a provider: the browser opens it.
+        {"https://jira.example.com/login.jsp", Cause::Click, "https://idp.example.org/saml/sso", "https://jira.example.com",
+         Answer::Desktop},
+        // Nor does a host another host sent it to.
+        {"https://elsewhere.example.net/", Cause::Redirect, "https://idp.example.org/saml/sso", "https://jira.example.com",
+         Answer::Nowhere},
+        {"https://jira.example.com/login.jsp", Cause::PageMade, "about:blank", "https://jira.example.com", Answer::Here},
         // Plain http only on the site itself; other schemes never.
-        {"http://idp.example.org/saml/sso", "https://jira.example.com", false},
-        {"http://jira.example.com/login.jsp", "https://jira.example.com", false},
-        {"http://other.example-cloud.net/login", "http://t.example-cloud.net", false},
-        {"someapp:open", "https://jira.example.com", false},
-        {"file:///etc/passwd", "https://jira.example.com", false},
-        {"javascript:alert(1)", "https://jira.example.com", false},
+        {"https://jira.example.com/login.jsp", Cause::Redirect, "http://idp.example.org/saml/sso", "https://jira.example.com",
+         Answer::Nowhere},
+        {"https://jira.example.com/login.jsp", Cause::Redirect, "http://jira.example.com/login.jsp", "https://jira.example.com",
+         Answer::Nowhere},
+        {"http://t.example-cloud.net/login", Cause::Redirect, "http://other.example-cloud.net/login", "http://t.example-cloud.net",
+         Answer::Nowhere},
+        {"https://jira.example.com/login.jsp", Cause::Click, "someapp:open", "https://jira.example.com", Answer::Nowhere},
+        {"https://jira.example.com/login.jsp", Cause::PageMade, "file:///etc/passwd", "https://jira.example.com", Answer::Nowhere},
+        {"https://jira.example.com/login.jsp", Cause::Click, "javascript:alert(1)", "https://jira.example.com", Answer::Nowhere},
+        // The page downloads nothing, not even from the site.
+        {"https://jira.example.com/login.jsp", Cause::Download, "https://jira.example.com/report.docx", "https://jira.example.com",
+         Answer::Nowhere},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(SsoLogin::mayNavigate(QUrl(QString::fromUtf8(c.to)), QString::fromUtf8(c.site)), c.allowed)
-            << c.to << " for " << c.site;
+    for (const auto &c : cases) {
+        platform::NavigationRule rule = SsoLogin::navigationRule(QString::fromUtf8(c.site));
+        if (*c.from)
+            rule.decide(Cause::App, QUrl(QString::fromUtf8(c.from)));
+        EXPECT_STREQ(platform::NavigationRule::name(rule.decide(c.cause, QUrl(QString::fromUtf8(c.to)))),
+                     platform::NavigationRule::name(c.answer))
+            << platform::NavigationRule::name(c.cause) << " from " << c.from << " to " << c.to << " for " << c.site;
+    }
 }
 
 TEST_F(SsoLoginRulesTest, TheMarkerMustBeSignedInAndSetForThePagesHost)

@@ -1,5 +1,8 @@
 #include "SignedOutRoad.h"
 
+#include "app/MainViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "session/CommonLogout.h"
 #include "site/CoreDataStack.h"
 #include "site/LogFile.h"
 #include "site/UserInfo.h"
@@ -357,4 +360,136 @@ TEST_F(UrlValidationScreenUiTest, ALinksSiteIsNamedAndAskedAboutBeforeAnythingIs
     ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
     ASSERT_TRUE(container());
     EXPECT_EQ(urlValidationScreenRecord()->url, serverUrl());
+}
+
+// "https://desk.example.com@elsewhere" reads as the site and leads elsewhere: a link or a
+// typed address of that form is refused, the refusal names only the origin it leads to, and
+// nothing goes there.
+TEST_F(UrlValidationScreenUiTest, AnAddressDisguisedByAUserInfoPartIsRefusedNamingItsRealOrigin)
+{
+    const QString port = QString::number(site.port());
+    enum class How { Link, Typed, TypedForSingleSignOn };
+    struct Case {
+        const char *what;
+        QString address;
+        How how;
+        QString leadsTo;
+    };
+    const std::vector<Case> cases = {
+        {"a link over https", QStringLiteral("https://desk.example.com@127.0.0.1:") + port, How::Link,
+         QStringLiteral("https://127.0.0.1:") + port},
+        {"a link over http", QStringLiteral("http://desk.example.com@127.0.0.1:") + port, How::Link, serverUrl()},
+        {"a link without a scheme", QStringLiteral("desk.example.com@127.0.0.1:") + port, How::Link,
+         QStringLiteral("https://127.0.0.1:") + port},
+        {"a link with a password part", QStringLiteral("http://desk.example.com:443@127.0.0.1:") + port, How::Link,
+         serverUrl()},
+        {"a link whose real host is the site", QStringLiteral("http://someone@127.0.0.1:") + port, How::Link,
+         serverUrl()},
+        {"typed", QStringLiteral("http://desk.example.com@127.0.0.1:") + port, How::Typed, serverUrl()},
+        {"typed for single sign-on", QStringLiteral("http://desk.example.com@127.0.0.1:") + port,
+         How::TypedForSingleSignOn, serverUrl()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearRequests();
+        services->defaults().setString(QStringLiteral("DefaultURL"), QStringLiteral("https://desk.example.com"));
+        if (c.how != How::Link) {
+            typeInto(siteScreen()->urlTextField, c.address);
+            ASSERT_TRUE(UiDriver::click(c.how == How::Typed ? siteScreen()->loginButton : siteScreen()->singleSignOnButton));
+        } else {
+            ASSERT_TRUE(shell.app->openUrl(
+                QUrl(QStringLiteral("kelvaron://open?issueKey=XX-1&baseurl=") + QString::fromLatin1(QUrl::toPercentEncoding(c.address)))));
+        }
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() != nullptr; }));
+        EXPECT_EQ(alertTitle(), text("linkOtherSiteTitle"));
+        const QString message = alert()->message();
+        EXPECT_TRUE(message.startsWith(text("siteAddressDisguised"))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(u'\n' + c.leadsTo)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("desk.example.com"))) << message.toStdString();
+        ASSERT_EQ(alert()->actions().size(), 1) << "nothing to agree to";
+        EXPECT_FALSE(siteScreen()->isValidating());
+        answerAlert(text("ok"));
+        QTest::qWait(50);
+        EXPECT_FALSE(siteScreen()->isValidating());
+        EXPECT_TRUE(site.requests().empty()) << "something went to the address it leads to";
+        EXPECT_EQ(shell.delegate->baseURL, QString());
+        EXPECT_EQ(shell.delegate->issueKey, QString());
+        ASSERT_TRUE(siteScreen()) << "the single sign-on page opened";
+        EXPECT_FALSE(siteScreen()->urlTextField->textField->text().contains(u'@') && c.how == How::Link);
+        EXPECT_EQ(urlValidationScreenRecord()->url.value_or(QString()), QString());
+        EXPECT_EQ(services->defaults().stringValue(QStringLiteral("DefaultURL")), QStringLiteral("https://desk.example.com"));
+    }
+}
+
+// A link the user declines, or one refused, leaves nothing behind: a sign-in to the site the
+// user then chose opens no request of it, and its key is never asked of that site. A link for
+// the site signed in to still opens its request.
+TEST_F(UrlValidationScreenUiTest, ADeclinedOrRefusedLinkOpensNoRequestAfterTheNextSignIn)
+{
+    site.addUser("jane", "secret");
+    struct Case {
+        const char *what;
+        QString linkSite;
+        const char *questionKey;
+        const char *answerKey;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"another site, declined", QStringLiteral("https://other.example.org"), "linkedSiteTitle", "cancel", false},
+        {"another site over http, declined", QStringLiteral("http://other.example.org"), "insecureSiteTitle", "cancel",
+         false},
+        {"a disguised site, refused", QStringLiteral("https://") + QUrl(serverUrl()).authority() + QStringLiteral("@other.example.org"),
+         "linkOtherSiteTitle", "ok", false},
+        {"the site itself, agreed", serverUrl(), "insecureSiteTitle", "continueInsecure", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(siteScreen());
+        services->defaults().setString(QStringLiteral("DefaultURL"), serverUrl());
+        site.clearRequests();
+        ASSERT_TRUE(shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?issueKey=XX-1&portalid=1&username=mallory&baseurl=")
+                                            + QString::fromLatin1(QUrl::toPercentEncoding(c.linkSite)))));
+        ASSERT_TRUE(siteScreen());
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return alert() != nullptr; }));
+        ASSERT_EQ(alertTitle(), text(c.questionKey));
+        if (c.opens) {
+            bool evaluated = false;
+            QObject::connect(siteScreen(), &UrlValidationScreen::validationEvaluated, siteScreen(),
+                             [&] { evaluated = true; }, Qt::SingleShotConnection);
+            answerAlert(text(c.answerKey));
+            ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
+        } else {
+            answerAlert(text(c.answerKey));
+            submitSite(serverUrl());
+        }
+        ASSERT_TRUE(signIn()) << UiDriver::visibleTexts(window()).join(u'|').toStdString();
+        EXPECT_EQ(signIn()->userNameTextField->textField->text() == QStringLiteral("mallory"), c.opens);
+        typeInto(signIn()->userNameTextField, QStringLiteral("jane"));
+        typeInto(signIn()->passwordTextField, QStringLiteral("secret"));
+        ASSERT_TRUE(UiDriver::click(signIn()->loginButton));
+        // The screens' delays run on the test's clock.
+        const auto askedForTheKey = [&] {
+            services->clock().advance(500);
+            for (const testsite::RecordedRequest &r : site.requests())
+                if (r.target.find("XX-1") != std::string::npos || r.body.find("XX-1") != std::string::npos)
+                    return true;
+            return false;
+        };
+        // The request opens on the turn after the home tab is built.
+        ASSERT_TRUE(UiDriver::waitUntil([&] {
+            auto *tabs = qobject_cast<MainViewController *>(shell.root());
+            auto *home = tabs ? qobject_cast<platform::NavigationController *>(
+                                    tabs->viewControllers().value(MainViewController::homeTab))
+                              : nullptr;
+            return home && home->topViewController() && home->topViewController()->isViewLoaded();
+        }, 15000)) << alertTitle().toStdString();
+        if (c.opens) {
+            EXPECT_TRUE(UiDriver::waitUntil(askedForTheKey, 10000)) << "the link's request did not open";
+        } else {
+            EXPECT_FALSE(UiDriver::waitUntil(askedForTheKey, 1500)) << "the declined link's request was asked of the site";
+        }
+        EXPECT_EQ(shell.delegate->issueKey, QString());
+        CommonLogout::logout(serverUrl());
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return siteScreen() != nullptr && !alert(); }, 15000));
+    }
 }

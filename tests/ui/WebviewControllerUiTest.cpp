@@ -6,48 +6,28 @@
 #include "platform/ui/WebView.h"
 #include "ui/ComponentGrab.h"
 #include "ui/WebviewController.h"
+#include "support/WebPageDriver.h"
 
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkCookie>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kPageTimeoutMs = 20000;
 
-// The web engine runs headless here: no sandbox (tests may run as root) and no GPU.
-void prepareHeadlessWebEngine()
-{
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                "--disable-gpu --disable-background-networking --disable-component-update --no-first-run");
-}
+using webpagedriver::prepareHeadlessWebEngine;
 
-// Blocks for the next event round after round: sleeping between rounds slows the web
-// engine's message pump to seconds per page.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kPageTimeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(10);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+    return webpagedriver::waitUntil(condition, timeoutMs);
 }
 
 void storeSite(const QString &siteAddress)
@@ -109,43 +89,46 @@ TEST_F(WebviewControllerTest, ABaseAddressOnlyForAValidSite)
     EXPECT_TRUE(controller.baseUrl().isEmpty());
 }
 
-// Mail and telephone links are told by their scheme, never by a word in the address; inside the
-// page only web addresses open, and no other scheme goes anywhere.
-TEST_F(WebviewControllerTest, LinksOpenOnlyWebPagesHereAndMailAndTelephoneOnTheDesktop)
+// Mail and telephone links are told by their scheme, never by a word in the address; inside a
+// fragment only a click on the site's own pages opens, another web page goes to the browser, no
+// other scheme goes anywhere, and nothing the page does by itself leaves it.
+TEST_F(WebviewControllerTest, AFragmentOpensOnlyTheSitesPagesOnAClickAndMailAndTelephoneOnTheDesktop)
 {
-    struct Case {
-        const char *address;
-        bool linkClicked;
-        bool allowed;
-        bool toDesktop;
-    };
-    const Case cases[] = {
-        {"mailto:help@example.com", true, false, true},
-        {"MAILTO:help@example.com", true, false, true},
-        {"tel:+15551234", true, false, true},
-        {"https://example.com/hotel/rooms", true, true, false},
-        {"https://example.com/?to=mailto:x@example.com", true, true, false},
-        {"/servicedesk/customer/hotel", true, false, false},   // no scheme
-        {"", true, false, false},
-        {"mailto:help@example.com", false, false, false},      // not a link the user followed
-        {"someapp:open?doc=1", true, false, false},
-        {"someapp:open?doc=1", false, false, false},
-        {"file:///etc/passwd", true, false, false},
-        {"javascript:alert(1)", true, false, false},
-        {"data:text/html,<p>x</p>", true, false, false},
-        {"http://example.com/", false, true, false},
-        {"about:blank", false, true, false},                   // the engine's own load of the fragment
+    using Cause = platform::NavigationRule::Cause;
+    using Answer = platform::NavigationRule::Answer;
+    const QString own = serverUrl() + QStringLiteral("/servicedesk/customer/portals");
+    const struct Case {
+        QString address;
+        Cause cause;
+        Answer answer;
+    } cases[] = {
+        {u"mailto:help@example.com"_s, Cause::Click, Answer::Desktop},
+        {u"MAILTO:help@example.com"_s, Cause::Click, Answer::Desktop},
+        {u"tel:+15551234"_s, Cause::Click, Answer::Desktop},
+        {own, Cause::Click, Answer::Here},
+        // Another host's page is the browser's, without the session.
+        {u"https://example.com/hotel/rooms"_s, Cause::Click, Answer::Desktop},
+        {u"https://example.com/?to=mailto:x@example.com"_s, Cause::Click, Answer::Desktop},
+        {u"/servicedesk/customer/hotel"_s, Cause::Click, Answer::Nowhere},   // no scheme
+        {QString(), Cause::Click, Answer::Nowhere},
+        {u"mailto:help@example.com"_s, Cause::PageMade, Answer::Nowhere},   // not a link the user followed
+        {u"someapp:open?doc=1"_s, Cause::Click, Answer::Nowhere},
+        {u"someapp:open?doc=1"_s, Cause::PageMade, Answer::Nowhere},
+        {u"file:///etc/passwd"_s, Cause::Click, Answer::Nowhere},
+        {u"javascript:alert(1)"_s, Cause::Click, Answer::Nowhere},
+        {u"data:text/html,<p>x</p>"_s, Cause::Click, Answer::Nowhere},
+        // A refresh of the fragment goes nowhere, not even to the site.
+        {u"http://example.com/"_s, Cause::PageMade, Answer::Nowhere},
+        {own, Cause::PageMade, Answer::Nowhere},
+        {u"about:blank"_s, Cause::App, Answer::Here},   // the engine's own load of the fragment
     };
     for (const Case &c : cases) {
-        handedToDesktop.clear();
         WebviewController controller(QStringLiteral("x"));
-        const QUrl url(QString::fromLatin1(c.address));
-        SCOPED_TRACE(c.address);
-        EXPECT_EQ(controller.decidePolicy(url, c.linkClicked), c.allowed);
-        EXPECT_EQ(handedToDesktop.size(), c.toDesktop ? 1 : 0);
-        if (c.toDesktop && !handedToDesktop.isEmpty()) {
-            EXPECT_EQ(handedToDesktop.first(), url);
-        }
+        platform::NavigationRule rule = controller.navigationRule();
+        SCOPED_TRACE(c.address.toStdString());
+        EXPECT_EQ(rule.page(), platform::NavigationRule::Page::Fragment);
+        EXPECT_STREQ(platform::NavigationRule::name(rule.decide(c.cause, QUrl(c.address))),
+                     platform::NavigationRule::name(c.answer));
     }
 }
 
@@ -159,14 +142,8 @@ protected:
 
     static QVariant evaluate(platform::WebView *web, const QString &script)
     {
-        QVariant result;
-        bool done = false;
-        QObject context;
-        web->runJavaScript(script, &context, [&](const QVariant &value) {
-            result = value;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; })) << "the page did not run the script";
+        const QVariant result = webpagedriver::evaluate(web, script);
+        EXPECT_TRUE(result.isValid()) << "the page did not run the script";
         return result;
     }
 };
@@ -220,13 +197,7 @@ TEST_F(WebviewControllerUiTest, ShowsTheFragmentWithTheSessionAndScriptsOff)
     view->grab().save(picture);
 
     // A click on the mail link, where the user sees it.
-    const QJsonObject box = QJsonDocument::fromJson(
-        evaluate(web, QStringLiteral("JSON.stringify(document.getElementById('mail').getBoundingClientRect())"))
-            .toString().toUtf8()).object();
-    const QPoint centre(int(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
-                        int(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
-    QWidget *target = web->engineView()->focusProxy() ? web->engineView()->focusProxy() : web->engineView();
-    QTest::mouseClick(target, Qt::LeftButton, {}, centre);
+    webpagedriver::click(web, u"document.getElementById('mail')"_s);
     EXPECT_TRUE(waitUntil([&] { return !handedToDesktop.isEmpty(); }, 10000)) << "the mail link went nowhere";
     ASSERT_EQ(handedToDesktop.size(), 1);
     EXPECT_EQ(handedToDesktop.first(), QUrl(QStringLiteral("mailto:help@example.com")));
@@ -257,13 +228,7 @@ TEST_F(WebviewControllerUiTest, ALinkOfAnotherSchemeStartsNothing)
     ASSERT_TRUE(waitUntil([&] { return finished; })) << "the fragment never loaded";
 
     const auto click = [&](const char *id) {
-        const QJsonObject box = QJsonDocument::fromJson(
-            evaluate(web, QStringLiteral("JSON.stringify(document.getElementById('%1').getBoundingClientRect())")
-                              .arg(QString::fromLatin1(id))).toString().toUtf8()).object();
-        const QPoint centre(int(box.value(QStringLiteral("x")).toDouble() + box.value(QStringLiteral("width")).toDouble() / 2),
-                            int(box.value(QStringLiteral("y")).toDouble() + box.value(QStringLiteral("height")).toDouble() / 2));
-        QWidget *target = web->engineView()->focusProxy() ? web->engineView()->focusProxy() : web->engineView();
-        QTest::mouseClick(target, Qt::LeftButton, {}, centre);
+        webpagedriver::click(web, u"document.getElementById('%1')"_s.arg(QString::fromLatin1(id)));
     };
     click("app");
     click("mail");

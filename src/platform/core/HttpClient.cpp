@@ -1,6 +1,7 @@
 #include "platform/core/HttpClient.h"
 
 #include "platform/core/CookieJar.h"
+#include "platform/core/Origin.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/PlatformLog.h"
 #include "platform/core/RequestBody.h"
@@ -75,14 +76,6 @@ bool hasHeader(const HttpHeaders &headers, const QByteArray &name)
     });
 }
 
-int portOf(const QUrl &url) { return url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
-}
-
 QString originOf(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
@@ -125,7 +118,7 @@ QString refusalOf(const QUrl &origin, bool carries, const QUrl &target,
         return QStringLiteral("Redirect to a %1 address refused").arg(scheme);
     if (origin.scheme().compare(u"https", Qt::CaseInsensitive) == 0 && scheme != u"https")
         return QStringLiteral("Redirect from https to %1 refused").arg(originOf(target));
-    if (!sameOrigin(target, origin) && carries)
+    if (Origin(target) != Origin(origin) && carries)
         return QStringLiteral("Redirect to another origin refused (%1)").arg(originOf(target));
     if (hostFilter && !hostFilter(target.host()))
         return QStringLiteral("Redirect to a host not allowed here refused (%1)").arg(originOf(target));
@@ -421,7 +414,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
             return;
         }
         p->leg = target;
-        if (!sameOrigin(target, p->origin)) {
+        if (Origin(target) != Origin(p->origin)) {
             // From here on the request carries the new origin's own cookies, if the jar has any.
             p->origin = target;
             p->carries = p->usesCookies && !jar_->cookiesForUrl(target).isEmpty();

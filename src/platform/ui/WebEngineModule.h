@@ -20,6 +20,23 @@ namespace platform {
 // and nothing that needs code of either side: plain virtual calls and callbacks.
 class WebEnginePage {
 public:
+    // How a navigation came, as the engine tells it.
+    enum class NavigationType {
+        // The app's load (load(), setHtml()), a reload or a step through the history.
+        App,
+        LinkClicked,
+        // The server's redirect of a navigation the user's click started.
+        Redirect,
+        // What the page did by itself: a refresh, a form, a script, a frame's own load, and
+        // any redirect that no click started.
+        Page,
+    };
+    struct Navigation {
+        QUrl url;
+        NavigationType type = NavigationType::Page;
+        bool mainFrame = true;
+    };
+
     // What the page reports; each callback may be empty.
     struct Listener {
         std::function<void()> loadStarted;
@@ -28,12 +45,13 @@ public:
         std::function<void(bool ok)> loadFinished;
         std::function<void(const QNetworkCookie &cookie)> cookieAdded;
         std::function<void(const QNetworkCookie &cookie)> cookieRemoved;
-        // Asked before a navigation of the main frame; false cancels it. linkClicked tells a
-        // link the user activated from every other navigation. Empty: everything is allowed.
-        std::function<bool(const QUrl &url, bool linkClicked)> acceptNavigation;
-        // The page asked to download url (a link to a file it cannot show); the engine
-        // downloads nothing itself: whoever listens fetches it. suggestedName is the name the
-        // site gave the file.
+        // Asked before every navigation of the main frame and of every frame; false cancels
+        // it. Empty: nothing navigates but the app's own loads.
+        std::function<bool(const Navigation &navigation)> acceptNavigation;
+        // A navigation that acceptNavigation let go as the user's click (or its server's
+        // redirects) turned out to be a file the page cannot show; the engine downloads
+        // nothing itself: whoever listens fetches it. suggestedName is the name the site
+        // gave the file. A file that no accepted click led to is dropped unreported.
         std::function<void(const QUrl &url, const QString &suggestedName)> downloadRequested;
     };
 
@@ -72,5 +90,5 @@ public:
 
 } // namespace platform
 
-#define KelvaronWebEngineModule_iid "org.kelvaron.platform.WebEngineModule/3"
+#define KelvaronWebEngineModule_iid "org.kelvaron.platform.WebEngineModule/4"
 Q_DECLARE_INTERFACE(platform::WebEngineModule, KelvaronWebEngineModule_iid)

@@ -4,9 +4,31 @@
 #include "platform/ui/WebEngineModule.h"
 #include "platform/ui/WebProfile.h"
 
+#include <QLoggingCategory>
 #include <QVBoxLayout>
 
+Q_LOGGING_CATEGORY(lcWebView, "kelvaron.ui.webview.rule")
+
 namespace platform {
+
+namespace {
+
+NavigationRule::Cause webViewCauseOf(WebEnginePage::NavigationType type)
+{
+    switch (type) {
+    case WebEnginePage::NavigationType::App:
+        return NavigationRule::Cause::App;
+    case WebEnginePage::NavigationType::LinkClicked:
+        return NavigationRule::Cause::Click;
+    case WebEnginePage::NavigationType::Redirect:
+        return NavigationRule::Cause::Redirect;
+    case WebEnginePage::NavigationType::Page:
+        break;
+    }
+    return NavigationRule::Cause::PageMade;
+}
+
+} // namespace
 
 WebView::WebView(const QString &applicationName, QWidget *parent) : QWidget(parent)
 {
@@ -32,11 +54,14 @@ WebView::WebView(const QString &applicationName, QWidget *parent) : QWidget(pare
         loading_ = false;
         emit navigationFinished(url(), ok);
     };
-    listener.downloadRequested = [this](const QUrl &address, const QString &name) { emit downloadRequested(address, name); };
+    listener.downloadRequested = [this](const QUrl &address, const QString &name) {
+        if (decide(NavigationRule::Cause::Download, address))
+            emit downloadRequested(address, name);
+    };
     listener.cookieAdded = [this](const QNetworkCookie &cookie) { profile_->cookieAdded(cookie); };
     listener.cookieRemoved = [this](const QNetworkCookie &cookie) { profile_->cookieRemoved(cookie); };
-    listener.acceptNavigation = [this](const QUrl &address, bool linkClicked) {
-        return !policy_ || policy_(address, linkClicked);
+    listener.acceptNavigation = [this](const WebEnginePage::Navigation &navigation) {
+        return decide(webViewCauseOf(navigation.type), navigation.url, navigation.mainFrame);
     };
     page_.reset(module->createPage(applicationName, this, std::move(listener)));
     if (!page_) {
@@ -52,6 +77,34 @@ WebView::~WebView()
     // The page goes first: its engine objects report into this view and its profile.
     profile_->detach();
     page_.reset();
+}
+
+void WebView::setNavigationRule(const NavigationRule &rule, DesktopOpener toDesktop)
+{
+    rule_ = rule;
+    ruled_ = true;
+    toDesktop_ = std::move(toDesktop);
+}
+
+bool WebView::decide(NavigationRule::Cause cause, const QUrl &url, bool mainFrame)
+{
+    NavigationRule::Answer answer = NavigationRule::Answer::Nowhere;
+    if (ruled_)
+        answer = rule_.decide(cause, url, mainFrame);
+    else if (cause == NavigationRule::Cause::App)
+        answer = NavigationRule::Answer::Here;
+    if (answer != NavigationRule::Answer::Here) {
+        // The origin or the scheme only: the rest of an address may hold what the page carries.
+        const Origin origin(url);
+        qCInfo(lcWebView).noquote() << NavigationRule::name(rule_.page()) << (mainFrame ? "" : "frame,")
+                                    << NavigationRule::name(cause) << "to"
+                                    << (origin.isValid() ? origin.toString() : url.scheme() + u':') << "goes"
+                                    << NavigationRule::name(answer);
+    }
+    if (answer == NavigationRule::Answer::Desktop && toDesktop_)
+        toDesktop_(url);
+    emit navigationDecided(url, cause, mainFrame, answer);
+    return answer == NavigationRule::Answer::Here;
 }
 
 QWidget *WebView::engineView() const { return page_ ? page_->widget() : nullptr; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/NavigationRule.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,10 +48,14 @@ public:
     void setJavaScriptEnabled(bool enabled);
     bool isJavaScriptEnabled() const { return javaScriptEnabled_; }
 
-    // Asked before each navigation of the page (linkClicked: a link the user activated);
-    // false cancels it. Unset, every navigation goes ahead.
-    using NavigationPolicy = std::function<bool(const QUrl &url, bool linkClicked)>;
-    void setNavigationPolicy(NavigationPolicy policy) { policy_ = std::move(policy); }
+    // The rule every navigation of the page and its frames, and every file it would
+    // download, is decided by; toDesktop takes what the rule hands to the desktop (a link the
+    // user clicked to another host, a mail link). Unset, only the app's own loads go ahead.
+    using DesktopOpener = std::function<void(const QUrl &url)>;
+    void setNavigationRule(const NavigationRule &rule, DesktopOpener toDesktop);
+    const NavigationRule &navigationRule() const { return rule_; }
+    // Decides one navigation as the engine reports it, and does what the answer says.
+    bool decide(NavigationRule::Cause cause, const QUrl &url, bool mainFrame = true);
     void reload();
     void stop();
     QUrl url() const;
@@ -68,8 +74,12 @@ signals:
     void navigationFinished(const QUrl &url, bool ok);
     void urlChanged(const QUrl &url);
     void estimatedProgressChanged(double progress);
-    // The page asked to download a file; nothing is fetched unless a listener does.
+    // The user's click led to a file the rule lets the page fetch; nothing is fetched
+    // unless a listener does.
     void downloadRequested(const QUrl &url, const QString &suggestedName);
+    // Each decision of the rule, whatever it was.
+    void navigationDecided(const QUrl &url, platform::NavigationRule::Cause cause, bool mainFrame,
+                           platform::NavigationRule::Answer answer);
 
 private:
     void progressReported(int percent);
@@ -80,7 +90,9 @@ private:
     bool loading_ = false;
     double progress_ = 0;
     bool javaScriptEnabled_ = true;
-    NavigationPolicy policy_;
+    NavigationRule rule_;
+    bool ruled_ = false;
+    DesktopOpener toDesktop_;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -13,27 +14,76 @@ namespace platform {
 
 namespace {
 
-// Asks the listener about every navigation of the main frame.
+// Asks the listener about every navigation of every frame, told apart by how it came, and
+// lets a download through only where the user's click led to it.
+//
+// The engine reports a refresh or a script's move of a loaded page as a redirect, as it
+// reports the server's: which one it is shows from what came before. The server's redirect
+// belongs to the click in flight; a new document (urlChanged, a load's end) ends that, and a
+// refresh only starts once its document has loaded, so a redirect after it is the page's own.
+// (loadStarted is no end: the engine sends it after the click's navigation was asked about.)
 class PolicyPage final : public QWebEnginePage {
 public:
     PolicyPage(QWebEngineProfile *profile, QObject *parent, const WebEnginePage::Listener *listener)
         : QWebEnginePage(profile, parent), listener_(listener)
     {
+        connect(this, &QWebEnginePage::urlChanged, this, &PolicyPage::clickEnded);
+        connect(this, &QWebEnginePage::loadingChanged, this, &PolicyPage::loadReported);
+    }
+
+    // Whether a file the engine is about to download follows the user's accepted click; asks
+    // once: the next file needs another click.
+    bool takeClickedDownload()
+    {
+        const bool clicked = clickInFlight_;
+        clickInFlight_ = false;
+        return clicked;
     }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
     {
-        if (!isMainFrame || !listener_->acceptNavigation)
-            return true;
-        return listener_->acceptNavigation(url, type == NavigationTypeLinkClicked);
+        using Type = WebEnginePage::NavigationType;
+        WebEnginePage::Navigation navigation{url, Type::Page, isMainFrame};
+        switch (type) {
+        case NavigationTypeTyped:
+        case NavigationTypeReload:
+        case NavigationTypeBackForward:
+            navigation.type = Type::App;
+            break;
+        case NavigationTypeLinkClicked:
+            navigation.type = Type::LinkClicked;
+            break;
+        case NavigationTypeRedirect:
+            navigation.type = isMainFrame && clickInFlight_ ? Type::Redirect : Type::Page;
+            break;
+        default:
+            navigation.type = Type::Page;
+            break;
+        }
+        const bool accepted = listener_->acceptNavigation ? listener_->acceptNavigation(navigation)
+                                                          : navigation.type == Type::App;
+        if (isMainFrame && (navigation.type != Type::Redirect || !accepted))
+            clickInFlight_ = accepted && navigation.type == Type::LinkClicked;
+        return accepted;
     }
 
     // A link that asks for a new window opens in this page: the app shows one page at a time.
     QWebEnginePage *createWindow(WebWindowType) override { return this; }
 
 private:
+    void clickEnded() { clickInFlight_ = false; }
+    void loadReported(const QWebEngineLoadingInfo &loading)
+    {
+        // A click's file stops its load before the engine offers the file: only a load that
+        // ended with a document ends the click.
+        if (loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus
+            || loading.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            clickEnded();
+    }
+
     const WebEnginePage::Listener *listener_;
+    bool clickInFlight_ = false;
 };
 
 } // namespace
@@ -51,6 +101,10 @@ EnginePage::EnginePage(const QString &applicationName, QWidget *parent, Listener
     view_ = new QWebEngineView(parent);
     page_ = new PolicyPage(profile_, view_, &listener_);
     view_->setPage(page_);
+    // A link of a scheme the engine does not show goes to the desktop once accepted: every
+    // one is asked about, however it came, rather than let through where the engine thinks
+    // the user asked, or dropped unasked where it thinks not.
+    page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
 
     connect(page_, &QWebEnginePage::loadStarted, this, [this] {
         if (listener_.loadStarted)
@@ -76,6 +130,9 @@ EnginePage::EnginePage(const QString &applicationName, QWidget *parent, Listener
         const QUrl url = download->url();
         const QString name = download->suggestedFileName();
         download->cancel();
+        // A refresh, a script or a frame of the page asks for nothing by itself.
+        if (!static_cast<PolicyPage *>(page_)->takeClickedDownload())
+            return;
         if (listener_.downloadRequested)
             listener_.downloadRequested(url, name);
     });

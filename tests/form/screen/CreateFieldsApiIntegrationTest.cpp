@@ -150,11 +150,16 @@ TEST_F(CreateFieldsApiIntegrationTest, AnswersAreReadByTheirRule)
         {"edit 403 fails", editPath, Reply::json(R"({"errorMessage":"no"})", 403), false, 403},
         {"500 fails", restPath, Reply::json(R"({"errorMessage":"boom"})", 500), false, 500},
     };
+    // A request as the form raises it: the site refuses one without its desk and type.
+    const Json raised = Json::object()
+                            .set("serviceDeskId", Json(QStringLiteral("3")))
+                            .set("requestTypeId", Json(QStringLiteral("17")))
+                            .set("requestFieldValues", Json::object());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         site.clearScripts();
         site.script("POST", c.path, c.reply);
-        const RestPromise answer = c.path == restPath   ? api.createIssueThroughRest(&context, Json::object())
+        const RestPromise answer = c.path == restPath   ? api.createIssueThroughRest(&context, raised)
                                    : c.path == editPath ? api.editIssueThroughRest(&context, Json::object())
                                                         : api.createIssueThroughWeb(&context, QStringLiteral("3"),
                                                                                     QStringLiteral("17"), Json::object());
