@@ -7,11 +7,61 @@
 #include "notifications/NotificationSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
+#include "session/RequestWrites.h"
+#include "site/Bundle.h"
+
+#include <QPointer>
 
 void SwitchScreen::switchRootViewController(const std::optional<QUrl> &url)
 {
+    platform::Application *app = platform::Application::instance();
+    if (!app)
+        return;
+    if (askWhileSending(app->window(), url))
+        return;
+    switchNow();
+}
+
+bool SwitchScreen::askWhileSending(platform::Window *window, const std::optional<QUrl> &url)
+{
     Q_UNUSED(url)
+    RequestWrites *writes = RequestWrites::session();
+    platform::ViewController *top = window ? window->topLayer() : nullptr;
+    if (!writes || writes->running() == 0 || !top || !window->isVisible())
+        return false;
+    // Asked once at a time: a second switch while the question shows joins it.
+    const platform::AlertController *shown = platform::AlertController::topAlert(window);
+    if (shown && shown->objectName() == QStringLiteral("switchWhileSending"))
+        return true;
+    auto *question = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("switchWhileSending")));
+    question->setObjectName(QStringLiteral("switchWhileSending"));
+    question->addAction(Bundle::localized(QStringLiteral("switchNow")), platform::AlertAction::Style::Destructive,
+                        [](platform::AlertAction *) { switchNow(); });
+    QPointer<RequestWrites> watched(writes);
+    question->addAction(Bundle::localized(QStringLiteral("waitForIt")), platform::AlertAction::Style::Cancel,
+                        [watched](platform::AlertAction *) {
+                            if (!watched || watched->running() == 0) {
+                                switchNow();
+                                return;
+                            }
+                            // The window is rebuilt once the last write on its way has ended.
+                            auto *waiting = new QObject(watched);
+                            QObject::connect(watched, &RequestWrites::ended, waiting, [watched, waiting] {
+                                if (watched && watched->running() > 0)
+                                    return;
+                                waiting->deleteLater();
+                                switchNow();
+                            });
+                        });
+    top->present(question, true);
+    return true;
+}
+
+void SwitchScreen::switchNow()
+{
     platform::Application *app = platform::Application::instance();
     if (!app)
         return;

@@ -6,12 +6,14 @@
 
 namespace platform {
 class ViewController;
+class Window;
 }
 
 // The one place that replaces the window's root after a sign-in, a sign-up, a single
 // sign-on, a language change or a link: the site screen while nobody is signed in, the
 // tab bar for a signed-in user. A login left by an old version of the app (it still
-// carries a header) is signed out instead.
+// carries a header) is signed out instead. While a change to a request is on its way to the
+// site, every switch asks first: the window is rebuilt now, or once the change has ended.
 class SwitchScreen {
 public:
     SwitchScreen() = delete;
@@ -28,4 +30,9 @@ public:
     // The sign-out of an old version's login: push de-registration started (its outcome
     // is not waited for), then the sign-out with the stored site address.
     static void signOutOldLogin();
+
+private:
+    // Asks while a write runs; true when the switch waits for the answer.
+    static bool askWhileSending(platform::Window *window, const std::optional<QUrl> &url);
+    static void switchNow();
 };

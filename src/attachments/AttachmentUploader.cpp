@@ -72,6 +72,7 @@ void AttachmentUploader::start(Flow flow, int startIndex, Completion done)
     flow_ = flow;
     done_ = std::move(done);
     running_ = true;
+    attachFailure.reset();
     failedThisRun_ = false;
     stopRequested_ = false;
     tried_.clear();
@@ -228,13 +229,18 @@ void AttachmentUploader::attachUploadedFiles(const std::optional<QStringList> &i
                   unlock(false);
                   end(true);
               })
-        .catchError(this, [this](const HttpErrorHandler &error) {
-            unlock(false);
-            // The create screen says itself that its request was made without the files.
-            if (currentViewController && !qobject_cast<CreateFields *>(currentViewController.data()))
-                CommonErrors::presentAlert(currentViewController, error.httpErrorMassage.value_or(QString()));
-            end(false);
-        });
+        .catchError(this, [this](const HttpErrorHandler &error) { attachFailed(error); });
+}
+
+void AttachmentUploader::attachFailed(const HttpErrorHandler &error)
+{
+    attachFailure = error;
+    unlock(false);
+    // The create screen says itself that its request was made without the files; an owner
+    // that sends more than the files says how its send ended.
+    if (currentViewController && !retryByOwner_ && !qobject_cast<CreateFields *>(currentViewController.data()))
+        CommonErrors::presentAlert(currentViewController, error.httpErrorMassage.value_or(QString()));
+    end(false);
 }
 
 void AttachmentUploader::showUploadFailed()

@@ -3,6 +3,7 @@
 #include "attachments/RequestCommentApi.h"
 #include "attachments/UploadAttachmentsApi.h"
 #include "form/screen/UploadAttachment.h"
+#include "site/HttpErrorHandler.h"
 
 #include <QPointer>
 #include <QSet>
@@ -43,7 +44,10 @@ public:
     bool isRunning() const { return running_; }
     // The field's retry button asks the owner (retryWanted) instead of walking at once: an
     // owner that sends more than the files (a comment's text) sends what it holds then.
+    // Such an owner also says how the attaching ended itself, from attachFailure.
     void setRetryByOwner(bool byOwner) { retryByOwner_ = byOwner; }
+    // Why the last run's attaching failed; none when it did not fail there (or a file did).
+    std::optional<HttpErrorHandler> attachFailure;
 
 signals:
     void retryWanted();
@@ -58,6 +62,7 @@ private:
     void stopped();
     void finish(int index);
     void attachUploadedFiles(const std::optional<QStringList> &ids);
+    void attachFailed(const HttpErrorHandler &error);
     void showUploadFailed();
     void retryRequested();
     void lock();

@@ -1,6 +1,7 @@
 #include "details/Comment.h"
 
 #include "details/TransitionCommentOpener.h"
+#include "details/TransitionDraft.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Style.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "site/Bundle.h"
 
@@ -25,6 +27,14 @@ QString commentText(const char *key) { return Bundle::localized(QString::fromUtf
 
 Comment::Comment(QObject *parent) : platform::ViewController(parent) {}
 
+Comment::~Comment()
+{
+    // Gone before the answer: a refusal finds the comment with the session, for the retry.
+    RequestWrites *writes = RequestWrites::session();
+    if (sending_ && draft_ && writes)
+        writes->keep(issueId, RequestWrites::Kind::Transition, draft_);
+}
+
 QWidget *Comment::loadView()
 {
     auto *view = new QWidget;
@@ -38,6 +48,7 @@ QWidget *Comment::loadView()
     textView_->setPlaceholderText(commentText("addCommentTransitionPlaceHolder"));
     textView_->setAccessibleName(commentText("addCommentTransitionPlaceHolder"));
     textView_->setTabChangesFocus(true);
+    textView_->setPlainText(startText);
     column->addWidget(textView_);
     activityIndicatorView_ = new platform::ActivityIndicator(view);
     activityIndicatorView_->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
@@ -69,22 +80,37 @@ void Comment::createTransition()
     // The transition is the session's: it runs to its end when the screen goes, and whatever
     // shows the request then hears how it ended through the registry.
     QPointer<RequestWrites> writes = RequestWrites::session();
-    QObject *write = writes ? writes->begin(issueId, RequestWrites::Kind::Transition) : this;
+    RequestWrite *write = writes ? writes->begin(issueId, RequestWrites::Kind::Transition, this) : nullptr;
+    QObject *context = write ? static_cast<QObject *>(write) : this;
+    delete draft_;
+    draft_ = new TransitionDraft(this);
+    draft_->transitionId = id;
+    draft_->text = textView_->toPlainText();
+    if (write)
+        write->setDraft(draft_);
     QPointer<Comment> self(this);
-    const auto settle = [self, writes, write](bool succeeded) {
+    const QPointer<RequestWrite> tracked(write);
+    const auto settle = [self, writes, tracked](RequestWrites::Outcome outcome, const QString &siteWords) {
         if (self) {
-            if (succeeded)
+            if (outcome == RequestWrites::Outcome::Done)
                 self->transitionSucceeded();
             else
-                self->transitionFailed();
+                self->transitionFailed(outcome, siteWords);
+            if (tracked)
+                tracked->markSaid();
         }
-        if (writes)
-            writes->end(write, succeeded);
+        if (writes && tracked)
+            writes->end(tracked, outcome, siteWords);
     };
-    detailRequest_.performTransition(write, issueId, id, textView_->toPlainText())
-        .done(write, [settle](const platform::Json &) { settle(true); })
-        .catchError(write, [settle](const HttpErrorHandler &) { settle(false); });
+    detailRequest_.performTransition(context, issueId, id, draft_->text)
+        .done(context, [settle](const platform::Json &) { settle(RequestWrites::Outcome::Done, QString()); })
+        .catchError(context, [settle](const HttpErrorHandler &error) {
+            const RequestWrites::Outcome outcome = RequestWrites::outcomeOf(error);
+            settle(outcome, outcome == RequestWrites::Outcome::Refused ? RequestWrites::siteWordsOf(error) : QString());
+        });
 }
+
+bool Comment::holdsUnsentWork() const { return sending_ || (textView_ && !textView_->toPlainText().isEmpty()); }
 
 void Comment::transitionSucceeded()
 {
@@ -102,12 +128,15 @@ void Comment::transitionSucceeded()
     navigation->popViewController(true);
 }
 
-void Comment::transitionFailed()
+void Comment::transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords)
 {
     sending_ = false;
     activityIndicatorView_->stopAnimating();
     barButton_->setEnabled(true);
-    auto *alert = new platform::AlertController(commentText("errorInTransition"), QString());
+    // Unanswered, the site may have moved the request: the user looks before trying again.
+    const bool unanswered = outcome == RequestWrites::Outcome::NoAnswer;
+    auto *alert = new platform::AlertController(commentText(unanswered ? "writeNoAnswer" : "errorInTransition"),
+                                                unanswered ? commentText("writeNoAnswerLook") : siteWords);
     alert->addAction(commentText("ok"), platform::AlertAction::Style::Default);
     present(alert, true);
 }

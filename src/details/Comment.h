@@ -1,6 +1,7 @@
 #pragma once
 
 #include "details/DetailApi.h"
+#include "session/RequestWrites.h"
 #include "platform/ui/ViewController.h"
 #include "site/DefaultDataHolder.h"
 
@@ -9,6 +10,7 @@
 #include <optional>
 
 class QPlainTextEdit;
+class TransitionDraft;
 
 namespace platform {
 class ActivityIndicator;
@@ -23,14 +25,20 @@ class Comment : public platform::ViewController {
     Q_OBJECT
 public:
     explicit Comment(QObject *parent = nullptr);
+    ~Comment() override;
 
     // Set by the opener before the screen is shown.
     QString issueId;
     std::optional<DefaultDataHolder> transitionName;
+    // The comment the screen opens on: a refused try's, kept when its screen had gone.
+    QString startText;
 
     QPlainTextEdit *textView() const { return textView_; }
     platform::BarButtonItem *barButton() const { return barButton_; }
     platform::ActivityIndicator *activityIndicatorView() const { return activityIndicatorView_; }
+
+    // Typed text, or the transition on its way.
+    bool holdsUnsentWork() const;
 
     // The Done action.
     void createTransition();
@@ -41,11 +49,13 @@ protected:
 
 private:
     void transitionSucceeded();
-    void transitionFailed();
+    void transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords);
 
     DetailApi detailRequest_;
     QPlainTextEdit *textView_ = nullptr;
     platform::BarButtonItem *barButton_ = nullptr;
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
     bool sending_ = false;
+    // The try on its way: left with the session's writes when the screen goes first.
+    TransitionDraft *draft_ = nullptr;
 };

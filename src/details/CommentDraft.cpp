@@ -2,6 +2,7 @@
 
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentUploader.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "site/CookieStore.h"
 
@@ -44,18 +45,30 @@ void CommentDraft::send()
     });
 }
 
+RequestWrite *CommentDraft::write() const { return write_; }
+
 void CommentDraft::sendStarted()
 {
     lastSendFailed_ = false;
-    if (RequestWrites *writes = RequestWrites::session(); writes && !write_)
-        write_ = writes->begin(requestKey, RequestWrites::Kind::Comment);
+    if (RequestWrites *writes = RequestWrites::session(); writes && !write_) {
+        write_ = writes->begin(requestKey, RequestWrites::Kind::Comment, this);
+        write_->setDraft(this);
+    }
 }
 
 void CommentDraft::sendEnded(bool succeeded)
 {
     lastSendFailed_ = !succeeded;
+    const std::optional<HttpErrorHandler> failure = uploader ? uploader->attachFailure : std::nullopt;
+    // A file that failed to go up sent nothing; a cut answer to the attaching says nothing
+    // about whether the site took the comment.
+    lastOutcome_ = succeeded ? RequestWrites::Outcome::Done
+                   : failure ? RequestWrites::outcomeOf(*failure)
+                             : RequestWrites::Outcome::Refused;
+    lastSiteWords_ = failure && lastOutcome_ == RequestWrites::Outcome::Refused ? RequestWrites::siteWordsOf(*failure)
+                                                                                : QString();
     emit sendFinished(succeeded);
     // Whatever screen shows the request now hears the end through the session's writes.
     if (RequestWrites *writes = RequestWrites::session(); writes && write_)
-        writes->end(std::exchange(write_, nullptr), succeeded);
+        writes->end(std::exchange(write_, nullptr), lastOutcome_, lastSiteWords_);
 }

@@ -4,10 +4,13 @@
 #include <QPointer>
 #include <QString>
 
+#include "session/RequestWrites.h"
+
 #include <memory>
 
 class AttachmentField;
 class AttachmentUploader;
+class RequestWrite;
 
 // What a comment box writes and sends, apart from the box: the text, the attachment field's
 // record with its files, and the uploader that takes them to the request. The box shows a
@@ -30,6 +33,12 @@ public:
     // Whether there is anything a user would miss: text or files.
     bool holdsSomething() const;
     bool lastSendFailed() const { return lastSendFailed_; }
+    // How the last send ended, and the site's words when it refused the comment (none when a
+    // file failed to go up: the field shows which).
+    RequestWrites::Outcome lastOutcome() const { return lastOutcome_; }
+    QString lastSiteWords() const { return lastSiteWords_; }
+    // The session's write of the send on its way; null between sends.
+    RequestWrite *write() const;
     // Whether the session the draft was written in is still the signed-in one: after a
     // sign-out nothing of it is kept or sent.
     bool ofCurrentSession() const;
@@ -51,7 +60,9 @@ private:
     // Says sendFinished, then tells the session's writes.
     void sendEnded(bool succeeded);
 
-    QPointer<QObject> write_;
+    QPointer<RequestWrite> write_;
     bool lastSendFailed_ = false;
+    RequestWrites::Outcome lastOutcome_ = RequestWrites::Outcome::Done;
+    QString lastSiteWords_;
     quint64 signOuts_ = 0;
 };

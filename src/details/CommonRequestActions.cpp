@@ -3,6 +3,7 @@
 #include "details/Comment.h"
 #include "details/DetailApi.h"
 #include "details/SharedWithActionSheet.h"
+#include "details/TransitionDraft.h"
 #include "platform/core/UrlBuilder.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "session/CommonErrors.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "site/RequestActionList.h"
@@ -48,6 +50,22 @@ bool openMail(const platform::MailComposer::Mail &mail)
     if (mailOpener())
         return mailOpener()(mail);
     return platform::MailComposer().send(mail);
+}
+
+// Ends the request's write with the answer; the screen that asked, while it is there, says a
+// failure itself.
+void commonRequestActionsEndWrite(RequestWrites *writes, QObject *context, bool askerThere,
+                                  const std::optional<HttpErrorHandler> &error)
+{
+    auto *write = qobject_cast<RequestWrite *>(context);
+    if (!writes || !write)
+        return;
+    if (askerThere && error)
+        write->markSaid();
+    if (error)
+        writes->endWithError(write, *error);
+    else
+        writes->end(write, RequestWrites::Outcome::Done);
 }
 
 Comment *newCommentScreen()
@@ -141,6 +159,17 @@ void CommonRequestActions::openTransitionComment(const DefaultDataHolder &row, A
     Comment *comment = newCommentScreen();
     comment->issueId = issueKey;
     comment->transitionName = row;
+    // A refused try of this transition whose screen had gone comes back with its comment.
+    if (RequestWrites *writes = RequestWrites::session()) {
+        for (QObject *kept : writes->keptAll(issueKey, RequestWrites::Kind::Transition)) {
+            auto *draft = qobject_cast<TransitionDraft *>(kept);
+            if (draft && draft->transitionId == row.id.value_or(QString())) {
+                comment->startText = draft->text;
+                delete writes->take(draft);
+                break;
+            }
+        }
+    }
     comment->navigationItem()->setTitle(row.name.value_or(QString()));
     navigation->pushViewController(comment, true);
 }
@@ -235,13 +264,18 @@ void CommonRequestActions::changeSubscription(const QString &actionKey, const Js
                                               platform::ViewController *presenter, Report completion)
 {
     const std::optional<qint64> id = issue["id"].integer();
-    changeSubscription(actionKey, id ? QString::number(*id) : QString(), indicator, presenter, std::move(completion));
+    changeSubscription(actionKey, id ? QString::number(*id) : QString(), issue["key"].string().value_or(QString()), indicator,
+                       presenter, std::move(completion));
 }
 
-void CommonRequestActions::changeSubscription(const QString &actionKey, const QString &issueId,
+void CommonRequestActions::changeSubscription(const QString &actionKey, const QString &issueId, const QString &issueKey,
                                               platform::ActivityIndicator *indicator,
                                               platform::ViewController *presenter, Report completion)
 {
+    QPointer<RequestWrites> writes = RequestWrites::session();
+    // The answer decides which change the rows offer next: none goes before it.
+    if (writes && !issueKey.isEmpty() && writes->isRunning(issueKey, RequestWrites::Kind::Subscription))
+        return;
     if (issueId.isEmpty()) {
         // An address without the request would name no request at all.
         showErrorAlert(std::nullopt, presenter, {});
@@ -253,20 +287,21 @@ void CommonRequestActions::changeSubscription(const QString &actionKey, const QS
         indicator->startAnimating();
     QPointer<platform::ActivityIndicator> spinner(indicator);
     // The change is the session's: its answer is heard after the screen has gone.
-    QPointer<RequestWrites> writes = RequestWrites::session();
-    QObject *context = writes ? writes->begin(issueId, RequestWrites::Kind::Subscription) : presenter;
+    RequestWrite *write = writes ? writes->begin(issueKey.isEmpty() ? issueId : issueKey, RequestWrites::Kind::Subscription, presenter)
+                                 : nullptr;
+    if (write)
+        write->setAction(actionKey);
+    QObject *context = write ? static_cast<QObject *>(write) : presenter;
+    QPointer<platform::ViewController> starter(presenter);
+    // The screen that asked says a failure itself while it is there.
+    const auto settle = [spinner, completion, writes, context, starter](const std::optional<HttpErrorHandler> &error) {
+        finish(spinner, completion, !error, error);
+        commonRequestActionsEndWrite(writes, context, !starter.isNull(), error);
+    };
     DetailApi()
         .setNotificationSubscription(context, actionKey, issueId)
-        .done(context, [spinner, completion, writes, context](const Json &) {
-            finish(spinner, completion, true, std::nullopt);
-            if (writes)
-                writes->end(context, true);
-        })
-        .catchError(context, [spinner, completion, writes, context](const HttpErrorHandler &error) {
-            finish(spinner, completion, false, error);
-            if (writes)
-                writes->end(context, false);
-        });
+        .done(context, [settle](const Json &) { settle(std::nullopt); })
+        .catchError(context, [settle](const HttpErrorHandler &error) { settle(error); });
 }
 
 void CommonRequestActions::showActionSheet(const QString &issueKey, platform::ActivityIndicator *indicator,
@@ -299,19 +334,17 @@ void CommonRequestActions::submitSharedWith(const QList<UserPickerDataHolder> &c
     QPointer<platform::ActivityIndicator> spinner(indicator);
     // The answer outlives the sheet, which closes at once, and the screen: the session carries it.
     QPointer<RequestWrites> writes = RequestWrites::session();
-    QObject *context = writes ? writes->begin(issueKey, RequestWrites::Kind::Share) : QCoreApplication::instance();
+    QObject *context = writes ? static_cast<QObject *>(writes->begin(issueKey, RequestWrites::Kind::Share)) : QCoreApplication::instance();
     DetailApi()
         .shareRequest(context, people, organisations, issueKey)
         // Any success is done: the site answers an accepted share with an empty 204.
         .done(context, [spinner, completion, writes, context](const Json &) {
             finish(spinner, completion, true, std::nullopt);
-            if (writes)
-                writes->end(context, true);
+            commonRequestActionsEndWrite(writes, context, !spinner.isNull(), std::nullopt);
         })
         .catchError(context, [spinner, completion, writes, context](const HttpErrorHandler &error) {
             finish(spinner, completion, false, error);
-            if (writes)
-                writes->end(context, false);
+            commonRequestActionsEndWrite(writes, context, !spinner.isNull(), error);
         });
 }
 

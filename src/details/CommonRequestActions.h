@@ -72,8 +72,11 @@ public:
     static void changeSubscription(const QString &actionKey, const platform::Json &issue,
                                    platform::ActivityIndicator *indicator, platform::ViewController *presenter,
                                    Report completion);
-    // The same by the request's numeric id as text; an empty one sends nothing.
-    static void changeSubscription(const QString &actionKey, const QString &issueId,
+    // The same by the request's numeric id as text; an empty one sends nothing. The write is
+    // the request's (by its key): one change at a time, a second one while the first is on
+    // its way sends nothing and reports nothing, and every screen of the request hears the
+    // end (the write's action says which way it went).
+    static void changeSubscription(const QString &actionKey, const QString &issueId, const QString &issueKey,
                                    platform::ActivityIndicator *indicator, platform::ViewController *presenter,
                                    Report completion);
 

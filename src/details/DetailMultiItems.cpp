@@ -291,7 +291,10 @@ void DetailMultiItems::remove(QWidget *cell)
         presenter = presenter->presentedViewController();
     QPointer<QWidget> chip(cell);
     sharedWithRestApi->removeSharedWith(presenter, issueKey, array.at(row), isOrganisationBlock(),
-                                        [this, chip](bool success) { finishRemoval(success, chip); });
+                                        [self = QPointer<DetailMultiItems>(this), chip](bool success) {
+                                            if (self)
+                                                self->finishRemoval(success, chip);
+                                        });
 }
 
 void DetailMultiItems::finishRemoval(bool success, QWidget *cell)

@@ -3,6 +3,8 @@
 #include "platform/core/UrlBuilder.h"
 #include "platform/ui/ViewController.h"
 #include "session/CommonErrors.h"
+#include "session/RequestWrite.h"
+#include "session/RequestWrites.h"
 
 #include <QPointer>
 
@@ -52,7 +54,14 @@ void DetailScreenSharedWithRestApi::removeSharedWith(platform::ViewController *p
     Json body = Json::object();
     body.set(bodyKey, value ? Json(*value) : Json());
 
-    RestCall call(this, isOrganisation || Common::isCloudSite(site) ? "PUT" : "POST", url);
+    // The removal is the session's: it runs to its end when the screen goes, and the
+    // request's screens hear how it ended by its key.
+    QPointer<RequestWrites> writes = RequestWrites::session();
+    const QPointer<RequestWrite> write = writes && !issueKey.isEmpty() && value && !value->isEmpty()
+                                             ? writes->begin(issueKey, RequestWrites::Kind::Participant, presenter)
+                                             : nullptr;
+    QObject *context = write ? static_cast<QObject *>(write.data()) : this;
+    RestCall call(context, isOrganisation || Common::isCloudSite(site) ? "PUT" : "POST", url);
     call.log(QStringLiteral("Get Delete Participants Rest Api: "), LogValue(url.toDisplayString()));
     call.successMessage = QStringLiteral("======> Delete Participants Rest Api Response Success: ");
     call.successLogsAnswer = true;
@@ -77,9 +86,21 @@ void DetailScreenSharedWithRestApi::removeSharedWith(platform::ViewController *p
         }
     };
     QPointer<platform::ViewController> shownOn(presenter);
-    answer.done(this, [report](const Json &) { report(true); });
-    answer.catchError(this, [this, report, shownOn](const HttpErrorHandler &error) {
-        errorsCommon->handleError(shownOn.data(), true, nullptr, error, nullptr, [](bool) {});
+    QPointer<DetailScreenSharedWithRestApi> self(this);
+    answer.done(context, [report, writes, write](const Json &) {
+        report(true);
+        if (writes && write)
+            writes->end(write, RequestWrites::Outcome::Done);
+    });
+    answer.catchError(context, [self, report, shownOn, writes, write](const HttpErrorHandler &error) {
+        // The screen that asked says it while it is there; else the request's screens do.
+        if (self && shownOn) {
+            self->errorsCommon->handleError(shownOn.data(), true, nullptr, error, nullptr, [](bool) {});
+            if (write)
+                write->markSaid();
+        }
         report(false);
+        if (writes && write)
+            writes->endWithError(write, error);
     });
 }

@@ -166,6 +166,7 @@ void Details::viewDidLoad()
         showCommentBox();
         // Said once the screen is there to say it on.
         commentNotSentToSay_ = true;
+        commentOutcomeToSay_ = kept->lastOutcome();
     } else if (isComment) {
         // Opened to comment, the box closes onto the stream it adds to.
         segmentController->setSelectedSegmentIndex(1);
@@ -203,7 +204,7 @@ void Details::viewDidAppear(bool animated)
 {
     Q_UNUSED(animated)
     if (std::exchange(commentNotSentToSay_, false))
-        sayCommentNotSent();
+        sayCommentNotSent(commentOutcomeToSay_);
 }
 
 void Details::setupNavigationBar()

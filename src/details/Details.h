@@ -28,6 +28,7 @@
 
 class CommentCreateView;
 class CommentDraft;
+class RequestWrite;
 class CreateFields;
 class QScrollArea;
 class ScrollableSegmentedControl;
@@ -161,13 +162,17 @@ public:
     void insertSeparator(int index);
     void showSegment(ScrollableSegmentedControl *control);
     // The comment entry: the activities tab with the box, titled "addComment". A box still
-    // sending from before comes back as it is.
-    void showCommentBox();
+    // sending from before comes back as it is; a box opened anew shows the given draft, else
+    // the oldest an earlier box of the request left.
+    void showCommentBox(CommentDraft *draft = nullptr);
     bool isCommentBoxOpen() const { return commentBoxOpen_; }
+    // A comment box with text or files, or a comment on its way from this screen.
+    bool holdsUnsentWork() const;
     // The end of a comment's sending: a sent one closes the box and reloads the request; a
-    // failed one gives the box back as it was, reopened when the user had left it (the
-    // uploader has said what failed).
-    void commentSent(bool success);
+    // failed one gives the box back as it was, reopened when the user had left it, and says
+    // why: the site's words, or no answer (look at the request before sending again); a file
+    // that failed to go up is the field's to show.
+    void commentSent(RequestWrites::Outcome outcome, const QString &siteWords = QString());
     void showNoActivityState();
     void showErrorState(const HttpErrorHandler &failure);
     // The back action: closes the comment box (a comment on its way goes on being sent),
@@ -181,12 +186,15 @@ public:
     static QString shareLinkKey() { return QStringLiteral("shareLink"); }
     static QString addCommentKey() { return QStringLiteral("addComment"); }
     static QList<DefaultDataHolder> ownActions();
-    // The share-with sheet's end: a share reloads the request, a failure the site named is said.
+    // The share-with sheet's end: a failure the site named is said (a share made reloads every
+    // screen of the request through the session's writes).
     void shareWithCompleted(bool success, const std::optional<HttpErrorHandler> &error);
     // Subscribes or unsubscribes (by the action's key) by the request's numeric id.
     void setNotificationSubscription(const QString &key, const QString &issueId);
-    // A change made: every subscribe entry becomes unsubscribe and back; a failure is said.
+    // A failed change is said; a change made shows through showSubscribed.
     void subscriptionChanged(bool success, const std::optional<HttpErrorHandler> &error);
+    // The site's last answer: every subscription entry offers the other change.
+    void showSubscribed(bool subscribed);
     // The edit form of the request, set up from what the load read and pushed on this
     // screen's navigation half a second later, unless the screen has gone by then.
     void openEditScreen();
@@ -286,7 +294,8 @@ protected:
 private:
     // The session's writes on this request (see DetailsWrites.cpp).
     void observeRequestWrites();
-    void requestWriteEnded(RequestWrites::Kind kind, bool succeeded);
+    void requestWriteEnded(RequestWrite *write);
+    void commentWriteEnded(RequestWrite *write);
     bool isShown() const;
     // Reads the request again now when shown, else when it shows again.
     void reloadWhenShown();
@@ -294,7 +303,11 @@ private:
     // draft, or one still on its way): to look at, and to take into this screen's box.
     CommentDraft *keptCommentDraft() const;
     CommentDraft *takeKeptCommentDraft();
-    void sayCommentNotSent();
+    void sayCommentNotSent(RequestWrites::Outcome outcome);
+    void sayNoAnswer();
+    // A write of the request ended without being done: said here when this screen shows,
+    // refused under the title's key with the site's words.
+    void sayWriteFailed(RequestWrite *write, const char *refusedTitleKey);
     void setupActionsButton();
     void setupCommentButton();
     void setupSegmentedControl();
@@ -354,6 +367,7 @@ private:
     bool decisionInFlight_ = false;
     // A comment sent from an earlier screen of the request failed: said when this one appears.
     bool commentNotSentToSay_ = false;
+    RequestWrites::Outcome commentOutcomeToSay_ = RequestWrites::Outcome::Refused;
     int spinnerLoads_ = 0;
     int refreshLoads_ = 0;
     // Add-on chains still running, of every load.

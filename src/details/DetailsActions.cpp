@@ -108,19 +108,15 @@ void Details::handleActionSheetChoice(const DefaultDataHolder &choice)
 
 void Details::shareWithCompleted(bool success, const std::optional<HttpErrorHandler> &error)
 {
-    if (success) {
-        // The new participants show once the request is read again.
-        loadDetails(true);
-        return;
-    }
-    if (error)
+    // A share made shows through the session's writes, on every screen of the request.
+    if (!success && error)
         errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
 }
 
 void Details::setNotificationSubscription(const QString &key, const QString &id)
 {
     QPointer<Details> self(this);
-    CommonRequestActions::changeSubscription(key, id, activityIndicatorView, this,
+    CommonRequestActions::changeSubscription(key, id, issueKey, activityIndicatorView, this,
                                              [self](bool done, const std::optional<HttpErrorHandler> &error) {
                                                  if (self)
                                                      self->subscriptionChanged(done, error);
@@ -129,23 +125,21 @@ void Details::setNotificationSubscription(const QString &key, const QString &id)
 
 void Details::subscriptionChanged(bool success, const std::optional<HttpErrorHandler> &error)
 {
-    if (!success) {
-        if (error)
-            errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
-        return;
-    }
+    // A change made shows through the session's writes, on every screen of the request.
+    if (!success && error)
+        errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
+}
+
+void Details::showSubscribed(bool subscribed)
+{
     const QString subscribe = RequestActionList::subscribeKey();
     const QString unsubscribe = RequestActionList::unsubscribeKey();
     for (DefaultDataHolder &row : modelArray) {
-        if (row.key == subscribe) {
-            row.key = unsubscribe;
-            row.name = detailsActionsText("dontNotify");
-            row.imageFontAwsome = platform::IconGlyphs::text(QStringLiteral("unsubscribe"));
-        } else if (row.key == unsubscribe) {
-            row.key = subscribe;
-            row.name = detailsActionsText("getNotifications");
-            row.imageFontAwsome = platform::IconGlyphs::text(QStringLiteral("subscribe"));
-        }
+        if (row.key != subscribe && row.key != unsubscribe)
+            continue;
+        row.key = subscribed ? unsubscribe : subscribe;
+        row.name = detailsActionsText(subscribed ? "dontNotify" : "getNotifications");
+        row.imageFontAwsome = platform::IconGlyphs::text(QString::fromLatin1(subscribed ? "unsubscribe" : "subscribe"));
     }
 }
 
@@ -161,8 +155,8 @@ void Details::openEditScreen()
     editor->reporterKey = reporterKey;
     editor->issueKey = issueKey;
     editor->navigationItem()->setTitle(detailsActionsText("editRequest"));
-    // A saved edit changes what this screen shows: it reads the request again.
-    connect(editor, &CreateFields::editSaved, this, [this] { loadDetails(true); });
+    // A saved edit changes what this screen shows: the session's writes tell it (and any other
+    // screen of the request) to read the request again.
     // Until it is pushed the editor goes with this screen.
     editor->setParent(this);
     QPointer<CreateFields> held(editor);

@@ -13,6 +13,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/PaddingLabel.h"
+#include "session/RequestWrite.h"
 #include "platform/ui/StackView.h"
 #include "site/Bundle.h"
 
@@ -107,7 +108,7 @@ void Details::sendApprovalDecision(const QString &issueKey, const QString &appro
     // The decision is the session's: it is heard after the screen has gone, and every screen
     // of the request reads it again once it is in (see requestWriteEnded).
     QPointer<RequestWrites> writes = RequestWrites::session();
-    QObject *write = writes ? writes->begin(issueKey, RequestWrites::Kind::Approval) : this;
+    QObject *write = writes ? static_cast<QObject *>(writes->begin(issueKey, RequestWrites::Kind::Approval, this)) : this;
     QPointer<Details> self(this);
     requestApi.answerApproval(write, issueKey, approvalId, decision)
         .done(write,

@@ -10,12 +10,13 @@
 #include "platform/ui/FloatingActionButton.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/StackView.h"
+#include "session/CommonErrors.h"
 #include "site/Bundle.h"
 #include "ui/ScrollableSegmentedControl.h"
 
 #include <utility>
 
-void Details::showCommentBox()
+void Details::showCommentBox(CommentDraft *draft)
 {
     if (!commentBoxOpen_)
         segmentBeforeComment_ = segmentController->selectedSegmentIndex();
@@ -35,13 +36,18 @@ void Details::showCommentBox()
         viewComment = new CommentCreateView(this, issueId, portalId, activityIndicatorView);
         viewComment->setRequestKey(issueKey);
         // What an earlier box of the request left with the session comes back in this one.
-        if (CommentDraft *kept = takeKeptCommentDraft())
+        if (CommentDraft *kept = draft ? draft : takeKeptCommentDraft())
             viewComment->takeDraft(kept);
         // The end of its send comes through the session's writes (observeRequestWrites).
         commentView->addArrangedSubview(viewComment);
     }
     btnLeftMenu->setHidden(false);
     removeStatus();
+}
+
+bool Details::holdsUnsentWork() const
+{
+    return sendingComment_ || (viewComment && (viewComment->isSending() || viewComment->draft()->holdsSomething()));
 }
 
 void Details::closeCommentBox(int segment)
@@ -62,14 +68,17 @@ void Details::closeCommentBox(int segment)
     showSegment(segmentController);
 }
 
-void Details::commentSent(bool success)
+void Details::commentSent(RequestWrites::Outcome outcome, const QString &siteWords)
 {
     const bool left = sendingComment_ != nullptr;
-    // A failure is the uploader's to say; the box keeps the text and the files, and comes
-    // back if the user had left it.
-    if (!success) {
+    // The box keeps the text and the files, and comes back if the user had left it.
+    if (outcome != RequestWrites::Outcome::Done) {
         if (left)
             showCommentBox();
+        if (outcome == RequestWrites::Outcome::NoAnswer)
+            sayNoAnswer();
+        else if (!siteWords.isEmpty())
+            CommonErrors::presentAlert(this, siteWords);
         return;
     }
     if (left) {

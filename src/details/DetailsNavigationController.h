@@ -9,4 +9,8 @@ class DetailsNavigationController : public platform::NavigationController {
 public:
     // With a fresh request details screen as its top screen.
     explicit DetailsNavigationController(QObject *parent = nullptr);
+
+    // Whether a detail column (any navigation of request screens) holds what the user would
+    // lose if a list's reload or a push replaced it: typed text, or a write on its way.
+    static bool holdsUnsentWork(const platform::ViewController *column);
 };

@@ -7,7 +7,11 @@
 #include "details/CommentCreateView.h"
 #include "details/CommentDraft.h"
 #include "platform/ui/AlertController.h"
+#include "session/CommonErrors.h"
+#include "session/RequestWrite.h"
 #include "site/Bundle.h"
+#include "site/RequestActionList.h"
+#include "ui/ScrollableSegmentedControl.h"
 
 namespace {
 
@@ -20,9 +24,9 @@ void Details::observeRequestWrites()
     RequestWrites *writes = RequestWrites::session();
     if (!writes)
         return;
-    connect(writes, &RequestWrites::ended, this, [this](const QString &key, RequestWrites::Kind kind, bool succeeded) {
-        if (key == issueKey)
-            requestWriteEnded(kind, succeeded);
+    connect(writes, &RequestWrites::settled, this, [this](RequestWrite *write) {
+        if (write->requestKey() == issueKey)
+            requestWriteEnded(write);
     });
 }
 
@@ -36,41 +40,89 @@ void Details::reloadWhenShown()
         reloadView = true;
 }
 
-void Details::requestWriteEnded(RequestWrites::Kind kind, bool succeeded)
+void Details::requestWriteEnded(RequestWrite *write)
 {
-    switch (kind) {
+    const RequestWrites::Outcome outcome = write->outcome();
+    const bool done = outcome == RequestWrites::Outcome::Done;
+    switch (write->kind()) {
     case RequestWrites::Kind::Comment:
-        if (viewComment || sendingComment_) {
-            commentSent(succeeded);
-        } else if (succeeded) {
-            // Sent from a screen of this request that has gone: the stream shows it after a read.
-            reloadWhenShown();
-        } else if (keptCommentDraft()) {
-            // Its screen has gone: the text and files come back in this screen's box.
-            showCommentBox();
-            sayCommentNotSent();
-        }
-        break;
+        commentWriteEnded(write);
+        return;
     case RequestWrites::Kind::Transition:
-        if (succeeded) {
+        if (done) {
             reloadWhenShown();
-        } else if (isShown()) {
+        } else {
             // The transition's own screen has gone, or it would be the one shown.
-            auto *alert = new platform::AlertController(detailsWritesText("errorInTransition"), QString());
-            alert->addAction(detailsWritesText("ok"), platform::AlertAction::Style::Default);
-            present(alert, true);
+            sayWriteFailed(write, "errorInTransition");
         }
         break;
     case RequestWrites::Kind::Approval:
         // The new answers decide whether the buttons are still offered.
-        if (succeeded)
+        if (done)
             reloadWhenShown();
         break;
+    case RequestWrites::Kind::Subscription:
+        // Whichever screen or row asked, every screen of the request offers what the site
+        // answered last.
+        if (done)
+            showSubscribed(write->action() == RequestActionList::subscribeKey());
+        break;
+    case RequestWrites::Kind::Edit:
+        // Saved from the edit screen, gone or not: the screen shows the request's new values.
+        if (done) {
+            reloadWhenShown();
+        } else {
+            sayWriteFailed(write, "error");
+        }
+        break;
+    case RequestWrites::Kind::Share:
+        // The new participants show once the request is read again.
+        if (done)
+            reloadWhenShown();
+        break;
+    case RequestWrites::Kind::Participant:
+        // The screen shown is the one the chip left; another reads the request when it shows.
+        if (done && !isShown())
+            reloadView = true;
+        break;
     default:
-        // A share and a subscription are their own screen's to show; a later screen reads
-        // the request as the site has it.
         break;
     }
+    if (done && isShown())
+        write->markSaid();
+}
+
+void Details::commentWriteEnded(RequestWrite *write)
+{
+    auto *draft = qobject_cast<CommentDraft *>(write->draft());
+    const bool own = draft && ((viewComment && viewComment->draft() == draft)
+                               || (sendingComment_ && sendingComment_->draft() == draft));
+    if (own) {
+        // The box that sent it, open or left on its way: only it closes.
+        commentSent(write->outcome(), write->siteWords());
+        write->markSaid();
+        return;
+    }
+    if (write->outcome() == RequestWrites::Outcome::Done) {
+        // Sent from another box of this request: the stream shows it after a read, and what
+        // this screen's own box holds stays.
+        reloadWhenShown();
+        if (isShown())
+            write->markSaid();
+        return;
+    }
+    RequestWrites *writes = RequestWrites::session();
+    if (!isShown() || !draft || !writes || !writes->isKept(draft))
+        return;
+    // Its screen has gone: the text and files come back in this screen's box, unless the
+    // box holds something of its own (the draft waits for the request's next box then).
+    if (!viewComment || !viewComment->draft()->holdsSomething()) {
+        if (viewComment)
+            closeCommentBox(segmentController->selectedSegmentIndex());
+        showCommentBox(qobject_cast<CommentDraft *>(writes->take(draft)));
+    }
+    sayCommentNotSent(write->outcome());
+    write->markSaid();
 }
 
 CommentDraft *Details::keptCommentDraft() const
@@ -85,9 +137,29 @@ CommentDraft *Details::takeKeptCommentDraft()
     return writes ? qobject_cast<CommentDraft *>(writes->take(issueKey, RequestWrites::Kind::Comment)) : nullptr;
 }
 
-void Details::sayCommentNotSent()
+void Details::sayCommentNotSent(RequestWrites::Outcome outcome)
 {
+    if (outcome == RequestWrites::Outcome::NoAnswer) {
+        sayNoAnswer();
+        return;
+    }
     auto *alert = new platform::AlertController(detailsWritesText("commentNotSent"), QString());
     alert->addAction(detailsWritesText("ok"), platform::AlertAction::Style::Default);
     present(alert, true);
+}
+
+void Details::sayWriteFailed(RequestWrite *write, const char *refusedTitleKey)
+{
+    if (!isShown())
+        return;
+    if (write->outcome() == RequestWrites::Outcome::NoAnswer)
+        sayNoAnswer();
+    else
+        CommonErrors::presentAlert(this, detailsWritesText(refusedTitleKey), write->siteWords());
+    write->markSaid();
+}
+
+void Details::sayNoAnswer()
+{
+    CommonErrors::presentAlert(this, detailsWritesText("writeNoAnswer"), detailsWritesText("writeNoAnswerLook"));
 }

@@ -270,7 +270,10 @@ void Notifications::applyFirstPage(quint64 generation)
     tableView->reloadData();
     if (!notificationArrayDataHolder.isEmpty()) {
         tableView->scrollToRow(platform::IndexPath{0, 0}, platform::TableView::ScrollPosition::None, true);
-        if (!platform::Device::isPhone() && notificationArrayDataHolder.first().issueKey) {
+        platform::SplitViewController *split = splitViewController();
+        // A reload never takes away what the user typed beside the list, or a write on its way.
+        const bool busy = split && DetailsNavigationController::holdsUnsentWork(split->secondaryViewController());
+        if (!platform::Device::isPhone() && notificationArrayDataHolder.first().issueKey && !busy) {
             tableView->selectRow(platform::IndexPath{0, 0}, true);
             showDetail(platform::IndexPath{0, 0});
         }

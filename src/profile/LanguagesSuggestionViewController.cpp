@@ -19,6 +19,8 @@
 #include "profile/LanguageRestApi.h"
 #include "profile/SupportMail.h"
 #include "site/Branded.h"
+#include "session/RequestWrite.h"
+#include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "site/Common.h"
 #include "site/CoreDataStack.h"
@@ -277,8 +279,34 @@ void LanguagesSuggestionViewController::setLanguage(platform::TableViewCell *cel
     if (activityIndicatorView)
         activityIndicatorView->startAnimating();
     QPointer<platform::TableViewCell> guard(cell);
-    call->done(this, [this, guard, normalized](const platform::Json &) { languageSaved(true, guard, normalized); })
-        .catchError(this, [this, guard, normalized](const HttpErrorHandler &) { languageSaved(false, guard, normalized); });
+    // The choice is the session's: Back before the answer leaves it to end without the screen,
+    // and the app takes the language all the same.
+    QPointer<RequestWrites> writes = RequestWrites::session();
+    const QPointer<RequestWrite> write = writes ? writes->begin(QString(), RequestWrites::Kind::Language, this) : nullptr;
+    if (write)
+        languageApi->setParent(write);
+    QObject *context = write ? static_cast<QObject *>(write) : this;
+    QPointer<LanguagesSuggestionViewController> self(this);
+    const auto settle = [self, guard, normalized, writes, write](bool succeeded, const HttpErrorHandler *error) {
+        // The app's language shows how it ended, with this screen or without it.
+        if (writes && write) {
+            write->markSaid();
+            if (error)
+                writes->endWithError(write, *error);
+            else
+                writes->end(write, RequestWrites::Outcome::Done);
+        }
+        if (self)
+            self->languageSaved(succeeded, guard, normalized);
+        else
+            applyLanguageForSession(normalized, !succeeded);
+    };
+    call->done(context, [settle](const platform::Json &) { settle(true, nullptr); })
+        .catchError(context, [settle](const HttpErrorHandler &error) { settle(false, &error); });
+    if (write) {
+        // The next choice asks through an API of its own; this one ends with its write.
+        languageApi = new LanguageRestApi(this);
+    }
 }
 
 void LanguagesSuggestionViewController::languageSaved(bool succeeded, platform::TableViewCell *cell, const QString &code)
@@ -314,6 +342,11 @@ void LanguagesSuggestionViewController::applyLanguage(platform::TableViewCell *c
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
         markSelected(cell, true);
     }
+    applyLanguageForSession(code, siteRefused);
+}
+
+void LanguagesSuggestionViewController::applyLanguageForSession(const QString &code, bool siteRefused)
+{
     if (platform::UserDefaults *d = languagesSuggestionViewControllerDefaults()) {
         d->setString(QStringLiteral("languageSelected"), code);
         Bundle::setLanguage(code);

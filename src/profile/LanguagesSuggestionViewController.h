@@ -70,6 +70,9 @@ private:
     void languagesLoaded(const platform::Json &answer);
     void languageSaved(bool succeeded, platform::TableViewCell *cell, const QString &code);
     void applyLanguage(platform::TableViewCell *cell, const QString &code, bool siteRefused);
+    // The app takes the language and its window is rebuilt in it; a site that refused it is
+    // said on the new window. The same whether the screen that chose it is still there.
+    static void applyLanguageForSession(const QString &code, bool siteRefused);
     static void markSelected(platform::TableViewCell *cell, bool selected);
     bool translationAddonExists() const;
     QString currentLanguage() const;

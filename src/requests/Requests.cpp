@@ -22,6 +22,8 @@
 #include "requests/RequestFilterMenus.h"
 #include "requests/RequestRecords.h"
 #include "requests/RequestsCells.h"
+#include "details/DetailsNavigationController.h"
+#include "session/RequestWrite.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/RequestActionList.h"
@@ -145,7 +147,10 @@ void Requests::viewDidLoad()
     activityIndicatorView->setObjectName(QStringLiteral("activityIndicatorView"));
     activityIndicatorView->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
     if (RequestWrites *writes = RequestWrites::session())
+    {
         connect(writes, &RequestWrites::ended, this, &Requests::requestWriteEnded);
+        connect(writes, &RequestWrites::settledUnsaid, this, &Requests::requestWriteUnsaid);
+    }
     loadRequests(true, false, LoadReason::Initial);
 }
 
@@ -400,8 +405,10 @@ void Requests::applyFirstPage(const QList<RequestDataHolder> &rows, const Load &
     const bool byItself = load.reason == LoadReason::Initial || load.reason == LoadReason::UserChoice;
     if (!platform::Device::isPhone()) {
         platform::SplitViewController *split = splitViewController();
-        // The details callback's reload keeps the request the user is looking at.
-        if (split && !split->isCollapsed() && load.reason != LoadReason::DetailsReload)
+        // The details callback's reload keeps the request the user is looking at, and no
+        // reload takes away what the user typed beside the list or a write on its way.
+        if (split && !split->isCollapsed() && load.reason != LoadReason::DetailsReload
+            && !DetailsNavigationController::holdsUnsentWork(split->secondaryViewController()))
             showInDetailColumn(rows.first());
     } else if (rows.size() == 1 && byItself) {
         platform::ViewController *presenter = navigationController() ? static_cast<platform::ViewController *>(navigationController()) : this;
@@ -957,6 +964,22 @@ void Requests::requestWriteEnded(const QString &requestKey, RequestWrites::Kind 
                                     [&](const RequestDataHolder &row) { return row.issueKey == requestKey; });
     if (listed)
         reloadAfterTransition();
+}
+
+void Requests::requestWriteUnsaid(RequestWrite *write)
+{
+    // A row's transition whose screen has gone: the list that shows the row says how it ended.
+    if (write->kind() != RequestWrites::Kind::Transition || write->outcome() == RequestWrites::Outcome::Done
+        || !isViewLoaded() || !view()->isVisible() || presentedViewController())
+        return;
+    const bool listed = std::any_of(requestArrayDataHolder.cbegin(), requestArrayDataHolder.cend(),
+                                    [&](const RequestDataHolder &row) { return row.issueKey == write->requestKey(); });
+    if (!listed)
+        return;
+    const bool unanswered = write->outcome() == RequestWrites::Outcome::NoAnswer;
+    CommonErrors::presentAlert(this, Bundle::localized(unanswered ? QStringLiteral("writeNoAnswer") : QStringLiteral("errorInTransition")),
+                               unanswered ? Bundle::localized(QStringLiteral("writeNoAnswerLook")) : write->siteWords());
+    write->markSaid();
 }
 
 int Requests::numberOfRows(platform::TableView *, int) { return int(requestArrayDataHolder.size()); }

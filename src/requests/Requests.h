@@ -27,6 +27,8 @@
 #include <optional>
 #include <vector>
 
+class RequestWrite;
+
 class QPushButton;
 class RequestsCells;
 class SearchView;
@@ -119,6 +121,7 @@ public:
     // A write of the session has ended: a transition of a listed request lists from page 1
     // again, keeping the request shown beside the list.
     void requestWriteEnded(const QString &requestKey, RequestWrites::Kind kind, bool succeeded);
+    void requestWriteUnsaid(RequestWrite *write);
 
     // The search field's report after the typing paused: none for an emptied field.
     void searchReported(const std::optional<QString> &text);

@@ -2,12 +2,17 @@
 
 #include "platform/core/HttpClient.h"
 #include "platform/core/Services.h"
+#include "platform/ui/Banner.h"
+#include "platform/ui/Window.h"
+#include "session/RequestWrite.h"
+#include "site/Bundle.h"
+#include "site/HttpErrorHandler.h"
 
 #include <QWidget>
 
 namespace {
 
-void release(QObject *thing)
+void requestWritesRelease(QObject *thing)
 {
     if (!thing)
         return;
@@ -18,12 +23,16 @@ void release(QObject *thing)
         thing->deleteLater();
 }
 
+QString requestWritesText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+
 } // namespace
 
 RequestWrites::RequestWrites(QObject *parent) : QObject(parent) {}
 
 RequestWrites::~RequestWrites()
 {
+    // The session ends: nothing of it is told any more.
+    closing_ = true;
     for (const Kept &k : std::as_const(kept_))
         delete k.thing.data();
 }
@@ -45,39 +54,111 @@ void RequestWrites::endSession()
         return;
     if (auto *found = http->findChild<RequestWrites *>(QString(), Qt::FindDirectChildrenOnly)) {
         // Gone from the search at once, so that the next sign-in's writes start afresh.
+        found->closing_ = true;
         found->setParent(nullptr);
         found->deleteLater();
     }
 }
 
-QObject *RequestWrites::begin(const QString &requestKey, Kind kind)
+RequestWrites::Outcome RequestWrites::outcomeOf(const HttpErrorHandler &error)
 {
-    auto *context = new QObject(this);
-    writes_.append({requestKey, kind, context});
-    emit started(requestKey, kind);
-    return context;
+    return error.outcomeUnknown() ? Outcome::NoAnswer : Outcome::Refused;
 }
 
-void RequestWrites::end(QObject *write, bool succeeded)
+QString RequestWrites::siteWordsOf(const HttpErrorHandler &error)
 {
-    for (qsizetype i = 0; i < writes_.size(); ++i) {
-        if (writes_[i].context != write)
-            continue;
-        const Write done = writes_.takeAt(i);
-        // A write that went through leaves nothing to send again.
-        if (succeeded)
-            release(take(done.key, done.kind));
-        if (done.context)
-            done.context->deleteLater();
-        emit ended(done.key, done.kind, succeeded);
+    const platform::Json body = error.bodyJson();
+    if (const std::optional<QString> message = body["errorMessage"].string(); message && !message->isEmpty())
+        return *message;
+    QStringList messages;
+    if (body["errors"].isArray())
+        for (const platform::Json &entry : body["errors"].elements())
+            if (const std::optional<QString> message = entry["errorMessage"].string())
+                messages << *message;
+    return messages.isEmpty() ? error.httpErrorMassage.value_or(QString()) : messages.join(u'\n');
+}
+
+RequestWrite *RequestWrites::begin(const QString &requestKey, Kind kind, QObject *starter)
+{
+    auto *write = new RequestWrite(requestKey, kind, starter, this);
+    writes_.append(write);
+    emit started(requestKey, kind);
+    return write;
+}
+
+void RequestWrites::end(QObject *write, bool succeeded) { end(write, succeeded ? Outcome::Done : Outcome::Refused); }
+
+void RequestWrites::endWithError(QObject *write, const HttpErrorHandler &error)
+{
+    const Outcome outcome = outcomeOf(error);
+    end(write, outcome, outcome == Outcome::Refused ? siteWordsOf(error) : QString());
+}
+
+void RequestWrites::end(QObject *write, Outcome outcome, const QString &siteWords)
+{
+    auto *done = qobject_cast<RequestWrite *>(write);
+    if (!done || !writes_.removeOne(done) || done->ended_)
         return;
+    done->ended_ = true;
+    done->outcome_ = outcome;
+    done->siteWords_ = siteWords;
+    // A write that went through leaves nothing to send again; the draft of another write, or
+    // of a box that sent nothing, stays.
+    if (outcome == Outcome::Done && done->draft_ && isKept(done->draft_))
+        requestWritesRelease(take(done->draft_.data()));
+    done->deleteLater();
+    if (!closing_) {
+        emit settled(done);
+        if (!done->said_)
+            emit settledUnsaid(done);
+        if (!done->said_)
+            sayInBanner(done);
+        emit ended(done->requestKey_, done->kind_, outcome == Outcome::Done);
     }
+    done->setDraft(nullptr);
+}
+
+void RequestWrites::draftGone(RequestWrite *write, QObject *draft)
+{
+    Q_UNUSED(draft)
+    end(write, Outcome::NoAnswer);
+}
+
+void RequestWrites::sayInBanner(const RequestWrite *write)
+{
+    platform::Window *window = platform::Window::keyWindow();
+    if (!window)
+        return;
+    QString title;
+    QString subtitle;
+    int style = platform::Banner::Success;
+    switch (write->outcome_) {
+    case Outcome::Done:
+        title = requestWritesText("writeDone");
+        break;
+    case Outcome::Refused:
+        title = requestWritesText("writeRefused");
+        subtitle = write->siteWords_;
+        style = platform::Banner::Danger;
+        break;
+    case Outcome::NoAnswer:
+        title = requestWritesText("writeNoAnswer");
+        subtitle = requestWritesText("writeNoAnswerLook");
+        style = platform::Banner::Warning;
+        break;
+    }
+    if (!write->requestKey_.isEmpty())
+        title = write->requestKey_ + QStringLiteral(": ") + title;
+    auto *banner = new platform::Banner(title, subtitle, style);
+    banner->setObjectName(QStringLiteral("requestWriteBanner"));
+    // What failed stays until the user has seen it.
+    banner->show(window, write->outcome_ == Outcome::Done ? platform::Banner::defaultDurationMs : 0);
 }
 
 bool RequestWrites::isRunning(const QString &requestKey, Kind kind) const
 {
-    for (const Write &w : writes_)
-        if (w.key == requestKey && w.kind == kind && w.context)
+    for (const QPointer<RequestWrite> &w : writes_)
+        if (w && w->requestKey_ == requestKey && w->kind_ == kind)
             return true;
     return false;
 }
@@ -85,8 +166,8 @@ bool RequestWrites::isRunning(const QString &requestKey, Kind kind) const
 int RequestWrites::running() const
 {
     int count = 0;
-    for (const Write &w : writes_)
-        if (w.context)
+    for (const QPointer<RequestWrite> &w : writes_)
+        if (w)
             ++count;
     return count;
 }
@@ -95,9 +176,8 @@ void RequestWrites::keep(const QString &requestKey, Kind kind, QObject *thing)
 {
     if (!thing)
         return;
-    QObject *older = take(requestKey, kind);
-    if (older && older != thing)
-        release(older);
+    take(thing);
+    kept_.removeIf([](const Kept &k) { return k.thing.isNull(); });
     if (auto *widget = qobject_cast<QWidget *>(thing)) {
         widget->hide();
         widget->setParent(nullptr);
@@ -115,13 +195,38 @@ QObject *RequestWrites::kept(const QString &requestKey, Kind kind) const
     return nullptr;
 }
 
+QList<QObject *> RequestWrites::keptAll(const QString &requestKey, Kind kind) const
+{
+    QList<QObject *> things;
+    for (const Kept &k : kept_)
+        if (k.key == requestKey && k.kind == kind && k.thing)
+            things.append(k.thing);
+    return things;
+}
+
+bool RequestWrites::isKept(const QObject *thing) const
+{
+    for (const Kept &k : kept_)
+        if (thing && k.thing == thing)
+            return true;
+    return false;
+}
+
 QObject *RequestWrites::take(const QString &requestKey, Kind kind)
 {
+    for (const Kept &k : kept_)
+        if (k.key == requestKey && k.kind == kind && k.thing)
+            return take(k.thing.data());
+    return nullptr;
+}
+
+QObject *RequestWrites::take(QObject *thing)
+{
     for (qsizetype i = 0; i < kept_.size(); ++i) {
-        if (kept_[i].key != requestKey || kept_[i].kind != kind)
+        if (!thing || kept_[i].thing != thing)
             continue;
-        QObject *thing = kept_.takeAt(i).thing;
-        if (thing && !qobject_cast<QWidget *>(thing))
+        kept_.removeAt(i);
+        if (!qobject_cast<QWidget *>(thing))
             thing->setParent(nullptr);
         return thing;
     }

@@ -3,6 +3,8 @@
 #include "UrlText.h"
 
 #include "details/Comment.h"
+#include "platform/ui/Banner.h"
+#include "session/RequestWrites.h"
 #include "details/CommonRequestActions.h"
 #include "details/SharedWithActionSheet.h"
 #include "details/TransitionCommentOpener.h"
@@ -171,6 +173,48 @@ TEST_F(CommonRequestActionsUiTest, AFailedTransitionKeepsTheScreenWithItsText)
     ASSERT_EQ(moved.size(), 2u);
     EXPECT_EQ(nlohmann::json::parse(moved[1].body)["additionalComment"]["body"], "Fixed by a restart");
     EXPECT_EQ(nlohmann::json::parse(moved[1].body)["id"], "21");
+}
+
+// The transition's screen goes before the answer (Back), and the site refuses it: the refusal
+// is said with the site's words, and choosing the same transition again opens on the comment
+// typed for it; another transition opens empty.
+TEST_F(CommonRequestActionsUiTest, ATransitionRefusedAfterItsScreenWentKeepsItsCommentForTheRetry)
+{
+    signIn(site, serverUrl());
+    show();
+    const auto openTransition = [&](int row) {
+        CommonRequestActions::loadTransitions(opener, opener->indicator, QStringLiteral("DESK-1"));
+        return QTest::qWaitFor([&] { return transitionList() != nullptr; }, 10000)
+               && UiDriver::click(transitionList()->tableView()->cellForRow({0, row}))
+               && QTest::qWaitFor([&] { return commentScreen() != nullptr && !alert(); });
+    };
+    ASSERT_TRUE(openTransition(1));
+    ASSERT_TRUE(UiDriver::type(commentScreen()->textView(), QStringLiteral("Fixed by a restart")));
+    site.hold("POST", kTransitions + "/");
+    site.script("POST", kTransitions + "/", Reply::json(R"({"errorMessage":"The request is closed"})", 400), 1);
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("done")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kTransitions + "/") == 1; }, 5000));
+    navigation->popViewController(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == opener; }));
+    site.release("POST", kTransitions + "/");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    auto *said = window->findChild<platform::Banner *>(QStringLiteral("requestWriteBanner"));
+    ASSERT_TRUE(said) << "said where nothing shows the request";
+    EXPECT_EQ(said->title(), QStringLiteral("DESK-1: ") + text("writeRefused"));
+    EXPECT_EQ(said->subtitle(), QStringLiteral("The request is closed"));
+
+    ASSERT_TRUE(openTransition(0));
+    EXPECT_TRUE(commentScreen()->textView()->toPlainText().isEmpty()) << "another transition has its own comment";
+    navigation->popViewController(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == opener; }));
+    ASSERT_TRUE(openTransition(1));
+    EXPECT_EQ(commentScreen()->textView()->toPlainText(), QStringLiteral("Fixed by a restart"));
+    ASSERT_TRUE(UiDriver::clickText(window.get(), text("done")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener->performed == 1; }, 10000));
+    const auto moved = sent(site, kTransitions + "/", "POST");
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(moved[1].body)["additionalComment"]["body"], "Fixed by a restart");
+    EXPECT_TRUE(RequestWrites::session()->keptAll(QStringLiteral("DESK-1"), RequestWrites::Kind::Transition).isEmpty());
 }
 
 TEST_F(CommonRequestActionsUiTest, AFailedTransitionListIsShownByItsBodyOrItsStatus)

@@ -1,6 +1,8 @@
 #include "session/RestSiteTest.h"
 
 #include "details/DetailScreenSharedWithRestApi.h"
+#include "session/RequestWrite.h"
+#include "session/RequestWrites.h"
 #include "site/Bundle.h"
 
 namespace {
@@ -64,6 +66,36 @@ TEST_F(DetailScreenSharedWithRestApiTest, ARemovalNamingNobodyIsNeverSent)
     storeSite(cloudUrl());
     EXPECT_EQ(remove(person(QStringLiteral("u1"), std::nullopt), false), QList<bool>{false});
     EXPECT_TRUE(cloudSite().requestsTo("/rest/servicedesk/1/customer/participants/DESK-1/removeParticipant").empty());
+}
+
+// The removal is the session's: its screen (and the API with it) going before the answer cuts
+// nothing; sign-out would ask while it runs, and the request's screens hear how it ended, with
+// the site's words.
+TEST_F(DetailScreenSharedWithRestApiTest, ARemovalOutlivesItsScreenAndIsHeardByTheRequestsKey)
+{
+    const std::string path = "/rest/servicedesk/1/servicedesk/customer/participant/removeParticipant/DESK-1";
+    RequestWrites *writes = RequestWrites::session();
+    ASSERT_TRUE(writes);
+    QString heard;
+    QObject listener;
+    QObject::connect(writes, &RequestWrites::settled, &listener, [&](RequestWrite *write) {
+        if (write->requestKey() == QStringLiteral("DESK-1") && write->kind() == RequestWrites::Kind::Participant)
+            heard = write->outcome() == RequestWrites::Outcome::Refused ? write->siteWords() : QStringLiteral("other");
+    });
+    site.hold("POST", path);
+    site.script("POST", path, Reply::json(R"({"errorMessage":"Ann stays"})", 400), 1);
+    QList<bool> reported;
+    auto *api = new DetailScreenSharedWithRestApi;
+    api->removeSharedWith(nullptr, QStringLiteral("DESK-1"), person(QStringLiteral("u1"), std::nullopt), false,
+                          [&reported](bool success) { reported.append(success); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", path) == 1; }, 5000));
+    delete api;
+    EXPECT_EQ(writes->running(), 1) << "sign-out asks while it runs";
+    site.release("POST", path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000));
+    EXPECT_EQ(heard, QStringLiteral("Ann stays"));
+    EXPECT_EQ(reported, QList<bool>{false});
+    EXPECT_EQ(site.requestsTo(path).size(), 1u);
 }
 
 } // namespace

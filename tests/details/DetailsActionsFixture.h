@@ -30,7 +30,8 @@ protected:
         window->resize(390, 844);
     }
 
-    Details *load(const QString &key, const QString &portal)
+    // Over the window's root, or over another screen (a second screen of one request).
+    Details *load(const QString &key, const QString &portal, platform::ViewController *over = nullptr)
     {
         auto *details = new Details;
         details->issueKey = key;
@@ -38,7 +39,7 @@ protected:
         details->portalId = portal;
         auto *navigation = new platform::NavigationController(details);
         bool shown = false;
-        window->rootViewController()->present(navigation, false, [&] { shown = true; });
+        (over ? over : window->rootViewController())->present(navigation, false, [&] { shown = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }));
         EXPECT_TRUE(waitLoaded(details));
         return details;

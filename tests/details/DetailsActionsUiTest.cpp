@@ -1,5 +1,7 @@
 #include "DetailsActionsFixture.h"
 
+#include "session/RequestWrites.h"
+
 #include "details/Comment.h"
 #include "details/CommentCreateView.h"
 #include "details/Details.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/TableViewCell.h"
+#include "session/RequestWrites.h"
 #include "ui/AttachmentPopUp.h"
 #include "ui/ScrollableSegmentedControl.h"
 
@@ -99,6 +102,38 @@ TEST_F(DetailsActionsTest, AddCommentOpensTheBoxAndBackReturnsToTheTabItCameFrom
     EXPECT_EQ(details->navigationItem()->title(), QStringLiteral("DESK-1"));
     EXPECT_TRUE(details->detailStackView->isVisible());
     EXPECT_EQ(window->topLayer(), details->navigationController()) << "the first back only closes the box";
+}
+
+// One subscription change at a time per request: a second "Notify me" while the first is on
+// its way sends nothing, and every screen of the request (the one beside it in another tab)
+// then offers the change that follows the site's last answer.
+TEST_F(DetailsActionsTest, ASubscriptionGoesOnceAtATimeAndEveryScreenOfTheRequestFollowsTheSitesAnswer)
+{
+    site.script("POST", kModels,
+                Reply::json(detailsWithActions({{{"key", "com.atlassian.servicedesk:cr-subscribe-notification"},
+                                                 {"label", "Notify me"}}})));
+    Details *other = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+    Details *details = load(QStringLiteral("DESK-1"), QStringLiteral("1"), other->navigationController());
+    const auto offered = [](Details *screen) {
+        QStringList names;
+        for (const DefaultDataHolder &row : screen->modelArray)
+            if (row.key.value_or(QString()).contains(QStringLiteral("subscribe-notification")))
+                names << row.name.value_or(QString());
+        return names;
+    };
+    const QString notify = offered(details).value(0);
+    ASSERT_FALSE(notify.isEmpty());
+    site.hold("PUT", kSubscription);
+    ASSERT_TRUE(choose(notify));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("PUT", kSubscription) == 1; }, 5000));
+    EXPECT_EQ(offered(details), QStringList{notify}) << "nothing changes before the answer";
+    ASSERT_TRUE(choose(notify));
+    QTest::qWait(100);
+    site.release("PUT", kSubscription);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    EXPECT_EQ(site.requestsTo(kSubscription).size(), 1u) << "one change at a time";
+    EXPECT_EQ(offered(details), QStringList{text("dontNotify")});
+    EXPECT_EQ(offered(other), QStringList{text("dontNotify")}) << "the other screen of the request heard it";
 }
 
 TEST_F(DetailsActionsTest, ItemsGoByTheirKeysAndASubscriptionFlipsEveryEntryOnlyWhenTheSiteTookIt)

@@ -1,6 +1,7 @@
 #include "CompanionSiteTest.h"
 
 #include "details/Details.h"
+#include "details/CommentCreateView.h"
 #include "details/DetailsNavigationController.h"
 #include "notifications/NotificationCells.h"
 #include "notifications/NotificationStoryboard.h"
@@ -29,6 +30,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimeZone>
 
@@ -501,6 +503,38 @@ TEST_F(NotificationsUiTest, OnATabletTheFirstRowsRequestShowsBesideTheList)
     ASSERT_TRUE(container);
     EXPECT_EQ(qobject_cast<Details *>(container->topViewController())->issueKey, QStringLiteral("SD-2"));
     UiDriver::grab(window.get(), componentPicture(QStringLiteral("notifications-tablet")));
+}
+
+// A push reloads the list, but never replaces the request beside it while its comment box
+// holds typed text: the screen, its box and the text stay. Without it the first row's request
+// takes the column again.
+TEST_F(NotificationsUiTest, APushOnATabletNeverReplacesARequestWithTypedText)
+{
+    site.companion().setHistory("jdoe", history(3));
+    open(true, 1024);
+    ASSERT_TRUE(waitRows(3));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(UiDriver::click(cell(2)));
+    auto *container = qobject_cast<DetailsNavigationController *>(split->secondaryViewController());
+    ASSERT_TRUE(container);
+    QPointer<Details> shown = qobject_cast<Details *>(container->topViewController());
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->issueKey, QStringLiteral("SD-2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isViewLoaded() && shown->view()->isVisible(); }, 5000));
+    shown->showCommentBox();
+    ASSERT_TRUE(shown->viewComment);
+    ASSERT_TRUE(UiDriver::type(shown->viewComment->commentTextView(), QStringLiteral("Half a thought")));
+
+    site.companion().setHistory("jdoe", history(4));
+    const std::size_t before = historyQueries().size();
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("ReceiveData"));
+    ASSERT_TRUE(waitForHistoryCalls(before + 1));
+    ASSERT_TRUE(waitRows(4));
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    ASSERT_TRUE(shown) << "the request with typed text stays beside the list";
+    EXPECT_EQ(split->secondaryViewController(), container);
+    EXPECT_EQ(shown->viewComment->commentTextView()->toPlainText(), QStringLiteral("Half a thought"));
 }
 
 TEST_F(NotificationsUiTest, DatesReadInTheInterfaceLanguage)

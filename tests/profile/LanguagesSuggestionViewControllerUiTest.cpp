@@ -14,6 +14,11 @@
 #include "profile/LanguageRestApi.h"
 #include "profile/LanguagesSuggestionViewController.h"
 #include "profile/Profile.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
+#include "session/RequestWrites.h"
+#include "support/TransitionOnItsWay.h"
+#include "platform/ui/Banner.h"
 #include "profile/SupportMail.h"
 #include "site/AnyLanguageBundle.h"
 #include "site/Branded.h"
@@ -184,6 +189,66 @@ TEST_F(LanguagesUiTest, ARefusedChoiceStillSwitchesAndSaysTheSiteKeptTheOldLangu
     EXPECT_EQ(services->defaults().stringValue(QStringLiteral("currentLanguage")), QStringLiteral("DE"));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alert()->message(), tableText(QStringLiteral("de"), "languageKeptBySite"));
+}
+
+// Back before the site has answered: the choice is the session's, so the app takes the
+// language once the site has it, and no write is left running.
+TEST_F(LanguagesUiTest, AChoiceLeftWithBackBeforeItsAnswerStillSwitchesTheInterface)
+{
+    ASSERT_TRUE(launch(serverUrl()));
+    site.route("PUT", kCustomerUser, [](const testsite::RecordedRequest &) { return Reply::empty(204); });
+    MainViewController *before = tabs();
+    QPointer<LanguagesSuggestionViewController> screen = openLanguages();
+    ASSERT_TRUE(screen);
+    site.hold("PUT", kCustomerUser);
+    ASSERT_TRUE(choose(screen, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("PUT", kCustomerUser) == 1; }, 5000));
+    ASSERT_EQ(RequestWrites::session()->running(), 1);
+    screen->navigationItem()->leftBarButtonItem()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.isNull(); }, 5000));
+    site.release("PUT", kCustomerUser);
+    ASSERT_TRUE(waitForNewTabs(before));
+    EXPECT_EQ(site.requestsTo(kCustomerUser).size(), 1u);
+    EXPECT_EQ(services->defaults().stringValue(QStringLiteral("currentLanguage")), QStringLiteral("TR"));
+    EXPECT_EQ(tabs()->tab(QStringLiteral("profileTab"))->tabBarItem()->title(), tableText(QStringLiteral("tr"), "profile"));
+    EXPECT_EQ(RequestWrites::session()->running(), 0);
+    QTest::qWait(50);
+    EXPECT_EQ(alert(), nullptr) << "the site took it";
+}
+
+// The window is not rebuilt under a change on its way without asking: "wait for it" rebuilds
+// it in the new language once the change has ended, "rebuild now" at once.
+TEST_F(LanguagesUiTest, ALanguageSwitchWhileAChangeIsOnItsWayAsksAndCanWaitForIt)
+{
+    ASSERT_TRUE(launch(serverUrl()));
+    site.route("PUT", kCustomerUser, [](const testsite::RecordedRequest &) { return Reply::empty(204); });
+    for (bool wait : {true, false}) {
+        SCOPED_TRACE(wait ? "wait for it" : "rebuild now");
+        MainViewController *before = tabs();
+        LanguagesSuggestionViewController *screen = openLanguages();
+        ASSERT_TRUE(screen);
+        TransitionOnItsWay transition(site);
+        ASSERT_TRUE(transition.start(screen->navigationController()));
+        ASSERT_TRUE(choose(screen, wait ? 2 : 1));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alert()->message(), text("switchWhileSending"));
+        EXPECT_EQ(tabs(), before) << "nothing rebuilt before the answer";
+        ASSERT_TRUE(UiDriver::clickText(alert()->view(), text(wait ? "waitForIt" : "switchNow")));
+        if (wait) {
+            QTest::qWait(50);
+            EXPECT_EQ(tabs(), before);
+            ASSERT_TRUE(transition.release());
+            ASSERT_TRUE(waitForNewTabs(before)) << "rebuilt once the change has ended";
+        } else {
+            ASSERT_TRUE(waitForNewTabs(before));
+            EXPECT_EQ(RequestWrites::session()->running(), 1) << "the change goes on";
+            ASSERT_TRUE(transition.release());
+        }
+        EXPECT_EQ(transition.received(), 1u);
+        site.clearRequests();
+        for (platform::Banner *said : shell.delegate->window()->findChildren<platform::Banner *>())
+            delete said;
+    }
 }
 
 TEST_F(LanguagesUiTest, TheAddOnsListIsShownAndItsCodeSetThroughIt)

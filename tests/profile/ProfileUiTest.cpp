@@ -22,6 +22,7 @@
 #include "profile/ProfileCell.h"
 #include "profile/SupportMail.h"
 #include "session/RequestWrites.h"
+#include "support/TransitionOnItsWay.h"
 #include "session/ReloginCredentials.h"
 #include "session/UrlValidationScreen.h"
 #include "site/CookieStore.h"
@@ -315,21 +316,21 @@ TEST_F(ProfileUiTest, SignOutAsksFirstThenWithdrawsTheDeviceAndLeavesNoSessionBe
 }
 
 // Sign-out is the one way of leaving that drops a change still on its way to the site (a
-// comment going up from a request screen that has gone, say): its question says so then.
+// transition sent from a screen that has gone, say): its question says so then.
 TEST_F(ProfileUiTest, SignOutWhileAChangeIsOnItsWaySaysItWillNotReachTheSite)
 {
     Profile *profile = openProfile();
     ASSERT_TRUE(profile);
-    RequestWrites *writes = RequestWrites::session();
-    ASSERT_TRUE(writes);
-    QObject *write = writes->begin(QStringLiteral("DESK-1"), RequestWrites::Kind::Comment);
+    TransitionOnItsWay transition(site);
+    ASSERT_TRUE(transition.start(profile->navigationController()));
     ASSERT_TRUE(tap(profile, Profile::SignOutRow));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alert()->message(), text("signOutWhileSending"));
     ASSERT_TRUE(answer("cancel"));
     EXPECT_TRUE(CoreDataStack().fetchOrCreate<UserInfo>()->isLoggedIn);
 
-    writes->end(write, true);
+    ASSERT_TRUE(transition.release());
+    EXPECT_EQ(transition.received(), 1u);
     ASSERT_TRUE(tap(profile, Profile::SignOutRow));
     ASSERT_TRUE(waitForAlert());
     EXPECT_EQ(alert()->message(), text("signoutMessage")) << "nothing is on its way any more";

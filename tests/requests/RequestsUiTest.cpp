@@ -17,6 +17,7 @@
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "platform/ui/Window.h"
 #include "requests/Requests.h"
@@ -1062,35 +1063,52 @@ TEST_F(RequestsUiTest, ARequestCreatedOutOfSightListsAgainFromTheFirstPage)
     EXPECT_EQ(selectedPageAsked(asked), 1);
 }
 
+// Refused after its screen went, the list says so with the site's words and lists nothing
+// again: nothing moved.
 TEST_F(RequestsUiTest, BackBeforeARowsTransitionIsAnsweredStillListsAgainWithTheNewStatus)
 {
     const std::string kTransition = "/rest/servicedeskapi/request/DESK-1/transition/";
     open();
     ASSERT_TRUE(UiDriver::waitUntil([&] { return list->tableView->numberOfRows(0) > 0; }));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(cell(0));
-    ASSERT_EQ(cell(0)->issueKey->text(), QStringLiteral("DESK-1"));
     auto *navigation = qobject_cast<platform::NavigationController *>(split->primaryViewController());
     const auto transitions = [&]() -> DefaultPopUp * {
         platform::AlertController *shown = platform::AlertController::topAlert(window.get());
         return shown ? qobject_cast<DefaultPopUp *>(shown->contentViewController()) : nullptr;
     };
     const auto commentScreen = [&] { return qobject_cast<Comment *>(navigation->topViewController()); };
-    ASSERT_TRUE(UiDriver::click(cell(0)->transitionView));
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return transitions() != nullptr; }));
-    ASSERT_TRUE(UiDriver::click(transitions()->tableView()->cellForRow(IndexPath{0, 1})));
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return commentScreen() != nullptr; }));
-    site.hold("POST", kTransition);
-    ASSERT_TRUE(UiDriver::clickText(window.get(), Bundle::localizedString(QStringLiteral("done"))));
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", kTransition) == 1; }));
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        ASSERT_TRUE(cell(0));
+        ASSERT_EQ(cell(0)->issueKey->text(), QStringLiteral("DESK-1"));
+        ASSERT_TRUE(UiDriver::click(cell(0)->transitionView));
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return transitions() != nullptr; }));
+        ASSERT_TRUE(UiDriver::click(transitions()->tableView()->cellForRow(IndexPath{0, 1})));
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return commentScreen() != nullptr; }));
+        site.hold("POST", kTransition);
+        if (refused)
+            site.script("POST", kTransition, testsite::Reply::json(R"({"errorMessage":"The request is closed"})", 400), 1);
+        ASSERT_TRUE(UiDriver::clickText(window.get(), Bundle::localizedString(QStringLiteral("done"))));
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return site.heldAnswers("POST", kTransition) == 1; }));
 
-    navigation->popViewController(false);
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return navigation->topViewController() == list; }));
-    const size_t asked = bodies().size();
-    site.release("POST", kTransition);
-    ASSERT_TRUE(UiDriver::waitUntil([&] { return bodies().size() == asked + 1; }, 10000)) << "listed again";
-    ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(selectedPageAsked(asked), 1);
-    ASSERT_TRUE(cell(0));
-    EXPECT_NE(cell(0)->issueKey->text(), QStringLiteral("DESK-1")) << "resolved, it has left the open requests";
+        navigation->popViewController(false);
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return navigation->topViewController() == list; }));
+        const size_t asked = bodies().size();
+        site.release("POST", kTransition);
+        if (refused) {
+            ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) != nullptr; }, 10000));
+            platform::AlertController *said = platform::AlertController::topAlert(window.get());
+            EXPECT_EQ(said->alertTitle(), Bundle::localizedString(QStringLiteral("errorInTransition")));
+            EXPECT_EQ(said->message(), QStringLiteral("The request is closed"));
+            ASSERT_TRUE(said->triggerAction(said->actions().first()));
+            ASSERT_TRUE(UiDriver::waitUntil([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }));
+            EXPECT_EQ(bodies().size(), asked) << "nothing moved";
+            continue;
+        }
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return bodies().size() == asked + 1; }, 10000)) << "listed again";
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(selectedPageAsked(asked), 1);
+        ASSERT_TRUE(cell(0));
+        EXPECT_NE(cell(0)->issueKey->text(), QStringLiteral("DESK-1")) << "resolved, it has left the open requests";
+    }
 }

@@ -27,6 +27,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableView.h"
 #include "session/CommonErrors.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
@@ -936,15 +937,38 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
     if (activityIndicatorView)
         activityIndicatorView->startAnimating();
     if (isEdit) {
-        requestApi.editIssueThroughRest(this, restBody)
-            .done(this,
-                  [this](const Json &) {
-                      endSubmission();
-                      emit editSaved();
-                      if (platform::NavigationController *navigation = navigationController())
+        // The edit is the session's: leaving the screen no longer cuts it, and the request's
+        // screens hear how it ended by its key; this screen says it while it is there.
+        RequestWrites *writes = RequestWrites::session();
+        const QPointer<RequestWrite> edit = writes ? writes->begin(issueKey, RequestWrites::Kind::Edit, this) : nullptr;
+        QObject *context = edit ? static_cast<QObject *>(edit.data()) : this;
+        QPointer<CreateFields> self(this);
+        const auto settle = [self, edit](const HttpErrorHandler *error) {
+            RequestWrites *writes = RequestWrites::session();
+            if (edit && self)
+                edit->markSaid();
+            if (writes && edit && error)
+                writes->endWithError(edit, *error);
+            else if (writes && edit)
+                writes->end(edit, RequestWrites::Outcome::Done);
+        };
+        const CreateFieldsApi api = requestApi;
+        api.editIssueThroughRest(context, restBody)
+            .done(context,
+                  [self, settle](const Json &) {
+                      settle(nullptr);
+                      if (!self)
+                          return;
+                      self->endSubmission();
+                      emit self->editSaved();
+                      if (platform::NavigationController *navigation = self->navigationController())
                           navigation->popViewController(true);
                   })
-            .catchError(this, [this](const HttpErrorHandler &error) { submissionFailed(error); });
+            .catchError(context, [self, settle](const HttpErrorHandler &error) {
+                settle(&error);
+                if (self)
+                    self->submissionFailed(error);
+            });
         return;
     }
     // Sent, the creation is the session's: leaving the screen no longer cuts it, and a screen

@@ -5,6 +5,8 @@
 
 #include "session/HttpClientAPIs.h"
 #include "session/ReloginCredentials.h"
+#include "platform/ui/Banner.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "UrlText.h"
 
@@ -335,6 +337,48 @@ TEST_F(CreateFieldsSubmissionUiTest, AnEditIsSavedThroughTheEditingAddOnAndGoesB
     EXPECT_EQ(body["fields"]["summary"], Json("Printer jams"));
     EXPECT_FALSE(body.contains("serviceDeskId"));
     EXPECT_TRUE(site.requestsTo(kWebForm).empty());
+}
+
+// An edit saved, then Back before the answer: the edit is the session's, so it reaches the
+// site once and its end is told by the request's key (the request's screen reads it again);
+// refused, the site's words are said in the app's banner, nothing showing the request.
+TEST_F(CreateFieldsSubmissionUiTest, AnEditSavedThenLeftEndsOnceAndIsToldByTheRequestsKey)
+{
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "saved");
+        CreateFields *screen = open(true);
+        countBuilds(screen);
+        ASSERT_TRUE(waitBuilt(screen, refused ? 2 : 1));
+        ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral(" jams")));
+        site.clearRequests();
+        site.hold("POST", kEdit);
+        if (refused)
+            site.script("POST", kEdit, Reply::json(R"({"errorMessage":"The request is closed"})", 400), 1);
+        RequestWrites *writes = RequestWrites::session();
+        ASSERT_TRUE(writes);
+        std::optional<RequestWrites::Outcome> heard;
+        QObject listener;
+        QObject::connect(writes, &RequestWrites::settled, &listener, [&](RequestWrite *write) {
+            if (write->requestKey() == QStringLiteral("SD-4") && write->kind() == RequestWrites::Kind::Edit)
+                heard = write->outcome();
+        });
+        QPointer<CreateFields> guard(screen);
+        pressCreate(screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kEdit) == 1; }, 5000));
+        navigation->popViewController(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+        site.release("POST", kEdit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return heard.has_value(); }, 10000)) << "the request's screens hear it";
+        EXPECT_EQ(*heard, refused ? RequestWrites::Outcome::Refused : RequestWrites::Outcome::Done);
+        EXPECT_EQ(site.requestsTo(kEdit).size(), 1u);
+        EXPECT_EQ(writes->running(), 0);
+        auto *said = window->findChild<platform::Banner *>(QStringLiteral("requestWriteBanner"));
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->subtitle(), refused ? QStringLiteral("The request is closed") : QString());
+        delete said;
+        navigation->dismiss(false);
+        QTest::qWait(0);
+    }
 }
 
 // The demo's "VPN access" form (portal 1), which requires a summary and a connection type.
