@@ -68,7 +68,7 @@ QString entryFolderName(const QUrl &remote, const QString &attachmentId)
 
 QString failureText(const HttpErrorHandler &error)
 {
-    if (error.statusCode == 401 && error.withSession)
+    if (error.statusCode == 401 && error.sentTo == HttpErrorHandler::SentTo::SiteWithSession)
         return Bundle::localizedString(QStringLiteral("unAuthorizedError"));
     if (error.httpErrorMassage && !error.httpErrorMassage->isEmpty())
         return *error.httpErrorMassage;

@@ -376,7 +376,7 @@ RestApi::Answer<QString> RestApi::download(const RestCall &call, const QString &
                                                   -> std::variant<QString, HttpFailure> {
         if (restApiPageForAFile(c, response)) {
             takeCookies(c, response, false, nullptr);
-            if (c.withSession && restApiSignInPage(c, response)) {
+            if (c.sentTo() == HttpErrorHandler::SentTo::SiteWithSession && restApiSignInPage(c, response)) {
                 // Said as the site says an ended session to a REST call, so every caller
                 // signs in again as it does there.
                 HttpResponse ended = response;

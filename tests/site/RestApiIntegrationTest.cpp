@@ -233,7 +233,8 @@ TEST_F(RestApiIntegrationTest, ADownloadAnsweredWithTheSignInPageFailsAsAnEndedS
         ASSERT_TRUE(settled(answer));
         ASSERT_TRUE(answer.isRejected());
         EXPECT_EQ(answer.error()->statusCode, withSession ? std::optional<int>(401) : std::optional<int>(200));
-        EXPECT_EQ(answer.error()->withSession, withSession);
+        EXPECT_EQ(answer.error()->sentTo, withSession ? HttpErrorHandler::SentTo::SiteWithSession
+                                                    : HttpErrorHandler::SentTo::SiteWithoutSession);
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
     EXPECT_EQ(site.requestsTo("/login.jsp").size(), 2u) << "the redirect was followed to the form";
