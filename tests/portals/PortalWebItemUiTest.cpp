@@ -13,6 +13,7 @@
 #include <QFile>
 #include "site/CookieStore.h"
 #include "support/QtPrinters.h"
+#include "support/WebPageDriver.h"
 
 #include <QDateTime>
 #include <QNetworkCookie>
@@ -28,28 +29,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-void prepareHeadlessWebEngine()
-{
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                "--disable-gpu --disable-background-networking --disable-component-update --no-first-run");
-}
-
-// Runs event rounds without sleeping between them, as the web engine needs.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(10);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using webpagedriver::prepareHeadlessWebEngine;
+using webpagedriver::waitUntil;
 
 class PortalWebItemUiTest : public RestSiteTest {
 protected:

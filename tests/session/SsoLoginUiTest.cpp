@@ -1,5 +1,6 @@
 #include "app/ShellFixture.h"
 #include "support/SiteTest.h"
+#include "support/WebPageDriver.h"
 
 #include "site/CoreDataStack.h"
 #include "site/UserInfo.h"
@@ -38,14 +39,7 @@ namespace {
 constexpr int kPageTimeoutMs = 20000;
 
 // The web engine runs headless here: no sandbox (tests may run as root) and no GPU.
-void prepareHeadlessWebEngine()
-{
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                "--disable-gpu --disable-background-networking --disable-component-update --no-first-run");
-}
+using webpagedriver::prepareHeadlessWebEngine;
 
 // Names of this process's child processes: the web engine's helpers show up here.
 QStringList childProcesses()
@@ -67,21 +61,10 @@ QStringList childProcesses()
     return names;
 }
 
-// Waits without sleeping: QTest::qWaitFor sleeps between rounds of events, which slows the
-// web engine's message pump to seconds per page, and one long nested event loop can stall
-// it. Blocking for the next event, round after round, does neither.
+// The driver's wait, with this file's page time-out as its default.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kPageTimeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;   // so a round ends even when nothing else happens
-    wake.start(10);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
+    return webpagedriver::waitUntil(condition, timeoutMs);
 }
 
 class SsoLoginUiTest : public SiteTest {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -47,5 +48,14 @@ TEST(WebViewWithoutOpenGlDeathTest, APageLoadsInSoftwareAndTheProcessGoesOn)
 {
     // The engine starts once per process: the child is a fresh one.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(loadPageWithoutOpenGl()), ::testing::ExitedWithCode(0), "");
+    // The child ends without running static destructors: the application object is never
+    // destroyed there, so the engine's threads would still be running while Qt's globals went,
+    // and the heap was at times corrupted on the way out rather than in what is tested.
+    EXPECT_EXIT(
+        {
+            const int code = loadPageWithoutOpenGl();
+            std::fflush(nullptr);
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
