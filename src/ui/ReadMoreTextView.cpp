@@ -15,6 +15,7 @@
 #include "platform/ui/AttributedTextLayout.h"
 #include "platform/ui/Fonts.h"
 #include "site/Bundle.h"
+#include "ui/ReadMoreToggle.h"
 
 using platform::AttributedString;
 using platform::AttributedTextLayout;
@@ -25,6 +26,8 @@ ReadMoreTextView::ReadMoreTextView(QWidget *parent) : QWidget(parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(true);
+    toggle_ = new ReadMoreToggle(this);
+    connect(toggle_, &ReadMoreToggle::activated, this, &ReadMoreTextView::toggleActivated);
     setupDefaults();
 }
 
@@ -208,6 +211,25 @@ void ReadMoreTextView::layoutSubviews()
         removeTrim();
     // The pass itself may have asked for another one (through the setters); it is done.
     layoutPending_ = false;
+    placeToggle();
+}
+
+void ReadMoreTextView::placeToggle()
+{
+    const bool more = shouldTrim_;
+    const QRectF words = more ? readMoreToggleRect() : readLessToggleRect();
+    const auto &toggle = more ? attributedReadMoreText_ : attributedReadLessText_;
+    if (words.isNull() || !toggle) {
+        toggle_->place({}, {});
+        return;
+    }
+    // A little room around the words for the focus ring.
+    toggle_->place(words.toAlignedRect().adjusted(-3, -1, 3, 1).intersected(rect()), toggle->string());
+}
+
+void ReadMoreTextView::toggleActivated()
+{
+    setShouldTrim(!shouldTrim_);
 }
 
 qreal ReadMoreTextView::containerWidth(int viewWidth) const

@@ -12,6 +12,7 @@
 namespace platform {
 class AttributedTextLayout;
 }
+class ReadMoreToggle;
 
 // A read-only text that shows long descriptions cut to maximumNumberOfLines lines with a
 // tappable "... more" toggle at the cut; a tap on it shows the whole text, followed by an
@@ -20,6 +21,9 @@ class AttributedTextLayout;
 //
 // A press on plain text is not taken: it goes on to the widgets behind (the row of a
 // list). A press on a link is taken and a release on the same link emits linkActivated.
+//
+// The toggle shown is also a control of its own (a ReadMoreToggle over its words): Tab
+// reaches it and Space or Enter presses it as a tap would.
 class ReadMoreTextView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int maximumNumberOfLines READ maximumNumberOfLines WRITE setMaximumNumberOfLines)
@@ -133,6 +137,8 @@ private:
     std::unique_ptr<platform::AttributedTextLayout> layoutOf(const AttributedString &text, int maximumLines,
                                                              qreal width) const;
     void textChanged();
+    void placeToggle();
+    void toggleActivated();
 
     SizeChange onSizeChange_;
     int maximumNumberOfLines_ = 0;
@@ -160,4 +166,5 @@ private:
     bool remeasure_ = false;
     QString pressedLink_;
     bool pressTaken_ = false;
+    ReadMoreToggle *toggle_ = nullptr;
 };

@@ -1,5 +1,8 @@
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBoundaryFinder>
 
@@ -7,6 +10,7 @@
 
 #include "support/UiDriver.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/NamedColors.h"
 #include "ui/ReadMoreTextView.h"
 
 using platform::AttributedString;
@@ -67,10 +71,48 @@ bool readMoreScriptsTapToggle(ReadMoreTextView &view)
     return true;
 }
 
+// What has the keyboard focus, as a screen reader names it, and whether it reads as a button.
+QString readMoreScriptsFocusedButton()
+{
+    QWidget *focused = QApplication::focusWidget();
+    QAccessibleInterface *face = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    if (!face || face->role() != QAccessible::Button)
+        return {};
+    return face->text(QAccessible::Name);
+}
+
+// A key pressed on what has the focus, and the view's layout pass it asks for.
+void readMoreScriptsPressKey(ReadMoreTextView &view, Qt::Key key)
+{
+    QWidget *focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : view.window(), key);
+    QCoreApplication::processEvents();
+    view.layoutIfNeeded();
+}
+
+// Whether the focused control shows its focus: a ring in "MainColor" around it.
+bool readMoreScriptsFocusShows(ReadMoreTextView &view)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !view.isAncestorOf(focused))
+        return false;
+    const QImage shot = view.grab(focused->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor ring = platform::NamedColors::color(u"MainColor"_qs);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
+                && std::abs(c.blue() - ring.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
 // Texts of every script a description may hold, at a phone's and a tablet's width, trimmed
 // to three lines: every character of the cut text is drawn whole, the toggle is reached by
-// a tap on its words either way, and the view is as high as what it shows.
-TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsToggleAnswersATap)
+// a tap on its words and by the keyboard either way, and the view is as high as what it
+// shows.
+TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsToggleAnswersATapAndTheKeys)
 {
     Fonts::overrideSystemFonts();
     struct Case {
@@ -90,7 +132,13 @@ TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsTo
     };
     // One case's walk; a failed assertion ends only its case.
     const auto walk = [](const Case &c, int width) {
-        ReadMoreTextView view;
+        // A control before the view, where the keyboard starts.
+        QWidget window;
+        window.resize(width, 120);
+        QPushButton before(u"Before"_qs, &window);
+        before.setGeometry(0, 0, width, 30);
+        ReadMoreTextView view(&window);
+        view.move(0, 40);
         view.setTextFont(Fonts::systemFont(14));
         view.setTextContainerInset({});
         view.setLineFragmentPadding(0);
@@ -103,8 +151,8 @@ TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsTo
         view.resize(width, 40);
         view.setText(c.text);
         view.setNeedsUpdateTrim();
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
         view.layoutIfNeeded();
 
@@ -126,6 +174,23 @@ TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsTo
         ASSERT_TRUE(readMoreScriptsTapToggle(view)) << "the read-less toggle is drawn";
         EXPECT_TRUE(view.shouldTrim()) << "a tap on Read less closes it";
         EXPECT_EQ(view.visibleLineCount(), 3);
+
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before.setFocus(Qt::TabFocusReason);
+        readMoreScriptsPressKey(view, Qt::Key_Tab);
+        EXPECT_EQ(readMoreScriptsFocusedButton(), u"Read more"_qs) << "Tab reaches the toggle, read as a button";
+        EXPECT_TRUE(readMoreScriptsFocusShows(view)) << "the focused toggle shows its focus";
+        readMoreScriptsPressKey(view, Qt::Key_Space);
+        EXPECT_FALSE(view.shouldTrim()) << "Space on Read more opens the text";
+        EXPECT_EQ(view.text(), c.text + u" Read less"_qs);
+        EXPECT_EQ(view.height(), view.intrinsicHeight());
+        EXPECT_EQ(readMoreScriptsFocusedButton(), u"Read less"_qs) << "the focus stays on the toggle";
+        readMoreScriptsPressKey(view, Qt::Key_Return);
+        EXPECT_TRUE(view.shouldTrim()) << "Enter on Read less closes it";
+        EXPECT_EQ(view.visibleLineCount(), 3);
+        EXPECT_EQ(view.height(), view.intrinsicHeight());
+        EXPECT_EQ(readMoreScriptsFocusedButton(), u"Read more"_qs);
     };
     for (const int width : {358, 728}) {
         for (const Case &c : cases) {

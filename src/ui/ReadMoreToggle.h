@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+// The "more"/"less" toggle of a ReadMoreTextView as a control of its own: it lies over the
+// toggle's words, which the view draws, so that Tab reaches it, Space or Enter presses it,
+// a screen reader reads it as a button named by its words (and presses it as a tap would),
+// and the focus shows as a ring in "MainColor" around the words.
+class ReadMoreToggle : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReadMoreToggle(QWidget *parent);
+
+    // Lies over area (in the parent's coordinates) with the name of the words shown there;
+    // hidden while area is null.
+    void place(const QRect &area, const QString &words);
+
+signals:
+    void activated();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool pressed_ = false;
+};
