@@ -1,4 +1,5 @@
 #include "ui/ExpandableLabel.h"
+#include "ui/ReadMoreToggle.h"
 
 #include <QFontMetricsF>
 #include <QLayout>
@@ -102,6 +103,8 @@ ExpandableLabel::ExpandableLabel(QWidget *parent) : QWidget(parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    toggle_ = new ReadMoreToggle(this);
+    connect(toggle_, &ReadMoreToggle::activated, this, &ExpandableLabel::toggleActivated);
     commonInit();
 }
 
@@ -133,6 +136,18 @@ void ExpandableLabel::setCollapsed(bool collapsed)
 {
     collapsed_ = collapsed;
     applyCollapsedState();
+}
+
+void ExpandableLabel::setShouldExpand(bool on)
+{
+    shouldExpand_ = on;
+    placeToggle();
+}
+
+void ExpandableLabel::setShouldCollapse(bool on)
+{
+    shouldCollapse_ = on;
+    placeToggle();
 }
 
 void ExpandableLabel::setCollapsedAttributedLink(const AttributedString &link)
@@ -205,6 +220,7 @@ void ExpandableLabel::setAttributedText(const std::optional<AttributedString> &t
     }
     updateGeometry();
     update();
+    placeToggle();
 }
 
 void ExpandableLabel::applyCollapsedState()
@@ -213,6 +229,7 @@ void ExpandableLabel::applyCollapsedState()
     numberOfLines_ = collapsed_ ? collapsedNumberOfLines_ : 0;
     updateGeometry();
     update();
+    placeToggle();
     // Widget layouts are not animated: the holder takes its new geometry at once.
     if (animationView_) {
         animationView_->updateGeometry();
@@ -421,39 +438,77 @@ void ExpandableLabel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF at = event->position();
-    // A delegate may remove the label while it is told.
-    const QPointer<ExpandableLabel> self(this);
     if (collapsed_) {
-        if (shouldExpand_ && touchInRange(at, collapsedLinkTextRange_)) {
-            linkHighlighted_ = false;
-            update();
-            if (auto *d = delegate())
-                d->willExpandLabel(this);
-            if (!self)
-                return;
-            setCollapsed(false);
-            if (auto *d = delegate())
-                d->didExpandLabel(this);
-        } else if (auto *d = delegate()) {
+        if (shouldExpand_ && touchInRange(at, collapsedLinkTextRange_))
+            expand();
+        else if (auto *d = delegate())
             d->didSelectCellAtIndexPath(this);
-        }
         return;
     }
     if (!expandedLinkTextRange_)
         return;
-    if (shouldCollapse_ && touchInRange(at, expandedLinkTextRange_)) {
-        if (auto *d = delegate())
-            d->willCollapseLabel(this);
-        if (!self)
-            return;
-        setCollapsed(true);
-        if (auto *d = delegate())
-            d->didCollapseLabel(this);
-        if (!self)
-            return;
-        linkHighlighted_ = false;
-        update();
-    } else if (auto *d = delegate()) {
+    if (shouldCollapse_ && touchInRange(at, expandedLinkTextRange_))
+        collapse();
+    else if (auto *d = delegate())
         d->didSelectCellAtIndexPath(this);
+}
+
+bool ExpandableLabel::expand()
+{
+    // A delegate may remove the label while it is told.
+    const QPointer<ExpandableLabel> self(this);
+    linkHighlighted_ = false;
+    update();
+    if (auto *d = delegate())
+        d->willExpandLabel(this);
+    if (!self)
+        return false;
+    setCollapsed(false);
+    if (auto *d = delegate())
+        d->didExpandLabel(this);
+    return bool(self);
+}
+
+void ExpandableLabel::collapse()
+{
+    const QPointer<ExpandableLabel> self(this);
+    if (auto *d = delegate())
+        d->willCollapseLabel(this);
+    if (!self)
+        return;
+    setCollapsed(true);
+    if (auto *d = delegate())
+        d->didCollapseLabel(this);
+    if (!self)
+        return;
+    linkHighlighted_ = false;
+    update();
+}
+
+void ExpandableLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeToggle();
+}
+
+// The link that a tap would take now, where it is drawn.
+void ExpandableLabel::placeToggle()
+{
+    const std::optional<Range> &range = collapsed_ ? collapsedLinkTextRange_ : expandedLinkTextRange_;
+    const bool acts = collapsed_ ? shouldExpand_ : shouldCollapse_;
+    if (!toggle_)
+        return;
+    if (!shown_ || !range || !acts) {
+        toggle_->place({}, {});
+        return;
     }
+    toggle_->place(rectForRange(*range), shown_->string().mid(range->first, range->second));
+}
+
+void ExpandableLabel::toggleActivated()
+{
+    if (collapsed_ && shouldExpand_ && collapsedLinkTextRange_)
+        expand();
+    else if (!collapsed_ && shouldCollapse_ && expandedLinkTextRange_)
+        collapse();
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/AttributedString.h"
 
 class ExpandableLabelDelegate;
+class ReadMoreToggle;
 
 namespace platform {
 class AttributedTextLayout;
@@ -18,7 +19,8 @@ class AttributedTextLayout;
 // collapsed, cut to numberOfLines lines ending in an ellipsis and a link ("More"), and
 // expanded, the whole text optionally followed by a link that collapses it again. A tap
 // on the link switches the form and tells the delegate; any other tap reaches the
-// delegate as a plain tap.
+// delegate as a plain tap. The link shown is also a control of its own (a ReadMoreToggle
+// over its words): Tab reaches it and Space or Enter presses it as a tap would.
 //
 // Set the lines, the links and the ellipsis first and the text last: changing them (or the
 // width) later does not rebuild the forms until the text is set again.
@@ -47,9 +49,9 @@ public:
     bool collapsed() const { return collapsed_; }
     void setCollapsed(bool collapsed);
     bool shouldExpand() const { return shouldExpand_; }
-    void setShouldExpand(bool on) { shouldExpand_ = on; }
+    void setShouldExpand(bool on);
     bool shouldCollapse() const { return shouldCollapse_; }
-    void setShouldCollapse(bool on) { shouldCollapse_ = on; }
+    void setShouldCollapse(bool on);
 
     // The link is required: an empty one is ignored.
     const AttributedString &collapsedAttributedLink() const { return collapsedAttributedLink_; }
@@ -106,8 +108,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What a tap on the link does; false when the label went while its delegate was told.
+    bool expand();
+    void collapse();
+    void placeToggle();
+    void toggleActivated();
     void commonInit();
     void applyCollapsedState();
     QFont labelFont() const { return font(); }
@@ -149,4 +157,5 @@ private:
     std::optional<AttributedString> shown_;
     int numberOfLines_ = 1;
     Qt::Alignment textAlignment_ = Qt::AlignLeft;
+    ReadMoreToggle *toggle_ = nullptr;
 };

@@ -223,8 +223,7 @@ void ReadMoreTextView::placeToggle()
         toggle_->place({}, {});
         return;
     }
-    // A little room around the words for the focus ring.
-    toggle_->place(words.toAlignedRect().adjusted(-3, -1, 3, 1).intersected(rect()), toggle->string());
+    toggle_->place(words, toggle->string());
 }
 
 void ReadMoreTextView::toggleActivated()

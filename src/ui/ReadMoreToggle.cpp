@@ -18,9 +18,9 @@ ReadMoreToggle::ReadMoreToggle(QWidget *parent) : QWidget(parent)
     hide();
 }
 
-void ReadMoreToggle::place(const QRect &area, const QString &words)
+void ReadMoreToggle::place(const QRectF &where, const QString &words)
 {
-    if (area.isNull()) {
+    if (where.isNull()) {
         hide();
         return;
     }
@@ -29,7 +29,7 @@ void ReadMoreToggle::place(const QRect &area, const QString &words)
     while (!name.isEmpty() && !name.front().isLetterOrNumber())
         name.remove(0, 1);
     setAccessibleName(name);
-    setGeometry(area);
+    setGeometry(where.toAlignedRect().adjusted(-3, -1, 3, 1));
     show();
     raise();
 }

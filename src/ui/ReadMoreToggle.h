@@ -11,9 +11,11 @@ class ReadMoreToggle : public QWidget {
 public:
     explicit ReadMoreToggle(QWidget *parent);
 
-    // Lies over area (in the parent's coordinates) with the name of the words shown there;
-    // hidden while area is null.
-    void place(const QRect &area, const QString &words);
+    // Lies over where words are drawn (in the parent's coordinates), a little wider for its
+    // focus ring, named by them; hidden while where is null. The words may lie past the
+    // parent's bottom until its holder gives it its new height: the toggle stays there (with
+    // the focus) meanwhile.
+    void place(const QRectF &where, const QString &words);
 
 signals:
     void activated();

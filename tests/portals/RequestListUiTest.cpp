@@ -15,6 +15,7 @@
 #include "ui/CustomImageView.h"
 #include "ui/ReadMoreTextView.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 
 using testsite::Reply;
@@ -58,6 +59,20 @@ protected:
         if (waitForLoad) {
             ASSERT_TRUE(waitForListLoads(1));
         }
+    }
+
+    // Signed in, the list of a group whose first row has an introduction of more than
+    // three lines.
+    void openListWithALongIntroduction()
+    {
+        signIn();
+        const std::string intro = "<p>" + std::string(40, 'x')
+                                  + " Borrow a laptop for a trip or while yours is repaired. Loan laptops come with "
+                                    "the standard software and go back within two weeks.</p>";
+        site.script("POST", kRequestListModelsPath,
+                    Reply::json(portalAnswer(kHardware, R"([{"id":"1","name":"Loan laptop","introHtml":")" + intro
+                                                            + R"(","groups":[10]},{"id":"2","name":"Other","groups":[10]}])")));
+        openList();
     }
 
     bool waitForListLoads(int count)
@@ -364,13 +379,7 @@ TEST_F(RequestListUiTest, WithoutAPortalNothingIsLoaded)
 
 TEST_F(RequestListUiTest, AnIntroductionOpenedInFullGrowsItsRowAndStaysOpenWhenTheRowComesBack)
 {
-    signIn();
-    const std::string intro = "<p>" + std::string(40, 'x') + " Borrow a laptop for a trip or while yours is repaired. "
-                              "Loan laptops come with the standard software and go back within two weeks.</p>";
-    site.script("POST", kRequestListModelsPath,
-                Reply::json(portalAnswer(kHardware, R"([{"id":"1","name":"Loan laptop","introHtml":")" + intro
-                                                        + R"(","groups":[10]},{"id":"2","name":"Other","groups":[10]}])")));
-    openList();
+    openListWithALongIntroduction();
     ReadMoreTextView *description = cell(0, 0)->textViewDescriptionRequestList;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !description->readMoreToggleRect().isNull(); }));
     // The row holds the three lines it shows, whatever width the cut was first made at.
@@ -404,6 +413,45 @@ TEST_F(RequestListUiTest, AnIntroductionOpenedInFullGrowsItsRowAndStaysOpenWhenT
     QTest::qWait(50);
     EXPECT_TRUE(cell(0, 0)->textViewDescriptionRequestList->shouldTrim());
     EXPECT_EQ(list->tableView->rectForRow({0, 0}).height(), rowBefore);
+}
+
+// The same from the keyboard: Tab from the row reaches the toggle, Space opens the
+// introduction and Enter closes it, the focus staying on the toggle while the row grows and
+// shrinks under it.
+TEST_F(RequestListUiTest, AnIntroductionIsOpenedAndClosedFromTheKeyboardAndItsRowFollows)
+{
+    openListWithALongIntroduction();
+    RequestListCell *row = cell(0, 0);
+    ReadMoreTextView *description = row->textViewDescriptionRequestList;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !description->readMoreToggleRect().isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return description->height() == description->intrinsicHeight(); }));
+    const int rowBefore = list->tableView->rectForRow({0, 0}).height();
+    list->tableView->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list->tableView->window()));
+    row->setFocus(Qt::TabFocusReason);
+    const auto press = [](Qt::Key key) {
+        if (QWidget *focused = QApplication::focusWidget())
+            QTest::keyClick(focused, key);
+    };
+    press(Qt::Key_Tab);
+    const QString more = UiDriver::focusedButtonName();
+    EXPECT_FALSE(more.isEmpty()) << "Tab from the row reaches the toggle";
+    ASSERT_TRUE(description->isAncestorOf(QApplication::focusWidget()));
+
+    press(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView->rectForRow({0, 0}).height() > rowBefore; }))
+        << "Space opens the introduction and its row grows";
+    EXPECT_EQ(list->requestListArrayDataHolder[0][0].collapsed, false);
+    EXPECT_EQ(nav->topViewController(), list) << "the key is no tap on the row";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return description->height() == description->intrinsicHeight(); }));
+    EXPECT_TRUE(description->isAncestorOf(QApplication::focusWidget())) << "the focus stays on the toggle";
+    EXPECT_NE(UiDriver::focusedButtonName(), more) << "now named for closing";
+
+    press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView->rectForRow({0, 0}).height() == rowBefore; }))
+        << "Enter closes it and the row is as high as its three lines again";
+    EXPECT_EQ(list->requestListArrayDataHolder[0][0].collapsed, true);
+    EXPECT_EQ(UiDriver::focusedButtonName(), more);
 }
 
 TEST_F(RequestListUiTest, OnAPhoneTheBackButtonClosesTheSlidIn)

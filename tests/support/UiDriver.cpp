@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -78,6 +79,30 @@ bool UiDriver::click(QWidget *widget, const QPoint &pos)
         return false;
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
     return true;
+}
+
+QString UiDriver::focusedButtonName()
+{
+    QWidget *focused = QApplication::focusWidget();
+    QAccessibleInterface *face = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    if (!face || face->role() != QAccessible::Button)
+        return {};
+    return face->text(QAccessible::Name);
+}
+
+bool UiDriver::drawsColor(QWidget *widget, const QRect &area, const QColor &color)
+{
+    if (!widget)
+        return false;
+    const QImage shot = widget->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) < 40 && std::abs(c.green() - color.green()) < 40
+                && std::abs(c.blue() - color.blue()) < 40)
+                return true;
+        }
+    return false;
 }
 
 bool UiDriver::clickText(QWidget *root, const QString &text) { return click(findByText(root, text)); }

@@ -46,6 +46,13 @@ public:
     // Press at from, move in steps, release at to (positions in widget's coordinates).
     static void swipe(QWidget *widget, const QPoint &from, const QPoint &to, int steps = 8);
 
+    // The name a screen reader reads for what has the keyboard focus when it reads as a
+    // button; empty otherwise.
+    static QString focusedButtonName();
+    // Whether the widget draws color (within a small tolerance) anywhere in area (its
+    // coordinates): a focus ring or a mark that shows.
+    static bool drawsColor(QWidget *widget, const QRect &area, const QColor &color);
+
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
     // Saves what the widget shows as a PNG; false when the file cannot be written.

@@ -1,4 +1,3 @@
-#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
@@ -8,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScriptTexts.h"
 #include "support/UiDriver.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NamedColors.h"
@@ -17,24 +17,6 @@ using platform::AttributedString;
 using platform::Fonts;
 
 namespace {
-
-// The toggles are drawn in a colour of their own, so the test finds them where the user
-// sees them, not where the view says they are.
-AttributedString readMoreScriptsToggle(const QString &text)
-{
-    QTextCharFormat f;
-    f.setFont(Fonts::systemFont(14), QTextCharFormat::FontPropertiesAll);
-    f.setForeground(QColor(255, 0, 0));
-    return AttributedString(text, f);
-}
-
-QString readMoreScriptsRepeated(const QString &piece, int length)
-{
-    QString out;
-    while (out.size() < length)
-        out += piece;
-    return out;
-}
 
 // The toggle's pixel nearest the middle of where it is drawn: a point on its words.
 std::optional<QPoint> readMoreScriptsTogglePixel(ReadMoreTextView &view)
@@ -71,16 +53,6 @@ bool readMoreScriptsTapToggle(ReadMoreTextView &view)
     return true;
 }
 
-// What has the keyboard focus, as a screen reader names it, and whether it reads as a button.
-QString readMoreScriptsFocusedButton()
-{
-    QWidget *focused = QApplication::focusWidget();
-    QAccessibleInterface *face = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
-    if (!face || face->role() != QAccessible::Button)
-        return {};
-    return face->text(QAccessible::Name);
-}
-
 // A key pressed on what has the focus, and the view's layout pass it asks for.
 void readMoreScriptsPressKey(ReadMoreTextView &view, Qt::Key key)
 {
@@ -94,18 +66,8 @@ void readMoreScriptsPressKey(ReadMoreTextView &view, Qt::Key key)
 bool readMoreScriptsFocusShows(ReadMoreTextView &view)
 {
     QWidget *focused = QApplication::focusWidget();
-    if (!focused || !view.isAncestorOf(focused))
-        return false;
-    const QImage shot = view.grab(focused->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QColor ring = platform::NamedColors::color(u"MainColor"_qs);
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
-                && std::abs(c.blue() - ring.blue()) < 40)
-                return true;
-        }
-    return false;
+    return focused && view.isAncestorOf(focused)
+        && UiDriver::drawsColor(&view, focused->geometry(), platform::NamedColors::color(u"MainColor"_qs));
 }
 
 // Texts of every script a description may hold, at a phone's and a tablet's width, trimmed
@@ -115,23 +77,8 @@ bool readMoreScriptsFocusShows(ReadMoreTextView &view)
 TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsToggleAnswersATapAndTheKeys)
 {
     Fonts::overrideSystemFonts();
-    struct Case {
-        const char *what;
-        QString text;
-    };
-    const Case cases[] = {
-        {"Latin", readMoreScriptsRepeated(u"Ask for a new laptop or a second screen for your work. "_qs, 1500)},
-        {"emoji with modifiers and joiners",
-         readMoreScriptsRepeated(u"team \U0001F469\U0001F3FD\u200D\U0001F4BB\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\U0001F44D\U0001F3FF "_qs, 1500)},
-        {"flags", readMoreScriptsRepeated(u"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EF\U0001F1F5 trip "_qs, 1500)},
-        {"combining marks", readMoreScriptsRepeated(u"e\u0301\u0323a\u0308\u0304o\u0302\u0303 Vie\u0323\u0302t "_qs, 1500)},
-        {"Hebrew", readMoreScriptsRepeated(u"\u05D1\u05E7\u05E9\u05D4 \u05DC\u05DE\u05D7\u05E9\u05D1 \u05E0\u05D9\u05D9\u05D3 \u05D7\u05D3\u05E9 \u05DC\u05E2\u05D1\u05D5\u05D3\u05D4 "_qs, 1500)},
-        {"Arabic", readMoreScriptsRepeated(u"\u0637\u0644\u0628 \u062D\u0627\u0633\u0648\u0628 \u0645\u062D\u0645\u0648\u0644 \u062C\u062F\u064A\u062F \u0644\u0644\u0639\u0645\u0644 "_qs, 1500)},
-        {"mixed directions", readMoreScriptsRepeated(u"\u05D1\u05E7\u05E9\u05D4 VPN access \u05DC\u05DE\u05D7\u05E9\u05D1 laptop 42 "_qs, 1500)},
-        {"10,000 characters", readMoreScriptsRepeated(u"Orders placed by noon go out today. "_qs, 10000)},
-    };
     // One case's walk; a failed assertion ends only its case.
-    const auto walk = [](const Case &c, int width) {
+    const auto walk = [](const ScriptText &c, int width) {
         // A control before the view, where the keyboard starts.
         QWidget window;
         window.resize(width, 120);
@@ -145,8 +92,8 @@ TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsTo
         view.setTextColor(Qt::black);
         view.setMaximumNumberOfLines(3);
         view.setShouldTrim(true);
-        view.setAttributedReadMoreText(readMoreScriptsToggle(u"... Read more"_qs));
-        view.setAttributedReadLessText(readMoreScriptsToggle(u" Read less"_qs));
+        view.setAttributedReadMoreText(scriptTextToggle(u"... Read more"_qs, Fonts::systemFont(14)));
+        view.setAttributedReadLessText(scriptTextToggle(u" Read less"_qs, Fonts::systemFont(14)));
         view.setOnSizeChange([](ReadMoreTextView *v) { v->resize(v->width(), v->intrinsicHeight()); });
         view.resize(width, 40);
         view.setText(c.text);
@@ -179,21 +126,21 @@ TEST(ReadMoreTextViewScriptsTest, EveryScriptIsCutBetweenWholeCharactersAndItsTo
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         before.setFocus(Qt::TabFocusReason);
         readMoreScriptsPressKey(view, Qt::Key_Tab);
-        EXPECT_EQ(readMoreScriptsFocusedButton(), u"Read more"_qs) << "Tab reaches the toggle, read as a button";
+        EXPECT_EQ(UiDriver::focusedButtonName(), u"Read more"_qs) << "Tab reaches the toggle, read as a button";
         EXPECT_TRUE(readMoreScriptsFocusShows(view)) << "the focused toggle shows its focus";
         readMoreScriptsPressKey(view, Qt::Key_Space);
         EXPECT_FALSE(view.shouldTrim()) << "Space on Read more opens the text";
         EXPECT_EQ(view.text(), c.text + u" Read less"_qs);
         EXPECT_EQ(view.height(), view.intrinsicHeight());
-        EXPECT_EQ(readMoreScriptsFocusedButton(), u"Read less"_qs) << "the focus stays on the toggle";
+        EXPECT_EQ(UiDriver::focusedButtonName(), u"Read less"_qs) << "the focus stays on the toggle";
         readMoreScriptsPressKey(view, Qt::Key_Return);
         EXPECT_TRUE(view.shouldTrim()) << "Enter on Read less closes it";
         EXPECT_EQ(view.visibleLineCount(), 3);
         EXPECT_EQ(view.height(), view.intrinsicHeight());
-        EXPECT_EQ(readMoreScriptsFocusedButton(), u"Read more"_qs);
+        EXPECT_EQ(UiDriver::focusedButtonName(), u"Read more"_qs);
     };
     for (const int width : {358, 728}) {
-        for (const Case &c : cases) {
+        for (const ScriptText &c : scriptTexts()) {
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(width));
             walk(c, width);
         }
