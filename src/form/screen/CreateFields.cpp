@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
 using platform::Json;
@@ -1087,9 +1088,14 @@ void CreateFields::openCreatedRequest(const Json &answer)
         return;
     if (platform::Device::isPhone()) {
         QPointer<platform::ViewController> shown(screen);
+        // The form owns the screen until it presents it: a form that goes before the
+        // presentation's turn takes the screen with it.
+        const auto owned = std::make_shared<QMetaObject::Connection>(
+            connect(this, &QObject::destroyed, screen, &QObject::deleteLater));
         QMetaObject::invokeMethod(
             this,
-            [this, shown] {
+            [this, shown, owned] {
+                disconnect(*owned);
                 if (shown)
                     presentSliding(shown);
             },

@@ -1,9 +1,13 @@
 #include "CreateScreenFixture.h"
 
+#include <QScopeGuard>
+
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
 
 #include "session/HttpClientAPIs.h"
+#include "site/ShellRoutes.h"
+#include "platform/ui/Device.h"
 #include "session/ReloginCredentials.h"
 #include "platform/ui/Banner.h"
 #include "session/RequestWrite.h"
@@ -259,6 +263,41 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationOnItsWayRunsToItsEndWhicheverWayIt
         navigation->dismiss(false, [&] { gone = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }));
     }
+}
+
+// The new request's screen is made at once and presented on the next turn: a form that
+// goes in between takes the screen it made with it, instead of leaving it to no one.
+TEST_F(CreateFieldsSubmissionUiTest, AFormGoneBeforeItsNewRequestOpensLeavesNoScreenBehind)
+{
+    platform::Device::setIdiomOverride(platform::Device::Idiom::Phone);
+    const auto anyIdiom = qScopeGuard([] { platform::Device::setIdiomOverride(std::nullopt); });
+    bool built = false;
+    QPointer<platform::ViewController> made;
+    // Put back by the next test's set-up.
+    ShellRoutes::installDetailsBuilder([&](const QString &, const QString &, const QString &) {
+        built = true;
+        auto *screen = new platform::ViewController;
+        made = screen;
+        return static_cast<platform::ViewController *>(screen);
+    });
+    CreateFields *form = openFilled();
+    QPointer<CreateFields> guard(form);
+    QObject listener;
+    // Told before the form asks for the presentation: what this asks for runs first.
+    QObject::connect(form, &CreateFields::requestCreated, &listener, [&](const QString &) {
+        QMetaObject::invokeMethod(
+            &listener,
+            [&] {
+                navigation->popViewController(false);
+                delete guard.data();
+            },
+            Qt::QueuedConnection);
+    });
+    pressCreate(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !guard; }, 10000));
+    ASSERT_TRUE(built) << "the request was created and its screen made";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return made.isNull(); }, 2000)) << "the screen went with its form";
+    delete made.data();
 }
 
 TEST_F(CreateFieldsSubmissionUiTest, ASecondPressWhileSendingSendsNothingMore)
