@@ -90,6 +90,18 @@ protected:
         details = nullptr;
     }
 
+    // The first screen's box holds "Half a thought"; a second screen of the request, opened
+    // beside it, holds "Still broken" with a file, ready to send.
+    void openASecondBoxOfTheRequest()
+    {
+        ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Half a thought")));
+        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"), details->navigationController());
+        ASSERT_TRUE(choose(text("addComment")));
+        box = details->viewComment;
+        ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Still broken")));
+    }
+
     QStringList keptTexts() const
     {
         QStringList texts;
@@ -191,12 +203,8 @@ TEST_F(RequestWritesSweepTest, ACommentWithAFileEndsOnceAndIsToldWhicheverWayIts
 TEST_F(RequestWritesSweepTest, TwoBoxesOfOneRequestLetGoTogetherKeepBothAndTheCommentLands)
 {
     QPointer<Details> other = details;
-    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Half a thought")));
-    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"), other->navigationController());
-    ASSERT_TRUE(choose(text("addComment")));
-    box = details->viewComment;
-    ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
-    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Still broken")));
+    openASecondBoxOfTheRequest();
+    ASSERT_FALSE(HasFatalFailure());
     site.clearRequests();
     site.hold("POST", kUpload);
     ASSERT_TRUE(UiDriver::click(box->submitButton()));
@@ -221,12 +229,8 @@ TEST_F(RequestWritesSweepTest, TwoBoxesOfOneRequestLetGoTogetherKeepBothAndTheCo
 TEST_F(RequestWritesSweepTest, OnlyTheBoxThatSentClosesWhenItsCommentLands)
 {
     QPointer<Details> other = details;
-    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Half a thought")));
-    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"), other->navigationController());
-    ASSERT_TRUE(choose(text("addComment")));
-    box = details->viewComment;
-    ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
-    ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Still broken")));
+    openASecondBoxOfTheRequest();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(UiDriver::click(box->submitButton()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 10000)) << "the box that sent it closes";
     EXPECT_EQ(site.requestsTo(kAttach).size(), 1u);
