@@ -2,6 +2,17 @@
 
 namespace platform {
 
+namespace {
+
+// A page's own ground: its origin, its identity hosts, and pages that fetch nothing.
+bool navigationRuleOnItsGround(NavigationRule::Target target)
+{
+    return target == NavigationRule::Target::Own || target == NavigationRule::Target::Identity
+        || target == NavigationRule::Target::Inert;
+}
+
+} // namespace
+
 NavigationRule::NavigationRule(Page page, const Origin &site, const Origin &home) : page_(page), site_(site), home_(home)
 {
 }
@@ -46,14 +57,12 @@ NavigationRule::Answer NavigationRule::answer(Page page, Cause cause, Target tar
         }
         break;
     case Cause::Redirect:
-        return target == Target::Own || target == Target::Identity || target == Target::Inert ? Answer::Here
-                                                                                               : Answer::Nowhere;
+        return navigationRuleOnItsGround(target) ? Answer::Here : Answer::Nowhere;
     case Cause::PageMade:
         // A field's value moves nothing by itself; a page of the site may move about the site.
         if (page == Page::Fragment)
             return Answer::Nowhere;
-        return target == Target::Own || target == Target::Identity || target == Target::Inert ? Answer::Here
-                                                                                               : Answer::Nowhere;
+        return navigationRuleOnItsGround(target) ? Answer::Here : Answer::Nowhere;
     case Cause::FrameLoad:
         // A field's value loads no page into itself.
         if (page == Page::Fragment)
