@@ -17,17 +17,17 @@
 
 void SwitchScreen::switchRootViewController(const std::optional<QUrl> &url)
 {
+    Q_UNUSED(url)
     platform::Application *app = platform::Application::instance();
     if (!app)
         return;
-    if (askWhileSending(app->window(), url))
+    if (askWhileSending(app->window()))
         return;
     switchNow();
 }
 
-bool SwitchScreen::askWhileSending(platform::Window *window, const std::optional<QUrl> &url)
+bool SwitchScreen::askWhileSending(platform::Window *window)
 {
-    Q_UNUSED(url)
     RequestWrites *writes = RequestWrites::session();
     platform::ViewController *top = window ? window->topLayer() : nullptr;
     if (!writes || writes->running() == 0 || !top || !window->isVisible())

@@ -33,6 +33,6 @@ public:
 
 private:
     // Asks while a write runs; true when the switch waits for the answer.
-    static bool askWhileSending(platform::Window *window, const std::optional<QUrl> &url);
+    static bool askWhileSending(platform::Window *window);
     static void switchNow();
 };
