@@ -168,6 +168,16 @@ TEST_F(DocumentedCallsIntegrationTest, EachCallSendsTheDocumentedRequestAndGives
     cut.cutBody = true;
     Reply drop;
     drop.drop = true;
+    // Another origin that answers as the site would: nothing of a call with the session may
+    // follow it there, nor may its answer be taken for the site's.
+    testsite::FakeSite other;
+    ASSERT_GT(other.start(0), 0);
+    for (const char *method : {"GET", "POST"})
+        other.route(method, "/elsewhere", [](const RecordedRequest &) {
+            return Reply::json(R"({"values":[{"id":"1"}],"isLastPage":true,"body":"Printer is back"})");
+        });
+    Reply elsewhere = Reply::empty(307);
+    elsewhere.withHeader("Location", other.url() + "/elsewhere");
     const std::vector<SiteAnswer> answers = {
         {"success", std::nullopt, false, std::nullopt},
         {"a later page", std::nullopt, true, std::nullopt},
@@ -179,6 +189,8 @@ TEST_F(DocumentedCallsIntegrationTest, EachCallSendsTheDocumentedRequestAndGives
         {"a status line then no body on a later page", cut, true, std::nullopt},
         {"a drop", drop, false, std::nullopt, true},
         {"a drop on a later page", drop, true, std::nullopt, true},
+        {"a redirect elsewhere", elsewhere, false, std::nullopt},
+        {"a redirect elsewhere on a later page", elsewhere, true, std::nullopt},
     };
     // The first page of a list that says more follows; the page the answer is then tried on.
     const Reply firstPage = Reply::json(R"({"size":1,"start":0,"limit":1,"isLastPage":false,"values":[{"id":"0"}]})");
@@ -217,6 +229,7 @@ TEST_F(DocumentedCallsIntegrationTest, EachCallSendsTheDocumentedRequestAndGives
                 }
                 continue;
             }
+            EXPECT_TRUE(other.requestsTo("/elsewhere").empty()) << "nothing of the call went to another origin";
             const HttpErrorHandler &error = *sent.error();
             EXPECT_FALSE(error.httpErrorMassage.value_or(QString()).isEmpty()) << "the failure says what went wrong";
             if (answer.status == 500) {
