@@ -18,20 +18,6 @@ const QString kDataFeedValuesPath = QStringLiteral("/api/items-values/v2/portal/
 
 const QString kNoSite = QStringLiteral("No site is stored to send the request to");
 
-// Far past any request's approvals, files or transitions; a site that never says its last
-// page fails here rather than being asked without end.
-constexpr int kDetailApiMaxPages = 200;
-
-// The first page's answer holding every page's values.
-Json detailApiWholeList(Json firstPage, const Json &values)
-{
-    firstPage.set("values", values);
-    firstPage.set("size", Json(qint64(values.size())));
-    firstPage.set("start", Json(0));
-    firstPage.set("isLastPage", Json(true));
-    return firstPage;
-}
-
 QStringList requestSegments(const QString &key)
 {
     return {QStringLiteral("rest"), QStringLiteral("servicedeskapi"), QStringLiteral("request"), key};
@@ -89,28 +75,6 @@ RestPromise DetailApi::send(const RestCall &call, const QString &base, const QSt
     if (const std::optional<HttpErrorHandler> refused = unsendable(call, base, noBase, requiredValues))
         return RestPromise::rejected(*refused);
     return json(call);
-}
-
-RestPromise DetailApi::pagesFrom(const PageCall &callAt, int start, const Json &firstPage, const Json &readSoFar,
-                                 int pagesRead)
-{
-    const RestCall call = callAt(start);
-    return json(call).then(call.context, [callAt, call, start, firstPage, readSoFar, pagesRead](const Json &answer) {
-        const bool last = !answer["isLastPage"].isBool() || answer["isLastPage"].boolValue();
-        // A site that does not page says nothing of a last page: its one answer is all.
-        if (pagesRead == 0 && last)
-            return RestPromise::resolved(answer);
-        const Json first = pagesRead == 0 ? answer : firstPage;
-        Json values = readSoFar;
-        const QList<Json> read = answer["values"].isArray() ? answer["values"].elements() : QList<Json>();
-        for (const Json &value : read)
-            values.append(value);
-        if (last || read.isEmpty())
-            return RestPromise::resolved(detailApiWholeList(first, values));
-        if (pagesRead + 1 >= kDetailApiMaxPages)
-            return RestPromise::rejected(refuse(call, QStringLiteral("The site never said which page is its last")));
-        return pagesFrom(callAt, start + int(read.size()), first, values, pagesRead + 1);
-    });
 }
 
 RestPromise DetailApi::getInsightValues(QObject *context, const QString &issueKey) const
@@ -299,5 +263,5 @@ RestPromise DetailApi::readList(QObject *context, const QString &site, const QSt
     };
     if (const std::optional<HttpErrorHandler> refused = unsendable(callAt(0), site, kNoSite, {issueKey}))
         return RestPromise::rejected(*refused);
-    return pagesFrom(callAt, 0, Json(), Json::array(), 0);
+    return allPages(callAt);
 }

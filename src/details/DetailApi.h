@@ -69,12 +69,6 @@ private:
     // The failure of a call that cannot be made, as send() says it; none when it can.
     static std::optional<HttpErrorHandler> unsendable(const RestCall &call, const QString &base, const QString &noBase,
                                                       const QStringList &requiredValues);
-    // The call of the page that starts at start (0: the first, asked without "start").
-    using PageCall = std::function<RestCall(int start)>;
-    // Every page from start on, after the rows read so far; firstPage is the first page's
-    // answer once read.
-    static RestPromise pagesFrom(const PageCall &callAt, int start, const platform::Json &firstPage,
-                                 const platform::Json &readSoFar, int pagesRead);
     // Every page of ".../request/<key>/<list>", from the second page on with "start"; the
     // failure group names the answer's headers where the call sends headers of its own.
     static RestPromise readList(QObject *context, const QString &site, const QString &issueKey, const QString &list,

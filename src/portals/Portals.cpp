@@ -312,56 +312,25 @@ void Portals::startLoading()
         .catchError(this, [this](const HttpErrorHandler &failure) { scheduleCompatibilityCheck(Json::array(), failure); });
 }
 
-RestPromise Portals::getServiceDesks() { return serviceDesksFrom(0, Json::array(), 0); }
-
-namespace {
-
-// Far past any real site's desks; a site that never says its last page is cut off here.
-constexpr int kMaxServiceDeskPages = 200;
-
-Json deskList(const Json &values, bool complete)
-{
-    Json list = Json::object();
-    list.set("values", values);
-    list.set("isLastPage", Json(complete));
-    return list;
-}
-
-} // namespace
-
-RestPromise Portals::serviceDesksFrom(int start, const Json &readSoFar, int pagesRead)
+RestPromise Portals::getServiceDesks()
 {
     const QString site = siteAddress();
     const QString path = QStringLiteral("/rest/servicedeskapi/servicedesk");
-    platform::UrlBuilder address(site);
-    address.encodedPath(path);
-    if (start > 0)
-        address.query(QStringLiteral("start"), start);
-    RestCall call(this, "GET", address.build());
-    call.log(QStringLiteral("Model Rest API Portals screen: "), LogValue(site + path));
-    call.successMessage = QStringLiteral("======> Model Rest API Response Success Portal screen: ");
-    const RestPromise page = RestApi::json(call).then(this, [this, start, readSoFar, pagesRead](const Json &answer) {
-        Json values = readSoFar;
-        const QList<Json> read = answer["values"].isArray() ? answer["values"].elements() : QList<Json>();
-        for (const Json &desk : read)
-            values.append(desk);
-        // A site that does not page says nothing of a last page: its one answer is all.
-        const bool last = !answer["isLastPage"].isBool() || answer["isLastPage"].boolValue();
-        if (last || read.isEmpty())
-            return RestPromise::resolved(deskList(values, true));
-        if (pagesRead + 1 >= kMaxServiceDeskPages) {
-            qCWarning(lcPortals) << "service desks: no last page after" << pagesRead + 1 << "pages; the rest not read";
-            return RestPromise::resolved(deskList(values, false));
-        }
-        return serviceDesksFrom(start + int(read.size()), values, pagesRead + 1);
-    });
-    if (start == 0)
-        return page;
+    const RestApi::PageCall callAt = [this, site, path](int start) {
+        platform::UrlBuilder address(site);
+        address.encodedPath(path);
+        if (start > 0)
+            address.query(QStringLiteral("start"), start);
+        RestCall call(this, "GET", address.build());
+        call.log(QStringLiteral("Model Rest API Portals screen: "), LogValue(site + path));
+        call.successMessage = QStringLiteral("======> Model Rest API Response Success Portal screen: ");
+        return call;
+    };
     // The desks of the pages read still give their portals' order.
-    return page.recover(this, [readSoFar](const HttpErrorHandler &failure) {
-        qCInfo(lcPortals) << "service desks: a later page failed with status" << failure.statusCode.value_or(0)
-                          << "; the pages read are kept";
-        return RestPromise::resolved(deskList(readSoFar, false));
+    return RestApi::allPages(callAt, RestApi::PagesCut::KeepRead).then(this, [](const Json &desks) {
+        if (!desks["isLastPage"].boolValue(true))
+            qCInfo(lcPortals) << "service desks: not every page could be read; the pages read are kept";
+        return RestPromise::resolved(desks);
     });
 }
 

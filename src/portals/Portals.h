@@ -131,7 +131,6 @@ private:
     void relayoutHeader();
     void presentCompatibilityAlert(platform::AlertController *alert);
     void runAppUpdateCheck();
-    RestPromise serviceDesksFrom(int start, const platform::Json &readSoFar, int pagesRead);
 
     QWidget *header_ = nullptr;
     QPointer<platform::QrScannerScreen> scanner_;

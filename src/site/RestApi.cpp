@@ -301,6 +301,55 @@ RestApi::RestApi() : entityInfo(CoreDataStack().fetchOrCreate<UserInfo>()) {}
 
 QString RestApi::siteAddress() const { return entityInfo && entityInfo->url ? *entityInfo->url : QString(); }
 
+namespace {
+
+// The first page's answer holding the values of the pages read.
+Json restApiListOfPages(Json firstPage, const Json &values, bool whole)
+{
+    firstPage.set("values", values);
+    firstPage.set("size", Json(qint64(values.size())));
+    firstPage.set("start", Json(0));
+    firstPage.set("isLastPage", Json(whole));
+    return firstPage;
+}
+
+} // namespace
+
+RestPromise RestApi::allPages(PageCall callAt, PagesCut cut)
+{
+    return pagesFrom(callAt, cut, 0, Json(), Json::array(), 0);
+}
+
+RestPromise RestApi::pagesFrom(const PageCall &callAt, PagesCut cut, int start, const Json &firstPage,
+                               const Json &readSoFar, int pagesRead)
+{
+    const RestCall call = callAt(start);
+    RestPromise page = json(call).then(call.context, [callAt, cut, call, start, firstPage, readSoFar, pagesRead](const Json &answer) {
+        const bool last = !answer["isLastPage"].isBool() || answer["isLastPage"].boolValue();
+        // A site that does not page says nothing of a last page: its one answer is all.
+        if (pagesRead == 0 && last)
+            return RestPromise::resolved(answer);
+        const Json first = pagesRead == 0 ? answer : firstPage;
+        Json values = readSoFar;
+        const QList<Json> read = answer["values"].isArray() ? answer["values"].elements() : QList<Json>();
+        for (const Json &value : read)
+            values.append(value);
+        if (last || read.isEmpty())
+            return RestPromise::resolved(restApiListOfPages(first, values, true));
+        if (pagesRead + 1 >= kMaxPages) {
+            if (cut == PagesCut::KeepRead)
+                return RestPromise::resolved(restApiListOfPages(first, values, false));
+            return RestPromise::rejected(refuse(call, QStringLiteral("The site never said which page is its last")));
+        }
+        return pagesFrom(callAt, cut, start + int(read.size()), first, values, pagesRead + 1);
+    });
+    if (pagesRead == 0 || cut == PagesCut::Fail)
+        return page;
+    return page.recover(call.context, [firstPage, readSoFar](const HttpErrorHandler &) {
+        return RestPromise::resolved(restApiListOfPages(firstPage, readSoFar, false));
+    });
+}
+
 RestPromise RestApi::json(const RestCall &call)
 {
     return perform<Json>(call, [](const RestCall &c, const HttpResponse &response) -> std::variant<Json, HttpFailure> {

@@ -69,6 +69,20 @@ public:
     // (status 401) when the call carried the session, any other page as an answer of the
     // wrong type.
     static Answer<QString> download(const RestCall &call, const QString &filePath);
+    // The call of the page that starts at start (0: the first, asked without "start").
+    using PageCall = std::function<RestCall(int start)>;
+    // What a read whose list is not whole gives: a later page failed, or the site named no
+    // last page within kMaxPages pages.
+    enum class PagesCut {
+        Fail,      // the read fails: a caller that judges the list by all its rows
+        KeepRead,  // the pages read, with "isLastPage" false
+    };
+    static constexpr int kMaxPages = 200;
+    // A JSON list the site pages ("isLastPage", then "start" from the rows read), read to its
+    // end: the first page's answer holding every page's "values", with "isLastPage" true. A
+    // site that does not page (no "isLastPage" on its first answer) gives that answer as is.
+    // A first page that fails fails the read whatever cut says.
+    static RestPromise allPages(PageCall callAt, PagesCut cut = PagesCut::Fail);
     // Whether a file's path or address names a web page (.html, .htm, .xhtml).
     static bool namesAWebPage(const QString &path);
 
@@ -79,4 +93,8 @@ public:
     // A failure found before anything was sent, written as a failure group.
     static HttpErrorHandler refuse(const RestCall &call, const QString &why);
     static void logInfo(const QString &message, const LogValue &value);
+
+private:
+    static RestPromise pagesFrom(const PageCall &callAt, PagesCut cut, int start, const platform::Json &firstPage,
+                                 const platform::Json &readSoFar, int pagesRead);
 };
