@@ -320,9 +320,31 @@ void CreateFunc::clearExtenderFieldValue(const FieldRecord *bundleView, const QS
 
 void CreateFunc::resetNFeedDependants(const QString &fieldId)
 {
+    const bool moved = nFeedParentMoved(fieldId);
     const QList<Json> children = nFeedChildren(fieldId);
     for (const Json &child : children)
-        fieldView(child["fieldId"])->resetNFeedValues();
+        resetNFeedChild(fieldView(child["fieldId"]), moved);
+}
+
+bool CreateFunc::nFeedParentMoved(const QString &fieldId) const
+{
+    return nFeedStringFieldsValues[fieldId] != nFeedValuesAtBuild_[fieldId];
+}
+
+void CreateFunc::resetNFeedChild(const Record &child, bool parentMoved)
+{
+    if (!parentMoved) {
+        child->resetNFeedValues();
+        return;
+    }
+    child->forgetKeptNFeedValue();
+    child->resetNFeedValues();
+    // A record handed a choice has reported nothing yet: the form still holds that choice
+    // from before it was rebuilt, and it goes with it.
+    if (child->value().isNull()) {
+        forgetFieldValue(child->id());
+        removeMirrorFieldParameter(child->id());
+    }
 }
 
 void CreateFunc::markUnreadableValue(const QString &fieldId, const QString &message, FieldRecord *shownOn)

@@ -191,6 +191,12 @@ public:
     // The data-feed fields that name fieldId as a parent drop their choice at once, without
     // asking for options yet (a text still being typed changes what they may offer).
     void resetNFeedDependants(const QString &fieldId);
+    // Whether fieldId's data-feed value is no longer the one the form was last built with:
+    // a child's choice handed back from before was made under the old one, and goes.
+    bool nFeedParentMoved(const QString &fieldId) const;
+    // A child of a parent whose value changed falls back to its value from before, which
+    // is none once the parent moved from the value that was chosen under.
+    void resetNFeedChild(const Record &child, bool parentMoved);
     // Fields whose reported text cannot be sent in the shape the site needs (a number that
     // does not read as one), with the message their record shows. The submission refuses
     // while a field that is on the form and shown stands here. shownOn is the record that
@@ -475,6 +481,8 @@ private:
     void scheduleDependencies(const QString &fieldId, const QStringList &optionIds);
 
     QStringList unreadableValues_;
+    // The data-feed values as the form was last built.
+    platform::Json nFeedValuesAtBuild_ = platform::Json::object();
     mutable ChildIndex<QHash<QString, std::optional<platform::Json>>> nFeedIndex_;
     mutable ChildIndex<QHash<QString, std::optional<platform::Json>>> insightIndex_;
     // The required mark each dependent field's record was last sent by the rules.

@@ -344,11 +344,12 @@ const QList<Json> &CreateFunc::insightChildren(const QString &parent) const
 
 void CreateFunc::refreshNFeedChildren(const QString &fieldId)
 {
+    const bool moved = nFeedParentMoved(fieldId);
     // A copy: a child's answer may arrive while the form changes.
     const QList<Json> children = nFeedChildren(fieldId);
     for (const Json &child : children) {
         const Record view = fieldView(child["fieldId"]);
-        view->resetNFeedValues();
+        resetNFeedChild(view, moved);
         view->nFeedOptionApiWithNFeedStringFieldsValues(nFeedStringFieldsValues, [](bool) {});
     }
 }

@@ -98,6 +98,8 @@ void CreateFunc::buildRequestTypeFieldViews(platform::ViewController *mainContro
     const Json restFields = serviceDeskFields["requestTypeFields"];
     const QList<Json> restEntries = restFields.isArray() ? restFields.elements() : QList<Json>();
     const Json organisations = models["reqCreate"]["userOrganisations"];
+    // The choices the records are handed back were made under these values.
+    nFeedValuesAtBuild_ = nFeedStringFieldsValues;
 
     // The records go into the form together, so the list is told once; a record the factory
     // placed itself (the attachment field) keeps its place after the ones before it.

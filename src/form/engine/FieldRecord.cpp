@@ -68,6 +68,8 @@ void FieldRecord::requiredField(bool required) { Q_UNUSED(required) }
 
 void FieldRecord::resetNFeedValues() {}
 
+void FieldRecord::forgetKeptNFeedValue() {}
+
 void FieldRecord::nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<Json> &values,
                                                             Completion completionHandler)
 {

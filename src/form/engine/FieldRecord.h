@@ -92,6 +92,9 @@ public:
     virtual void requiredField(bool required);
     // A data-feed row falls back to its value from before, or to none.
     virtual void resetNFeedValues();
+    // A data-feed row drops the value handed back from before the form was rebuilt: a
+    // parent moved away from the value it was chosen under.
+    virtual void forgetKeptNFeedValue();
     // A data-feed row fetches its options again for the form's values by field id; the
     // completion may be called once that request has settled.
     virtual void nFeedOptionApiWithNFeedStringFieldsValues(const std::optional<platform::Json> &values,

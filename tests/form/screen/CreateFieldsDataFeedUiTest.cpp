@@ -414,6 +414,9 @@ TEST_F(CreateFieldsDataFeedUiTest, AnOfficeKeptThroughAPullIsNotSentUnderANewCou
     germany.singleLabel = u"Germany"_qs;
     record(screen, u"customfield_10300"_qs)->optionPicked(germany);
     services->clock().advance(1000);
+    // Gone as the office follows the new country, whichever answer comes first after.
+    EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());
+    EXPECT_FALSE(form.nFeedStringFieldsValues.contains("customfield_10301"));
     site.release("POST", kCreateFieldsDataFeedOptionsPath);
     ASSERT_TRUE(feedsSettled(screen));
     EXPECT_EQ(row(screen, u"customfield_10301"_qs)->textViewValue()->text(), QString());

@@ -230,6 +230,8 @@ void MultiSelectnFeed::resetView()
         nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
 }
 
+void MultiSelectnFeed::forgetKeptNFeedValue() { userAssignedData.reset(); }
+
 void MultiSelectnFeed::resetNFeedValues()
 {
     checkedValues = userAssignedData.value_or(QList<NFeedSelectDataHolder>());

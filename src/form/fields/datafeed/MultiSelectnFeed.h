@@ -57,6 +57,7 @@ public:
 
     void resetView() override;
     void resetNFeedValues() override;
+    void forgetKeptNFeedValue() override;
     void requiredField(bool required) override;
     QWidget *makeWidget() override;
 

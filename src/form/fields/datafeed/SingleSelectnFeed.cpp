@@ -230,6 +230,8 @@ void SingleSelectnFeed::resetView()
         nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
 }
 
+void SingleSelectnFeed::forgetKeptNFeedValue() { userAssignedData.reset(); }
+
 void SingleSelectnFeed::resetNFeedValues()
 {
     show(userAssignedData);
