@@ -60,6 +60,8 @@ void Details::requestWriteEnded(RequestWrite *write)
         // The new answers decide whether the buttons are still offered.
         if (done)
             reloadWhenShown();
+        else
+            sayWriteFailed(write, "error");
         break;
     case RequestWrites::Kind::Subscription:
         // Whichever screen or row asked, every screen of the request offers what the site
@@ -151,7 +153,8 @@ void Details::sayCommentNotSent(RequestWrites::Outcome outcome, const QString &s
 
 void Details::sayWriteFailed(RequestWrite *write, const char *refusedTitleKey)
 {
-    if (!isShown())
+    // Said once: by the screen that started it while it is there, else by the one shown.
+    if (!isShown() || write->wasSaid())
         return;
     if (write->outcome() == RequestWrites::Outcome::NoAnswer)
         sayNoAnswer();

@@ -178,6 +178,10 @@ const SweptWriteKind kSweptWriteKinds[] = {
     {"Comment", SweptWrite::Comment, "POST", kComment, RequestWrites::Kind::Comment, "commentNotSent"},
     {"TransitionWithAComment", SweptWrite::Transition, "POST", "/rest/servicedeskapi/request/DESK-1/transition/",
      RequestWrites::Kind::Transition, "errorInTransition"},
+    {"Approval", SweptWrite::Approve, "POST", "/rest/servicedeskapi/request/DESK-1/approval/7",
+     RequestWrites::Kind::Approval, "error"},
+    {"Decline", SweptWrite::Decline, "POST", "/rest/servicedeskapi/request/DESK-1/approval/7",
+     RequestWrites::Kind::Approval, "error"},
     {"Edit", SweptWrite::Edit, "POST", "/rest/jsdutils/1.0/issue/edit", RequestWrites::Kind::Edit, "error"},
 };
 
