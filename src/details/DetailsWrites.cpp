@@ -68,6 +68,8 @@ void Details::requestWriteEnded(RequestWrite *write)
         // answered last.
         if (done)
             showSubscribed(write->action() == RequestActionList::subscribeKey());
+        else
+            sayWriteFailed(write, "error");
         break;
     case RequestWrites::Kind::Edit:
         // Saved from the edit screen, gone or not: the screen shows the request's new values.
@@ -81,6 +83,8 @@ void Details::requestWriteEnded(RequestWrite *write)
         // The new participants show once the request is read again.
         if (done)
             reloadWhenShown();
+        else
+            sayWriteFailed(write, "error");
         break;
     case RequestWrites::Kind::Participant:
         // The screen shown is the one the chip left; another reads the request when it shows.

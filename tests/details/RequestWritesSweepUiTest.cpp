@@ -182,6 +182,10 @@ const SweptWriteKind kSweptWriteKinds[] = {
      RequestWrites::Kind::Approval, "error"},
     {"Decline", SweptWrite::Decline, "POST", "/rest/servicedeskapi/request/DESK-1/approval/7",
      RequestWrites::Kind::Approval, "error"},
+    {"Subscription", SweptWrite::Subscription, "PUT", "/rest/servicedesk/1/customer/notification/subscription/10010",
+     RequestWrites::Kind::Subscription, "error"},
+    {"ShareAddingAParticipant", SweptWrite::Share, "PUT", "/rest/servicedesk/1/customer/participants/DESK-1/share",
+     RequestWrites::Kind::Share, "error"},
     {"Edit", SweptWrite::Edit, "POST", "/rest/jsdutils/1.0/issue/edit", RequestWrites::Kind::Edit, "error"},
 };
 
