@@ -87,9 +87,12 @@ void Details::requestWriteEnded(RequestWrite *write)
             sayWriteFailed(write, "error");
         break;
     case RequestWrites::Kind::Participant:
-        // The screen shown is the one the chip left; another reads the request when it shows.
-        if (done && !isShown())
-            reloadView = true;
+        // The screen whose chip went has taken it off already (its chips present from the top
+        // of its stack); any other reads the request again, now or when it shows.
+        if (!done)
+            sayWriteFailed(write, "error");
+        else if (!write->startedBy(this) && !write->startedBy(navigationController()))
+            reloadWhenShown();
         break;
     default:
         break;

@@ -186,6 +186,9 @@ const SweptWriteKind kSweptWriteKinds[] = {
      RequestWrites::Kind::Subscription, "error"},
     {"ShareAddingAParticipant", SweptWrite::Share, "PUT", "/rest/servicedesk/1/customer/participants/DESK-1/share",
      RequestWrites::Kind::Share, "error"},
+    {"ParticipantRemoval", SweptWrite::Removal, "POST",
+     "/rest/servicedesk/1/servicedesk/customer/participant/removeParticipant/DESK-1", RequestWrites::Kind::Participant,
+     "error"},
     {"Edit", SweptWrite::Edit, "POST", "/rest/jsdutils/1.0/issue/edit", RequestWrites::Kind::Edit, "error"},
 };
 
