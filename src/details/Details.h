@@ -368,6 +368,7 @@ private:
     // A comment sent from an earlier screen of the request failed: said when this one appears.
     bool commentNotSentToSay_ = false;
     RequestWrites::Outcome commentOutcomeToSay_ = RequestWrites::Outcome::Refused;
+    QString commentWordsToSay_;
     int spinnerLoads_ = 0;
     int refreshLoads_ = 0;
     // Add-on chains still running, of every load.

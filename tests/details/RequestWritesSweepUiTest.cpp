@@ -329,6 +329,24 @@ protected:
     }
 
     // A screen of the request shows that the write went through.
+    // words: the site's refusal in its own words, empty where it gave none a user could read.
+    void expectTheNextScreenGivesItBack(const SweptWriteKind &kind, const QString &sent, bool unanswered,
+                                        const QString &words)
+    {
+        for (platform::Banner *b : window->findChildren<platform::Banner *>())
+            delete b;
+        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        ASSERT_TRUE(waitForAlert());
+        EXPECT_EQ(alert()->alertTitle(), text(unanswered ? "writeNoAnswer" : "commentNotSent"));
+        if (!words.isEmpty()) {
+            EXPECT_EQ(alert()->message(), words);
+        }
+        ASSERT_TRUE(details->viewComment);
+        EXPECT_EQ(details->viewComment->commentTextView()->toPlainText(), sent);
+        EXPECT_EQ(details->viewComment->addAttachmentView->collectionViewContentArray.size(),
+                  kind.write == SweptWrite::CommentWithAFile ? 1 : 0);
+    }
+
     bool showsDone(SweptWrite write, Details *screen, std::size_t loadsBefore) const
     {
         if (write == SweptWrite::Subscription)
@@ -448,6 +466,11 @@ TEST_P(RequestWritesKindSweepTest, EveryWriteEndsOnceAndIsToldWhicheverWayItsScr
                 } else if (second) {
                     EXPECT_TRUE(keptTexts().contains(otherText)) << keptTexts().join(u'|').toStdString();
                 }
+                // Said only in the banner, an unsent comment comes back in the request's next
+                // screen, which says again how it ended.
+                if (!second && !done && kind.kind == RequestWrites::Kind::Comment)
+                    expectTheNextScreenGivesItBack(kind, sent, unknown,
+                                                   answer == Answer::Refusal ? QString::fromStdString(siteWords) : QString());
             }
     startAfresh();
 }
