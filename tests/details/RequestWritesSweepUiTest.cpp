@@ -336,6 +336,14 @@ protected:
         for (platform::Banner *b : window->findChildren<platform::Banner *>())
             delete b;
         details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        if (kind.write == SweptWrite::Transition) {
+            // The banner said it; the same transition picked again opens on its comment.
+            ASSERT_TRUE(choose(QStringLiteral("Cancel request")));
+            auto *comment = qobject_cast<Comment *>(details->navigationController()->topViewController());
+            ASSERT_TRUE(comment);
+            EXPECT_EQ(comment->textView()->toPlainText(), sent);
+            return;
+        }
         ASSERT_TRUE(waitForAlert());
         EXPECT_EQ(alert()->alertTitle(), text(unanswered ? "writeNoAnswer" : "commentNotSent"));
         if (!words.isEmpty()) {
@@ -467,8 +475,8 @@ TEST_P(RequestWritesKindSweepTest, EveryWriteEndsOnceAndIsToldWhicheverWayItsScr
                     EXPECT_TRUE(keptTexts().contains(otherText)) << keptTexts().join(u'|').toStdString();
                 }
                 // Said only in the banner, an unsent comment comes back in the request's next
-                // screen, which says again how it ended.
-                if (!second && !done && kind.kind == RequestWrites::Kind::Comment)
+                // screen, which says again how it ended; a transition's, when it is picked again.
+                if (!second && !done && carriesText(kind.write))
                     expectTheNextScreenGivesItBack(kind, sent, unknown,
                                                    answer == Answer::Refusal ? QString::fromStdString(siteWords) : QString());
             }
