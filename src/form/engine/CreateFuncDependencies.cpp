@@ -357,8 +357,14 @@ void CreateFunc::refreshNFeedChildren(const QString &fieldId)
 void CreateFunc::resetInsightChildren(const QString &fieldId)
 {
     const QList<Json> children = insightChildren(fieldId);
-    for (const Json &child : children)
-        fieldView(child["fieldId"])->resetView();
+    for (const Json &child : children) {
+        // Set back to what was handed over before the form was rebuilt, else empty; a reset
+        // reports nothing, so the form takes what the child now shows through its handler.
+        const Record view = fieldView(child["fieldId"]);
+        view->resetView();
+        if (view->selection)
+            view->selection(view->value());
+    }
 }
 
 void CreateFunc::loadNFeedOptions(const Record &record)

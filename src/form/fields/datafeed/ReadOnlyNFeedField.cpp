@@ -147,6 +147,7 @@ void ReadOnlyNFeedField::resetNFeedValues()
 
 void ReadOnlyNFeedField::resetView()
 {
+    const QuietReports quiet(*this);
     resetNFeedValues();
     const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
     if (parents.isArray() && parents.size() == 0)

@@ -245,7 +245,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, OnACloudSiteTheFirstOptionsLabelShowsA
 
 // A reset is what a rule that hides the field sends: a value the field no longer shows must
 // not stay in the form to be sent.
-TEST_F(ReadOnlyNFeedFieldIntegrationTest, AResetOfAFieldWithParentsEmptiesItAndReportsNone)
+TEST_F(ReadOnlyNFeedFieldIntegrationTest, AResetOfAFieldWithParentsEmptiesItAndReportsNothing)
 {
     site.script("POST", kReadOnlyNFeedFieldOptionsPath,
                 Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"selectedOptions":[{"id":"7","values":["Seven"]}],)"
@@ -265,9 +265,9 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, AResetOfAFieldWithParentsEmptiesItAndR
         record->resetView();
         EXPECT_FALSE(record->hasShownText());
         EXPECT_EQ(record->htmlString, QString());
-        ASSERT_EQ(reports.size(), 1);
-        EXPECT_TRUE(reports.first() == QStringLiteral("null") || reports.first() == QStringLiteral("[]"))
-            << reports.first().toStdString();
+        EXPECT_TRUE(reports.isEmpty()) << "a reset reports nothing";
+        EXPECT_TRUE(record->value().isNull() || record->value() == platform::Json::array())
+            << record->value().dump().data();
     }
 }
 
