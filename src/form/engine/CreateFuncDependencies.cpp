@@ -266,8 +266,8 @@ void CreateFunc::applyDynamicFormRules(const QString &fieldId, const QStringList
             show();
             continue;
         }
-        // Hidden before it is reset: the reset reports an empty value, which runs these rules
-        // again, and a field still shown would be reset again without end.
+        // Hidden before it is emptied: emptying runs these rules again, and a field still
+        // shown would be emptied again without end.
         const bool wasShown = !view->isHidden();
         view->setHidden(true);
         if (wasShown) {

@@ -95,6 +95,10 @@ public:
     void clearByUser();
     // Show the row as required or optional; its own check follows the flag.
     virtual void requiredField(bool required);
+    // A field whose value is the site's own rather than the user's (a read-only data-feed
+    // field) asks the site for it again, once the engine has emptied it; the answer is
+    // reported as every load's answer is. Others do nothing.
+    virtual void askForSiteValue() {}
     // A data-feed row falls back to its value from before, or to none.
     virtual void resetNFeedValues();
     // A data-feed row drops the value handed back from before the form was rebuilt: a

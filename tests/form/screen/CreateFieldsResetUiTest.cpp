@@ -140,10 +140,6 @@ TEST_F(CreateFieldsResetUiTest, AResetReportsNothingAndTheRowsCrossEmptiesBothBo
                     if (record->fieldKind.isEmpty())
                         continue;
                     reset.insert(record->fieldKind);
-                    // Not yet true of a read-only data-feed field: its site values are
-                    // reported again after its reset.
-                    if (record->fieldKind == QLatin1StringView("readonly"))
-                        continue;
                     const std::string what = form.toStdString() + ", " + record->fieldKind.toStdString() + " "
                                              + record->id().toStdString();
                     // What an earlier reset set going is over before this one.

@@ -179,13 +179,17 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, NothingFoundOrAFailureReportsNoneAndLe
     EXPECT_TRUE(record->takesTaps());
 }
 
-TEST_F(ReadOnlyNFeedFieldIntegrationTest, AParentlessFieldReloadsOnResetAndAFieldWithParentsWaitsForThem)
+TEST_F(ReadOnlyNFeedFieldIntegrationTest, AParentlessFieldAsksAgainOnceEmptiedAndAFieldWithParentsWaitsForThem)
 {
     site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"readonlyDisplay":"Total"})"));
     auto parentless = singleField();
     EXPECT_EQ(load(*parentless), true);
+    // A reset asks for nothing; the engine that emptied the field asks for the site's value.
     parentless->resetView();
     EXPECT_FALSE(parentless->hasShownText());
+    QTest::qWait(50);
+    EXPECT_EQ(site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size(), 1u);
+    parentless->askForSiteValue();
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size() == 2 && !parentless->isLoading(); }, 10000));
     EXPECT_EQ(sentBody(1)["formData"].toText(), QStringLiteral(R"({"customfield_1":[]})"));
     EXPECT_TRUE(parentless->hasShownText());
@@ -196,6 +200,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, AParentlessFieldReloadsOnResetAndAFiel
     child->containerViewPressed();
     EXPECT_EQ(taps, 0);
     child->resetView();
+    child->askForSiteValue();
     QTest::qWait(50);
     EXPECT_EQ(site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size(), 2u);
     EXPECT_EQ(load(*child, parsed(R"({"customfield_9":["5"],"customfield_1":["A"]})")), true);
