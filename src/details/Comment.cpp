@@ -92,11 +92,14 @@ void Comment::createTransition()
     const QPointer<RequestWrite> tracked(write);
     const auto settle = [self, writes, tracked](RequestWrites::Outcome outcome, const QString &siteWords) {
         if (self) {
+            // Hidden behind another tab, the screen tells nobody: what shows the request, or
+            // the app's banner, says it then.
+            const bool shown = self->isViewLoaded() && self->view()->isVisible();
             if (outcome == RequestWrites::Outcome::Done)
                 self->transitionSucceeded();
             else
-                self->transitionFailed(outcome, siteWords);
-            if (tracked)
+                self->transitionFailed(outcome, siteWords, shown);
+            if (tracked && shown)
                 tracked->markSaid();
         }
         if (writes && tracked)
@@ -128,11 +131,13 @@ void Comment::transitionSucceeded()
     navigation->popViewController(true);
 }
 
-void Comment::transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords)
+void Comment::transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords, bool say)
 {
     sending_ = false;
     activityIndicatorView_->stopAnimating();
     barButton_->setEnabled(true);
+    if (!say)
+        return;
     // Unanswered, the site may have moved the request: the user looks before trying again.
     const bool unanswered = outcome == RequestWrites::Outcome::NoAnswer;
     auto *alert = new platform::AlertController(commentText(unanswered ? "writeNoAnswer" : "errorInTransition"),

@@ -49,7 +49,8 @@ protected:
 
 private:
     void transitionSucceeded();
-    void transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords);
+    // The typed text stays for another try; said here when say is set.
+    void transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords, bool say);
 
     DetailApi detailRequest_;
     QPlainTextEdit *textView_ = nullptr;
