@@ -123,7 +123,7 @@ void Details::commentWriteEnded(RequestWrite *write)
             closeCommentBox(segmentController->selectedSegmentIndex());
         showCommentBox(qobject_cast<CommentDraft *>(writes->take(draft)));
     }
-    sayCommentNotSent(write->outcome());
+    sayCommentNotSent(write->outcome(), write->siteWords());
     write->markSaid();
 }
 
@@ -139,13 +139,13 @@ CommentDraft *Details::takeKeptCommentDraft()
     return writes ? qobject_cast<CommentDraft *>(writes->take(issueKey, RequestWrites::Kind::Comment)) : nullptr;
 }
 
-void Details::sayCommentNotSent(RequestWrites::Outcome outcome)
+void Details::sayCommentNotSent(RequestWrites::Outcome outcome, const QString &siteWords)
 {
     if (outcome == RequestWrites::Outcome::NoAnswer) {
         sayNoAnswer();
         return;
     }
-    auto *alert = new platform::AlertController(detailsWritesText("commentNotSent"), QString());
+    auto *alert = new platform::AlertController(detailsWritesText("commentNotSent"), siteWords);
     alert->addAction(detailsWritesText("ok"), platform::AlertAction::Style::Default);
     present(alert, true);
 }

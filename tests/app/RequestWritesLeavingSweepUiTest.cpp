@@ -606,6 +606,8 @@ protected:
 TEST_F(RequestWritesLeavingSweep, AWriteLeftByATabSwitchEndsOnceAndIsTold) { walk(Way::TabSwitch); }
 TEST_F(RequestWritesLeavingSweep, AWriteBesideTheRequestsListOutlivesItsReload) { walk(Way::ListReload); }
 TEST_F(RequestWritesLeavingSweep, AWriteBesideTheNotificationsOutlivesAPush) { walk(Way::Push); }
+TEST_F(RequestWritesLeavingSweep, AWriteUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold) { walk(Way::Language, Choice::First); }
+TEST_F(RequestWritesLeavingSweep, AWriteUnderALinkRebuiltAtOnceEndsOnceAndIsTold) { walk(Way::Link, Choice::First); }
 TEST_F(RequestWritesLeavingSweep, ASignOutUnderAWriteDropsItOnceChosen) { walk(Way::SignOut, Choice::First); }
 TEST_F(RequestWritesLeavingSweep, ASignOutCancelledUnderAWriteKeepsItGoing) { walk(Way::SignOut, Choice::Second); }
 TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteClosesItOnceChosen) { walk(Way::CloseWindow, Choice::First); }
