@@ -29,10 +29,19 @@ Comment::Comment(QObject *parent) : platform::ViewController(parent) {}
 
 Comment::~Comment()
 {
-    // Gone before the answer: a refusal finds the comment with the session, for the retry.
+    // Gone before the answer, or after a try that did not go through (a window rebuilt under
+    // it): the comment waits with the session for the retry.
     RequestWrites *writes = RequestWrites::session();
-    if (sending_ && draft_ && writes)
-        writes->keep(issueId, RequestWrites::Kind::Transition, draft_);
+    if (!draft_ || !writes)
+        return;
+    if (failed_ && !sending_) {
+        draft_->text = textView_ ? textView_->toPlainText() : draft_->text;
+        if (draft_->text.isEmpty())
+            return;
+    } else if (!sending_) {
+        return;
+    }
+    writes->keep(issueId, RequestWrites::Kind::Transition, draft_);
 }
 
 QWidget *Comment::loadView()
@@ -74,6 +83,7 @@ void Comment::createTransition()
     if (sending_)
         return;
     sending_ = true;
+    failed_ = false;
     barButton_->setEnabled(false);
     activityIndicatorView_->startAnimating();
     const QString id = transitionName ? transitionName->id.value_or(QString()) : QString();
@@ -134,6 +144,7 @@ void Comment::transitionSucceeded()
 void Comment::transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords, bool say)
 {
     sending_ = false;
+    failed_ = true;
     activityIndicatorView_->stopAnimating();
     barButton_->setEnabled(true);
     if (!say)

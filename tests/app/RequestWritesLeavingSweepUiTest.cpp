@@ -613,3 +613,39 @@ TEST_F(RequestWritesLeavingSweep, ASignOutCancelledUnderAWriteKeepsItGoing) { wa
 TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteClosesItOnceChosen) { walk(Way::CloseWindow, Choice::First); }
 TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteCanStayForIt) { walk(Way::CloseWindow, Choice::Second); }
 
+// A transition the site refused while its screen showed, the typed comment still there, and
+// the window rebuilt under it by a language switch or a link (nothing is on its way, so
+// nothing asks): choosing the same transition again opens on the comment.
+TEST_F(RequestWritesLeavingSweepTest, ATransitionRefusedOnItsScreenKeepsItsCommentThroughARebuild)
+{
+    for (Way way : {Way::Language, Way::Link}) {
+        SCOPED_TRACE(nameOf(way));
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        QPointer<Details> details = openBeside(MainViewController::requestsTab, "requestsTab");
+        ASSERT_TRUE(details);
+        startWrite(details, Kind::Transition, Answer::Refusal, QStringLiteral("Fixed by a restart"));
+        ASSERT_FALSE(HasFatalFailure());
+        site.release("POST", kLeavingTransition);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() && alert()->message() == QStringLiteral("Comments are closed"); }, 5000));
+        ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }, 5000));
+
+        MainViewController *before = tabs();
+        if (way == Way::Language) {
+            ASSERT_TRUE(chooseALanguage());
+        } else {
+            shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=%1").arg(serverUrl())));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tabs() && tabs() != before && details.isNull(); }, 5000)) << "rebuilt";
+
+        details = openBeside(MainViewController::requestsTab, "requestsTab");
+        ASSERT_TRUE(details);
+        site.clearScripts();
+        Comment *screen = openTransition(details);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->textView()->toPlainText(), QStringLiteral("Fixed by a restart"));
+    }
+}
+
