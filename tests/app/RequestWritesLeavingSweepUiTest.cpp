@@ -607,7 +607,9 @@ TEST_F(RequestWritesLeavingSweep, AWriteLeftByATabSwitchEndsOnceAndIsTold) { wal
 TEST_F(RequestWritesLeavingSweep, AWriteBesideTheRequestsListOutlivesItsReload) { walk(Way::ListReload); }
 TEST_F(RequestWritesLeavingSweep, AWriteBesideTheNotificationsOutlivesAPush) { walk(Way::Push); }
 TEST_F(RequestWritesLeavingSweep, AWriteUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold) { walk(Way::Language, Choice::First); }
+TEST_F(RequestWritesLeavingSweep, ALanguageSwitchThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Language, Choice::Second); }
 TEST_F(RequestWritesLeavingSweep, AWriteUnderALinkRebuiltAtOnceEndsOnceAndIsTold) { walk(Way::Link, Choice::First); }
+TEST_F(RequestWritesLeavingSweep, ALinkThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Link, Choice::Second); }
 TEST_F(RequestWritesLeavingSweep, ASignOutUnderAWriteDropsItOnceChosen) { walk(Way::SignOut, Choice::First); }
 TEST_F(RequestWritesLeavingSweep, ASignOutCancelledUnderAWriteKeepsItGoing) { walk(Way::SignOut, Choice::Second); }
 TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteClosesItOnceChosen) { walk(Way::CloseWindow, Choice::First); }
