@@ -651,3 +651,64 @@ TEST_F(RequestWritesLeavingSweepTest, ATransitionRefusedOnItsScreenKeepsItsComme
     }
 }
 
+// The requests list read again on a tablet (a pull) puts its first request beside it, but
+// never over a request screen holding typed text: a comment typed in the box, or a
+// transition's comment typed on its screen.
+TEST_F(RequestWritesLeavingSweepTest, ARequestsListReloadNeverReplacesTypedTextBesideIt)
+{
+    enum class Typed { Nothing, Comment, TransitionComment };
+    for (Typed typed : {Typed::Nothing, Typed::Comment, Typed::TransitionComment}) {
+        SCOPED_TRACE(typed == Typed::Nothing ? "nothing typed" : typed == Typed::Comment ? "a comment typed" : "a transition's comment typed");
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        QPointer<Details> details = openBeside(MainViewController::requestsTab, "requestsTab");
+        ASSERT_TRUE(details);
+        if (typed == Typed::Comment) {
+            CommentCreateView *box = openBox(details);
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Half a thought")));
+        } else if (typed == Typed::TransitionComment) {
+            Comment *screen = openTransition(details);
+            ASSERT_TRUE(screen);
+            ASSERT_TRUE(UiDriver::type(screen->textView(), QStringLiteral("Half a thought")));
+        }
+        platform::ViewController *beside = splitOf("requestsTab")->secondaryViewController();
+        // The first page is applied, and the column replaced or kept, before the list says so.
+        pullRequestsList();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(splitOf("requestsTab")->secondaryViewController() == beside, typed != Typed::Nothing);
+        if (typed != Typed::Nothing)
+            EXPECT_TRUE(held().texts.contains(QStringLiteral("Half a thought")));
+    }
+}
+
+// A share made from the request beside the requests list is heard by the request's other
+// screen, beside the notifications list: it reads the request again when the user comes to it.
+TEST_F(RequestWritesLeavingSweepTest, AShareIsHeardByTheRequestsOtherScreens)
+{
+    startAfresh();
+    ASSERT_FALSE(HasFatalFailure());
+    QPointer<Details> other = openBeside(MainViewController::notificationsTab, "notificationsTab");
+    ASSERT_TRUE(other);
+    QPointer<Details> details = openBeside(MainViewController::requestsTab, "requestsTab");
+    ASSERT_TRUE(details);
+    const std::size_t before = detailLoads();
+    ASSERT_TRUE(openActions(details) && chooseInSheet(QStringLiteral("Share")));
+    SharedWithActionSheet *picker = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        picker = alert() ? qobject_cast<SharedWithActionSheet *>(alert()->contentViewController()) : nullptr;
+        return picker && !picker->isSearching() && !picker->rows().isEmpty();
+    }, 10000));
+    ASSERT_TRUE(UiDriver::click(picker->tableView()->cellForRow({0, 0})));
+    ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("submit")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    EXPECT_EQ(site.requestsTo("/rest/servicedesk/1/customer/participants/DESK-1/share").size(), 1u);
+    // The screen the share was made on reads the request again at once.
+    (void)QTest::qWaitFor([&] { return detailLoads() > before && loaded(details); }, 3000);
+    const std::size_t shown = detailLoads();
+
+    ASSERT_TRUE(selectTab(MainViewController::notificationsTab));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return detailLoads() > shown; }, 5000)) << "the other screen reads the request again";
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded(other); }, 10000));
+}
