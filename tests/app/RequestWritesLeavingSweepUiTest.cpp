@@ -456,13 +456,15 @@ protected:
     // or its second (wait for it, cancel, stay).
     enum class Choice { None, First, Second };
 
-    void walk(Way way, Choice choice = Choice::None)
+    // The kinds of write walked: a way slow to walk takes them in two tests.
+    void walk(Way way, Choice choice = Choice::None,
+              std::initializer_list<Kind> kinds = {Kind::CommentWithFile, Kind::Comment, Kind::Transition})
     {
         const bool asks = choice != Choice::None;
         const bool firstChoice = choice != Choice::Second;
         const QString sent = QStringLiteral("sent from the first box");
         const QString otherText = QStringLiteral("typed in the other box");
-        for (Kind kind : {Kind::CommentWithFile, Kind::Comment, Kind::Transition})
+        for (Kind kind : kinds)
             for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang})
                 for (bool second : {false, true}) {
                     SCOPED_TRACE(std::string(nameOf(kind)) + ", " + nameOf(way)
@@ -606,7 +608,14 @@ protected:
 TEST_F(RequestWritesLeavingSweep, AWriteLeftByATabSwitchEndsOnceAndIsTold) { walk(Way::TabSwitch); }
 TEST_F(RequestWritesLeavingSweep, AWriteBesideTheRequestsListOutlivesItsReload) { walk(Way::ListReload); }
 TEST_F(RequestWritesLeavingSweep, AWriteBesideTheNotificationsOutlivesAPush) { walk(Way::Push); }
-TEST_F(RequestWritesLeavingSweep, AWriteUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold) { walk(Way::Language, Choice::First); }
+TEST_F(RequestWritesLeavingSweep, ACommentUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
+{
+    walk(Way::Language, Choice::First, {Kind::CommentWithFile, Kind::Comment});
+}
+TEST_F(RequestWritesLeavingSweep, ATransitionUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
+{
+    walk(Way::Language, Choice::First, {Kind::Transition});
+}
 TEST_F(RequestWritesLeavingSweep, ALanguageSwitchThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Language, Choice::Second); }
 TEST_F(RequestWritesLeavingSweep, AWriteUnderALinkRebuiltAtOnceEndsOnceAndIsTold) { walk(Way::Link, Choice::First); }
 TEST_F(RequestWritesLeavingSweep, ALinkThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Link, Choice::Second); }
