@@ -303,8 +303,7 @@ private:
     // draft, or one still on its way): to look at, and to take into this screen's box.
     CommentDraft *keptCommentDraft() const;
     CommentDraft *takeKeptCommentDraft();
-    // Refused: the site's words with it; no answer: look before sending again.
-    void sayCommentNotSent(RequestWrites::Outcome outcome, const QString &siteWords);
+    void sayCommentNotSent(RequestWrites::Outcome outcome, const QString &siteWords = QString());
     void sayNoAnswer();
     // A write of the request ended without being done: said here when this screen shows,
     // refused under the title's key with the site's words.
