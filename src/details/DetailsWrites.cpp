@@ -107,9 +107,11 @@ void Details::commentWriteEnded(RequestWrite *write)
     const bool own = draft && ((viewComment && viewComment->draft() == draft)
                                || (sendingComment_ && sendingComment_->draft() == draft));
     if (own) {
-        // The box that sent it, open or left on its way: only it closes.
+        // The box that sent it, open or left on its way: only it closes. Hidden behind another
+        // tab, the screen tells nobody: the app's banner says it then.
         commentSent(write->outcome(), write->siteWords());
-        write->markSaid();
+        if (isShown())
+            write->markSaid();
         return;
     }
     if (write->outcome() == RequestWrites::Outcome::Done) {
