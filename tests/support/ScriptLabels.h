@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTextBoundaryFinder>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/ElidingLabel.h"
+
+// The sweeps' one check of a label showing a text of ScriptTexts.h: every character it
+// draws is whole, a text it cannot hold ends in "…" between two characters and shows whole
+// in its tooltip, and a screen reader reads it whole.
+
+// What a label draws: the text a cut label shows, else its text.
+inline QString scriptLabelDrawn(QLabel *label)
+{
+    auto *eliding = qobject_cast<platform::ElidingLabel *>(label);
+    return eliding ? eliding->shownText() : label->text();
+}
+
+// Whether a text drawn as the label draws it stays inside the label's text area.
+inline bool scriptLabelFits(QLabel *label, const QString &drawn)
+{
+    const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect need = label->fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)), flags, drawn);
+    return need.width() <= room.width() && need.height() <= std::max(room.height(), label->fontMetrics().height());
+}
+
+// The tooltip the user sees resting on the label, empty when none shows.
+inline QString scriptLabelTooltip(QLabel *label)
+{
+    QToolTip::hideText();
+    const QPoint at = label->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QCoreApplication::sendEvent(label, &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+}
+
+inline void scriptLabelIsWhole(QLabel *label, const QString &text)
+{
+    const QString drawn = scriptLabelDrawn(label);
+    EXPECT_TRUE(scriptLabelFits(label, drawn))
+        << "the text is drawn cut off in its " << label->width() << " x " << label->height() << " px";
+    if (drawn != text) {
+        ASSERT_TRUE(drawn.endsWith(u'…')) << "a text cut short ends in an ellipsis";
+        // Arabic letters keep their joined form before it (a joiner, no character).
+        const int kept = int(drawn.size()) - (drawn.endsWith(u"\u200D…") ? 2 : 1);
+        EXPECT_TRUE(text.startsWith(drawn.left(kept))) << "and shows the text's start";
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        graphemes.setPosition(kept);
+        EXPECT_TRUE(graphemes.isAtBoundary()) << "cut inside a character at " << kept;
+        EXPECT_EQ(scriptLabelTooltip(label), text) << "the tooltip shows the whole text";
+    } else {
+        EXPECT_TRUE(scriptLabelTooltip(label).isEmpty()) << "a whole text needs no tooltip";
+    }
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), text) << "a screen reader reads the whole text";
+}
