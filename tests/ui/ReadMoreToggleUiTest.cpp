@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
@@ -134,7 +135,11 @@ TEST(ReadMoreToggleTest, WordsThatWrapTakeATapOnEitherLineAndNoneBesideThem)
         const auto isOpen = [&] { return label ? !label->collapsed() : !view->shouldTrim(); };
         const QString text = wrapping(words, [&](const QString &t) {
             openOn(t);
-            return readMoreToggleDrawnLines(window).size() == 2;
+            // Where the view says its words are, to find the text; the pixels decide below.
+            if (view)
+                return view->shownToggleLines().size() == 2;
+            const auto range = label->expandedLinkTextRange();
+            return range && label->rectForRange(*range).height() > 1.5 * QFontMetricsF(font).lineSpacing();
         });
         openOn(text);
         const QList<QRect> lines = readMoreToggleDrawnLines(window);
