@@ -26,19 +26,21 @@ inline QString scriptLabelDrawn(QLabel *label)
 inline bool scriptLabelFits(QLabel *label, const QString &drawn)
 {
     const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
-    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    // Measured as QLabel measures: a centred block's half pixels would round it a pixel larger.
+    const int flags = int(label->alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter))
+                    | (label->wordWrap() ? Qt::TextWordWrap : 0);
     const QRect need = label->fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)), flags, drawn);
     return need.width() <= room.width() && need.height() <= std::max(room.height(), label->fontMetrics().height());
 }
 
-// The tooltip the user sees resting on the label, empty when none shows.
+// The tooltip the label shows when the user rests on it, empty when it shows none.
 inline QString scriptLabelTooltip(QLabel *label)
 {
-    QToolTip::hideText();
     const QPoint at = label->rect().center();
     QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
     QCoreApplication::sendEvent(label, &help);
-    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    // A tip going away still shows its old text a moment: only one this event showed counts.
+    const QString shown = help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
     return shown;
 }
@@ -47,7 +49,8 @@ inline void scriptLabelIsWhole(QLabel *label, const QString &text)
 {
     const QString drawn = scriptLabelDrawn(label);
     EXPECT_TRUE(scriptLabelFits(label, drawn))
-        << "the text is drawn cut off in its " << label->width() << " x " << label->height() << " px";
+        << "the text is drawn cut off in its " << label->width() << " x " << label->height() << " px, where it needs "
+        << label->heightForWidth(label->width()) << " px high";
     if (drawn != text) {
         ASSERT_TRUE(drawn.endsWith(u'…')) << "a text cut short ends in an ellipsis";
         // Arabic letters keep their joined form before it (a joiner, no character).

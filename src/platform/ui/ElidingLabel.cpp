@@ -39,8 +39,11 @@ QString ElidingLabel::shownText() const
         return whole;
     const QRect room = textRect();
     const QFontMetrics metrics(font());
+    // Measured as QLabel measures its size: a centred block's half pixels would round it a
+    // pixel larger than the label made itself for it.
+    const int measure = drawFlags() & ~(Qt::AlignVCenter | Qt::AlignHCenter);
     const auto fits = [&](const QString &shown) {
-        const QRect drawn = metrics.boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)), drawFlags(), shown);
+        const QRect drawn = metrics.boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)), measure, shown);
         return drawn.width() <= room.width() && drawn.height() <= std::max(room.height(), metrics.height());
     };
     if (fits(whole))
