@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QTextBoundaryFinder>
 #include <QToolTip>
@@ -22,13 +23,15 @@ inline QString scriptLabelDrawn(QLabel *label)
     return eliding ? eliding->shownText() : label->text();
 }
 
-// Whether a text drawn as the label draws it stays inside the label's text area.
+// Whether a text drawn as the label draws it (in its text's direction) stays inside the
+// label's text area.
 inline bool scriptLabelFits(QLabel *label, const QString &drawn)
 {
     const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
     // Measured as QLabel measures: a centred block's half pixels would round it a pixel larger.
     const int flags = int(label->alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter))
-                    | (label->wordWrap() ? Qt::TextWordWrap : 0);
+                    | (label->wordWrap() ? Qt::TextWordWrap : 0)
+                    | (label->text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
     const QRect need = label->fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)), flags, drawn);
     return need.width() <= room.width() && need.height() <= std::max(room.height(), label->fontMetrics().height());
 }
@@ -43,6 +46,25 @@ inline QString scriptLabelTooltip(QLabel *label)
     const QString shown = help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
     return shown;
+}
+
+// Whether the label draws its cut text as Qt's own label draws that text where it fits: in
+// the text's direction, the ellipsis at its end.
+inline bool scriptLabelDrawnAsAFittingText(QLabel *label, const QString &drawn)
+{
+    QLabel plain(drawn, label->parentWidget());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setFont(label->font());
+    plain.setPalette(label->palette());
+    plain.setAlignment(label->alignment());
+    plain.setWordWrap(label->wordWrap());
+    plain.setMargin(label->margin());
+    plain.setContentsMargins(label->contentsMargins());
+    plain.setGeometry(label->geometry());
+    plain.show();
+    const QImage shown = label->grab().toImage();
+    const QImage fitting = plain.grab().toImage();
+    return shown == fitting;
 }
 
 inline void scriptLabelIsWhole(QLabel *label, const QString &text)
@@ -60,6 +82,8 @@ inline void scriptLabelIsWhole(QLabel *label, const QString &text)
         graphemes.setPosition(kept);
         EXPECT_TRUE(graphemes.isAtBoundary()) << "cut inside a character at " << kept;
         EXPECT_EQ(scriptLabelTooltip(label), text) << "the tooltip shows the whole text";
+        EXPECT_TRUE(scriptLabelDrawnAsAFittingText(label, drawn))
+            << "the cut text is drawn as a label draws a text that fits, in its own direction";
     } else {
         EXPECT_TRUE(scriptLabelTooltip(label).isEmpty()) << "a whole text needs no tooltip";
     }

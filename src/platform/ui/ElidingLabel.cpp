@@ -27,9 +27,13 @@ QRect ElidingLabel::textRect() const
     return contentsRect().adjusted(m, m, -m, -m);
 }
 
+// As QLabel draws plain text: in the text's own direction, so a right-to-left text stands at
+// its leading edge, the right, cut or not.
 int ElidingLabel::drawFlags() const
 {
-    return int(QStyle::visualAlignment(layoutDirection(), alignment())) | (wordWrap() ? Qt::TextWordWrap : 0);
+    const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    return int(QStyle::visualAlignment(direction, alignment())) | (wordWrap() ? Qt::TextWordWrap : 0)
+         | (direction == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
 }
 
 QString ElidingLabel::shownText() const
