@@ -26,32 +26,32 @@ TEST(ChipScriptsTest, EveryTitleIsDrawnInWholeCharactersAndReadWhole)
     Fonts::overrideSystemFonts();
     struct Kind {
         const char *what;
-        std::function<QLabel *(QWidget &row, const QString &title, int width)> make;
+        bool picture;
+        // Wrapping on the row's width, or on one line at the chip's own width.
+        bool rowWide;
     };
     const Kind kinds[] = {
-        {"plain chip",
-         [](QWidget &row, const QString &title, int width) -> QLabel * {
-             auto *chip = new ChipCollectionViewCell(&row);
-             chip->labelTitle()->setText(title);
-             chip->resize(std::min(chip->sizeHint().width(), width), chip->sizeHint().height());
-             return chip->labelTitle();
-         }},
-        {"person's picture chip",
-         [](QWidget &row, const QString &title, int width) -> QLabel * {
-             auto *chip = new ChipCollectionViewWithImage(&row);
-             chip->labelTitle()->setText(title);
-             chip->labelTitle()->setWordWrap(false);
-             chip->resize(std::min(chip->sizeHint().width(), width), chip->sizeHint().height());
-             return chip->labelTitle();
-         }},
-        {"organisation's picture chip",
-         [](QWidget &row, const QString &title, int width) -> QLabel * {
-             auto *chip = new ChipCollectionViewWithImage(&row);
-             chip->labelTitle()->setText(title);
-             chip->labelTitle()->setWordWrap(true);
-             chip->resize(width, chip->sizeHint().height());
-             return chip->labelTitle();
-         }},
+        {"plain chip", false, false},
+        {"person's picture chip", true, false},
+        {"organisation's picture chip", true, true},
+    };
+    // The chip as its holder gives it room; answers its title's label.
+    const auto make = [](const Kind &kind, QWidget &row, const QString &title, int width) -> QLabel * {
+        QWidget *chip = nullptr;
+        QLabel *label = nullptr;
+        if (kind.picture) {
+            auto *pictured = new ChipCollectionViewWithImage(&row);
+            chip = pictured;
+            label = pictured->labelTitle();
+            label->setWordWrap(kind.rowWide);
+        } else {
+            auto *plain = new ChipCollectionViewCell(&row);
+            chip = plain;
+            label = plain->labelTitle();
+        }
+        label->setText(title);
+        chip->resize(kind.rowWide ? width : std::min(chip->sizeHint().width(), width), chip->sizeHint().height());
+        return label;
     };
     std::vector<ScriptText> texts = scriptTexts();
     // A title that fits stays as it is.
@@ -62,7 +62,7 @@ TEST(ChipScriptsTest, EveryTitleIsDrawnInWholeCharactersAndReadWhole)
                 SCOPED_TRACE(std::string(kind.what) + ", " + c.what + " at " + std::to_string(width));
                 QWidget row;
                 row.resize(width, 200);
-                QLabel *label = kind.make(row, c.text, width);
+                QLabel *label = make(kind, row, c.text, width);
                 row.show();
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
                 QCoreApplication::processEvents();
