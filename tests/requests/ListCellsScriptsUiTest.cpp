@@ -43,6 +43,17 @@ public:
     }
 };
 
+// The row's height follows its text's, measured again once the cell's layout holds it, as
+// the lists do.
+template <typename Cell>
+void listCellsScriptsFollow(ListCellsScriptsRows &rows)
+{
+    rows.follow = [](TableView *table, QWidget *cell) {
+        if (auto *row = qobject_cast<Cell *>(cell))
+            row->followDescription(table, [table](auto...) { QTimer::singleShot(0, table, &TableView::updateRowHeights); });
+    };
+}
+
 // Whether every text of the row lies inside it: nothing it shows hangs below its edge.
 bool listCellsScriptsInsideTheRow(QWidget *cell)
 {
@@ -103,12 +114,7 @@ TEST(ListCellsScriptsTest, EveryRowDrawsWholeCharactersAndIsAsHighAsWhatItShows)
                 cell->showRequestType(row);
                 return cell;
             };
-            rows.follow = [](TableView *table, QWidget *cell) {
-                if (auto *row = qobject_cast<RequestListCell *>(cell))
-                    row->followDescription(table, [table](bool) {
-                        QTimer::singleShot(0, table, &TableView::updateRowHeights);
-                    });
-            };
+            listCellsScriptsFollow<RequestListCell>(rows);
         } else {
             rows.make = [&c] {
                 auto *cell = new KnowledgeBaseTableCell;
@@ -119,10 +125,7 @@ TEST(ListCellsScriptsTest, EveryRowDrawsWholeCharactersAndIsAsHighAsWhatItShows)
                 cell->configure(article);
                 return cell;
             };
-            rows.follow = [](TableView *table, QWidget *cell) {
-                if (auto *row = qobject_cast<KnowledgeBaseTableCell *>(cell))
-                    row->followDescription(table, [table] { QTimer::singleShot(0, table, &TableView::updateRowHeights); });
-            };
+            listCellsScriptsFollow<KnowledgeBaseTableCell>(rows);
         }
         QWidget window;
         window.resize(width, 700);
