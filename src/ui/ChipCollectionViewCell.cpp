@@ -1,5 +1,6 @@
 #include "ui/ChipCollectionViewCell.h"
 
+#include "platform/ui/ElidingLabel.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
@@ -25,8 +26,9 @@ ChipCollectionViewCell::ChipCollectionViewCell(QWidget *parent) : QWidget(parent
     row_->setContentsMargins(kLeading, 0, 4, 0);
     row_->setSpacing(constraintToCellFromLabel_);
 
-    // A label, not an editor: tapping the title never opens the keyboard.
-    labelTitle_ = new QLabel(this);
+    // A label, not an editor: tapping the title never opens the keyboard. A title longer than
+    // the chip's room ends in "…" and shows whole in its tooltip and to a screen reader.
+    labelTitle_ = new platform::ElidingLabel(this);
     labelTitle_->setObjectName(QStringLiteral("labelTitle"));
     labelTitle_->setAlignment(Qt::AlignCenter);
     labelTitle_->setTextFormat(Qt::PlainText);

@@ -10,8 +10,11 @@
 #include "ui/DeleteButtonProtocol.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 constexpr int kChipCollectionViewWithImageHeight = 34;
@@ -56,9 +59,10 @@ void ChipCollectionViewWithImage::setConstraintToCellFromLabel(int space)
 
 QSize ChipCollectionViewWithImage::sizeHint() const
 {
-    const QFontMetrics fm(labelTitle_->font());
-    int w = row_->contentsMargins().left() + imageSize + row_->spacing() + fm.horizontalAdvance(labelTitle_->text())
-            + row_->contentsMargins().right();
+    // Rounded up and a little over, as the plain chip measures: a title measured a fraction
+    // short would not fit its own chip and end in "…".
+    const int title = int(std::ceil(QFontMetricsF(labelTitle_->font()).horizontalAdvance(labelTitle_->text()))) + 2;
+    int w = row_->contentsMargins().left() + imageSize + row_->spacing() + title + row_->contentsMargins().right();
     if (!buttonRemove_->isHidden())
         w += row_->spacing() + buttonRemove_->width();
     return {w, kChipCollectionViewWithImageHeight};

@@ -502,7 +502,8 @@ void ExpandableLabel::placeToggle()
         toggle_->place({}, {});
         return;
     }
-    toggle_->place(rectForRange(*range), shown_->string().mid(range->first, range->second));
+    toggle_->place(shownLayout(width())->lineRects(range->first, range->second),
+                   shown_->string().mid(range->first, range->second));
 }
 
 void ExpandableLabel::toggleActivated()

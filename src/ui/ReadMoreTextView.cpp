@@ -8,6 +8,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -214,16 +215,16 @@ void ReadMoreTextView::layoutSubviews()
     placeToggle();
 }
 
+QList<QRectF> ReadMoreTextView::shownToggleLines() const
+{
+    return toggleLines(shouldTrim_ ? attributedReadMoreText_ : attributedReadLessText_, true);
+}
+
 void ReadMoreTextView::placeToggle()
 {
-    const bool more = shouldTrim_;
-    const QRectF words = more ? readMoreToggleRect() : readLessToggleRect();
-    const auto &toggle = more ? attributedReadMoreText_ : attributedReadLessText_;
-    if (words.isNull() || !toggle) {
-        toggle_->place({}, {});
-        return;
-    }
-    toggle_->place(words, toggle->string());
+    const auto &toggle = shouldTrim_ ? attributedReadMoreText_ : attributedReadLessText_;
+    const QList<QRectF> words = toggleLines(toggle, true);
+    toggle_->place(words, words.isEmpty() ? QString() : toggle->string());
 }
 
 void ReadMoreTextView::toggleActivated()
@@ -383,24 +384,35 @@ int ReadMoreTextView::visibleLineCount() const
     return layoutOf(storage_, containerMaximumNumberOfLines_, containerWidth())->lineCount();
 }
 
+QList<QRectF> ReadMoreTextView::toggleLines(const std::optional<AttributedString> &toggle, bool shown) const
+{
+    if (!shown || !toggle || !storage_.endsWith(toggle->string()))
+        return {};
+    const int start = storage_.length() - toggle->length();
+    QList<QRectF> lines = layoutOf(storage_, containerMaximumNumberOfLines_, containerWidth())->lineRects(start, toggle->length());
+    for (QRectF &line : lines)
+        line.translate(textContainerInset_.left(), textContainerInset_.top());
+    return lines;
+}
+
+namespace {
+QRectF readMoreTextViewUnited(const QList<QRectF> &lines)
+{
+    QRectF out;
+    for (const QRectF &line : lines)
+        out = out.isNull() ? line : out.united(line);
+    return out;
+}
+} // namespace
+
 QRectF ReadMoreTextView::readMoreToggleRect() const
 {
-    if (!shouldTrim_ || !attributedReadMoreText_ || !storage_.endsWith(attributedReadMoreText_->string()))
-        return {};
-    const int start = storage_.length() - attributedReadMoreText_->length();
-    return layoutOf(storage_, containerMaximumNumberOfLines_, containerWidth())
-        ->boundingRect(start, attributedReadMoreText_->length())
-        .translated(textContainerInset_.left(), textContainerInset_.top());
+    return readMoreTextViewUnited(toggleLines(attributedReadMoreText_, shouldTrim_));
 }
 
 QRectF ReadMoreTextView::readLessToggleRect() const
 {
-    if (shouldTrim_ || !attributedReadLessText_ || !storage_.endsWith(attributedReadLessText_->string()))
-        return {};
-    const int start = storage_.length() - attributedReadLessText_->length();
-    return layoutOf(storage_, containerMaximumNumberOfLines_, containerWidth())
-        ->boundingRect(start, attributedReadLessText_->length())
-        .translated(textContainerInset_.left(), textContainerInset_.top());
+    return readMoreTextViewUnited(toggleLines(attributedReadLessText_, !shouldTrim_));
 }
 
 // Answers false for the read-more toggle, true for the read-less one.
@@ -430,13 +442,15 @@ bool ReadMoreTextView::isPointInCharacterRange(const QPointF &point, int start, 
     if (start < 0 || start >= end)
         return false;
     const auto layout = layoutOf(storage_, containerMaximumNumberOfLines_, containerWidth());
-    QRectF r = layout->boundingRect(start, end - start);
-    if (r.isNull())
-        return false;
-    r.translate(textContainerInset_.left(), textContainerInset_.top());
     const qreal dx = padding.left() + padding.right();
     const qreal dy = padding.top() + padding.bottom();
-    return r.adjusted(-dx, -dy, dx, dy).contains(point);
+    // Line by line: a range that wraps holds its words on each line, not what lies between.
+    const QList<QRectF> lines = layout->lineRects(start, end - start);
+    return std::any_of(lines.cbegin(), lines.cend(), [&](const QRectF &line) {
+        return line.translated(textContainerInset_.left(), textContainerInset_.top())
+            .adjusted(-dx, -dy, dx, dy)
+            .contains(point);
+    });
 }
 
 std::optional<int> ReadMoreTextView::characterIndexAtPoint(const QPointF &point) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QMarginsF>
 #include <QWidget>
 
@@ -101,6 +102,9 @@ public:
     // Where a toggle is drawn, in the view's coordinates (null when it is not shown).
     QRectF readMoreToggleRect() const;
     QRectF readLessToggleRect() const;
+    // Where the toggle shown now is drawn, one box per line its words take (words that wrap
+    // are two boxes, and the span between them is other text).
+    QList<QRectF> shownToggleLines() const;
 
     int intrinsicHeight() const;
     QSize sizeHint() const override;
@@ -137,6 +141,9 @@ private:
     std::unique_ptr<platform::AttributedTextLayout> layoutOf(const AttributedString &text, int maximumLines,
                                                              qreal width) const;
     void textChanged();
+    // Where a toggle shown at the end of the text is drawn, one box per line; none when it
+    // is not shown.
+    QList<QRectF> toggleLines(const std::optional<AttributedString> &toggle, bool shown) const;
     void placeToggle();
     void toggleActivated();
 

@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
 
 ReadMoreToggle::ReadMoreToggle(QWidget *parent) : QWidget(parent)
 {
@@ -18,9 +21,18 @@ ReadMoreToggle::ReadMoreToggle(QWidget *parent) : QWidget(parent)
     hide();
 }
 
-void ReadMoreToggle::place(const QRectF &where, const QString &words)
+void ReadMoreToggle::place(const QList<QRectF> &lines, const QString &words)
 {
-    if (where.isNull()) {
+    QRect all;
+    QList<QRect> boxes;
+    for (const QRectF &line : lines) {
+        if (line.isNull())
+            continue;
+        boxes.append(line.toAlignedRect().adjusted(-3, -1, 3, 1));
+        all = all.united(boxes.last());
+    }
+    if (boxes.isEmpty()) {
+        lines_.clear();
         hide();
         return;
     }
@@ -29,9 +41,22 @@ void ReadMoreToggle::place(const QRectF &where, const QString &words)
     while (!name.isEmpty() && !name.front().isLetterOrNumber())
         name.remove(0, 1);
     setAccessibleName(name);
-    setGeometry(where.toAlignedRect().adjusted(-3, -1, 3, 1));
+    setGeometry(all);
+    lines_.clear();
+    QRegion taps;
+    for (const QRect &box : std::as_const(boxes)) {
+        lines_.append(box.translated(-all.topLeft()));
+        taps += lines_.last();
+    }
+    // Words that wrap stand at the end of one line and the start of the next: the box around
+    // both holds other text, which is no part of the toggle and lets its taps through.
+    if (lines_.size() > 1)
+        setMask(taps);
+    else
+        clearMask();
     show();
     raise();
+    update();
 }
 
 void ReadMoreToggle::paintEvent(QPaintEvent *)
@@ -42,7 +67,8 @@ void ReadMoreToggle::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(platform::NamedColors::color(QStringLiteral("MainColor")), 1.5));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+    for (const QRect &line : std::as_const(lines_))
+        p.drawRoundedRect(QRectF(line).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
 }
 
 void ReadMoreToggle::keyPressEvent(QKeyEvent *event)
@@ -65,8 +91,9 @@ void ReadMoreToggle::mousePressEvent(QMouseEvent *event)
 void ReadMoreToggle::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (std::exchange(pressed_, false) && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint()))
+    const QPoint at = event->position().toPoint();
+    const bool onWords = std::any_of(lines_.cbegin(), lines_.cend(), [at](const QRect &line) { return line.contains(at); });
+    if (std::exchange(pressed_, false) && event->button() == Qt::LeftButton && onWords)
         emit activated();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QWidget>
 
 // The "more"/"less" toggle of a ReadMoreTextView as a control of its own: it lies over the
@@ -11,11 +13,12 @@ class ReadMoreToggle : public QWidget {
 public:
     explicit ReadMoreToggle(QWidget *parent);
 
-    // Lies over where words are drawn (in the parent's coordinates), a little wider for its
-    // focus ring, named by them; hidden while where is null. The words may lie past the
-    // parent's bottom until its holder gives it its new height: the toggle stays there (with
-    // the focus) meanwhile.
-    void place(const QRectF &where, const QString &words);
+    // Lies over where words are drawn (in the parent's coordinates, one box per line they
+    // take), a little wider for its focus ring, named by them; hidden while there are none.
+    // Words that wrap take a tap on either line's words and none beside them. The words may
+    // lie past the parent's bottom until its holder gives it its new height: the toggle stays
+    // there (with the focus) meanwhile.
+    void place(const QList<QRectF> &lines, const QString &words);
 
 signals:
     void activated();
@@ -29,5 +32,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // The boxes of the words' lines in the toggle's own coordinates, ring room included.
+    QList<QRect> lines_;
     bool pressed_ = false;
 };

@@ -404,7 +404,8 @@ TEST_F(RequestListUiTest, AnIntroductionOpenedInFullGrowsItsRowAndStaysOpenWhenT
     // the introduction stays closed when the row comes back.
     description = cell(0, 0)->textViewDescriptionRequestList;
     ASSERT_FALSE(description->readLessToggleRect().isNull());
-    ASSERT_TRUE(UiDriver::click(description, description->readLessToggleRect().center().toPoint()));
+    // On its words: here they wrap, and the middle of the box around both lines is neither.
+    ASSERT_TRUE(UiDriver::click(description, description->shownToggleLines().first().center().toPoint()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView->rectForRow({0, 0}).height() < rowBefore + 1; }))
         << "the row stays " << list->tableView->rectForRow({0, 0}).height() << " px high for " << rowBefore;
     EXPECT_EQ(list->tableView->rectForRow({0, 0}).height(), rowBefore);

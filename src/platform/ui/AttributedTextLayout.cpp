@@ -97,6 +97,14 @@ QRectF AttributedTextLayout::usedRect() const
 QRectF AttributedTextLayout::boundingRect(int start, int length) const
 {
     QRectF out;
+    for (const QRectF &r : lineRects(start, length))
+        out = out.isNull() ? r : out.united(r);
+    return out;
+}
+
+QList<QRectF> AttributedTextLayout::lineRects(int start, int length) const
+{
+    QList<QRectF> out;
     const int end = start + std::max(0, length);
     for (int i = 0; i < lines_.size(); ++i) {
         const Line &l = lines_[i];
@@ -123,8 +131,7 @@ QRectF AttributedTextLayout::boundingRect(int start, int length) const
             left = std::min(x1, x2);
             right = std::max(x1, x2);
         }
-        const QRectF r(left, l.rect.top(), right - left, l.rect.height());
-        out = out.isNull() ? r : out.united(r);
+        out.append(QRectF(left, l.rect.top(), right - left, l.rect.height()));
     }
     return out;
 }

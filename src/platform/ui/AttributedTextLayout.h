@@ -54,6 +54,9 @@ public:
     // (a null rectangle when it holds none of them), where they are drawn: on a line of
     // mixed directions a range need not be one stretch between two cursor places.
     QRectF boundingRect(int start, int length) const;
+    // The same boxes one per line, top to bottom: a range that wraps covers its words on
+    // each line, not the span between them.
+    QList<QRectF> lineRects(int start, int length) const;
     // The character whose glyph is nearest to the point, -1 when nothing is laid out.
     int characterIndexNearest(const QPointF &point) const;
     // The character whose glyph box contains the point, if any.

@@ -2,9 +2,9 @@
 
 namespace platform {
 
-PaddingLabel::PaddingLabel(QWidget *parent) : QLabel(parent) { applyInsets(); }
+PaddingLabel::PaddingLabel(QWidget *parent) : ElidingLabel(parent) { applyInsets(); }
 
-PaddingLabel::PaddingLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { applyInsets(); }
+PaddingLabel::PaddingLabel(const QString &text, QWidget *parent) : ElidingLabel(text, parent) { applyInsets(); }
 
 void PaddingLabel::setTopInset(qreal v) { top_ = v, applyInsets(); }
 void PaddingLabel::setBottomInset(qreal v) { bottom_ = v, applyInsets(); }

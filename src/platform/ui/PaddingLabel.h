@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QLabel>
+#include "platform/ui/ElidingLabel.h"
 
 namespace platform {
 
 // A label that draws its text inside insets and grows its natural size by them. The top
 // inset starts at 16, the others at 0. Wrapped text wraps inside the insets:
-// preferredMaxLayoutWidth() follows the width minus the side insets.
-class PaddingLabel : public QLabel {
+// preferredMaxLayoutWidth() follows the width minus the side insets. A text longer than the
+// room inside the insets ends in "…" between whole characters.
+class PaddingLabel : public ElidingLabel {
     Q_OBJECT
     Q_PROPERTY(qreal topInset READ topInset WRITE setTopInset)
     Q_PROPERTY(qreal bottomInset READ bottomInset WRITE setBottomInset)

@@ -15,9 +15,9 @@
 
 namespace platform {
 
-SRCopyableLabel::SRCopyableLabel(QWidget *parent) : QLabel(parent) { setUp(); }
+SRCopyableLabel::SRCopyableLabel(QWidget *parent) : ElidingLabel(parent) { setUp(); }
 
-SRCopyableLabel::SRCopyableLabel(const QString &text, QWidget *parent) : QLabel(text, parent) { setUp(); }
+SRCopyableLabel::SRCopyableLabel(const QString &text, QWidget *parent) : ElidingLabel(text, parent) { setUp(); }
 
 SRCopyableLabel::~SRCopyableLabel() { cancelPress(); }
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "platform/ui/DragHandover.h"
-
-#include <QLabel>
+#include "platform/ui/ElidingLabel.h"
 #include <QPointer>
 
 #include <QMenu>
@@ -16,7 +15,9 @@ namespace platform {
 // inside a list row, the row's own actions after it (TableViewCell::addContextActions). A
 // short tap on a label inside a list row is a tap on that row (TableViewCell::tap); a press
 // that moves is a drag of what the label sits on (a row that swipes open), not the label's.
-class SRCopyableLabel : public QLabel {
+// A text longer than the room it is given ends in "…" between whole characters; Copy still
+// copies all of it.
+class SRCopyableLabel : public ElidingLabel {
     Q_OBJECT
 public:
     static constexpr int longPressMs = 500;
