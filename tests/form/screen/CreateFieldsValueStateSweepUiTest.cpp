@@ -128,7 +128,7 @@ protected:
         multiple->applyPickedList(MultiSelect::Options{});
         const auto paragraph = screen->commonCreateFunc->fieldView(u"customfield_10052"_qs);
         ASSERT_FALSE(paragraph->value().isNull()) << "the paragraph starts with its default";
-        paragraph->resetView();
+        paragraph->clearByUser();
     }
 
     void fillRuledFields(CreateFields *screen)
