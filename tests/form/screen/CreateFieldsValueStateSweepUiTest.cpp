@@ -7,6 +7,9 @@
 #include "form/fields/choice/MultiSelect.h"
 #include "form/fields/choice/SingleSelect.h"
 #include "form/fields/choice/RadioBox.h"
+#include "form/fields/datafeed/MultiSelectnFeed.h"
+#include "form/fields/datafeed/NFeedFieldRecord.h"
+#include "form/fields/datafeed/SingleSelectnFeed.h"
 #include "form/fields/people/SingleUserPicker.h"
 #include "form/fields/people/UserPicker.h"
 #include "form/fields/text/DatePicker.h"
@@ -151,6 +154,9 @@ const std::vector<ValueStateSweepKind> &valueStateSweepKinds()
             valueStateSweepAs<SingleUserPicker>(r).choose(valueStateSweepPerson(which));
         };
         const auto removePerson = [](FieldRecord &r) { valueStateSweepAs<SingleUserPicker>(r).buttonRemovePressed(); };
+        const auto pickPeople = [](FieldRecord &r, int which, const QTimeZone &) {
+            valueStateSweepAs<UserPicker>(r).applyPopUpSelection(UserPicker::Records{valueStateSweepPerson(which)});
+        };
         const auto typeText = [](const char *first, const char *second) -> Choose {
             return [first, second](FieldRecord &r, int which, const QTimeZone &) {
                 valueStateSweepType(r, QString::fromUtf8(which == 0 ? first : second));
@@ -187,9 +193,7 @@ const std::vector<ValueStateSweepKind> &valueStateSweepKinds()
         list.push_back({"customfield_10042", "customfield_20042",
                         R"("fieldType":"multiuserpicker","label":"Keep informed","required":false,)"
                         R"("displayed":true,"defaultList":[{"id":"jsmith","displayName":"John Smith"}])",
-                        true, [](FieldRecord &r, int which, const QTimeZone &) {
-                            valueStateSweepAs<UserPicker>(r).applyPopUpSelection(UserPicker::Records{valueStateSweepPerson(which)});
-                        },
+                        true, pickPeople,
                         [](FieldRecord &r) { valueStateSweepAs<UserPicker>(r).deleteChip(0); }});
         list.push_back({"customfield_10050", "customfield_20050",
                         R"("fieldType":"select","label":"Office","required":false,"displayed":true,)"
@@ -240,6 +244,15 @@ const std::vector<ValueStateSweepKind> &valueStateSweepKinds()
                         R"("fieldType":"userpicker","label":"Line manager","required":false,"displayed":true,)"
                         R"("defaultObject":{"id":"jsmith","displayName":"John Smith"})",
                         true, pickPerson, removePerson});
+        // Asset objects come as people do, with the site's objects as defaults.
+        list.push_back({"customfield_10044", "customfield_20044",
+                        R"("fieldType":"cmdbobjectpicker","label":"Laptop","required":false,"displayed":true,)"
+                        R"("portalFieldConfiguration":{"isMulti":false},"defaultObject":{"id":"A-1","displayName":"L01"})",
+                        true, pickPerson, removePerson});
+        list.push_back({"customfield_10045", "customfield_20045",
+                        R"("fieldType":"cmdbobjectpicker","label":"Devices","required":false,"displayed":true,)"
+                        R"("portalFieldConfiguration":{"isMulti":true},"defaultList":[{"id":"A-2","displayName":"M02"}])",
+                        true, pickPeople, [](FieldRecord &r) { valueStateSweepAs<UserPicker>(r).deleteChip(0); }});
         list.push_back({"priority", "customfield_20066",
                         valueStateSweepOptions("priority", "", {"Highest", "High", "Medium", "Low"}, 2), true,
                         pickRow(0, 3), removeSelect});
@@ -306,16 +319,24 @@ protected:
     }
 
     // The form, its next read refused with refusal first when one is given.
+    // The form of portal 2's request type 5 is this test's own; another is the demo site's.
     void scriptForm(const std::optional<int> &refusal = std::nullopt, bool withRules = true)
     {
         site.clearScripts();
-        site.script("POST", kWebForm, Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+        site.script("POST", webForm(), Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
         if (refusal)
             site.script("POST", kModels, Reply::empty(*refusal), 1);
+        if (requestType != QLatin1String("5"))
+            return;
         site.script("POST", kModels, Reply::json(models(withRules)));
         site.script("GET", "/rest/servicedeskapi/servicedesk/2/requesttype/5/field",
                     Reply::json(R"({"requestTypeFields":[{"fieldId":"summary","jiraSchema":{"system":"summary"}},)"
                                 R"({"fieldId":"customfield_20031","jiraSchema":{"type":"string"}}]})"));
+    }
+
+    std::string webForm() const
+    {
+        return "/servicedesk/customer/portal/" + portal.toStdString() + "/create/" + requestType.toStdString();
     }
 
     bool answer(CreateFields *screen, int option) { return chooseOption(screen, u"customfield_30"_qs, option); }
@@ -464,7 +485,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             }
             pressCreate(screen);
             ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-            const auto web = site.requestsTo(kWebForm);
+            const auto web = site.requestsTo(webForm());
             const auto rest = site.requestsTo(kRestCreate);
             ASSERT_EQ(web.size(), 1u);
             ASSERT_EQ(rest.size(), 1u);
@@ -492,6 +513,177 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                 restWithoutReload = freeValues;
             else
                 EXPECT_EQ(freeValues.dump().toStdString(), restWithoutReload->dump().toStdString());
+            platform::ViewController *root = window->rootViewController();
+            root->dismiss(false);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+        }
+    }
+}
+
+// The demo site's desk booking: a country, an office and software that follow it (the site
+// marks some software), and desk wishes of their own, all fields of the data-feed add-on.
+// Each state, each way of reading the form again, both roads: every field sends the ids of
+// exactly what it shows, and a reload sends what the form sent without it.
+TEST_F(CreateFieldsValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughEveryReload)
+{
+    enum class Feed { Untouched, Chosen, Emptied, ParentChanged, ParentReopenedUnchanged };
+    struct Reload {
+        const char *what;
+        bool happens;
+        std::optional<int> refusal;
+    };
+    const Reload reloads[] = {
+        {"no reload", false, std::nullopt},
+        {"pulled", true, std::nullopt},
+        {"pulled, refused, then Refresh", true, 500},
+        {"pulled, then signed in again", true, 401},
+    };
+    struct State {
+        const char *what;
+        Feed feed;
+        QStringList office;
+    };
+    const State states[] = {
+        {"the country chosen, the rest untouched", Feed::Untouched, {}},
+        {"France, Paris and a wish chosen", Feed::Chosen, {u"PAR"_qs}},
+        {"chosen, then every choice and mark taken off", Feed::Emptied, {}},
+        {"chosen, then the country changed", Feed::ParentChanged, {}},
+        {"chosen, then the country's list closed unchanged", Feed::ParentReopenedUnchanged, {u"PAR"_qs}},
+    };
+    // What the user reads, and the id the site knows it by.
+    const std::map<QString, QString> idOf{
+        {u"France"_qs, u"FR"_qs},           {u"Germany"_qs, u"DE"_qs},         {u"Paris head office"_qs, u"PAR"_qs},
+        {u"Lyon"_qs, u"LYO"_qs},            {u"Berlin office"_qs, u"BER"_qs},  {u"Munich"_qs, u"MUC"_qs},
+        {u"Office suite"_qs, u"OFF"_qs},    {u"VPN client"_qs, u"VPN"_qs},     {u"Design tools"_qs, u"DES"_qs},
+        {u"Developer tools"_qs, u"DEV"_qs}, {u"Translation memory"_qs, u"TRA"_qs}, {u"Quiet zone"_qs, u"QUIET"_qs},
+    };
+    const QStringList singles{u"customfield_10300"_qs, u"customfield_10301"_qs};
+    const QStringList multiples{u"customfield_10302"_qs, u"customfield_10303"_qs};
+    portal = u"3"_qs;
+    requestType = u"63"_qs;
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    const auto single = [](CreateFields *screen, const QString &id) {
+        return dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(id).get());
+    };
+    const auto multiple = [](CreateFields *screen, const QString &id) {
+        return dynamic_cast<MultiSelectnFeed *>(screen->commonCreateFunc->fieldView(id).get());
+    };
+    const auto settle = [](CreateFields *screen) {
+        return QTest::qWaitFor(
+            [&] {
+                for (const auto &entry : screen->commonCreateFunc->records()) {
+                    auto *feed = dynamic_cast<NFeedFieldRecord *>(entry.get());
+                    if (feed && feed->isLoading())
+                        return false;
+                }
+                return true;
+            },
+            10000);
+    };
+    // The option of the list the field offers now, as its list hands it back picked.
+    const auto pick = [&](CreateFields *screen, const QString &id, const QString &optionId) {
+        SingleSelectnFeed *field = single(screen, id);
+        ASSERT_NE(field, nullptr);
+        const auto found = std::find_if(field->arrayValues.begin(), field->arrayValues.end(),
+                                        [&](const NFeedSelectDataHolder &o) { return o.id == optionId; });
+        ASSERT_NE(found, field->arrayValues.end()) << id.toStdString() << " offers " << optionId.toStdString();
+        field->optionPicked(*found);
+        ASSERT_TRUE(settle(screen));
+    };
+    for (const State &state : states) {
+        std::optional<std::map<QString, QStringList>> sentWithoutReload;
+        for (const Reload &way : reloads) {
+            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+            scriptForm();
+            site.clearRequests();
+            builds = 0;
+            CreateFields *screen = open();
+            countBuilds(screen);
+            ASSERT_TRUE(waitBuilt(screen));
+            ASSERT_TRUE(settle(screen));
+            ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A desk"_qs));
+            // The country is required: every state names one.
+            pick(screen, u"customfield_10300"_qs, u"FR"_qs);
+            if (state.feed != Feed::Untouched) {
+                pick(screen, u"customfield_10301"_qs, u"PAR"_qs);
+                MultiSelectnFeed *wishes = multiple(screen, u"customfield_10303"_qs);
+                ASSERT_NE(wishes, nullptr);
+                ASSERT_FALSE(wishes->arrayValues.isEmpty());
+                wishes->popUpReturned({wishes->arrayValues.first()});
+                ASSERT_FALSE(multiple(screen, u"customfield_10302"_qs)->chipTexts().isEmpty()) << "the site marks some";
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            if (state.feed == Feed::Emptied) {
+                single(screen, u"customfield_10301"_qs)->buttonRemovePressed();
+                for (const QString &id : multiples)
+                    while (!multiple(screen, id)->chipTexts().isEmpty())
+                        multiple(screen, id)->removeChip(0);
+            } else if (state.feed == Feed::ParentChanged) {
+                pick(screen, u"customfield_10300"_qs, u"DE"_qs);
+            } else if (state.feed == Feed::ParentReopenedUnchanged) {
+                SingleSelectnFeed *country = single(screen, u"customfield_10300"_qs);
+                country->optionPicked(country->singleSelectDataHolder);
+                ASSERT_TRUE(settle(screen));
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            if (way.happens) {
+                reload(screen, way.refusal, true);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_TRUE(settle(screen));
+            }
+
+            std::map<QString, QStringList> shown;
+            for (const QString &id : singles) {
+                const QString text = single(screen, id)->shownValue();
+                if (!text.isEmpty())
+                    shown[id] = {idOf.count(text) ? idOf.at(text) : u"<unknown> "_qs + text};
+            }
+            for (const QString &id : multiples)
+                for (const QString &text : multiple(screen, id)->chipTexts())
+                    shown[id].append(idOf.count(text) ? idOf.at(text) : u"<unknown> "_qs + text);
+            EXPECT_EQ(shown.count(u"customfield_10301"_qs) ? shown[u"customfield_10301"_qs] : QStringList(), state.office);
+            if (state.feed == Feed::Emptied) {
+                EXPECT_EQ(shown.count(u"customfield_10302"_qs), 0u) << "no mark comes back";
+                EXPECT_EQ(shown.count(u"customfield_10303"_qs), 0u);
+            }
+
+            pressCreate(screen);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
+            const auto web = site.requestsTo(webForm());
+            const auto rest = site.requestsTo(kRestCreate);
+            ASSERT_EQ(web.size(), 1u);
+            ASSERT_EQ(rest.size(), 1u);
+            const Json restValues = bodyOf(rest[0])["requestFieldValues"];
+            std::map<QString, QStringList> sentByWeb;
+            for (const auto &[key, value] : testsite::UrlText::formFields(web[0].body))
+                if (!value.empty() && (singles + multiples).contains(QString::fromStdString(key)))
+                    sentByWeb[QString::fromStdString(key)].append(QString::fromStdString(value));
+            std::map<QString, QStringList> sentByRest;
+            std::function<void(const QString &, const Json &)> collect = [&](const QString &id, const Json &value) {
+                if (value.isString() && !value.stringValue().isEmpty())
+                    sentByRest[id].append(value.stringValue());
+                if (value.isArray())
+                    for (const Json &element : value.elements())
+                        collect(id, element);
+                if (value.isObject())
+                    for (const auto &member : value.members())
+                        collect(id, member.second);
+            };
+            for (const QString &id : singles + multiples)
+                if (restValues.contains(id))
+                    collect(id, restValues[id]);
+            const auto written = [](const std::map<QString, QStringList> &ids) {
+                std::string text;
+                for (const auto &[id, values] : ids)
+                    text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
+                return text;
+            };
+            EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
+            EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << restValues.dump().toStdString();
+            if (!sentWithoutReload)
+                sentWithoutReload = sentByRest;
+            else
+                EXPECT_EQ(written(sentByRest), written(*sentWithoutReload)) << "the same form sends the same";
             platform::ViewController *root = window->rootViewController();
             root->dismiss(false);
             ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
