@@ -351,7 +351,9 @@ protected:
 
     // The form as the site has it again: by a pull, by Refresh on the page of a refused
     // read, or by a sign-in the read asked for; withRules false, a read that states no rule.
-    void reload(CreateFields *screen, const std::optional<int> &refusal, bool withRules)
+    // Overtaken: while the sign-in is on its way the user pulls again, and that read is
+    // still unanswered when the sign-in's own read goes; only the newer one builds.
+    void reload(CreateFields *screen, const std::optional<int> &refusal, bool withRules, bool overtaken = false)
     {
         if (refusal || !withRules)
             scriptForm(refusal, withRules);
@@ -359,7 +361,23 @@ protected:
         if (refusal == 401)
             services->clock().advance((CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
         const int before = builds;
+        if (overtaken)
+            site.hold("POST", kLogin);
         screen->refreshController->pull();
+        if (overtaken) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kLogin) == 1; }, 10000));
+            site.hold("POST", kModels);
+            screen->refreshController->pull();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kModels) == 1; }, 10000));
+            site.release("POST", kLogin);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kModels) == 2; }, 10000));
+            site.release("POST", kModels);
+            ASSERT_TRUE(waitBuilt(screen, before + 1));
+            QTest::qWait(50);
+            ASSERT_TRUE(waitBuilt(screen, before + 1));
+            EXPECT_EQ(builds, before + 1) << "the overtaken read builds nothing";
+            return;
+        }
         if (refusal == 500) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); }, 10000));
             auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
@@ -392,6 +410,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
         bool happens;
         std::optional<int> refusal;
         bool withRules;
+        bool overtaken = false;
     };
     const Reload reloads[] = {
         {"no reload", false, std::nullopt, true},
@@ -399,6 +418,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
         {"pulled, refused, then Refresh", true, 500, true},
         {"pulled, then signed in again", true, 401, true},
         {"pulled, the read states no rule", true, std::nullopt, false},
+        {"pulled, signing in again, pulled again and overtaken", true, 401, true, true},
     };
     struct State {
         const char *what;
@@ -460,7 +480,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                 FAIL() << fault.what();
             }
             if (way.happens)
-                reload(screen, way.refusal, way.withRules);
+                reload(screen, way.refusal, way.withRules, way.overtaken);
             ASSERT_FALSE(HasFatalFailure());
 
             CreateFunc &form = *screen->commonCreateFunc;
@@ -531,12 +551,14 @@ TEST_F(CreateFieldsValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughE
         const char *what;
         bool happens;
         std::optional<int> refusal;
+        bool overtaken = false;
     };
     const Reload reloads[] = {
         {"no reload", false, std::nullopt},
         {"pulled", true, std::nullopt},
         {"pulled, refused, then Refresh", true, 500},
         {"pulled, then signed in again", true, 401},
+        {"pulled, signing in again, pulled again and overtaken", true, 401, true},
     };
     struct State {
         const char *what;
@@ -627,7 +649,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughE
             }
             ASSERT_FALSE(HasFatalFailure());
             if (way.happens) {
-                reload(screen, way.refusal, true);
+                reload(screen, way.refusal, true, way.overtaken);
                 ASSERT_FALSE(HasFatalFailure());
                 ASSERT_TRUE(settle(screen));
             }
