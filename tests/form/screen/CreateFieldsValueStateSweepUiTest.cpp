@@ -20,6 +20,7 @@
 #include "site/DateFormatter.h"
 
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -540,11 +541,26 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
     }
 }
 
-// The demo site's desk booking: a country, an office and software that follow it (the site
-// marks some software), and desk wishes of their own, all fields of the data-feed add-on.
+// A data-feed form of the demo site: its parent (a country, required where there is one)
+// with the option first chosen and the one it changes to, the single field below or beside
+// it with the option chosen and the one it shows untouched, and its multiple fields, the last
+// of which the user adds an option to.
+struct ValueStateSweepFeedForm {
+    const char *requestType;
+    const char *parent;
+    const char *parentOptions[2];
+    const char *single;
+    const char *chosen;
+    const char *untouched;
+    QStringList multiples;
+};
+
+class CreateFieldsDataFeedValueStateSweepUiTest : public CreateFieldsValueStateSweepUiTest,
+                                                  public ::testing::WithParamInterface<ValueStateSweepFeedForm> {};
+
 // Each state, each way of reading the form again, both roads: every field sends the ids of
 // exactly what it shows, and a reload sends what the form sent without it.
-TEST_F(CreateFieldsValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughEveryReload)
+TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughEveryReload)
 {
     enum class Feed { Untouched, Chosen, Emptied, ParentChanged, ParentReopenedUnchanged };
     struct Reload {
@@ -563,26 +579,16 @@ TEST_F(CreateFieldsValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughE
     struct State {
         const char *what;
         Feed feed;
-        QStringList office;
     };
     const State states[] = {
-        {"the country chosen, the rest untouched", Feed::Untouched, {}},
-        {"France, Paris and a wish chosen", Feed::Chosen, {u"PAR"_qs}},
-        {"chosen, then every choice and mark taken off", Feed::Emptied, {}},
-        {"chosen, then the country changed", Feed::ParentChanged, {}},
-        {"chosen, then the country's list closed unchanged", Feed::ParentReopenedUnchanged, {u"PAR"_qs}},
+        {"untouched", Feed::Untouched},
+        {"chosen", Feed::Chosen},
+        {"every choice and mark taken off", Feed::Emptied},
+        {"chosen, then the parent changed", Feed::ParentChanged},
+        {"chosen, then the parent's list closed unchanged", Feed::ParentReopenedUnchanged},
     };
-    // What the user reads, and the id the site knows it by.
-    const std::map<QString, QString> idOf{
-        {u"France"_qs, u"FR"_qs},           {u"Germany"_qs, u"DE"_qs},         {u"Paris head office"_qs, u"PAR"_qs},
-        {u"Lyon"_qs, u"LYO"_qs},            {u"Berlin office"_qs, u"BER"_qs},  {u"Munich"_qs, u"MUC"_qs},
-        {u"Office suite"_qs, u"OFF"_qs},    {u"VPN client"_qs, u"VPN"_qs},     {u"Design tools"_qs, u"DES"_qs},
-        {u"Developer tools"_qs, u"DEV"_qs}, {u"Translation memory"_qs, u"TRA"_qs}, {u"Quiet zone"_qs, u"QUIET"_qs},
-    };
-    const QStringList singles{u"customfield_10300"_qs, u"customfield_10301"_qs};
-    const QStringList multiples{u"customfield_10302"_qs, u"customfield_10303"_qs};
+    const ValueStateSweepFeedForm &form = GetParam();
     portal = u"3"_qs;
-    requestType = u"63"_qs;
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
     const auto single = [](CreateFields *screen, const QString &id) {
         return dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(id).get());
@@ -602,115 +608,175 @@ TEST_F(CreateFieldsValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughE
             },
             10000);
     };
-    // The option of the list the field offers now, as its list hands it back picked.
+    // The site's options of a field: what the user reads of each (its first column, or its
+    // id where the field shows ids), and the option as the field's list hands it back.
+    std::map<QString, QString> idOf;
+    std::map<QString, NFeedSelectDataHolder> optionOf;
+    {
+        QStringList fields = form.multiples;
+        fields << QString::fromLatin1(form.single);
+        if (form.parent)
+            fields << QString::fromLatin1(form.parent);
+        for (const QString &field : fields) {
+            const Json options =
+                Json::parse(QByteArray::fromStdString(site.data("datafeed/options-" + field.toStdString())))["options"];
+            for (const Json &option : options.elements()) {
+                const QString id = option["id"].stringValue();
+                const QString html = option["values"][0].stringValue();
+                idOf[QTextDocumentFragment::fromHtml(html).toPlainText()] = id;
+                idOf[id] = id;
+                NFeedSelectDataHolder holder;
+                holder.id = id;
+                holder.labelHtml = html;
+                QStringList columns;
+                for (const Json &column : option["values"].elements())
+                    columns.append(column.stringValue());
+                holder.label = columns;
+                optionOf[field + u'/' + id] = holder;
+            }
+        }
+    }
+    // The option as the field's list offers it now, else as the site gives it, picked.
     const auto pick = [&](CreateFields *screen, const QString &id, const QString &optionId) {
         SingleSelectnFeed *field = single(screen, id);
         ASSERT_NE(field, nullptr);
-        const auto found = std::find_if(field->arrayValues.begin(), field->arrayValues.end(),
-                                        [&](const NFeedSelectDataHolder &o) { return o.id == optionId; });
-        ASSERT_NE(found, field->arrayValues.end()) << id.toStdString() << " offers " << optionId.toStdString();
-        field->optionPicked(*found);
+        const auto offered = std::find_if(field->arrayValues.begin(), field->arrayValues.end(),
+                                          [&](const NFeedSelectDataHolder &o) { return o.id == optionId; });
+        ASSERT_TRUE(offered != field->arrayValues.end() || optionOf.count(id + u'/' + optionId)) << optionId.toStdString();
+        field->optionPicked(offered != field->arrayValues.end() ? *offered : optionOf.at(id + u'/' + optionId));
         ASSERT_TRUE(settle(screen));
     };
-    for (const State &state : states) {
-        std::optional<std::map<QString, QStringList>> sentWithoutReload;
-        for (const Reload &way : reloads) {
-            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
-            scriptForm();
-            site.clearRequests();
-            builds = 0;
-            CreateFields *screen = open();
-            countBuilds(screen);
-            ASSERT_TRUE(waitBuilt(screen));
-            ASSERT_TRUE(settle(screen));
-            ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A desk"_qs));
-            // The country is required: every state names one.
-            pick(screen, u"customfield_10300"_qs, u"FR"_qs);
-            if (state.feed != Feed::Untouched) {
-                pick(screen, u"customfield_10301"_qs, u"PAR"_qs);
-                MultiSelectnFeed *wishes = multiple(screen, u"customfield_10303"_qs);
-                ASSERT_NE(wishes, nullptr);
-                ASSERT_FALSE(wishes->arrayValues.isEmpty());
-                wishes->popUpReturned({wishes->arrayValues.first()});
-                ASSERT_FALSE(multiple(screen, u"customfield_10302"_qs)->chipTexts().isEmpty()) << "the site marks some";
-            }
-            ASSERT_FALSE(HasFatalFailure());
-            if (state.feed == Feed::Emptied) {
-                single(screen, u"customfield_10301"_qs)->buttonRemovePressed();
-                for (const QString &id : multiples)
-                    while (!multiple(screen, id)->chipTexts().isEmpty())
-                        multiple(screen, id)->removeChip(0);
-            } else if (state.feed == Feed::ParentChanged) {
-                pick(screen, u"customfield_10300"_qs, u"DE"_qs);
-            } else if (state.feed == Feed::ParentReopenedUnchanged) {
-                SingleSelectnFeed *country = single(screen, u"customfield_10300"_qs);
-                country->optionPicked(country->singleSelectDataHolder);
+    const auto idShownAs = [&](const QString &text) { return idOf.count(text) ? idOf.at(text) : u"<unknown> "_qs + text; };
+    {
+        requestType = QString::fromLatin1(form.requestType);
+        const QString singleId = QString::fromLatin1(form.single);
+        QStringList singles{singleId};
+        if (form.parent)
+            singles.prepend(QString::fromLatin1(form.parent));
+        for (const State &state : states) {
+            if (!form.parent && (state.feed == Feed::ParentChanged || state.feed == Feed::ParentReopenedUnchanged))
+                continue;
+            std::optional<std::map<QString, QStringList>> sentWithoutReload;
+            for (const Reload &way : reloads) {
+                SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+                scriptForm();
+                site.clearRequests();
+                builds = 0;
+                CreateFields *screen = open();
+                countBuilds(screen);
+                ASSERT_TRUE(waitBuilt(screen));
                 ASSERT_TRUE(settle(screen));
-            }
-            ASSERT_FALSE(HasFatalFailure());
-            if (way.happens) {
-                reload(screen, way.refusal, true, way.overtaken);
+                ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A request"_qs));
+                if (form.parent)
+                    pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[0]));
+                if (state.feed != Feed::Untouched) {
+                    pick(screen, singleId, QString::fromLatin1(form.chosen));
+                    MultiSelectnFeed *added = multiple(screen, form.multiples.last());
+                    ASSERT_NE(added, nullptr);
+                    QList<NFeedSelectDataHolder> picked = added->checkedValues;
+                    const auto more = std::find_if(added->arrayValues.begin(), added->arrayValues.end(),
+                                                   [&](const NFeedSelectDataHolder &o) {
+                                                       return std::none_of(picked.begin(), picked.end(), [&](const NFeedSelectDataHolder &p) { return p.id == o.id; });
+                                                   });
+                    ASSERT_NE(more, added->arrayValues.end());
+                    picked.append(*more);
+                    added->popUpReturned(picked);
+                }
                 ASSERT_FALSE(HasFatalFailure());
-                ASSERT_TRUE(settle(screen));
-            }
+                if (state.feed == Feed::Emptied) {
+                    single(screen, singleId)->buttonRemovePressed();
+                    for (const QString &id : form.multiples)
+                        while (!multiple(screen, id)->chipTexts().isEmpty())
+                            multiple(screen, id)->removeChip(0);
+                } else if (state.feed == Feed::ParentChanged) {
+                    pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[1]));
+                } else if (state.feed == Feed::ParentReopenedUnchanged) {
+                    SingleSelectnFeed *parent = single(screen, QString::fromLatin1(form.parent));
+                    parent->optionPicked(parent->singleSelectDataHolder);
+                    ASSERT_TRUE(settle(screen));
+                }
+                ASSERT_FALSE(HasFatalFailure());
+                if (way.happens) {
+                    reload(screen, way.refusal, true, way.overtaken);
+                    ASSERT_FALSE(HasFatalFailure());
+                    ASSERT_TRUE(settle(screen));
+                }
 
-            std::map<QString, QStringList> shown;
-            for (const QString &id : singles) {
-                const QString text = single(screen, id)->shownValue();
-                if (!text.isEmpty())
-                    shown[id] = {idOf.count(text) ? idOf.at(text) : u"<unknown> "_qs + text};
-            }
-            for (const QString &id : multiples)
-                for (const QString &text : multiple(screen, id)->chipTexts())
-                    shown[id].append(idOf.count(text) ? idOf.at(text) : u"<unknown> "_qs + text);
-            EXPECT_EQ(shown.count(u"customfield_10301"_qs) ? shown[u"customfield_10301"_qs] : QStringList(), state.office);
-            if (state.feed == Feed::Emptied) {
-                EXPECT_EQ(shown.count(u"customfield_10302"_qs), 0u) << "no mark comes back";
-                EXPECT_EQ(shown.count(u"customfield_10303"_qs), 0u);
-            }
+                std::map<QString, QStringList> shown;
+                for (const QString &id : singles)
+                    if (const QString text = single(screen, id)->shownValue(); !text.isEmpty())
+                        shown[id] = {idShownAs(text)};
+                for (const QString &id : form.multiples)
+                    for (const QString &text : multiple(screen, id)->chipTexts())
+                        shown[id].append(idShownAs(text));
+                const char *singleShows = state.feed == Feed::Chosen || state.feed == Feed::ParentReopenedUnchanged
+                                              ? form.chosen
+                                          : state.feed == Feed::Untouched ? form.untouched
+                                                                          : nullptr;
+                EXPECT_EQ(shown.count(singleId) ? shown[singleId] : QStringList(),
+                          singleShows ? QStringList{QString::fromLatin1(singleShows)} : QStringList());
+                if (state.feed == Feed::Emptied)
+                    for (const QString &id : form.multiples)
+                        EXPECT_EQ(shown.count(id), 0u) << id.toStdString() << ": no mark comes back";
 
-            pressCreate(screen);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-            const auto web = site.requestsTo(webForm());
-            const auto rest = site.requestsTo(kRestCreate);
-            ASSERT_EQ(web.size(), 1u);
-            ASSERT_EQ(rest.size(), 1u);
-            const Json restValues = bodyOf(rest[0])["requestFieldValues"];
-            std::map<QString, QStringList> sentByWeb;
-            for (const auto &[key, value] : testsite::UrlText::formFields(web[0].body))
-                if (!value.empty() && (singles + multiples).contains(QString::fromStdString(key)))
-                    sentByWeb[QString::fromStdString(key)].append(QString::fromStdString(value));
-            std::map<QString, QStringList> sentByRest;
-            std::function<void(const QString &, const Json &)> collect = [&](const QString &id, const Json &value) {
-                if (value.isString() && !value.stringValue().isEmpty())
-                    sentByRest[id].append(value.stringValue());
-                if (value.isArray())
-                    for (const Json &element : value.elements())
-                        collect(id, element);
-                if (value.isObject())
-                    for (const auto &member : value.members())
-                        collect(id, member.second);
-            };
-            for (const QString &id : singles + multiples)
-                if (restValues.contains(id))
-                    collect(id, restValues[id]);
-            const auto written = [](const std::map<QString, QStringList> &ids) {
-                std::string text;
-                for (const auto &[id, values] : ids)
-                    text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
-                return text;
-            };
-            EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
-            EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << restValues.dump().toStdString();
-            if (!sentWithoutReload)
-                sentWithoutReload = sentByRest;
-            else
-                EXPECT_EQ(written(sentByRest), written(*sentWithoutReload)) << "the same form sends the same";
-            platform::ViewController *root = window->rootViewController();
-            root->dismiss(false);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+                pressCreate(screen);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
+                const auto web = site.requestsTo(webForm());
+                const auto rest = site.requestsTo(kRestCreate);
+                ASSERT_EQ(web.size(), 1u);
+                ASSERT_EQ(rest.size(), 1u);
+                const Json restValues = bodyOf(rest[0])["requestFieldValues"];
+                std::map<QString, QStringList> sentByWeb;
+                for (const auto &[key, value] : testsite::UrlText::formFields(web[0].body))
+                    if (!value.empty() && (singles + form.multiples).contains(QString::fromStdString(key)))
+                        sentByWeb[QString::fromStdString(key)].append(QString::fromStdString(value));
+                std::map<QString, QStringList> sentByRest;
+                std::function<void(const QString &, const Json &)> collect = [&](const QString &id, const Json &value) {
+                    if (value.isString() && !value.stringValue().isEmpty())
+                        sentByRest[id].append(value.stringValue());
+                    if (value.isArray())
+                        for (const Json &element : value.elements())
+                            collect(id, element);
+                    if (value.isObject())
+                        for (const auto &member : value.members())
+                            collect(id, member.second);
+                };
+                for (const QString &id : singles + form.multiples)
+                    if (restValues.contains(id))
+                        collect(id, restValues[id]);
+                const auto written = [](const std::map<QString, QStringList> &ids) {
+                    std::string text;
+                    for (const auto &[id, values] : ids)
+                        text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
+                    return text;
+                };
+                EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
+                EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << restValues.dump().toStdString();
+                if (!sentWithoutReload)
+                    sentWithoutReload = sentByRest;
+                else
+                    EXPECT_EQ(written(sentByRest), written(*sentWithoutReload)) << "the same form sends the same";
+                platform::ViewController *root = window->rootViewController();
+                root->dismiss(false);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+            }
         }
     }
 }
+
+// The desk booking (a country, an office and software that follow it, the site marking
+// some software, desk wishes of their own), the business trip (a city found by typing under
+// the country, languages the site marks) and the laptop order (a table of laptops, one
+// marked, and a table of monitors, one marked).
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CreateFieldsDataFeedValueStateSweepUiTest,
+    ::testing::Values(ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
+                                              {u"customfield_10302"_qs, u"customfield_10303"_qs}},
+                      ValueStateSweepFeedForm{"66", "customfield_10300", {"FR", "DE"}, "customfield_10320", "LYO", nullptr,
+                                              {u"customfield_10321"_qs}},
+                      ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs}}),
+    [](const ::testing::TestParamInfo<ValueStateSweepFeedForm> &info) {
+        return std::string("RequestType") + info.param.requestType;
+    });
 
 } // namespace
