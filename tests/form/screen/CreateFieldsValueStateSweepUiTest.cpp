@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -327,6 +328,8 @@ protected:
         site.script("POST", webForm(), Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
         if (refusal)
             site.script("POST", kModels, Reply::empty(*refusal), 1);
+        if (demoModels)
+            site.script("POST", kModels, Reply::json(*demoModels));
         if (requestType != QLatin1String("5"))
             return;
         site.script("POST", kModels, Reply::json(models(withRules)));
@@ -334,6 +337,42 @@ protected:
                     Reply::json(R"({"requestTypeFields":[{"fieldId":"summary","jiraSchema":{"system":"summary"}},)"
                                 R"({"fieldId":"customfield_20031","jiraSchema":{"type":"string"}}]})"));
     }
+
+    // The demo site's form of the request type with a question "Do you travel?" after its
+    // summary, whose "Yes" alone shows the fields ruled.
+    std::string withTravelRule(const QStringList &ruled) const
+    {
+        Json reqCreate = Json::parse(QByteArray::fromStdString(site.data("models/reqCreate-" + requestType.toStdString())));
+        Json fields = Json::array();
+        for (const Json &entry : reqCreate["fields"].elements()) {
+            fields.append(entry);
+            if (entry["fieldId"] == Json("summary"))
+                fields.append(Json::parse(R"({"fieldId":"customfield_30","fieldType":"select","label":"Do you travel?",)"
+                                          R"("required":false,"displayed":true,)"
+                                          R"("values":[{"id":"7","value":"Yes"},{"id":"8","value":"No"}]})"));
+        }
+        reqCreate.set("fields", fields);
+        Json related = Json::array();
+        for (const QString &id : ruled)
+            related.append(Json::object().set("fieldId", Json(id)).set("optionId", Json(7)).set("isRequired", Json(false)));
+        const QString rule = QStringLiteral(R"({"form":[{"fieldId":"customfield_30","options":[{"optionId":7,"relatedFields":)")
+                             + related.toText() + QStringLiteral("}]}]}");
+        const Json panel = Json::object()
+                               .set("key", Json("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel"))
+                               .set("html", Json(QStringLiteral("<div><script id=\"intensoExtenderJson\" "
+                                                                "type=\"application/json\">")
+                                                 + rule + QStringLiteral("</script></div>")));
+        return Json::object()
+            .set("xsrfToken", Json(QString::fromLatin1(testsite::RequestCreateRoutes::kXsrfToken)))
+            .set("portal", Json::parse(QByteArray::fromStdString(site.data("models/portal-" + portal.toStdString()))))
+            .set("reqCreate", reqCreate)
+            .set("portalWebFragments", Json::object().set("footerPanels", Json::array().append(panel)))
+            .dump()
+            .toStdString();
+    }
+
+    // The models every read of the form answers, where the demo site's own are not.
+    std::optional<std::string> demoModels;
 
     std::string webForm() const
     {
@@ -553,7 +592,14 @@ struct ValueStateSweepFeedForm {
     const char *chosen;
     const char *untouched;
     QStringList multiples;
+    // The fields "Yes" to "Do you travel?" alone shows, where the form asks it.
+    QStringList ruled = {};
 };
+
+void PrintTo(const ValueStateSweepFeedForm &form, std::ostream *out)
+{
+    *out << "request type " << form.requestType << (form.ruled.isEmpty() ? "" : " with a rule");
+}
 
 class CreateFieldsDataFeedValueStateSweepUiTest : public CreateFieldsValueStateSweepUiTest,
                                                   public ::testing::WithParamInterface<ValueStateSweepFeedForm> {};
@@ -562,7 +608,7 @@ class CreateFieldsDataFeedValueStateSweepUiTest : public CreateFieldsValueStateS
 // exactly what it shows, and a reload sends what the form sent without it.
 TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughEveryReload)
 {
-    enum class Feed { Untouched, Chosen, Emptied, ParentChanged, ParentReopenedUnchanged };
+    enum class Feed { Untouched, Chosen, Emptied, ParentChanged, ParentReopenedUnchanged, HiddenFromTheStart, HiddenAfterAValue };
     struct Reload {
         const char *what;
         bool happens;
@@ -586,9 +632,14 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
         {"every choice and mark taken off", Feed::Emptied},
         {"chosen, then the parent changed", Feed::ParentChanged},
         {"chosen, then the parent's list closed unchanged", Feed::ParentReopenedUnchanged},
+        {"the ruled fields hidden from the start", Feed::HiddenFromTheStart},
+        {"chosen, then the ruled fields hidden", Feed::HiddenAfterAValue},
     };
     const ValueStateSweepFeedForm &form = GetParam();
     portal = u"3"_qs;
+    requestType = QString::fromLatin1(form.requestType);
+    if (!form.ruled.isEmpty())
+        demoModels = withTravelRule(form.ruled);
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
     const auto single = [](CreateFields *screen, const QString &id) {
         return dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(id).get());
@@ -656,6 +707,9 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
         for (const State &state : states) {
             if (!form.parent && (state.feed == Feed::ParentChanged || state.feed == Feed::ParentReopenedUnchanged))
                 continue;
+            const bool hides = state.feed == Feed::HiddenFromTheStart || state.feed == Feed::HiddenAfterAValue;
+            if (hides && form.ruled.isEmpty())
+                continue;
             std::optional<std::map<QString, QStringList>> sentWithoutReload;
             for (const Reload &way : reloads) {
                 SCOPED_TRACE(std::string(state.what) + ", " + way.what);
@@ -667,9 +721,11 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
                 ASSERT_TRUE(waitBuilt(screen));
                 ASSERT_TRUE(settle(screen));
                 ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A request"_qs));
+                if (!form.ruled.isEmpty() && state.feed != Feed::HiddenFromTheStart)
+                    ASSERT_TRUE(answer(screen, 0));
                 if (form.parent)
                     pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[0]));
-                if (state.feed != Feed::Untouched) {
+                if (state.feed != Feed::Untouched && state.feed != Feed::HiddenFromTheStart) {
                     pick(screen, singleId, QString::fromLatin1(form.chosen));
                     MultiSelectnFeed *added = multiple(screen, form.multiples.last());
                     ASSERT_NE(added, nullptr);
@@ -690,6 +746,9 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
                             multiple(screen, id)->removeChip(0);
                 } else if (state.feed == Feed::ParentChanged) {
                     pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[1]));
+                } else if (state.feed == Feed::HiddenAfterAValue) {
+                    ASSERT_TRUE(answer(screen, 1));
+                    ASSERT_TRUE(settle(screen));
                 } else if (state.feed == Feed::ParentReopenedUnchanged) {
                     SingleSelectnFeed *parent = single(screen, QString::fromLatin1(form.parent));
                     parent->optionPicked(parent->singleSelectDataHolder);
@@ -702,21 +761,31 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
                     ASSERT_TRUE(settle(screen));
                 }
 
+                // A hidden field has no row: its record holds what a row would show, which
+                // is nothing, as nothing is sent.
                 std::map<QString, QStringList> shown;
+                const auto shownAs = [&](const QString &id, const QString &text) {
+                    const bool hidden = screen->commonCreateFunc->fieldView(id)->isHidden();
+                    EXPECT_EQ(hidden, hides && form.ruled.contains(id)) << id.toStdString();
+                    shown[id].append((hidden ? u"<hidden> "_qs : QString()) + idShownAs(text));
+                };
+                for (const QString &id : form.ruled)
+                    EXPECT_EQ(screen->commonCreateFunc->fieldView(id)->isHidden(), hides) << id.toStdString();
                 for (const QString &id : singles)
                     if (const QString text = single(screen, id)->shownValue(); !text.isEmpty())
-                        shown[id] = {idShownAs(text)};
+                        shownAs(id, text);
                 for (const QString &id : form.multiples)
                     for (const QString &text : multiple(screen, id)->chipTexts())
-                        shown[id].append(idShownAs(text));
+                        shownAs(id, text);
                 const char *singleShows = state.feed == Feed::Chosen || state.feed == Feed::ParentReopenedUnchanged
                                               ? form.chosen
-                                          : state.feed == Feed::Untouched ? form.untouched
-                                                                          : nullptr;
+                                          : state.feed == Feed::Untouched || (hides && !form.ruled.contains(singleId))
+                                              ? form.untouched
+                                              : nullptr;
                 EXPECT_EQ(shown.count(singleId) ? shown[singleId] : QStringList(),
                           singleShows ? QStringList{QString::fromLatin1(singleShows)} : QStringList());
-                if (state.feed == Feed::Emptied)
-                    for (const QString &id : form.multiples)
+                for (const QString &id : form.multiples)
+                    if (state.feed == Feed::Emptied || (hides && form.ruled.contains(id)))
                         EXPECT_EQ(shown.count(id), 0u) << id.toStdString() << ": no mark comes back";
 
                 pressCreate(screen);
@@ -765,18 +834,22 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
 }
 
 // The desk booking (a country, an office and software that follow it, the site marking
-// some software, desk wishes of their own), the business trip (a city found by typing under
+// some software, desk wishes of their own), again with a rule over the office and the
+// software, the business trip (a city found by typing under
 // the country, languages the site marks) and the laptop order (a table of laptops, one
 // marked, and a table of monitors, one marked).
 INSTANTIATE_TEST_SUITE_P(
     Forms, CreateFieldsDataFeedValueStateSweepUiTest,
     ::testing::Values(ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
                                               {u"customfield_10302"_qs, u"customfield_10303"_qs}},
+                      ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
+                                              {u"customfield_10302"_qs, u"customfield_10303"_qs},
+                                              {u"customfield_10301"_qs, u"customfield_10302"_qs}},
                       ValueStateSweepFeedForm{"66", "customfield_10300", {"FR", "DE"}, "customfield_10320", "LYO", nullptr,
                                               {u"customfield_10321"_qs}},
                       ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs}}),
     [](const ::testing::TestParamInfo<ValueStateSweepFeedForm> &info) {
-        return std::string("RequestType") + info.param.requestType;
+        return std::string("RequestType") + info.param.requestType + (info.param.ruled.isEmpty() ? "" : "WithARule");
     });
 
 } // namespace
