@@ -7,6 +7,7 @@
 #include "form/fields/text/TextFamilyField.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/StatusOverlay.h"
+#include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
 #include "UrlText.h"
 
@@ -646,6 +647,162 @@ TEST_F(CreateFieldsAddonFormUiTest, ARebuiltFormSendsTheDataFeedItemsAFirstBuild
             << properties.dump().toStdString();
         navigation->dismiss(false);
         QTest::qWait(0);
+    }
+}
+
+// The files and bundle rows the user leaves, each way of reading the form again: the web
+// form converts exactly the files the field holds and the bundle's property holds exactly
+// the rows the form shows, with their texts, as it did without the reload.
+TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEveryReload)
+{
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    cloud().addUser(kUser, kPassword);
+    const Reply models = Reply::json(
+        R"({"xsrfToken":"T1","user":{"language":{"key":"en"}},"reqCreate":{"projectId":10000,"fields":[)"
+        R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true},)"
+        R"({"fieldId":"attachment","fieldType":"attachment","label":"Files","displayed":true}]},)"
+        R"("portalWebFragments":{"pagePanels":{"propertyPanels":[)"
+        + extenderPanel(R"(\"contextJwt\": \"xyz\")") + "]}}}");
+    // Type: each row takes its text of typed, an empty one typed and cleared again.
+    enum class Step { AddFile, RemoveFirstFile, AddRow, Type, DeleteFirstRow };
+    struct State {
+        const char *what;
+        std::vector<Step> steps;
+        QStringList typed;
+        QStringList shown;
+    };
+    const State states[] = {
+        {"nothing given", {}, {}, {u""_qs}},
+        {"a file and a row's text", {Step::AddFile, Step::Type}, {u"Dock"_qs}, {u"Dock"_qs}},
+        {"two files, the first removed, two rows, the first emptied",
+         {Step::AddFile, Step::AddFile, Step::RemoveFirstFile, Step::AddRow, Step::Type}, {u""_qs, u"Dock"_qs},
+         {u""_qs, u"Dock"_qs}},
+        {"three rows, the first deleted", {Step::AddRow, Step::AddRow, Step::Type, Step::DeleteFirstRow},
+         {u"Dock"_qs, u"Screen"_qs, u"Mouse"_qs}, {u"Screen"_qs, u"Mouse"_qs}},
+    };
+    struct Way {
+        const char *what;
+        bool happens;
+        std::optional<int> refusal;
+    };
+    const Way ways[] = {
+        {"no reload", false, std::nullopt},
+        {"pulled", true, std::nullopt},
+        {"pulled, refused, then Refresh on the page", true, 500},
+        {"pulled, then signed in again", true, 401},
+    };
+    const auto rowTexts = [&](CreateFields *screen) {
+        scrollToEnd(screen);
+        QStringList texts;
+        for (BundleFieldViewWidget *row : rowsOnScreen(screen)) {
+            auto *field = row->findChild<TextFieldWidget *>();
+            texts.append(field ? field->textView()->text() : u"<no text field>"_qs);
+        }
+        return texts;
+    };
+    for (const State &state : states) {
+        std::optional<std::pair<QStringList, std::vector<std::string>>> sentWithoutReload;
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+            cloud().clearScripts();
+            cloud().clearRequests();
+            cloud().script("POST", kModels, models);
+            builds = 0;
+            CreateFields *screen = openBuilt();
+            ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+            int files = 0;
+            for (const Step step : state.steps) {
+                auto *attachment = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+                ASSERT_NE(attachment, nullptr);
+                const int rows = bundleRows(screen);
+                scrollToEnd(screen);
+                const QList<BundleFieldViewWidget *> shown = rowsOnScreen(screen);
+                ASSERT_EQ(shown.size(), rows);
+                switch (step) {
+                case Step::AddFile:
+                    attachment->addItem(uploaded(++files == 1 ? "temp-a" : "temp-b"));
+                    break;
+                case Step::RemoveFirstFile:
+                    attachment->removeItem(0);
+                    break;
+                case Step::AddRow:
+                    ASSERT_TRUE(UiDriver::click(shown.last()->addButton()));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == rows + 1; }, 3000));
+                    break;
+                case Step::Type:
+                    ASSERT_EQ(int(state.typed.size()), rows);
+                    for (int row = 0; row < rows; ++row) {
+                        ASSERT_TRUE(typeIntoRow(shown[row], state.typed[row].isEmpty() ? u"Desk"_qs : state.typed[row]));
+                        if (state.typed[row].isEmpty()) {
+                            QLineEdit *text = shown[row]->findChild<TextFieldWidget *>()->textView();
+                            text->selectAll();
+                            QTest::keyClick(text, Qt::Key_Backspace);
+                        }
+                    }
+                    break;
+                case Step::DeleteFirstRow:
+                    ASSERT_TRUE(UiDriver::click(shown.first()->deleteButton()));
+                    ASSERT_TRUE(waitAlert());
+                    ASSERT_TRUE(alert()->triggerAction(text("delete")));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == rows - 1; }, 3000));
+                    break;
+                }
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            if (way.happens) {
+                if (way.refusal) {
+                    cloud().clearScripts();
+                    cloud().script("POST", kModels, Reply::empty(*way.refusal), 1);
+                    cloud().script("POST", kModels, models);
+                }
+                if (way.refusal == 401)
+                    services->clock().advance((CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+                const int before = builds;
+                screen->refreshController->pull();
+                if (way.refusal == 500) {
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); },
+                                                10000));
+                    auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
+                    ASSERT_NE(refresh, nullptr);
+                    ASSERT_TRUE(UiDriver::click(refresh));
+                }
+                ASSERT_TRUE(waitBuilt(screen, before + 1));
+            }
+            const QStringList shownRows = rowTexts(screen);
+            EXPECT_EQ(shownRows, state.shown);
+            auto *attachment = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+            ASSERT_NE(attachment, nullptr);
+            const QStringList shownFiles = attachment->temporaryIds();
+
+            const auto form = createdThroughWebForm(screen);
+            ASSERT_FALSE(form.empty());
+            std::vector<std::string> converted;
+            for (const auto &[key, value] : form)
+                if (key == "filetoconvert")
+                    converted.push_back(value);
+            std::vector<std::string> expectedFiles;
+            for (const QString &id : shownFiles)
+                expectedFiles.push_back(id.toStdString());
+            EXPECT_EQ(converted, expectedFiles);
+            const Json properties = sentProperties(form);
+            ASSERT_TRUE(properties.isObject());
+            const Json bundle =
+                Json::parse(properties["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8())["model"];
+            QStringList sentRows;
+            for (const Json &row : bundle.elements())
+                sentRows.append(row.stringValue());
+            EXPECT_EQ(sentRows, shownRows) << bundle.dump().toStdString();
+            const auto sent = std::make_pair(sentRows, converted);
+            if (!sentWithoutReload)
+                sentWithoutReload = sent;
+            else
+                EXPECT_EQ(sent, *sentWithoutReload) << "the same form sends the same";
+            navigation->dismiss(false);
+            QTest::qWait(0);
+            platform::ViewController *root = window->rootViewController();
+            root->dismiss(false);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+        }
     }
 }
 
