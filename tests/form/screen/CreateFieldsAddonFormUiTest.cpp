@@ -7,7 +7,6 @@
 #include "form/fields/text/TextFamilyField.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/StatusOverlay.h"
-#include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
 #include "UrlText.h"
 
@@ -684,12 +683,14 @@ TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEve
         const char *what;
         bool happens;
         std::optional<int> refusal;
+        bool overtaken = false;
     };
     const Way ways[] = {
         {"no reload", false, std::nullopt},
         {"pulled", true, std::nullopt},
         {"pulled, refused, then Refresh on the page", true, 500},
         {"pulled, then signed in again", true, 401},
+        {"pulled, signing in again, pulled again and overtaken", true, 401, true},
     };
     const auto rowTexts = [&](CreateFields *screen) {
         scrollToEnd(screen);
@@ -755,18 +756,8 @@ TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEve
                     cloud().script("POST", kModels, Reply::empty(*way.refusal), 1);
                     cloud().script("POST", kModels, models);
                 }
-                if (way.refusal == 401)
-                    services->clock().advance((CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
-                const int before = builds;
-                screen->refreshController->pull();
-                if (way.refusal == 500) {
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); },
-                                                10000));
-                    auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
-                    ASSERT_NE(refresh, nullptr);
-                    ASSERT_TRUE(UiDriver::click(refresh));
-                }
-                ASSERT_TRUE(waitBuilt(screen, before + 1));
+                readAgain(screen, cloud(), way.refusal, way.overtaken);
+                ASSERT_FALSE(HasFatalFailure());
             }
             const QStringList shownRows = rowTexts(screen);
             EXPECT_EQ(shownRows, state.shown);

@@ -296,32 +296,7 @@ class CreateFieldsDataFeedRuleUiTest : public CreateFieldsDataFeedUiTest {
 protected:
     void scriptTravelRule()
     {
-        Json reqCreate = Json::parse(QByteArray::fromStdString(site.data("models/reqCreate-63")));
-        Json fields = Json::array();
-        for (const Json &entry : reqCreate["fields"].elements()) {
-            fields.append(entry);
-            if (entry["fieldId"] == Json("summary"))
-                fields.append(Json::parse(R"({"fieldId":"customfield_30","fieldType":"select","label":"Do you travel?",)"
-                                          R"("required":false,"displayed":true,)"
-                                          R"("values":[{"id":"7","value":"Yes"},{"id":"8","value":"No"}]})"));
-        }
-        reqCreate.set("fields", fields);
-        const QString rule = QStringLiteral(
-            R"({"form":[{"fieldId":"customfield_30","options":[{"optionId":7,"relatedFields":[)"
-            R"({"fieldId":"customfield_10301","optionId":7,"isRequired":false},)"
-            R"({"fieldId":"customfield_10302","optionId":7,"isRequired":false}]}]}]})");
-        const Json panel = Json::object()
-                               .set("key", Json("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel"))
-                               .set("html", Json(QStringLiteral("<div><script id=\"intensoExtenderJson\" "
-                                                                "type=\"application/json\">")
-                                                 + rule + QStringLiteral("</script></div>")));
-        const Json models =
-            Json::object()
-                .set("xsrfToken", Json(QString::fromStdString(testsite::RequestCreateRoutes::kXsrfToken)))
-                .set("portal", Json::parse(QByteArray::fromStdString(site.data("models/portal-3"))))
-                .set("reqCreate", reqCreate)
-                .set("portalWebFragments", Json::object().set("footerPanels", Json::array().append(panel)));
-        site.script("POST", kModels, Reply::json(models.dump().toStdString()));
+        site.script("POST", kModels, Reply::json(withTravelRule({u"customfield_10301"_qs, u"customfield_10302"_qs})));
     }
 
     bool answer(CreateFields *screen, int option) { return chooseOption(screen, u"customfield_30"_qs, option); }

@@ -338,39 +338,6 @@ protected:
                                 R"({"fieldId":"customfield_20031","jiraSchema":{"type":"string"}}]})"));
     }
 
-    // The demo site's form of the request type with a question "Do you travel?" after its
-    // summary, whose "Yes" alone shows the fields ruled.
-    std::string withTravelRule(const QStringList &ruled) const
-    {
-        Json reqCreate = Json::parse(QByteArray::fromStdString(site.data("models/reqCreate-" + requestType.toStdString())));
-        Json fields = Json::array();
-        for (const Json &entry : reqCreate["fields"].elements()) {
-            fields.append(entry);
-            if (entry["fieldId"] == Json("summary"))
-                fields.append(Json::parse(R"({"fieldId":"customfield_30","fieldType":"select","label":"Do you travel?",)"
-                                          R"("required":false,"displayed":true,)"
-                                          R"("values":[{"id":"7","value":"Yes"},{"id":"8","value":"No"}]})"));
-        }
-        reqCreate.set("fields", fields);
-        Json related = Json::array();
-        for (const QString &id : ruled)
-            related.append(Json::object().set("fieldId", Json(id)).set("optionId", Json(7)).set("isRequired", Json(false)));
-        const QString rule = QStringLiteral(R"({"form":[{"fieldId":"customfield_30","options":[{"optionId":7,"relatedFields":)")
-                             + related.toText() + QStringLiteral("}]}]}");
-        const Json panel = Json::object()
-                               .set("key", Json("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel"))
-                               .set("html", Json(QStringLiteral("<div><script id=\"intensoExtenderJson\" "
-                                                                "type=\"application/json\">")
-                                                 + rule + QStringLiteral("</script></div>")));
-        return Json::object()
-            .set("xsrfToken", Json(QString::fromLatin1(testsite::RequestCreateRoutes::kXsrfToken)))
-            .set("portal", Json::parse(QByteArray::fromStdString(site.data("models/portal-" + portal.toStdString()))))
-            .set("reqCreate", reqCreate)
-            .set("portalWebFragments", Json::object().set("footerPanels", Json::array().append(panel)))
-            .dump()
-            .toStdString();
-    }
-
     // The models every read of the form answers, where the demo site's own are not.
     std::optional<std::string> demoModels;
 
@@ -389,42 +356,13 @@ protected:
         return *found;
     }
 
-    // The form as the site has it again: by a pull, by Refresh on the page of a refused
-    // read, or by a sign-in the read asked for; withRules false, a read that states no rule.
-    // Overtaken: while the sign-in is on its way the user pulls again, and that read is
-    // still unanswered when the sign-in's own read goes; only the newer one builds.
+    // The form read again (readAgain) with its next read refused first where a refusal is
+    // given; withRules false, a read that states no rule.
     void reload(CreateFields *screen, const std::optional<int> &refusal, bool withRules, bool overtaken = false)
     {
         if (refusal || !withRules)
             scriptForm(refusal, withRules);
-        // An earlier case's sign-in is long past: this one may sign in again.
-        if (refusal == 401)
-            services->clock().advance((CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
-        const int before = builds;
-        if (overtaken)
-            site.hold("POST", kLogin);
-        screen->refreshController->pull();
-        if (overtaken) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kLogin) == 1; }, 10000));
-            site.hold("POST", kModels);
-            screen->refreshController->pull();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kModels) == 1; }, 10000));
-            site.release("POST", kLogin);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kModels) == 2; }, 10000));
-            site.release("POST", kModels);
-            ASSERT_TRUE(waitBuilt(screen, before + 1));
-            QTest::qWait(50);
-            ASSERT_TRUE(waitBuilt(screen, before + 1));
-            EXPECT_EQ(builds, before + 1) << "the overtaken read builds nothing";
-            return;
-        }
-        if (refusal == 500) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); }, 10000));
-            auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
-            ASSERT_NE(refresh, nullptr);
-            ASSERT_TRUE(UiDriver::click(refresh));
-        }
-        ASSERT_TRUE(waitBuilt(screen, before + 1));
+        readAgain(screen, site, refusal, overtaken);
     }
 
     static std::map<std::string, std::string> webValues(const testsite::RecordedRequest &request)

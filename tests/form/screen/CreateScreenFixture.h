@@ -17,9 +17,11 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "session/CommonErrors.h"
 #include "site/Bundle.h"
 #include "site/CookieStore.h"
 #include "support/UiDriver.h"
@@ -31,9 +33,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkCookie>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // The create screen of portal "2", request type "5" on the fake site, opened as the request
@@ -168,6 +172,76 @@ protected:
     static platform::Json bodyOf(const testsite::RecordedRequest &request)
     {
         return platform::Json::parse(QByteArray::fromStdString(request.body));
+    }
+
+    // The form as the site has it again: by a pull, by Refresh on the page of a read refused
+    // with 500, or by the sign-in a read refused with 401 asks for (the caller scripts the
+    // refusal). Overtaken: while that sign-in is on its way the user pulls again, and that
+    // read is still unanswered when the sign-in's own read goes; only the newer one builds.
+    void readAgain(CreateFields *screen, testsite::FakeSite &on, const std::optional<int> &refusal, bool overtaken)
+    {
+        // An earlier sign-in is long past: this one may sign in again.
+        if (refusal == 401)
+            services->clock().advance((CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+        const int before = builds;
+        if (overtaken)
+            on.hold("POST", kLogin);
+        screen->refreshController->pull();
+        if (overtaken) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return on.heldAnswers("POST", kLogin) == 1; }, 10000));
+            on.hold("POST", kModels);
+            screen->refreshController->pull();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return on.heldAnswers("POST", kModels) == 1; }, 10000));
+            on.release("POST", kLogin);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return on.heldAnswers("POST", kModels) == 2; }, 10000));
+            on.release("POST", kModels);
+            ASSERT_TRUE(waitBuilt(screen, before + 1));
+            QTest::qWait(50);
+            ASSERT_TRUE(waitBuilt(screen, before + 1));
+            EXPECT_EQ(builds, before + 1) << "the overtaken read builds nothing";
+            return;
+        }
+        if (refusal == 500) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); }, 10000));
+            auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
+            ASSERT_NE(refresh, nullptr);
+            ASSERT_TRUE(UiDriver::click(refresh));
+        }
+        ASSERT_TRUE(waitBuilt(screen, before + 1));
+    }
+
+    // The models of the demo site's form of the request type with a question "Do you
+    // travel?" after its summary, whose "Yes" alone shows the fields ruled.
+    std::string withTravelRule(const QStringList &ruled) const
+    {
+        using platform::Json;
+        Json reqCreate = Json::parse(QByteArray::fromStdString(site.data("models/reqCreate-" + requestType.toStdString())));
+        Json fields = Json::array();
+        for (const Json &entry : reqCreate["fields"].elements()) {
+            fields.append(entry);
+            if (entry["fieldId"] == Json("summary"))
+                fields.append(Json::parse(R"({"fieldId":"customfield_30","fieldType":"select","label":"Do you travel?",)"
+                                          R"("required":false,"displayed":true,)"
+                                          R"("values":[{"id":"7","value":"Yes"},{"id":"8","value":"No"}]})"));
+        }
+        reqCreate.set("fields", fields);
+        Json related = Json::array();
+        for (const QString &id : ruled)
+            related.append(Json::object().set("fieldId", Json(id)).set("optionId", Json(7)).set("isRequired", Json(false)));
+        const QString rule = QStringLiteral(R"({"form":[{"fieldId":"customfield_30","options":[{"optionId":7,"relatedFields":)")
+                             + related.toText() + QStringLiteral("}]}]}");
+        const Json panel = Json::object()
+                               .set("key", Json("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel"))
+                               .set("html", Json(QStringLiteral("<div><script id=\"intensoExtenderJson\" "
+                                                                "type=\"application/json\">")
+                                                 + rule + QStringLiteral("</script></div>")));
+        return Json::object()
+            .set("xsrfToken", Json(QString::fromLatin1(testsite::RequestCreateRoutes::kXsrfToken)))
+            .set("portal", Json::parse(QByteArray::fromStdString(site.data("models/portal-" + portal.toStdString()))))
+            .set("reqCreate", reqCreate)
+            .set("portalWebFragments", Json::object().set("footerPanels", Json::array().append(panel)))
+            .dump()
+            .toStdString();
     }
 
     int builds = 0;
