@@ -2,14 +2,19 @@
 
 #include "UrlText.h"
 #include "form/fields/FieldWidget.h"
+#include "form/fields/choice/SingleSelect.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/datafeed/NFeedMultiColumnsSingleSelectView.h"
 #include "form/fields/datafeed/NFeedMultiColumnsSingleSelectWidget.h"
+#include "session/ReloginCredentials.h"
 #include "ui/TableViewWithDescription.h"
 
 #include <QLabel>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,6 +122,77 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceThatStopsShortOfTheFloorSendsNothin
     const auto [web, rest] = create(screen);
     EXPECT_EQ(web, "<none>");
     EXPECT_EQ(rest, u"<none>"_qs);
+}
+
+// What the user chose in each column stays chosen through every way of reading the form
+// again, and both bodies carry the floor it stands for; a choice stopped short of the floor
+// sends nothing, before a reload or after.
+TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughEveryReload)
+{
+    struct Choice {
+        const char *what;
+        std::vector<std::pair<int, QString>> taps;
+        QStringList shown;
+        std::string sent;
+    };
+    const Choice choices[] = {
+        {"a floor chosen down from its region",
+         {{0, u"Europe"_qs}, {1, u"Paris head office"_qs}, {2, u"Floor 2"_qs}},
+         {u"Europe"_qs, u"Paris head office"_qs, u"Floor 2"_qs},
+         "PAR-2"},
+        {"a new building after the floor", {{0, u"Europe"_qs}, {1, u"Berlin hub"_qs}, {2, u"Floor 1"_qs}, {1, u"Paris head office"_qs}},
+         {},
+         "<none>"},
+    };
+    struct Way {
+        const char *what;
+        bool happens;
+        std::optional<int> refusal;
+        bool overtaken = false;
+    };
+    const Way ways[] = {
+        {"no reload", false, std::nullopt},
+        {"pulled", true, std::nullopt},
+        {"pulled, refused, then Refresh", true, 500},
+        {"pulled, then signed in again", true, 401},
+        {"pulled, signing in again, pulled again and overtaken", true, 401, true},
+    };
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    for (const Choice &choice : choices) {
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(choice.what) + ", " + way.what);
+            site.clearRequests();
+            builds = 0;
+            CreateFields *screen = open();
+            countBuilds(screen);
+            ASSERT_TRUE(waitBuilt(screen));
+            for (const auto &[column, text] : choice.taps)
+                choose(screen, column, text);
+            ASSERT_FALSE(HasFatalFailure());
+            if (way.happens) {
+                if (way.refusal)
+                    site.script("POST", kModels, Reply::empty(*way.refusal), 1);
+                readAgain(screen, site, way.refusal, way.overtaken);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+            QStringList shown;
+            for (const auto &column : record(screen)->columns())
+                if (auto *single = qobject_cast<SingleSelect *>(column.get()))
+                    shown.append(single->shownValue());
+            if (!choice.shown.isEmpty())
+                EXPECT_EQ(shown, choice.shown);
+            else
+                EXPECT_TRUE(shown.size() == 3 && shown.last().isEmpty()) << shown.join(u'|').toStdString();
+            const auto [web, rest] = create(screen);
+            EXPECT_EQ(web, choice.sent);
+            EXPECT_EQ(rest == u"<none>"_qs, choice.sent == "<none>") << rest.toStdString();
+            EXPECT_TRUE(rest.contains(QString::fromStdString(choice.sent))) << rest.toStdString();
+            platform::ViewController *root = window->rootViewController();
+            root->dismiss(false);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+        }
+    }
 }
 
 } // namespace
