@@ -162,12 +162,33 @@ protected:
         return testsite::UrlText::formFields(cloud().requestsTo(webForm).back().body);
     }
 
+    // The temporary files the web form asked the site to convert, in order.
+    static std::vector<std::string> convertedFiles(const std::vector<std::pair<std::string, std::string>> &form)
+    {
+        std::vector<std::string> files;
+        for (const auto &[key, value] : form)
+            if (key == "filetoconvert")
+                files.push_back(value);
+        return files;
+    }
+
     static Json sentProperties(const std::vector<std::pair<std::string, std::string>> &form)
     {
         for (const auto &[key, value] : form)
             if (key == "requestProperties")
                 return Json::parse(QByteArray::fromStdString(value));
         return {};
+    }
+
+    // The models of a form with a summary, the form's files and the extender's bundle.
+    static Reply filesAndBundleForm()
+    {
+        return Reply::json(
+            R"({"xsrfToken":"T1","user":{"language":{"key":"en"}},"reqCreate":{"projectId":10000,"fields":[)"
+            R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true},)"
+            R"({"fieldId":"attachment","fieldType":"attachment","label":"Files","displayed":true}]},)"
+            R"("portalWebFragments":{"pagePanels":{"propertyPanels":[)"
+            + extenderPanel(R"(\"contextJwt\": \"xyz\")") + "]}}}");
     }
 
     // An item the attachment field holds once its upload gave it a temporary id.
@@ -519,10 +540,7 @@ TEST_F(CreateFieldsAddonFormUiTest, ABundlesAttachmentSubFieldSendsItsRowsFilesA
 
     const auto form = createdThroughWebForm(screen);
     ASSERT_FALSE(form.empty());
-    std::vector<std::string> converted;
-    for (const auto &[key, value] : form)
-        if (key == "filetoconvert")
-            converted.push_back(value);
+    const std::vector<std::string> converted = convertedFiles(form);
     EXPECT_EQ(converted, std::vector<std::string>{"temp-form"});
     const Json properties = sentProperties(form);
     ASSERT_TRUE(properties.isObject());
@@ -536,12 +554,7 @@ TEST_F(CreateFieldsAddonFormUiTest, EveryReloadKeepsTheChosenFilesAndTheAddedBun
 {
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
     cloud().addUser(kUser, kPassword);
-    const Reply models = Reply::json(
-        R"({"xsrfToken":"T1","user":{"language":{"key":"en"}},"reqCreate":{"projectId":10000,"fields":[)"
-        R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true},)"
-        R"({"fieldId":"attachment","fieldType":"attachment","label":"Files","displayed":true}]},)"
-        R"("portalWebFragments":{"pagePanels":{"propertyPanels":[)"
-        + extenderPanel(R"(\"contextJwt\": \"xyz\")") + "]}}}");
+    const Reply models = filesAndBundleForm();
     cloud().script("POST", kModels, models);
     CreateFields *screen = openBuilt();
     ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
@@ -598,10 +611,7 @@ TEST_F(CreateFieldsAddonFormUiTest, EveryReloadKeepsTheChosenFilesAndTheAddedBun
 
     const auto form = createdThroughWebForm(screen);
     ASSERT_FALSE(form.empty());
-    std::vector<std::string> converted;
-    for (const auto &[key, value] : form)
-        if (key == "filetoconvert")
-            converted.push_back(value);
+    const std::vector<std::string> converted = convertedFiles(form);
     EXPECT_EQ(converted, std::vector<std::string>{"temp-form"}) << "the uploaded file, not sent again";
     EXPECT_TRUE(cloud().requestsTo("/rest/servicedeskapi/servicedesk/2/attachTemporaryFile").empty());
     const Json properties = sentProperties(form);
@@ -656,12 +666,7 @@ TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEve
 {
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
     cloud().addUser(kUser, kPassword);
-    const Reply models = Reply::json(
-        R"({"xsrfToken":"T1","user":{"language":{"key":"en"}},"reqCreate":{"projectId":10000,"fields":[)"
-        R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true},)"
-        R"({"fieldId":"attachment","fieldType":"attachment","label":"Files","displayed":true}]},)"
-        R"("portalWebFragments":{"pagePanels":{"propertyPanels":[)"
-        + extenderPanel(R"(\"contextJwt\": \"xyz\")") + "]}}}");
+    const Reply models = filesAndBundleForm();
     // Type: each row takes its text of typed, an empty one typed and cleared again.
     enum class Step { AddFile, RemoveFirstFile, AddRow, Type, DeleteFirstRow };
     struct State {
@@ -679,19 +684,6 @@ TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEve
         {"three rows, the first deleted", {Step::AddRow, Step::AddRow, Step::Type, Step::DeleteFirstRow},
          {u"Dock"_qs, u"Screen"_qs, u"Mouse"_qs}, {u"Screen"_qs, u"Mouse"_qs}},
     };
-    struct Way {
-        const char *what;
-        bool happens;
-        std::optional<int> refusal;
-        bool overtaken = false;
-    };
-    const Way ways[] = {
-        {"no reload", false, std::nullopt},
-        {"pulled", true, std::nullopt},
-        {"pulled, refused, then Refresh on the page", true, 500},
-        {"pulled, then signed in again", true, 401},
-        {"pulled, signing in again, pulled again and overtaken", true, 401, true},
-    };
     const auto rowTexts = [&](CreateFields *screen) {
         scrollToEnd(screen);
         QStringList texts;
@@ -703,13 +695,12 @@ TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEve
     };
     for (const State &state : states) {
         std::optional<std::pair<QStringList, std::vector<std::string>>> sentWithoutReload;
-        for (const Way &way : ways) {
+        for (const ReadAgainWay &way : readAgainWays()) {
             SCOPED_TRACE(std::string(state.what) + ", " + way.what);
             cloud().clearScripts();
-            cloud().clearRequests();
             cloud().script("POST", kModels, models);
-            builds = 0;
-            CreateFields *screen = openBuilt();
+            CreateFields *screen = openAnew(cloud());
+            ASSERT_FALSE(HasFailure());
             ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
             int files = 0;
             for (const Step step : state.steps) {
@@ -767,10 +758,7 @@ TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEve
 
             const auto form = createdThroughWebForm(screen);
             ASSERT_FALSE(form.empty());
-            std::vector<std::string> converted;
-            for (const auto &[key, value] : form)
-                if (key == "filetoconvert")
-                    converted.push_back(value);
+            const std::vector<std::string> converted = convertedFiles(form);
             std::vector<std::string> expectedFiles;
             for (const QString &id : shownFiles)
                 expectedFiles.push_back(id.toStdString());
@@ -788,11 +776,7 @@ TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEve
                 sentWithoutReload = sent;
             else
                 EXPECT_EQ(sent, *sentWithoutReload) << "the same form sends the same";
-            navigation->dismiss(false);
-            QTest::qWait(0);
-            platform::ViewController *root = window->rootViewController();
-            root->dismiss(false);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+            ASSERT_TRUE(closeAll());
         }
     }
 }

@@ -84,14 +84,7 @@ protected:
     bool feedsSettled(CreateFields *screen)
     {
         return QTest::qWaitFor(
-            [&] {
-                for (const auto &entry : screen->commonCreateFunc->records()) {
-                    auto *feed = dynamic_cast<NFeedFieldRecord *>(entry.get());
-                    if (feed && feed->isLoading())
-                        return false;
-                }
-                return !record(screen, u"customfield_10300"_qs)->arrayValues.isEmpty();
-            },
+            [&] { return feedsIdle(screen) && !record(screen, u"customfield_10300"_qs)->arrayValues.isEmpty(); },
             10000);
     }
 
@@ -139,25 +132,11 @@ protected:
         return screen;
     }
 
-    struct Sent {
-        testsite::RecordedRequest web;
-        Json restValues;
-    };
-
-    // Types the summary and presses "Create"; once the request's screen shows, what the web
-    // form and the REST call received, each sent once (nothing otherwise).
+    // Types the summary and presses "Create" (createOnce).
     std::optional<Sent> create(CreateFields *screen, const QString &summary)
     {
         EXPECT_TRUE(typeInto(screen, u"summary"_qs, summary));
-        pressCreate(screen);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-        const auto web = site.requestsTo(webFormPath());
-        const auto rest = site.requestsTo(kRestCreate);
-        EXPECT_EQ(web.size(), 1u);
-        EXPECT_EQ(rest.size(), 1u);
-        if (web.size() != 1 || rest.size() != 1)
-            return std::nullopt;
-        return Sent{web[0], bodyOf(rest[0])["requestFieldValues"]};
+        return createOnce(screen, webFormPath());
     }
 
     // Each field's picked id as the web form sent it, and within the field's REST value.

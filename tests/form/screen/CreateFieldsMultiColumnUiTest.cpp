@@ -144,28 +144,12 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
          {},
          "<none>"},
     };
-    struct Way {
-        const char *what;
-        bool happens;
-        std::optional<int> refusal;
-        bool overtaken = false;
-    };
-    const Way ways[] = {
-        {"no reload", false, std::nullopt},
-        {"pulled", true, std::nullopt},
-        {"pulled, refused, then Refresh", true, 500},
-        {"pulled, then signed in again", true, 401},
-        {"pulled, signing in again, pulled again and overtaken", true, 401, true},
-    };
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
     for (const Choice &choice : choices) {
-        for (const Way &way : ways) {
+        for (const ReadAgainWay &way : readAgainWays()) {
             SCOPED_TRACE(std::string(choice.what) + ", " + way.what);
-            site.clearRequests();
-            builds = 0;
-            CreateFields *screen = open();
-            countBuilds(screen);
-            ASSERT_TRUE(waitBuilt(screen));
+            CreateFields *screen = openAnew(site);
+            ASSERT_FALSE(HasFailure());
             for (const auto &[column, text] : choice.taps)
                 choose(screen, column, text);
             ASSERT_FALSE(HasFatalFailure());
@@ -188,9 +172,7 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
             EXPECT_EQ(web, choice.sent);
             EXPECT_EQ(rest == u"<none>"_qs, choice.sent == "<none>") << rest.toStdString();
             EXPECT_TRUE(rest.contains(QString::fromStdString(choice.sent))) << rest.toStdString();
-            platform::ViewController *root = window->rootViewController();
-            root->dismiss(false);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+            ASSERT_TRUE(closeAll());
         }
     }
 }

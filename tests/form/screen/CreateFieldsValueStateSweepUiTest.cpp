@@ -383,21 +383,14 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
 {
     enum class Free { Untouched, Chosen, Changed, Emptied };
     enum class Ruled { HiddenFromTheStart, ShownEmpty, HiddenAfterAValue };
-    struct Reload {
-        const char *what;
-        bool happens;
-        std::optional<int> refusal;
-        bool withRules;
-        bool overtaken = false;
+    // Every way of reading again, and a pull whose read states no rule.
+    struct Reload : ReadAgainWay {
+        bool withRules = true;
     };
-    const Reload reloads[] = {
-        {"no reload", false, std::nullopt, true},
-        {"pulled", true, std::nullopt, true},
-        {"pulled, refused, then Refresh", true, 500, true},
-        {"pulled, then signed in again", true, 401, true},
-        {"pulled, the read states no rule", true, std::nullopt, false},
-        {"pulled, signing in again, pulled again and overtaken", true, 401, true, true},
-    };
+    std::vector<Reload> reloads;
+    for (const ReadAgainWay &way : readAgainWays())
+        reloads.push_back({way});
+    reloads.push_back({{"pulled, the read states no rule", true, std::nullopt}, false});
     struct State {
         const char *what;
         Free free;
@@ -424,11 +417,8 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
         for (const Reload &way : reloads) {
             SCOPED_TRACE(std::string(state.what) + ", " + way.what + ", in " + state.zone.zone);
             scriptForm();
-            site.clearRequests();
-            builds = 0;
-            CreateFields *screen = open();
-            countBuilds(screen);
-            ASSERT_TRUE(waitBuilt(screen));
+            CreateFields *screen = openAnew(site);
+            ASSERT_FALSE(HasFailure());
             ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A trip"_qs));
             try {
                 for (const ValueStateSweepKind &kind : valueStateSweepKinds()) {
@@ -481,14 +471,10 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                 EXPECT_EQ(!hidden && valued, expected) << id.toStdString() << " shows " << field->value().dump().data();
                 shownWithValue[id] = !hidden && valued;
             }
-            pressCreate(screen);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-            const auto web = site.requestsTo(webForm());
-            const auto rest = site.requestsTo(kRestCreate);
-            ASSERT_EQ(web.size(), 1u);
-            ASSERT_EQ(rest.size(), 1u);
-            const auto webSent = webValues(web[0]);
-            const Json restValues = bodyOf(rest[0])["requestFieldValues"];
+            const std::optional<Sent> created = createOnce(screen, webForm());
+            ASSERT_TRUE(created);
+            const auto webSent = webValues(created->web);
+            const Json &restValues = created->restValues;
             for (const auto &[id, sent] : shownWithValue) {
                 EXPECT_EQ(webSent.count(id.toStdString()) > 0, sent) << "web form, " << id.toStdString();
                 EXPECT_EQ(restValues.contains(id), sent)
@@ -511,9 +497,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                 restWithoutReload = freeValues;
             else
                 EXPECT_EQ(freeValues.dump().toStdString(), restWithoutReload->dump().toStdString());
-            platform::ViewController *root = window->rootViewController();
-            root->dismiss(false);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+            ASSERT_TRUE(closeAll());
         }
     }
 }
@@ -547,19 +531,6 @@ class CreateFieldsDataFeedValueStateSweepUiTest : public CreateFieldsValueStateS
 TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughEveryReload)
 {
     enum class Feed { Untouched, Chosen, Emptied, ParentChanged, ParentReopenedUnchanged, HiddenFromTheStart, HiddenAfterAValue };
-    struct Reload {
-        const char *what;
-        bool happens;
-        std::optional<int> refusal;
-        bool overtaken = false;
-    };
-    const Reload reloads[] = {
-        {"no reload", false, std::nullopt},
-        {"pulled", true, std::nullopt},
-        {"pulled, refused, then Refresh", true, 500},
-        {"pulled, then signed in again", true, 401},
-        {"pulled, signing in again, pulled again and overtaken", true, 401, true},
-    };
     struct State {
         const char *what;
         Feed feed;
@@ -585,18 +556,7 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
     const auto multiple = [](CreateFields *screen, const QString &id) {
         return dynamic_cast<MultiSelectnFeed *>(screen->commonCreateFunc->fieldView(id).get());
     };
-    const auto settle = [](CreateFields *screen) {
-        return QTest::qWaitFor(
-            [&] {
-                for (const auto &entry : screen->commonCreateFunc->records()) {
-                    auto *feed = dynamic_cast<NFeedFieldRecord *>(entry.get());
-                    if (feed && feed->isLoading())
-                        return false;
-                }
-                return true;
-            },
-            10000);
-    };
+    const auto settle = [](CreateFields *screen) { return QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000); };
     // The site's options of a field: what the user reads of each (its first column, or its
     // id where the field shows ids), and the option as the field's list hands it back.
     std::map<QString, QString> idOf;
@@ -649,14 +609,11 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
             if (hides && form.ruled.isEmpty())
                 continue;
             std::optional<std::map<QString, QStringList>> sentWithoutReload;
-            for (const Reload &way : reloads) {
+            for (const ReadAgainWay &way : readAgainWays()) {
                 SCOPED_TRACE(std::string(state.what) + ", " + way.what);
                 scriptForm();
-                site.clearRequests();
-                builds = 0;
-                CreateFields *screen = open();
-                countBuilds(screen);
-                ASSERT_TRUE(waitBuilt(screen));
+                CreateFields *screen = openAnew(site);
+                ASSERT_FALSE(HasFailure());
                 ASSERT_TRUE(settle(screen));
                 ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A request"_qs));
                 if (!form.ruled.isEmpty() && state.feed != Feed::HiddenFromTheStart)
@@ -726,15 +683,11 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
                     if (state.feed == Feed::Emptied || (hides && form.ruled.contains(id)))
                         EXPECT_EQ(shown.count(id), 0u) << id.toStdString() << ": no mark comes back";
 
-                pressCreate(screen);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-                const auto web = site.requestsTo(webForm());
-                const auto rest = site.requestsTo(kRestCreate);
-                ASSERT_EQ(web.size(), 1u);
-                ASSERT_EQ(rest.size(), 1u);
-                const Json restValues = bodyOf(rest[0])["requestFieldValues"];
+                const std::optional<Sent> created = createOnce(screen, webForm());
+                ASSERT_TRUE(created);
+                const Json &restValues = created->restValues;
                 std::map<QString, QStringList> sentByWeb;
-                for (const auto &[key, value] : testsite::UrlText::formFields(web[0].body))
+                for (const auto &[key, value] : testsite::UrlText::formFields(created->web.body))
                     if (!value.empty() && (singles + form.multiples).contains(QString::fromStdString(key)))
                         sentByWeb[QString::fromStdString(key)].append(QString::fromStdString(value));
                 std::map<QString, QStringList> sentByRest;
@@ -763,9 +716,7 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
                     sentWithoutReload = sentByRest;
                 else
                     EXPECT_EQ(written(sentByRest), written(*sentWithoutReload)) << "the same form sends the same";
-                platform::ViewController *root = window->rootViewController();
-                root->dismiss(false);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+                ASSERT_TRUE(closeAll());
             }
         }
     }

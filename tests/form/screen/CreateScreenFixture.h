@@ -6,6 +6,7 @@
 #include "details/Details.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
+#include "form/fields/datafeed/NFeedFieldRecord.h"
 #include "form/fields/text/TextFieldWidget.h"
 #include "form/fields/FieldChrome.h"
 #include "form/screen/CreateFields.h"
@@ -39,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The create screen of portal "2", request type "5" on the fake site, opened as the request
 // types list opens it, for a signed-in customer.
@@ -174,6 +176,68 @@ protected:
         return platform::Json::parse(QByteArray::fromStdString(request.body));
     }
 
+    struct Sent {
+        testsite::RecordedRequest web;
+        platform::Json restValues;
+    };
+
+    // Create pressed: once the request's screen shows, what the web form at webFormPath and
+    // the REST call received, each sent once (nothing otherwise).
+    std::optional<Sent> createOnce(CreateFields *screen, const std::string &webFormPath)
+    {
+        pressCreate(screen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
+        const auto web = site.requestsTo(webFormPath);
+        const auto rest = site.requestsTo(kRestCreate);
+        EXPECT_EQ(web.size(), 1u);
+        EXPECT_EQ(rest.size(), 1u);
+        if (web.size() != 1 || rest.size() != 1)
+            return std::nullopt;
+        return Sent{web[0], bodyOf(rest[0])["requestFieldValues"]};
+    }
+
+    // A way of reading the form again, as readAgain takes it; happens false for none.
+    struct ReadAgainWay {
+        const char *what;
+        bool happens;
+        std::optional<int> refusal;
+        bool overtaken = false;
+    };
+    // None, and every way readAgain knows.
+    static const std::vector<ReadAgainWay> &readAgainWays()
+    {
+        static const std::vector<ReadAgainWay> ways{
+            {"no reload", false, std::nullopt},
+            {"pulled", true, std::nullopt},
+            {"pulled, refused, then Refresh", true, 500},
+            {"pulled, then signed in again", true, 401},
+            {"pulled, signing in again, pulled again and overtaken", true, 401, true},
+        };
+        return ways;
+    }
+
+    // A screen opened afresh and built, with the site's requests and the builds counted anew.
+    CreateFields *openAnew(testsite::FakeSite &on)
+    {
+        on.clearRequests();
+        builds = 0;
+        CreateFields *screen = open();
+        countBuilds(screen);
+        EXPECT_TRUE(waitBuilt(screen));
+        return screen;
+    }
+
+    // Every screen over the window's root goes, the created request's too.
+    bool closeAll()
+    {
+        platform::ViewController *root = window->rootViewController();
+        root->dismiss(false);
+        return QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000);
+    }
+
+    // Whether no data-feed field of the form is loading its options.
+    static bool feedsIdle(CreateFields *screen);
+
     // The form as the site has it again: by a pull, by Refresh on the page of a read refused
     // with 500, or by the sign-in a read refused with 401 asks for (the caller scripts the
     // refusal). Overtaken: while that sign-in is on its way the user pulls again, and that
@@ -249,3 +313,13 @@ protected:
     QString portal = QStringLiteral("2");
     QString requestType = QStringLiteral("5");
 };
+
+inline bool CreateScreenFixture::feedsIdle(CreateFields *screen)
+{
+    for (const auto &entry : screen->commonCreateFunc->records()) {
+        auto *feed = dynamic_cast<NFeedFieldRecord *>(entry.get());
+        if (feed && feed->isLoading())
+            return false;
+    }
+    return true;
+}
