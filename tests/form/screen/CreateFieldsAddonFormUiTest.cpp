@@ -700,7 +700,7 @@ TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEve
             cloud().clearScripts();
             cloud().script("POST", kModels, models);
             CreateFields *screen = openAnew(cloud());
-            ASSERT_FALSE(HasFailure());
+            ASSERT_NE(screen, nullptr);
             ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
             int files = 0;
             for (const Step step : state.steps) {

@@ -149,7 +149,7 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
         for (const ReadAgainWay &way : readAgainWays()) {
             SCOPED_TRACE(std::string(choice.what) + ", " + way.what);
             CreateFields *screen = openAnew(site);
-            ASSERT_FALSE(HasFailure());
+            ASSERT_NE(screen, nullptr);
             for (const auto &[column, text] : choice.taps)
                 choose(screen, column, text);
             ASSERT_FALSE(HasFatalFailure());

@@ -418,7 +418,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             SCOPED_TRACE(std::string(state.what) + ", " + way.what + ", in " + state.zone.zone);
             scriptForm();
             CreateFields *screen = openAnew(site);
-            ASSERT_FALSE(HasFailure());
+            ASSERT_NE(screen, nullptr);
             ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A trip"_qs));
             try {
                 for (const ValueStateSweepKind &kind : valueStateSweepKinds()) {
@@ -613,7 +613,7 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
                 SCOPED_TRACE(std::string(state.what) + ", " + way.what);
                 scriptForm();
                 CreateFields *screen = openAnew(site);
-                ASSERT_FALSE(HasFailure());
+                ASSERT_NE(screen, nullptr);
                 ASSERT_TRUE(settle(screen));
                 ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A request"_qs));
                 if (!form.ruled.isEmpty() && state.feed != Feed::HiddenFromTheStart)

@@ -216,15 +216,15 @@ protected:
         return ways;
     }
 
-    // A screen opened afresh and built, with the site's requests and the builds counted anew.
+    // A screen opened afresh and built, with the site's requests and the builds counted
+    // anew; none when it was not built.
     CreateFields *openAnew(testsite::FakeSite &on)
     {
         on.clearRequests();
         builds = 0;
         CreateFields *screen = open();
         countBuilds(screen);
-        EXPECT_TRUE(waitBuilt(screen));
-        return screen;
+        return waitBuilt(screen) ? screen : nullptr;
     }
 
     // Every screen over the window's root goes, the created request's too.
