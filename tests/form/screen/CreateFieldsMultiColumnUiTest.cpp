@@ -178,12 +178,8 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
             for (const auto &[column, text] : choice.taps)
                 choose(screen, column, text);
             ASSERT_FALSE(HasFatalFailure());
-            if (way.happens) {
-                if (way.refusal)
-                    site.script("POST", kModels, Reply::empty(*way.refusal), 1);
-                readAgain(screen, site, way.refusal, way.overtaken);
-                ASSERT_FALSE(HasFatalFailure());
-            }
+            readDemoFormAgain(screen, way);
+            ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
             QStringList shown;
             for (const auto &column : record(screen)->columns())
@@ -214,12 +210,8 @@ TEST_F(CreateFieldsMultiColumnUiTest, AreasTickedInSeveralBuildingsAreShownAndSe
         tick(screen, 0, {u"Paris head office"_qs, u"Berlin hub"_qs});
         tick(screen, 1, {u"Design studio"_qs, u"Workshop"_qs});
         ASSERT_FALSE(HasFatalFailure());
-        if (way.happens) {
-            if (way.refusal)
-                site.script("POST", kModels, Reply::empty(*way.refusal), 1);
-            readAgain(screen, site, way.refusal, way.overtaken);
-            ASSERT_FALSE(HasFatalFailure());
-        }
+        readDemoFormAgain(screen, way);
+        ASSERT_FALSE(HasFatalFailure());
         auto *areas = dynamic_cast<NFeedMultiColumnsSingleSelectView *>(screen->commonCreateFunc->fieldView(kAreas).get());
         ASSERT_NE(areas, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !areas->isLoading(); }, 10000));

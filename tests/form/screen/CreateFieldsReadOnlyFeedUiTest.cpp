@@ -101,12 +101,8 @@ TEST_F(CreateFieldsReadOnlyFeedUiTest, TheAddOnsValuesAreShownAndSentThroughEver
         france.singleLabel = QStringLiteral("France");
         dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(kCountry).get())->optionPicked(france);
         ASSERT_TRUE(QTest::qWaitFor([&] { return screen->commonCreateFunc->dictionary.contains(kCostCentre); }, 10000));
-        if (way.happens) {
-            if (way.refusal)
-                site.script("POST", kModels, testsite::Reply::empty(*way.refusal), 1);
-            readAgain(screen, site, way.refusal, way.overtaken);
-            ASSERT_FALSE(HasFatalFailure());
-        }
+        readDemoFormAgain(screen, way);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
         QTest::qWait(100);
         CreateFunc &engine = *screen->commonCreateFunc;

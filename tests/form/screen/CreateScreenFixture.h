@@ -274,6 +274,16 @@ protected:
         ASSERT_TRUE(waitBuilt(screen, before + 1));
     }
 
+    // The demo site's form read again the way given (nothing for none), its refusal scripted.
+    void readDemoFormAgain(CreateFields *screen, const ReadAgainWay &way)
+    {
+        if (!way.happens)
+            return;
+        if (way.refusal)
+            site.script("POST", kModels, testsite::Reply::empty(*way.refusal), 1);
+        readAgain(screen, site, way.refusal, way.overtaken);
+    }
+
     // The models of the demo site's form of the request type with a question "Do you
     // travel?" after its summary, whose "Yes" alone shows the fields ruled.
     std::string withTravelRule(const QStringList &ruled) const
