@@ -10,10 +10,24 @@
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Window.h"
+#include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "site/Bundle.h"
 
 #include <QPointer>
+
+#include <memory>
+
+namespace {
+
+// A write's end as a screen said it.
+struct SwitchScreenEnd {
+    QString requestKey;
+    RequestWrites::Outcome outcome;
+    QString siteWords;
+};
+
+} // namespace
 
 void SwitchScreen::switchRootViewController(const std::optional<QUrl> &url)
 {
@@ -49,11 +63,21 @@ bool SwitchScreen::askWhileSending(platform::Window *window)
                             }
                             // The window is rebuilt once the last write on its way has ended.
                             auto *waiting = new QObject(watched);
-                            QObject::connect(watched, &RequestWrites::ended, waiting, [watched, waiting] {
+                            // What a screen said of an end goes with the screen: the app's
+                            // banner says it again over the rebuilt window.
+                            auto ending = std::make_shared<QPointer<RequestWrite>>();
+                            auto toSay = std::make_shared<QList<SwitchScreenEnd>>();
+                            QObject::connect(watched, &RequestWrites::settled, waiting,
+                                             [ending](RequestWrite *write) { *ending = write; });
+                            QObject::connect(watched, &RequestWrites::ended, waiting, [watched, waiting, ending, toSay] {
+                                if (const RequestWrite *write = *ending; write && write->wasSaid())
+                                    toSay->append({write->requestKey(), write->outcome(), write->siteWords()});
                                 if (watched && watched->running() > 0)
                                     return;
                                 waiting->deleteLater();
                                 switchNow();
+                                for (const SwitchScreenEnd &end : std::as_const(*toSay))
+                                    RequestWrites::sayInBanner(end.requestKey, end.outcome, end.siteWords);
                             });
                         });
     top->present(question, true);

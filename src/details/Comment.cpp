@@ -29,10 +29,19 @@ Comment::Comment(QObject *parent) : platform::ViewController(parent) {}
 
 Comment::~Comment()
 {
-    // Gone before the answer: a refusal finds the comment with the session, for the retry.
+    // Gone before the answer, or after a try that did not go through (a window rebuilt under
+    // it): the comment waits with the session for the retry.
     RequestWrites *writes = RequestWrites::session();
-    if (sending_ && draft_ && writes)
-        writes->keep(issueId, RequestWrites::Kind::Transition, draft_);
+    if (!draft_ || !writes)
+        return;
+    if (failed_ && !sending_) {
+        draft_->text = textView_ ? textView_->toPlainText() : draft_->text;
+        if (draft_->text.isEmpty())
+            return;
+    } else if (!sending_) {
+        return;
+    }
+    writes->keep(issueId, RequestWrites::Kind::Transition, draft_);
 }
 
 QWidget *Comment::loadView()
@@ -74,6 +83,7 @@ void Comment::createTransition()
     if (sending_)
         return;
     sending_ = true;
+    failed_ = false;
     barButton_->setEnabled(false);
     activityIndicatorView_->startAnimating();
     const QString id = transitionName ? transitionName->id.value_or(QString()) : QString();
@@ -92,11 +102,14 @@ void Comment::createTransition()
     const QPointer<RequestWrite> tracked(write);
     const auto settle = [self, writes, tracked](RequestWrites::Outcome outcome, const QString &siteWords) {
         if (self) {
+            // Hidden behind another tab, the screen tells nobody: what shows the request, or
+            // the app's banner, says it then.
+            const bool shown = self->isViewLoaded() && self->view()->isVisible();
             if (outcome == RequestWrites::Outcome::Done)
                 self->transitionSucceeded();
             else
-                self->transitionFailed(outcome, siteWords);
-            if (tracked)
+                self->transitionFailed(outcome, siteWords, shown);
+            if (tracked && shown)
                 tracked->markSaid();
         }
         if (writes && tracked)
@@ -128,11 +141,14 @@ void Comment::transitionSucceeded()
     navigation->popViewController(true);
 }
 
-void Comment::transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords)
+void Comment::transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords, bool say)
 {
     sending_ = false;
+    failed_ = true;
     activityIndicatorView_->stopAnimating();
     barButton_->setEnabled(true);
+    if (!say)
+        return;
     // Unanswered, the site may have moved the request: the user looks before trying again.
     const bool unanswered = outcome == RequestWrites::Outcome::NoAnswer;
     auto *alert = new platform::AlertController(commentText(unanswered ? "writeNoAnswer" : "errorInTransition"),

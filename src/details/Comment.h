@@ -5,11 +5,12 @@
 #include "platform/ui/ViewController.h"
 #include "site/DefaultDataHolder.h"
 
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
 
-class QPlainTextEdit;
 class TransitionDraft;
 
 namespace platform {
@@ -49,13 +50,17 @@ protected:
 
 private:
     void transitionSucceeded();
-    void transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords);
+    // The typed text stays for another try; said here when say is set.
+    void transitionFailed(RequestWrites::Outcome outcome, const QString &siteWords, bool say);
 
     DetailApi detailRequest_;
-    QPlainTextEdit *textView_ = nullptr;
+    // Its view may go before the screen does.
+    QPointer<QPlainTextEdit> textView_;
     platform::BarButtonItem *barButton_ = nullptr;
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
     bool sending_ = false;
+    // The last try was refused or unanswered.
+    bool failed_ = false;
     // The try on its way: left with the session's writes when the screen goes first.
     TransitionDraft *draft_ = nullptr;
 };

@@ -75,6 +75,9 @@ void Details::commentSent(RequestWrites::Outcome outcome, const QString &siteWor
     if (outcome != RequestWrites::Outcome::Done) {
         if (left)
             showCommentBox();
+        // Hidden behind another tab, the screen would say it over a screen the user sees.
+        if (!isShown())
+            return;
         if (outcome == RequestWrites::Outcome::NoAnswer)
             sayNoAnswer();
         else if (!siteWords.isEmpty())

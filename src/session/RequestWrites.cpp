@@ -112,7 +112,7 @@ void RequestWrites::end(QObject *write, Outcome outcome, const QString &siteWord
         if (!done->said_)
             emit settledUnsaid(done);
         if (!done->said_)
-            sayInBanner(done);
+            sayInBanner(done->requestKey_, outcome, siteWords);
         emit ended(done->requestKey_, done->kind_, outcome == Outcome::Done);
     }
     done->setDraft(nullptr);
@@ -124,7 +124,7 @@ void RequestWrites::draftGone(RequestWrite *write, QObject *draft)
     end(write, Outcome::NoAnswer);
 }
 
-void RequestWrites::sayInBanner(const RequestWrite *write)
+void RequestWrites::sayInBanner(const QString &requestKey, Outcome outcome, const QString &siteWords)
 {
     platform::Window *window = platform::Window::keyWindow();
     if (!window)
@@ -132,13 +132,13 @@ void RequestWrites::sayInBanner(const RequestWrite *write)
     QString title;
     QString subtitle;
     int style = platform::Banner::Success;
-    switch (write->outcome_) {
+    switch (outcome) {
     case Outcome::Done:
         title = requestWritesText("writeDone");
         break;
     case Outcome::Refused:
         title = requestWritesText("writeRefused");
-        subtitle = write->siteWords_;
+        subtitle = siteWords;
         style = platform::Banner::Danger;
         break;
     case Outcome::NoAnswer:
@@ -147,12 +147,12 @@ void RequestWrites::sayInBanner(const RequestWrite *write)
         style = platform::Banner::Warning;
         break;
     }
-    if (!write->requestKey_.isEmpty())
-        title = write->requestKey_ + QStringLiteral(": ") + title;
+    if (!requestKey.isEmpty())
+        title = requestKey + QStringLiteral(": ") + title;
     auto *banner = new platform::Banner(title, subtitle, style);
     banner->setObjectName(QStringLiteral("requestWriteBanner"));
     // What failed stays until the user has seen it.
-    banner->show(window, write->outcome_ == Outcome::Done ? platform::Banner::defaultDurationMs : 0);
+    banner->show(window, outcome == Outcome::Done ? platform::Banner::defaultDurationMs : 0);
 }
 
 bool RequestWrites::isRunning(const QString &requestKey, Kind kind) const

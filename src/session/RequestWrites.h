@@ -52,6 +52,10 @@ public:
     // The same from a failed call's error: refused with the site's words, or no answer.
     void endWithError(QObject *write, const HttpErrorHandler &error);
 
+    // The app's banner says how a write of the request ended: when nobody showed the request,
+    // or when what a screen said goes with the window's root.
+    static void sayInBanner(const QString &requestKey, Outcome outcome, const QString &siteWords);
+
     bool isRunning(const QString &requestKey, Kind kind) const;
     // Writes on their way, of every request.
     int running() const;
@@ -83,8 +87,6 @@ signals:
 
 private:
     explicit RequestWrites(QObject *parent);
-    // Nobody showed the request: the app's banner says how the write ended.
-    static void sayInBanner(const RequestWrite *write);
     friend class RequestWrite;
     void draftGone(RequestWrite *write, QObject *draft);
 

@@ -210,7 +210,7 @@ const std::vector<ValueStateSweepKind> &valueStateSweepKinds()
         list.push_back({"customfield_10052", "customfield_20052",
                         R"("fieldType":"textarea","label":"Notes","required":false,"displayed":true,)"
                         R"("defaultValue":{"value":"Bring a badge"})",
-                        true, typeText("Bring two badges", "Bring none"), [](FieldRecord &r) { r.resetView(); }});
+                        true, typeText("Bring two badges", "Bring none"), [](FieldRecord &r) { r.clearByUser(); }});
         list.push_back({"customfield_10060", "customfield_20060",
                         R"("fieldType":"number","label":"Guests","required":false,"displayed":true,)"
                         R"("defaultValue":{"value":"3"})",

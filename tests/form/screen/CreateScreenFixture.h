@@ -30,6 +30,7 @@
 #include "AddonServiceRoutes.h"
 #include "FakeSite.h"
 #include "RequestCreateRoutes.h"
+#include "UrlText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,16 @@ protected:
             .set("portalWebFragments", Json::object().set("footerPanels", Json::array().append(panel)))
             .dump()
             .toStdString();
+    }
+
+    // The names a web form sent with a value.
+    static std::set<std::string> webNames(const testsite::RecordedRequest &request)
+    {
+        std::set<std::string> names;
+        for (const auto &[key, value] : testsite::UrlText::formFields(request.body))
+            if (!value.empty())
+                names.insert(key);
+        return names;
     }
 
     int builds = 0;

@@ -1,0 +1,723 @@
+#include "ShellFixture.h"
+#include "support/QtPrinters.h"
+#include "support/QueuedFilePicker.h"
+#include "support/SiteTest.h"
+#include "support/UiDriver.h"
+
+#include "CompanionRoutes.h"
+#include "app/MainViewController.h"
+#include "details/Comment.h"
+#include "details/CommentCreateView.h"
+#include "details/CommentDraft.h"
+#include "details/Details.h"
+#include "details/DetailsNavigationController.h"
+#include "details/SharedWithActionSheet.h"
+#include "details/TransitionDraft.h"
+#include "attachments/AttachmentField.h"
+#include "notifications/Notifications.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Banner.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/FilePicker.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "profile/LanguagesSuggestionViewController.h"
+#include "profile/Profile.h"
+#include "requests/Requests.h"
+#include "session/RequestWrites.h"
+#include "site/CookieStore.h"
+#include "site/UserDetails.h"
+#include "ui/AttachmentPopUp.h"
+#include "ui/DefaultPopUp.h"
+
+#include <QFile>
+#include <QNetworkCookie>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <string>
+
+namespace {
+
+using testsite::Reply;
+
+const std::string kLeavingAttach = "/rest/servicedeskapi/request/10010/attachment";
+const std::string kLeavingComment = "/rest/servicedeskapi/request/10010/comment";
+const std::string kLeavingUpload = "/rest/servicedeskapi/servicedesk/1/attachTemporaryFile";
+const std::string kLeavingTransition = "/rest/servicedeskapi/request/DESK-1/transition/";
+const std::string kLeavingLanguage = "/rest/servicedesk/1/customer/user";
+const char *kLeavingModels = "/rest/servicedesk/1/customer/models";
+
+// The whole app on a tablet, signed in to the fake site: DESK-1 stands beside the requests
+// list and beside the notifications list, a write of the user's is started on one of them,
+// and the user goes away from it in one of the ways the app offers while it is on its way.
+// One invariant: the site receives the write once, or never when the user chose to drop it;
+// the user is told how it ended; typed text and files are never lost; no write is left
+// running.
+class RequestWritesLeavingSweepTest : public SiteTest {
+protected:
+    enum class Kind { CommentWithFile, Comment, Transition };
+    enum class Answer { Success, Refusal, Html, Cut, Hang };
+    enum class Way { TabSwitch, ListReload, Push, Language, Link, SignOut, CloseWindow };
+
+    static const char *nameOf(Kind kind)
+    {
+        switch (kind) {
+        case Kind::CommentWithFile: return "a comment with a file";
+        case Kind::Comment: return "a comment";
+        case Kind::Transition: return "a transition with a comment";
+        }
+        return "";
+    }
+    static const char *nameOf(Answer answer)
+    {
+        switch (answer) {
+        case Answer::Success: return "success";
+        case Answer::Refusal: return "400 with the site's message";
+        case Answer::Html: return "HTML for JSON";
+        case Answer::Cut: return "a status line then a drop";
+        case Answer::Hang: return "a hang";
+        }
+        return "";
+    }
+    static const char *nameOf(Way way)
+    {
+        switch (way) {
+        case Way::TabSwitch: return "tab switch";
+        case Way::ListReload: return "the requests list reloaded";
+        case Way::Push: return "a push";
+        case Way::Language: return "a language switch";
+        case Way::Link: return "a link to the request";
+        case Way::SignOut: return "sign-out";
+        case Way::CloseWindow: return "the window closed";
+        }
+        return "";
+    }
+
+    void SetUp() override
+    {
+        SiteTest::SetUp();
+        platform::FilePicker::setShared(&picker);
+    }
+    void TearDown() override
+    {
+        shell.quit();
+        platform::FilePicker::setShared(nullptr);
+        platform::Device::setIdiomOverride(std::nullopt);
+        SiteTest::TearDown();
+    }
+
+    static QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
+    platform::Window *window() const { return shell.delegate ? shell.delegate->window() : nullptr; }
+    MainViewController *tabs() const { return qobject_cast<MainViewController *>(shell.root()); }
+    platform::AlertController *alert() const { return window() ? platform::AlertController::topAlert(window()) : nullptr; }
+
+    // The notifications of DESK-1 and another request, newest first as named.
+    std::string history(const std::vector<std::string> &keys) const
+    {
+        std::string out = "[";
+        const qint64 nowMs = services->clock().now().toMSecsSinceEpoch();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            out += (i ? "," : "") + std::string(R"({"issueKey":")") + keys[i]
+                   + R"(","notificationTitle":"Laptop","notificationMessage":"Jane commented","portalId":1,"notificationDate":)"
+                   + std::to_string(nowMs - qint64(i + 1) * 3600000) + "}";
+        return out + "]";
+    }
+
+    // A fresh session of the app: new services, signed in, launched on a tablet with the
+    // tab named first selected.
+    void startAfresh()
+    {
+        shell.quit();
+        services.reset();
+        services = std::make_unique<TestServices>();
+        services->settings().set(QStringLiteral("cloudDomainSuffix"), QString::fromLatin1(cloudhost::kSuffix));
+        services->settings().set(QStringLiteral("companionBaseURL"),
+                                 serverUrl() + QString::fromLatin1(testsite::CompanionRoutes::kServicePrefix));
+        Bundle::setLanguage(QStringLiteral("en"));
+        platform::Device::setIdiomOverride(platform::Device::Idiom::Tablet);
+        site.clearScripts();
+        site.companion().setHistory("jane", history({"DESK-1", "DESK-16"}));
+        {
+            CoreDataStack store;
+            store.fetchOrCreate<UserDetails>()->userInfokey = QStringLiteral("jane");
+            store.saveContext();
+        }
+        QNetworkCookie cookie(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(site.createSession("jane")));
+        cookie.setDomain(QStringLiteral("127.0.0.1"));
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        CookieStore().saveCookies({cookie});
+        ShellFixture::signIn(serverUrl());
+        ASSERT_TRUE(shell.launch(services->defaults()));
+        ASSERT_TRUE(tabs());
+        window()->resize(1180, 820);
+        site.route("PUT", kLeavingLanguage, [](const testsite::RecordedRequest &) { return Reply::empty(204); });
+    }
+
+    platform::SplitViewController *splitOf(const char *tab) const
+    {
+        return tabs() ? qobject_cast<platform::SplitViewController *>(tabs()->tab(QString::fromLatin1(tab))) : nullptr;
+    }
+    // The request screen beside the tab's list, once it has loaded.
+    Details *column(const char *tab) const
+    {
+        platform::SplitViewController *split = splitOf(tab);
+        auto *navigation = split ? qobject_cast<platform::NavigationController *>(split->secondaryViewController()) : nullptr;
+        return navigation && !navigation->viewControllers().isEmpty() ? qobject_cast<Details *>(navigation->viewControllers().first())
+                                                                      : nullptr;
+    }
+    bool selectTab(int index)
+    {
+        platform::TabBar *bar = tabs() ? tabs()->tabBar() : nullptr;
+        QToolButton *button = bar ? bar->button(index) : nullptr;
+        return button && UiDriver::click(button) && QTest::qWaitFor([&] { return tabs()->selectedIndex() == index; }, 5000);
+    }
+    static bool loaded(Details *details)
+    {
+        return details && details->modelArray.size() > 2 && details->modelArray.first().key == QStringLiteral("edit")
+               && !details->activityIndicatorView->isAnimating() && details->isViewLoaded() && details->view()->isVisible();
+    }
+    // The tab shows DESK-1 beside its list, loaded.
+    Details *openBeside(int tab, const char *identifier)
+    {
+        if (!selectTab(tab))
+            return nullptr;
+        Details *shown = nullptr;
+        (void)QTest::qWaitFor([&] {
+            shown = column(identifier);
+            return shown && shown->issueKey == QStringLiteral("DESK-1") && loaded(shown);
+        }, 10000);
+        return shown && shown->issueKey == QStringLiteral("DESK-1") && loaded(shown) ? shown : nullptr;
+    }
+
+    AttachmentPopUp *sheet() const { return alert() ? qobject_cast<AttachmentPopUp *>(alert()->contentViewController()) : nullptr; }
+    static QStringList titles(platform::TableView *table)
+    {
+        QStringList shown;
+        for (int r = 0; r < table->numberOfRows(0); ++r)
+            if (auto *cell = qobject_cast<platform::TableViewCell *>(table->cellForRow({0, r})))
+                shown << cell->textLabel()->text();
+        return shown;
+    }
+    bool chooseInSheet(const QString &title)
+    {
+        if (!QTest::qWaitFor([this] { return sheet() != nullptr; }, 5000))
+            return false;
+        const int row = int(titles(sheet()->tableView()).indexOf(title));
+        return row >= 0 && UiDriver::click(sheet()->tableView()->cellForRow({0, row}))
+               && QTest::qWaitFor([this] { return sheet() == nullptr; }, 5000);
+    }
+    // The request's actions, then its comment entry.
+    bool openActions(Details *details)
+    {
+        QAbstractButton *actions = nullptr;
+        for (QAbstractButton *button : details->navigationController()->view()->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->accessibleName() == text("requestActions"))
+                actions = button;
+        return actions && UiDriver::click(actions);
+    }
+    CommentCreateView *openBox(Details *details)
+    {
+        return openActions(details) && chooseInSheet(text("addComment")) ? details->viewComment.data() : nullptr;
+    }
+    // A tap on the request's status, then on its second transition: the transition's screen.
+    Comment *openTransition(Details *details)
+    {
+        QWidget *status = UiDriver::findByName<QWidget>(details->view(), QStringLiteral("statusRow"));
+        QWidget *value = nullptr;
+        // The row's value is what a tap opens the transitions from.
+        for (QWidget *child : status ? status->findChildren<QWidget *>() : QList<QWidget *>())
+            if (child->focusPolicy() == Qt::StrongFocus)
+                value = child;
+        DefaultPopUp *list = nullptr;
+        if (!value || !UiDriver::click(value) || !QTest::qWaitFor([&] {
+                list = alert() ? qobject_cast<DefaultPopUp *>(alert()->contentViewController()) : nullptr;
+                return list != nullptr;
+            }, 10000))
+            return nullptr;
+        Comment *screen = nullptr;
+        if (!UiDriver::click(list->tableView()->cellForRow({0, 1})) || !QTest::qWaitFor([&] {
+                screen = qobject_cast<Comment *>(details->navigationController()->topViewController());
+                return screen && screen->isViewLoaded() && screen->view()->isVisible() && !alert();
+            }, 5000))
+            return nullptr;
+        return screen;
+    }
+
+    bool attach(CommentCreateView *box)
+    {
+        QFile file(folder.filePath(QStringLiteral("notes.txt")));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("notes");
+        file.close();
+        picker.answers.push_back({file.fileName()});
+        return UiDriver::click(box->buttonAttachment()) && chooseInSheet(text("document"))
+               && QTest::qWaitFor([&] { return box->addAttachmentView->collectionViewContentArray.size() == 1; }, 5000);
+    }
+
+    static Reply replyFor(Kind kind, Answer answer)
+    {
+        switch (answer) {
+        case Answer::Refusal: return Reply::json(R"({"errorMessage":"Comments are closed"})", 400);
+        case Answer::Html: return Reply::html("<html><body>Sign in to continue</body></html>");
+        case Answer::Cut: {
+            Reply cut = kind == Kind::Transition ? Reply::json(R"({"status":"Resolved"})", 200)
+                                                 : Reply::json(R"({"id":"20001","body":"sent","public":true})", 201);
+            cut.cutBody = true;
+            return cut;
+        }
+        case Answer::Success:
+        case Answer::Hang:
+            break;
+        }
+        // A transition's own answer would move the request on for every later case.
+        return kind == Kind::Transition ? Reply::empty(204) : Reply::json(R"({"id":"20001","body":"sent","public":true})", 201);
+    }
+    static std::string lastCall(Kind kind)
+    {
+        return kind == Kind::CommentWithFile ? kLeavingAttach : kind == Kind::Comment ? kLeavingComment : kLeavingTransition;
+    }
+    // The first call the site holds while the user leaves.
+    static std::string heldCall(Kind kind) { return kind == Kind::CommentWithFile ? kLeavingUpload : lastCall(kind); }
+
+    // The write is started as a user starts it, and the site holds it on its way.
+    void startWrite(Details *details, Kind kind, Answer answer, const QString &typed)
+    {
+        site.script("POST", lastCall(kind), replyFor(kind, answer), 1);
+        site.hold("POST", heldCall(kind));
+        if (kind == Kind::CommentWithFile && answer == Answer::Hang)
+            site.hold("POST", lastCall(kind));
+        if (kind == Kind::Transition) {
+            Comment *screen = openTransition(details);
+            ASSERT_TRUE(screen);
+            ASSERT_TRUE(UiDriver::type(screen->textView(), typed));
+            ASSERT_TRUE(UiDriver::clickText(screen->navigationController()->view(), text("done")));
+        } else {
+            CommentCreateView *box = openBox(details);
+            ASSERT_TRUE(box);
+            if (kind == Kind::CommentWithFile)
+                ASSERT_TRUE(attach(box));
+            ASSERT_TRUE(UiDriver::type(box->commentTextView(), typed));
+            ASSERT_TRUE(UiDriver::click(box->submitButton()));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", heldCall(kind)) == 1; }, 10000));
+        ASSERT_EQ(RequestWrites::session()->running(), 1);
+    }
+
+    // A pull past the requests list's top with the wheel, until the list has read again.
+    void pullRequestsList()
+    {
+        auto *navigation = qobject_cast<platform::NavigationController *>(splitOf("requestsTab")->primaryViewController());
+        auto *list = navigation ? qobject_cast<Requests *>(navigation->topViewController()) : nullptr;
+        ASSERT_TRUE(list);
+        QSignalSpy applied(list, &Requests::pageApplied);
+        QWidget *viewport = list->tableView->viewport();
+        const QPoint at(viewport->width() / 2, viewport->height() / 2);
+        QWheelEvent pull(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 2 * 120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &pull);
+        ASSERT_TRUE(applied.count() > 0 || applied.wait(10000)) << "the list read again";
+    }
+
+    bool answerQuestion(const char *messageKey, const char *actionKey)
+    {
+        if (!QTest::qWaitFor([&] { return alert() && alert()->message() == text(messageKey); }, 5000))
+            return false;
+        return UiDriver::clickText(alert()->view(), text(actionKey));
+    }
+
+    Profile *openProfile()
+    {
+        if (!selectTab(MainViewController::profileTab))
+            return nullptr;
+        auto *navigation = qobject_cast<platform::NavigationController *>(tabs()->tab(QStringLiteral("profileTab")));
+        auto *profile = navigation ? qobject_cast<Profile *>(navigation->topViewController()) : nullptr;
+        return profile && QTest::qWaitFor([&] { return profile->isAppeared(); }) ? profile : nullptr;
+    }
+
+    // The profile's language row, then English again: the texts a case reads stay those of
+    // the first table.
+    bool chooseALanguage()
+    {
+        Profile *profile = openProfile();
+        if (!profile || !UiDriver::click(profile->tableView->cellForRow({0, Profile::LanguageRow})))
+            return false;
+        LanguagesSuggestionViewController *languages = nullptr;
+        return QTest::qWaitFor([&] {
+            auto *presented = qobject_cast<platform::NavigationController *>(profile->presentedViewController());
+            languages = presented ? qobject_cast<LanguagesSuggestionViewController *>(presented->topViewController()) : nullptr;
+            return languages && languages->isAppeared();
+        }) && UiDriver::click(languages->tableView->cellForRow({0, 1}));
+    }
+
+    // Every text and file the user typed or picked that the app still holds: in a box or a
+    // transition screen of any shown or hidden screen, or kept with the session.
+    struct Held {
+        QStringList texts;
+        int files = 0;
+    };
+    Held held() const
+    {
+        Held found;
+        const auto fromDraft = [&](CommentDraft *draft) {
+            if (!draft)
+                return;
+            if (!draft->text.isEmpty())
+                found.texts << draft->text;
+            if (draft->field)
+                found.files += int(draft->field->collectionViewContentArray.size());
+        };
+        if (window()) {
+            for (CommentCreateView *box : window()->findChildren<CommentCreateView *>())
+                fromDraft(box->draft());
+            for (Comment *screen : window()->findChildren<Comment *>())
+                if (screen->isViewLoaded() && !screen->textView()->toPlainText().isEmpty())
+                    found.texts << screen->textView()->toPlainText();
+        }
+        if (RequestWrites *writes = RequestWrites::session()) {
+            for (QObject *thing : writes->keptAll(QStringLiteral("DESK-1"), RequestWrites::Kind::Comment)) {
+                if (auto *draft = qobject_cast<CommentDraft *>(thing))
+                    fromDraft(draft);
+                else if (auto *box = qobject_cast<CommentCreateView *>(thing))
+                    fromDraft(box->draft());
+            }
+            for (QObject *thing : writes->keptAll(QStringLiteral("DESK-1"), RequestWrites::Kind::Transition))
+                if (auto *draft = qobject_cast<TransitionDraft *>(thing))
+                    found.texts << draft->text;
+        }
+        found.texts.removeDuplicates();
+        return found;
+    }
+
+    platform::Banner *banner() const
+    {
+        if (!window())
+            return nullptr;
+        for (platform::Banner *b : window()->findChildren<platform::Banner *>())
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    }
+
+    std::size_t detailLoads() const
+    {
+        std::size_t loads = 0;
+        for (const auto &request : site.requestsTo(kLeavingModels))
+            if (request.body.find("\"reqDetails\":{\"key\":\"DESK-1\"}") != std::string::npos)
+                ++loads;
+        return loads;
+    }
+
+    // What the user sees of the end: a banner's or an alert's words, else those of a request
+    // screen of DESK-1 that shows and was read again after the end.
+    QString toldWords() const
+    {
+        QString words;
+        if (platform::Banner *b = banner())
+            words += b->title() + u'\n' + b->subtitle() + u'\n';
+        if (platform::AlertController *a = alert())
+            words += a->alertTitle() + u'\n' + a->message() + u'\n';
+        return words;
+    }
+
+    // A request screen of DESK-1 the user sees now.
+    Details *shownRequest() const
+    {
+        if (window())
+            for (Details *details : window()->findChildren<Details *>())
+                if (details->issueKey == QStringLiteral("DESK-1") && details->isViewLoaded() && details->view()->isVisible())
+                    return details;
+        return nullptr;
+    }
+
+    QueuedFilePicker picker;
+    QTemporaryDir folder;
+    ShellFixture shell;
+};
+
+} // namespace
+
+class RequestWritesLeavingSweep : public RequestWritesLeavingSweepTest {
+protected:
+    // Each answer to the question a way asks: its first action (rebuild now, sign out, close)
+    // or its second (wait for it, cancel, stay).
+    enum class Choice { None, First, Second };
+
+    // The kinds of write walked: a way slow to walk takes them in two tests.
+    void walk(Way way, Choice choice = Choice::None,
+              std::initializer_list<Kind> kinds = {Kind::CommentWithFile, Kind::Comment, Kind::Transition})
+    {
+        const bool asks = choice != Choice::None;
+        const bool firstChoice = choice != Choice::Second;
+        const QString sent = QStringLiteral("sent from the first box");
+        const QString otherText = QStringLiteral("typed in the other box");
+        for (Kind kind : kinds)
+            for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang})
+                for (bool second : {false, true}) {
+                    SCOPED_TRACE(std::string(nameOf(kind)) + ", " + nameOf(way)
+                                 + (asks ? firstChoice ? " (first answer)" : " (second answer)" : "") + ", " + nameOf(answer)
+                                 + (second ? ", a second screen open" : ""));
+                    walkOne(kind, answer, way, second, firstChoice, sent, otherText);
+                    if (HasFatalFailure())
+                        return;
+                }
+    }
+
+    void walkOne(Kind kind, Answer answer, Way way, bool second, bool firstChoice, const QString &sent, const QString &otherText)
+    {
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        const bool writeBesideNotifications = way == Way::Push;
+        const int writeTab = writeBesideNotifications ? MainViewController::notificationsTab : MainViewController::requestsTab;
+        const char *writeTabName = writeBesideNotifications ? "notificationsTab" : "requestsTab";
+        const int otherTab = writeBesideNotifications ? MainViewController::requestsTab : MainViewController::notificationsTab;
+        const char *otherTabName = writeBesideNotifications ? "requestsTab" : "notificationsTab";
+
+        QPointer<Details> other;
+        if (second) {
+            other = openBeside(otherTab, otherTabName);
+            ASSERT_TRUE(other) << "DESK-1 beside the other list";
+            CommentCreateView *box = openBox(other);
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(UiDriver::type(box->commentTextView(), otherText));
+        }
+        QPointer<Details> details = openBeside(writeTab, writeTabName);
+        ASSERT_TRUE(details);
+        site.clearRequests();
+        startWrite(details, kind, answer, sent);
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The user's way of leaving, and whether the user chose to drop the write.
+        bool dropped = false;
+        switch (way) {
+        case Way::TabSwitch:
+            ASSERT_TRUE(selectTab(MainViewController::profileTab));
+            break;
+        case Way::ListReload:
+            pullRequestsList();
+            ASSERT_FALSE(HasFatalFailure());
+            break;
+        case Way::Push: {
+            auto *navigation = qobject_cast<platform::NavigationController *>(splitOf("notificationsTab")->primaryViewController());
+            auto *list = qobject_cast<Notifications *>(navigation->topViewController());
+            ASSERT_TRUE(list);
+            site.companion().setHistory("jane", history({"DESK-16", "DESK-1"}));
+            QSignalSpy applied(list, &Notifications::pageApplied);
+            shell.delegate->didReceiveRemoteNotification(
+                *shell.app, platform::Json::object().set("issueKey", platform::Json(QStringLiteral("DESK-16"))));
+            ASSERT_TRUE(applied.wait(10000) || applied.count() > 0) << "the list read again";
+            break;
+        }
+        case Way::Language: {
+            ASSERT_TRUE(chooseALanguage());
+            ASSERT_TRUE(answerQuestion("switchWhileSending", firstChoice ? "switchNow" : "waitForIt"));
+            break;
+        }
+        case Way::Link:
+            shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=%1&issueKey=DESK-1&portalid=1").arg(serverUrl())));
+            ASSERT_TRUE(answerQuestion("switchWhileSending", firstChoice ? "switchNow" : "waitForIt"));
+            break;
+        case Way::SignOut: {
+            Profile *profile = openProfile();
+            ASSERT_TRUE(profile);
+            ASSERT_TRUE(UiDriver::click(profile->tableView->cellForRow({0, Profile::SignOutRow})));
+            ASSERT_TRUE(answerQuestion("signOutWhileSending", firstChoice ? "signout" : "cancel"));
+            dropped = firstChoice;
+            break;
+        }
+        case Way::CloseWindow:
+            EXPECT_FALSE(window()->close());
+            ASSERT_TRUE(answerQuestion("closeWhileSending", firstChoice ? "close" : "stay"));
+            dropped = firstChoice;
+            break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alert() || !alert()->message().contains(text("switchWhileSending")); }, 5000));
+        if ((way == Way::Language || way == Way::Link) && firstChoice)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return details.isNull(); }, 5000)) << "the window is rebuilt at once";
+
+        // The site answers.
+        const std::size_t loadsBefore = detailLoads();
+        if (answer != Answer::Hang || heldCall(kind) != lastCall(kind))
+            site.release("POST", heldCall(kind));
+        if (answer == Answer::Hang && !dropped) {
+            if (kind == Kind::CommentWithFile)
+                ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", lastCall(kind)) == 1; }, 5000));
+            EXPECT_EQ(RequestWrites::session()->running(), 1) << "on its way while the site says nothing";
+            EXPECT_TRUE(held().texts.contains(sent)) << "the text waits while the site says nothing";
+            site.release("POST", lastCall(kind));
+        } else if (answer == Answer::Hang) {
+            site.release("POST", lastCall(kind));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000)) << "no write is left running";
+        QTest::qWait(20);
+
+        const std::size_t received = site.requestsTo(lastCall(kind)).size();
+        if (dropped)
+            EXPECT_LE(received, 1u) << "the site receives it once at most";
+        else
+            EXPECT_EQ(received, 1u) << "the site receives it once";
+
+        const bool done = answer == Answer::Success || answer == Answer::Hang;
+        if (way == Way::SignOut && dropped) {
+            EXPECT_EQ(banner(), nullptr) << "the session that sent it has ended";
+            return;
+        }
+        if (way == Way::CloseWindow && dropped)
+            return;
+
+        // Told how it ended, in the first table's words.
+        const QString told = toldWords();
+        const bool reread = done && QTest::qWaitFor([&] { return detailLoads() > loadsBefore; }, 3000);
+        if (done && shownRequest()) {
+            EXPECT_TRUE(told.contains(text("writeDone")) || (reread && told.isEmpty()))
+                << "told: " << told.toStdString();
+        } else if (done) {
+            EXPECT_TRUE(told.contains(QStringLiteral("DESK-1: ") + text("writeDone")))
+                << "no screen shows the request, told: " << told.toStdString();
+        } else if (answer == Answer::Cut) {
+            EXPECT_TRUE(told.contains(text("writeNoAnswer"))) << "told: " << told.toStdString();
+        } else if (answer == Answer::Refusal) {
+            EXPECT_TRUE(told.contains(QStringLiteral("Comments are closed"))) << "told: " << told.toStdString();
+        } else {
+            EXPECT_FALSE(told.isEmpty() || told.contains(text("writeDone"))) << "told: " << told.toStdString();
+        }
+
+        // Typed text and files are never lost; a write that went through is nowhere to send again.
+        const Held kept = held();
+        EXPECT_EQ(kept.texts.contains(sent), !done) << kept.texts.join(u'|').toStdString();
+        if (kind == Kind::CommentWithFile && !done)
+            EXPECT_GE(kept.files, 1) << "the file stays";
+        if (second)
+            EXPECT_TRUE(kept.texts.contains(otherText)) << kept.texts.join(u'|').toStdString();
+    }
+};
+
+TEST_F(RequestWritesLeavingSweep, AWriteLeftByATabSwitchEndsOnceAndIsTold) { walk(Way::TabSwitch); }
+TEST_F(RequestWritesLeavingSweep, AWriteBesideTheRequestsListOutlivesItsReload) { walk(Way::ListReload); }
+TEST_F(RequestWritesLeavingSweep, AWriteBesideTheNotificationsOutlivesAPush) { walk(Way::Push); }
+TEST_F(RequestWritesLeavingSweep, ACommentUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
+{
+    walk(Way::Language, Choice::First, {Kind::CommentWithFile, Kind::Comment});
+}
+TEST_F(RequestWritesLeavingSweep, ATransitionUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
+{
+    walk(Way::Language, Choice::First, {Kind::Transition});
+}
+TEST_F(RequestWritesLeavingSweep, ALanguageSwitchThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Language, Choice::Second); }
+TEST_F(RequestWritesLeavingSweep, AWriteUnderALinkRebuiltAtOnceEndsOnceAndIsTold) { walk(Way::Link, Choice::First); }
+TEST_F(RequestWritesLeavingSweep, ALinkThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Link, Choice::Second); }
+TEST_F(RequestWritesLeavingSweep, ASignOutUnderAWriteDropsItOnceChosen) { walk(Way::SignOut, Choice::First); }
+TEST_F(RequestWritesLeavingSweep, ASignOutCancelledUnderAWriteKeepsItGoing) { walk(Way::SignOut, Choice::Second); }
+TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteClosesItOnceChosen) { walk(Way::CloseWindow, Choice::First); }
+TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteCanStayForIt) { walk(Way::CloseWindow, Choice::Second); }
+
+// A transition the site refused while its screen showed, the typed comment still there, and
+// the window rebuilt under it by a language switch or a link (nothing is on its way, so
+// nothing asks): choosing the same transition again opens on the comment.
+TEST_F(RequestWritesLeavingSweepTest, ATransitionRefusedOnItsScreenKeepsItsCommentThroughARebuild)
+{
+    for (Way way : {Way::Language, Way::Link}) {
+        SCOPED_TRACE(nameOf(way));
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        QPointer<Details> details = openBeside(MainViewController::requestsTab, "requestsTab");
+        ASSERT_TRUE(details);
+        startWrite(details, Kind::Transition, Answer::Refusal, QStringLiteral("Fixed by a restart"));
+        ASSERT_FALSE(HasFatalFailure());
+        site.release("POST", kLeavingTransition);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() && alert()->message() == QStringLiteral("Comments are closed"); }, 5000));
+        ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }, 5000));
+
+        MainViewController *before = tabs();
+        if (way == Way::Language) {
+            ASSERT_TRUE(chooseALanguage());
+        } else {
+            shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=%1").arg(serverUrl())));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tabs() && tabs() != before && details.isNull(); }, 5000)) << "rebuilt";
+
+        details = openBeside(MainViewController::requestsTab, "requestsTab");
+        ASSERT_TRUE(details);
+        site.clearScripts();
+        Comment *screen = openTransition(details);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->textView()->toPlainText(), QStringLiteral("Fixed by a restart"));
+    }
+}
+
+// The requests list read again on a tablet (a pull) puts its first request beside it, but
+// never over a request screen holding typed text: a comment typed in the box, or a
+// transition's comment typed on its screen.
+TEST_F(RequestWritesLeavingSweepTest, ARequestsListReloadNeverReplacesTypedTextBesideIt)
+{
+    enum class Typed { Nothing, Comment, TransitionComment };
+    for (Typed typed : {Typed::Nothing, Typed::Comment, Typed::TransitionComment}) {
+        SCOPED_TRACE(typed == Typed::Nothing ? "nothing typed" : typed == Typed::Comment ? "a comment typed" : "a transition's comment typed");
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        QPointer<Details> details = openBeside(MainViewController::requestsTab, "requestsTab");
+        ASSERT_TRUE(details);
+        if (typed == Typed::Comment) {
+            CommentCreateView *box = openBox(details);
+            ASSERT_TRUE(box);
+            ASSERT_TRUE(UiDriver::type(box->commentTextView(), QStringLiteral("Half a thought")));
+        } else if (typed == Typed::TransitionComment) {
+            Comment *screen = openTransition(details);
+            ASSERT_TRUE(screen);
+            ASSERT_TRUE(UiDriver::type(screen->textView(), QStringLiteral("Half a thought")));
+        }
+        platform::ViewController *beside = splitOf("requestsTab")->secondaryViewController();
+        // The first page is applied, and the column replaced or kept, before the list says so.
+        pullRequestsList();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(splitOf("requestsTab")->secondaryViewController() == beside, typed != Typed::Nothing);
+        if (typed != Typed::Nothing)
+            EXPECT_TRUE(held().texts.contains(QStringLiteral("Half a thought")));
+    }
+}
+
+// A share made from the request beside the requests list is heard by the request's other
+// screen, beside the notifications list: it reads the request again when the user comes to it.
+TEST_F(RequestWritesLeavingSweepTest, AShareIsHeardByTheRequestsOtherScreens)
+{
+    startAfresh();
+    ASSERT_FALSE(HasFatalFailure());
+    QPointer<Details> other = openBeside(MainViewController::notificationsTab, "notificationsTab");
+    ASSERT_TRUE(other);
+    QPointer<Details> details = openBeside(MainViewController::requestsTab, "requestsTab");
+    ASSERT_TRUE(details);
+    const std::size_t before = detailLoads();
+    ASSERT_TRUE(openActions(details) && chooseInSheet(QStringLiteral("Share")));
+    SharedWithActionSheet *picker = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        picker = alert() ? qobject_cast<SharedWithActionSheet *>(alert()->contentViewController()) : nullptr;
+        return picker && !picker->isSearching() && !picker->rows().isEmpty();
+    }, 10000));
+    ASSERT_TRUE(UiDriver::click(picker->tableView()->cellForRow({0, 0})));
+    ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("submit")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    EXPECT_EQ(site.requestsTo("/rest/servicedesk/1/customer/participants/DESK-1/share").size(), 1u);
+    // The screen the share was made on reads the request again at once.
+    (void)QTest::qWaitFor([&] { return detailLoads() > before && loaded(details); }, 3000);
+    const std::size_t shown = detailLoads();
+
+    ASSERT_TRUE(selectTab(MainViewController::notificationsTab));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return detailLoads() > shown; }, 5000)) << "the other screen reads the request again";
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded(other); }, 10000));
+}
