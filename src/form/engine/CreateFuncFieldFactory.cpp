@@ -374,9 +374,10 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
             view = QStringLiteral("multiSelectnFeed");
         else
             view = QStringLiteral("nFeedMultiColumnsSingleSelectView");
-        const KeptType keptType = (columns || readOnly) ? KeptType::None
-                                  : multiple            ? KeptType::List
-                                                        : KeptType::Object;
+        // A field of columns keeps the ids it reported; a read-only one keeps nothing.
+        const KeptType keptType = readOnly              ? KeptType::None
+                                  : (columns || multiple) ? KeptType::List
+                                                          : KeptType::Object;
         // The data-feed kinds are named by their literals.
         const QByteArray kindName = kind.toLatin1();
         // The server rules decide whether it starts shown, as for every other kind: one they

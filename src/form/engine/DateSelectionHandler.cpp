@@ -31,8 +31,11 @@ void DateSelectionHandler::selected(const std::optional<QString> &value, const s
         form->dictionary.set(fieldId(), Json(*value));
         if (form->paramArrayWithWebApi.isObject())
             form->paramArrayWithWebApi.set(fieldId(), Json(*shownText));
+        // The value text, not the shown one: the shown minute loses the seconds and cannot
+        // tell the two passes through an hour the clocks repeat, so a rebuilt field would
+        // send another moment than the one it showed before.
         if (form->valuesAssignedByUser.isObject())
-            form->valuesAssignedByUser.set(fieldId(), Json(*shownText));
+            form->valuesAssignedByUser.set(fieldId(), Json(*value));
         form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*value}));
         form->applyDynamicFormRules(fieldId(), {*value});
     } else {

@@ -162,12 +162,33 @@ protected:
         return testsite::UrlText::formFields(cloud().requestsTo(webForm).back().body);
     }
 
+    // The temporary files the web form asked the site to convert, in order.
+    static std::vector<std::string> convertedFiles(const std::vector<std::pair<std::string, std::string>> &form)
+    {
+        std::vector<std::string> files;
+        for (const auto &[key, value] : form)
+            if (key == "filetoconvert")
+                files.push_back(value);
+        return files;
+    }
+
     static Json sentProperties(const std::vector<std::pair<std::string, std::string>> &form)
     {
         for (const auto &[key, value] : form)
             if (key == "requestProperties")
                 return Json::parse(QByteArray::fromStdString(value));
         return {};
+    }
+
+    // The models of a form with a summary, the form's files and the extender's bundle.
+    static Reply filesAndBundleForm()
+    {
+        return Reply::json(
+            R"({"xsrfToken":"T1","user":{"language":{"key":"en"}},"reqCreate":{"projectId":10000,"fields":[)"
+            R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true},)"
+            R"({"fieldId":"attachment","fieldType":"attachment","label":"Files","displayed":true}]},)"
+            R"("portalWebFragments":{"pagePanels":{"propertyPanels":[)"
+            + extenderPanel(R"(\"contextJwt\": \"xyz\")") + "]}}}");
     }
 
     // An item the attachment field holds once its upload gave it a temporary id.
@@ -519,10 +540,7 @@ TEST_F(CreateFieldsAddonFormUiTest, ABundlesAttachmentSubFieldSendsItsRowsFilesA
 
     const auto form = createdThroughWebForm(screen);
     ASSERT_FALSE(form.empty());
-    std::vector<std::string> converted;
-    for (const auto &[key, value] : form)
-        if (key == "filetoconvert")
-            converted.push_back(value);
+    const std::vector<std::string> converted = convertedFiles(form);
     EXPECT_EQ(converted, std::vector<std::string>{"temp-form"});
     const Json properties = sentProperties(form);
     ASSERT_TRUE(properties.isObject());
@@ -536,12 +554,7 @@ TEST_F(CreateFieldsAddonFormUiTest, EveryReloadKeepsTheChosenFilesAndTheAddedBun
 {
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
     cloud().addUser(kUser, kPassword);
-    const Reply models = Reply::json(
-        R"({"xsrfToken":"T1","user":{"language":{"key":"en"}},"reqCreate":{"projectId":10000,"fields":[)"
-        R"({"fieldId":"summary","fieldType":"summary","label":"Summary","displayed":true},)"
-        R"({"fieldId":"attachment","fieldType":"attachment","label":"Files","displayed":true}]},)"
-        R"("portalWebFragments":{"pagePanels":{"propertyPanels":[)"
-        + extenderPanel(R"(\"contextJwt\": \"xyz\")") + "]}}}");
+    const Reply models = filesAndBundleForm();
     cloud().script("POST", kModels, models);
     CreateFields *screen = openBuilt();
     ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
@@ -598,10 +611,7 @@ TEST_F(CreateFieldsAddonFormUiTest, EveryReloadKeepsTheChosenFilesAndTheAddedBun
 
     const auto form = createdThroughWebForm(screen);
     ASSERT_FALSE(form.empty());
-    std::vector<std::string> converted;
-    for (const auto &[key, value] : form)
-        if (key == "filetoconvert")
-            converted.push_back(value);
+    const std::vector<std::string> converted = convertedFiles(form);
     EXPECT_EQ(converted, std::vector<std::string>{"temp-form"}) << "the uploaded file, not sent again";
     EXPECT_TRUE(cloud().requestsTo("/rest/servicedeskapi/servicedesk/2/attachTemporaryFile").empty());
     const Json properties = sentProperties(form);
@@ -646,6 +656,128 @@ TEST_F(CreateFieldsAddonFormUiTest, ARebuiltFormSendsTheDataFeedItemsAFirstBuild
             << properties.dump().toStdString();
         navigation->dismiss(false);
         QTest::qWait(0);
+    }
+}
+
+// The files and bundle rows the user leaves, each way of reading the form again: the web
+// form converts exactly the files the field holds and the bundle's property holds exactly
+// the rows the form shows, with their texts, as it did without the reload.
+TEST_F(CreateFieldsAddonFormUiTest, FilesAndBundleRowsSendWhatTheyShowThroughEveryReload)
+{
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    cloud().addUser(kUser, kPassword);
+    const Reply models = filesAndBundleForm();
+    // Type: each row takes its text of typed, an empty one typed and cleared again.
+    enum class Step { AddFile, RemoveFirstFile, AddRow, Type, DeleteFirstRow };
+    struct State {
+        const char *what;
+        std::vector<Step> steps;
+        QStringList typed;
+        QStringList shown;
+    };
+    const State states[] = {
+        {"nothing given", {}, {}, {u""_qs}},
+        {"a file and a row's text", {Step::AddFile, Step::Type}, {u"Dock"_qs}, {u"Dock"_qs}},
+        {"two files, the first removed, two rows, the first emptied",
+         {Step::AddFile, Step::AddFile, Step::RemoveFirstFile, Step::AddRow, Step::Type}, {u""_qs, u"Dock"_qs},
+         {u""_qs, u"Dock"_qs}},
+        {"three rows, the first deleted", {Step::AddRow, Step::AddRow, Step::Type, Step::DeleteFirstRow},
+         {u"Dock"_qs, u"Screen"_qs, u"Mouse"_qs}, {u"Screen"_qs, u"Mouse"_qs}},
+    };
+    const auto rowTexts = [&](CreateFields *screen) {
+        scrollToEnd(screen);
+        QStringList texts;
+        for (BundleFieldViewWidget *row : rowsOnScreen(screen)) {
+            auto *field = row->findChild<TextFieldWidget *>();
+            texts.append(field ? field->textView()->text() : u"<no text field>"_qs);
+        }
+        return texts;
+    };
+    for (const State &state : states) {
+        std::optional<std::pair<QStringList, std::vector<std::string>>> sentWithoutReload;
+        for (const ReadAgainWay &way : readAgainWays()) {
+            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+            cloud().clearScripts();
+            cloud().script("POST", kModels, models);
+            CreateFields *screen = openAnew(cloud());
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+            int files = 0;
+            for (const Step step : state.steps) {
+                auto *attachment = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+                ASSERT_NE(attachment, nullptr);
+                const int rows = bundleRows(screen);
+                scrollToEnd(screen);
+                const QList<BundleFieldViewWidget *> shown = rowsOnScreen(screen);
+                ASSERT_EQ(shown.size(), rows);
+                switch (step) {
+                case Step::AddFile:
+                    attachment->addItem(uploaded(++files == 1 ? "temp-a" : "temp-b"));
+                    break;
+                case Step::RemoveFirstFile:
+                    attachment->removeItem(0);
+                    break;
+                case Step::AddRow:
+                    ASSERT_TRUE(UiDriver::click(shown.last()->addButton()));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == rows + 1; }, 3000));
+                    break;
+                case Step::Type:
+                    ASSERT_EQ(int(state.typed.size()), rows);
+                    for (int row = 0; row < rows; ++row) {
+                        ASSERT_TRUE(typeIntoRow(shown[row], state.typed[row].isEmpty() ? u"Desk"_qs : state.typed[row]));
+                        if (state.typed[row].isEmpty()) {
+                            QLineEdit *text = shown[row]->findChild<TextFieldWidget *>()->textView();
+                            text->selectAll();
+                            QTest::keyClick(text, Qt::Key_Backspace);
+                        }
+                    }
+                    break;
+                case Step::DeleteFirstRow:
+                    ASSERT_TRUE(UiDriver::click(shown.first()->deleteButton()));
+                    ASSERT_TRUE(waitAlert());
+                    ASSERT_TRUE(alert()->triggerAction(text("delete")));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return bundleRows(screen) == rows - 1; }, 3000));
+                    break;
+                }
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            if (way.happens) {
+                if (way.refusal) {
+                    cloud().clearScripts();
+                    cloud().script("POST", kModels, Reply::empty(*way.refusal), 1);
+                    cloud().script("POST", kModels, models);
+                }
+                readAgain(screen, cloud(), way.refusal, way.overtaken);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            const QStringList shownRows = rowTexts(screen);
+            EXPECT_EQ(shownRows, state.shown);
+            auto *attachment = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+            ASSERT_NE(attachment, nullptr);
+            const QStringList shownFiles = attachment->temporaryIds();
+
+            const auto form = createdThroughWebForm(screen);
+            ASSERT_FALSE(form.empty());
+            const std::vector<std::string> converted = convertedFiles(form);
+            std::vector<std::string> expectedFiles;
+            for (const QString &id : shownFiles)
+                expectedFiles.push_back(id.toStdString());
+            EXPECT_EQ(converted, expectedFiles);
+            const Json properties = sentProperties(form);
+            ASSERT_TRUE(properties.isObject());
+            const Json bundle =
+                Json::parse(properties["com.deviniti.extension.bundledfield_12"].stringValue().toUtf8())["model"];
+            QStringList sentRows;
+            for (const Json &row : bundle.elements())
+                sentRows.append(row.stringValue());
+            EXPECT_EQ(sentRows, shownRows) << bundle.dump().toStdString();
+            const auto sent = std::make_pair(sentRows, converted);
+            if (!sentWithoutReload)
+                sentWithoutReload = sent;
+            else
+                EXPECT_EQ(sent, *sentWithoutReload) << "the same form sends the same";
+            ASSERT_TRUE(closeAll());
+        }
     }
 }
 

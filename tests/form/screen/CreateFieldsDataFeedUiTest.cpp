@@ -84,14 +84,7 @@ protected:
     bool feedsSettled(CreateFields *screen)
     {
         return QTest::qWaitFor(
-            [&] {
-                for (const auto &entry : screen->commonCreateFunc->records()) {
-                    auto *feed = dynamic_cast<NFeedFieldRecord *>(entry.get());
-                    if (feed && feed->isLoading())
-                        return false;
-                }
-                return !record(screen, u"customfield_10300"_qs)->arrayValues.isEmpty();
-            },
+            [&] { return feedsIdle(screen) && !record(screen, u"customfield_10300"_qs)->arrayValues.isEmpty(); },
             10000);
     }
 
@@ -139,25 +132,11 @@ protected:
         return screen;
     }
 
-    struct Sent {
-        testsite::RecordedRequest web;
-        Json restValues;
-    };
-
-    // Types the summary and presses "Create"; once the request's screen shows, what the web
-    // form and the REST call received, each sent once (nothing otherwise).
+    // Types the summary and presses "Create" (createOnce).
     std::optional<Sent> create(CreateFields *screen, const QString &summary)
     {
         EXPECT_TRUE(typeInto(screen, u"summary"_qs, summary));
-        pressCreate(screen);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-        const auto web = site.requestsTo(webFormPath());
-        const auto rest = site.requestsTo(kRestCreate);
-        EXPECT_EQ(web.size(), 1u);
-        EXPECT_EQ(rest.size(), 1u);
-        if (web.size() != 1 || rest.size() != 1)
-            return std::nullopt;
-        return Sent{web[0], bodyOf(rest[0])["requestFieldValues"]};
+        return createOnce(screen, webFormPath());
     }
 
     // Each field's picked id as the web form sent it, and within the field's REST value.
@@ -296,32 +275,7 @@ class CreateFieldsDataFeedRuleUiTest : public CreateFieldsDataFeedUiTest {
 protected:
     void scriptTravelRule()
     {
-        Json reqCreate = Json::parse(QByteArray::fromStdString(site.data("models/reqCreate-63")));
-        Json fields = Json::array();
-        for (const Json &entry : reqCreate["fields"].elements()) {
-            fields.append(entry);
-            if (entry["fieldId"] == Json("summary"))
-                fields.append(Json::parse(R"({"fieldId":"customfield_30","fieldType":"select","label":"Do you travel?",)"
-                                          R"("required":false,"displayed":true,)"
-                                          R"("values":[{"id":"7","value":"Yes"},{"id":"8","value":"No"}]})"));
-        }
-        reqCreate.set("fields", fields);
-        const QString rule = QStringLiteral(
-            R"({"form":[{"fieldId":"customfield_30","options":[{"optionId":7,"relatedFields":[)"
-            R"({"fieldId":"customfield_10301","optionId":7,"isRequired":false},)"
-            R"({"fieldId":"customfield_10302","optionId":7,"isRequired":false}]}]}]})");
-        const Json panel = Json::object()
-                               .set("key", Json("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel"))
-                               .set("html", Json(QStringLiteral("<div><script id=\"intensoExtenderJson\" "
-                                                                "type=\"application/json\">")
-                                                 + rule + QStringLiteral("</script></div>")));
-        const Json models =
-            Json::object()
-                .set("xsrfToken", Json(QString::fromStdString(testsite::RequestCreateRoutes::kXsrfToken)))
-                .set("portal", Json::parse(QByteArray::fromStdString(site.data("models/portal-3"))))
-                .set("reqCreate", reqCreate)
-                .set("portalWebFragments", Json::object().set("footerPanels", Json::array().append(panel)));
-        site.script("POST", kModels, Reply::json(models.dump().toStdString()));
+        site.script("POST", kModels, Reply::json(withTravelRule({u"customfield_10301"_qs, u"customfield_10302"_qs})));
     }
 
     bool answer(CreateFields *screen, int option) { return chooseOption(screen, u"customfield_30"_qs, option); }

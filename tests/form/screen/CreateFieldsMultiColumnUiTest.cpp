@@ -2,14 +2,22 @@
 
 #include "UrlText.h"
 #include "form/fields/FieldWidget.h"
+#include "form/fields/choice/MultiSelect.h"
+#include "form/fields/choice/MultiSelectPopUp.h"
+#include "form/fields/choice/SingleSelect.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/datafeed/NFeedMultiColumnsSingleSelectView.h"
 #include "form/fields/datafeed/NFeedMultiColumnsSingleSelectWidget.h"
+#include "session/ReloginCredentials.h"
+#include "ui/TableViewCells.h"
 #include "ui/TableViewWithDescription.h"
 
 #include <QLabel>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +25,7 @@ using platform::Json;
 using testsite::Reply;
 
 const QString kSite = QStringLiteral("customfield_10340");
+const QString kAreas = QStringLiteral("customfield_10341");
 
 // The demo site's visits ask where to, as a region, a building and a floor of one
 // data-feed field.
@@ -58,6 +67,27 @@ protected:
         const int at = int(shown.indexOf(text));
         ASSERT_GE(at, 0) << shown.join(u'|').toStdString();
         ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+    }
+
+    // Opens the column of the field of several choices as a tap on its row does, ticks the
+    // rows showing texts and confirms.
+    void tick(CreateFields *screen, int column, const QStringList &texts)
+    {
+        auto *areas = dynamic_cast<NFeedMultiColumnsSingleSelectView *>(screen->commonCreateFunc->fieldView(kAreas).get());
+        ASSERT_NE(areas, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !areas->isLoading(); }, 10000));
+        areas->openColumn(column);
+        ASSERT_TRUE(waitAlert());
+        auto *list = qobject_cast<MultiSelectPopUp *>(alert()->contentViewController());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView()->isVisible(); }));
+        for (int r = 0; r < list->tableView()->numberOfRows(0); ++r) {
+            auto *cell = qobject_cast<TableViewCells *>(list->tableView()->cellForRow({0, r}));
+            if (cell && texts.contains(cell->textLabel()->text()))
+                ASSERT_TRUE(UiDriver::click(cell));
+        }
+        ASSERT_TRUE(alert()->triggerAction(text("select")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
     }
 
@@ -117,6 +147,93 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceThatStopsShortOfTheFloorSendsNothin
     const auto [web, rest] = create(screen);
     EXPECT_EQ(web, "<none>");
     EXPECT_EQ(rest, u"<none>"_qs);
+}
+
+// What the user chose in each column stays chosen through every way of reading the form
+// again, and both bodies carry the floor it stands for; a choice stopped short of the floor
+// sends nothing, before a reload or after.
+TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughEveryReload)
+{
+    struct Choice {
+        const char *what;
+        std::vector<std::pair<int, QString>> taps;
+        QStringList shown;
+        std::string sent;
+    };
+    const Choice choices[] = {
+        {"a floor chosen down from its region",
+         {{0, u"Europe"_qs}, {1, u"Paris head office"_qs}, {2, u"Floor 2"_qs}},
+         {u"Europe"_qs, u"Paris head office"_qs, u"Floor 2"_qs},
+         "PAR-2"},
+        {"a new building after the floor", {{0, u"Europe"_qs}, {1, u"Berlin hub"_qs}, {2, u"Floor 1"_qs}, {1, u"Paris head office"_qs}},
+         {},
+         "<none>"},
+    };
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    for (const Choice &choice : choices) {
+        for (const ReadAgainWay &way : readAgainWays()) {
+            SCOPED_TRACE(std::string(choice.what) + ", " + way.what);
+            CreateFields *screen = openAnew(site);
+            ASSERT_NE(screen, nullptr);
+            for (const auto &[column, text] : choice.taps)
+                choose(screen, column, text);
+            ASSERT_FALSE(HasFatalFailure());
+            readDemoFormAgain(screen, way);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+            QStringList shown;
+            for (const auto &column : record(screen)->columns())
+                if (auto *single = qobject_cast<SingleSelect *>(column.get()))
+                    shown.append(single->shownValue());
+            if (!choice.shown.isEmpty())
+                EXPECT_EQ(shown, choice.shown);
+            else
+                EXPECT_TRUE(shown.size() == 3 && shown.last().isEmpty()) << shown.join(u'|').toStdString();
+            const auto [web, rest] = create(screen);
+            EXPECT_EQ(web, choice.sent);
+            EXPECT_EQ(rest == u"<none>"_qs, choice.sent == "<none>") << rest.toStdString();
+            EXPECT_TRUE(rest.contains(QString::fromStdString(choice.sent))) << rest.toStdString();
+            ASSERT_TRUE(closeAll());
+        }
+    }
+}
+
+// The areas ticked in two buildings, columns of several choices, stay ticked through every
+// way of reading the form again, and both bodies carry the ids they stand for.
+TEST_F(CreateFieldsMultiColumnUiTest, AreasTickedInSeveralBuildingsAreShownAndSentThroughEveryReload)
+{
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    for (const ReadAgainWay &way : readAgainWays()) {
+        SCOPED_TRACE(way.what);
+        CreateFields *screen = openAnew(site);
+        ASSERT_NE(screen, nullptr);
+        tick(screen, 0, {u"Paris head office"_qs, u"Berlin hub"_qs});
+        tick(screen, 1, {u"Design studio"_qs, u"Workshop"_qs});
+        ASSERT_FALSE(HasFatalFailure());
+        readDemoFormAgain(screen, way);
+        ASSERT_FALSE(HasFatalFailure());
+        auto *areas = dynamic_cast<NFeedMultiColumnsSingleSelectView *>(screen->commonCreateFunc->fieldView(kAreas).get());
+        ASSERT_NE(areas, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !areas->isLoading(); }, 10000));
+        QStringList shown;
+        for (const auto &column : areas->columns())
+            if (auto *several = qobject_cast<MultiSelect *>(column.get()))
+                for (const MultiSingleSelectDataHolder &option : several->multiSelectDataHolder)
+                    shown.append(option.label.value_or(QString()));
+        EXPECT_EQ(shown, (QStringList{u"Paris head office"_qs, u"Berlin hub"_qs, u"Design studio"_qs, u"Workshop"_qs}));
+        ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"Visit"_qs));
+        const std::optional<Sent> sent = createOnce(screen, "/servicedesk/customer/portal/3/create/68");
+        ASSERT_TRUE(sent);
+        // The web form takes the ticked ids as one list.
+        QString web;
+        for (const auto &[key, value] : testsite::UrlText::formFields(sent->web.body))
+            if (key == kAreas.toStdString())
+                web += QString::fromStdString(value);
+        EXPECT_TRUE(web.contains(u"PAR-STU"_qs) && web.contains(u"BER-WSH"_qs)) << web.toStdString();
+        const QString rest = sent->restValues[kAreas].toText();
+        EXPECT_TRUE(rest.contains(u"PAR-STU"_qs) && rest.contains(u"BER-WSH"_qs)) << rest.toStdString();
+        ASSERT_TRUE(closeAll());
+    }
 }
 
 } // namespace

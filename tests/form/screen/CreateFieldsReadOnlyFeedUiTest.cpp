@@ -5,6 +5,8 @@
 #include "form/fields/datafeed/ReadOnlyNFeedFieldWidget.h"
 #include "form/fields/datafeed/ReadOnlySingleSelectField.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
+#include "session/ReloginCredentials.h"
+#include "UrlText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -79,6 +81,46 @@ TEST_F(CreateFieldsReadOnlyFeedUiTest, TheAddOnsValuesReachBothBodiesAndAChanged
     auto *row = UiDriver::findByName<ReadOnlyNFeedFieldWidget>(screen->scrollView->viewport(), kCostCentre);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->textViewInput()->text(), u"4100 Paris finance"_qs);
+}
+
+// The add-on's values follow the form through every way of reading it again: the cost
+// centre worked out for the country chosen before is shown and sent, and the approvers it
+// names are sent, as a first build shows and sends them.
+TEST_F(CreateFieldsReadOnlyFeedUiTest, TheAddOnsValuesAreShownAndSentThroughEveryReload)
+{
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    for (const ReadAgainWay &way : readAgainWays()) {
+        SCOPED_TRACE(way.what);
+        site.script("POST", "/servicedesk/customer/portal/3/create/33",
+                    testsite::Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+        CreateFields *screen = openAnew(site);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+        NFeedSelectDataHolder france;
+        france.id = QStringLiteral("FR");
+        france.singleLabel = QStringLiteral("France");
+        dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(kCountry).get())->optionPicked(france);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen->commonCreateFunc->dictionary.contains(kCostCentre); }, 10000));
+        readDemoFormAgain(screen, way);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+        QTest::qWait(100);
+        CreateFunc &engine = *screen->commonCreateFunc;
+        auto *centre = dynamic_cast<ReadOnlyNFeedField *>(engine.fieldView(kCostCentre).get());
+        ASSERT_NE(centre, nullptr);
+        EXPECT_EQ(centre->attributedValue().string(), u"4100 Paris finance"_qs);
+        ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A printer"_qs));
+        const std::optional<Sent> sent = createOnce(screen, "/servicedesk/customer/portal/3/create/33");
+        ASSERT_TRUE(sent);
+        EXPECT_TRUE(sent->restValues[kCostCentre].toText().contains(u"CC-4100"_qs)) << sent->restValues.toText().toStdString();
+        EXPECT_TRUE(sent->restValues[kApprovers].toText().contains(u"alee"_qs)) << sent->restValues.toText().toStdString();
+        std::vector<std::string> centres;
+        for (const auto &[key, value] : testsite::UrlText::formFields(sent->web.body))
+            if (key == kCostCentre.toStdString())
+                centres.push_back(value);
+        EXPECT_EQ(centres, std::vector<std::string>{"CC-4100"});
+        ASSERT_TRUE(closeAll());
+    }
 }
 
 } // namespace

@@ -1,22 +1,34 @@
 #include "CreateScreenFixture.h"
 
 #include "UrlText.h"
+#include "form/fields/choice/CascadingPicker.h"
 #include "form/fields/choice/CheckBox.h"
 #include "form/fields/choice/LabelPicker.h"
 #include "form/fields/choice/MultiSelect.h"
 #include "form/fields/choice/SingleSelect.h"
 #include "form/fields/choice/RadioBox.h"
+#include "form/fields/datafeed/MultiSelectnFeed.h"
+#include "form/fields/datafeed/NFeedFieldRecord.h"
+#include "form/fields/datafeed/SingleSelectnFeed.h"
+#include "form/fields/people/SingleUserPicker.h"
 #include "form/fields/people/UserPicker.h"
+#include "form/fields/text/DatePicker.h"
+#include "form/fields/text/TextFamilyField.h"
 #include "platform/ui/RefreshControl.h"
 #include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
+#include "site/DateFormatter.h"
 
 #include <QPushButton>
-#include <QScrollBar>
+#include <QTextDocumentFragment>
+#include <QTimeZone>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
-#include <set>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,237 +37,708 @@ namespace {
 using platform::Json;
 using testsite::Reply;
 
-// A server form of every kind that comes with a value of its own (a preselected radio
-// button and check box, a default label and person) twice over: once free, once shown by the
-// extender panel's rule only while "Do you travel?" is "Yes". The web form answers with a
-// page, so the request goes by REST as well and both bodies are seen.
+// One kind of field as the sweep walks it: its definition (all but its id), whether the site
+// gives it a value of its own, and what a user's taps do to its record: choose the first
+// or the second of its choices (a date of the zone's pair), and empty it.
+struct ValueStateSweepKind {
+    const char *free;
+    const char *ruled;
+    std::string definition;
+    bool startsValued;
+    std::function<void(FieldRecord &, int, const QTimeZone &)> choose;
+    std::function<void(FieldRecord &)> empty;
+};
+
+// A device zone, with the days and times a user picks in it and how they are sent: in Cairo,
+// Santiago and New York the first falls where the clocks skip (the first valid time after
+// the gap goes), the second into an hour they repeat (its wall time goes, with the offset
+// of either pass).
+struct ValueStateSweepZone {
+    const char *zone;
+    QDate days[2];
+    QTime times[2];
+    const char *sentDays[2];
+    const char *sentTimes[2];
+};
+
+const ValueStateSweepZone kValueStateSweepZones[] = {
+    {"UTC", {QDate(2026, 1, 2), QDate(2026, 1, 3)}, {QTime(10, 30), QTime(11, 45)},
+     {"2026-01-02", "2026-01-03"}, {"2026-01-02T10:30:00.000+0000", "2026-01-03T11:45:00.000+0000"}},
+    {"Africa/Cairo", {QDate(2026, 4, 24), QDate(2026, 10, 29)}, {QTime(0, 30), QTime(23, 30)},
+     {"2026-04-24", "2026-10-29"}, {"2026-04-24T01:00:00.000+0300", "2026-10-29T23:30:00.000+0"}},
+    {"America/Santiago", {QDate(2026, 9, 6), QDate(2026, 4, 4)}, {QTime(0, 30), QTime(23, 30)},
+     {"2026-09-06", "2026-04-04"}, {"2026-09-06T01:00:00.000-0300", "2026-04-04T23:30:00.000-0"}},
+    {"America/New_York", {QDate(2026, 3, 8), QDate(2026, 11, 1)}, {QTime(2, 30), QTime(1, 30)},
+     {"2026-03-08", "2026-11-01"}, {"2026-03-08T03:00:00.000-0400", "2026-11-01T01:30:00.000-0"}},
+};
+
+template <class Kind>
+Kind &valueStateSweepAs(FieldRecord &record)
+{
+    auto *kind = dynamic_cast<Kind *>(&record);
+    if (!kind)
+        throw std::runtime_error("the record " + record.id().toStdString() + " is of another kind");
+    return *kind;
+}
+
+MultiSingleSelectDataHolder valueStateSweepOption(const ChoiceField &field, int row)
+{
+    if (row >= field.arrayValues.size())
+        throw std::runtime_error("the field " + field.fieldId.toStdString() + " offers fewer options");
+    return field.arrayValues.at(row);
+}
+
+UserPickerDataHolder valueStateSweepPerson(int which)
+{
+    UserPickerDataHolder person;
+    person.Id = QString::fromLatin1(which == 0 ? "jdoe" : "mkay");
+    person.displayName = QString::fromLatin1(which == 0 ? "Jane Doe" : "Mary Kay");
+    return person;
+}
+
+// What a user types into a text row and leaves.
+void valueStateSweepType(FieldRecord &record, const QString &text)
+{
+    auto &field = valueStateSweepAs<TextFamilyField>(record);
+    field.userEdited(text);
+    field.editingEnded(text);
+}
+
+std::string valueStateSweepOptions(const char *type, const char *extra, std::initializer_list<const char *> labels,
+                                   int selected = -1, int firstId = 10400)
+{
+    std::string values;
+    int row = 0;
+    for (const char *label : labels) {
+        values += std::string(values.empty() ? "" : ",") + R"({"value":")" + std::to_string(firstId + row)
+                  + R"(","label":")" + label + "\"" + (row == selected ? R"(,"selected":true)" : "") + "}";
+        ++row;
+    }
+    return std::string(R"("fieldType":")") + type + R"(","label":")" + type + R"(","required":false,"displayed":true,)"
+           + extra + R"("values":[)" + values + "]";
+}
+
+const std::vector<ValueStateSweepKind> &valueStateSweepKinds()
+{
+    static const std::vector<ValueStateSweepKind> kinds = [] {
+        using Choose = std::function<void(FieldRecord &, int, const QTimeZone &)>;
+        const auto pickRow = [](int first, int second) -> Choose {
+            return [first, second](FieldRecord &r, int which, const QTimeZone &) {
+                auto &select = valueStateSweepAs<SingleSelect>(r);
+                select.optionChosen(valueStateSweepOption(select, which == 0 ? first : second));
+            };
+        };
+        const auto removeSelect = [](FieldRecord &r) { valueStateSweepAs<SingleSelect>(r).buttonRemovePressed(); };
+        const auto pickList = [](std::vector<int> first, std::vector<int> second) -> Choose {
+            return [first, second](FieldRecord &r, int which, const QTimeZone &) {
+                auto &multiple = valueStateSweepAs<MultiSelect>(r);
+                MultiSelect::Options picked;
+                for (int row : which == 0 ? first : second)
+                    picked.append(valueStateSweepOption(multiple, row));
+                multiple.applyPickedList(picked);
+            };
+        };
+        const auto emptyList = [](FieldRecord &r) { valueStateSweepAs<MultiSelect>(r).applyPickedList(MultiSelect::Options{}); };
+        const auto pickDate = [](bool withTime) -> Choose {
+            return [withTime](FieldRecord &r, int which, const QTimeZone &zone) {
+                const ValueStateSweepZone *of = nullptr;
+                for (const ValueStateSweepZone &z : kValueStateSweepZones)
+                    if (QTimeZone(QByteArray(z.zone)) == zone)
+                        of = &z;
+                if (!of)
+                    throw std::runtime_error("a zone the sweep does not walk");
+                valueStateSweepAs<DatePicker>(r).applyPickedDate(
+                    DateFormatter::moment(of->days[which], withTime ? of->times[which] : QTime(0, 0), zone));
+            };
+        };
+        const auto removeDate = [](FieldRecord &r) { valueStateSweepAs<DatePicker>(r).buttonRemovePressed(); };
+        const auto pickPerson = [](FieldRecord &r, int which, const QTimeZone &) {
+            valueStateSweepAs<SingleUserPicker>(r).choose(valueStateSweepPerson(which));
+        };
+        const auto removePerson = [](FieldRecord &r) { valueStateSweepAs<SingleUserPicker>(r).buttonRemovePressed(); };
+        const auto pickPeople = [](FieldRecord &r, int which, const QTimeZone &) {
+            valueStateSweepAs<UserPicker>(r).applyPopUpSelection(UserPicker::Records{valueStateSweepPerson(which)});
+        };
+        const auto typeText = [](const char *first, const char *second) -> Choose {
+            return [first, second](FieldRecord &r, int which, const QTimeZone &) {
+                valueStateSweepType(r, QString::fromUtf8(which == 0 ? first : second));
+            };
+        };
+
+        std::vector<ValueStateSweepKind> list;
+        list.push_back({"customfield_10034", "customfield_20034",
+                        R"("fieldType":"radio","label":"Urgency","required":false,"displayed":true,)"
+                        R"("values":[{"value":"10200","label":"Today"},)"
+                        R"({"value":"10201","label":"This week","selected":true}])",
+                        true, [](FieldRecord &r, int which, const QTimeZone &) { valueStateSweepAs<RadioBox>(r).rowTapped(which == 0 ? 0 : 1); },
+                        [](FieldRecord &r) {
+                            auto &radio = valueStateSweepAs<RadioBox>(r);
+                            radio.rowTapped(int(radio.checkBoxArray.size()) - 1);
+                        }});
+        // The first choice ticks the second box beside the preselected one, the second then
+        // takes the preselected one off.
+        list.push_back({"customfield_10035", "customfield_20035",
+                        R"("fieldType":"checkbox","label":"Extras","required":false,"displayed":true,)"
+                        R"("values":[{"value":"10210","label":"Monitor","selected":true},)"
+                        R"({"value":"10211","label":"Docking station"}])",
+                        true, [](FieldRecord &r, int which, const QTimeZone &) { valueStateSweepAs<CheckBox>(r).rowTapped(which == 0 ? 1 : 0); },
+                        [](FieldRecord &r) { valueStateSweepAs<CheckBox>(r).rowTapped(0); }});
+        list.push_back({"labels", nullptr,
+                        R"("fieldType":"labels","label":"Labels","required":false,"displayed":true,)"
+                        R"("defaultValue":[{"label":"meeting-room"}])",
+                        true, [](FieldRecord &r, int which, const QTimeZone &) {
+                            LabelPickerDataHolder label;
+                            label.label = QString::fromLatin1(which == 0 ? "water" : "printer");
+                            valueStateSweepAs<LabelPicker>(r).applyPickedList(LabelPicker::Labels{label});
+                        },
+                        [](FieldRecord &r) { valueStateSweepAs<LabelPicker>(r).removeChip(0); }});
+        list.push_back({"customfield_10042", "customfield_20042",
+                        R"("fieldType":"multiuserpicker","label":"Keep informed","required":false,)"
+                        R"("displayed":true,"defaultList":[{"id":"jsmith","displayName":"John Smith"}])",
+                        true, pickPeople,
+                        [](FieldRecord &r) { valueStateSweepAs<UserPicker>(r).deleteChip(0); }});
+        list.push_back({"customfield_10050", "customfield_20050",
+                        R"("fieldType":"select","label":"Office","required":false,"displayed":true,)"
+                        R"("values":[{"id":"10300","value":"Lisbon"},)"
+                        R"({"id":"10301","value":"Porto","selected":true},{"id":"10302","value":"Faro"}])",
+                        true, pickRow(0, 2), removeSelect});
+        list.push_back({"customfield_10051", "customfield_20051",
+                        R"("fieldType":"multiselect","label":"Rooms","required":false,"displayed":true,)"
+                        R"("values":[{"id":"10310","value":"Small","selected":true},)"
+                        R"({"id":"10311","value":"Large"}])",
+                        true, pickList({1}, {0, 1}), emptyList});
+        list.push_back({"customfield_10052", "customfield_20052",
+                        R"("fieldType":"textarea","label":"Notes","required":false,"displayed":true,)"
+                        R"("defaultValue":{"value":"Bring a badge"})",
+                        true, typeText("Bring two badges", "Bring none"), [](FieldRecord &r) { r.clearByUser(); }});
+        list.push_back({"customfield_10060", "customfield_20060",
+                        R"("fieldType":"number","label":"Guests","required":false,"displayed":true,)"
+                        R"("defaultValue":{"value":"3"})",
+                        true, typeText("7", "12"), [](FieldRecord &r) { valueStateSweepType(r, QString()); }});
+        list.push_back({"customfield_10061", "customfield_20061",
+                        R"("fieldType":"date","label":"Arrival","required":false,"displayed":true,)"
+                        R"("defaultObject":1767225600000)",
+                        true, pickDate(false), removeDate});
+        // The site's moment falls into the hour Santiago repeats, the second time round.
+        list.push_back({"customfield_10062", "customfield_20062",
+                        R"("fieldType":"datetime","label":"Departure","required":false,"displayed":true,)"
+                        R"("defaultObject":1775359842000)",
+                        true, pickDate(true), removeDate});
+        list.push_back({"customfield_10063", "customfield_20063",
+                        R"("fieldType":"cascadingselect","label":"Device","required":false,"displayed":true,)"
+                        R"("values":[{"value":"10220","label":"Hardware","selected":true,"children":[)"
+                        R"({"value":"10221","label":"Laptop","selected":true},{"value":"10222","label":"Printer"}]},)"
+                        R"({"value":"10230","label":"Software","children":[{"value":"10231","label":"Email"}]}])",
+                        true,
+                        [](FieldRecord &r, int which, const QTimeZone &) {
+                            auto &cascading = valueStateSweepAs<CascadingPicker>(r);
+                            const MultiSingleSelectDataHolder parent = cascading.arrayHolder.value(which == 0 ? 2 : 1);
+                            const auto children = parent.children.value_or(CascadingPicker::Options{});
+                            if (children.size() < 2)
+                                throw std::runtime_error("a parent without children");
+                            cascading.applyPicked(parent, children.at(which == 0 ? 1 : 2));
+                        },
+                        [](FieldRecord &r) { valueStateSweepAs<CascadingPicker>(r).buttonRemovePressed(); }});
+        list.push_back({"customfield_10064", "customfield_20064",
+                        R"("fieldType":"organisationpicker","label":"Share with","required":false,"displayed":true)", false,
+                        pickRow(0, 1), removeSelect});
+        list.push_back({"customfield_10065", "customfield_20065",
+                        R"("fieldType":"userpicker","label":"Line manager","required":false,"displayed":true,)"
+                        R"("defaultObject":{"id":"jsmith","displayName":"John Smith"})",
+                        true, pickPerson, removePerson});
+        // Asset objects come as people do, with the site's objects as defaults.
+        list.push_back({"customfield_10044", "customfield_20044",
+                        R"("fieldType":"cmdbobjectpicker","label":"Laptop","required":false,"displayed":true,)"
+                        R"("portalFieldConfiguration":{"isMulti":false},"defaultObject":{"id":"A-1","displayName":"L01"})",
+                        true, pickPerson, removePerson});
+        list.push_back({"customfield_10045", "customfield_20045",
+                        R"("fieldType":"cmdbobjectpicker","label":"Devices","required":false,"displayed":true,)"
+                        R"("portalFieldConfiguration":{"isMulti":true},"defaultList":[{"id":"A-2","displayName":"M02"}])",
+                        true, pickPeople, [](FieldRecord &r) { valueStateSweepAs<UserPicker>(r).deleteChip(0); }});
+        list.push_back({"priority", "customfield_20066",
+                        valueStateSweepOptions("priority", "", {"Highest", "High", "Medium", "Low"}, 2), true,
+                        pickRow(0, 3), removeSelect});
+        list.push_back({"components", "customfield_20067",
+                        valueStateSweepOptions("components", "", {"Email", "File shares", "Intranet"}, 1), true,
+                        pickList({0}, {0, 2}), emptyList});
+        // A text field is made only for a field the request type lists (scriptForm lists it).
+        list.push_back({nullptr, "customfield_20031",
+                        R"("fieldType":"text","label":"Destination","required":false,"displayed":true)", false,
+                        typeText("Lisbon", "Porto"), [](FieldRecord &r) { valueStateSweepType(r, QString()); }});
+        return list;
+    }();
+    return kinds;
+}
+
+// A server form of every kind the engine makes from the site's form: each free, and again
+// (but the labels) shown by the extender panel's rule only while "Do you travel?" is "Yes".
+// The web form answers with a page, so the request goes by REST as well and both bodies
+// are seen.
 class CreateFieldsValueStateSweepUiTest : public CreateScreenFixture {
 protected:
-    static inline const QStringList kFree{u"customfield_10034"_qs, u"customfield_10035"_qs, u"labels"_qs,
-                                          u"customfield_10042"_qs,  u"customfield_10050"_qs, u"customfield_10051"_qs,
-                                          u"customfield_10052"_qs};
-    static inline const QStringList kRuled{u"customfield_20034"_qs, u"customfield_20035"_qs, u"customfield_20042"_qs,
-                                           u"customfield_20031"_qs, u"customfield_20050"_qs, u"customfield_20051"_qs,
-                                           u"customfield_20052"_qs};
-
-    static std::string models()
+    void TearDown() override
     {
-        const std::string radio = R"("fieldType":"radio","label":"Urgency","required":false,"displayed":true,)"
-                                  R"("values":[{"value":"10200","label":"Today"},)"
-                                  R"({"value":"10201","label":"This week","selected":true}]})";
-        const std::string checkbox = R"("fieldType":"checkbox","label":"Extras","required":false,"displayed":true,)"
-                                     R"("values":[{"value":"10210","label":"Monitor","selected":true},)"
-                                     R"({"value":"10211","label":"Docking station"}]})";
-        const std::string people = R"("fieldType":"multiuserpicker","label":"Keep informed","required":false,)"
-                                   R"("displayed":true,"defaultList":[{"id":"jsmith","displayName":"John Smith"}]})";
-        const std::string select = R"("fieldType":"select","label":"Office","required":false,"displayed":true,)"
-                                   R"("values":[{"id":"10300","value":"Lisbon"},)"
-                                   R"({"id":"10301","value":"Porto","selected":true}]})";
-        const std::string multiple = R"("fieldType":"multiselect","label":"Rooms","required":false,"displayed":true,)"
-                                     R"("values":[{"id":"10310","value":"Small","selected":true},)"
-                                     R"({"id":"10311","value":"Large"}]})";
-        const std::string paragraph = R"("fieldType":"textarea","label":"Notes","required":false,"displayed":true,)"
-                                      R"("defaultValue":{"value":"Bring a badge"}})";
-        std::string more;
-        for (const char *prefix : {"1", "2"})
-            more += std::string(R"(,{"fieldId":"customfield_)") + prefix + R"(0050",)" + select
-                    + R"(,{"fieldId":"customfield_)" + prefix + R"(0051",)" + multiple
-                    + R"(,{"fieldId":"customfield_)" + prefix + R"(0052",)" + paragraph;
+        DatePicker::setDeviceCalendar(std::nullopt, std::nullopt);
+        CreateScreenFixture::TearDown();
+    }
+
+    static QStringList ids(bool ruled)
+    {
+        QStringList list;
+        for (const ValueStateSweepKind &kind : valueStateSweepKinds())
+            if (const char *id = ruled ? kind.ruled : kind.free)
+                list.append(QString::fromLatin1(id));
+        return list;
+    }
+
+    // withRules false: the read states no rule at all.
+    static std::string models(bool withRules)
+    {
+        std::string fields;
         std::string rules;
-        for (const QString &id : kRuled)
-            rules += std::string(rules.empty() ? "" : ",") + R"({\"fieldId\":\")" + id.toStdString()
-                     + R"(\",\"optionId\":7,\"isRequired\":false})";
-        return R"({"xsrfToken":"T1","reqCreate":{"id":"5","projectId":10000,"fields":[)"
+        for (const ValueStateSweepKind &kind : valueStateSweepKinds()) {
+            for (const char *id : {kind.free, kind.ruled}) {
+                if (!id)
+                    continue;
+                fields += std::string(R"(,{"fieldId":")") + id + "\"," + kind.definition + "}";
+                if (id == kind.ruled)
+                    rules += std::string(rules.empty() ? "" : ",") + R"({\"fieldId\":\")" + id
+                             + R"(\",\"optionId\":7,\"isRequired\":false})";
+            }
+        }
+        const std::string panel =
+            withRules ? std::string(R"({"key":"com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel","html":)")
+                            + R"("<div><script id=\"intensoExtenderJson\" type=\"application/json\">)"
+                            + R"({\"form\":[{\"fieldId\":\"customfield_30\",\"options\":[{\"optionId\":7,)"
+                            + R"(\"relatedFields\":[)" + rules + R"(]}]}]}</script></div>"})"
+                      : std::string();
+        return R"({"xsrfToken":"T1","reqCreate":{"id":"5","projectId":10000,)"
+               R"("userOrganisations":[{"id":7,"name":"Demo Corp"},{"id":8,"name":"Northern Facilities"}],"fields":[)"
                R"({"fieldId":"summary","fieldType":"summary","label":"Summary","required":true,"displayed":true},)"
                R"({"fieldId":"customfield_30","fieldType":"select","label":"Do you travel?","required":false,)"
-               R"("displayed":true,"values":[{"id":"7","value":"Yes"},{"id":"8","value":"No"}]},)"
-               R"({"fieldId":"customfield_10034",)" + radio + R"(,{"fieldId":"customfield_10035",)" + checkbox
-               + R"(,{"fieldId":"labels","fieldType":"labels","label":"Labels","required":false,"displayed":true,)"
-                 R"("defaultValue":[{"label":"meeting-room"}]},{"fieldId":"customfield_10042",)" + people
-               + R"(,{"fieldId":"customfield_20034",)" + radio + R"(,{"fieldId":"customfield_20035",)" + checkbox
-               + R"(,{"fieldId":"customfield_20042",)" + people
-               + R"(,{"fieldId":"customfield_20031","fieldType":"text","label":"Destination","required":false,)"
-                 R"("displayed":true})" + more + R"(]},"portalWebFragments":{"footerPanels":[{"key":)"
-                 R"("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel","html":"<div><script )"
-                 R"(id=\"intensoExtenderJson\" type=\"application/json\">{\"form\":[{\"fieldId\":\"customfield_30\",)"
-                 R"(\"options\":[{\"optionId\":7,\"relatedFields\":[)" + rules + R"(]}]}]}</script></div>"}]}})";
+               R"("displayed":true,"values":[{"id":"7","value":"Yes"},{"id":"8","value":"No"}]})"
+               + fields + R"(]},"portalWebFragments":{"footerPanels":[)" + panel + "]}}";
     }
 
     // The form, its next read refused with refusal first when one is given.
-    void scriptForm(const std::optional<int> &refusal = std::nullopt)
+    // The form of portal 2's request type 5 is this test's own; another is the demo site's.
+    void scriptForm(const std::optional<int> &refusal = std::nullopt, bool withRules = true)
     {
         site.clearScripts();
-        site.script("POST", kWebForm, Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
+        site.script("POST", webForm(), Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
         if (refusal)
             site.script("POST", kModels, Reply::empty(*refusal), 1);
-        site.script("POST", kModels, Reply::json(models()));
-        // A text field is made only for a field the request type lists.
+        if (demoModels)
+            site.script("POST", kModels, Reply::json(*demoModels));
+        if (requestType != QLatin1String("5"))
+            return;
+        site.script("POST", kModels, Reply::json(models(withRules)));
         site.script("GET", "/rest/servicedeskapi/servicedesk/2/requesttype/5/field",
                     Reply::json(R"({"requestTypeFields":[{"fieldId":"summary","jiraSchema":{"system":"summary"}},)"
                                 R"({"fieldId":"customfield_20031","jiraSchema":{"type":"string"}}]})"));
     }
 
+    // The models every read of the form answers, where the demo site's own are not.
+    std::optional<std::string> demoModels;
+
+    std::string webForm() const
+    {
+        return "/servicedesk/customer/portal/" + portal.toStdString() + "/create/" + requestType.toStdString();
+    }
+
     bool answer(CreateFields *screen, int option) { return chooseOption(screen, u"customfield_30"_qs, option); }
 
-    template <class Kind>
-    Kind *field(CreateFields *screen, const QString &id)
+    FieldRecord &record(CreateFields *screen, const char *id)
     {
-        return dynamic_cast<Kind *>(screen->commonCreateFunc->fieldView(id).get());
+        const auto found = screen->commonCreateFunc->fieldView(QString::fromLatin1(id));
+        if (!found || found->id().isEmpty())
+            throw std::runtime_error(std::string("no record of ") + id);
+        return *found;
     }
 
-    // What a row's taps do to its record: the "None" button, a ticked box, a chip's cross.
-    void emptyFreeFields(CreateFields *screen)
+    // The form read again (readAgain) with its next read refused first where a refusal is
+    // given; withRules false, a read that states no rule.
+    void reload(CreateFields *screen, const std::optional<int> &refusal, bool withRules, bool overtaken = false)
     {
-        auto *radio = field<RadioBox>(screen, u"customfield_10034"_qs);
-        ASSERT_NE(radio, nullptr);
-        radio->rowTapped(int(radio->checkBoxArray.size()) - 1);
-        ASSERT_TRUE(radio->value().isNull()) << "the last button is None";
-        auto *checkbox = field<CheckBox>(screen, u"customfield_10035"_qs);
-        ASSERT_NE(checkbox, nullptr);
-        checkbox->rowTapped(0);
-        auto *labels = field<LabelPicker>(screen, u"labels"_qs);
-        ASSERT_NE(labels, nullptr);
-        labels->removeChip(0);
-        auto *people = field<UserPicker>(screen, u"customfield_10042"_qs);
-        ASSERT_NE(people, nullptr);
-        people->deleteChip(0);
-        // The cross of a select, an empty pick of a multiple select, the cross of a paragraph.
-        auto *select = field<SingleSelect>(screen, u"customfield_10050"_qs);
-        ASSERT_NE(select, nullptr);
-        select->buttonRemovePressed();
-        auto *multiple = field<MultiSelect>(screen, u"customfield_10051"_qs);
-        ASSERT_NE(multiple, nullptr);
-        multiple->applyPickedList(MultiSelect::Options{});
-        const auto paragraph = screen->commonCreateFunc->fieldView(u"customfield_10052"_qs);
-        ASSERT_FALSE(paragraph->value().isNull()) << "the paragraph starts with its default";
-        paragraph->clearByUser();
+        if (refusal || !withRules)
+            scriptForm(refusal, withRules);
+        readAgain(screen, site, refusal, overtaken);
     }
 
-    void fillRuledFields(CreateFields *screen)
+    static std::map<std::string, std::string> webValues(const testsite::RecordedRequest &request)
     {
-        field<RadioBox>(screen, u"customfield_20034"_qs)->rowTapped(0);
-        field<CheckBox>(screen, u"customfield_20035"_qs)->rowTapped(1);
-        // The destination is the last row: scrolled to, it is built on screen.
-        QTest::qWait(0);
-        screen->scrollView->verticalScrollBar()->setValue(screen->scrollView->verticalScrollBar()->maximum());
-        QTest::qWait(0);
-        ASSERT_TRUE(typeInto(screen, u"customfield_20031"_qs, u"Lisbon"_qs));
-        screen->scrollView->verticalScrollBar()->setValue(0);
-        QTest::qWait(0);
-    }
-
-    // The form as the site has it again: by a pull, by Refresh on the page of a refused
-    // read, or by a sign-in the read asked for.
-    void reload(CreateFields *screen, const std::optional<int> &refusal)
-    {
-        if (refusal)
-            scriptForm(refusal);
-        // An earlier case's sign-in is long past: this one may sign in again.
-        if (refusal == 401)
-            services->clock().advance((CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
-        const int before = builds;
-        screen->refreshController->pull();
-        if (refusal == 500) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); }, 10000));
-            auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
-            ASSERT_NE(refresh, nullptr);
-            ASSERT_TRUE(UiDriver::click(refresh));
-        }
-        ASSERT_TRUE(waitBuilt(screen, before + 1));
-    }
-
-    static std::set<std::string> webNames(const testsite::RecordedRequest &request)
-    {
-        std::set<std::string> names;
+        std::map<std::string, std::string> values;
         for (const auto &[key, value] : testsite::UrlText::formFields(request.body))
             if (!value.empty())
-                names.insert(key);
-        return names;
+                values[key] += (values.count(key) ? "," : "") + value;
+        return values;
     }
 };
 
-// Each field's state, each way of reading the form again, both roads: the bodies hold
-// exactly the fields that show a value, and a field the rules hide sends nothing.
+// Each kind of field in each state, in a device zone each, each way of reading the form
+// again, both roads: the bodies hold exactly the fields that show a value, a field the rules
+// hide sends nothing, and a reload sends what the form sent without it. The days and times
+// picked are sent as picked, where the clocks skip or repeat an hour too.
 TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroughEveryReload)
 {
-    enum class Free { Untouched, Emptied };
+    enum class Free { Untouched, Chosen, Changed, Emptied };
     enum class Ruled { HiddenFromTheStart, ShownEmpty, HiddenAfterAValue };
-    struct Reload {
-        const char *what;
-        bool happens;
-        std::optional<int> refusal;
+    // Every way of reading again, and a pull whose read states no rule.
+    struct Reload : ReadAgainWay {
+        bool withRules = true;
     };
-    const Reload reloads[] = {
-        {"no reload", false, std::nullopt},
-        {"pulled", true, std::nullopt},
-        {"pulled, refused, then Refresh", true, 500},
-        {"pulled, then signed in again", true, 401},
-    };
+    std::vector<Reload> reloads;
+    for (const ReadAgainWay &way : readAgainWays())
+        reloads.push_back({way});
+    reloads.push_back({{"pulled, the read states no rule", true, std::nullopt}, false});
     struct State {
         const char *what;
         Free free;
         Ruled ruled;
+        const ValueStateSweepZone &zone;
     };
+    const auto &zones = kValueStateSweepZones;
     const State states[] = {
-        {"defaults untouched, rules hide from the start", Free::Untouched, Ruled::HiddenFromTheStart},
-        {"defaults emptied, rules show the fields empty", Free::Emptied, Ruled::ShownEmpty},
-        {"defaults emptied, rules hide after a value", Free::Emptied, Ruled::HiddenAfterAValue},
+        {"defaults untouched, rules hide from the start", Free::Untouched, Ruled::HiddenFromTheStart, zones[2]},
+        {"defaults emptied, rules show the fields empty", Free::Emptied, Ruled::ShownEmpty, zones[0]},
+        {"defaults emptied, rules hide after a value", Free::Emptied, Ruled::HiddenAfterAValue, zones[1]},
+        {"values chosen, rules show the fields empty", Free::Chosen, Ruled::ShownEmpty, zones[1]},
+        {"values chosen, rules hide after a value", Free::Chosen, Ruled::HiddenAfterAValue, zones[3]},
+        {"values changed, rules hide from the start", Free::Changed, Ruled::HiddenFromTheStart, zones[2]},
+        {"values changed, rules show the fields empty", Free::Changed, Ruled::ShownEmpty, zones[3]},
     };
+    const QStringList freeIds = ids(false);
+    const QStringList ruledIds = ids(true);
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
     for (const State &state : states) {
+        const QTimeZone zone(QByteArray(state.zone.zone));
+        DatePicker::setDeviceCalendar(QLocale(QStringLiteral("en_US")), zone);
+        std::optional<Json> restWithoutReload;
         for (const Reload &way : reloads) {
-            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+            SCOPED_TRACE(std::string(state.what) + ", " + way.what + ", in " + state.zone.zone);
             scriptForm();
-            site.clearRequests();
-            builds = 0;
-            CreateFields *screen = open();
-            countBuilds(screen);
-            ASSERT_TRUE(waitBuilt(screen));
+            CreateFields *screen = openAnew(site);
+            ASSERT_NE(screen, nullptr);
             ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A trip"_qs));
-            if (state.free == Free::Emptied)
-                emptyFreeFields(screen);
-            if (state.ruled != Ruled::HiddenFromTheStart) {
-                ASSERT_TRUE(answer(screen, 0));
-                if (state.ruled == Ruled::HiddenAfterAValue) {
-                    fillRuledFields(screen);
-                    ASSERT_TRUE(answer(screen, 1));
+            try {
+                for (const ValueStateSweepKind &kind : valueStateSweepKinds()) {
+                    if (!kind.free)
+                        continue;
+                    FieldRecord &field = record(screen, kind.free);
+                    if (state.free == Free::Emptied) {
+                        if (!kind.startsValued)
+                            kind.choose(field, 0, zone);
+                        kind.empty(field);
+                    } else if (state.free != Free::Untouched) {
+                        kind.choose(field, 0, zone);
+                        if (state.free == Free::Changed)
+                            kind.choose(field, 1, zone);
+                    }
                 }
+                if (state.ruled != Ruled::HiddenFromTheStart) {
+                    ASSERT_TRUE(answer(screen, 0));
+                    if (state.ruled == Ruled::HiddenAfterAValue) {
+                        for (const ValueStateSweepKind &kind : valueStateSweepKinds())
+                            if (kind.ruled)
+                                kind.choose(record(screen, kind.ruled), 0, zone);
+                        ASSERT_TRUE(answer(screen, 1));
+                    }
+                }
+            } catch (const std::runtime_error &fault) {
+                FAIL() << fault.what();
             }
-            ASSERT_FALSE(HasFatalFailure());
             if (way.happens)
-                reload(screen, way.refusal);
+                reload(screen, way.refusal, way.withRules, way.overtaken);
             ASSERT_FALSE(HasFatalFailure());
 
             CreateFunc &form = *screen->commonCreateFunc;
             std::map<QString, bool> shownWithValue;
-            for (const QString &id : kFree + kRuled) {
-                const auto record = form.fieldView(id);
-                const bool hidden = record->isHidden();
-                const bool valued = !record->value().isNull() && record->value() != Json::array()
-                                    && record->value() != Json("");
-                EXPECT_EQ(hidden, state.ruled != Ruled::ShownEmpty && kRuled.contains(id)) << id.toStdString();
-                const bool expected = kFree.contains(id) && state.free == Free::Untouched;
-                EXPECT_EQ(!hidden && valued, expected) << id.toStdString() << " shows " << record->value().dump().data();
+            for (const QString &id : freeIds + ruledIds) {
+                const auto field = form.fieldView(id);
+                ASSERT_FALSE(field->id().isEmpty()) << id.toStdString() << " is on the form";
+                const bool hidden = field->isHidden();
+                // An organisation field shows "Private request" when it names none.
+                const Json &value = field->value();
+                const bool valued = !value.isNull() && value != Json::array() && value != Json("")
+                                    && !(value.isObject() && value["value"] == Json(""));
+                const bool ruled = ruledIds.contains(id);
+                EXPECT_EQ(hidden, way.withRules && state.ruled != Ruled::ShownEmpty && ruled) << id.toStdString();
+                const auto kind = std::find_if(valueStateSweepKinds().begin(), valueStateSweepKinds().end(),
+                                               [&](const ValueStateSweepKind &k) { return k.free && id == QLatin1String(k.free); });
+                const bool expected = !ruled
+                                      && (state.free == Free::Chosen || state.free == Free::Changed
+                                          || (state.free == Free::Untouched && kind->startsValued));
+                EXPECT_EQ(!hidden && valued, expected) << id.toStdString() << " shows " << field->value().dump().data();
                 shownWithValue[id] = !hidden && valued;
             }
-            pressCreate(screen);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
-            const auto web = site.requestsTo(kWebForm);
-            const auto rest = site.requestsTo(kRestCreate);
-            ASSERT_EQ(web.size(), 1u);
-            ASSERT_EQ(rest.size(), 1u);
-            const std::set<std::string> names = webNames(web[0]);
-            const Json restValues = bodyOf(rest[0])["requestFieldValues"];
+            const std::optional<Sent> created = createOnce(screen, webForm());
+            ASSERT_TRUE(created);
+            const auto webSent = webValues(created->web);
+            const Json &restValues = created->restValues;
             for (const auto &[id, sent] : shownWithValue) {
-                EXPECT_EQ(names.count(id.toStdString()) > 0, sent) << "web form, " << id.toStdString();
+                EXPECT_EQ(webSent.count(id.toStdString()) > 0, sent) << "web form, " << id.toStdString();
                 EXPECT_EQ(restValues.contains(id), sent)
                     << "REST, " << id.toStdString() << ": " << restValues.dump().data();
             }
-            platform::ViewController *root = window->rootViewController();
-            root->dismiss(false);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+            // A day or a moment picked goes as picked, in every zone.
+            if (state.free == Free::Chosen || state.free == Free::Changed) {
+                const int which = state.free == Free::Chosen ? 0 : 1;
+                EXPECT_EQ(restValues["customfield_10061"].stringValue(), QString::fromLatin1(state.zone.sentDays[which]));
+                // Either pass through a repeated hour is the time picked: the moment starts so.
+                const QString moment = restValues["customfield_10062"].stringValue();
+                EXPECT_TRUE(moment.startsWith(QString::fromLatin1(state.zone.sentTimes[which]))) << moment.toStdString();
+            }
+            // Reading the form again changes nothing it shows, so nothing it sends.
+            Json freeValues = Json::object();
+            for (const QString &id : freeIds)
+                if (restValues.contains(id))
+                    freeValues.set(id, restValues[id]);
+            if (!restWithoutReload)
+                restWithoutReload = freeValues;
+            else
+                EXPECT_EQ(freeValues.dump().toStdString(), restWithoutReload->dump().toStdString());
+            ASSERT_TRUE(closeAll());
         }
     }
 }
+
+// A data-feed form of the demo site: its parent (a country, required where there is one)
+// with the option first chosen and the one it changes to, the single field below or beside
+// it with the option chosen and the one it shows untouched, and its multiple fields, the last
+// of which the user adds an option to.
+struct ValueStateSweepFeedForm {
+    const char *requestType;
+    const char *parent;
+    const char *parentOptions[2];
+    const char *single;
+    const char *chosen;
+    const char *untouched;
+    QStringList multiples;
+    // The fields "Yes" to "Do you travel?" alone shows, where the form asks it.
+    QStringList ruled = {};
+};
+
+void PrintTo(const ValueStateSweepFeedForm &form, std::ostream *out)
+{
+    *out << "request type " << form.requestType << (form.ruled.isEmpty() ? "" : " with a rule");
+}
+
+class CreateFieldsDataFeedValueStateSweepUiTest : public CreateFieldsValueStateSweepUiTest,
+                                                  public ::testing::WithParamInterface<ValueStateSweepFeedForm> {};
+
+// Each state, each way of reading the form again, both roads: every field sends the ids of
+// exactly what it shows, and a reload sends what the form sent without it.
+TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShowThroughEveryReload)
+{
+    enum class Feed { Untouched, Chosen, Emptied, ParentChanged, ParentReopenedUnchanged, HiddenFromTheStart, HiddenAfterAValue };
+    struct State {
+        const char *what;
+        Feed feed;
+    };
+    const State states[] = {
+        {"untouched", Feed::Untouched},
+        {"chosen", Feed::Chosen},
+        {"every choice and mark taken off", Feed::Emptied},
+        {"chosen, then the parent changed", Feed::ParentChanged},
+        {"chosen, then the parent's list closed unchanged", Feed::ParentReopenedUnchanged},
+        {"the ruled fields hidden from the start", Feed::HiddenFromTheStart},
+        {"chosen, then the ruled fields hidden", Feed::HiddenAfterAValue},
+    };
+    const ValueStateSweepFeedForm &form = GetParam();
+    portal = u"3"_qs;
+    requestType = QString::fromLatin1(form.requestType);
+    if (!form.ruled.isEmpty())
+        demoModels = withTravelRule(form.ruled);
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    const auto single = [](CreateFields *screen, const QString &id) {
+        return dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(id).get());
+    };
+    const auto multiple = [](CreateFields *screen, const QString &id) {
+        return dynamic_cast<MultiSelectnFeed *>(screen->commonCreateFunc->fieldView(id).get());
+    };
+    const auto settle = [](CreateFields *screen) { return QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000); };
+    // The site's options of a field: what the user reads of each (its first column, or its
+    // id where the field shows ids), and the option as the field's list hands it back.
+    std::map<QString, QString> idOf;
+    std::map<QString, NFeedSelectDataHolder> optionOf;
+    {
+        QStringList fields = form.multiples;
+        fields << QString::fromLatin1(form.single);
+        if (form.parent)
+            fields << QString::fromLatin1(form.parent);
+        for (const QString &field : fields) {
+            const Json options =
+                Json::parse(QByteArray::fromStdString(site.data("datafeed/options-" + field.toStdString())))["options"];
+            for (const Json &option : options.elements()) {
+                const QString id = option["id"].stringValue();
+                const QString html = option["values"][0].stringValue();
+                idOf[QTextDocumentFragment::fromHtml(html).toPlainText()] = id;
+                idOf[id] = id;
+                NFeedSelectDataHolder holder;
+                holder.id = id;
+                holder.labelHtml = html;
+                QStringList columns;
+                for (const Json &column : option["values"].elements())
+                    columns.append(column.stringValue());
+                holder.label = columns;
+                optionOf[field + u'/' + id] = holder;
+            }
+        }
+    }
+    // The option as the field's list offers it now, else as the site gives it, picked.
+    const auto pick = [&](CreateFields *screen, const QString &id, const QString &optionId) {
+        SingleSelectnFeed *field = single(screen, id);
+        ASSERT_NE(field, nullptr);
+        const auto offered = std::find_if(field->arrayValues.begin(), field->arrayValues.end(),
+                                          [&](const NFeedSelectDataHolder &o) { return o.id == optionId; });
+        ASSERT_TRUE(offered != field->arrayValues.end() || optionOf.count(id + u'/' + optionId)) << optionId.toStdString();
+        field->optionPicked(offered != field->arrayValues.end() ? *offered : optionOf.at(id + u'/' + optionId));
+        ASSERT_TRUE(settle(screen));
+    };
+    const auto idShownAs = [&](const QString &text) { return idOf.count(text) ? idOf.at(text) : u"<unknown> "_qs + text; };
+    {
+        requestType = QString::fromLatin1(form.requestType);
+        const QString singleId = QString::fromLatin1(form.single);
+        QStringList singles{singleId};
+        if (form.parent)
+            singles.prepend(QString::fromLatin1(form.parent));
+        for (const State &state : states) {
+            if (!form.parent && (state.feed == Feed::ParentChanged || state.feed == Feed::ParentReopenedUnchanged))
+                continue;
+            const bool hides = state.feed == Feed::HiddenFromTheStart || state.feed == Feed::HiddenAfterAValue;
+            if (hides && form.ruled.isEmpty())
+                continue;
+            std::optional<std::map<QString, QStringList>> sentWithoutReload;
+            for (const ReadAgainWay &way : readAgainWays()) {
+                SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+                scriptForm();
+                CreateFields *screen = openAnew(site);
+                ASSERT_NE(screen, nullptr);
+                ASSERT_TRUE(settle(screen));
+                ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A request"_qs));
+                if (!form.ruled.isEmpty() && state.feed != Feed::HiddenFromTheStart)
+                    ASSERT_TRUE(answer(screen, 0));
+                if (form.parent)
+                    pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[0]));
+                if (state.feed != Feed::Untouched && state.feed != Feed::HiddenFromTheStart) {
+                    pick(screen, singleId, QString::fromLatin1(form.chosen));
+                    MultiSelectnFeed *added = multiple(screen, form.multiples.last());
+                    ASSERT_NE(added, nullptr);
+                    QList<NFeedSelectDataHolder> picked = added->checkedValues;
+                    const auto more = std::find_if(added->arrayValues.begin(), added->arrayValues.end(),
+                                                   [&](const NFeedSelectDataHolder &o) {
+                                                       return std::none_of(picked.begin(), picked.end(), [&](const NFeedSelectDataHolder &p) { return p.id == o.id; });
+                                                   });
+                    ASSERT_NE(more, added->arrayValues.end());
+                    picked.append(*more);
+                    added->popUpReturned(picked);
+                }
+                ASSERT_FALSE(HasFatalFailure());
+                if (state.feed == Feed::Emptied) {
+                    single(screen, singleId)->buttonRemovePressed();
+                    for (const QString &id : form.multiples)
+                        while (!multiple(screen, id)->chipTexts().isEmpty())
+                            multiple(screen, id)->removeChip(0);
+                } else if (state.feed == Feed::ParentChanged) {
+                    pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[1]));
+                } else if (state.feed == Feed::HiddenAfterAValue) {
+                    ASSERT_TRUE(answer(screen, 1));
+                    ASSERT_TRUE(settle(screen));
+                } else if (state.feed == Feed::ParentReopenedUnchanged) {
+                    SingleSelectnFeed *parent = single(screen, QString::fromLatin1(form.parent));
+                    parent->optionPicked(parent->singleSelectDataHolder);
+                    ASSERT_TRUE(settle(screen));
+                }
+                ASSERT_FALSE(HasFatalFailure());
+                if (way.happens) {
+                    reload(screen, way.refusal, true, way.overtaken);
+                    ASSERT_FALSE(HasFatalFailure());
+                    ASSERT_TRUE(settle(screen));
+                }
+
+                // A hidden field has no row: its record holds what a row would show, which
+                // is nothing, as nothing is sent.
+                std::map<QString, QStringList> shown;
+                const auto shownAs = [&](const QString &id, const QString &text) {
+                    const bool hidden = screen->commonCreateFunc->fieldView(id)->isHidden();
+                    EXPECT_EQ(hidden, hides && form.ruled.contains(id)) << id.toStdString();
+                    shown[id].append((hidden ? u"<hidden> "_qs : QString()) + idShownAs(text));
+                };
+                for (const QString &id : form.ruled)
+                    EXPECT_EQ(screen->commonCreateFunc->fieldView(id)->isHidden(), hides) << id.toStdString();
+                for (const QString &id : singles)
+                    if (const QString text = single(screen, id)->shownValue(); !text.isEmpty())
+                        shownAs(id, text);
+                for (const QString &id : form.multiples)
+                    for (const QString &text : multiple(screen, id)->chipTexts())
+                        shownAs(id, text);
+                const char *singleShows = state.feed == Feed::Chosen || state.feed == Feed::ParentReopenedUnchanged
+                                              ? form.chosen
+                                          : state.feed == Feed::Untouched || (hides && !form.ruled.contains(singleId))
+                                              ? form.untouched
+                                              : nullptr;
+                EXPECT_EQ(shown.count(singleId) ? shown[singleId] : QStringList(),
+                          singleShows ? QStringList{QString::fromLatin1(singleShows)} : QStringList());
+                for (const QString &id : form.multiples)
+                    if (state.feed == Feed::Emptied || (hides && form.ruled.contains(id)))
+                        EXPECT_EQ(shown.count(id), 0u) << id.toStdString() << ": no mark comes back";
+
+                const std::optional<Sent> created = createOnce(screen, webForm());
+                ASSERT_TRUE(created);
+                const Json &restValues = created->restValues;
+                std::map<QString, QStringList> sentByWeb;
+                for (const auto &[key, value] : testsite::UrlText::formFields(created->web.body))
+                    if (!value.empty() && (singles + form.multiples).contains(QString::fromStdString(key)))
+                        sentByWeb[QString::fromStdString(key)].append(QString::fromStdString(value));
+                std::map<QString, QStringList> sentByRest;
+                std::function<void(const QString &, const Json &)> collect = [&](const QString &id, const Json &value) {
+                    if (value.isString() && !value.stringValue().isEmpty())
+                        sentByRest[id].append(value.stringValue());
+                    if (value.isArray())
+                        for (const Json &element : value.elements())
+                            collect(id, element);
+                    if (value.isObject())
+                        for (const auto &member : value.members())
+                            collect(id, member.second);
+                };
+                for (const QString &id : singles + form.multiples)
+                    if (restValues.contains(id))
+                        collect(id, restValues[id]);
+                const auto written = [](const std::map<QString, QStringList> &ids) {
+                    std::string text;
+                    for (const auto &[id, values] : ids)
+                        text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
+                    return text;
+                };
+                EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
+                EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << restValues.dump().toStdString();
+                if (!sentWithoutReload)
+                    sentWithoutReload = sentByRest;
+                else
+                    EXPECT_EQ(written(sentByRest), written(*sentWithoutReload)) << "the same form sends the same";
+                ASSERT_TRUE(closeAll());
+            }
+        }
+    }
+}
+
+// The desk booking (a country, an office and software that follow it, the site marking
+// some software, desk wishes of their own), again with a rule over the office and the
+// software, the business trip (a city found by typing under
+// the country, languages the site marks) and the laptop order (a table of laptops, one
+// marked, and a table of monitors, one marked).
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CreateFieldsDataFeedValueStateSweepUiTest,
+    ::testing::Values(ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
+                                              {u"customfield_10302"_qs, u"customfield_10303"_qs}},
+                      ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
+                                              {u"customfield_10302"_qs, u"customfield_10303"_qs},
+                                              {u"customfield_10301"_qs, u"customfield_10302"_qs}},
+                      ValueStateSweepFeedForm{"66", "customfield_10300", {"FR", "DE"}, "customfield_10320", "LYO", nullptr,
+                                              {u"customfield_10321"_qs}},
+                      ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs}}),
+    [](const ::testing::TestParamInfo<ValueStateSweepFeedForm> &info) {
+        return std::string("RequestType") + info.param.requestType + (info.param.ruled.isEmpty() ? "" : "WithARule");
+    });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "details/Details.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
+#include "form/fields/datafeed/NFeedFieldRecord.h"
 #include "form/fields/text/TextFieldWidget.h"
 #include "form/fields/FieldChrome.h"
 #include "form/screen/CreateFields.h"
@@ -17,9 +18,11 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "session/CommonErrors.h"
 #include "site/Bundle.h"
 #include "site/CookieStore.h"
 #include "support/UiDriver.h"
@@ -32,11 +35,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkCookie>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 // The create screen of portal "2", request type "5" on the fake site, opened as the request
 // types list opens it, for a signed-in customer.
@@ -172,6 +178,148 @@ protected:
         return platform::Json::parse(QByteArray::fromStdString(request.body));
     }
 
+    struct Sent {
+        testsite::RecordedRequest web;
+        platform::Json restValues;
+    };
+
+    // Create pressed: once the request's screen shows, what the web form at webFormPath and
+    // the REST call received, each sent once (nothing otherwise).
+    std::optional<Sent> createOnce(CreateFields *screen, const std::string &webFormPath)
+    {
+        pressCreate(screen);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownDetails(screen) != nullptr; }, 10000));
+        const auto web = site.requestsTo(webFormPath);
+        const auto rest = site.requestsTo(kRestCreate);
+        EXPECT_EQ(web.size(), 1u);
+        EXPECT_EQ(rest.size(), 1u);
+        if (web.size() != 1 || rest.size() != 1)
+            return std::nullopt;
+        return Sent{web[0], bodyOf(rest[0])["requestFieldValues"]};
+    }
+
+    // A way of reading the form again, as readAgain takes it; happens false for none.
+    struct ReadAgainWay {
+        const char *what;
+        bool happens;
+        std::optional<int> refusal;
+        bool overtaken = false;
+    };
+    // None, and every way readAgain knows.
+    static const std::vector<ReadAgainWay> &readAgainWays()
+    {
+        static const std::vector<ReadAgainWay> ways{
+            {"no reload", false, std::nullopt},
+            {"pulled", true, std::nullopt},
+            {"pulled, refused, then Refresh", true, 500},
+            {"pulled, then signed in again", true, 401},
+            {"pulled, signing in again, pulled again and overtaken", true, 401, true},
+        };
+        return ways;
+    }
+
+    // A screen opened afresh and built, with the site's requests and the builds counted
+    // anew; none when it was not built.
+    CreateFields *openAnew(testsite::FakeSite &on)
+    {
+        on.clearRequests();
+        builds = 0;
+        CreateFields *screen = open();
+        countBuilds(screen);
+        return waitBuilt(screen) ? screen : nullptr;
+    }
+
+    // Every screen over the window's root goes, the created request's too.
+    bool closeAll()
+    {
+        platform::ViewController *root = window->rootViewController();
+        root->dismiss(false);
+        return QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000);
+    }
+
+    // Whether no data-feed field of the form is loading its options.
+    static bool feedsIdle(CreateFields *screen);
+
+    // The form as the site has it again: by a pull, by Refresh on the page of a read refused
+    // with 500, or by the sign-in a read refused with 401 asks for (the caller scripts the
+    // refusal). Overtaken: while that sign-in is on its way the user pulls again, and that
+    // read is still unanswered when the sign-in's own read goes; only the newer one builds.
+    void readAgain(CreateFields *screen, testsite::FakeSite &on, const std::optional<int> &refusal, bool overtaken)
+    {
+        // An earlier sign-in is long past: this one may sign in again.
+        if (refusal == 401)
+            services->clock().advance((CommonErrors::reloginRetryWindowSeconds + 1) * 1000);
+        const int before = builds;
+        if (overtaken)
+            on.hold("POST", kLogin);
+        screen->refreshController->pull();
+        if (overtaken) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return on.heldAnswers("POST", kLogin) == 1; }, 10000));
+            on.hold("POST", kModels);
+            screen->refreshController->pull();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return on.heldAnswers("POST", kModels) == 1; }, 10000));
+            on.release("POST", kLogin);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return on.heldAnswers("POST", kModels) == 2; }, 10000));
+            on.release("POST", kModels);
+            ASSERT_TRUE(waitBuilt(screen, before + 1));
+            QTest::qWait(50);
+            ASSERT_TRUE(waitBuilt(screen, before + 1));
+            EXPECT_EQ(builds, before + 1) << "the overtaken read builds nothing";
+            return;
+        }
+        if (refusal == 500) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return screen->statusMessage() == text("internalServerError"); }, 10000));
+            auto *refresh = qobject_cast<QPushButton *>(UiDriver::findByText(window.get(), text("refresh")));
+            ASSERT_NE(refresh, nullptr);
+            ASSERT_TRUE(UiDriver::click(refresh));
+        }
+        ASSERT_TRUE(waitBuilt(screen, before + 1));
+    }
+
+    // The demo site's form read again the way given (nothing for none), its refusal scripted.
+    void readDemoFormAgain(CreateFields *screen, const ReadAgainWay &way)
+    {
+        if (!way.happens)
+            return;
+        if (way.refusal)
+            site.script("POST", kModels, testsite::Reply::empty(*way.refusal), 1);
+        readAgain(screen, site, way.refusal, way.overtaken);
+    }
+
+    // The models of the demo site's form of the request type with a question "Do you
+    // travel?" after its summary, whose "Yes" alone shows the fields ruled.
+    std::string withTravelRule(const QStringList &ruled) const
+    {
+        using platform::Json;
+        Json reqCreate = Json::parse(QByteArray::fromStdString(site.data("models/reqCreate-" + requestType.toStdString())));
+        Json fields = Json::array();
+        for (const Json &entry : reqCreate["fields"].elements()) {
+            fields.append(entry);
+            if (entry["fieldId"] == Json("summary"))
+                fields.append(Json::parse(R"({"fieldId":"customfield_30","fieldType":"select","label":"Do you travel?",)"
+                                          R"("required":false,"displayed":true,)"
+                                          R"("values":[{"id":"7","value":"Yes"},{"id":"8","value":"No"}]})"));
+        }
+        reqCreate.set("fields", fields);
+        Json related = Json::array();
+        for (const QString &id : ruled)
+            related.append(Json::object().set("fieldId", Json(id)).set("optionId", Json(7)).set("isRequired", Json(false)));
+        const QString rule = QStringLiteral(R"({"form":[{"fieldId":"customfield_30","options":[{"optionId":7,"relatedFields":)")
+                             + related.toText() + QStringLiteral("}]}]}");
+        const Json panel = Json::object()
+                               .set("key", Json("com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel"))
+                               .set("html", Json(QStringLiteral("<div><script id=\"intensoExtenderJson\" "
+                                                                "type=\"application/json\">")
+                                                 + rule + QStringLiteral("</script></div>")));
+        return Json::object()
+            .set("xsrfToken", Json(QString::fromLatin1(testsite::RequestCreateRoutes::kXsrfToken)))
+            .set("portal", Json::parse(QByteArray::fromStdString(site.data("models/portal-" + portal.toStdString()))))
+            .set("reqCreate", reqCreate)
+            .set("portalWebFragments", Json::object().set("footerPanels", Json::array().append(panel)))
+            .dump()
+            .toStdString();
+    }
+
     // The names a web form sent with a value.
     static std::set<std::string> webNames(const testsite::RecordedRequest &request)
     {
@@ -187,3 +335,13 @@ protected:
     QString portal = QStringLiteral("2");
     QString requestType = QStringLiteral("5");
 };
+
+inline bool CreateScreenFixture::feedsIdle(CreateFields *screen)
+{
+    for (const auto &entry : screen->commonCreateFunc->records()) {
+        auto *feed = dynamic_cast<NFeedFieldRecord *>(entry.get());
+        if (feed && feed->isLoading())
+            return false;
+    }
+    return true;
+}

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using platform::Json;
 
@@ -41,6 +43,13 @@ NFeedMultiColumnsSingleSelectView::NFeedMultiColumnsSingleSelectView(const Field
                        .set("requestTypeId", Json(requestTypeId.value_or(QString())))
                        .set("portalId", field["portalId"]);
     requiredField(requiredByField_);
+    if (request.kept && request.kept->isArray()) {
+        QStringList kept;
+        for (const Json &id : request.kept->elements())
+            if (const std::optional<QString> text = id.string())
+                kept.append(*text);
+        keptIds_ = kept;
+    }
     nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
 }
 
@@ -88,11 +97,34 @@ void NFeedMultiColumnsSingleSelectView::applyOptions(const NFeedOptionPage &page
     ids_.clear();
     for (int i = 0; i < nbColumns_; ++i)
         columns_.append(makeColumn(i));
+    // The choice the field held before the form was rebuilt is chosen again, column by
+    // column, as far as the new options still offer it.
+    if (const std::optional<QStringList> kept = std::exchange(keptIds_, std::nullopt); kept && !kept->isEmpty())
+        chooseAgain(*kept);
     --resetting_;
     emit columnsRebuilt();
     emit presentationChanged();
     // The choices went with the old columns: the form must not keep sending their ids.
     report(false);
+}
+
+void NFeedMultiColumnsSingleSelectView::chooseAgain(const QStringList &kept)
+{
+    for (int column = 0; column < columns_.size(); ++column) {
+        const QList<MultiSingleSelectDataHolder> rows = offer(column);
+        const QList<NFeedColumnEntries::Entry> entries = offered_.value(column);
+        QList<MultiSingleSelectDataHolder> picked;
+        for (int k = 0; k < entries.size(); ++k)
+            if (std::any_of(entries.at(k).ids.begin(), entries.at(k).ids.end(),
+                            [&kept](const QString &id) { return kept.contains(id); }))
+                picked.append(rows.at(k));
+        if (picked.isEmpty())
+            return;
+        if (auto *single = qobject_cast<SingleSelect *>(columns_.at(column).get()))
+            single->optionChosen(picked.first());
+        else if (auto *several = qobject_cast<MultiSelect *>(columns_.at(column).get()))
+            several->applyPickedList(picked);
+    }
 }
 
 void NFeedMultiColumnsSingleSelectView::applyFailure()
@@ -141,6 +173,12 @@ void NFeedMultiColumnsSingleSelectView::openColumn(int column)
 {
     if (isLoading() || column < 0 || column >= columns_.size())
         return;
+    offer(column);
+    columns_.at(column)->presentOptionsPopUp();
+}
+
+QList<MultiSingleSelectDataHolder> NFeedMultiColumnsSingleSelectView::offer(int column)
+{
     ids_.clear();
     for (int earlier = 0; earlier < column; ++earlier) {
         if (!selectedValues_.contains(earlier))
@@ -160,7 +198,7 @@ void NFeedMultiColumnsSingleSelectView::openColumn(int column)
         rows.append(row);
     }
     columns_.at(column)->arrayValues = rows;
-    columns_.at(column)->presentOptionsPopUp();
+    return rows;
 }
 
 void NFeedMultiColumnsSingleSelectView::columnChosen(int column)
@@ -231,6 +269,8 @@ void NFeedMultiColumnsSingleSelectView::report(bool always)
         ids.append(Json(id));
     setValue(ids);
 }
+
+void NFeedMultiColumnsSingleSelectView::forgetKeptNFeedValue() { keptIds_.reset(); }
 
 void NFeedMultiColumnsSingleSelectView::resetNFeedValues()
 {

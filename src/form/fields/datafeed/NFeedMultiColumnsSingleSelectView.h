@@ -3,6 +3,7 @@
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/datafeed/NFeedColumnEntries.h"
 #include "form/fields/datafeed/NFeedFieldRecord.h"
+#include "site/MultiSingleSelectDataHolder.h"
 
 #include <QList>
 #include <QMap>
@@ -22,7 +23,8 @@ class ChoiceField;
 // choice stands for, else an empty list. A change in a column empties every column after
 // it.
 //
-// Each reply rebuilds every column and drops every choice. A failed load drops the columns
+// Each reply rebuilds every column and drops every choice, but the first reply of a field
+// rebuilt with the form, which chooses again what the field held before. A failed load drops the columns
 // too (they were built for the form's values of an earlier load, and would offer options
 // that no longer stand) and the row says so, with a way to ask again. A column's entries
 // are built anew on every opening, from the choices above it as they are then. A chosen
@@ -55,6 +57,7 @@ public:
     void loadAgain();
 
     void resetNFeedValues() override;
+    void forgetKeptNFeedValue() override;
     void resetView() override;
     void requiredField(bool required) override;
     // The description as plain text: every tag taken out.
@@ -79,6 +82,9 @@ public:
 
 private:
     std::shared_ptr<ChoiceField> makeColumn(int index);
+    // The column's entries over the choices above it, as its list offers them.
+    QList<MultiSingleSelectDataHolder> offer(int column);
+    void chooseAgain(const QStringList &kept);
     void columnChosen(int column);
     void resetColumnsFrom(int first);
     void report(bool always);
@@ -94,6 +100,8 @@ private:
     QStringList reported_;
     std::optional<platform::Json> lastValues_;
     bool loadFailed_ = false;
+    // The ids the field reported before the form was rebuilt, until a reply takes them.
+    std::optional<QStringList> keptIds_;
     // While columns are reset in turn, only the outermost change reports.
     int resetting_ = 0;
 };

@@ -163,10 +163,11 @@ void DatePicker::applyInitialValue(bool notify)
         labelValue_ = display.string(*dateChoosed);
     }
     if (userAssignedData) {
-        // A kept text is the shown text of before; a value text reads as well.
-        dateChoosed = display.date(*userAssignedData);
+        // A kept text is the value text of before, which names the moment whole; a shown
+        // text reads as well.
+        dateChoosed = valueFormatter().date(*userAssignedData);
         if (!dateChoosed)
-            dateChoosed = valueFormatter().date(*userAssignedData);
+            dateChoosed = display.date(*userAssignedData);
         labelValue_ = dateChoosed ? display.string(*dateChoosed) : QString();
     }
     requiredField(isRequired());
