@@ -124,11 +124,11 @@ void RequestWrites::draftGone(RequestWrite *write, QObject *draft)
     end(write, Outcome::NoAnswer);
 }
 
-void RequestWrites::sayInBanner(const RequestWrite *write)
+platform::Banner *RequestWrites::sayInBanner(const RequestWrite *write)
 {
     platform::Window *window = platform::Window::keyWindow();
     if (!window)
-        return;
+        return nullptr;
     QString title;
     QString subtitle;
     int style = platform::Banner::Success;
@@ -143,7 +143,8 @@ void RequestWrites::sayInBanner(const RequestWrite *write)
         break;
     case Outcome::NoAnswer:
         title = requestWritesText("writeNoAnswer");
-        subtitle = requestWritesText("writeNoAnswerLook");
+        // A creation has no request to look at yet: the user looks at the requests.
+        subtitle = requestWritesText(write->kind_ == Kind::Creation ? "createOutcomeUnknown" : "writeNoAnswerLook");
         style = platform::Banner::Warning;
         break;
     }
@@ -153,6 +154,7 @@ void RequestWrites::sayInBanner(const RequestWrite *write)
     banner->setObjectName(QStringLiteral("requestWriteBanner"));
     // What failed stays until the user has seen it.
     banner->show(window, write->outcome_ == Outcome::Done ? platform::Banner::defaultDurationMs : 0);
+    return banner;
 }
 
 bool RequestWrites::isRunning(const QString &requestKey, Kind kind) const

@@ -6,6 +6,9 @@
 #include <QString>
 
 class HttpErrorHandler;
+namespace platform {
+class Banner;
+}
 class RequestWrite;
 
 // The changes the user started on requests (a comment with its files, a transition with its
@@ -18,7 +21,7 @@ class RequestWrite;
 // key (settled); the screen that shows the request then says it, and when none does the app's
 // banner says it. Only the write's own draft closes on success. A screen that goes while a
 // write is on its way may leave with the registry what the write, or the user, still needs
-// (the comment box with its text and files), for the request's next screen to take. Sign-out
+// (the comment box with its text and files, the creation's form with what it held), for the request's next screen to take. Sign-out
 // is the one way of leaving that drops them: it asks first while one is on its way (see
 // running()), as closing the window and every switch of the window's root do.
 class RequestWrites : public QObject {
@@ -62,6 +65,10 @@ public:
     void keep(const QString &requestKey, Kind kind, QObject *thing);
     // The oldest kept thing of the request and kind.
     QObject *kept(const QString &requestKey, Kind kind) const;
+    // Nobody showed the request: the app's banner says how the write ended. A draft that
+    // offers more than the words (its form again) says it itself, on the banner this gives.
+    static platform::Banner *sayInBanner(const RequestWrite *write);
+
     // Every kept thing of the request and kind, oldest first.
     QList<QObject *> keptAll(const QString &requestKey, Kind kind) const;
     bool isKept(const QObject *thing) const;
@@ -83,8 +90,6 @@ signals:
 
 private:
     explicit RequestWrites(QObject *parent);
-    // Nobody showed the request: the app's banner says how the write ended.
-    static void sayInBanner(const RequestWrite *write);
     friend class RequestWrite;
     void draftGone(RequestWrite *write, QObject *draft);
 

@@ -1,5 +1,6 @@
 #include "CreateScreenFixture.h"
 
+#include <QPushButton>
 #include <QScopeGuard>
 
 #include "form/fields/choice/SingleSelectPopUp.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Device.h"
 #include "session/ReloginCredentials.h"
 #include "platform/ui/Banner.h"
+#include "platform/ui/NavigationBar.h"
 #include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "UrlText.h"
@@ -263,6 +265,124 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationOnItsWayRunsToItsEndWhicheverWayIt
         navigation->dismiss(false, [&] { gone = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }));
     }
+}
+
+// The form goes while its creation is on its way, and the site answers however it may. In
+// every case the site receives the form once (and the REST post only after the web form's
+// clear refusal), the app's banner says how the creation ended, and no write is left
+// running. Unless the request was made, what was typed and the file chosen wait with the
+// session: the banner offers the form again, and the form opens with them, sending nothing
+// by itself; a request made leaves nothing to send again.
+TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTypedUnlessItWasMade)
+{
+    // Escape takes no form away: a form is pushed onto its tab's stack, never presented
+    // as a sheet.
+    enum class Leave { Back, Rebuild };
+    enum class Answer { Made, Refused, WebCut, RestCut, Hang };
+    const std::pair<Leave, const char *> leaves[] = {
+        {Leave::Back, "Back"}, {Leave::Rebuild, "window rebuilt"}};
+    const std::pair<Answer, const char *> answers[] = {
+        {Answer::Made, "made"},
+        {Answer::Refused, "both posts refused"},
+        {Answer::WebCut, "the web form's status line then a drop"},
+        {Answer::RestCut, "refused, then the REST post's status line then a drop"},
+        {Answer::Hang, "no answer at all"},
+    };
+    const std::string restCreate = kRestCreate;
+    for (const auto &[leave, leaveName] : leaves)
+        for (const auto &[answer, answerName] : answers) {
+            SCOPED_TRACE(std::string(leaveName) + ", " + answerName);
+            // The screens stand in a stack, as the app's tabs hold them.
+            window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+            for (platform::Banner *said : window->findChildren<platform::Banner *>())
+                delete said;
+            RequestWrites::endSession();
+            site.clearRequests();
+            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut;
+            if (refusedFirst)
+                site.script("POST", kPhotoWebForm, htmlPage(), 1);
+            if (answer == Answer::Refused)
+                site.script("POST", restCreate, Reply::json(R"({"errorMessage":"Summary is too long"})", 400), 1);
+            if (answer == Answer::RestCut)
+                site.script("POST", restCreate, cut(Reply::json(R"({"issueKey":"SD-8"})", 201), false), 1);
+            if (answer == Answer::WebCut)
+                site.script("POST", kPhotoWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), false), 1);
+            if (answer == Answer::Hang) {
+                Reply hanging;
+                hanging.hang = true;
+                site.script("POST", kPhotoWebForm, hanging, 1);
+            } else {
+                site.hold("POST", kPhotoWebForm);
+            }
+            CreateFields *screen = openWithAPhoto();
+            ASSERT_TRUE(screen);
+            screen->setTitle(QStringLiteral("Report damage"));
+            RequestWrites *writes = RequestWrites::session();
+            ASSERT_TRUE(writes);
+            pressCreate(screen);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPhotoWebForm).size() == 1; }, 10000));
+            EXPECT_EQ(writes->running(), 1);
+
+            QPointer<CreateFields> form(screen);
+            switch (leave) {
+            case Leave::Back:
+                ASSERT_TRUE(UiDriver::click(navigation->navigationBar()->backButton()));
+                break;
+            case Leave::Rebuild:
+                window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+                break;
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000)) << "the form has gone";
+            if (answer != Answer::Hang)
+                site.release("POST", kPhotoWebForm);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000)) << "no write is left running";
+            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "the site receives the form once";
+            EXPECT_EQ(site.requestsTo(restCreate).size(), refusedFirst ? 1u : 0u);
+
+            // Told in the banner, as no screen shows the creation.
+            platform::Banner *said = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                said = window->findChild<platform::Banner *>(QStringLiteral("requestWriteBanner"));
+                return said && said->isVisible();
+            }, 5000));
+            const bool made = answer == Answer::Made;
+            const char *expected = made ? "writeDone" : answer == Answer::Refused ? "writeRefused" : "writeNoAnswer";
+            EXPECT_EQ(said->title(), text(expected));
+            EXPECT_EQ(said->subtitle(), made                        ? QString()
+                                        : answer == Answer::Refused ? QStringLiteral("Summary is too long")
+                                                                    : text("createOutcomeUnknown"));
+            EXPECT_EQ(alert(), nullptr) << "nothing opens over the screen the user went to";
+            if (made) {
+                EXPECT_EQ(said->action(), nullptr) << "a made request leaves nothing to send again";
+                continue;
+            }
+
+            // The banner's button, reached from the keyboard, opens the form again with what
+            // the user gave it.
+            QPushButton *again = said->action();
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(again->isVisible());
+            EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
+            again->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(UiDriver::focusedButtonName(), text("openFormAgain")) << "named for a screen reader";
+            QTest::keyClick(again, Qt::Key_Space);
+            CreateFields *reopened = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                reopened = window->findChild<CreateFields *>();
+                return reopened && reopened->view()->isVisible();
+            }, 5000)) << "the form opens again";
+            countBuilds(reopened);
+            ASSERT_TRUE(waitBuilt(reopened, builds + 1));
+            EXPECT_EQ(reopened->title(), QStringLiteral("Report damage"));
+            EXPECT_EQ(reopened->requestTypeId, QStringLiteral("7"));
+            EXPECT_EQ(shownText(reopened, QStringLiteral("summary")), QStringLiteral("Broken screen"));
+            auto *files = qobject_cast<AttachmentFieldRecord *>(reopened->attachmentView.get());
+            ASSERT_TRUE(files);
+            ASSERT_EQ(files->collectionViewContentArray.size(), 1);
+            EXPECT_EQ(files->collectionViewContentArray[0].tempId, QStringLiteral("temp-1"));
+            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "nothing is sent again by itself";
+        }
+    window->setRootViewController(new platform::ViewController);
 }
 
 // The new request's screen is made at once and presented on the next turn: a form that
