@@ -385,10 +385,10 @@ TEST_F(HttpClientIntegrationTest, AStatusLineWithoutItsWholeBodyIsNoAnswerThatWa
     EXPECT_EQ(stalled.response.status, 200);
 }
 
-// A request with a body goes once: when its connection drops, before the answer or while
-// the body is still on its way, it fails, and only the user sends it again; so does one
-// whose connection drops on the way to where a 307 sent it. A request without one may
-// still be asked again on a fresh connection.
+// A write goes once, with a body or without: when its connection drops, before the answer
+// or while the body is still on its way, it fails, and only the user sends it again; so does
+// one whose connection drops on the way to where a 307 sent it. A read may still be asked
+// again on a fresh connection.
 class BodyDropTest : public HttpClientIntegrationTest {
 protected:
     struct Case {
