@@ -279,18 +279,26 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
     // as a sheet.
     enum class Leave { Back, Rebuild };
     enum class Answer { Made, Refused, WebCut, RestCut, Hang };
-    const std::pair<Leave, const char *> leaves[] = {
-        {Leave::Back, "Back"}, {Leave::Rebuild, "window rebuilt"}};
-    const std::pair<Answer, const char *> answers[] = {
-        {Answer::Made, "made"},
-        {Answer::Refused, "both posts refused"},
-        {Answer::WebCut, "the web form's status line then a drop"},
-        {Answer::RestCut, "refused, then the REST post's status line then a drop"},
-        {Answer::Hang, "no answer at all"},
+    const std::pair<Leave, const char *> leaves[] = {{Leave::Back, "Back"}, {Leave::Rebuild, "window rebuilt"}};
+    // Left while the web form is on its way, or once it was refused, while the REST post is.
+    struct Case {
+        Answer answer;
+        const char *name;
+        bool restOnItsWay;
+    };
+    const Case cases[] = {
+        {Answer::Made, "made", false},
+        {Answer::Refused, "both posts refused", false},
+        {Answer::Refused, "both posts refused, left during the REST post", true},
+        {Answer::WebCut, "the web form's status line then a drop", false},
+        {Answer::RestCut, "refused, then the REST post's status line then a drop", false},
+        {Answer::RestCut, "refused, then the REST post's status line then a drop, left during it", true},
+        {Answer::Hang, "no answer at all", false},
     };
     const std::string restCreate = kRestCreate;
     for (const auto &[leave, leaveName] : leaves)
-        for (const auto &[answer, answerName] : answers) {
+        for (const auto &[answer, answerName, restOnItsWay] : cases) {
+            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut;
             SCOPED_TRACE(std::string(leaveName) + ", " + answerName);
             // The screens stand in a stack, as the app's tabs hold them.
             window->setRootViewController(new platform::NavigationController(new platform::ViewController));
@@ -298,7 +306,6 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
                 delete said;
             RequestWrites::endSession();
             site.clearRequests();
-            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut;
             if (refusedFirst)
                 site.script("POST", kPhotoWebForm, htmlPage(), 1);
             if (answer == Answer::Refused)
@@ -307,12 +314,13 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
                 site.script("POST", restCreate, cut(Reply::json(R"({"issueKey":"SD-8"})", 201), false), 1);
             if (answer == Answer::WebCut)
                 site.script("POST", kPhotoWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), false), 1);
+            const std::string held = restOnItsWay ? restCreate : kPhotoWebForm;
             if (answer == Answer::Hang) {
                 Reply hanging;
                 hanging.hang = true;
                 site.script("POST", kPhotoWebForm, hanging, 1);
             } else {
-                site.hold("POST", kPhotoWebForm);
+                site.hold("POST", held);
             }
             CreateFields *screen = openWithAPhoto();
             ASSERT_TRUE(screen);
@@ -320,7 +328,7 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
             RequestWrites *writes = RequestWrites::session();
             ASSERT_TRUE(writes);
             pressCreate(screen);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPhotoWebForm).size() == 1; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(held).size() == 1; }, 10000));
             EXPECT_EQ(writes->running(), 1);
 
             QPointer<CreateFields> form(screen);
@@ -334,7 +342,7 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
             }
             ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000)) << "the form has gone";
             if (answer != Answer::Hang)
-                site.release("POST", kPhotoWebForm);
+                site.release("POST", held);
             ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000)) << "no write is left running";
             EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "the site receives the form once";
             EXPECT_EQ(site.requestsTo(restCreate).size(), refusedFirst ? 1u : 0u);
