@@ -366,29 +366,40 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
             }
 
             // The banner's button, reached from the keyboard, opens the form again with what
-            // the user gave it.
+            // the user gave it; so does the request type, opened as the list opens it.
             QPushButton *again = said->action();
             ASSERT_TRUE(again);
             EXPECT_TRUE(again->isVisible());
             EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
             again->setFocus(Qt::TabFocusReason);
             EXPECT_EQ(UiDriver::focusedButtonName(), text("openFormAgain")) << "named for a screen reader";
-            QTest::keyClick(again, Qt::Key_Space);
             CreateFields *reopened = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                reopened = window->findChild<CreateFields *>();
-                return reopened && reopened->view()->isVisible();
-            }, 5000)) << "the form opens again";
+            if (leave == Leave::Back) {
+                QTest::keyClick(again, Qt::Key_Space);
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    reopened = window->findChild<CreateFields *>();
+                    return reopened && reopened->view()->isVisible();
+                }, 5000)) << "the form opens again";
+                EXPECT_EQ(reopened->title(), QStringLiteral("Report damage"));
+                EXPECT_EQ(reopened->requestTypeId, QStringLiteral("7"));
+            } else {
+                reopened = open();
+            }
             countBuilds(reopened);
             ASSERT_TRUE(waitBuilt(reopened, builds + 1));
-            EXPECT_EQ(reopened->title(), QStringLiteral("Report damage"));
-            EXPECT_EQ(reopened->requestTypeId, QStringLiteral("7"));
             EXPECT_EQ(shownText(reopened, QStringLiteral("summary")), QStringLiteral("Broken screen"));
             auto *files = qobject_cast<AttachmentFieldRecord *>(reopened->attachmentView.get());
             ASSERT_TRUE(files);
             ASSERT_EQ(files->collectionViewContentArray.size(), 1);
             EXPECT_EQ(files->collectionViewContentArray[0].tempId, QStringLiteral("temp-1"));
             EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "nothing is sent again by itself";
+            // Sent again by the user, it goes whole, the file the site holds too.
+            pressCreate(reopened);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPhotoWebForm).size() == 2; }, 10000));
+            const testsite::RecordedRequest resent = site.requestsTo(kPhotoWebForm)[1];
+            EXPECT_EQ(formValue(resent, "summary"), "Broken screen");
+            EXPECT_EQ(formValue(resent, "filetoconvert"), "temp-1");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000));
         }
     window->setRootViewController(new platform::ViewController);
 }
