@@ -56,8 +56,10 @@ CreationDraft *CreationDraft::takeFor(const QString &portalId, const QString &re
     RequestWrites *writes = RequestWrites::session();
     if (!writes)
         return nullptr;
-    for (QObject *thing : writes->keptAll(keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation)) {
-        auto *draft = qobject_cast<CreationDraft *>(thing);
+    // The newest first: the form left last, or the one its banner asked for.
+    const QList<QObject *> kept = writes->keptAll(keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation);
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        auto *draft = qobject_cast<CreationDraft *>(*it);
         if (draft && (!draft->write_ || draft->write_->hasEnded()))
             return qobject_cast<CreationDraft *>(writes->take(draft));
     }
@@ -87,5 +89,8 @@ void CreationDraft::reopen()
     form->setProperty("serviceDeskId", serviceDeskId);
     form->setProperty("requestTypeId", requestTypeId);
     form->setTitle(title);
+    // This draft, not another left on the same request type, is the one the form takes.
+    if (RequestWrites *writes = RequestWrites::session())
+        writes->keep(keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation, this);
     stack->pushViewController(form, true);
 }

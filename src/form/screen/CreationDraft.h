@@ -27,6 +27,7 @@ public:
     static QString keyOf(const QString &portalId, const QString &requestTypeId);
     // The draft an opening form of that request type takes (the caller owns it from now on);
     // null when none waits, or while its creation is still on its way (it may yet be made).
+    // The newest kept is taken first.
     static CreationDraft *takeFor(const QString &portalId, const QString &requestTypeId);
 
     QString portalId;

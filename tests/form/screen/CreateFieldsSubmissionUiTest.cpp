@@ -404,6 +404,58 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
     window->setRootViewController(new platform::ViewController);
 }
 
+// Two forms of one request type left while both their creations are on their way, both
+// then refused: each banner's button opens the form with what its own form held.
+TEST_F(CreateFieldsSubmissionUiTest, EachLeftCreationsBannerOpensItsOwnForm)
+{
+    window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+    const QStringList summaries = {QStringLiteral("First jam"), QStringLiteral("Second jam")};
+    site.script("POST", kWebForm, htmlPage(), 2);
+    // The site's words name the summary refused, so each banner tells whose form it offers.
+    site.route("POST", kRestCreate, [](const testsite::RecordedRequest &request) {
+        const QString summary = bodyOf(request)["requestFieldValues"]["summary"].stringValue();
+        return Reply::json(platform::Json::object().set("errorMessage", platform::Json(summary)).dump().toStdString(), 400);
+    });
+    site.hold("POST", kWebForm);
+    for (const QString &summary : summaries) {
+        SCOPED_TRACE(summary.toStdString());
+        CreateFields *screen = open();
+        countBuilds(screen);
+        ASSERT_TRUE(waitBuilt(screen, builds + 1));
+        EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QString()) << "the first may yet be made";
+        ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), summary));
+        pressCreate(screen);
+        const int held = int(summaries.indexOf(summary)) + 1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kWebForm) == held; }, 10000));
+        QPointer<CreateFields> form(screen);
+        ASSERT_TRUE(UiDriver::click(navigation->navigationBar()->backButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000));
+        bool gone = false;
+        navigation->dismiss(false, [&] { gone = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }));
+    }
+    site.release("POST", kWebForm);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    QList<QPointer<platform::Banner>> banners = {nullptr, nullptr};
+    for (platform::Banner *said : window->findChildren<platform::Banner *>(QStringLiteral("requestWriteBanner")))
+        if (summaries.contains(said->subtitle()))
+            banners[summaries.indexOf(said->subtitle())] = said;
+    auto *stack = qobject_cast<platform::NavigationController *>(window->rootViewController());
+    ASSERT_TRUE(stack);
+    for (int i : {1, 0}) {
+        SCOPED_TRACE(summaries[i].toStdString());
+        ASSERT_TRUE(banners[i] && banners[i]->action());
+        QTest::keyClick(banners[i]->action(), Qt::Key_Space);
+        auto *reopened = qobject_cast<CreateFields *>(stack->topViewController());
+        ASSERT_TRUE(reopened);
+        countBuilds(reopened);
+        ASSERT_TRUE(waitBuilt(reopened, builds + 1));
+        EXPECT_EQ(shownText(reopened, QStringLiteral("summary")), summaries[i]);
+        stack->popViewController(false);
+    }
+    window->setRootViewController(new platform::ViewController);
+}
+
 // The new request's screen is made at once and presented on the next turn: a form that
 // goes in between takes the screen it made with it, instead of leaving it to no one.
 TEST_F(CreateFieldsSubmissionUiTest, AFormGoneBeforeItsNewRequestOpensLeavesNoScreenBehind)
