@@ -1189,6 +1189,10 @@ bool CreateFields::settledOutOfSight(CreateFields *screen, QObject *creation, co
 
 void CreateFields::endCreation(bool created)
 {
+    // Ended by its own form: the form says how (it opens the request, or shows what stopped
+    // it), or nothing went to the site for a banner to speak of.
+    if (auto *write = qobject_cast<RequestWrite *>(creation_.data()))
+        write->markSaid();
     if (RequestWrites *writes = creation_ ? RequestWrites::session() : nullptr)
         writes->end(creation_, created);
     creation_ = nullptr;
@@ -1212,7 +1216,7 @@ void CreateFields::keepDraftWithCreation()
 {
     auto *write = qobject_cast<RequestWrite *>(creation_.data());
     RequestWrites *writes = RequestWrites::session();
-    if (isEdit || !creationPosted_ || !write || write->draft() || !writes)
+    if (isEdit || !write || write->draft() || !writes)
         return;
     // What a reload would take back is what the draft holds.
     keepGivenItems();

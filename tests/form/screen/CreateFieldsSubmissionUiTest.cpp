@@ -544,6 +544,43 @@ TEST_F(CreateFieldsSubmissionUiTest, AValueThatCannotBeSentStopsTheSubmissionWit
     EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QStringLiteral("Printer jams"));
 }
 
+// A creation that ends on its own form is told there (the new request opens, or an alert
+// says what stopped it): the app's banner, which speaks for a form gone, says nothing, least
+// of all that the site refused what never reached it.
+TEST_F(CreateFieldsSubmissionUiTest, ACreationEndedOnItsOwnFormIsNotSaidInTheBanner)
+{
+    enum class End { Unsendable, Refused, Made };
+    const std::pair<End, const char *> ends[] = {
+        {End::Unsendable, "a value that cannot be sent"}, {End::Refused, "both posts refused"}, {End::Made, "made"}};
+    for (const auto &[end, name] : ends) {
+        SCOPED_TRACE(name);
+        site.clearRequests();
+        if (end == End::Refused) {
+            site.script("POST", kWebForm, htmlPage(), 1);
+            site.script("POST", kRestCreate, Reply::json(R"({"errorMessage":"Summary is too long"})", 400), 1);
+        }
+        CreateFields *screen = openFilled();
+        ASSERT_TRUE(screen);
+        if (end == End::Unsendable)
+            ASSERT_TRUE(typeInto(screen, QStringLiteral("customfield_10033"), QStringLiteral("twelve")));
+        pressCreate(screen);
+        if (end == End::Made)
+            ASSERT_TRUE(waitDetails(screen));
+        else
+            ASSERT_TRUE(waitAlert());
+        EXPECT_EQ(RequestWrites::session()->running(), 0);
+        EXPECT_EQ(site.requestsTo(kWebForm).size(), end == End::Unsendable ? 0u : 1u);
+        EXPECT_EQ(window->findChild<platform::Banner *>(QStringLiteral("requestWriteBanner")), nullptr);
+        if (alert()) {
+            ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+        }
+        bool gone = false;
+        navigation->dismiss(false, [&] { gone = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }));
+    }
+}
+
 TEST_F(CreateFieldsSubmissionUiTest, AnEditIsSavedThroughTheEditingAddOnAndGoesBack)
 {
     CreateFields *screen = open(true);
