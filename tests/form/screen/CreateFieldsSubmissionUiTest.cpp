@@ -278,7 +278,7 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
     // Escape takes no form away: a form is pushed onto its tab's stack, never presented
     // as a sheet.
     enum class Leave { Back, Rebuild };
-    enum class Answer { Made, Refused, WebCut, RestCut, Hang };
+    enum class Answer { Made, Refused, WebCut, RestCut, WebDrop, RestDrop, Hang };
     const std::pair<Leave, const char *> leaves[] = {{Leave::Back, "Back"}, {Leave::Rebuild, "window rebuilt"}};
     // Left while the web form is on its way, or once it was refused, while the REST post is.
     struct Case {
@@ -293,12 +293,14 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
         {Answer::WebCut, "the web form's status line then a drop", false},
         {Answer::RestCut, "refused, then the REST post's status line then a drop", false},
         {Answer::RestCut, "refused, then the REST post's status line then a drop, left during it", true},
+        {Answer::WebDrop, "the web form's connection dropped before any answer", false},
+        {Answer::RestDrop, "refused, then the REST post's connection dropped before any answer", true},
         {Answer::Hang, "no answer at all", false},
     };
     const std::string restCreate = kRestCreate;
     for (const auto &[leave, leaveName] : leaves)
         for (const auto &[answer, answerName, restOnItsWay] : cases) {
-            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut;
+            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut || answer == Answer::RestDrop;
             SCOPED_TRACE(std::string(leaveName) + ", " + answerName);
             // The screens stand in a stack, as the app's tabs hold them.
             window->setRootViewController(new platform::NavigationController(new platform::ViewController));
@@ -312,6 +314,8 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
                 site.script("POST", restCreate, Reply::json(R"({"errorMessage":"Summary is too long"})", 400), 1);
             if (answer == Answer::RestCut)
                 site.script("POST", restCreate, cut(Reply::json(R"({"issueKey":"SD-8"})", 201), false), 1);
+            if (answer == Answer::WebDrop || answer == Answer::RestDrop)
+                site.script("POST", answer == Answer::WebDrop ? kPhotoWebForm : restCreate, Reply{.drop = true}, 1);
             if (answer == Answer::WebCut)
                 site.script("POST", kPhotoWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), false), 1);
             const std::string held = restOnItsWay ? restCreate : kPhotoWebForm;
