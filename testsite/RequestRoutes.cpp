@@ -414,6 +414,18 @@ void RequestRoutes::setPageSize(const FakeSite &site, int rows)
     state->pageSize = std::max(1, rows);
 }
 
+void RequestRoutes::forgetCustomerChanges(const FakeSite &site)
+{
+    const std::shared_ptr<RequestState> state = requestRoutesStateOf(site);
+    if (!state)
+        return;
+    std::lock_guard lock(state->mutex);
+    state->decision.clear();
+    state->status.clear();
+    state->statusCategory.clear();
+    state->subscribed = false;
+}
+
 bool RequestRoutes::subscribed(const FakeSite &site)
 {
     const std::shared_ptr<RequestState> state = requestRoutesStateOf(site);

@@ -28,6 +28,9 @@ public:
     // Whether the customer subscribed to kRequestKey's notifications on that site: its
     // details then offer to unsubscribe instead.
     static bool subscribed(const FakeSite &site);
+    // The request as the sample has it again: its approval pending, its own status, no
+    // subscription; a test that walks many writes starts each from the same request.
+    static void forgetCustomerChanges(const FakeSite &site);
     // The request's approvals, attachments and transitions come in pages of at most this
     // many rows (and of at most the "limit" asked for), from the "start" asked for, with
     // "isLastPage" false while rows follow; tests make it small to see every page read.

@@ -167,6 +167,7 @@ void Details::viewDidLoad()
         // Said once the screen is there to say it on.
         commentNotSentToSay_ = true;
         commentOutcomeToSay_ = kept->lastOutcome();
+        commentWordsToSay_ = kept->lastSiteWords();
     } else if (isComment) {
         // Opened to comment, the box closes onto the stream it adds to.
         segmentController->setSelectedSegmentIndex(1);
@@ -204,7 +205,7 @@ void Details::viewDidAppear(bool animated)
 {
     Q_UNUSED(animated)
     if (std::exchange(commentNotSentToSay_, false))
-        sayCommentNotSent(commentOutcomeToSay_);
+        sayCommentNotSent(commentOutcomeToSay_, commentWordsToSay_);
 }
 
 void Details::setupNavigationBar()

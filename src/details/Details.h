@@ -303,7 +303,7 @@ private:
     // draft, or one still on its way): to look at, and to take into this screen's box.
     CommentDraft *keptCommentDraft() const;
     CommentDraft *takeKeptCommentDraft();
-    void sayCommentNotSent(RequestWrites::Outcome outcome);
+    void sayCommentNotSent(RequestWrites::Outcome outcome, const QString &siteWords = QString());
     void sayNoAnswer();
     // A write of the request ended without being done: said here when this screen shows,
     // refused under the title's key with the site's words.
@@ -368,6 +368,7 @@ private:
     // A comment sent from an earlier screen of the request failed: said when this one appears.
     bool commentNotSentToSay_ = false;
     RequestWrites::Outcome commentOutcomeToSay_ = RequestWrites::Outcome::Refused;
+    QString commentWordsToSay_;
     int spinnerLoads_ = 0;
     int refreshLoads_ = 0;
     // Add-on chains still running, of every load.

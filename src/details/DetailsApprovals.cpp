@@ -121,10 +121,15 @@ void Details::sendApprovalDecision(const QString &issueKey, const QString &appro
                       self->loadDetails(true);
               })
         .catchError(write, [self, writes, write](const HttpErrorHandler &error) {
-            if (self)
+            // The screen that decided says it while it is there; else the request's screens
+            // or the banner do, with the site's words, or as unanswered when nothing whole came.
+            if (self) {
                 self->approvalDecisionFailed(error);
+                if (auto *decision = qobject_cast<RequestWrite *>(write))
+                    decision->markSaid();
+            }
             if (writes)
-                writes->end(write, false);
+                writes->endWithError(write, error);
         });
 }
 

@@ -60,12 +60,16 @@ void Details::requestWriteEnded(RequestWrite *write)
         // The new answers decide whether the buttons are still offered.
         if (done)
             reloadWhenShown();
+        else
+            sayWriteFailed(write, "error");
         break;
     case RequestWrites::Kind::Subscription:
         // Whichever screen or row asked, every screen of the request offers what the site
         // answered last.
         if (done)
             showSubscribed(write->action() == RequestActionList::subscribeKey());
+        else
+            sayWriteFailed(write, "error");
         break;
     case RequestWrites::Kind::Edit:
         // Saved from the edit screen, gone or not: the screen shows the request's new values.
@@ -79,11 +83,16 @@ void Details::requestWriteEnded(RequestWrite *write)
         // The new participants show once the request is read again.
         if (done)
             reloadWhenShown();
+        else
+            sayWriteFailed(write, "error");
         break;
     case RequestWrites::Kind::Participant:
-        // The screen shown is the one the chip left; another reads the request when it shows.
-        if (done && !isShown())
-            reloadView = true;
+        // The screen whose chip went has taken it off already (its chips present from the top
+        // of its stack); any other reads the request again, now or when it shows.
+        if (!done)
+            sayWriteFailed(write, "error");
+        else if (!write->startedBy(this) && !write->startedBy(navigationController()))
+            reloadWhenShown();
         break;
     default:
         break;
@@ -121,7 +130,7 @@ void Details::commentWriteEnded(RequestWrite *write)
             closeCommentBox(segmentController->selectedSegmentIndex());
         showCommentBox(qobject_cast<CommentDraft *>(writes->take(draft)));
     }
-    sayCommentNotSent(write->outcome());
+    sayCommentNotSent(write->outcome(), write->siteWords());
     write->markSaid();
 }
 
@@ -137,20 +146,22 @@ CommentDraft *Details::takeKeptCommentDraft()
     return writes ? qobject_cast<CommentDraft *>(writes->take(issueKey, RequestWrites::Kind::Comment)) : nullptr;
 }
 
-void Details::sayCommentNotSent(RequestWrites::Outcome outcome)
+void Details::sayCommentNotSent(RequestWrites::Outcome outcome, const QString &siteWords)
 {
     if (outcome == RequestWrites::Outcome::NoAnswer) {
         sayNoAnswer();
         return;
     }
-    auto *alert = new platform::AlertController(detailsWritesText("commentNotSent"), QString());
+    // The site's own words say why, as the box that sent it would have.
+    auto *alert = new platform::AlertController(detailsWritesText("commentNotSent"), siteWords);
     alert->addAction(detailsWritesText("ok"), platform::AlertAction::Style::Default);
     present(alert, true);
 }
 
 void Details::sayWriteFailed(RequestWrite *write, const char *refusedTitleKey)
 {
-    if (!isShown())
+    // Said once: by the screen that started it while it is there, else by the one shown.
+    if (!isShown() || write->wasSaid())
         return;
     if (write->outcome() == RequestWrites::Outcome::NoAnswer)
         sayNoAnswer();

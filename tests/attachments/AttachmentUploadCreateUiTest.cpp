@@ -4,16 +4,20 @@
 #include "UrlText.h"
 #include "attachments/AttachmentField.h"
 #include "attachments/AttachmentFieldMakers.h"
+#include "attachments/AttachmentCell.h"
 #include "attachments/AttachmentFieldWidget.h"
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
 #include "platform/ui/Banner.h"
+#include "platform/ui/RefreshControl.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -191,6 +195,90 @@ TEST_F(AttachmentUploadCreateUiTest, AFailedUploadKeepsTheFormAndRetrySendsOnlyT
     const auto posts = site.requestsTo(kDemoWebForm);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(formValues(posts[0], "filetoconvert"), (std::vector<std::string>{"t2", "t1"}));
+}
+
+// Files whose upload failed, then a pull: the rebuilt form still offers the retry, which
+// sends each file still listed once and the request with all of their ids; a file the user
+// took off after the pull is neither uploaded nor sent.
+TEST_F(AttachmentUploadCreateUiTest, ARetryAfterAPullSendsEachListedFileOnceWithTheRequest)
+{
+    struct Case {
+        const char *what;
+        int failedUploads;  // the newest file fails first
+        bool removeTheNewest;
+    };
+    const Case cases[] = {
+        {"both failed", 2, false},
+        {"both failed, the newest taken off after the pull", 2, true},
+        {"the newest failed", 1, false},
+        {"the newest failed and was taken off after the pull", 1, true},
+    };
+    // A document keeps its file's address with its item.
+    const auto fileOf = [](const CreateAttachmentObject &item) {
+        return item.objectAny ? item.objectAny->toUrl().fileName().toStdString() : std::string();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearScripts();
+        site.clearRequests();
+        builds = 0;
+        const std::size_t keptBefore = AttachmentUploadRoutes::temporaryFiles(site).size();
+        CreateFields *screen = openWithTwoFiles();
+        ASSERT_TRUE(field);
+        site.script("POST", kAttachmentUploadCreateUploadPath, Reply::json(R"({"errorMessage":"busy"})", 503),
+                    c.failedUploads);
+        pressCreate(screen);
+        auto *row = UiDriver::findByName<AttachmentFieldWidget>(screen->scrollView->viewport(), QStringLiteral("attachment"));
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row->buttonRetry()->isVisible() && row->buttonRetry()->isEnabled(); }, 10000));
+        const std::size_t uploadsBefore = site.requestsTo(kAttachmentUploadCreateUploadPath).size();
+        ASSERT_EQ(uploadsBefore, 2u);
+
+        screen->refreshController->pull();
+        ASSERT_TRUE(waitBuilt(screen, 2));
+        row = UiDriver::findByName<AttachmentFieldWidget>(screen->scrollView->viewport(), QStringLiteral("attachment"));
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->cells().size(), 2) << "the files come back with the form";
+        EXPECT_TRUE(row->buttonRetry()->isVisible() && row->buttonRetry()->isEnabled()) << "the retry is still offered";
+        EXPECT_FALSE(screen->createButton->isEnabled()) << "nothing goes with a failed file";
+        auto *files = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+        ASSERT_NE(files, nullptr);
+        if (c.removeTheNewest) {
+            ASSERT_TRUE(UiDriver::click(row->cells().first()->removeButton()));
+            ASSERT_EQ(files->collectionViewContentArray.size(), 1);
+        }
+        std::vector<std::string> listed;
+        for (const CreateAttachmentObject &item : std::as_const(files->collectionViewContentArray))
+            listed.push_back(fileOf(item));
+        const long waiting = std::count_if(files->collectionViewContentArray.cbegin(), files->collectionViewContentArray.cend(),
+                                           [](const CreateAttachmentObject &item) { return !item.tempId; });
+
+        ASSERT_TRUE(UiDriver::click(row->buttonRetry()));
+        ASSERT_TRUE(waitDetails(screen));
+        EXPECT_EQ(site.requestsTo(kAttachmentUploadCreateUploadPath).size(), uploadsBefore + std::size_t(waiting))
+            << "only the listed files without an id go up again";
+        // What the site kept, by file: each listed file once, the one taken off never.
+        std::map<std::string, std::string> kept;
+        const auto temporaries = AttachmentUploadRoutes::temporaryFiles(site);
+        for (auto temporary = temporaries.cbegin() + long(keptBefore); temporary != temporaries.cend(); ++temporary) {
+            EXPECT_EQ(kept.count(temporary->file.fileName), 0u) << temporary->file.fileName << " went up twice";
+            kept[temporary->file.fileName] = temporary->id;
+        }
+        std::vector<std::string> expectedIds;
+        for (const std::string &name : listed) {
+            ASSERT_EQ(kept.count(name), 1u) << name;
+            expectedIds.push_back(kept[name]);
+        }
+        const auto posts = site.requestsTo(kDemoWebForm);
+        ASSERT_EQ(posts.size(), 1u);
+        std::vector<std::string> sent = formValues(posts[0], "filetoconvert");
+        std::sort(sent.begin(), sent.end());
+        std::sort(expectedIds.begin(), expectedIds.end());
+        EXPECT_EQ(sent, expectedIds) << "the request carries exactly the listed files";
+        platform::ViewController *root = window->rootViewController();
+        root->dismiss(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root->presentedViewController() == nullptr; }, 3000));
+    }
 }
 
 TEST_F(AttachmentUploadCreateUiTest, LeavingTheScreenCutsItsUploadAndFailsTheItem)

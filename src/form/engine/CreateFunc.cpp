@@ -94,6 +94,8 @@ void CreateFunc::emptyField(const Record &record)
     markEmptiedByUser(fieldId);
     clearExtenderFieldValue(nullptr, record->kind(), fieldId, true);
     applyDynamicFormRules(fieldId, {});
+    // What the site computes for the field comes again, for when it shows once more.
+    record->askForSiteValue();
     // The data-feed fields below it ask again for an empty parent, as on the user's clear.
     if (!nFeedChildren(fieldId).isEmpty())
         refreshNFeedChildren(fieldId);

@@ -56,8 +56,9 @@ public:
     FieldRecordList *const stackView;
     // The form's attachment field, once a builder made it.
     Record attachmentView;
-    // An attachment field the next build takes again instead of making one: the files a
-    // form built afresh still holds (those no request took) stay with their uploads.
+    // An attachment field the next build takes again instead of making one: a form read
+    // again or built afresh keeps the field it had, its files (those no request took) with
+    // their uploads and whatever a failed upload left to retry.
     Record reusedAttachmentView;
     // The REST body of the request, its field values by field id, and the web-form body.
     platform::Json paramArray = platform::Json::object();

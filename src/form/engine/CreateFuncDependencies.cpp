@@ -266,8 +266,8 @@ void CreateFunc::applyDynamicFormRules(const QString &fieldId, const QStringList
             show();
             continue;
         }
-        // Hidden before it is reset: the reset reports an empty value, which runs these rules
-        // again, and a field still shown would be reset again without end.
+        // Hidden before it is emptied: emptying runs these rules again, and a field still
+        // shown would be emptied again without end.
         const bool wasShown = !view->isHidden();
         view->setHidden(true);
         if (wasShown) {
@@ -357,8 +357,14 @@ void CreateFunc::refreshNFeedChildren(const QString &fieldId)
 void CreateFunc::resetInsightChildren(const QString &fieldId)
 {
     const QList<Json> children = insightChildren(fieldId);
-    for (const Json &child : children)
-        fieldView(child["fieldId"])->resetView();
+    for (const Json &child : children) {
+        // Set back to what was handed over before the form was rebuilt, else empty; a reset
+        // reports nothing, so the form takes what the child now shows through its handler.
+        const Record view = fieldView(child["fieldId"]);
+        view->resetView();
+        if (view->selection)
+            view->selection(view->value());
+    }
 }
 
 void CreateFunc::loadNFeedOptions(const Record &record)

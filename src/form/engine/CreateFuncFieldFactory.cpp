@@ -320,8 +320,14 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
             field["name"].string().value_or(QString()));
         request.description = field["descriptionHtml"].string().value_or(QString());
         request.validations = field["validations"].isArray() ? field["validations"].elements() : QList<Json>();
-        Record record = !a.bundleView && reusedAttachmentView ? std::exchange(reusedAttachmentView, Record())
-                                                              : viewMakers->make(request);
+        const bool reused = !a.bundleView && reusedAttachmentView;
+        Record record = reused ? std::exchange(reusedAttachmentView, Record()) : viewMakers->make(request);
+        if (reused) {
+            // Taken again with its files, it starts as a record made for this read would:
+            // shown until this read's rules say otherwise, required as this read defines it.
+            record->setHidden(false);
+            record->requiredField(request.required);
+        }
         tagKind(*record, "attachment");
         if (auto *attachment = qobject_cast<AttachmentFieldRecord *>(record.get())) {
             attachment->isDynamicCloud = a.isExtenderForm;

@@ -33,7 +33,7 @@ void FieldRecord::setValue(const Json &value, bool notify)
     value_ = value;
     if (changed)
         emit valueChanged(value_);
-    if (notify && selection)
+    if (notify && selection && quiet_ == 0)
         selection(value_);
 }
 
@@ -63,6 +63,13 @@ QWidget *FieldRecord::makeWidget()
 }
 
 void FieldRecord::resetView() {}
+
+void FieldRecord::clearByUser()
+{
+    resetView();
+    if (selection)
+        selection(value_);
+}
 
 void FieldRecord::requiredField(bool required) { Q_UNUSED(required) }
 

@@ -85,11 +85,20 @@ public:
 
     // ---- The operations every row answers ----
     // Drop the value (and the one handed over from before) and show the row empty, with no
-    // default or mark. The engine empties a field through CreateFunc::emptyField, which
-    // forgets the value itself, so what a reset reports decides nothing.
+    // default or mark. A reset never reports: whoever resets a field decides what the form
+    // holds for it (the engine empties one through CreateFunc::emptyField). A kind's reset
+    // opens with a QuietReports, so nothing it calls reports either.
     virtual void resetView();
+    // The user's clear (the row's cross): the row shows empty as a reset leaves it, and that
+    // empty value is reported as the user's own act, so the engine's handler records the
+    // field as emptied by the user and the rules and dependants follow.
+    void clearByUser();
     // Show the row as required or optional; its own check follows the flag.
     virtual void requiredField(bool required);
+    // A field whose value is the site's own rather than the user's (a read-only data-feed
+    // field) asks the site for it again, once the engine has emptied it; the answer is
+    // reported as every load's answer is. Others do nothing.
+    virtual void askForSiteValue() {}
     // A data-feed row falls back to its value from before, or to none.
     virtual void resetNFeedValues();
     // A data-feed row drops the value handed back from before the form was rebuilt: a
@@ -114,6 +123,19 @@ public:
     // date's "05/Mar/2025" beside its "2025-03-05"); the web form takes this text.
     virtual QString shownText() const;
 
+protected:
+    // While one lives, the record's values are stored and shown but reach no handler.
+    class QuietReports {
+    public:
+        explicit QuietReports(FieldRecord &record) : record_(record) { ++record_.quiet_; }
+        ~QuietReports() { --record_.quiet_; }
+        QuietReports(const QuietReports &) = delete;
+        QuietReports &operator=(const QuietReports &) = delete;
+
+    private:
+        FieldRecord &record_;
+    };
+
 signals:
     void hiddenChanged(bool hidden);
     void requiredChanged(bool required);
@@ -130,4 +152,5 @@ private:
     bool required_ = false;
     platform::Json value_;
     QString valueError_;
+    int quiet_ = 0;
 };

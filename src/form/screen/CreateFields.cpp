@@ -4,7 +4,6 @@
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
 
-#include "form/engine/AttachmentFieldRecord.h"
 #include "form/screen/CreationDraft.h"
 
 #include "platform/core/PercentEncoding.h"
@@ -708,7 +707,6 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
     if (afterWalk)
         afterWalk();
     attachmentView = engine.attachmentView;
-    restoreGivenItems();
     if (stopsLoading)
         endLoad(sources.firstLoad);
     emit formBuilt();
@@ -722,21 +720,11 @@ void CreateFields::keepGivenItems()
     const QHash<QString, QList<Json>> rows = engine.bundleRowsNow();
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         engine.keptBundleRows.insert(it.key(), it.value());
-    if (const auto *attachment = qobject_cast<AttachmentFieldRecord *>(attachmentView.get()))
-        keptAttachments_ = attachment->collectionViewContentArray;
-}
-
-void CreateFields::restoreGivenItems()
-{
-    // The bundles took their rows back as they were built; rows of a bundle the new form
-    // does not hold wait for a form that does.
-    if (!keptAttachments_)
-        return;
-    auto *attachment = qobject_cast<AttachmentFieldRecord *>(attachmentView.get());
-    if (!attachment)
-        return;
-    // Uploaded items keep their temporary ids: the site's files are used, not sent again.
-    attachment->takeBackItems(*std::exchange(keptAttachments_, std::nullopt));
+    // The field lives as long as the screen: the rebuilt form takes the same one, with its
+    // files, their uploads and ids, a failed upload's retry and the uploader listening to
+    // it. A form without one leaves it for the next form that has one.
+    if (!isEdit && attachmentView)
+        engine.reusedAttachmentView = attachmentView;
 }
 
 void CreateFields::endLoad(bool firstLoad)
@@ -1140,11 +1128,11 @@ void CreateFields::showFreshForm()
     // request took.
     engine.valuesAssignedByUser = Json::object();
     engine.forgetEmptiedFields();
-    engine.reusedAttachmentView = attachmentView;
+    if (attachmentView)
+        engine.reusedAttachmentView = attachmentView;
     engine.stackView->clear();
     const std::function<void()> build = freshForm_;
     build();
-    engine.reusedAttachmentView.reset();
 }
 
 void CreateFields::presentSliding(platform::ViewController *screen)
@@ -1228,7 +1216,7 @@ void CreateFields::keepDraftWithCreation()
     draft->title = title();
     draft->values = engine.valuesAssignedByUser;
     draft->bundleRows = engine.keptBundleRows;
-    draft->attachments = keptAttachments_.value_or(QList<CreateAttachmentObject>());
+    draft->attachmentField = std::exchange(engine.reusedAttachmentView, FieldRecordList::Record());
     writes->keep(CreationDraft::keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation, draft);
     write->setDraft(draft);
 }
@@ -1244,7 +1232,8 @@ void CreateFields::takeKeptDraft()
     CreateFunc &engine = *commonCreateFunc;
     engine.valuesAssignedByUser = draft->values;
     engine.keptBundleRows = draft->bundleRows;
-    keptAttachments_ = draft->attachments;
+    if (draft->attachmentField)
+        engine.reusedAttachmentView = draft->attachmentField;
 }
 
 void CreateFields::tracked(const SentRequest &sent) { ownPosts_.append(sent); }

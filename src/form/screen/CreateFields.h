@@ -239,10 +239,9 @@ private:
     void removeStatus();
     void relayoutHeader();
     // Before the form is laid out again: what the user gave beside the fields' values (the
-    // attachment field's items, the bundles' rows), which the rebuilt form takes back. A
+    // attachment field itself, the bundles' rows), which the rebuilt form takes back. A
     // form already gone (a failed load) keeps what was taken before.
     void keepGivenItems();
-    void restoreGivenItems();
 
     QWidget *header_ = nullptr;
     // Each load's answer is for the latest load only; an older one still in flight is dropped.
@@ -274,6 +273,4 @@ private:
     QString noticeOnOpening_;
     // Builds the last form again from the answers it was built from.
     std::function<void()> freshForm_;
-    // The attachment field's items of the form a reload replaces.
-    std::optional<QList<CreateAttachmentObject>> keptAttachments_;
 };

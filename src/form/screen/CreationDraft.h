@@ -1,7 +1,7 @@
 #pragma once
 
+#include "form/engine/FieldRecordList.h"
 #include "platform/core/Json.h"
-#include "site/CreateAttachmentObject.h"
 
 #include <QHash>
 #include <QList>
@@ -13,8 +13,8 @@ class RequestWrite;
 
 // What a creation's form held when the form went before the site answered: the request type
 // it was for and what the user gave it (the values as the engine keeps them, a bundle's rows,
-// the attachment field's files). It waits with the creation in the session's writes; a
-// creation that went through takes it along, one refused or left without an answer leaves
+// the attachment field with its files). It waits with the creation in the session's writes;
+// a creation that went through takes it along, one refused or left without an answer leaves
 // it, and the form of that request type opened next is built from it, as a pull builds the
 // form again from what the user gave. The banner that tells such an end offers to open that
 // form at once.
@@ -37,7 +37,9 @@ public:
     QString title;
     platform::Json values = platform::Json::object();
     QHash<QString, QList<platform::Json>> bundleRows;
-    QList<CreateAttachmentObject> attachments;
+    // The attachment field itself, with its files and their ids, taken by the next form as a
+    // pull's rebuilt form takes it.
+    FieldRecordList::Record attachmentField;
 
     // Opens the form of the draft's request type over the screens shown now; it takes the
     // draft as it loads.

@@ -28,6 +28,7 @@
 #include "AddonServiceRoutes.h"
 #include "FakeSite.h"
 #include "RequestCreateRoutes.h"
+#include "UrlText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QTest>
 
 #include <memory>
+#include <set>
 #include <string>
 
 // The create screen of portal "2", request type "5" on the fake site, opened as the request
@@ -189,6 +191,16 @@ protected:
     static platform::Json bodyOf(const testsite::RecordedRequest &request)
     {
         return platform::Json::parse(QByteArray::fromStdString(request.body));
+    }
+
+    // The names a web form sent with a value.
+    static std::set<std::string> webNames(const testsite::RecordedRequest &request)
+    {
+        std::set<std::string> names;
+        for (const auto &[key, value] : testsite::UrlText::formFields(request.body))
+            if (!value.empty())
+                names.insert(key);
+        return names;
     }
 
     int builds = 0;

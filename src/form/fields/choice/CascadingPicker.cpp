@@ -213,6 +213,7 @@ void CascadingPicker::applyPicked(const std::optional<MultiSingleSelectDataHolde
 
 void CascadingPicker::resetView()
 {
+    const QuietReports quiet(*this);
     parentCascade.reset();
     childCascade.reset();
     userAssignedData.reset();
@@ -222,7 +223,7 @@ void CascadingPicker::resetView()
 void CascadingPicker::buttonRemovePressed()
 {
     if (hasChoice())
-        resetView();
+        clearByUser();
     else
         presentOptionsPopUp();
 }

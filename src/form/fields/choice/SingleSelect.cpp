@@ -141,6 +141,7 @@ void SingleSelect::optionChosen(const MultiSingleSelectDataHolder &option)
 
 void SingleSelect::resetView()
 {
+    const QuietReports quiet(*this);
     singleSelectDataHolder.reset();
     userAssignedData.reset();
     shownImage_.clear();
@@ -153,9 +154,8 @@ void SingleSelect::resetView()
 
 void SingleSelect::buttonRemovePressed()
 {
-    // The reset reports the cleared state itself: once is enough for the form.
     if (hasChoice())
-        resetView();
+        clearByUser();
     else if (action)
         // Opened as a tap opens it: whoever owns the field may have new options to give it.
         action(true);

@@ -11,6 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "site/CommonLinks.h"
 
+#include <utility>
 #include <algorithm>
 
 using platform::Json;
@@ -120,7 +121,9 @@ void MultiSelectnFeed::applyOptions(const NFeedOptionPage &page)
     defaultObject.reset();
     userAssignedData.reset();
     emptiedByUser_ = false;
-    changed();
+    const bool stillEmpty = std::exchange(reloadAfterReset_, false) && checkedValues.isEmpty()
+                            && (value().isNull() || value() == Json::array());
+    changed(!stillEmpty);
 }
 
 void MultiSelectnFeed::applyFailure()
@@ -220,8 +223,11 @@ void MultiSelectnFeed::contentViewPressed()
 
 void MultiSelectnFeed::resetView()
 {
+    const QuietReports quiet(*this);
     checkedValues.clear();
     userAssignedData.reset();
+    emptiedByUser_ = true;
+    reloadAfterReset_ = true;
     // Shown empty; the engine that resets a field forgets its value itself.
     changed(false);
     requiredField(requiredByField_);

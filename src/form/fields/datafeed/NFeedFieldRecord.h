@@ -62,6 +62,9 @@ protected:
     // The user emptied the field before the form was built again: its first options load
     // takes none of the site's marks or defaults, as a kept choice stands through it.
     bool emptiedByUser_ = false;
+    // A reset emptied the field and asked for its options again: their answer brings no
+    // mark or default back, and a field that stays empty has nothing new to tell.
+    bool reloadAfterReset_ = false;
 
     using Reader = NFeedOptionPage (*)(const platform::Json &reply);
     struct Request {

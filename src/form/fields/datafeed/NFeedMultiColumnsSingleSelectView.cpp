@@ -197,8 +197,10 @@ void NFeedMultiColumnsSingleSelectView::resetColumnsFrom(int first)
     ++resetting_;
     for (int j = first; j < columns_.size(); ++j) {
         // A column already empty stays as it is: it has nothing to take back.
+        // A column's reset tells this field nothing: its choice goes here too.
         if (columns_.at(j)->hasChoice())
             columns_.at(j)->resetView();
+        selectedValues_.remove(j);
         // Its entries were left by the choices above it as they were: none of them may be
         // chosen now, whichever way its list is opened.
         columns_.at(j)->arrayValues.clear();
@@ -240,6 +242,7 @@ void NFeedMultiColumnsSingleSelectView::resetNFeedValues()
 
 void NFeedMultiColumnsSingleSelectView::resetView()
 {
+    const QuietReports quiet(*this);
     resetColumnsFrom(0);
     selectedValues_.clear();
     ids_.clear();

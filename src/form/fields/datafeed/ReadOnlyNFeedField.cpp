@@ -147,7 +147,13 @@ void ReadOnlyNFeedField::resetNFeedValues()
 
 void ReadOnlyNFeedField::resetView()
 {
+    const QuietReports quiet(*this);
     resetNFeedValues();
+}
+
+void ReadOnlyNFeedField::askForSiteValue()
+{
+    // A field below others follows them: their values ask for its own.
     const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
     if (parents.isArray() && parents.size() == 0)
         nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});

@@ -45,6 +45,7 @@ public:
     void containerViewPressed();
 
     void resetView() override;
+    void askForSiteValue() override;
     void resetNFeedValues() override;
     void requiredField(bool required) override;
     QWidget *makeWidget() override;

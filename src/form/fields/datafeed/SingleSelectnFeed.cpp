@@ -98,8 +98,10 @@ void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
         defaultObject.reset();
     userAssignedData.reset();
     emptiedByUser_ = false;
+    const bool stillEmpty = std::exchange(reloadAfterReset_, false) && !chosen && value().isNull();
     show(chosen);
-    report();
+    if (!stillEmpty)
+        report();
 }
 
 void SingleSelectnFeed::applyFailure()
@@ -221,9 +223,13 @@ void SingleSelectnFeed::optionPicked(const std::optional<NFeedSelectDataHolder> 
 
 void SingleSelectnFeed::resetView()
 {
+    const QuietReports quiet(*this);
     userAssignedData.reset();
-    // Shown empty; the engine that resets a field forgets its value itself.
+    // Shown and held empty; the engine that resets a field forgets its value itself.
+    emptiedByUser_ = true;
+    reloadAfterReset_ = true;
     show(std::nullopt);
+    report();
     requiredField(requiredByField_);
     const Json parents = isCloud() ? nFeedData["dependenciesResult"]["itemDependencies"] : nFeedData["directParentIds"];
     if (parents.isArray() && parents.size() == 0)

@@ -64,6 +64,7 @@ void InsightMultiUserPicker::presentOptionsPopUp()
 
 void InsightMultiUserPicker::resetView()
 {
+    const QuietReports quiet(*this);
     // A default still on its way must not refill a field the user or a rule emptied.
     defaults_->fieldChanged();
     userPickerArrayDataHolder = kept().value_or(Records());

@@ -70,6 +70,7 @@ void InsightSingleUserPicker::choose(const UserPickerDataHolder &chosen)
 
 void InsightSingleUserPicker::resetView()
 {
+    const QuietReports quiet(*this);
     defaults_->fieldChanged();
     requiredField(isRequired());
     show(kept());

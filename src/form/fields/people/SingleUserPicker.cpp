@@ -119,7 +119,7 @@ void SingleUserPicker::contentViewPressed()
 void SingleUserPicker::buttonRemovePressed()
 {
     if (hasChoice())
-        resetView();
+        clearByUser();
     else
         presentOptionsPopUp();
 }
@@ -133,6 +133,7 @@ void SingleUserPicker::choose(const UserPickerDataHolder &chosen)
 
 void SingleUserPicker::resetView()
 {
+    const QuietReports quiet(*this);
     singleUserPickerArrayDataHolder.reset();
     userAssignedData.reset();
     valueDidChange(true);

@@ -230,13 +230,14 @@ void DatePicker::applyPickedDate(const QDateTime &date)
 void DatePicker::buttonRemovePressed()
 {
     if (dateChoosed)
-        resetView();
+        clearByUser();
     else
         presentDatePopUp();
 }
 
 void DatePicker::resetView()
 {
+    const QuietReports quiet(*this);
     dateChoosed.reset();
     userAssignedData.reset();
     dateDidChange(true);

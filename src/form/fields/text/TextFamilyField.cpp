@@ -118,6 +118,7 @@ void TextFamilyField::editingEnded(const QString &text)
 
 void TextFamilyField::resetView()
 {
+    const QuietReports quiet(*this);
     setText(QString());
     userAssignedData.reset();
     textEmptied();

@@ -68,7 +68,7 @@ QList<platform::Json> TextFieldWidget::shownResults() const
     return results;
 }
 
-void TextFieldWidget::accessoryPressed() { record()->resetView(); }
+void TextFieldWidget::accessoryPressed() { record()->clearByUser(); }
 
 void TextFieldWidget::contentPressed()
 {

@@ -40,7 +40,7 @@ TextViewWidget::TextViewWidget(TextViewView *record, QWidget *parent)
     showRecord();
 }
 
-void TextViewWidget::accessoryPressed() { record()->resetView(); }
+void TextViewWidget::accessoryPressed() { record()->clearByUser(); }
 
 void TextViewWidget::contentPressed()
 {

@@ -115,7 +115,14 @@ TEST_F(CascadingPickerTest, TheNoneEntriesReportNoParentAndNoChild)
     EXPECT_EQ(shownPair(reports.last()), u"B/B1"_qs);
     EXPECT_EQ(field->shownValue(), u"Software - Email"_qs);
 
+    // A reset empties the field and reports nothing; the cross is the user's and reports it.
+    const qsizetype reported = reports.size();
     field->resetView();
+    EXPECT_EQ(reports.size(), reported);
+    EXPECT_TRUE(field->value().isNull());
+    EXPECT_EQ(field->shownValue(), QString());
+    field->applyPicked(software, option(u"B1"_qs, u"Email"_qs));
+    field->buttonRemovePressed();
     EXPECT_TRUE(reports.last().isNull());
     EXPECT_EQ(field->shownValue(), QString());
 }

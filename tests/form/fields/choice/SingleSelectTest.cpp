@@ -113,8 +113,8 @@ TEST_F(SingleSelectTest, TheFirstLoadRunsOnceAndAReinstalledHandlerHearsNothingN
     EXPECT_EQ(field->arrayValues.size(), 1) << "the options are read once";
 
     field->resetView();
-    ASSERT_EQ(reports.size(), 2);
-    EXPECT_TRUE(reports.last().isNull());
+    EXPECT_EQ(reports.size(), 1) << "a reset reports nothing";
+    EXPECT_TRUE(field->value().isNull());
     EXPECT_EQ(field->fieldValues(), Json::object().set("checked", Json("")));
     EXPECT_EQ(field->arrayValues.size(), 1) << "a reset keeps the options";
 }
@@ -141,9 +141,15 @@ TEST_F(SingleSelectTest, OrganisationsComeBeforeThePrivateRequestWhichAResetChoo
     EXPECT_EQ(field->fieldValues(), Json::object().set("checked", Json("9")));
     EXPECT_EQ(field->shownImage(), ChoiceGlyphs::name(ChoiceGlyphs::Role::Organisation));
 
-    // A reset keeps the request private rather than empty, and says so.
+    // A reset keeps the request private rather than empty, and reports nothing; the cross
+    // says so.
     field->resetView();
-    ASSERT_EQ(reports.size(), 2);
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(field->value()["value"], Json(""));
+    EXPECT_EQ(field->value()["label"], Json(text("privateRequest")));
+    field->optionChosen(field->arrayValues[1]);
+    field->buttonRemovePressed();
+    ASSERT_EQ(reports.size(), 3);
     EXPECT_EQ(reports.last()["value"], Json(""));
     EXPECT_EQ(reports.last()["label"], Json(text("privateRequest")));
     EXPECT_EQ(field->fieldValues(), Json::object().set("checked", Json("")));

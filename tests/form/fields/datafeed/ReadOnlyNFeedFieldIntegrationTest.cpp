@@ -179,13 +179,17 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, NothingFoundOrAFailureReportsNoneAndLe
     EXPECT_TRUE(record->takesTaps());
 }
 
-TEST_F(ReadOnlyNFeedFieldIntegrationTest, AParentlessFieldReloadsOnResetAndAFieldWithParentsWaitsForThem)
+TEST_F(ReadOnlyNFeedFieldIntegrationTest, AParentlessFieldAsksAgainOnceEmptiedAndAFieldWithParentsWaitsForThem)
 {
     site.script("POST", kReadOnlyNFeedFieldOptionsPath, Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"readonlyDisplay":"Total"})"));
     auto parentless = singleField();
     EXPECT_EQ(load(*parentless), true);
+    // A reset asks for nothing; the engine that emptied the field asks for the site's value.
     parentless->resetView();
     EXPECT_FALSE(parentless->hasShownText());
+    QTest::qWait(50);
+    EXPECT_EQ(site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size(), 1u);
+    parentless->askForSiteValue();
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size() == 2 && !parentless->isLoading(); }, 10000));
     EXPECT_EQ(sentBody(1)["formData"].toText(), QStringLiteral(R"({"customfield_1":[]})"));
     EXPECT_TRUE(parentless->hasShownText());
@@ -196,6 +200,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, AParentlessFieldReloadsOnResetAndAFiel
     child->containerViewPressed();
     EXPECT_EQ(taps, 0);
     child->resetView();
+    child->askForSiteValue();
     QTest::qWait(50);
     EXPECT_EQ(site.requestsTo(kReadOnlyNFeedFieldOptionsPath).size(), 2u);
     EXPECT_EQ(load(*child, parsed(R"({"customfield_9":["5"],"customfield_1":["A"]})")), true);
@@ -245,7 +250,7 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, OnACloudSiteTheFirstOptionsLabelShowsA
 
 // A reset is what a rule that hides the field sends: a value the field no longer shows must
 // not stay in the form to be sent.
-TEST_F(ReadOnlyNFeedFieldIntegrationTest, AResetOfAFieldWithParentsEmptiesItAndReportsNone)
+TEST_F(ReadOnlyNFeedFieldIntegrationTest, AResetOfAFieldWithParentsEmptiesItAndReportsNothing)
 {
     site.script("POST", kReadOnlyNFeedFieldOptionsPath,
                 Reply::json(R"({"options":[{"id":"7","values":["Seven"]}],"selectedOptions":[{"id":"7","values":["Seven"]}],)"
@@ -265,9 +270,9 @@ TEST_F(ReadOnlyNFeedFieldIntegrationTest, AResetOfAFieldWithParentsEmptiesItAndR
         record->resetView();
         EXPECT_FALSE(record->hasShownText());
         EXPECT_EQ(record->htmlString, QString());
-        ASSERT_EQ(reports.size(), 1);
-        EXPECT_TRUE(reports.first() == QStringLiteral("null") || reports.first() == QStringLiteral("[]"))
-            << reports.first().toStdString();
+        EXPECT_TRUE(reports.isEmpty()) << "a reset reports nothing";
+        EXPECT_TRUE(record->value().isNull() || record->value() == platform::Json::array())
+            << record->value().dump().data();
     }
 }
 

@@ -152,13 +152,14 @@ TEST_F(InsightUserPickerUiTest, AResetShowsTheKeptObjectOnceAndTheRequiredMarkSh
     EXPECT_TRUE(field->requiredMarkShown()) << "no rules needed for the mark";
     EXPECT_TRUE(row->chrome()->labelTitle()->text().contains(u'*'));
 
+    // A reset reports nothing: whoever reset the field takes what it shows.
     field->resetView();
-    ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports.last()["anyObject"].stringValue(), u"K5"_qs);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(field->value()["anyObject"].stringValue(), u"K5"_qs);
     EXPECT_EQ(row->labelValue()->text(), u"Kept one"_qs);
     field->resetView();
-    ASSERT_EQ(reports.size(), 2);
-    EXPECT_TRUE(reports.last().isNull());
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(field->value().isNull());
     EXPECT_TRUE(site.requestsTo(kDefault).empty()) << "a reset asks for no default";
 
     // A kept object is what the default shows, without asking the site.
@@ -280,10 +281,12 @@ TEST_F(InsightUserPickerUiTest, TheManyObjectsFieldAddsOnlyDefaultsNotChosenYetA
 
     // A reset brings back the kept list once, then none.
     late->userAssignedData = parse(R"([{"Id":"9","anyObject":"K9","displayName":"Kept"}])");
+    const qsizetype reported = reports.size();
     late->resetView();
-    EXPECT_EQ(keysOf(reports.last()), QStringList{u"K9"_qs});
+    EXPECT_EQ(keysOf(late->value()), QStringList{u"K9"_qs});
     late->resetView();
-    EXPECT_EQ(reports.last(), Json::array());
+    EXPECT_EQ(late->value(), Json::array());
+    EXPECT_EQ(reports.size(), reported) << "a reset reports nothing";
     EXPECT_TRUE(row->chips().isEmpty());
 }
 

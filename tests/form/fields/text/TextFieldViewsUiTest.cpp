@@ -295,7 +295,7 @@ TEST_F(TextFieldViewsUiTest, AMultiLineFieldGrowsWithItsLinesAndShrinksOnReset)
     QTest::qWait(50);
     shown = rowOf<TextViewWidget>(field.get());
     ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(reports.last().isNull());
+    EXPECT_TRUE(field->value().isNull());
     EXPECT_LE(shown->textView()->height(), oneLine);
 }
 
