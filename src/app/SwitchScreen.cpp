@@ -23,6 +23,7 @@ namespace {
 // A write's end as a screen said it.
 struct SwitchScreenEnd {
     QString requestKey;
+    RequestWrites::Kind kind;
     RequestWrites::Outcome outcome;
     QString siteWords;
 };
@@ -71,13 +72,13 @@ bool SwitchScreen::askWhileSending(platform::Window *window)
                                              [ending](RequestWrite *write) { *ending = write; });
                             QObject::connect(watched, &RequestWrites::ended, waiting, [watched, waiting, ending, toSay] {
                                 if (const RequestWrite *write = *ending; write && write->wasSaid())
-                                    toSay->append({write->requestKey(), write->outcome(), write->siteWords()});
+                                    toSay->append({write->requestKey(), write->kind(), write->outcome(), write->siteWords()});
                                 if (watched && watched->running() > 0)
                                     return;
                                 waiting->deleteLater();
                                 switchNow();
                                 for (const SwitchScreenEnd &end : std::as_const(*toSay))
-                                    RequestWrites::sayInBanner(end.requestKey, end.outcome, end.siteWords);
+                                    RequestWrites::sayInBanner(end.requestKey, end.kind, end.outcome, end.siteWords);
                             });
                         });
     top->present(question, true);

@@ -112,7 +112,7 @@ void RequestWrites::end(QObject *write, Outcome outcome, const QString &siteWord
         if (!done->said_)
             emit settledUnsaid(done);
         if (!done->said_)
-            sayInBanner(done->requestKey_, outcome, siteWords);
+            sayInBanner(done);
         emit ended(done->requestKey_, done->kind_, outcome == Outcome::Done);
     }
     done->setDraft(nullptr);
@@ -124,11 +124,17 @@ void RequestWrites::draftGone(RequestWrite *write, QObject *draft)
     end(write, Outcome::NoAnswer);
 }
 
-void RequestWrites::sayInBanner(const QString &requestKey, Outcome outcome, const QString &siteWords)
+platform::Banner *RequestWrites::sayInBanner(const RequestWrite *write)
+{
+    return sayInBanner(write->requestKey_, write->kind_, write->outcome_, write->siteWords_);
+}
+
+platform::Banner *RequestWrites::sayInBanner(const QString &requestKey, Kind kind, Outcome outcome,
+                                             const QString &siteWords)
 {
     platform::Window *window = platform::Window::keyWindow();
     if (!window)
-        return;
+        return nullptr;
     QString title;
     QString subtitle;
     int style = platform::Banner::Success;
@@ -143,7 +149,8 @@ void RequestWrites::sayInBanner(const QString &requestKey, Outcome outcome, cons
         break;
     case Outcome::NoAnswer:
         title = requestWritesText("writeNoAnswer");
-        subtitle = requestWritesText("writeNoAnswerLook");
+        // A creation has no request to look at yet: the user looks at the requests.
+        subtitle = requestWritesText(kind == Kind::Creation ? "createOutcomeUnknown" : "writeNoAnswerLook");
         style = platform::Banner::Warning;
         break;
     }
@@ -153,6 +160,7 @@ void RequestWrites::sayInBanner(const QString &requestKey, Outcome outcome, cons
     banner->setObjectName(QStringLiteral("requestWriteBanner"));
     // What failed stays until the user has seen it.
     banner->show(window, outcome == Outcome::Done ? platform::Banner::defaultDurationMs : 0);
+    return banner;
 }
 
 bool RequestWrites::isRunning(const QString &requestKey, Kind kind) const

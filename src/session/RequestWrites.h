@@ -6,6 +6,9 @@
 #include <QString>
 
 class HttpErrorHandler;
+namespace platform {
+class Banner;
+}
 class RequestWrite;
 
 // The changes the user started on requests (a comment with its files, a transition with its
@@ -18,7 +21,7 @@ class RequestWrite;
 // key (settled); the screen that shows the request then says it, and when none does the app's
 // banner says it. Only the write's own draft closes on success. A screen that goes while a
 // write is on its way may leave with the registry what the write, or the user, still needs
-// (the comment box with its text and files), for the request's next screen to take. Sign-out
+// (the comment box with its text and files, the creation's form with what it held), for the request's next screen to take. Sign-out
 // is the one way of leaving that drops them: it asks first while one is on its way (see
 // running()), as closing the window and every switch of the window's root do.
 class RequestWrites : public QObject {
@@ -54,7 +57,8 @@ public:
 
     // The app's banner says how a write of the request ended: when nobody showed the request,
     // or when what a screen said goes with the window's root.
-    static void sayInBanner(const QString &requestKey, Outcome outcome, const QString &siteWords);
+    static platform::Banner *sayInBanner(const QString &requestKey, Kind kind, Outcome outcome,
+                                         const QString &siteWords);
 
     bool isRunning(const QString &requestKey, Kind kind) const;
     // Writes on their way, of every request.
@@ -66,6 +70,10 @@ public:
     void keep(const QString &requestKey, Kind kind, QObject *thing);
     // The oldest kept thing of the request and kind.
     QObject *kept(const QString &requestKey, Kind kind) const;
+    // Nobody showed the request: the app's banner says how the write ended. A draft that
+    // offers more than the words (its form again) says it itself, on the banner this gives.
+    static platform::Banner *sayInBanner(const RequestWrite *write);
+
     // Every kept thing of the request and kind, oldest first.
     QList<QObject *> keptAll(const QString &requestKey, Kind kind) const;
     bool isKept(const QObject *thing) const;

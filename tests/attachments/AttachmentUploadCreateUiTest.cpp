@@ -9,6 +9,7 @@
 #include "form/engine/FieldViewMakers.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
+#include "platform/ui/Banner.h"
 #include "platform/ui/RefreshControl.h"
 
 #include <QFile>
@@ -295,6 +296,19 @@ TEST_F(AttachmentUploadCreateUiTest, LeavingTheScreenCutsItsUploadAndFailsTheIte
     EXPECT_TRUE(site.requestsTo(kDemoWebForm).empty());
     EXPECT_EQ(site.requestsTo(kAttachmentUploadCreateUploadPath).size(), 1u) << "the walk stops with its screen";
     EXPECT_EQ(alert(), nullptr);
+    // Nothing reached the site: no banner says it refused anything, and the form of the
+    // request type opens again with what the user gave it.
+    EXPECT_EQ(window->findChild<platform::Banner *>(QStringLiteral("requestWriteBanner")), nullptr);
+    bool gone = false;
+    navigation->dismiss(false, [&] { gone = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }));
+    CreateFields *again = open();
+    countBuilds(again);
+    ASSERT_TRUE(waitBuilt(again, builds + 1));
+    EXPECT_EQ(shownText(again, QStringLiteral("summary")), QStringLiteral("Dented parcel"));
+    auto *files = qobject_cast<AttachmentFieldRecord *>(again->attachmentView.get());
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->collectionViewContentArray.size(), 2);
 }
 
 // The demo's parcel form (request type 71): the server rules show where the water came

@@ -4,6 +4,7 @@
 #include "form/fields/text/TextFieldMakers.h"
 #include "form/screen/CreateFields.h"
 
+#include "form/screen/CreationDraft.h"
 
 #include "platform/core/PercentEncoding.h"
 #include "platform/ui/AlertController.h"
@@ -50,13 +51,17 @@ namespace {
 
 QString createFieldsText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
-// The registry may have gone with the session meanwhile; then so has the write.
-void finishCreationOf(QObject *write, bool created)
+// The registry may have gone with the session meanwhile; then so has the write. No failure:
+// the request was made; else refused with the site's words, or no answer.
+void finishCreationOf(QObject *write, const HttpErrorHandler *failure)
 {
     if (!write)
         return;
-    if (RequestWrites *writes = RequestWrites::session())
-        writes->end(write, created);
+    RequestWrites *writes = RequestWrites::session();
+    if (writes && failure)
+        writes->endWithError(write, *failure);
+    else if (writes)
+        writes->end(write, RequestWrites::Outcome::Done);
 }
 
 } // namespace
@@ -273,6 +278,9 @@ void CreateFields::readFormResponses(const Results &results, bool firstLoad)
         return;
     }
     keepGivenItems();
+    // No form yet: one a creation left behind is built from what its form held.
+    if (commonCreateFunc->stackView->count() == 0)
+        takeKeptDraft();
     commonCreateFunc->stackView->clear();
     readModels(sources.models);
     emit formDefinitionLoaded(sources.models, firstLoad);
@@ -967,7 +975,7 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
     QPointer<CreateFields> self(this);
     const CreateFieldsApi api = requestApi;
     const auto madeThroughWeb = [self, context](const Json &answer) {
-        if (settledOutOfSight(self, context, true))
+        if (settledOutOfSight(self, context, nullptr))
             return;
         self->endCreation(true);
         if (self->activityIndicatorView)
@@ -988,7 +996,7 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
             // may have created the request: a second post would raise it twice. The user keeps
             // the form and can look at the requests first.
             if (!webFormRefused(error)) {
-                if (settledOutOfSight(self, context, false))
+                if (settledOutOfSight(self, context, &error))
                     return;
                 self->endSubmission();
                 CommonErrors::presentAlert(self, createFieldsText("unableToConnect"), createFieldsText("createOutcomeUnknown"));
@@ -999,13 +1007,13 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
             api.createIssueThroughRest(context, restBody)
                 .done(context,
                       [self, context](const Json &answer) {
-                          if (settledOutOfSight(self, context, true))
+                          if (settledOutOfSight(self, context, nullptr))
                               return;
                           self->endCreation(true);
                           self->afterRestCreate(answer);
                       })
                 .catchError(context, [self, context](const HttpErrorHandler &failure) {
-                    if (settledOutOfSight(self, context, false))
+                    if (settledOutOfSight(self, context, &failure))
                         return;
                     self->submissionFailed(failure);
                 });
@@ -1153,12 +1161,13 @@ void CreateFields::submissionFailed(const HttpErrorHandler &error)
 
 void CreateFields::retryUploadingAttachment() { startSubmission(); }
 
-bool CreateFields::settledOutOfSight(CreateFields *screen, QObject *creation, bool created)
+bool CreateFields::settledOutOfSight(CreateFields *screen, QObject *creation, const HttpErrorHandler *failure)
 {
     if (screen && !screen->leaving_)
         return false;
     // The user left the form: the list shows a new request; nothing opens over another screen.
-    finishCreationOf(creation, created);
+    // Not made, or not known to be, the form's draft waits with the write to be opened again.
+    finishCreationOf(creation, failure);
     if (screen) {
         screen->creation_ = nullptr;
         screen->endSubmission();
@@ -1168,7 +1177,12 @@ bool CreateFields::settledOutOfSight(CreateFields *screen, QObject *creation, bo
 
 void CreateFields::endCreation(bool created)
 {
-    finishCreationOf(creation_, created);
+    // Ended by its own form: the form says how (it opens the request, or shows what stopped
+    // it), or nothing went to the site for a banner to speak of.
+    if (auto *write = qobject_cast<RequestWrite *>(creation_.data()))
+        write->markSaid();
+    if (RequestWrites *writes = creation_ ? RequestWrites::session() : nullptr)
+        writes->end(creation_, created);
     creation_ = nullptr;
     creationPosted_ = false;
 }
@@ -1186,11 +1200,48 @@ void CreateFields::endSubmission()
     emit submissionEnded();
 }
 
+void CreateFields::keepDraftWithCreation()
+{
+    auto *write = qobject_cast<RequestWrite *>(creation_.data());
+    RequestWrites *writes = RequestWrites::session();
+    if (isEdit || !write || write->draft() || !writes)
+        return;
+    // What a reload would take back is what the draft holds.
+    keepGivenItems();
+    CreateFunc &engine = *commonCreateFunc;
+    auto *draft = new CreationDraft(write);
+    draft->portalId = portalId;
+    draft->serviceDeskId = serviceDeskId;
+    draft->requestTypeId = requestTypeId;
+    draft->title = title();
+    draft->values = engine.valuesAssignedByUser;
+    draft->bundleRows = engine.keptBundleRows;
+    draft->attachmentField = std::exchange(engine.reusedAttachmentView, FieldRecordList::Record());
+    writes->keep(CreationDraft::keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation, draft);
+    write->setDraft(draft);
+}
+
+void CreateFields::takeKeptDraft()
+{
+    if (isEdit)
+        return;
+    const std::unique_ptr<CreationDraft> draft(CreationDraft::takeFor(portalId, requestTypeId));
+    if (!draft)
+        return;
+    // Built as a pull builds the form again: from the values and items the user gave.
+    CreateFunc &engine = *commonCreateFunc;
+    engine.valuesAssignedByUser = draft->values;
+    engine.keptBundleRows = draft->bundleRows;
+    if (draft->attachmentField)
+        engine.reusedAttachmentView = draft->attachmentField;
+}
+
 void CreateFields::tracked(const SentRequest &sent) { ownPosts_.append(sent); }
 
 void CreateFields::cancelPendingPosts()
 {
     leaving_ = true;
+    keepDraftWithCreation();
     // Left before the load it waited for ended: nothing is sent.
     submitWhenLoaded_ = false;
     // Only this screen's own posts: another screen's uploads go on.

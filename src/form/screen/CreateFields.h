@@ -262,7 +262,13 @@ private:
     void endCreation(bool created);
     // Ends the creation of a screen the user left (or that is gone) as its answer says; false
     // while the screen still shows, which then carries on itself.
-    static bool settledOutOfSight(CreateFields *screen, QObject *creation, bool created);
+    static bool settledOutOfSight(CreateFields *screen, QObject *creation, const HttpErrorHandler *failure);
+    // The form goes with its creation on its way, or with its files still going up before
+    // it: what it holds waits with the write.
+    void keepDraftWithCreation();
+    // A form of a request type whose creation went unmade after its form went opens with
+    // what that form held.
+    void takeKeptDraft();
     // What the request that opens next is shown with (its files could not be attached).
     QString noticeOnOpening_;
     // Builds the last form again from the answers it was built from.

@@ -293,8 +293,9 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     }
 
     // A body goes once: it goes back to its start only for a redirect this client has judged
-    // (rewindFor); a connection that drops on the way fails the request rather than having
-    // the network layer send the body again unasked.
+    // (rewindFor); a connection that drops on the way, or before the answer, fails the request
+    // rather than having the network layer send the body again unasked. A write without a body
+    // gets an empty one, as the network layer sends again freely whatever has none.
     RequestBody *body = nullptr;
     if (multipart) {
         body = new RequestBody;
@@ -331,7 +332,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         }
         body->appendBytes("--" + boundary + "--\r\n");
         req.setRawHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary + '"');
-    } else if (hasData) {
+    } else if (hasData || (method != "GET" && method != "HEAD" && method != "OPTIONS")) {
         body = new RequestBody;
         body->appendBytes(data);
     }
@@ -358,11 +359,6 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
               : method == "PUT"  ? network_->put(req, body)
                                  : network_->sendCustomRequest(req, method, body);
         body->setParent(reply);
-    } else if (method == "POST" || method == "PUT" || method == "PATCH") {
-        req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
-        reply = method == "POST" ? network_->post(req, QByteArray())
-              : method == "PUT"  ? network_->put(req, QByteArray())
-                                 : network_->sendCustomRequest(req, method, QByteArray());
     } else if (method == "GET") {
         reply = network_->get(req);
     } else if (method == "HEAD") {
@@ -386,7 +382,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     pending_.insert(id, pending);
     if (body) {
         pending->followsRedirects = request.followRedirects;
-        body->setRewindRule([this, id, body] { return rewindFor(id, body->pos() < body->size()); });
+        body->setRewindRule([this, id] { return rewindFor(id); });
     }
 
     connect(reply, &QNetworkReply::readyRead, this, [this, id] { take(id); });
@@ -439,21 +435,18 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     return promise;
 }
 
-bool HttpClient::rewindFor(quint64 id, bool cutShort)
+bool HttpClient::rewindFor(quint64 id)
 {
     // The network layer goes back to a body's start on its own in two cases: a 307 or 308 it
-    // is about to follow, and a connection that dropped, which it would send again unasked.
-    // The head of the 307 may reach this thread only after the network layer asked to go
-    // back, so the two cannot always be told apart here. A body cut short on its way is no
-    // redirect's (a site answers a redirect once it has read the request) and does not go
-    // again; a whole body goes back, and a redirect it then meets is judged on arrival.
+    // is about to follow, and a connection that dropped before the answer, which it would
+    // send again unasked though the site may have taken it. It asks only once the redirect's
+    // whole answer is in, so the redirect's head has reached this thread by then; any other
+    // going back is a drop, and the request fails instead: the caller takes it as no answer.
     Pending *p = pending_.value(id);
     if (!p)
         return false;
     const int status = p->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if ((status != 307 && status != 308) || p->answers == p->rewoundFor) {
-        if (!cutShort)
-            return true;
         qCInfo(lcPlatformHttp).noquote() << p->info.method << loggable(p->info.url)
                                          << "not sent again on a new connection";
         return false;

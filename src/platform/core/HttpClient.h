@@ -65,8 +65,7 @@ private:
     void finish(quint64 id);
     void take(quint64 id);
     // Whether the body of a request may go back to its start now, asked by the network layer.
-    // cutShort: the body had not gone whole when the network layer asked to go back.
-    bool rewindFor(quint64 id, bool cutShort);
+    bool rewindFor(quint64 id);
 
     QNetworkAccessManager *network_ = nullptr;
     CookieJar *jar_ = nullptr;

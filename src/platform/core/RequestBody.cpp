@@ -53,8 +53,11 @@ bool RequestBody::seek(qint64 pos)
 {
     if (pos < 0 || pos > size_)
         return false;
-    // Standing where it stands, or at the start before anything went, is no going back.
-    if (pos != read_ && read_ > 0) {
+    // Standing where it stands with bytes still to go, or moving before anything went, is no
+    // going back; standing at the end is, since only sending again asks it there (a body with
+    // no bytes, the one every write without a body has, is at its end from the start).
+    const bool goingBack = pos == read_ ? read_ == size_ : read_ > 0;
+    if (goingBack) {
         if (!rule_ || !rule_())
             return false;
         ++rewinds_;

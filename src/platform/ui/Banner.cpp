@@ -3,12 +3,14 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Style.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 
 namespace platform {
@@ -65,6 +67,27 @@ void Banner::onTap(QObject *context, std::function<void()> handler)
 {
     if (context && handler)
         connect(this, &Banner::tapped, context, std::move(handler));
+}
+
+QPushButton *Banner::addAction(const QString &text, QObject *context, std::function<void()> handler)
+{
+    if (!action_) {
+        action_ = new QPushButton(this);
+        action_->setObjectName(QStringLiteral("bannerAction"));
+        action_->setFocusPolicy(Qt::StrongFocus);
+        platform::Style::setRole(action_, platform::Style::Role::Secondary);
+        layout()->addWidget(action_);
+        // A press on the button is not a tap on the banner: the button's own handler runs.
+        connect(action_, &QPushButton::clicked, this, &Banner::dismiss);
+    }
+    action_->setText(text);
+    action_->setAccessibleName(text);
+    // Added to a banner already on screen, it shows with it.
+    action_->setVisible(true);
+    if (context && handler)
+        connect(action_, &QPushButton::clicked, context, std::move(handler));
+    place();
+    return action_;
 }
 
 void Banner::show(QWidget *over, int durationMs, Clock *clock)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace platform {
 
@@ -28,6 +29,10 @@ public:
     void setColorProvider(ColorProvider provider);
     static QColor defaultColor(int style);
     void onTap(QObject *context, std::function<void()> handler);
+    // A button under the texts: Tab reaches it, a screen reader reads its text as its name,
+    // and pressing it runs handler (tied to context) and hides the banner.
+    QPushButton *addAction(const QString &text, QObject *context, std::function<void()> handler);
+    QPushButton *action() const { return action_; }
 
     // Shows it over the top of `over` (its window, typically) for durationMs; 0 keeps it
     // until it is tapped or dismissed. clock null: the process clock, else a Qt timer.
@@ -53,6 +58,7 @@ private:
 
     QLabel *title_ = nullptr;
     QLabel *subtitle_ = nullptr;
+    QPushButton *action_ = nullptr;
     int style_;
     ColorProvider colors_;
     Clock *clock_ = nullptr;

@@ -1,7 +1,6 @@
 #include "CreateScreenFixture.h"
 
 #include "UrlText.h"
-#include "form/engine/AttachmentFieldRecord.h"
 
 #include "form/fields/choice/InlineChoiceWidget.h"
 #include "form/fields/people/UserPickerWidget.h"
@@ -19,27 +18,6 @@ using testsite::Reply;
 
 class CreateFieldsFormLoadUiTest : public CreateScreenFixture {
 protected:
-    static inline const std::string kPhotoWebForm = "/servicedesk/customer/portal/2/create/7";
-
-    // The photo form with its summary typed and a photo the site holds already.
-    CreateFields *openWithAPhoto()
-    {
-        requestType = QStringLiteral("7");
-        CreateFields *screen = open();
-        countBuilds(screen);
-        EXPECT_TRUE(waitBuilt(screen));
-        EXPECT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Broken screen")));
-        auto *files = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
-        EXPECT_NE(files, nullptr);
-        if (files) {
-            CreateAttachmentObject photo;
-            photo.fileName = QStringLiteral("photo.jpg");
-            photo.tempId = QStringLiteral("temp-1");
-            files->addItem(photo);
-        }
-        return screen;
-    }
-
     // The photo form's one web form: its summary and the files it carried.
     void expectSentWithThePhoto()
     {

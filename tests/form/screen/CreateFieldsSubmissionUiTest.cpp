@@ -1,5 +1,6 @@
 #include "CreateScreenFixture.h"
 
+#include <QPushButton>
 #include <QScopeGuard>
 
 #include "form/fields/choice/SingleSelectPopUp.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Device.h"
 #include "session/ReloginCredentials.h"
 #include "platform/ui/Banner.h"
+#include "platform/ui/NavigationBar.h"
 #include "session/RequestWrite.h"
 #include "session/RequestWrites.h"
 #include "UrlText.h"
@@ -265,6 +267,199 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationOnItsWayRunsToItsEndWhicheverWayIt
     }
 }
 
+// The form goes while its creation is on its way, and the site answers however it may. In
+// every case the site receives the form once (and the REST post only after the web form's
+// clear refusal), the app's banner says how the creation ended, and no write is left
+// running. Unless the request was made, what was typed and the file chosen wait with the
+// session: the banner offers the form again, and the form opens with them, sending nothing
+// by itself; a request made leaves nothing to send again.
+TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTypedUnlessItWasMade)
+{
+    // Escape takes no form away: a form is pushed onto its tab's stack, never presented
+    // as a sheet.
+    enum class Leave { Back, Rebuild };
+    enum class Answer { Made, Refused, WebCut, RestCut, WebDrop, RestDrop, Hang };
+    const std::pair<Leave, const char *> leaves[] = {{Leave::Back, "Back"}, {Leave::Rebuild, "window rebuilt"}};
+    // Left while the web form is on its way, or once it was refused, while the REST post is.
+    struct Case {
+        Answer answer;
+        const char *name;
+        bool restOnItsWay;
+    };
+    const Case cases[] = {
+        {Answer::Made, "made", false},
+        {Answer::Refused, "both posts refused", false},
+        {Answer::Refused, "both posts refused, left during the REST post", true},
+        {Answer::WebCut, "the web form's status line then a drop", false},
+        {Answer::RestCut, "refused, then the REST post's status line then a drop", false},
+        {Answer::RestCut, "refused, then the REST post's status line then a drop, left during it", true},
+        {Answer::WebDrop, "the web form's connection dropped before any answer", false},
+        {Answer::RestDrop, "refused, then the REST post's connection dropped before any answer", true},
+        {Answer::Hang, "no answer at all", false},
+    };
+    const std::string restCreate = kRestCreate;
+    for (const auto &[leave, leaveName] : leaves)
+        for (const auto &[answer, answerName, restOnItsWay] : cases) {
+            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut || answer == Answer::RestDrop;
+            SCOPED_TRACE(std::string(leaveName) + ", " + answerName);
+            // The screens stand in a stack, as the app's tabs hold them.
+            window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+            for (platform::Banner *said : window->findChildren<platform::Banner *>())
+                delete said;
+            RequestWrites::endSession();
+            site.clearRequests();
+            if (refusedFirst)
+                site.script("POST", kPhotoWebForm, htmlPage(), 1);
+            if (answer == Answer::Refused)
+                site.script("POST", restCreate, Reply::json(R"({"errorMessage":"Summary is too long"})", 400), 1);
+            if (answer == Answer::RestCut)
+                site.script("POST", restCreate, cut(Reply::json(R"({"issueKey":"SD-8"})", 201), false), 1);
+            if (answer == Answer::WebDrop || answer == Answer::RestDrop)
+                site.script("POST", answer == Answer::WebDrop ? kPhotoWebForm : restCreate, Reply{.drop = true}, 1);
+            if (answer == Answer::WebCut)
+                site.script("POST", kPhotoWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), false), 1);
+            const std::string held = restOnItsWay ? restCreate : kPhotoWebForm;
+            if (answer == Answer::Hang) {
+                Reply hanging;
+                hanging.hang = true;
+                site.script("POST", kPhotoWebForm, hanging, 1);
+            } else {
+                site.hold("POST", held);
+            }
+            CreateFields *screen = openWithAPhoto();
+            ASSERT_TRUE(screen);
+            screen->setTitle(QStringLiteral("Report damage"));
+            RequestWrites *writes = RequestWrites::session();
+            ASSERT_TRUE(writes);
+            pressCreate(screen);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(held).size() == 1; }, 10000));
+            EXPECT_EQ(writes->running(), 1);
+
+            QPointer<CreateFields> form(screen);
+            switch (leave) {
+            case Leave::Back:
+                ASSERT_TRUE(UiDriver::click(navigation->navigationBar()->backButton()));
+                break;
+            case Leave::Rebuild:
+                window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+                break;
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000)) << "the form has gone";
+            if (answer != Answer::Hang)
+                site.release("POST", held);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000)) << "no write is left running";
+            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "the site receives the form once";
+            EXPECT_EQ(site.requestsTo(restCreate).size(), refusedFirst ? 1u : 0u);
+
+            // Told in the banner, as no screen shows the creation.
+            platform::Banner *said = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                said = window->findChild<platform::Banner *>(QStringLiteral("requestWriteBanner"));
+                return said && said->isVisible();
+            }, 5000));
+            const bool made = answer == Answer::Made;
+            const char *expected = made ? "writeDone" : answer == Answer::Refused ? "writeRefused" : "writeNoAnswer";
+            EXPECT_EQ(said->title(), text(expected));
+            EXPECT_EQ(said->subtitle(), made                        ? QString()
+                                        : answer == Answer::Refused ? QStringLiteral("Summary is too long")
+                                                                    : text("createOutcomeUnknown"));
+            EXPECT_EQ(alert(), nullptr) << "nothing opens over the screen the user went to";
+            if (made) {
+                EXPECT_EQ(said->action(), nullptr) << "a made request leaves nothing to send again";
+                continue;
+            }
+
+            // The banner's button, reached from the keyboard, opens the form again with what
+            // the user gave it; so does the request type, opened as the list opens it.
+            QPushButton *again = said->action();
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(again->isVisible());
+            EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
+            again->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(UiDriver::focusedButtonName(), text("openFormAgain")) << "named for a screen reader";
+            CreateFields *reopened = nullptr;
+            if (leave == Leave::Back) {
+                QTest::keyClick(again, Qt::Key_Space);
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    reopened = window->findChild<CreateFields *>();
+                    return reopened && reopened->view()->isVisible();
+                }, 5000)) << "the form opens again";
+                EXPECT_EQ(reopened->title(), QStringLiteral("Report damage"));
+                EXPECT_EQ(reopened->requestTypeId, QStringLiteral("7"));
+            } else {
+                reopened = open();
+            }
+            countBuilds(reopened);
+            ASSERT_TRUE(waitBuilt(reopened, builds + 1));
+            EXPECT_EQ(shownText(reopened, QStringLiteral("summary")), QStringLiteral("Broken screen"));
+            auto *files = qobject_cast<AttachmentFieldRecord *>(reopened->attachmentView.get());
+            ASSERT_TRUE(files);
+            ASSERT_EQ(files->collectionViewContentArray.size(), 1);
+            EXPECT_EQ(files->collectionViewContentArray[0].tempId, QStringLiteral("temp-1"));
+            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "nothing is sent again by itself";
+            // Sent again by the user, it goes whole, the file the site holds too.
+            pressCreate(reopened);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPhotoWebForm).size() == 2; }, 10000));
+            const testsite::RecordedRequest resent = site.requestsTo(kPhotoWebForm)[1];
+            EXPECT_EQ(formValue(resent, "summary"), "Broken screen");
+            EXPECT_EQ(formValue(resent, "filetoconvert"), "temp-1");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000));
+        }
+    window->setRootViewController(new platform::ViewController);
+}
+
+// Two forms of one request type left while both their creations are on their way, both
+// then refused: each banner's button opens the form with what its own form held.
+TEST_F(CreateFieldsSubmissionUiTest, EachLeftCreationsBannerOpensItsOwnForm)
+{
+    window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+    const QStringList summaries = {QStringLiteral("First jam"), QStringLiteral("Second jam")};
+    site.script("POST", kWebForm, htmlPage(), 2);
+    // The site's words name the summary refused, so each banner tells whose form it offers.
+    site.route("POST", kRestCreate, [](const testsite::RecordedRequest &request) {
+        const QString summary = bodyOf(request)["requestFieldValues"]["summary"].stringValue();
+        return Reply::json(platform::Json::object().set("errorMessage", platform::Json(summary)).dump().toStdString(), 400);
+    });
+    site.hold("POST", kWebForm);
+    for (const QString &summary : summaries) {
+        SCOPED_TRACE(summary.toStdString());
+        CreateFields *screen = open();
+        countBuilds(screen);
+        ASSERT_TRUE(waitBuilt(screen, builds + 1));
+        EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QString()) << "the first may yet be made";
+        ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), summary));
+        pressCreate(screen);
+        const int held = int(summaries.indexOf(summary)) + 1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kWebForm) == held; }, 10000));
+        QPointer<CreateFields> form(screen);
+        ASSERT_TRUE(UiDriver::click(navigation->navigationBar()->backButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000));
+        bool gone = false;
+        navigation->dismiss(false, [&] { gone = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }));
+    }
+    site.release("POST", kWebForm);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    QList<QPointer<platform::Banner>> banners = {nullptr, nullptr};
+    for (platform::Banner *said : window->findChildren<platform::Banner *>(QStringLiteral("requestWriteBanner")))
+        if (summaries.contains(said->subtitle()))
+            banners[summaries.indexOf(said->subtitle())] = said;
+    auto *stack = qobject_cast<platform::NavigationController *>(window->rootViewController());
+    ASSERT_TRUE(stack);
+    for (int i : {1, 0}) {
+        SCOPED_TRACE(summaries[i].toStdString());
+        ASSERT_TRUE(banners[i] && banners[i]->action());
+        QTest::keyClick(banners[i]->action(), Qt::Key_Space);
+        auto *reopened = qobject_cast<CreateFields *>(stack->topViewController());
+        ASSERT_TRUE(reopened);
+        countBuilds(reopened);
+        ASSERT_TRUE(waitBuilt(reopened, builds + 1));
+        EXPECT_EQ(shownText(reopened, QStringLiteral("summary")), summaries[i]);
+        stack->popViewController(false);
+    }
+    window->setRootViewController(new platform::ViewController);
+}
+
 // The new request's screen is made at once and presented on the next turn: a form that
 // goes in between takes the screen it made with it, instead of leaving it to no one.
 TEST_F(CreateFieldsSubmissionUiTest, AFormGoneBeforeItsNewRequestOpensLeavesNoScreenBehind)
@@ -351,6 +546,43 @@ TEST_F(CreateFieldsSubmissionUiTest, AValueThatCannotBeSentStopsTheSubmissionWit
     EXPECT_EQ(RequestWrites::session()->running(), 0) << "nothing is on its way to hold a sign-out";
     EXPECT_TRUE(screen->createButton->isEnabled());
     EXPECT_EQ(shownText(screen, QStringLiteral("summary")), QStringLiteral("Printer jams"));
+}
+
+// A creation that ends on its own form is told there (the new request opens, or an alert
+// says what stopped it): the app's banner, which speaks for a form gone, says nothing, least
+// of all that the site refused what never reached it.
+TEST_F(CreateFieldsSubmissionUiTest, ACreationEndedOnItsOwnFormIsNotSaidInTheBanner)
+{
+    enum class End { Unsendable, Refused, Made };
+    const std::pair<End, const char *> ends[] = {
+        {End::Unsendable, "a value that cannot be sent"}, {End::Refused, "both posts refused"}, {End::Made, "made"}};
+    for (const auto &[end, name] : ends) {
+        SCOPED_TRACE(name);
+        site.clearRequests();
+        if (end == End::Refused) {
+            site.script("POST", kWebForm, htmlPage(), 1);
+            site.script("POST", kRestCreate, Reply::json(R"({"errorMessage":"Summary is too long"})", 400), 1);
+        }
+        CreateFields *screen = openFilled();
+        ASSERT_TRUE(screen);
+        if (end == End::Unsendable)
+            ASSERT_TRUE(typeInto(screen, QStringLiteral("customfield_10033"), QStringLiteral("twelve")));
+        pressCreate(screen);
+        if (end == End::Made)
+            ASSERT_TRUE(waitDetails(screen));
+        else
+            ASSERT_TRUE(waitAlert());
+        EXPECT_EQ(RequestWrites::session()->running(), 0);
+        EXPECT_EQ(site.requestsTo(kWebForm).size(), end == End::Unsendable ? 0u : 1u);
+        EXPECT_EQ(window->findChild<platform::Banner *>(QStringLiteral("requestWriteBanner")), nullptr);
+        if (alert()) {
+            ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("ok")));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+        }
+        bool gone = false;
+        navigation->dismiss(false, [&] { gone = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }));
+    }
 }
 
 TEST_F(CreateFieldsSubmissionUiTest, AnEditIsSavedThroughTheEditingAddOnAndGoesBack)

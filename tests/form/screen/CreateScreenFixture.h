@@ -4,6 +4,7 @@
 
 #include "app/MainStoryboard.h"
 #include "details/Details.h"
+#include "form/engine/AttachmentFieldRecord.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
 #include "form/fields/datafeed/NFeedFieldRecord.h"
@@ -53,6 +54,7 @@ protected:
     static inline const std::string kRestCreate = "/rest/servicedeskapi/request";
     static inline const std::string kEdit = "/rest/jsdutils/1.0/issue/edit";
     static inline const std::string kLogin = "/servicedesk/customer/user/login";
+    static inline const std::string kPhotoWebForm = "/servicedesk/customer/portal/2/create/7";
 
     CreateScreenFixture() : AppScreensSiteTest(QSize(390, 760)) {}
 
@@ -103,6 +105,25 @@ protected:
         window->rootViewController()->present(navigation, false, [&] { shown = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }));
         navigation->pushViewController(screen, false);
+        return screen;
+    }
+
+    // The photo form with its summary typed and a photo the site holds already.
+    CreateFields *openWithAPhoto()
+    {
+        requestType = QStringLiteral("7");
+        CreateFields *screen = open();
+        countBuilds(screen);
+        EXPECT_TRUE(waitBuilt(screen, builds + 1));
+        EXPECT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Broken screen")));
+        auto *files = qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get());
+        EXPECT_NE(files, nullptr);
+        if (files) {
+            CreateAttachmentObject photo;
+            photo.fileName = QStringLiteral("photo.jpg");
+            photo.tempId = QStringLiteral("temp-1");
+            files->addItem(photo);
+        }
         return screen;
     }
 

@@ -385,10 +385,10 @@ TEST_F(HttpClientIntegrationTest, AStatusLineWithoutItsWholeBodyIsNoAnswerThatWa
     EXPECT_EQ(stalled.response.status, 200);
 }
 
-// A request with a body goes once: when its connection drops, before the answer or while
-// the body is still on its way, it fails, and only the user sends it again; so does one
-// whose connection drops on the way to where a 307 sent it. A request without one may
-// still be asked again on a fresh connection.
+// A write goes once, with a body or without: when its connection drops, before the answer
+// or while the body is still on its way, it fails, and only the user sends it again; so does
+// one whose connection drops on the way to where a 307 sent it. A read may still be asked
+// again on a fresh connection.
 class BodyDropTest : public HttpClientIntegrationTest {
 protected:
     struct Case {
@@ -397,6 +397,7 @@ protected:
         // None: the connection is cut while the body is on its way.
         std::optional<Reply> reply;
         HttpRequest::Body body;
+        QByteArray method = "POST";
     };
 
     void SetUp() override
@@ -412,18 +413,19 @@ protected:
     void expectSentOnceThenAgainByTheCaller(const Case &c)
     {
         SCOPED_TRACE(c.what);
-        site.route("POST", c.path, [](const RecordedRequest &) { return Reply::json(R"({"kept":true})"); });
+        const std::string method = c.method.toStdString();
+        site.route(method, c.path, [](const RecordedRequest &) { return Reply::json(R"({"kept":true})"); });
         const bool moved = c.path.starts_with("/moved");
         if (moved)
             site.route("POST", "/moved", [c](const RecordedRequest &) {
                 return Reply::empty(307).withHeader("Location", c.path);
             });
         if (c.reply)
-            site.script("POST", c.path, *c.reply, 1);
+            site.script(method, c.path, *c.reply, 1);
         else
-            testsite::BodyCuts::cutNext(site, "POST", c.path);
+            testsite::BodyCuts::cutNext(site, method, c.path);
         HttpRequest request;
-        request.method = "POST";
+        request.method = c.method;
         request.url = url(c.path);
         request.body = c.body;
         request.json = platform::Json::object().set("body", platform::Json(QStringLiteral("once")));
@@ -463,13 +465,23 @@ TEST_F(BodyDropTest, ABodyCutOnItsWayIsNotSentAgain)
     EXPECT_EQ(fulfilled(get("/list")).status, 200) << "a request without a body is asked again";
 }
 
-// Not yet: a whole body whose connection drops before the answer is sent again by the network
-// layer, which asks to go back before a 307's head reaches the client and so cannot be told
-// from a redirect there.
-TEST_F(BodyDropTest, DISABLED_AWholeBodyDroppedBeforeTheAnswerIsNotSentAgain)
+// The network layer would send a write again on a new connection once its connection dropped
+// before the answer, though the site may have taken it: a comment posted twice. A write with
+// no body at all is no different.
+TEST_F(BodyDropTest, AWholeBodyDroppedBeforeTheAnswerIsNotSentAgain)
 {
-    expectSentOnceThenAgainByTheCaller({"JSON dropped once it arrived", "/comment", Reply{.drop = true}, HttpRequest::Body::Json});
-    expectSentOnceThenAgainByTheCaller({"a form dropped once it arrived", "/form", Reply{.drop = true}, HttpRequest::Body::Form});
+    const Case cases[] = {
+        {"JSON dropped once it arrived", "/comment", Reply{.drop = true}, HttpRequest::Body::Json},
+        {"a form dropped once it arrived", "/form", Reply{.drop = true}, HttpRequest::Body::Form},
+        {"a file dropped once it arrived", "/attach", Reply{.drop = true}, HttpRequest::Body::Multipart},
+        {"JSON put, dropped", "/share", Reply{.drop = true}, HttpRequest::Body::Json, "PUT"},
+        {"a POST without a body, dropped", "/approve", Reply{.drop = true}, HttpRequest::Body::None},
+        {"a PUT without a body, dropped", "/notification", Reply{.drop = true}, HttpRequest::Body::None, "PUT"},
+        {"a DELETE, dropped", "/participant", Reply{.drop = true}, HttpRequest::Body::None, "DELETE"},
+        {"a DELETE with a body, dropped", "/participants", Reply{.drop = true}, HttpRequest::Body::Json, "DELETE"},
+    };
+    for (const Case &c : cases)
+        expectSentOnceThenAgainByTheCaller(c);
 }
 
 TEST_F(HttpClientIntegrationTest, NothingListeningIsANetworkFailure)

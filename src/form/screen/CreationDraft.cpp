@@ -1,0 +1,96 @@
+#include "form/screen/CreationDraft.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Banner.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/SplitViewController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+#include "session/RequestWrite.h"
+#include "session/RequestWrites.h"
+#include "site/Bundle.h"
+
+namespace {
+
+// The navigation stack the user looks at now: over the window's root, down through what is
+// presented, the tab shown and a split view's detail column.
+platform::NavigationController *creationDraftShownStack()
+{
+    platform::Window *window = platform::Window::keyWindow();
+    platform::ViewController *screen = window ? window->rootViewController() : nullptr;
+    platform::NavigationController *stack = nullptr;
+    while (screen) {
+        if (auto *navigation = qobject_cast<platform::NavigationController *>(screen))
+            stack = navigation;
+        if (platform::ViewController *presented = screen->presentedViewController())
+            screen = presented;
+        else if (auto *tabs = qobject_cast<platform::TabBarController *>(screen))
+            screen = tabs->selectedViewController();
+        else if (auto *split = qobject_cast<platform::SplitViewController *>(screen))
+            screen = split->viewControllers().isEmpty() ? nullptr : split->viewControllers().last();
+        else if (auto *navigation = qobject_cast<platform::NavigationController *>(screen))
+            screen = navigation->topViewController();
+        else
+            screen = nullptr;
+    }
+    return stack;
+}
+
+} // namespace
+
+CreationDraft::CreationDraft(RequestWrite *write, QObject *parent) : QObject(parent), write_(write)
+{
+    // Told before the app's banner would be: the banner that says it offers the form again.
+    if (RequestWrites *writes = RequestWrites::session())
+        connect(writes, &RequestWrites::settledUnsaid, this, &CreationDraft::writeSettled);
+}
+
+QString CreationDraft::keyOf(const QString &portalId, const QString &requestTypeId)
+{
+    return QStringLiteral("create/") + portalId + u'/' + requestTypeId;
+}
+
+CreationDraft *CreationDraft::takeFor(const QString &portalId, const QString &requestTypeId)
+{
+    RequestWrites *writes = RequestWrites::session();
+    if (!writes)
+        return nullptr;
+    // The newest first: the form left last, or the one its banner asked for.
+    const QList<QObject *> kept = writes->keptAll(keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation);
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        auto *draft = qobject_cast<CreationDraft *>(*it);
+        if (draft && (!draft->write_ || draft->write_->hasEnded()))
+            return qobject_cast<CreationDraft *>(writes->take(draft));
+    }
+    return nullptr;
+}
+
+void CreationDraft::writeSettled(RequestWrite *write)
+{
+    if (!write || write != write_ || write->outcome() == RequestWrites::Outcome::Done)
+        return;
+    platform::Banner *banner = RequestWrites::sayInBanner(write);
+    write->markSaid();
+    if (banner)
+        banner->addAction(Bundle::localized(QStringLiteral("openFormAgain")), this, [this] { reopen(); });
+}
+
+void CreationDraft::reopen()
+{
+    platform::Application *app = platform::Application::instance();
+    platform::NavigationController *stack = creationDraftShownStack();
+    if (!app || !stack)
+        return;
+    platform::ViewController *form = app->screens().instantiate(QStringLiteral("createFields"));
+    if (!form)
+        return;
+    form->setProperty("portalId", portalId);
+    form->setProperty("serviceDeskId", serviceDeskId);
+    form->setProperty("requestTypeId", requestTypeId);
+    form->setTitle(title);
+    // This draft, not another left on the same request type, is the one the form takes.
+    if (RequestWrites *writes = RequestWrites::session())
+        writes->keep(keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation, this);
+    stack->pushViewController(form, true);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "form/engine/FieldRecordList.h"
+#include "platform/core/Json.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class RequestWrite;
+
+// What a creation's form held when the form went before the site answered: the request type
+// it was for and what the user gave it (the values as the engine keeps them, a bundle's rows,
+// the attachment field with its files). It waits with the creation in the session's writes;
+// a creation that went through takes it along, one refused or left without an answer leaves
+// it, and the form of that request type opened next is built from it, as a pull builds the
+// form again from what the user gave. The banner that tells such an end offers to open that
+// form at once.
+class CreationDraft : public QObject {
+    Q_OBJECT
+public:
+    explicit CreationDraft(RequestWrite *write, QObject *parent = nullptr);
+
+    // The registry's key for the drafts of one request type of one portal.
+    static QString keyOf(const QString &portalId, const QString &requestTypeId);
+    // The draft an opening form of that request type takes (the caller owns it from now on);
+    // null when none waits, or while its creation is still on its way (it may yet be made).
+    // The newest kept is taken first.
+    static CreationDraft *takeFor(const QString &portalId, const QString &requestTypeId);
+
+    QString portalId;
+    QString serviceDeskId;
+    QString requestTypeId;
+    // The request type's name, the reopened form's title.
+    QString title;
+    platform::Json values = platform::Json::object();
+    QHash<QString, QList<platform::Json>> bundleRows;
+    // The attachment field itself, with its files and their ids, taken by the next form as a
+    // pull's rebuilt form takes it.
+    FieldRecordList::Record attachmentField;
+
+    // Opens the form of the draft's request type over the screens shown now; it takes the
+    // draft as it loads.
+    void reopen();
+
+private:
+    void writeSettled(RequestWrite *write);
+
+    QPointer<RequestWrite> write_;
+};
