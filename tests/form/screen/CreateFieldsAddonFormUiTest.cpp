@@ -4,6 +4,9 @@
 #include "form/engine/AttachmentFieldRecord.h"
 #include "form/engine/BundleFieldView.h"
 #include "form/engine/BundleFieldViewWidget.h"
+#include "form/engine/NFeedSelectionHandler.h"
+#include "form/fields/datafeed/SingleSelectnFeed.h"
+#include "form/fields/datafeed/SingleSelectnFeedWidget.h"
 #include "form/fields/text/TextFamilyField.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/StatusOverlay.h"
@@ -620,42 +623,78 @@ TEST_F(CreateFieldsAddonFormUiTest, EveryReloadKeepsTheChosenFilesAndTheAddedBun
               QByteArray(R"(["Dock",""])"));
 }
 
-TEST_F(CreateFieldsAddonFormUiTest, ARebuiltFormSendsTheDataFeedItemsAFirstBuildWouldSend)
+// The item's choice is the user's as any field's is: each way of reading the form again
+// rebuilds the item with what it held, and the web form's property holds exactly the
+// choice the item shows, as it does without the reload.
+TEST_F(CreateFieldsAddonFormUiTest, DataFeedItemsSendWhatTheyShowThroughEveryReload)
 {
-    // The item's choice before the pull belongs to the form that is gone: the new item field
-    // starts empty, and so does what the form sends of it; chosen on the rebuilt form, it is
-    // sent once, as a first build sends it.
-    struct Case {
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    cloud().addUser(kUser, kPassword);
+    struct State {
         const char *what;
-        const char *pickedAfterPull;  // nullptr: nothing
-        QByteArray sent;              // the item values, empty for no property
+        std::vector<const char *> before;  // the picks before the reload; "" empties
+        std::vector<const char *> after;   // and after it
+        const char *sent;                  // the item's one value; nullptr: no property
+        const char *shows;                 // what the item shows when the user presses Create
     };
-    for (const Case &c :
-         {Case{"picked, pulled, created", nullptr, {}},
-          Case{"picked, pulled, picked again", "DE",
-               R"([{"itemId":"item-country","name":"Country","mirrorFieldId":"","values":["DE"]}])"}}) {
-        SCOPED_TRACE(c.what);
-        cloud().clearRequests();
-        builds = 0;
-        CreateFields *screen = openBuilt();
-        ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
-        const auto pick = [&](const char *id) {
-            screen->commonCreateFunc->fieldView(QStringLiteral("item-country"))
-                ->setValue(Json::object().set("id", Json(id)).set("singleLabel", Json(id)));
-        };
-        pick("FR");
-        screen->refreshController->pull();
-        ASSERT_TRUE(waitBuilt(screen, 2));
-        if (c.pickedAfterPull)
-            pick(c.pickedAfterPull);
+    const State states[] = {
+        {"untouched", {}, {}, nullptr, ""},
+        {"picked", {"FR"}, {}, "FR", "FR"},
+        {"changed", {"FR", "DE"}, {}, "DE", "DE"},
+        {"emptied", {"FR", ""}, {}, nullptr, ""},
+        {"picked, changed after the reload", {"FR"}, {"DE"}, "DE", "DE"},
+    };
+    const QString itemId = QStringLiteral("item-country");
+    // As the item's list answers a choice, or its clearing.
+    const auto pick = [&](CreateFields *screen, const char *id) {
+        auto *item = dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(itemId).get());
+        ASSERT_NE(item, nullptr);
+        std::optional<NFeedSelectDataHolder> option;
+        if (*id)
+            option = NFeedSelectionHandler::optionRecordFromJson(
+                Json::object().set("id", Json(id)).set("singleLabel", Json(id)));
+        item->optionPicked(option);
+    };
+    const auto shown = [&](CreateFields *screen) {
+        scrollToEnd(screen);
+        auto *row = UiDriver::findByName<SingleSelectnFeedWidget>(screen->scrollView->viewport(), itemId);
+        return row ? row->textViewValue()->text() : u"<no item>"_qs;
+    };
+    for (const State &state : states) {
+        for (const ReadAgainWay &way : readAgainWays()) {
+            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+            cloud().clearScripts();
+            CreateFields *screen = openAnew(cloud());
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 5000));
+            ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("New laptop")));
+            for (const char *id : state.before)
+                pick(screen, id);
+            if (way.happens) {
+                if (way.refusal)
+                    cloud().script("POST", kModels, Reply::empty(*way.refusal), 1);
+                readAgain(screen, cloud(), way.refusal, way.overtaken);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            // The rebuilt item shows its choice once its options came.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 5000));
+            for (const char *id : state.after)
+                pick(screen, id);
+            const QString shownNow = shown(screen);
 
-        const Json properties = sentProperties(createdThroughWebForm(screen));
-        ASSERT_TRUE(properties.isObject());
-        const QString items = properties["com.elements.connect.jira.cloud.issue.property"].stringValue();
-        EXPECT_EQ(items.isEmpty() ? QByteArray() : Json::parse(items.toUtf8())["connectPropertyValues"].dump(), c.sent)
-            << properties.dump().toStdString();
-        navigation->dismiss(false);
-        QTest::qWait(0);
+            const Json properties = sentProperties(createdThroughWebForm(screen));
+            ASSERT_TRUE(properties.isObject());
+            const QString items = properties["com.elements.connect.jira.cloud.issue.property"].stringValue();
+            const QByteArray expected =
+                state.sent ? QByteArray(R"([{"itemId":"item-country","name":"Country","mirrorFieldId":"","values":[")")
+                                 + state.sent + "\"]}]"
+                           : QByteArray();
+            EXPECT_EQ(items.isEmpty() ? QByteArray() : Json::parse(items.toUtf8())["connectPropertyValues"].dump(),
+                      expected)
+                << properties.dump().toStdString();
+            EXPECT_EQ(shownNow, QString::fromUtf8(state.shows));
+            ASSERT_TRUE(closeAll());
+        }
     }
 }
 
