@@ -291,8 +291,9 @@ protected:
         return list;
     }
 
-    // withRules false: the read states no rule at all.
-    static std::string models(bool withRules)
+    // withRules false: the read states no rule at all; required: the one field its rule
+    // requires where it shows it.
+    static std::string models(bool withRules, const char *required = nullptr)
     {
         std::string fields;
         std::string rules;
@@ -301,9 +302,10 @@ protected:
                 if (!id)
                     continue;
                 fields += std::string(R"(,{"fieldId":")") + id + "\"," + kind.definition + "}";
+                const bool ruledRequired = required && std::string_view(id) == required;
                 if (id == kind.ruled)
                     rules += std::string(rules.empty() ? "" : ",") + R"({\"fieldId\":\")" + id
-                             + R"(\",\"optionId\":7,\"isRequired\":false})";
+                             + R"(\",\"optionId\":7,\"isRequired\":)" + (ruledRequired ? "true" : "false") + "}";
             }
         }
         const std::string panel =
@@ -322,7 +324,8 @@ protected:
 
     // The form, its next read refused with refusal first when one is given.
     // The form of portal 2's request type 5 is this test's own; another is the demo site's.
-    void scriptForm(const std::optional<int> &refusal = std::nullopt, bool withRules = true)
+    void scriptForm(const std::optional<int> &refusal = std::nullopt, bool withRules = true,
+                    const char *required = nullptr)
     {
         site.clearScripts();
         site.script("POST", webForm(), Reply::html("<!DOCTYPE html><html><body>Please log in</body></html>"));
@@ -332,7 +335,7 @@ protected:
             site.script("POST", kModels, Reply::json(*demoModels));
         if (requestType != QLatin1String("5"))
             return;
-        site.script("POST", kModels, Reply::json(models(withRules)));
+        site.script("POST", kModels, Reply::json(models(withRules, required)));
         site.script("GET", "/rest/servicedeskapi/servicedesk/2/requesttype/5/field",
                     Reply::json(R"({"requestTypeFields":[{"fieldId":"summary","jiraSchema":{"system":"summary"}},)"
                                 R"({"fieldId":"customfield_20031","jiraSchema":{"type":"string"}}]})"));
@@ -497,6 +500,57 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                 restWithoutReload = freeValues;
             else
                 EXPECT_EQ(freeValues.dump().toStdString(), restWithoutReload->dump().toStdString());
+            ASSERT_TRUE(closeAll());
+        }
+    }
+}
+
+// A field the first read's rule requires and the next read's does not, and the reverse,
+// shown by the answer and left empty: through each way of reading again the form requires
+// what the last read states, refusing Create for the field it requires now and sending
+// without the one it no longer does.
+TEST_F(CreateFieldsValueStateSweepUiTest, EachReadRequiresWhatItsRulesState)
+{
+    const char *destination = "customfield_20031";
+    struct Case {
+        const char *what;
+        const char *requiredFirst;
+        const char *requiredNext;
+    };
+    const Case cases[] = {
+        {"required, then optional", destination, nullptr},
+        {"optional, then required", nullptr, destination},
+    };
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    for (const Case &c : cases) {
+        for (const ReadAgainWay &way : readAgainWays()) {
+            if (!way.happens)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+            scriptForm(std::nullopt, true, c.requiredFirst);
+            CreateFields *screen = openAnew(site);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A trip"_qs));
+            ASSERT_TRUE(answer(screen, 0));
+            EXPECT_EQ(record(screen, destination).isRequired(), c.requiredFirst != nullptr);
+            scriptForm(way.refusal, true, c.requiredNext);
+            readAgain(screen, site, way.refusal, way.overtaken);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_FALSE(record(screen, destination).isHidden());
+            EXPECT_EQ(record(screen, destination).isRequired(), c.requiredNext != nullptr);
+            if (c.requiredNext) {
+                pressCreate(screen);
+                ASSERT_TRUE(waitAlert());
+                EXPECT_EQ(alert()->alertTitle(), text("enterRequiredFields"));
+                alert()->triggerAction(text("ok"));
+                QTest::qWait(0);
+                EXPECT_TRUE(site.requestsTo(webForm()).empty());
+                EXPECT_TRUE(site.requestsTo(kRestCreate).empty());
+            } else {
+                const std::optional<Sent> created = createOnce(screen, webForm());
+                ASSERT_TRUE(created);
+                EXPECT_FALSE(created->restValues.contains(QString::fromLatin1(destination)));
+            }
             ASSERT_TRUE(closeAll());
         }
     }
