@@ -234,6 +234,23 @@ protected:
         return alert() ? qobject_cast<SharedWithActionSheet *>(alert()->contentViewController()) : nullptr;
     }
 
+    // The request's edit form, opened from its screen's actions once it has laid out, and its
+    // summary field ready to type in.
+    void openEditsSummary(TextFieldWidget *&summary)
+    {
+        platform::NavigationController *navigation = details->navigationController();
+        ASSERT_TRUE(choose(text("editRequest")));
+        services->clock().advance(Details::editPushDelayMs);
+        auto *editor = qobject_cast<CreateFields *>(navigation->topViewController());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return UiDriver::findByName<TextFieldWidget>(editor->scrollView->viewport(), QStringLiteral("summary"))
+                                                 && !editor->isLoading(); }, 10000));
+        summary = UiDriver::findByName<TextFieldWidget>(editor->scrollView->viewport(), QStringLiteral("summary"));
+        if (!summary->textView()->isVisible()) {
+            ASSERT_TRUE(UiDriver::click(summary->chrome()->labelTitle()));
+        }
+    }
+
     // The user starts the write on the first screen, up to the last tap that sends it.
     void prepare(SweptWrite write, const QString &typed)
     {
@@ -272,18 +289,9 @@ protected:
             ASSERT_FALSE(participants(details)->cells().isEmpty());
             return;
         case SweptWrite::Edit: {
-            platform::NavigationController *navigation = details->navigationController();
-            ASSERT_TRUE(choose(text("editRequest")));
-            services->clock().advance(Details::editPushDelayMs);
-            auto *editor = qobject_cast<CreateFields *>(navigation->topViewController());
-            ASSERT_TRUE(editor);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return UiDriver::findByText(editor->view(), QStringLiteral("Laptop does not start"))
-                                                     && !editor->isLoading(); }, 10000));
-            auto *summary = UiDriver::findByName<TextFieldWidget>(editor->scrollView->viewport(), QStringLiteral("summary"));
+            TextFieldWidget *summary = nullptr;
+            openEditsSummary(summary);
             ASSERT_TRUE(summary);
-            if (!summary->textView()->isVisible()) {
-                ASSERT_TRUE(UiDriver::click(summary->chrome()->labelTitle()));
-            }
             ASSERT_TRUE(UiDriver::type(summary->textView(), u' ' + typed));
             return;
         }
@@ -485,6 +493,52 @@ TEST_P(RequestWritesKindSweepTest, EveryWriteEndsOnceAndIsToldWhicheverWayItsScr
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, RequestWritesKindSweepTest, ::testing::ValuesIn(kSweptWriteKinds),
                          [](const ::testing::TestParamInfo<SweptWriteKind> &info) { return std::string(info.param.name); });
+
+// An edit refused, or left without an answer, after its form went keeps what was typed: the
+// request's next edit form opens with it, and the site had the edit once.
+TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedForTheNextEdit)
+{
+    const std::string editPath = "/rest/jsdutils/1.0/issue/edit";
+    const std::pair<Answer, Reply> answers[] = {
+        {Answer::Refusal, Reply::json(R"({"errorMessage":"Summary is locked"})", 400)},
+        {Answer::Cut, [] {
+             Reply cut = Reply::json(R"({"issueKey":"DESK-1"})", 200);
+             cut.cutBody = true;
+             return cut;
+         }()},
+    };
+    for (const auto &[answer, reply] : answers) {
+        SCOPED_TRACE(nameOf(answer));
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        prepare(SweptWrite::Edit, QStringLiteral("again after the update"));
+        ASSERT_FALSE(HasFatalFailure());
+        const QString typed = UiDriver::findByName<TextFieldWidget>(window.get(), QStringLiteral("summary"))->textView()->text();
+        site.clearRequests();
+        site.script("POST", editPath, reply, 1);
+        site.hold("POST", editPath);
+        send(SweptWrite::Edit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", editPath) == 1; }, 5000));
+        leaveBy(Leave::Back);
+        ASSERT_FALSE(HasFatalFailure());
+        site.release("POST", editPath);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+        EXPECT_EQ(site.requestsTo(editPath).size(), 1u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return banner() != nullptr; }, 5000)) << "said in the app's banner";
+        EXPECT_EQ(banner()->title(),
+                  QStringLiteral("DESK-1: ") + text(answer == Answer::Cut ? "writeNoAnswer" : "writeRefused"));
+
+        for (platform::Banner *b : window->findChildren<platform::Banner *>())
+            delete b;
+        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        TextFieldWidget *summary = nullptr;
+        openEditsSummary(summary);
+        ASSERT_TRUE(summary);
+        EXPECT_EQ(summary->textView()->text(), typed) << "the next edit form gives back what was typed";
+    }
+    startAfresh();
+}
 
 // Two screens of one request (a tablet's requests and notifications tabs) let go together,
 // the first one's comment on its way with its file going up, the second's box holding typed

@@ -687,7 +687,7 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
                           return;
                       commonCreateFunc->buildFieldViews(editConfiguration, issueKey, reporterKey, this,
                                                         sources.formFields, portalId, projectId, requestTypeId,
-                                                        laidOut);
+                                                        laidOut, editTyped_);
                   })
             .catchError(this, [laidOut](const HttpErrorHandler &failure) {
                 laidOut({CreateFunc::EditLayout::Failed, failure});
@@ -938,6 +938,7 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
         // screens hear how it ended by its key; this screen says it while it is there.
         RequestWrites *writes = RequestWrites::session();
         const QPointer<RequestWrite> edit = writes ? writes->begin(issueKey, RequestWrites::Kind::Edit, this) : nullptr;
+        edit_ = edit.data();
         QObject *context = edit ? static_cast<QObject *>(edit.data()) : this;
         QPointer<CreateFields> self(this);
         const auto settle = [self, edit](const HttpErrorHandler *error) {
@@ -1202,9 +1203,9 @@ void CreateFields::endSubmission()
 
 void CreateFields::keepDraftWithCreation()
 {
-    auto *write = qobject_cast<RequestWrite *>(creation_.data());
+    auto *write = qobject_cast<RequestWrite *>((isEdit ? edit_ : creation_).data());
     RequestWrites *writes = RequestWrites::session();
-    if (isEdit || !write || write->draft() || !writes)
+    if (!write || write->hasEnded() || write->draft() || !writes)
         return;
     // What a reload would take back is what the draft holds.
     keepGivenItems();
@@ -1215,16 +1216,25 @@ void CreateFields::keepDraftWithCreation()
     draft->requestTypeId = requestTypeId;
     draft->title = title();
     draft->values = engine.valuesAssignedByUser;
-    draft->bundleRows = engine.keptBundleRows;
-    draft->attachmentField = std::exchange(engine.reusedAttachmentView, FieldRecordList::Record());
-    writes->keep(CreationDraft::keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation, draft);
+    if (isEdit) {
+        draft->issueKey = issueKey;
+        writes->keep(CreationDraft::keyOfEdit(issueKey), RequestWrites::Kind::Edit, draft);
+    } else {
+        draft->bundleRows = engine.keptBundleRows;
+        draft->attachmentField = std::exchange(engine.reusedAttachmentView, FieldRecordList::Record());
+        writes->keep(CreationDraft::keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation, draft);
+    }
     write->setDraft(draft);
 }
 
 void CreateFields::takeKeptDraft()
 {
-    if (isEdit)
+    if (isEdit) {
+        const std::unique_ptr<CreationDraft> draft(CreationDraft::takeForEdit(issueKey));
+        if (draft)
+            editTyped_ = draft->values;
         return;
+    }
     const std::unique_ptr<CreationDraft> draft(CreationDraft::takeFor(portalId, requestTypeId));
     if (!draft)
         return;

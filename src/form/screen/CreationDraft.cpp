@@ -51,13 +51,25 @@ QString CreationDraft::keyOf(const QString &portalId, const QString &requestType
     return QStringLiteral("create/") + portalId + u'/' + requestTypeId;
 }
 
+QString CreationDraft::keyOfEdit(const QString &issueKey) { return QStringLiteral("edit/") + issueKey; }
+
 CreationDraft *CreationDraft::takeFor(const QString &portalId, const QString &requestTypeId)
+{
+    return takeKept(keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation);
+}
+
+CreationDraft *CreationDraft::takeForEdit(const QString &issueKey)
+{
+    return takeKept(keyOfEdit(issueKey), RequestWrites::Kind::Edit);
+}
+
+CreationDraft *CreationDraft::takeKept(const QString &key, RequestWrites::Kind kind)
 {
     RequestWrites *writes = RequestWrites::session();
     if (!writes)
         return nullptr;
     // The newest first: the form left last, or the one its banner asked for.
-    const QList<QObject *> kept = writes->keptAll(keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation);
+    const QList<QObject *> kept = writes->keptAll(key, kind);
     for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
         auto *draft = qobject_cast<CreationDraft *>(*it);
         if (draft && (!draft->write_ || draft->write_->hasEnded()))
@@ -68,7 +80,8 @@ CreationDraft *CreationDraft::takeFor(const QString &portalId, const QString &re
 
 void CreationDraft::writeSettled(RequestWrite *write)
 {
-    if (!write || write != write_ || write->outcome() == RequestWrites::Outcome::Done)
+    // An edit's end is said by the request's screen, or the banner, as any write on it.
+    if (!write || write != write_ || write->outcome() == RequestWrites::Outcome::Done || !issueKey.isEmpty())
         return;
     platform::Banner *banner = RequestWrites::sayInBanner(write);
     write->markSaid();

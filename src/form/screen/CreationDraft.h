@@ -2,6 +2,7 @@
 
 #include "form/engine/FieldRecordList.h"
 #include "platform/core/Json.h"
+#include "session/RequestWrites.h"
 
 #include <QHash>
 #include <QList>
@@ -17,7 +18,8 @@ class RequestWrite;
 // a creation that went through takes it along, one refused or left without an answer leaves
 // it, and the form of that request type opened next is built from it, as a pull builds the
 // form again from what the user gave. The banner that tells such an end offers to open that
-// form at once.
+// form at once. An edit of a request keeps its form the same way: the request's next edit
+// form takes what was typed, and the edit's end is said as every write on the request is.
 class CreationDraft : public QObject {
     Q_OBJECT
 public:
@@ -29,10 +31,15 @@ public:
     // null when none waits, or while its creation is still on its way (it may yet be made).
     // The newest kept is taken first.
     static CreationDraft *takeFor(const QString &portalId, const QString &requestTypeId);
+    // The same for the edit forms of one request.
+    static QString keyOfEdit(const QString &issueKey);
+    static CreationDraft *takeForEdit(const QString &issueKey);
 
     QString portalId;
     QString serviceDeskId;
     QString requestTypeId;
+    // The request an edit was of; empty for a creation.
+    QString issueKey;
     // The request type's name, the reopened form's title.
     QString title;
     platform::Json values = platform::Json::object();
@@ -46,6 +53,7 @@ public:
     void reopen();
 
 private:
+    static CreationDraft *takeKept(const QString &key, RequestWrites::Kind kind);
     void writeSettled(RequestWrite *write);
 
     QPointer<RequestWrite> write_;
