@@ -164,6 +164,15 @@ TEST(ListCellsScriptsTest, EveryRowDrawsWholeCharactersAndIsAsHighAsWhatItShows)
              return cell;
          },
          nullptr, true},
+        {"pick list's row with its mark, detail and tick",
+         [](const QString &text) -> QWidget * {
+             auto *cell = new TableViewCells;
+             cell->imageView()->setPixmap(QPixmap(20, 20));
+             cell->textLabel()->setText(text.left(300));
+             cell->detailTextLabel()->setText(text.left(40));
+             cell->setAccessoryType(TableViewCell::Accessory::Checkmark);
+             return cell;
+         }},
         {"option's row",
          [](const QString &text) -> QWidget * {
              auto *cell = new SelectTableViewCell;
