@@ -78,6 +78,7 @@ void AssetChipList::reloadChips()
         auto *chip = new ChipCollectionViewWithImage(this);
         const QString title = chipTitle(record);
         chip->labelTitle()->setText(title);
+        chip->labelTitle()->setAccessibleName(title);
         chip->labelTitle()->setWordWrap(false);
         // A chip cut to the list's width leaves its title the room that is left, where the
         // title ends in an ellipsis after a whole character and still reads and copies whole.
