@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 constexpr int kLineInset = 16;
 constexpr int kAvatar = 40;
@@ -65,6 +67,17 @@ NotificationCells::NotificationCells(QWidget *parent)
     line.setColor(QPalette::Window, platform::Color::fromHexString(QStringLiteral("#cacaca"), 1));
     bottomLine_->setPalette(line);
     setTinted(false);
+}
+
+void NotificationCells::showTexts(const QString &title, const QString &message, const QString &createdDate)
+{
+    const std::pair<QLabel *, QString> shown[] = {{labelNotificationName, title},
+                                                  {labelNotificationStatus, message},
+                                                  {labelNotificationCreatedDate, createdDate}};
+    for (const auto &[label, text] : shown) {
+        label->setText(text);
+        label->setHidden(text.isEmpty());
+    }
 }
 
 void NotificationCells::setTinted(bool tinted)

@@ -24,6 +24,10 @@ public:
     platform::SRCopyableLabel *labelNotificationStatus = nullptr;
     CustomImageView *imageViewNotification = nullptr;
 
+    // The row's texts; a text the notification lacks takes no room, as the row's height
+    // leaves none for it.
+    void showTexts(const QString &title, const QString &message, const QString &createdDate);
+
     // The content view's background: the new-notification tint or none.
     void setTinted(bool tinted);
     bool isTinted() const { return tinted_; }

@@ -487,10 +487,8 @@ QWidget *Notifications::cellForRow(platform::TableView *table, const platform::I
     cell->imageViewNotification->loadImage(record.actionMakerAvatarUrl.value_or(QString()),
                                            QStringLiteral("default_user"));
     const std::optional<QDateTime> moment = RelativeDate::of(record);
-    cell->labelNotificationCreatedDate->setText(
-        moment ? RelativeDate::format(*moment, notificationsNow(), RelativeDate::interfaceLanguage()) : QString());
-    cell->labelNotificationName->setText(record.notificationTitle.value_or(QString()));
-    cell->labelNotificationStatus->setText(record.notificationMessage.value_or(QString()));
+    cell->showTexts(record.notificationTitle.value_or(QString()), record.notificationMessage.value_or(QString()),
+                    moment ? RelativeDate::format(*moment, notificationsNow(), RelativeDate::interfaceLanguage()) : QString());
     cell->setTinted(indexPath.row < badgeNumber || table->isRowSelected(indexPath));
     return cell;
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/ElidingLabel.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/TableView.h"
@@ -88,7 +89,9 @@ void TableViewCell::ensureStandardLayout()
     box->addWidget(image_, 0, Qt::AlignVCenter);
     text_ = new QLabel(contentView_);
     text_->setObjectName(QStringLiteral("textLabel"));
-    detail_ = new QLabel(contentView_);
+    // A detail longer than the row leaves it ends in "…" after a whole character, never
+    // clipped inside one, and still reads and copies whole.
+    detail_ = new ElidingLabel(contentView_);
     detail_->setObjectName(QStringLiteral("detailTextLabel"));
     if (style_ == Style::Subtitle) {
         auto *column = new QVBoxLayout;

@@ -7,7 +7,6 @@
 #include "ui/CustomImageView.h"
 #include "ui/HeightAnimation.h"
 
-#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QToolButton>
 
@@ -79,7 +78,11 @@ void AssetChipList::reloadChips()
         auto *chip = new ChipCollectionViewWithImage(this);
         const QString title = chipTitle(record);
         chip->labelTitle()->setText(title);
+        chip->labelTitle()->setAccessibleName(title);
         chip->labelTitle()->setWordWrap(false);
+        // A chip cut to the list's width leaves its title the room that is left, where the
+        // title ends in an ellipsis after a whole character and still reads and copies whole.
+        chip->labelTitle()->setSizePolicy(QSizePolicy::Ignored, chip->labelTitle()->sizePolicy().verticalPolicy());
         // Named "Remove" by the chip; what it removes is told after the name.
         chip->buttonRemove()->setAccessibleDescription(title);
         // Without an address the placeholder shows and nothing is asked for.
@@ -100,14 +103,6 @@ void AssetChipList::updateHeight()
         ChipCollectionViewWithImage *chip = chips_.at(i);
         const QSize size = chipSize(shown_.at(i), font_, w);
         chip->setFixedSize(size);
-        // A chip cut to the list's width ends its text with an ellipsis instead of losing
-        // both ends; the whole text stays its name.
-        const QString title = chipTitle(shown_.at(i));
-        const QFontMetrics metrics(chip->labelTitle()->font());
-        chip->labelTitle()->setText(title);
-        const int room = size.width() - (chip->sizeHint().width() - metrics.horizontalAdvance(title));
-        chip->labelTitle()->setText(metrics.elidedText(title, Qt::ElideRight, std::max(0, room)));
-        chip->labelTitle()->setAccessibleName(title);
     }
     flow_->invalidate();
     height_ = chips_.isEmpty() ? 0 : flow_->heightForWidth(w);

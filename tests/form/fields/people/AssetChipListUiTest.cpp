@@ -2,9 +2,14 @@
 
 #include "form/fields/people/AssetChipList.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/SRCopyableLabel.h"
 #include "ui/CustomImageView.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QToolButton>
 
 #include <cmath>
@@ -34,11 +39,12 @@ protected:
         return o;
     }
 
+    // The titles as a screen reader reads them.
     QStringList titles() const
     {
         QStringList shown;
         for (ChipCollectionViewWithImage *chip : list->chips())
-            shown.append(chip->labelTitle()->accessibleName());
+            shown.append(QAccessible::queryAccessibleInterface(chip->labelTitle())->text(QAccessible::Name));
         return shown;
     }
 
@@ -58,10 +64,18 @@ TEST_F(AssetChipListUiTest, ChipsShowNameOrIdAndAreCutToTheListsWidth)
     const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(u"IT-2"_qs)));
     EXPECT_EQ(list->chips().at(1)->size(), QSize(width + AssetChipList::chipPadding, AssetChipList::chipHeight));
     EXPECT_EQ(list->chips().at(2)->size(), QSize(list->width(), AssetChipList::chipHeight));
-    // The cut chip shows the start of its text and an ellipsis; the short ones show theirs whole.
-    const QString cut = list->chips().at(2)->labelTitle()->text();
+    // The cut chip shows the start of its text and an ellipsis, inside the chip beside its
+    // button, and Copy on it copies the whole title; the short ones show theirs whole.
+    platform::SRCopyableLabel *long_ = list->chips().at(2)->labelTitle();
+    const QString cut = long_->shownText();
     EXPECT_TRUE(cut.startsWith(u"The large"_qs) && cut.endsWith(QChar(0x2026))) << cut.toStdString();
-    EXPECT_EQ(list->chips().at(0)->labelTitle()->text(), u"Printer"_qs);
+    EXPECT_LE(long_->geometry().right(), list->chips().at(2)->buttonRemove()->geometry().left());
+    QApplication::clipboard()->clear();
+    long_->showContextMenu(long_->mapToGlobal(QPoint(4, 4)));
+    ASSERT_TRUE(long_->isMenuVisible());
+    long_->menu()->actions().first()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), titles().at(2)) << "Copy copies the whole title";
+    EXPECT_EQ(list->chips().at(0)->labelTitle()->shownText(), u"Printer"_qs);
     EXPECT_GE(list->contentHeight(), 2 * AssetChipList::chipHeight);
     // Only the chip with an address asks for a picture; the others show the placeholder.
     EXPECT_EQ(list->chips().at(1)->imageView()->placeholderImageName(), u"default_user"_qs);
