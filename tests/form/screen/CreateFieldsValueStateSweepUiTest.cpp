@@ -726,9 +726,13 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
                 for (const QString &id : form.multiples)
                     for (const QString &text : multiple(screen, id)->chipTexts())
                         shownAs(id, text);
+                // Untouched, the ruled fields were hidden until "Yes" showed them, and show
+                // empty, as the fields of a server form do: the site's mark went with the
+                // hiding (a field whose options come only with the country chosen after takes
+                // the marks of those).
                 const char *singleShows = state.feed == Feed::Chosen || state.feed == Feed::ParentReopenedUnchanged
                                               ? form.chosen
-                                          : state.feed == Feed::Untouched || (hides && !form.ruled.contains(singleId))
+                                          : (state.feed == Feed::Untouched || hides) && !form.ruled.contains(singleId)
                                               ? form.untouched
                                               : nullptr;
                 EXPECT_EQ(shown.count(singleId) ? shown[singleId] : QStringList(),
@@ -777,10 +781,10 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
 }
 
 // The desk booking (a country, an office and software that follow it, the site marking
-// some software, desk wishes of their own), again with a rule over the office and the
-// software, the business trip (a city found by typing under
+// some software, desk wishes of their own), the business trip (a city found by typing under
 // the country, languages the site marks) and the laptop order (a table of laptops, one
-// marked, and a table of monitors, one marked).
+// marked, and a table of monitors, one marked), each again with a rule over the fields
+// below the country.
 INSTANTIATE_TEST_SUITE_P(
     Forms, CreateFieldsDataFeedValueStateSweepUiTest,
     ::testing::Values(ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
@@ -790,7 +794,12 @@ INSTANTIATE_TEST_SUITE_P(
                                               {u"customfield_10301"_qs, u"customfield_10302"_qs}},
                       ValueStateSweepFeedForm{"66", "customfield_10300", {"FR", "DE"}, "customfield_10320", "LYO", nullptr,
                                               {u"customfield_10321"_qs}},
-                      ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs}}),
+                      ValueStateSweepFeedForm{"66", "customfield_10300", {"FR", "DE"}, "customfield_10320", "LYO", nullptr,
+                                              {u"customfield_10321"_qs},
+                                              {u"customfield_10320"_qs, u"customfield_10321"_qs}},
+                      ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs}},
+                      ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs},
+                                              {u"customfield_10360"_qs, u"customfield_10322"_qs}}),
     [](const ::testing::TestParamInfo<ValueStateSweepFeedForm> &info) {
         return std::string("RequestType") + info.param.requestType + (info.param.ruled.isEmpty() ? "" : "WithARule");
     });
