@@ -10,6 +10,9 @@
 #include "form/fields/datafeed/MultiSelectnFeed.h"
 #include "form/fields/datafeed/NFeedFieldRecord.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
+#include "form/fields/people/InsightMultiUserPicker.h"
+#include "form/fields/people/InsightObjectDefaults.h"
+#include "form/fields/people/InsightSingleUserPicker.h"
 #include "form/fields/people/SingleUserPicker.h"
 #include "form/fields/people/UserPicker.h"
 #include "form/fields/text/DatePicker.h"
@@ -86,6 +89,16 @@ MultiSingleSelectDataHolder valueStateSweepOption(const ChoiceField &field, int 
     if (row >= field.arrayValues.size())
         throw std::runtime_error("the field " + field.fieldId.toStdString() + " offers fewer options");
     return field.arrayValues.at(row);
+}
+
+// An asset object as the add-on's list hands it back: its id, its key and its name.
+UserPickerDataHolder valueStateSweepObject(int which)
+{
+    UserPickerDataHolder object;
+    object.Id = QString::fromLatin1(which == 0 ? "302" : "303");
+    object.anyObject = QString::fromLatin1(which == 0 ? "A-17" : "A-18");
+    object.displayName = QString::fromLatin1(which == 0 ? "John Smith's laptop" : "Meeting room printer");
+    return object;
 }
 
 UserPickerDataHolder valueStateSweepPerson(int which)
@@ -261,6 +274,28 @@ const std::vector<ValueStateSweepKind> &valueStateSweepKinds()
         list.push_back({"components", "customfield_20067",
                         valueStateSweepOptions("components", "", {"Email", "File shares", "Intranet"}, 1), true,
                         pickList({0}, {0, 2}), emptyList});
+        // The asset add-on's text fields (scriptForm configures them), one object and
+        // several, each with the default objects the add-on names.
+        list.push_back({"customfield_10070", "customfield_20070",
+                        R"("fieldType":"text","label":"Office","required":false,"displayed":true)", true,
+                        [](FieldRecord &r, int which, const QTimeZone &) {
+                            valueStateSweepAs<InsightSingleUserPicker>(r).choose(valueStateSweepObject(which));
+                        },
+                        [](FieldRecord &r) { valueStateSweepAs<InsightSingleUserPicker>(r).buttonRemovePressed(); }});
+        list.push_back({"customfield_10071", "customfield_20071",
+                        R"("fieldType":"text","label":"Equipment","required":false,"displayed":true)", true,
+                        [](FieldRecord &r, int which, const QTimeZone &) {
+                            auto &objects = valueStateSweepAs<InsightMultiUserPicker>(r);
+                            UserPicker::Records picked{valueStateSweepObject(which)};
+                            if (which == 1)
+                                picked.prepend(valueStateSweepObject(0));
+                            objects.applyPopUpSelection(picked);
+                        },
+                        [](FieldRecord &r) {
+                            auto &objects = valueStateSweepAs<InsightMultiUserPicker>(r);
+                            while (!objects.userPickerArrayDataHolder.isEmpty())
+                                objects.deleteChip(0);
+                        }});
         // A text field is made only for a field the request type lists (scriptForm lists it).
         list.push_back({nullptr, "customfield_20031",
                         R"("fieldType":"text","label":"Destination","required":false,"displayed":true)", false,
@@ -339,6 +374,40 @@ protected:
         site.script("GET", "/rest/servicedeskapi/servicedesk/2/requesttype/5/field",
                     Reply::json(R"({"requestTypeFields":[{"fieldId":"summary","jiraSchema":{"system":"summary"}},)"
                                 R"({"fieldId":"customfield_20031","jiraSchema":{"type":"string"}}]})"));
+        scriptAssetFields();
+    }
+
+    // The asset add-on makes its text fields asset-object fields: one object (the head office
+    // by default) and several (the branch office and the printer), each free and ruled.
+    void scriptAssetFields()
+    {
+        std::string entries;
+        for (const auto &[number, multiple] : {std::pair{"10070", false}, {"20070", false}, {"10071", true}, {"20071", true}}) {
+            entries += std::string(entries.empty() ? "" : ",") + R"({"customFieldId":)" + number + R"(,"fieldId":"customfield_)"
+                       + number + R"(","multiple":)" + (multiple ? "true" : "false") + R"(,"reference":false,"objectSchemaId":1})";
+            const char *defaults = multiple ? R"([{"id":304,"objectKey":"B-2","name":"Branch office"},)"
+                                              R"({"id":303,"objectKey":"A-18","name":"Meeting room printer"}])"
+                                            : R"([{"id":301,"objectKey":"A-1","name":"Head office"}])";
+            site.script("GET", std::string("/rest/insight_servicedesk/1.0/servicedesk/") + number + "/5/defaultValue",
+                        Reply::json(defaults));
+        }
+        site.script("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig",
+                    Reply::json(R"({"customFieldEntries":[)" + entries + "]}"));
+    }
+
+    // Whether no asset-object field of the form is still asking for its default objects.
+    static bool assetDefaultsIdle(CreateFields *screen)
+    {
+        for (const auto &entry : screen->commonCreateFunc->records()) {
+            const InsightObjectDefaults *defaults = nullptr;
+            if (auto *single = dynamic_cast<InsightSingleUserPicker *>(entry.get()))
+                defaults = single->defaults();
+            else if (auto *multiple = dynamic_cast<InsightMultiUserPicker *>(entry.get()))
+                defaults = multiple->defaults();
+            if (defaults && defaults->isFetching())
+                return false;
+        }
+        return true;
     }
 
     // The models every read of the form answers, where the demo site's own are not.
@@ -422,6 +491,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             scriptForm();
             CreateFields *screen = openAnew(site);
             ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
             ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A trip"_qs));
             try {
                 for (const ValueStateSweepKind &kind : valueStateSweepKinds()) {
@@ -453,6 +523,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             if (way.happens)
                 reload(screen, way.refusal, way.withRules, way.overtaken);
             ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
 
             CreateFunc &form = *screen->commonCreateFunc;
             std::map<QString, bool> shownWithValue;
