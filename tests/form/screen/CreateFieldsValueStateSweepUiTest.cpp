@@ -7,7 +7,9 @@
 #include "form/fields/choice/MultiSelect.h"
 #include "form/fields/choice/SingleSelect.h"
 #include "form/fields/choice/RadioBox.h"
+#include "form/fields/choice/MultiSelectPopUp.h"
 #include "form/fields/datafeed/MultiSelectnFeed.h"
+#include "form/fields/datafeed/NFeedMultiColumnsSingleSelectView.h"
 #include "form/fields/datafeed/NFeedFieldRecord.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
 #include "form/fields/people/InsightMultiUserPicker.h"
@@ -21,6 +23,8 @@
 #include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
 #include "site/DateFormatter.h"
+#include "ui/TableViewCells.h"
+#include "ui/TableViewWithDescription.h"
 
 #include <QPushButton>
 #include <QTextDocumentFragment>
@@ -437,6 +441,82 @@ protected:
         readAgain(screen, site, refusal, overtaken);
     }
 
+    NFeedMultiColumnsSingleSelectView *columnsOf(CreateFields *screen, const QString &id)
+    {
+        return dynamic_cast<NFeedMultiColumnsSingleSelectView *>(screen->commonCreateFunc->fieldView(id).get());
+    }
+
+    // Opens the column of a field of columns as a tap on its row does and takes the rows
+    // showing texts: a column of one choice takes the tapped row, one of several the rows
+    // ticked and confirmed.
+    void pickInColumn(CreateFields *screen, const QString &id, int column, const QStringList &texts)
+    {
+        NFeedMultiColumnsSingleSelectView *field = columnsOf(screen, id);
+        ASSERT_NE(field, nullptr) << id.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading(); }, 10000));
+        field->openColumn(column);
+        ASSERT_TRUE(waitAlert());
+        platform::TableView *rows = nullptr;
+        if (auto *one = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController()))
+            rows = one->tableView();
+        else if (auto *several = qobject_cast<MultiSelectPopUp *>(alert()->contentViewController()))
+            rows = several->tableView();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isVisible(); }));
+        const int count = rows->numberOfRows(0);
+        QStringList offered;
+        for (int r = 0; r < count; ++r) {
+            QWidget *cell = rows->cellForRow({0, r});
+            QString shown;
+            if (auto *described = qobject_cast<TableViewWithDescription *>(cell))
+                shown = described->textLabel()->text();
+            else if (auto *plain = qobject_cast<TableViewCells *>(cell))
+                shown = plain->textLabel()->text();
+            offered.append(shown);
+            if (!texts.contains(shown))
+                continue;
+            ASSERT_TRUE(UiDriver::click(cell));
+            if (!field->multipleColumns())
+                break;
+        }
+        for (const QString &text : texts)
+            ASSERT_TRUE(offered.contains(text)) << text.toStdString() << " among " << offered.join(u'|').toStdString();
+        if (field->multipleColumns())
+            ASSERT_TRUE(alert()->triggerAction(text("select")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+    }
+
+    // The ids of the site's options a field of columns shows: those whose text in every
+    // column is among what that column shows.
+    QStringList columnIdsShown(CreateFields *screen, const QString &id)
+    {
+        NFeedMultiColumnsSingleSelectView *field = columnsOf(screen, id);
+        if (!field)
+            return {u"<no field>"_qs};
+        QList<QStringList> shown;
+        for (const auto &column : field->columns()) {
+            QStringList texts;
+            if (auto *one = qobject_cast<SingleSelect *>(column.get()))
+                texts.append(one->shownValue());
+            else if (auto *several = qobject_cast<MultiSelect *>(column.get()))
+                for (const MultiSingleSelectDataHolder &option : several->multiSelectDataHolder)
+                    texts.append(option.label.value_or(QString()));
+            texts.removeAll(QString());
+            shown.append(texts);
+        }
+        QStringList ids;
+        const Json options = Json::parse(QByteArray::fromStdString(site.data("datafeed/options-" + id.toStdString())))["options"];
+        for (const Json &option : options.elements()) {
+            const QList<Json> values = option["values"].elements();
+            bool every = !shown.isEmpty() && values.size() == shown.size();
+            for (qsizetype c = 0; every && c < values.size(); ++c)
+                every = shown.at(c).contains(values.at(c).stringValue());
+            if (every)
+                ids.append(option["id"].stringValue());
+        }
+        return ids;
+    }
+
     static std::map<std::string, std::string> webValues(const testsite::RecordedRequest &request)
     {
         std::map<std::string, std::string> values;
@@ -622,6 +702,121 @@ TEST_F(CreateFieldsValueStateSweepUiTest, EachReadRequiresWhatItsRulesState)
                 ASSERT_TRUE(created);
                 EXPECT_FALSE(created->restValues.contains(QString::fromLatin1(destination)));
             }
+            ASSERT_TRUE(closeAll());
+        }
+    }
+}
+
+// The visits' fields of columns, a site chosen column by column and areas ticked in two
+// buildings, free and again ruled by "Do you travel?", in each state, each way of reading
+// the form again, both roads: each body carries the ids of exactly what the columns show, a
+// field the rule hides shows and sends nothing, and a reload sends what the form sent
+// without it.
+TEST_F(CreateFieldsValueStateSweepUiTest, ColumnFieldsSendWhatTheyShowThroughEveryReload)
+{
+    enum class Columns { Untouched, Chosen, Emptied, HiddenFromTheStart, HiddenAfterAValue };
+    struct State {
+        const char *what;
+        Columns columns;
+        bool ruled;
+    };
+    const State states[] = {
+        {"untouched", Columns::Untouched, false},
+        {"chosen", Columns::Chosen, false},
+        {"chosen, then the first columns emptied", Columns::Emptied, false},
+        {"shown by the rule, then chosen", Columns::Chosen, true},
+        {"hidden from the start", Columns::HiddenFromTheStart, true},
+        {"chosen, then hidden", Columns::HiddenAfterAValue, true},
+    };
+    const QString place = u"customfield_10340"_qs;
+    const QString areas = u"customfield_10341"_qs;
+    portal = u"3"_qs;
+    requestType = u"68"_qs;
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    for (const State &state : states) {
+        demoModels = state.ruled ? std::optional(withTravelRule({place, areas})) : std::nullopt;
+        const bool hides = state.columns == Columns::HiddenFromTheStart || state.columns == Columns::HiddenAfterAValue;
+        std::optional<std::string> sentWithoutReload;
+        for (const ReadAgainWay &way : readAgainWays()) {
+            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+            scriptForm();
+            CreateFields *screen = openAnew(site);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+            ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"Visit"_qs));
+            if (state.ruled && state.columns != Columns::HiddenFromTheStart)
+                ASSERT_TRUE(answer(screen, 0));
+            if (state.columns != Columns::Untouched && state.columns != Columns::HiddenFromTheStart) {
+                pickInColumn(screen, place, 0, {u"Europe"_qs});
+                pickInColumn(screen, place, 1, {u"Paris head office"_qs});
+                pickInColumn(screen, place, 2, {u"Floor 2"_qs});
+                pickInColumn(screen, areas, 0, {u"Paris head office"_qs, u"Berlin hub"_qs});
+                pickInColumn(screen, areas, 1, {u"Design studio"_qs, u"Workshop"_qs});
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            if (state.columns == Columns::Emptied) {
+                qobject_cast<SingleSelect *>(columnsOf(screen, place)->columns().at(0).get())->buttonRemovePressed();
+                qobject_cast<MultiSelect *>(columnsOf(screen, areas)->columns().at(0).get())
+                    ->applyPickedList(MultiSelect::Options{});
+            } else if (state.columns == Columns::HiddenAfterAValue) {
+                ASSERT_TRUE(answer(screen, 1));
+            }
+            if (way.happens) {
+                reload(screen, way.refusal, true, way.overtaken);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+
+            const bool chosen = state.columns == Columns::Chosen;
+            std::map<QString, QStringList> shown;
+            for (const QString &id : {place, areas}) {
+                const bool hidden = screen->commonCreateFunc->fieldView(id)->isHidden();
+                EXPECT_EQ(hidden, hides) << id.toStdString();
+                for (const QString &shownId : columnIdsShown(screen, id))
+                    shown[id].append((hidden ? u"<hidden> "_qs : QString()) + shownId);
+            }
+            EXPECT_EQ(shown[place], chosen ? QStringList{u"PAR-2"_qs} : QStringList());
+            EXPECT_EQ(shown[areas], chosen ? (QStringList{u"PAR-STU"_qs, u"BER-WSH"_qs}) : QStringList());
+
+            const std::optional<Sent> created = createOnce(screen, webForm());
+            ASSERT_TRUE(created);
+            // Every text a value holds, at any depth.
+            std::function<void(QStringList &, const Json &)> texts = [&](QStringList &into, const Json &value) {
+                if (value.isString())
+                    into.append(value.stringValue());
+                for (const Json &element : value.isArray() ? value.elements() : QList<Json>())
+                    texts(into, element);
+                if (value.isObject())
+                    for (const auto &member : value.members())
+                        texts(into, member.second);
+            };
+            // The web form takes one id as it is, several as the JSON list of them.
+            std::map<QString, QStringList> sentByWeb;
+            for (const auto &[key, value] : testsite::UrlText::formFields(created->web.body))
+                if (const QString id = QString::fromStdString(key); (id == place || id == areas) && !value.empty()) {
+                    const QByteArray text = QByteArray::fromStdString(value);
+                    texts(sentByWeb[id], text.startsWith('[') ? Json::parse(text) : Json(QString::fromUtf8(text)));
+                }
+            std::map<QString, QStringList> sentByRest;
+            for (const QString &id : {place, areas})
+                if (created->restValues.contains(id))
+                    texts(sentByRest[id], created->restValues[id]);
+            const auto written = [](std::map<QString, QStringList> ids) {
+                std::string text;
+                for (auto &[id, values] : ids) {
+                    values.removeAll(QString());
+                    values.sort();
+                    if (!values.isEmpty())
+                        text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
+                }
+                return text;
+            };
+            EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
+            EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << created->restValues.dump().toStdString();
+            if (!sentWithoutReload)
+                sentWithoutReload = written(sentByRest);
+            else
+                EXPECT_EQ(written(sentByRest), *sentWithoutReload) << "the same form sends the same";
             ASSERT_TRUE(closeAll());
         }
     }
