@@ -597,8 +597,9 @@ CreateFunc::Record CreateFunc::createInsightFieldView(const Json &entry, const J
             engine->storeInsightValues(objects, fieldId);
         });
     }
-    // A referencing field has no default of its own: its objects depend on the parent.
-    if (!reference)
+    // A referencing field has no default of its own: its objects depend on the parent. One
+    // the user or a rule emptied is built empty, its default neither shown nor asked for.
+    if (!reference && !isEmptiedByUser(fieldId))
         insight->applyDefaultValue();
     // The record holds the action, so the pointer lives as long as the action can run.
     record->action = [engine, insight, reference, entry](bool) {
@@ -617,6 +618,7 @@ void CreateFunc::storeInsightValue(const std::optional<UserPickerDataHolder> &ob
     // The site takes an object by its key: one without a key cannot be sent.
     if (!object || !object->Id || !object->anyObject) {
         forgetFieldValue(fieldId);
+        markEmptiedByUser(fieldId);
         scheduleDependencies(fieldId, {});
         return;
     }
@@ -642,10 +644,9 @@ void CreateFunc::storeInsightValues(const QList<UserPickerDataHolder> &objects, 
     }
     if (keys.isEmpty()) {
         forgetFieldValue(fieldId);
-        // Kept as emptied: a form built afresh (a pull) would otherwise fill the field with
-        // its defaults again, taking back the objects the user removed.
-        if (valuesAssignedByUser.isObject())
-            valuesAssignedByUser.set(fieldId, Json::array());
+        // A form built afresh (a pull) would otherwise fill the field with its defaults
+        // again, taking back the objects the user removed.
+        markEmptiedByUser(fieldId);
         scheduleDependencies(fieldId, {});
         return;
     }

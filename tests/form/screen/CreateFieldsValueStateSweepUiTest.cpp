@@ -7,9 +7,14 @@
 #include "form/fields/choice/MultiSelect.h"
 #include "form/fields/choice/SingleSelect.h"
 #include "form/fields/choice/RadioBox.h"
+#include "form/fields/choice/MultiSelectPopUp.h"
 #include "form/fields/datafeed/MultiSelectnFeed.h"
+#include "form/fields/datafeed/NFeedMultiColumnsSingleSelectView.h"
 #include "form/fields/datafeed/NFeedFieldRecord.h"
 #include "form/fields/datafeed/SingleSelectnFeed.h"
+#include "form/fields/people/InsightMultiUserPicker.h"
+#include "form/fields/people/InsightObjectDefaults.h"
+#include "form/fields/people/InsightSingleUserPicker.h"
 #include "form/fields/people/SingleUserPicker.h"
 #include "form/fields/people/UserPicker.h"
 #include "form/fields/text/DatePicker.h"
@@ -18,6 +23,8 @@
 #include "session/CommonErrors.h"
 #include "session/ReloginCredentials.h"
 #include "site/DateFormatter.h"
+#include "ui/TableViewCells.h"
+#include "ui/TableViewWithDescription.h"
 
 #include <QPushButton>
 #include <QTextDocumentFragment>
@@ -86,6 +93,16 @@ MultiSingleSelectDataHolder valueStateSweepOption(const ChoiceField &field, int 
     if (row >= field.arrayValues.size())
         throw std::runtime_error("the field " + field.fieldId.toStdString() + " offers fewer options");
     return field.arrayValues.at(row);
+}
+
+// An asset object as the add-on's list hands it back: its id, its key and its name.
+UserPickerDataHolder valueStateSweepObject(int which)
+{
+    UserPickerDataHolder object;
+    object.Id = QString::fromLatin1(which == 0 ? "302" : "303");
+    object.anyObject = QString::fromLatin1(which == 0 ? "A-17" : "A-18");
+    object.displayName = QString::fromLatin1(which == 0 ? "John Smith's laptop" : "Meeting room printer");
+    return object;
 }
 
 UserPickerDataHolder valueStateSweepPerson(int which)
@@ -261,6 +278,28 @@ const std::vector<ValueStateSweepKind> &valueStateSweepKinds()
         list.push_back({"components", "customfield_20067",
                         valueStateSweepOptions("components", "", {"Email", "File shares", "Intranet"}, 1), true,
                         pickList({0}, {0, 2}), emptyList});
+        // The asset add-on's text fields (scriptForm configures them), one object and
+        // several, each with the default objects the add-on names.
+        list.push_back({"customfield_10070", "customfield_20070",
+                        R"("fieldType":"text","label":"Office","required":false,"displayed":true)", true,
+                        [](FieldRecord &r, int which, const QTimeZone &) {
+                            valueStateSweepAs<InsightSingleUserPicker>(r).choose(valueStateSweepObject(which));
+                        },
+                        [](FieldRecord &r) { valueStateSweepAs<InsightSingleUserPicker>(r).buttonRemovePressed(); }});
+        list.push_back({"customfield_10071", "customfield_20071",
+                        R"("fieldType":"text","label":"Equipment","required":false,"displayed":true)", true,
+                        [](FieldRecord &r, int which, const QTimeZone &) {
+                            auto &objects = valueStateSweepAs<InsightMultiUserPicker>(r);
+                            UserPicker::Records picked{valueStateSweepObject(which)};
+                            if (which == 1)
+                                picked.prepend(valueStateSweepObject(0));
+                            objects.applyPopUpSelection(picked);
+                        },
+                        [](FieldRecord &r) {
+                            auto &objects = valueStateSweepAs<InsightMultiUserPicker>(r);
+                            while (!objects.userPickerArrayDataHolder.isEmpty())
+                                objects.deleteChip(0);
+                        }});
         // A text field is made only for a field the request type lists (scriptForm lists it).
         list.push_back({nullptr, "customfield_20031",
                         R"("fieldType":"text","label":"Destination","required":false,"displayed":true)", false,
@@ -339,6 +378,40 @@ protected:
         site.script("GET", "/rest/servicedeskapi/servicedesk/2/requesttype/5/field",
                     Reply::json(R"({"requestTypeFields":[{"fieldId":"summary","jiraSchema":{"system":"summary"}},)"
                                 R"({"fieldId":"customfield_20031","jiraSchema":{"type":"string"}}]})"));
+        scriptAssetFields();
+    }
+
+    // The asset add-on makes its text fields asset-object fields: one object (the head office
+    // by default) and several (the branch office and the printer), each free and ruled.
+    void scriptAssetFields()
+    {
+        std::string entries;
+        for (const auto &[number, multiple] : {std::pair{"10070", false}, {"20070", false}, {"10071", true}, {"20071", true}}) {
+            entries += std::string(entries.empty() ? "" : ",") + R"({"customFieldId":)" + number + R"(,"fieldId":"customfield_)"
+                       + number + R"(","multiple":)" + (multiple ? "true" : "false") + R"(,"reference":false,"objectSchemaId":1})";
+            const char *defaults = multiple ? R"([{"id":304,"objectKey":"B-2","name":"Branch office"},)"
+                                              R"({"id":303,"objectKey":"A-18","name":"Meeting room printer"}])"
+                                            : R"([{"id":301,"objectKey":"A-1","name":"Head office"}])";
+            site.script("GET", std::string("/rest/insight_servicedesk/1.0/servicedesk/") + number + "/5/defaultValue",
+                        Reply::json(defaults));
+        }
+        site.script("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig",
+                    Reply::json(R"({"customFieldEntries":[)" + entries + "]}"));
+    }
+
+    // Whether no asset-object field of the form is still asking for its default objects.
+    static bool assetDefaultsIdle(CreateFields *screen)
+    {
+        for (const auto &entry : screen->commonCreateFunc->records()) {
+            const InsightObjectDefaults *defaults = nullptr;
+            if (auto *single = dynamic_cast<InsightSingleUserPicker *>(entry.get()))
+                defaults = single->defaults();
+            else if (auto *multiple = dynamic_cast<InsightMultiUserPicker *>(entry.get()))
+                defaults = multiple->defaults();
+            if (defaults && defaults->isFetching())
+                return false;
+        }
+        return true;
     }
 
     // The models every read of the form answers, where the demo site's own are not.
@@ -366,6 +439,82 @@ protected:
         if (refusal || !withRules)
             scriptForm(refusal, withRules);
         readAgain(screen, site, refusal, overtaken);
+    }
+
+    NFeedMultiColumnsSingleSelectView *columnsOf(CreateFields *screen, const QString &id)
+    {
+        return dynamic_cast<NFeedMultiColumnsSingleSelectView *>(screen->commonCreateFunc->fieldView(id).get());
+    }
+
+    // Opens the column of a field of columns as a tap on its row does and takes the rows
+    // showing texts: a column of one choice takes the tapped row, one of several the rows
+    // ticked and confirmed.
+    void pickInColumn(CreateFields *screen, const QString &id, int column, const QStringList &texts)
+    {
+        NFeedMultiColumnsSingleSelectView *field = columnsOf(screen, id);
+        ASSERT_NE(field, nullptr) << id.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !field->isLoading(); }, 10000));
+        field->openColumn(column);
+        ASSERT_TRUE(waitAlert());
+        platform::TableView *rows = nullptr;
+        if (auto *one = qobject_cast<SingleSelectPopUp *>(alert()->contentViewController()))
+            rows = one->tableView();
+        else if (auto *several = qobject_cast<MultiSelectPopUp *>(alert()->contentViewController()))
+            rows = several->tableView();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rows->isVisible(); }));
+        const int count = rows->numberOfRows(0);
+        QStringList offered;
+        for (int r = 0; r < count; ++r) {
+            QWidget *cell = rows->cellForRow({0, r});
+            QString shown;
+            if (auto *described = qobject_cast<TableViewWithDescription *>(cell))
+                shown = described->textLabel()->text();
+            else if (auto *plain = qobject_cast<TableViewCells *>(cell))
+                shown = plain->textLabel()->text();
+            offered.append(shown);
+            if (!texts.contains(shown))
+                continue;
+            ASSERT_TRUE(UiDriver::click(cell));
+            if (!field->multipleColumns())
+                break;
+        }
+        for (const QString &text : texts)
+            ASSERT_TRUE(offered.contains(text)) << text.toStdString() << " among " << offered.join(u'|').toStdString();
+        if (field->multipleColumns())
+            ASSERT_TRUE(alert()->triggerAction(text("select")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+    }
+
+    // The ids of the site's options a field of columns shows: those whose text in every
+    // column is among what that column shows.
+    QStringList columnIdsShown(CreateFields *screen, const QString &id)
+    {
+        NFeedMultiColumnsSingleSelectView *field = columnsOf(screen, id);
+        if (!field)
+            return {u"<no field>"_qs};
+        QList<QStringList> shown;
+        for (const auto &column : field->columns()) {
+            QStringList texts;
+            if (auto *one = qobject_cast<SingleSelect *>(column.get()))
+                texts.append(one->shownValue());
+            else if (auto *several = qobject_cast<MultiSelect *>(column.get()))
+                for (const MultiSingleSelectDataHolder &option : several->multiSelectDataHolder)
+                    texts.append(option.label.value_or(QString()));
+            texts.removeAll(QString());
+            shown.append(texts);
+        }
+        QStringList ids;
+        const Json options = Json::parse(QByteArray::fromStdString(site.data("datafeed/options-" + id.toStdString())))["options"];
+        for (const Json &option : options.elements()) {
+            const QList<Json> values = option["values"].elements();
+            bool every = !shown.isEmpty() && values.size() == shown.size();
+            for (qsizetype c = 0; every && c < values.size(); ++c)
+                every = shown.at(c).contains(values.at(c).stringValue());
+            if (every)
+                ids.append(option["id"].stringValue());
+        }
+        return ids;
     }
 
     static std::map<std::string, std::string> webValues(const testsite::RecordedRequest &request)
@@ -422,6 +571,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             scriptForm();
             CreateFields *screen = openAnew(site);
             ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
             ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A trip"_qs));
             try {
                 for (const ValueStateSweepKind &kind : valueStateSweepKinds()) {
@@ -453,6 +603,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             if (way.happens)
                 reload(screen, way.refusal, way.withRules, way.overtaken);
             ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
 
             CreateFunc &form = *screen->commonCreateFunc;
             std::map<QString, bool> shownWithValue;
@@ -551,6 +702,121 @@ TEST_F(CreateFieldsValueStateSweepUiTest, EachReadRequiresWhatItsRulesState)
                 ASSERT_TRUE(created);
                 EXPECT_FALSE(created->restValues.contains(QString::fromLatin1(destination)));
             }
+            ASSERT_TRUE(closeAll());
+        }
+    }
+}
+
+// The visits' fields of columns, a site chosen column by column and areas ticked in two
+// buildings, free and again ruled by "Do you travel?", in each state, each way of reading
+// the form again, both roads: each body carries the ids of exactly what the columns show, a
+// field the rule hides shows and sends nothing, and a reload sends what the form sent
+// without it.
+TEST_F(CreateFieldsValueStateSweepUiTest, ColumnFieldsSendWhatTheyShowThroughEveryReload)
+{
+    enum class Columns { Untouched, Chosen, Emptied, HiddenFromTheStart, HiddenAfterAValue };
+    struct State {
+        const char *what;
+        Columns columns;
+        bool ruled;
+    };
+    const State states[] = {
+        {"untouched", Columns::Untouched, false},
+        {"chosen", Columns::Chosen, false},
+        {"chosen, then the first columns emptied", Columns::Emptied, false},
+        {"shown by the rule, then chosen", Columns::Chosen, true},
+        {"hidden from the start", Columns::HiddenFromTheStart, true},
+        {"chosen, then hidden", Columns::HiddenAfterAValue, true},
+    };
+    const QString place = u"customfield_10340"_qs;
+    const QString areas = u"customfield_10341"_qs;
+    portal = u"3"_qs;
+    requestType = u"68"_qs;
+    ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
+    for (const State &state : states) {
+        demoModels = state.ruled ? std::optional(withTravelRule({place, areas})) : std::nullopt;
+        const bool hides = state.columns == Columns::HiddenFromTheStart || state.columns == Columns::HiddenAfterAValue;
+        std::optional<std::string> sentWithoutReload;
+        for (const ReadAgainWay &way : readAgainWays()) {
+            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+            scriptForm();
+            CreateFields *screen = openAnew(site);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+            ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"Visit"_qs));
+            if (state.ruled && state.columns != Columns::HiddenFromTheStart)
+                ASSERT_TRUE(answer(screen, 0));
+            if (state.columns != Columns::Untouched && state.columns != Columns::HiddenFromTheStart) {
+                pickInColumn(screen, place, 0, {u"Europe"_qs});
+                pickInColumn(screen, place, 1, {u"Paris head office"_qs});
+                pickInColumn(screen, place, 2, {u"Floor 2"_qs});
+                pickInColumn(screen, areas, 0, {u"Paris head office"_qs, u"Berlin hub"_qs});
+                pickInColumn(screen, areas, 1, {u"Design studio"_qs, u"Workshop"_qs});
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            if (state.columns == Columns::Emptied) {
+                qobject_cast<SingleSelect *>(columnsOf(screen, place)->columns().at(0).get())->buttonRemovePressed();
+                qobject_cast<MultiSelect *>(columnsOf(screen, areas)->columns().at(0).get())
+                    ->applyPickedList(MultiSelect::Options{});
+            } else if (state.columns == Columns::HiddenAfterAValue) {
+                ASSERT_TRUE(answer(screen, 1));
+            }
+            if (way.happens) {
+                reload(screen, way.refusal, true, way.overtaken);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+
+            const bool chosen = state.columns == Columns::Chosen;
+            std::map<QString, QStringList> shown;
+            for (const QString &id : {place, areas}) {
+                const bool hidden = screen->commonCreateFunc->fieldView(id)->isHidden();
+                EXPECT_EQ(hidden, hides) << id.toStdString();
+                for (const QString &shownId : columnIdsShown(screen, id))
+                    shown[id].append((hidden ? u"<hidden> "_qs : QString()) + shownId);
+            }
+            EXPECT_EQ(shown[place], chosen ? QStringList{u"PAR-2"_qs} : QStringList());
+            EXPECT_EQ(shown[areas], chosen ? (QStringList{u"PAR-STU"_qs, u"BER-WSH"_qs}) : QStringList());
+
+            const std::optional<Sent> created = createOnce(screen, webForm());
+            ASSERT_TRUE(created);
+            // Every text a value holds, at any depth.
+            std::function<void(QStringList &, const Json &)> texts = [&](QStringList &into, const Json &value) {
+                if (value.isString())
+                    into.append(value.stringValue());
+                for (const Json &element : value.isArray() ? value.elements() : QList<Json>())
+                    texts(into, element);
+                if (value.isObject())
+                    for (const auto &member : value.members())
+                        texts(into, member.second);
+            };
+            // The web form takes one id as it is, several as the JSON list of them.
+            std::map<QString, QStringList> sentByWeb;
+            for (const auto &[key, value] : testsite::UrlText::formFields(created->web.body))
+                if (const QString id = QString::fromStdString(key); (id == place || id == areas) && !value.empty()) {
+                    const QByteArray text = QByteArray::fromStdString(value);
+                    texts(sentByWeb[id], text.startsWith('[') ? Json::parse(text) : Json(QString::fromUtf8(text)));
+                }
+            std::map<QString, QStringList> sentByRest;
+            for (const QString &id : {place, areas})
+                if (created->restValues.contains(id))
+                    texts(sentByRest[id], created->restValues[id]);
+            const auto written = [](std::map<QString, QStringList> ids) {
+                std::string text;
+                for (auto &[id, values] : ids) {
+                    values.removeAll(QString());
+                    values.sort();
+                    if (!values.isEmpty())
+                        text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
+                }
+                return text;
+            };
+            EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
+            EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << created->restValues.dump().toStdString();
+            if (!sentWithoutReload)
+                sentWithoutReload = written(sentByRest);
+            else
+                EXPECT_EQ(written(sentByRest), *sentWithoutReload) << "the same form sends the same";
             ASSERT_TRUE(closeAll());
         }
     }
@@ -726,9 +992,13 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
                 for (const QString &id : form.multiples)
                     for (const QString &text : multiple(screen, id)->chipTexts())
                         shownAs(id, text);
+                // Untouched, the ruled fields were hidden until "Yes" showed them, and show
+                // empty, as the fields of a server form do: the site's mark went with the
+                // hiding (a field whose options come only with the country chosen after takes
+                // the marks of those).
                 const char *singleShows = state.feed == Feed::Chosen || state.feed == Feed::ParentReopenedUnchanged
                                               ? form.chosen
-                                          : state.feed == Feed::Untouched || (hides && !form.ruled.contains(singleId))
+                                          : (state.feed == Feed::Untouched || hides) && !form.ruled.contains(singleId)
                                               ? form.untouched
                                               : nullptr;
                 EXPECT_EQ(shown.count(singleId) ? shown[singleId] : QStringList(),
@@ -777,10 +1047,10 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
 }
 
 // The desk booking (a country, an office and software that follow it, the site marking
-// some software, desk wishes of their own), again with a rule over the office and the
-// software, the business trip (a city found by typing under
+// some software, desk wishes of their own), the business trip (a city found by typing under
 // the country, languages the site marks) and the laptop order (a table of laptops, one
-// marked, and a table of monitors, one marked).
+// marked, and a table of monitors, one marked), each again with a rule over the fields
+// below the country.
 INSTANTIATE_TEST_SUITE_P(
     Forms, CreateFieldsDataFeedValueStateSweepUiTest,
     ::testing::Values(ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
@@ -790,7 +1060,12 @@ INSTANTIATE_TEST_SUITE_P(
                                               {u"customfield_10301"_qs, u"customfield_10302"_qs}},
                       ValueStateSweepFeedForm{"66", "customfield_10300", {"FR", "DE"}, "customfield_10320", "LYO", nullptr,
                                               {u"customfield_10321"_qs}},
-                      ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs}}),
+                      ValueStateSweepFeedForm{"66", "customfield_10300", {"FR", "DE"}, "customfield_10320", "LYO", nullptr,
+                                              {u"customfield_10321"_qs},
+                                              {u"customfield_10320"_qs, u"customfield_10321"_qs}},
+                      ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs}},
+                      ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs},
+                                              {u"customfield_10360"_qs, u"customfield_10322"_qs}}),
     [](const ::testing::TestParamInfo<ValueStateSweepFeedForm> &info) {
         return std::string("RequestType") + info.param.requestType + (info.param.ruled.isEmpty() ? "" : "WithARule");
     });
