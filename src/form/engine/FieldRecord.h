@@ -122,6 +122,10 @@ public:
     // The value as the user reads it, where that differs from what the record reports (a
     // date's "05/Mar/2025" beside its "2025-03-05"); the web form takes this text.
     virtual QString shownText() const;
+    // A choice the row shows that the bodies do not carry (columns chosen short of the last
+    // one), in the shape the record rebuilt for the field takes back as its kept value; null
+    // for a row whose whole choice is its value.
+    virtual platform::Json unsentChoice() const;
 
 protected:
     // While one lives, the record's values are stored and shown but reach no handler.

@@ -151,7 +151,7 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceThatStopsShortOfTheFloorSendsNothin
 
 // What the user chose in each column stays chosen through every way of reading the form
 // again, and both bodies carry the floor it stands for; a choice stopped short of the floor
-// sends nothing, before a reload or after.
+// stays as far as it went and sends nothing, before a reload or after.
 TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughEveryReload)
 {
     struct Choice {
@@ -166,7 +166,16 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
          {u"Europe"_qs, u"Paris head office"_qs, u"Floor 2"_qs},
          "PAR-2"},
         {"a new building after the floor", {{0, u"Europe"_qs}, {1, u"Berlin hub"_qs}, {2, u"Floor 1"_qs}, {1, u"Paris head office"_qs}},
-         {},
+         {u"Europe"_qs, u"Paris head office"_qs, QString()},
+         "<none>"},
+        {"a region only", {{0, u"Europe"_qs}}, {u"Europe"_qs, QString(), QString()}, "<none>"},
+        {"a building without its floor",
+         {{0, u"Europe"_qs}, {1, u"Paris head office"_qs}},
+         {u"Europe"_qs, u"Paris head office"_qs, QString()},
+         "<none>"},
+        {"a region changed after its building",
+         {{0, u"Europe"_qs}, {1, u"Berlin hub"_qs}, {0, u"Americas"_qs}},
+         {u"Americas"_qs, QString(), QString()},
          "<none>"},
     };
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
@@ -185,10 +194,7 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
             for (const auto &column : record(screen)->columns())
                 if (auto *single = qobject_cast<SingleSelect *>(column.get()))
                     shown.append(single->shownValue());
-            if (!choice.shown.isEmpty())
-                EXPECT_EQ(shown, choice.shown);
-            else
-                EXPECT_TRUE(shown.size() == 3 && shown.last().isEmpty()) << shown.join(u'|').toStdString();
+            EXPECT_EQ(shown, choice.shown) << shown.join(u'|').toStdString();
             const auto [web, rest] = create(screen);
             EXPECT_EQ(web, choice.sent);
             EXPECT_EQ(rest == u"<none>"_qs, choice.sent == "<none>") << rest.toStdString();
