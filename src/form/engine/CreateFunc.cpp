@@ -126,9 +126,13 @@ void CreateFunc::keepUnsentChoices()
     for (const Record &record : records()) {
         if (!record || record->id().isEmpty() || record->isHidden())
             continue;
-        const Json choice = record->unsentChoice();
-        if (!choice.isNull())
-            valuesAssignedByUser.set(record->id(), choice);
+        const std::optional<Json> choice = record->unsentChoice();
+        if (!choice)
+            continue;
+        if (choice->isNull())
+            valuesAssignedByUser.remove(record->id());
+        else
+            valuesAssignedByUser.set(record->id(), *choice);
     }
 }
 

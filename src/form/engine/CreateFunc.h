@@ -150,7 +150,7 @@ public:
     void forgetEmptiedFields();
     // Before the form is read again: a shown field's choice that sends nothing (see
     // FieldRecord::unsentChoice) becomes its kept value, so the rebuilt field shows it
-    // again, and still sends nothing.
+    // again, and still sends nothing; one that shows no choice any more keeps none.
     void keepUnsentChoices();
 
     // The data-feed item parameters of a cloud form (nFeedParameters), one per item id in

@@ -55,7 +55,7 @@ void FieldRecord::applyInitialValue(bool notify) { Q_UNUSED(notify) }
 
 QString FieldRecord::shownText() const { return {}; }
 
-Json FieldRecord::unsentChoice() const { return {}; }
+std::optional<Json> FieldRecord::unsentChoice() const { return std::nullopt; }
 
 QWidget *FieldRecord::makeWidget()
 {

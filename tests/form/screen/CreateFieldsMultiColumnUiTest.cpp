@@ -91,6 +91,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
     }
 
+    // Clears the column by its row's cross, as a user does.
+    void clear(CreateFields *screen, int column)
+    {
+        auto *row = UiDriver::findByName<NFeedMultiColumnsSingleSelectWidget>(screen->scrollView->viewport(), kSite);
+        ASSERT_NE(row, nullptr);
+        auto *columnRow = qobject_cast<FieldWidget *>(row->columnRows().at(column));
+        ASSERT_NE(columnRow, nullptr);
+        ASSERT_TRUE(UiDriver::click(columnRow->chrome()->buttonAccessorie()));
+    }
+
     // Creates the request and answers what each body carried for the field ("<none>" when absent).
     std::pair<std::string, QString> create(CreateFields *screen)
     {
@@ -159,6 +169,8 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
         std::vector<std::pair<int, QString>> taps;
         QStringList shown;
         std::string sent;
+        // A column cleared by its cross after the reload, before the form is read again once more.
+        std::optional<int> clearedAfter = std::nullopt;
     };
     const Choice choices[] = {
         {"a floor chosen down from its region",
@@ -177,6 +189,11 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
          {{0, u"Europe"_qs}, {1, u"Berlin hub"_qs}, {0, u"Americas"_qs}},
          {u"Americas"_qs, QString(), QString()},
          "<none>"},
+        {"a building without its floor, its region cleared after the reload",
+         {{0, u"Europe"_qs}, {1, u"Paris head office"_qs}},
+         {QString(), QString(), QString()},
+         "<none>",
+         0},
     };
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
     for (const Choice &choice : choices) {
@@ -190,6 +207,13 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
             readDemoFormAgain(screen, way);
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+            if (choice.clearedAfter) {
+                clear(screen, *choice.clearedAfter);
+                ASSERT_FALSE(HasFatalFailure());
+                readDemoFormAgain(screen, way);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+            }
             QStringList shown;
             for (const auto &column : record(screen)->columns())
                 if (auto *single = qobject_cast<SingleSelect *>(column.get()))

@@ -289,10 +289,12 @@ void NFeedMultiColumnsSingleSelectView::report(bool always)
     setValue(ids);
 }
 
-Json NFeedMultiColumnsSingleSelectView::unsentChoice() const
+std::optional<Json> NFeedMultiColumnsSingleSelectView::unsentChoice() const
 {
-    if (selectedValues_.isEmpty() || selectedValues_.size() == nbColumns_)
-        return {};
+    if (kept_ || (nbColumns_ > 0 && selectedValues_.size() == nbColumns_))
+        return std::nullopt;
+    if (selectedValues_.isEmpty())
+        return Json();
     Json columns = Json::array();
     for (int column = 0; column <= selectedValues_.lastKey(); ++column) {
         QStringList ids;

@@ -62,9 +62,11 @@ public:
     void forgetKeptNFeedValue() override;
     void resetView() override;
     void requiredField(bool required) override;
-    // The chosen columns' ids, one list per column down to the last chosen one (empty for a
-    // column without a choice), while the last column has none; else null.
-    platform::Json unsentChoice() const override;
+    // While the last column has no choice: the chosen columns' ids, one list per column down
+    // to the last chosen one (empty for a column without a choice), or null when no column
+    // has one. Nothing while every column has a choice (its ids were reported) or the choice
+    // held from before the form was rebuilt waits for the first reply.
+    std::optional<platform::Json> unsentChoice() const override;
     // The description as plain text: every tag taken out.
     std::optional<QString> descriptionHtml() const override;
     QWidget *makeWidget() override;
