@@ -174,6 +174,7 @@ struct FakeSite::Impl {
     std::map<RouteKey, Handler> routes;
     std::vector<PrefixRoute> prefixRoutes;
     std::map<RouteKey, std::deque<Script>> scripts;
+    std::map<RouteKey, std::vector<AnswerWatcher>> watchers;
     std::map<std::string, std::string> users;     // user -> password
     std::map<std::string, std::string> sessions;  // cookie value -> user
     std::vector<std::string> protectedPrefixes;
@@ -350,6 +351,20 @@ struct FakeSite::Impl {
         }
     }
 
+    // Outside the lock, so watchers may use the site's own API.
+    void tellWatchers(const RecordedRequest &rec, const Reply &reply)
+    {
+        std::vector<AnswerWatcher> listening;
+        {
+            std::lock_guard lock(mutex);
+            const auto found = watchers.find({rec.method, rec.decodedPath()});
+            if (found != watchers.end())
+                listening = found->second;
+        }
+        for (const AnswerWatcher &watcher : listening)
+            watcher(rec, reply);
+    }
+
     void serve(const httplib::Request &req, httplib::Response &res)
     {
         const auto arrived = std::chrono::steady_clock::now();
@@ -375,6 +390,8 @@ struct FakeSite::Impl {
             res.status = 500;  // never reaches the client: the connection is gone
             return;
         }
+        if (!reply.cutBody && !reply.stallBody)
+            tellWatchers(rec, reply);
 
         res.status = reply.status;
         bool contentTypeGiven = false;
@@ -663,6 +680,12 @@ int FakeSite::heldAnswers(const std::string &method, const std::string &path) co
     std::lock_guard lock(d->mutex);
     const auto it = d->waitingOnHold.find({method, path});
     return it == d->waitingOnHold.end() ? 0 : it->second;
+}
+
+void FakeSite::watchAnswers(const std::string &method, const std::string &path, AnswerWatcher watcher)
+{
+    std::lock_guard lock(d->mutex);
+    d->watchers[{method, path}].push_back(std::move(watcher));
 }
 
 void FakeSite::addUser(const std::string &user, const std::string &password)

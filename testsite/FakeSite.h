@@ -17,6 +17,8 @@ class FakeSite;
 using Handler = std::function<Reply(const RecordedRequest &)>;
 // The common shape of a route file's handler: the site it answers for and what it received.
 using SiteHandler = std::function<Reply(FakeSite &site, const RecordedRequest &request)>;
+// Hears an answer as it leaves, with the request it answers.
+using AnswerWatcher = std::function<void(const RecordedRequest &request, const Reply &reply)>;
 
 // A service-desk site on loopback for tests and demos. It serves on threads of its own, so a test
 // can drive a client on its main thread and then look at what the site received.
@@ -86,6 +88,11 @@ public:
     void release(const std::string &method, const std::string &path);
     // How many answers to this method and path wait on a hold now.
     int heldAnswers(const std::string &method, const std::string &path) const;
+
+    // Every answer to this method and decoded path that leaves whole, scripted ones
+    // included, is handed to watcher first, on the site's threads: what the site told a
+    // client, whoever made it up (a route keeps the form it showed, to judge what comes back).
+    void watchAnswers(const std::string &method, const std::string &path, AnswerWatcher watcher);
 
     // Users and sessions. A successful sign-in sets the cookie kSessionCookie.
     void addUser(const std::string &user, const std::string &password);

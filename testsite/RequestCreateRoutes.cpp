@@ -3,6 +3,7 @@
 #include "AttachmentUploadRoutes.h"
 #include "CreatedRequests.h"
 #include "FakeSite.h"
+#include "ServedForms.h"
 #include "UrlText.h"
 
 #include <nlohmann/json.hpp>
@@ -66,14 +67,22 @@ bool filled(const SentValues &sent, const std::string &fieldId)
     return std::any_of(found->second.begin(), found->second.end(), [](const std::string &t) { return !t.empty(); });
 }
 
-// The request type's form as the portal offers it (its fields with their "required" flags).
+// The request type's form as the portal offers it (its fields with their "required" flags):
+// what it last showed of it over its sample, which still names the request type where a
+// form shown without its name leaves it out.
 Json formOf(const FakeSite &site, const std::string &requestType)
 {
     std::string text = UrlText::isPlainName(requestType) ? site.data("models/reqCreate-" + requestType) : std::string();
     if (text.empty())
         text = site.data("models/reqCreate");
-    const Json form = Json::parse(text, nullptr, false);
-    return form.is_object() ? form : Json::object();
+    Json form = Json::parse(text, nullptr, false);
+    if (!form.is_object())
+        form = Json::object();
+    const Json served = ServedForms::find(site, requestType);
+    if (served.is_object())
+        for (const auto &[key, value] : served.items())
+            form[key] = value;
+    return form;
 }
 
 // The form's shown fields that must carry a value and do not, as {"field", "errorMessage"}.
@@ -253,6 +262,7 @@ Reply requestTypeFields(const FakeSite &site, const RecordedRequest &request)
 void RequestCreateRoutes::install(FakeSite &site)
 {
     CreatedRequests::reset(site);
+    ServedForms::install(site);
     site.routePrefix("POST", kPortalPrefix, webCreate);
     site.route("POST", "/rest/servicedeskapi/request", restCreate);
     site.route("POST", "/rest/jsdutils/1.0/issue/edit", edit);

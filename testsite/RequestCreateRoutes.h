@@ -12,7 +12,8 @@ class FakeSite;
 //
 // The web form takes only the portal page's XSRF token (kXsrfToken) and a signed-in session,
 // as a real site does; otherwise it answers 200 with an HTML page, which is no creation.
-// Both roads refuse a request without the values its request type requires: the web form
+// Both roads refuse a request without the values its request type requires in the form the
+// site last showed for it (ServedForms; the sample form where it showed none): the web form
 // with its page, the REST creation with 400, the site's "errorMessage" and the field errors.
 // A request raised either way joins the request list (CreatedRequests) and opens, showing
 // its request type, date and the values it was raised with.

@@ -119,6 +119,23 @@ bool CreateFunc::isEmptiedByUser(const QString &fieldId) const
 
 void CreateFunc::forgetEmptiedFields() { emptiedFields_.clear(); }
 
+void CreateFunc::keepUnsentChoices()
+{
+    if (!valuesAssignedByUser.isObject())
+        return;
+    for (const Record &record : records()) {
+        if (!record || record->id().isEmpty() || record->isHidden())
+            continue;
+        const std::optional<Json> choice = record->unsentChoice();
+        if (!choice)
+            continue;
+        if (choice->isNull())
+            valuesAssignedByUser.remove(record->id());
+        else
+            valuesAssignedByUser.set(record->id(), *choice);
+    }
+}
+
 void CreateFunc::forgetFieldValue(const QString &fieldId)
 {
     if (valuesAssignedByUser.isObject())

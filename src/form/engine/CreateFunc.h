@@ -148,6 +148,10 @@ public:
     void markEmptiedByUser(const QString &fieldId);
     bool isEmptiedByUser(const QString &fieldId) const;
     void forgetEmptiedFields();
+    // Before the form is read again: a shown field's choice that sends nothing (see
+    // FieldRecord::unsentChoice) becomes its kept value, so the rebuilt field shows it
+    // again, and still sends nothing; one that shows no choice any more keeps none.
+    void keepUnsentChoices();
 
     // The data-feed item parameters of a cloud form (nFeedParameters), one per item id in
     // the order items were first chosen. A second set keeps the first name and mirror id.

@@ -55,6 +55,8 @@ void FieldRecord::applyInitialValue(bool notify) { Q_UNUSED(notify) }
 
 QString FieldRecord::shownText() const { return {}; }
 
+std::optional<Json> FieldRecord::unsentChoice() const { return std::nullopt; }
+
 QWidget *FieldRecord::makeWidget()
 {
     auto *row = new QWidget;

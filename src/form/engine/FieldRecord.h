@@ -122,6 +122,11 @@ public:
     // The value as the user reads it, where that differs from what the record reports (a
     // date's "05/Mar/2025" beside its "2025-03-05"); the web form takes this text.
     virtual QString shownText() const;
+    // For a row that can show a choice the bodies do not carry (columns chosen short of the
+    // last one): what the record rebuilt for the field is to take back, in its kept value's
+    // shape, or null when the row shows no choice at all (nothing is to come back). Nothing
+    // (the default) where the value the row reported says it all.
+    virtual std::optional<platform::Json> unsentChoice() const;
 
 protected:
     // While one lives, the record's values are stored and shown but reach no handler.

@@ -720,6 +720,7 @@ void CreateFields::keepGivenItems()
     const QHash<QString, QList<Json>> rows = engine.bundleRowsNow();
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
         engine.keptBundleRows.insert(it.key(), it.value());
+    engine.keepUnsentChoices();
     // The field lives as long as the screen: the rebuilt form takes the same one, with its
     // files, their uploads and ids, a failed upload's retry and the uploader listening to
     // it. A form without one leaves it for the next form that has one.

@@ -2,6 +2,11 @@
 
 #include "AddonServiceRoutes.h"
 #include "UrlText.h"
+#include "form/engine/NFeedSelectionHandler.h"
+#include "form/fields/datafeed/SingleSelectnFeed.h"
+#include "form/fields/datafeed/SingleSelectnFeedWidget.h"
+
+#include <vector>
 
 namespace {
 
@@ -9,6 +14,7 @@ using platform::Json;
 
 const std::string kEntranceOptions = "/datafeed-service/api/items-options/v2/portal/item-badge-entrance";
 const std::string kDeskOptions = "/datafeed-service/api/items-options/v2/portal/item-badge-desk";
+const std::string kBuildingOptions = "/datafeed-service/api/items-options/v2/portal/item-badge-building";
 
 // The cloud demo's access badge, as portal 3 lists it: the data-feed add-on's building,
 // the entrance that depends on it and where the badge is collected, read-only.
@@ -20,6 +26,27 @@ protected:
         useCloudSite();
         portal = QStringLiteral("3");
         requestType = QStringLiteral("31");
+    }
+
+    // Presses Create and answers the items' values the web form's property carried, as
+    // "item=[values]" texts.
+    QStringList sentItems(CreateFields *screen)
+    {
+        testsite::FakeSite &cloud = cloudSite();
+        pressCreate(screen);
+        const std::string webForm = "/servicedesk/customer/portal/3/create/31";
+        if (!QTest::qWaitFor([&] { return !cloud.requestsTo(webForm).empty(); }, 10000))
+            return {u"<no web form>"_qs};
+        Json properties;
+        for (const auto &[key, value] : testsite::UrlText::formFields(cloud.requestsTo(webForm).back().body))
+            if (key == "requestProperties")
+                properties = Json::parse(QByteArray::fromStdString(value));
+        const QString items = properties["com.elements.connect.jira.cloud.issue.property"].stringValue();
+        QStringList sent;
+        if (!items.isEmpty())
+            for (const Json &value : Json::parse(items.toUtf8())["connectPropertyValues"].elements())
+                sent.append(value["itemId"].stringValue() + u'=' + QString::fromUtf8(value["values"].dump()));
+        return sent;
     }
 };
 
@@ -59,6 +86,62 @@ TEST_F(CreateFieldsCloudBadgeUiTest, TheBuildingLeadsTheEntranceAndTheDeskAndThe
         sent.append(value["itemId"].stringValue() + u'=' + QString::fromUtf8(value["values"].dump()));
     EXPECT_TRUE(sent.contains(uR"(item-badge-building=["BER"])"_qs)) << sent.join(u' ').toStdString();
     EXPECT_TRUE(sent.contains(uR"(item-badge-entrance=["BER-GARAGE"])"_qs)) << sent.join(u' ').toStdString();
+}
+
+// The building chosen while its first options are still on their way is the one the form
+// keeps when they come: shown, sent, and what the desk below it is asked for.
+TEST_F(CreateFieldsCloudBadgeUiTest, ABuildingChosenWhileItsFirstOptionsLoadIsOnItsWayStandsWhenTheyCome)
+{
+    struct Case {
+        const char *what;
+        std::vector<const char *> picks;  // the list's answers, "" clears
+        const char *chosen;               // the building the form keeps; "" none
+    };
+    const Case cases[] = {
+        {"picked", {"BER"}, "BER"},
+        {"picked, then another", {"BER", "HAM"}, "HAM"},
+        {"picked, then cleared", {"BER", ""}, ""},
+    };
+    testsite::FakeSite &cloud = cloudSite();
+    const QString building = QStringLiteral("item-badge-building");
+    const auto label = [](const char *id) { return std::string(id) + " building"; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cloud.clearRequests();
+        cloud.hold("GET", kBuildingOptions);
+        CreateFields *screen = openAnew(cloud);
+        ASSERT_NE(screen, nullptr);
+        auto *item = dynamic_cast<SingleSelectnFeed *>(screen->commonCreateFunc->fieldView(building).get());
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.requestsTo(kBuildingOptions).empty(); }, 10000));
+        ASSERT_TRUE(item->isLoading());
+        // As the item's list answers a choice, or its clearing.
+        for (const char *id : c.picks) {
+            std::optional<NFeedSelectDataHolder> option;
+            if (*id)
+                option = NFeedSelectionHandler::optionRecordFromJson(
+                    Json::object().set("id", Json(id)).set("singleLabel", Json(QString::fromStdString(label(id)))));
+            item->optionPicked(option);
+        }
+        cloud.release("GET", kBuildingOptions);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+        auto *row = UiDriver::findByName<SingleSelectnFeedWidget>(screen->scrollView->viewport(), building);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->textViewValue()->text().toStdString(), *c.chosen ? label(c.chosen) : std::string());
+        if (*c.chosen) {
+            ASSERT_FALSE(cloud.requestsTo(kDeskOptions).empty()) << "the desk follows its building";
+            EXPECT_EQ(cloud.requestsTo(kDeskOptions).back().queryValue("item-badge-building"), c.chosen);
+        }
+        ASSERT_TRUE(typeInto(screen, QStringLiteral("summary"), QStringLiteral("Badge for the garage")));
+        const QStringList sent = sentItems(screen);
+        std::string sentBuilding = "<none>";
+        for (const QString &entry : sent)
+            if (entry.startsWith(building + u'='))
+                sentBuilding = entry.mid(building.size() + 1).toStdString();
+        EXPECT_EQ(sentBuilding, *c.chosen ? "[\"" + std::string(c.chosen) + "\"]" : std::string("<none>"))
+            << sent.join(u' ').toStdString();
+        ASSERT_TRUE(closeAll());
+    }
 }
 
 } // namespace

@@ -350,6 +350,32 @@ TEST_F(CreateFieldsDataFeedUiTest, AParentsListClosedUnchangedLeavesWhatWasChose
     expectIds(*sent, {{"customfield_10300", "FR"}, {"customfield_10301", "PAR"}});
 }
 
+// The laptop chosen while the table's first options are still on their way is the one the
+// form keeps when they come, over the laptop the site marks: shown and sent.
+TEST_F(CreateFieldsDataFeedUiTest, ALaptopChosenWhileTheFirstOptionsAreOnTheirWayStandsOverTheSitesMark)
+{
+    site.hold("POST", kCreateFieldsDataFeedOptionsPath);
+    CreateFields *screen = openBuilt(u"67"_qs);
+    SingleSelectnFeed *laptop = record(screen, u"customfield_10360"_qs);
+    ASSERT_NE(laptop, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", kCreateFieldsDataFeedOptionsPath) > 0; }, 10000));
+    ASSERT_TRUE(laptop->isLoading());
+    // As the table answers the row the user tapped.
+    NFeedSelectDataHolder chosen;
+    chosen.id = u"L01"_qs;
+    chosen.labelHtml = u"L01"_qs;
+    laptop->optionPicked(chosen);
+    site.release("POST", kCreateFieldsDataFeedOptionsPath);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen) && !laptop->arrayValues.isEmpty(); }, 10000));
+    EXPECT_EQ(laptop->shownValue().toStdString(), "L01") << "the site marks L03";
+
+    const std::optional<Sent> sent = create(screen, u"A laptop"_qs);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(formValue(sent->web, "customfield_10360"), "L01");
+    const QString rest = sent->restValues["customfield_10360"].toText();
+    EXPECT_TRUE(rest.contains(u"L01"_qs) && !rest.contains(u"L03"_qs)) << rest.toStdString();
+}
+
 // The office kept through a pull belongs to the country it was chosen under: a new country
 // picked while the office reloads does not take it over, shown or sent.
 TEST_F(CreateFieldsDataFeedUiTest, AnOfficeKeptThroughAPullIsNotSentUnderANewCountry)

@@ -91,6 +91,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
     }
 
+    // Clears the column by its row's cross, as a user does.
+    void clear(CreateFields *screen, int column)
+    {
+        auto *row = UiDriver::findByName<NFeedMultiColumnsSingleSelectWidget>(screen->scrollView->viewport(), kSite);
+        ASSERT_NE(row, nullptr);
+        auto *columnRow = qobject_cast<FieldWidget *>(row->columnRows().at(column));
+        ASSERT_NE(columnRow, nullptr);
+        ASSERT_TRUE(UiDriver::click(columnRow->chrome()->buttonAccessorie()));
+    }
+
     // Creates the request and answers what each body carried for the field ("<none>" when absent).
     std::pair<std::string, QString> create(CreateFields *screen)
     {
@@ -151,7 +161,7 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceThatStopsShortOfTheFloorSendsNothin
 
 // What the user chose in each column stays chosen through every way of reading the form
 // again, and both bodies carry the floor it stands for; a choice stopped short of the floor
-// sends nothing, before a reload or after.
+// stays as far as it went and sends nothing, before a reload or after.
 TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughEveryReload)
 {
     struct Choice {
@@ -159,6 +169,8 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
         std::vector<std::pair<int, QString>> taps;
         QStringList shown;
         std::string sent;
+        // A column cleared by its cross after the reload, before the form is read again once more.
+        std::optional<int> clearedAfter = std::nullopt;
     };
     const Choice choices[] = {
         {"a floor chosen down from its region",
@@ -166,8 +178,22 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
          {u"Europe"_qs, u"Paris head office"_qs, u"Floor 2"_qs},
          "PAR-2"},
         {"a new building after the floor", {{0, u"Europe"_qs}, {1, u"Berlin hub"_qs}, {2, u"Floor 1"_qs}, {1, u"Paris head office"_qs}},
-         {},
+         {u"Europe"_qs, u"Paris head office"_qs, QString()},
          "<none>"},
+        {"a region only", {{0, u"Europe"_qs}}, {u"Europe"_qs, QString(), QString()}, "<none>"},
+        {"a building without its floor",
+         {{0, u"Europe"_qs}, {1, u"Paris head office"_qs}},
+         {u"Europe"_qs, u"Paris head office"_qs, QString()},
+         "<none>"},
+        {"a region changed after its building",
+         {{0, u"Europe"_qs}, {1, u"Berlin hub"_qs}, {0, u"Americas"_qs}},
+         {u"Americas"_qs, QString(), QString()},
+         "<none>"},
+        {"a building without its floor, its region cleared after the reload",
+         {{0, u"Europe"_qs}, {1, u"Paris head office"_qs}},
+         {QString(), QString(), QString()},
+         "<none>",
+         0},
     };
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
     for (const Choice &choice : choices) {
@@ -181,14 +207,18 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
             readDemoFormAgain(screen, way);
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+            if (choice.clearedAfter) {
+                clear(screen, *choice.clearedAfter);
+                ASSERT_FALSE(HasFatalFailure());
+                readDemoFormAgain(screen, way);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+            }
             QStringList shown;
             for (const auto &column : record(screen)->columns())
                 if (auto *single = qobject_cast<SingleSelect *>(column.get()))
                     shown.append(single->shownValue());
-            if (!choice.shown.isEmpty())
-                EXPECT_EQ(shown, choice.shown);
-            else
-                EXPECT_TRUE(shown.size() == 3 && shown.last().isEmpty()) << shown.join(u'|').toStdString();
+            EXPECT_EQ(shown, choice.shown) << shown.join(u'|').toStdString();
             const auto [web, rest] = create(screen);
             EXPECT_EQ(web, choice.sent);
             EXPECT_EQ(rest == u"<none>"_qs, choice.sent == "<none>") << rest.toStdString();

@@ -16,6 +16,15 @@ using platform::Json;
 
 namespace {
 
+QStringList nFeedMultiColumnsIds(const Json &list)
+{
+    QStringList ids;
+    for (const Json &id : list.elements())
+        if (const std::optional<QString> text = id.string())
+            ids.append(*text);
+    return ids;
+}
+
 int columnCount(const Json &count)
 {
     const std::optional<double> n = count.number();
@@ -44,11 +53,18 @@ NFeedMultiColumnsSingleSelectView::NFeedMultiColumnsSingleSelectView(const Field
                        .set("portalId", field["portalId"]);
     requiredField(requiredByField_);
     if (request.kept && request.kept->isArray()) {
-        QStringList kept;
-        for (const Json &id : request.kept->elements())
-            if (const std::optional<QString> text = id.string())
-                kept.append(*text);
-        keptIds_ = kept;
+        const QList<Json> elements = request.kept->elements();
+        QList<QStringList> kept;
+        if (std::any_of(elements.begin(), elements.end(), [](const Json &element) { return element.isArray(); })) {
+            // A choice stopped short: each column's own ids.
+            for (const Json &column : elements)
+                kept.append(nFeedMultiColumnsIds(column));
+        } else if (const QStringList ids = nFeedMultiColumnsIds(*request.kept); !ids.isEmpty()) {
+            // The ids of the last column's choice: every column chooses the entries holding them.
+            for (int i = 0; i < nbColumns_; ++i)
+                kept.append(ids);
+        }
+        kept_ = kept;
     }
     nFeedOptionApiWithNFeedStringFieldsValues(std::nullopt, [](bool) {});
 }
@@ -99,7 +115,7 @@ void NFeedMultiColumnsSingleSelectView::applyOptions(const NFeedOptionPage &page
         columns_.append(makeColumn(i));
     // The choice the field held before the form was rebuilt is chosen again, column by
     // column, as far as the new options still offer it.
-    if (const std::optional<QStringList> kept = std::exchange(keptIds_, std::nullopt); kept && !kept->isEmpty())
+    if (const std::optional<QList<QStringList>> kept = std::exchange(kept_, std::nullopt); kept && !kept->isEmpty())
         chooseAgain(*kept);
     --resetting_;
     emit columnsRebuilt();
@@ -108,15 +124,18 @@ void NFeedMultiColumnsSingleSelectView::applyOptions(const NFeedOptionPage &page
     report(false);
 }
 
-void NFeedMultiColumnsSingleSelectView::chooseAgain(const QStringList &kept)
+void NFeedMultiColumnsSingleSelectView::chooseAgain(const QList<QStringList> &kept)
 {
-    for (int column = 0; column < columns_.size(); ++column) {
+    for (int column = 0; column < columns_.size() && column < kept.size(); ++column) {
+        const QStringList &ids = kept.at(column);
+        if (ids.isEmpty())
+            continue;
         const QList<MultiSingleSelectDataHolder> rows = offer(column);
         const QList<NFeedColumnEntries::Entry> entries = offered_.value(column);
         QList<MultiSingleSelectDataHolder> picked;
         for (int k = 0; k < entries.size(); ++k)
             if (std::any_of(entries.at(k).ids.begin(), entries.at(k).ids.end(),
-                            [&kept](const QString &id) { return kept.contains(id); }))
+                            [&ids](const QString &id) { return ids.contains(id); }))
                 picked.append(rows.at(k));
         if (picked.isEmpty())
             return;
@@ -270,7 +289,23 @@ void NFeedMultiColumnsSingleSelectView::report(bool always)
     setValue(ids);
 }
 
-void NFeedMultiColumnsSingleSelectView::forgetKeptNFeedValue() { keptIds_.reset(); }
+std::optional<Json> NFeedMultiColumnsSingleSelectView::unsentChoice() const
+{
+    if (kept_ || (nbColumns_ > 0 && selectedValues_.size() == nbColumns_))
+        return std::nullopt;
+    if (selectedValues_.isEmpty())
+        return Json();
+    Json columns = Json::array();
+    for (int column = 0; column <= selectedValues_.lastKey(); ++column) {
+        QStringList ids;
+        for (const NFeedColumnEntries::Entry &entry : selectedValues_.value(column))
+            ids.append(entry.ids);
+        columns.append(Json::fromStringList(ids));
+    }
+    return columns;
+}
+
+void NFeedMultiColumnsSingleSelectView::forgetKeptNFeedValue() { kept_.reset(); }
 
 void NFeedMultiColumnsSingleSelectView::resetNFeedValues()
 {

@@ -24,7 +24,9 @@ class ChoiceField;
 // it.
 //
 // Each reply rebuilds every column and drops every choice, but the first reply of a field
-// rebuilt with the form, which chooses again what the field held before. A failed load drops the columns
+// rebuilt with the form, which chooses again what the field held before: the ids it
+// reported, or a choice stopped short of the last column, which reports nothing and is
+// kept as the ids of each column's entries (unsentChoice). A failed load drops the columns
 // too (they were built for the form's values of an earlier load, and would offer options
 // that no longer stand) and the row says so, with a way to ask again. A column's entries
 // are built anew on every opening, from the choices above it as they are then. A chosen
@@ -60,6 +62,11 @@ public:
     void forgetKeptNFeedValue() override;
     void resetView() override;
     void requiredField(bool required) override;
+    // While the last column has no choice: the chosen columns' ids, one list per column down
+    // to the last chosen one (empty for a column without a choice), or null when no column
+    // has one. Nothing while every column has a choice (its ids were reported) or the choice
+    // held from before the form was rebuilt waits for the first reply.
+    std::optional<platform::Json> unsentChoice() const override;
     // The description as plain text: every tag taken out.
     std::optional<QString> descriptionHtml() const override;
     QWidget *makeWidget() override;
@@ -84,7 +91,8 @@ private:
     std::shared_ptr<ChoiceField> makeColumn(int index);
     // The column's entries over the choices above it, as its list offers them.
     QList<MultiSingleSelectDataHolder> offer(int column);
-    void chooseAgain(const QStringList &kept);
+    // Per column, the ids whose entries are chosen again; a column with none is skipped.
+    void chooseAgain(const QList<QStringList> &kept);
     void columnChosen(int column);
     void resetColumnsFrom(int first);
     void report(bool always);
@@ -100,8 +108,9 @@ private:
     QStringList reported_;
     std::optional<platform::Json> lastValues_;
     bool loadFailed_ = false;
-    // The ids the field reported before the form was rebuilt, until a reply takes them.
-    std::optional<QStringList> keptIds_;
+    // What the field held before the form was rebuilt, per column as chooseAgain takes it,
+    // until a reply takes it.
+    std::optional<QList<QStringList>> kept_;
     // While columns are reset in turn, only the outermost change reports.
     int resetting_ = 0;
 };

@@ -98,6 +98,7 @@ void SingleSelectnFeed::applyOptions(const NFeedOptionPage &page)
         defaultObject.reset();
     userAssignedData.reset();
     emptiedByUser_ = false;
+    loadedOnce_ = true;
     const bool stillEmpty = std::exchange(reloadAfterReset_, false) && !chosen && value().isNull();
     show(chosen);
     if (!stillEmpty)
@@ -112,6 +113,7 @@ void SingleSelectnFeed::applyFailure()
     columnNames.clear();
     show(singleSelectDataHolder ? singleSelectDataHolder : userAssignedData);
     userAssignedData.reset();
+    loadedOnce_ = true;
     report();
 }
 
@@ -211,9 +213,9 @@ void SingleSelectnFeed::optionPicked(const std::optional<NFeedSelectDataHolder> 
                                   : !singleSelectDataHolder;
     if (unchanged)
         return;
-    // Picked while the first load is on its way: the user's choice, not the kept one, is
-    // what that load keeps.
-    if (userAssignedData) {
+    // Picked while the first load is on its way: the user's choice, not the kept one nor
+    // the load's mark or default, is what that load keeps.
+    if (userAssignedData || (isLoading() && !loadedOnce_)) {
         userAssignedData = picked;
         emptiedByUser_ = !picked;
     }

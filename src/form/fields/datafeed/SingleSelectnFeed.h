@@ -23,7 +23,7 @@ class ViewController;
 // none), reported after every finished load, pick and clearing.
 //
 // After a load the choice is, in this order: the choice kept from before the form was
-// rebuilt, the last option the reply marks selected, the first "selectedOptions" entry
+// rebuilt or made while the first load was on its way, the last option the reply marks selected, the first "selectedOptions" entry
 // when its id is one of the field's default ids (which start the first query only). A
 // RADIO option shows its label rendered (restyled "Palatino-Roman" 16, "#42526E"), a SELECT
 // option its text as it stands; a default chosen shows as the option would. A failed load
@@ -95,4 +95,6 @@ private:
     void show(const std::optional<NFeedSelectDataHolder> &option);
     void report();
 
+    // Whether a load has ended: a choice made before that stands through the first one.
+    bool loadedOnce_ = false;
 };
