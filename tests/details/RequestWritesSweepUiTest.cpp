@@ -362,6 +362,32 @@ TEST_P(RequestWritesKindSweepTest, EveryWriteEndsOnceAndIsToldWhicheverWayItsScr
     startAfresh();
 }
 
+// An answer cut after its status line while the screen that asked shows: the site may have
+// made the change, so the user is told so and asked to look, not that the app could not
+// connect; nothing is sent again by itself.
+TEST_P(RequestWritesKindSweepTest, AnAnswerCutWhileItsScreenShowsIsSaidAsNoAnswer)
+{
+    const SweptWriteKind &kind = GetParam();
+    startAfresh();
+    ASSERT_FALSE(HasFatalFailure());
+    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+    prepare(kind.write, QStringLiteral("sent from the first screen"));
+    ASSERT_FALSE(HasFatalFailure());
+    site.clearRequests();
+    Reply cut = Reply::json(R"({"id":"20001","body":"sent from the first screen","public":true})", 201);
+    cut.cutBody = true;
+    site.script(kind.method, kind.path, cut, 1);
+    send(kind.write);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    EXPECT_EQ(site.requestsTo(kind.path).size(), 1u);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), text("writeNoAnswer"));
+    EXPECT_EQ(alert()->message(), text("writeNoAnswerLook"));
+    EXPECT_EQ(banner(), nullptr);
+    startAfresh();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, RequestWritesKindSweepTest, ::testing::ValuesIn(kSweptWriteKinds),
                          [](const ::testing::TestParamInfo<SweptWriteKind> &info) { return std::string(info.param.name); });
 
