@@ -846,16 +846,17 @@ public:
         const char *name;
         std::vector<Kind> kinds;
     };
-    // Two groups, so that each test stays well inside its time limit.
+    // Groups, so that each test stays well inside its time limit on a loaded machine.
     static const KindGroup &group(int index)
     {
         static const KindGroup groups[] = {
             {"ApprovalAndDecline", {Kind::Approve, Kind::Decline}},
-            {"SubscriptionShareAndRemoval", {Kind::Subscription, Kind::Share, Kind::Removal}},
+            {"SubscriptionAndRemoval", {Kind::Subscription, Kind::Removal}},
+            {"Share", {Kind::Share}},
         };
         return groups[index];
     }
-    static constexpr int kGroups = 2;
+    static constexpr int kGroups = 3;
     static std::string caseName(const std::tuple<int, int> &param)
     {
         return std::string(kWays[std::get<0>(param)].name) + "_" + group(std::get<1>(param)).name;
