@@ -84,8 +84,8 @@ public:
     static void showActionSheet(const QString &issueKey, platform::ActivityIndicator *indicator,
                                 platform::ViewController *presenter, Report completion);
     // Organisations ("ORGANISATION") and people split in the order chosen; entries without
-    // an id are skipped.
-    // A failure is said on presenter while the user sees it, else where the write's end is.
+    // an id are skipped. A failure is said on presenter while the user sees it, else where
+    // the write's end is said.
     static void submitSharedWith(const QList<UserPickerDataHolder> &chosen, const QString &issueKey,
                                  platform::ActivityIndicator *indicator, platform::ViewController *presenter,
                                  Report completion);
