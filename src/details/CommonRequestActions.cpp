@@ -52,15 +52,22 @@ bool openMail(const platform::MailComposer::Mail &mail)
     return platform::MailComposer().send(mail);
 }
 
-// Ends the request's write with the answer; the screen that asked, while it is there, says a
-// failure itself.
-void commonRequestActionsEndWrite(RequestWrites *writes, QObject *context, bool askerThere,
+// Whether the screen that asked says the failure itself (see RequestWrites::askerSays); with
+// no session's writes to say it, it always does.
+bool commonRequestActionsAskerSays(const RequestWrites *writes, platform::ViewController *asker,
+                                   const std::optional<HttpErrorHandler> &error)
+{
+    return error && (!writes || RequestWrites::askerSays(asker, *error));
+}
+
+// Ends the request's write with the answer; a failure the screen that asked has said is said.
+void commonRequestActionsEndWrite(RequestWrites *writes, QObject *context, bool askerSaid,
                                   const std::optional<HttpErrorHandler> &error)
 {
     auto *write = qobject_cast<RequestWrite *>(context);
     if (!writes || !write)
         return;
-    if (askerThere && error)
+    if (askerSaid && error)
         write->markSaid();
     if (error)
         writes->endWithError(write, *error);
@@ -293,10 +300,11 @@ void CommonRequestActions::changeSubscription(const QString &actionKey, const QS
         write->setAction(actionKey);
     QObject *context = write ? static_cast<QObject *>(write) : presenter;
     QPointer<platform::ViewController> starter(presenter);
-    // The screen that asked says a failure itself while it is there.
+    // The screen that asked says a failure itself while the user sees it; else the write's end does.
     const auto settle = [spinner, completion, writes, context, starter](const std::optional<HttpErrorHandler> &error) {
-        finish(spinner, completion, !error, error);
-        commonRequestActionsEndWrite(writes, context, !starter.isNull(), error);
+        const bool says = commonRequestActionsAskerSays(writes, starter, error);
+        finish(spinner, completion, !error, says ? error : std::nullopt);
+        commonRequestActionsEndWrite(writes, context, says, error);
     };
     DetailApi()
         .setNotificationSubscription(context, actionKey, issueId)
@@ -311,16 +319,18 @@ void CommonRequestActions::showActionSheet(const QString &issueKey, platform::Ac
         return;
     auto *sheet = new AlertController(QString(), QString(), AlertController::Style::ActionSheet);
     QPointer<platform::ActivityIndicator> spinner(indicator);
+    QPointer<platform::ViewController> asker(presenter);
     SharedWithActionSheet::setSharedWithActionSheet(
-        sheet, issueKey, [issueKey, spinner, completion](const QList<UserPickerDataHolder> &chosen) {
-            submitSharedWith(chosen, issueKey, spinner, completion);
+        sheet, issueKey, [issueKey, spinner, asker, completion](const QList<UserPickerDataHolder> &chosen) {
+            submitSharedWith(chosen, issueKey, spinner, asker, completion);
         });
     sheet->addAction(commonRequestActionsText("cancel"), platform::AlertAction::Style::Cancel);
     presenter->present(sheet, true);
 }
 
 void CommonRequestActions::submitSharedWith(const QList<UserPickerDataHolder> &chosen, const QString &issueKey,
-                                            platform::ActivityIndicator *indicator, Report completion)
+                                            platform::ActivityIndicator *indicator, platform::ViewController *presenter,
+                                            Report completion)
 {
     QStringList people;
     QStringList organisations;
@@ -332,6 +342,7 @@ void CommonRequestActions::submitSharedWith(const QList<UserPickerDataHolder> &c
     if (indicator)
         indicator->startAnimating();
     QPointer<platform::ActivityIndicator> spinner(indicator);
+    QPointer<platform::ViewController> asker(presenter);
     // The answer outlives the sheet, which closes at once, and the screen: the session carries it.
     QPointer<RequestWrites> writes = RequestWrites::session();
     QObject *context = writes ? static_cast<QObject *>(writes->begin(issueKey, RequestWrites::Kind::Share)) : QCoreApplication::instance();
@@ -342,9 +353,11 @@ void CommonRequestActions::submitSharedWith(const QList<UserPickerDataHolder> &c
             finish(spinner, completion, true, std::nullopt);
             commonRequestActionsEndWrite(writes, context, !spinner.isNull(), std::nullopt);
         })
-        .catchError(context, [spinner, completion, writes, context](const HttpErrorHandler &error) {
-            finish(spinner, completion, false, error);
-            commonRequestActionsEndWrite(writes, context, !spinner.isNull(), error);
+        .catchError(context, [spinner, asker, completion, writes, context](const HttpErrorHandler &error) {
+            // The screen that asked says it while the user sees it; else the write's end does.
+            const bool says = commonRequestActionsAskerSays(writes, asker, error);
+            finish(spinner, completion, false, says ? std::optional(error) : std::nullopt);
+            commonRequestActionsEndWrite(writes, context, says, error);
         });
 }
 

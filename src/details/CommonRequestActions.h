@@ -84,9 +84,11 @@ public:
     static void showActionSheet(const QString &issueKey, platform::ActivityIndicator *indicator,
                                 platform::ViewController *presenter, Report completion);
     // Organisations ("ORGANISATION") and people split in the order chosen; entries without
-    // an id are skipped.
+    // an id are skipped. A failure is said on presenter while the user sees it, else where
+    // the write's end is said.
     static void submitSharedWith(const QList<UserPickerDataHolder> &chosen, const QString &issueKey,
-                                 platform::ActivityIndicator *indicator, Report completion);
+                                 platform::ActivityIndicator *indicator, platform::ViewController *presenter,
+                                 Report completion);
 
 private:
     static void finish(platform::ActivityIndicator *indicator, const Report &completion, bool done,

@@ -93,8 +93,9 @@ void DetailScreenSharedWithRestApi::removeSharedWith(platform::ViewController *p
             writes->end(write, RequestWrites::Outcome::Done);
     });
     answer.catchError(context, [self, report, shownOn, writes, write](const HttpErrorHandler &error) {
-        // The screen that asked says it while it is there; else the request's screens do.
-        if (self && shownOn) {
+        // The screen that asked says it while the user sees it and the site answered; else the
+        // request's screens or the banner do.
+        if (self && shownOn && (!writes || !write || RequestWrites::askerSays(shownOn, error))) {
             self->errorsCommon->handleError(shownOn.data(), true, nullptr, error, nullptr, [](bool) {});
             if (write)
                 write->markSaid();

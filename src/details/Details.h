@@ -154,8 +154,9 @@ public:
     // way already (the buttons are disabled until it is answered).
     void approve(const QString &decision);
     void sendApprovalDecision(const QString &issueKey, const QString &approvalId, const QString &decision);
-    // Ends the decision's indicator, gives the buttons back and shows the failure.
-    void approvalDecisionFailed(const std::optional<HttpErrorHandler> &error);
+    // Ends the decision's indicator, gives the buttons back and shows the failure unless the
+    // decision's end is left to say it.
+    void approvalDecisionFailed(const std::optional<HttpErrorHandler> &error, bool say = true);
     bool isDecisionInFlight() const { return decisionInFlight_; }
     // A section title row and a separator row of the details tab, inserted at index.
     void insertSectionTitle(int index, const QString &title);

@@ -121,11 +121,13 @@ void Details::sendApprovalDecision(const QString &issueKey, const QString &appro
                       self->loadDetails(true);
               })
         .catchError(write, [self, writes, write](const HttpErrorHandler &error) {
-            // The screen that decided says it while it is there; else the request's screens
-            // or the banner do, with the site's words, or as unanswered when nothing whole came.
+            // The screen that decided says it while the user sees it and the site answered;
+            // else the request's screens or the banner do, with the site's words, or as
+            // unanswered when nothing whole came.
             if (self) {
-                self->approvalDecisionFailed(error);
-                if (auto *decision = qobject_cast<RequestWrite *>(write))
+                const bool says = !writes || RequestWrites::askerSays(self, error);
+                self->approvalDecisionFailed(error, says);
+                if (auto *decision = qobject_cast<RequestWrite *>(write); decision && says)
                     decision->markSaid();
             }
             if (writes)
@@ -133,11 +135,13 @@ void Details::sendApprovalDecision(const QString &issueKey, const QString &appro
         });
 }
 
-void Details::approvalDecisionFailed(const std::optional<HttpErrorHandler> &error)
+void Details::approvalDecisionFailed(const std::optional<HttpErrorHandler> &error, bool say)
 {
     decisionInFlight_ = false;
     activityIndicatorView->stopAnimating();
     setDecisionButtonsEnabled(true);
+    if (!say)
+        return;
     if (error) {
         errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
         return;

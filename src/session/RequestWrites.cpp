@@ -3,6 +3,7 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/Services.h"
 #include "platform/ui/Banner.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "session/RequestWrite.h"
 #include "site/Bundle.h"
@@ -63,6 +64,11 @@ void RequestWrites::endSession()
 RequestWrites::Outcome RequestWrites::outcomeOf(const HttpErrorHandler &error)
 {
     return error.outcomeUnknown() ? Outcome::NoAnswer : Outcome::Refused;
+}
+
+bool RequestWrites::askerSays(platform::ViewController *asker, const HttpErrorHandler &error)
+{
+    return asker && asker->isViewLoaded() && asker->view()->isVisible() && outcomeOf(error) == Outcome::Refused;
 }
 
 QString RequestWrites::siteWordsOf(const HttpErrorHandler &error)

@@ -8,6 +8,7 @@
 class HttpErrorHandler;
 namespace platform {
 class Banner;
+class ViewController;
 }
 class RequestWrite;
 
@@ -43,6 +44,12 @@ public:
     // What the site said when it refused: its "errorMessage" (or those of its "errors"), else
     // the failure's own description.
     static QString siteWordsOf(const HttpErrorHandler &error);
+    // Whether the screen that asked says a failed call itself, as only it can (signing in
+    // again, the site's words under its own title): while the user sees it, and when the
+    // site answered whole. Else the write's end says it as every write's end is said: on the
+    // screen that shows the request, or in the app's banner, and an answer that never came
+    // whole as no answer.
+    static bool askerSays(platform::ViewController *asker, const HttpErrorHandler &error);
 
     ~RequestWrites() override;
 

@@ -1,10 +1,12 @@
 #include "ShellFixture.h"
 #include "support/QtPrinters.h"
 #include "support/QueuedFilePicker.h"
+#include "support/RequestWriteSteps.h"
 #include "support/SiteTest.h"
 #include "support/UiDriver.h"
 
 #include "CompanionRoutes.h"
+#include "RequestRoutes.h"
 #include "app/MainViewController.h"
 #include "details/Comment.h"
 #include "details/CommentCreateView.h"
@@ -67,7 +69,7 @@ const char *kLeavingModels = "/rest/servicedesk/1/customer/models";
 // running.
 class RequestWritesLeavingSweepTest : public SiteTest {
 protected:
-    enum class Kind { CommentWithFile, Comment, Transition };
+    enum class Kind { CommentWithFile, Comment, Transition, Approve, Decline, Subscription, Share, Removal };
     enum class Answer { Success, Refusal, Html, Cut, Hang };
     enum class Way { TabSwitch, ListReload, Push, Language, Link, SignOut, CloseWindow };
 
@@ -77,6 +79,11 @@ protected:
         case Kind::CommentWithFile: return "a comment with a file";
         case Kind::Comment: return "a comment";
         case Kind::Transition: return "a transition with a comment";
+        case Kind::Approve: return "an approval";
+        case Kind::Decline: return "a decline";
+        case Kind::Subscription: return "a subscription";
+        case Kind::Share: return "a share adding a participant";
+        case Kind::Removal: return "a participant's removal";
         }
         return "";
     }
@@ -148,6 +155,7 @@ protected:
         Bundle::setLanguage(QStringLiteral("en"));
         platform::Device::setIdiomOverride(platform::Device::Idiom::Tablet);
         site.clearScripts();
+        testsite::RequestRoutes::forgetCustomerChanges(site);
         site.companion().setHistory("jane", history({"DESK-1", "DESK-16"}));
         {
             CoreDataStack store;
@@ -270,6 +278,8 @@ protected:
 
     static Reply replyFor(Kind kind, Answer answer)
     {
+        if (std::optional<Reply> swept = sweptReplyFor(kind, answer))
+            return *swept;
         switch (answer) {
         case Answer::Refusal: return Reply::json(R"({"errorMessage":"Comments are closed"})", 400);
         case Answer::Html: return Reply::html("<html><body>Sign in to continue</body></html>");
@@ -288,6 +298,8 @@ protected:
     }
     static std::string lastCall(Kind kind)
     {
+        if (std::optional<SweptWrite> write = sweptOf(kind))
+            return sweptWriteKind(*write).path;
         return kind == Kind::CommentWithFile ? kLeavingAttach : kind == Kind::Comment ? kLeavingComment : kLeavingTransition;
     }
     // The first call the site holds while the user leaves.
@@ -296,6 +308,10 @@ protected:
     // The write is started as a user starts it, and the site holds it on its way.
     void startWrite(Details *details, Kind kind, Answer answer, const QString &typed)
     {
+        if (sweptOf(kind)) {
+            startSweptWrite(details, kind, answer, typed);
+            return;
+        }
         site.script("POST", lastCall(kind), replyFor(kind, answer), 1);
         site.hold("POST", heldCall(kind));
         if (kind == Kind::CommentWithFile && answer == Answer::Hang)
@@ -446,6 +462,82 @@ protected:
     QueuedFilePicker picker;
     QTemporaryDir folder;
     ShellFixture shell;
+
+    // The kinds a request's screen starts as every screen of it does, beside the comments and
+    // the transition this sweep starts its own way.
+    static std::optional<SweptWrite> sweptOf(Kind kind)
+    {
+        switch (kind) {
+        case Kind::Approve: return SweptWrite::Approve;
+        case Kind::Decline: return SweptWrite::Decline;
+        case Kind::Subscription: return SweptWrite::Subscription;
+        case Kind::Share: return SweptWrite::Share;
+        case Kind::Removal: return SweptWrite::Removal;
+        case Kind::CommentWithFile:
+        case Kind::Comment:
+        case Kind::Transition:
+            break;
+        }
+        return std::nullopt;
+    }
+    static bool carriesText(Kind kind) { return !sweptOf(kind); }
+    // The method of the call the site holds and of the one that carries the write.
+    static const char *methodOf(Kind kind)
+    {
+        const std::optional<SweptWrite> write = sweptOf(kind);
+        return write ? sweptWriteKind(*write).method : "POST";
+    }
+    // The site's own answer is the success: each case starts with the request as the sample has it.
+    static std::optional<Reply> sweptReplyFor(Kind kind, Answer answer)
+    {
+        if (!sweptOf(kind) || answer == Answer::Success || answer == Answer::Hang)
+            return std::nullopt;
+        if (answer == Answer::Cut) {
+            Reply cut = Reply::json(R"({"id":"20001","body":"sent","public":true})", 201);
+            cut.cutBody = true;
+            return cut;
+        }
+        return replyFor(Kind::Comment, answer);
+    }
+    // A write that changes the request's actions rather than its activity shows in them.
+    static bool showsItDone(Kind kind, Details *shown)
+    {
+        return kind == Kind::Subscription && shown
+               && RequestWriteSteps::offeredSubscription(shown) == QStringList{text("dontNotify")};
+    }
+
+    // The request's own screen steps, taken on the whole app's tablet.
+    class AppWriteSteps : public RequestWriteSteps {
+    public:
+        explicit AppWriteSteps(RequestWritesLeavingSweepTest &sweep) : sweep_(sweep) {}
+
+    protected:
+        bool chooseAction(Details *screen, const QString &title) override
+        {
+            return sweep_.openActions(screen) && sweep_.chooseInSheet(title);
+        }
+        platform::AlertController *shownAlert() const override { return sweep_.alert(); }
+        bool attachFile(CommentCreateView *box) override { return sweep_.attach(box); }
+
+    private:
+        RequestWritesLeavingSweepTest &sweep_;
+    };
+    AppWriteSteps steps{*this};
+
+    void startSweptWrite(Details *details, Kind kind, Answer answer, const QString &typed)
+    {
+        const SweptWrite write = *sweptOf(kind);
+        const SweptWriteKind &swept = sweptWriteKind(write);
+        steps.prepareWrite(write, details, typed);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        if (std::optional<Reply> reply = sweptReplyFor(kind, answer))
+            site.script(swept.method, swept.path, *reply, 1);
+        site.hold(swept.method, swept.path);
+        steps.sendWrite(write, details);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers(swept.method, swept.path) == 1; }, 10000));
+        ASSERT_EQ(RequestWrites::session()->running(), 1);
+    }
 };
 
 } // namespace
@@ -458,7 +550,7 @@ protected:
 
     // The kinds of write walked: a way slow to walk takes them in two tests.
     void walk(Way way, Choice choice = Choice::None,
-              std::initializer_list<Kind> kinds = {Kind::CommentWithFile, Kind::Comment, Kind::Transition})
+              const std::vector<Kind> &kinds = {Kind::CommentWithFile, Kind::Comment, Kind::Transition})
     {
         const bool asks = choice != Choice::None;
         const bool firstChoice = choice != Choice::Second;
@@ -545,21 +637,24 @@ protected:
             break;
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !alert() || !alert()->message().contains(text("switchWhileSending")); }, 5000));
+        if (way == Way::ListReload || way == Way::Push)
+            EXPECT_FALSE(details.isNull()) << "a list read again leaves the screen beside it while its write is on its way";
         if ((way == Way::Language || way == Way::Link) && firstChoice)
             ASSERT_TRUE(QTest::qWaitFor([&] { return details.isNull(); }, 5000)) << "the window is rebuilt at once";
 
         // The site answers.
         const std::size_t loadsBefore = detailLoads();
         if (answer != Answer::Hang || heldCall(kind) != lastCall(kind))
-            site.release("POST", heldCall(kind));
+            site.release(methodOf(kind), heldCall(kind));
         if (answer == Answer::Hang && !dropped) {
             if (kind == Kind::CommentWithFile)
                 ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", lastCall(kind)) == 1; }, 5000));
             EXPECT_EQ(RequestWrites::session()->running(), 1) << "on its way while the site says nothing";
-            EXPECT_TRUE(held().texts.contains(sent)) << "the text waits while the site says nothing";
-            site.release("POST", lastCall(kind));
+            if (carriesText(kind))
+                EXPECT_TRUE(held().texts.contains(sent)) << "the text waits while the site says nothing";
+            site.release(methodOf(kind), lastCall(kind));
         } else if (answer == Answer::Hang) {
-            site.release("POST", lastCall(kind));
+            site.release(methodOf(kind), lastCall(kind));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000)) << "no write is left running";
         QTest::qWait(20);
@@ -582,7 +677,7 @@ protected:
         const QString told = toldWords();
         const bool reread = done && QTest::qWaitFor([&] { return detailLoads() > loadsBefore; }, 3000);
         if (done && shownRequest()) {
-            EXPECT_TRUE(told.contains(text("writeDone")) || (reread && told.isEmpty()))
+            EXPECT_TRUE(told.contains(text("writeDone")) || (told.isEmpty() && (reread || showsItDone(kind, shownRequest()))))
                 << "told: " << told.toStdString();
         } else if (done) {
             EXPECT_TRUE(told.contains(QStringLiteral("DESK-1: ") + text("writeDone")))
@@ -597,7 +692,8 @@ protected:
 
         // Typed text and files are never lost; a write that went through is nowhere to send again.
         const Held kept = held();
-        EXPECT_EQ(kept.texts.contains(sent), !done) << kept.texts.join(u'|').toStdString();
+        if (carriesText(kind))
+            EXPECT_EQ(kept.texts.contains(sent), !done) << kept.texts.join(u'|').toStdString();
         if (kind == Kind::CommentWithFile && !done)
             EXPECT_GE(kept.files, 1) << "the file stays";
         if (second)
@@ -721,3 +817,61 @@ TEST_F(RequestWritesLeavingSweepTest, AShareIsHeardByTheRequestsOtherScreens)
     ASSERT_TRUE(other);
     EXPECT_TRUE(QTest::qWaitFor([&] { return loaded(other); }, 10000));
 }
+
+// The writes that decide for the request or change who hears of it (an approval, a decline,
+// a subscription, a share adding a participant, a participant's removal), walked under every
+// way of leaving with the same invariant as the comments and the transition.
+class RequestWritesOtherKindsLeavingSweep : public RequestWritesLeavingSweep,
+                                            public ::testing::WithParamInterface<std::tuple<int, int>> {
+public:
+    struct LeavingWay {
+        const char *name;
+        Way way;
+        Choice choice;
+    };
+    static constexpr LeavingWay kWays[] = {
+        {"TabSwitch", Way::TabSwitch, Choice::None},
+        {"ListReload", Way::ListReload, Choice::None},
+        {"Push", Way::Push, Choice::None},
+        {"LanguageSwitchedAtOnce", Way::Language, Choice::First},
+        {"LanguageSwitchWaiting", Way::Language, Choice::Second},
+        {"LinkFollowedAtOnce", Way::Link, Choice::First},
+        {"LinkWaiting", Way::Link, Choice::Second},
+        {"SignOutChosen", Way::SignOut, Choice::First},
+        {"SignOutCancelled", Way::SignOut, Choice::Second},
+        {"WindowClosed", Way::CloseWindow, Choice::First},
+        {"WindowKeptOpen", Way::CloseWindow, Choice::Second},
+    };
+    struct KindGroup {
+        const char *name;
+        std::vector<Kind> kinds;
+    };
+    // Groups, so that each test stays well inside its time limit on a loaded machine.
+    static const KindGroup &group(int index)
+    {
+        static const KindGroup groups[] = {
+            {"ApprovalAndDecline", {Kind::Approve, Kind::Decline}},
+            {"SubscriptionAndRemoval", {Kind::Subscription, Kind::Removal}},
+            {"Share", {Kind::Share}},
+        };
+        return groups[index];
+    }
+    static constexpr int kGroups = 3;
+    static std::string caseName(const std::tuple<int, int> &param)
+    {
+        return std::string(kWays[std::get<0>(param)].name) + "_" + group(std::get<1>(param)).name;
+    }
+};
+
+TEST_P(RequestWritesOtherKindsLeavingSweep, AWriteOfAnotherKindEndsOnceAndIsToldWhicheverWayTheUserLeaves)
+{
+    const LeavingWay &way = kWays[std::get<0>(GetParam())];
+    walk(way.way, way.choice, group(std::get<1>(GetParam())).kinds);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, RequestWritesOtherKindsLeavingSweep,
+                         ::testing::Combine(::testing::Range(0, int(std::size(RequestWritesOtherKindsLeavingSweep::kWays))),
+                                            ::testing::Range(0, RequestWritesOtherKindsLeavingSweep::kGroups)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
+                             return RequestWritesOtherKindsLeavingSweep::caseName(info.param);
+                         });

@@ -1,4 +1,5 @@
 #include "DetailsCommentFixture.h"
+#include "support/RequestWriteSteps.h"
 
 #include "RequestRoutes.h"
 #include "details/ApprovalAction.h"
@@ -161,77 +162,27 @@ protected:
     }
 };
 
-// Each kind of write the request's screen starts: how the user starts it, the call that
-// carries it to the site, and how a screen of the request says that it was refused.
-enum class SweptWrite { CommentWithAFile, Comment, Transition, Approve, Decline, Subscription, Share, Removal, Edit };
-struct SweptWriteKind {
-    const char *name;
-    SweptWrite write;
-    const char *method;
-    std::string path;
-    RequestWrites::Kind kind;
-    const char *refusedTitle;
-};
-
-const SweptWriteKind kSweptWriteKinds[] = {
-    {"CommentWithAFile", SweptWrite::CommentWithAFile, "POST", kAttach, RequestWrites::Kind::Comment, "commentNotSent"},
-    {"Comment", SweptWrite::Comment, "POST", kComment, RequestWrites::Kind::Comment, "commentNotSent"},
-    {"TransitionWithAComment", SweptWrite::Transition, "POST", "/rest/servicedeskapi/request/DESK-1/transition/",
-     RequestWrites::Kind::Transition, "errorInTransition"},
-    {"Approval", SweptWrite::Approve, "POST", "/rest/servicedeskapi/request/DESK-1/approval/7",
-     RequestWrites::Kind::Approval, "error"},
-    {"Decline", SweptWrite::Decline, "POST", "/rest/servicedeskapi/request/DESK-1/approval/7",
-     RequestWrites::Kind::Approval, "error"},
-    {"Subscription", SweptWrite::Subscription, "PUT", "/rest/servicedesk/1/customer/notification/subscription/10010",
-     RequestWrites::Kind::Subscription, "error"},
-    {"ShareAddingAParticipant", SweptWrite::Share, "PUT", "/rest/servicedesk/1/customer/participants/DESK-1/share",
-     RequestWrites::Kind::Share, "error"},
-    {"ParticipantRemoval", SweptWrite::Removal, "POST",
-     "/rest/servicedesk/1/servicedesk/customer/participant/removeParticipant/DESK-1", RequestWrites::Kind::Participant,
-     "error"},
-    {"Edit", SweptWrite::Edit, "POST", "/rest/jsdutils/1.0/issue/edit", RequestWrites::Kind::Edit, "error"},
-};
-
-void PrintTo(const SweptWriteKind &kind, std::ostream *out) { *out << kind.name; }
-
 class RequestWritesKindSweepTest : public RequestWritesSweepTest,
+                                   public RequestWriteSteps,
                                    public ::testing::WithParamInterface<SweptWriteKind> {
 protected:
-    static bool carriesText(SweptWrite write)
+    bool chooseAction(Details *screen, const QString &title) override
     {
-        return write == SweptWrite::CommentWithAFile || write == SweptWrite::Comment || write == SweptWrite::Transition;
+        details = screen;
+        return choose(title);
     }
-
-    // What the request's actions offer for its notifications.
-    static QStringList offeredSubscription(Details *screen)
+    platform::AlertController *shownAlert() const override { return alert(); }
+    bool attachFile(CommentCreateView *into) override
     {
-        QStringList names;
-        for (const DefaultDataHolder &row : screen->modelArray)
-            if (row.key.value_or(QString()).contains(QStringLiteral("subscribe-notification")))
-                names << row.name.value_or(QString());
-        return names;
+        box = into;
+        return attach(QStringLiteral("notes.txt"));
     }
-
-    template <class Row>
-    static Row *rowOf(Details *screen)
+    TextFieldWidget *openEditForm(Details *screen) override
     {
-        for (QWidget *row : screen->detailStackView->arrangedSubviews())
-            if (auto *found = qobject_cast<Row *>(row))
-                return found;
-        return nullptr;
-    }
-
-    DetailMultiItems *participants(Details *screen) const
-    {
-        for (DetailMultiItems *block : screen->detailStackView->findChildren<DetailMultiItems *>())
-            if (block->labelFieldTitle()->text() == text("sharedWith"))
-                return block;
-        return nullptr;
-    }
-
-    SharedWithActionSheet *sharePicker() const
-    {
-        return alert() ? qobject_cast<SharedWithActionSheet *>(alert()->contentViewController()) : nullptr;
+        details = screen;
+        TextFieldWidget *summary = nullptr;
+        openEditsSummary(summary);
+        return summary;
     }
 
     // The request's edit form, opened from its screen's actions once it has laid out, and its
@@ -252,89 +203,9 @@ protected:
     }
 
     // The user starts the write on the first screen, up to the last tap that sends it.
-    void prepare(SweptWrite write, const QString &typed)
-    {
-        switch (write) {
-        case SweptWrite::CommentWithAFile:
-        case SweptWrite::Comment:
-            ASSERT_TRUE(choose(text("addComment")));
-            box = details->viewComment;
-            if (write == SweptWrite::CommentWithAFile) {
-                ASSERT_TRUE(attach(QStringLiteral("notes.txt")));
-            }
-            ASSERT_TRUE(UiDriver::type(box->commentTextView(), typed));
-            return;
-        case SweptWrite::Transition: {
-            ASSERT_TRUE(choose(QStringLiteral("Cancel request")));
-            auto *comment = qobject_cast<Comment *>(details->navigationController()->topViewController());
-            ASSERT_TRUE(comment);
-            ASSERT_TRUE(QTest::qWaitFor([comment] { return comment->textView() && comment->textView()->isVisible(); }));
-            ASSERT_TRUE(UiDriver::type(comment->textView(), typed));
-            return;
-        }
-        case SweptWrite::Approve:
-        case SweptWrite::Decline:
-            ASSERT_TRUE(rowOf<ApprovalAction>(details));
-            return;
-        case SweptWrite::Subscription:
-            ASSERT_EQ(offeredSubscription(details), QStringList{QStringLiteral("Notify me")});
-            return;
-        case SweptWrite::Share:
-            ASSERT_TRUE(choose(QStringLiteral("Share")));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return sharePicker() && !sharePicker()->isSearching() && !sharePicker()->rows().isEmpty(); }, 10000));
-            ASSERT_TRUE(UiDriver::click(sharePicker()->tableView()->cellForRow({0, 0})));
-            return;
-        case SweptWrite::Removal:
-            ASSERT_TRUE(participants(details));
-            ASSERT_FALSE(participants(details)->cells().isEmpty());
-            return;
-        case SweptWrite::Edit: {
-            TextFieldWidget *summary = nullptr;
-            openEditsSummary(summary);
-            ASSERT_TRUE(summary);
-            ASSERT_TRUE(UiDriver::type(summary->textView(), u' ' + typed));
-            return;
-        }
-        }
-    }
-
+    void prepare(SweptWrite write, const QString &typed) { prepareWrite(write, details, typed); }
     // The tap that sends it.
-    void send(SweptWrite write)
-    {
-        switch (write) {
-        case SweptWrite::CommentWithAFile:
-        case SweptWrite::Comment:
-            ASSERT_TRUE(UiDriver::click(box->submitButton()));
-            return;
-        case SweptWrite::Transition:
-            ASSERT_TRUE(UiDriver::clickText(window.get(), text("done")));
-            return;
-        case SweptWrite::Approve:
-            ASSERT_TRUE(UiDriver::click(rowOf<ApprovalAction>(details)->buttonApprove()));
-            return;
-        case SweptWrite::Decline:
-            ASSERT_TRUE(UiDriver::click(rowOf<ApprovalAction>(details)->buttonDecline()));
-            return;
-        case SweptWrite::Subscription:
-            ASSERT_TRUE(choose(QStringLiteral("Notify me")));
-            return;
-        case SweptWrite::Share:
-            ASSERT_TRUE(UiDriver::clickText(alert()->view(), text("submit")));
-            ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }, 5000));
-            return;
-        case SweptWrite::Removal: {
-            auto *remove = participants(details)->cells().value(0)->findChild<QToolButton *>(QStringLiteral("buttonRemove"));
-            ASSERT_TRUE(UiDriver::click(remove));
-            ASSERT_TRUE(waitForAlert());
-            ASSERT_TRUE(alert()->triggerAction(text("delete")));
-            ASSERT_TRUE(QTest::qWaitFor([this] { return alert() == nullptr; }, 5000));
-            return;
-        }
-        case SweptWrite::Edit:
-            details->navigationController()->topViewController()->navigationItem()->rightBarButtonItem()->trigger();
-            return;
-        }
-    }
+    void send(SweptWrite write) { sendWrite(write, details); }
 
     // A screen of the request shows that the write went through.
     // words: the site's refusal in its own words, empty where it gave none a user could read.
@@ -488,6 +359,32 @@ TEST_P(RequestWritesKindSweepTest, EveryWriteEndsOnceAndIsToldWhicheverWayItsScr
                     expectTheNextScreenGivesItBack(kind, sent, unknown,
                                                    answer == Answer::Refusal ? QString::fromStdString(siteWords) : QString());
             }
+    startAfresh();
+}
+
+// An answer cut after its status line while the screen that asked shows: the site may have
+// made the change, so the user is told so and asked to look, not that the app could not
+// connect; nothing is sent again by itself.
+TEST_P(RequestWritesKindSweepTest, AnAnswerCutWhileItsScreenShowsIsSaidAsNoAnswer)
+{
+    const SweptWriteKind &kind = GetParam();
+    startAfresh();
+    ASSERT_FALSE(HasFatalFailure());
+    details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+    prepare(kind.write, QStringLiteral("sent from the first screen"));
+    ASSERT_FALSE(HasFatalFailure());
+    site.clearRequests();
+    Reply cut = Reply::json(R"({"id":"20001","body":"sent from the first screen","public":true})", 201);
+    cut.cutBody = true;
+    site.script(kind.method, kind.path, cut, 1);
+    send(kind.write);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    EXPECT_EQ(site.requestsTo(kind.path).size(), 1u);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), text("writeNoAnswer"));
+    EXPECT_EQ(alert()->message(), text("writeNoAnswerLook"));
+    EXPECT_EQ(banner(), nullptr);
     startAfresh();
 }
 

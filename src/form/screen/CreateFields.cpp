@@ -1153,6 +1153,12 @@ void CreateFields::submissionFailed(const HttpErrorHandler &error)
     endSubmission();
     if (activityIndicatorView)
         activityIndicatorView->stopAnimating();
+    // An edit whose answer never came whole may have been saved: the user looks at the request
+    // before saving again, as after any write left without an answer.
+    if (isEdit && RequestWrites::outcomeOf(error) == RequestWrites::Outcome::NoAnswer) {
+        CommonErrors::presentAlert(this, createFieldsText("writeNoAnswer"), createFieldsText("writeNoAnswerLook"));
+        return;
+    }
     QPointer<CreateFields> self(this);
     errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [self](bool) {
         // Signed in again: the whole submission once more, unless one already runs.
