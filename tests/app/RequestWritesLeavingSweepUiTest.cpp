@@ -31,6 +31,8 @@
 #include "profile/Profile.h"
 #include "requests/Requests.h"
 #include "session/RequestWrites.h"
+#include "site/Branded.h"
+#include "site/Bundle.h"
 #include "site/CookieStore.h"
 #include "site/UserDetails.h"
 #include "ui/AttachmentPopUp.h"
@@ -720,4 +722,73 @@ TEST_F(RequestWritesLeavingSweepTest, AShareIsHeardByTheRequestsOtherScreens)
     EXPECT_TRUE(QTest::qWaitFor([&] { return detailLoads() > shown; }, 5000)) << "the other screen reads the request again";
     ASSERT_TRUE(other);
     EXPECT_TRUE(QTest::qWaitFor([&] { return loaded(other); }, 10000));
+}
+
+// The interface language chosen in the profile, then Back before the site has answered: the
+// choice is the session's. Its end is the window rebuilt in the chosen language, or words
+// that say the site refused it (in the site's words) or did not answer; the registry ends
+// empty and the site had the choice once.
+TEST_F(RequestWritesLeavingSweepTest, ALanguageChosenThenLeftEndsOnceAndIsTold)
+{
+    for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang}) {
+        SCOPED_TRACE(nameOf(answer));
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        if (answer == Answer::Refusal)
+            site.script("PUT", kLeavingLanguage, Reply::json(R"({"errorMessage":"Language cannot be changed"})", 400), 1);
+        if (answer == Answer::Html)
+            site.script("PUT", kLeavingLanguage, Reply::html("<html><body>Sign in to continue</body></html>"), 1);
+        if (answer == Answer::Cut) {
+            Reply stalled = Reply::json(R"({"locale":"tr_TR"})", 200);
+            stalled.cutBody = true;
+            site.script("PUT", kLeavingLanguage, stalled, 1);
+        }
+        site.hold("PUT", kLeavingLanguage);
+        site.clearRequests();
+        MainViewController *before = tabs();
+        Profile *profile = openProfile();
+        ASSERT_TRUE(profile);
+        ASSERT_TRUE(UiDriver::click(profile->tableView->cellForRow({0, Profile::LanguageRow})));
+        QPointer<LanguagesSuggestionViewController> languages;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto *presented = qobject_cast<platform::NavigationController *>(profile->presentedViewController());
+            languages = presented ? qobject_cast<LanguagesSuggestionViewController *>(presented->topViewController()) : nullptr;
+            return languages && languages->isAppeared();
+        }));
+        const int turkish = int(Branded::supportedLanguageCodes().indexOf(QStringLiteral("tr")));
+        ASSERT_TRUE(UiDriver::click(languages->tableView->cellForRow({0, turkish})));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("PUT", kLeavingLanguage) == 1; }, 10000));
+        ASSERT_EQ(RequestWrites::session()->running(), 1);
+        languages->navigationItem()->leftBarButtonItem()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return languages.isNull() || !languages->isAppeared(); }, 5000)) << "the screen has gone";
+        if (answer == Answer::Hang) {
+            QTest::qWait(50);
+            EXPECT_EQ(RequestWrites::session()->running(), 1) << "on its way while the site says nothing";
+            EXPECT_EQ(tabs(), before) << "nothing is rebuilt before the site answers";
+        }
+        site.release("PUT", kLeavingLanguage);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000)) << "no write is left running";
+        EXPECT_EQ(site.requestsTo(kLeavingLanguage).size(), 1u) << "the site receives it once";
+        EXPECT_TRUE(RequestWrites::session()->keptAll(QString(), RequestWrites::Kind::Language).isEmpty());
+
+        const bool done = answer == Answer::Success || answer == Answer::Hang;
+        if (done) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tabs() && tabs() != before; }, 5000)) << "the window is rebuilt";
+            EXPECT_TRUE(Bundle::languagePath().value_or(QString()).contains(QStringLiteral("tr.lproj")))
+                << "in the chosen language";
+            QTest::qWait(50);
+            EXPECT_EQ(alert(), nullptr);
+            if (platform::Banner *b = banner())
+                EXPECT_FALSE(b->title().contains(text("writeRefused")) || b->title().contains(text("writeNoAnswer")));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !toldWords().trimmed().isEmpty(); }, 5000)) << "the user is told";
+        const QString told = toldWords();
+        if (answer == Answer::Refusal)
+            EXPECT_TRUE(told.contains(QStringLiteral("Language cannot be changed"))) << "told: " << told.toStdString();
+        if (answer == Answer::Cut)
+            EXPECT_TRUE(told.contains(text("writeNoAnswer"))) << "told: " << told.toStdString();
+        if (answer == Answer::Html)
+            EXPECT_FALSE(told.contains(text("writeDone"))) << "told: " << told.toStdString();
+    }
 }
