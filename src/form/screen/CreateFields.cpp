@@ -1083,7 +1083,10 @@ void CreateFields::openCreatedRequest(const Json &answer)
     emit requestCreated(issueId);
     if (!screen)
         return;
-    if (platform::Device::isPhone()) {
+    platform::SplitViewController *split = splitViewController();
+    // A form with no column beside it (the home tab of a tablet) opens the request over
+    // itself, as a phone does.
+    if (platform::Device::isPhone() || !split) {
         QPointer<platform::ViewController> shown(screen);
         // The form owns the screen until it presents it: a form that goes before the
         // presentation's turn takes the screen with it.
@@ -1097,12 +1100,10 @@ void CreateFields::openCreatedRequest(const Json &answer)
                     presentSliding(shown);
             },
             Qt::QueuedConnection);
-    } else if (platform::SplitViewController *split = splitViewController()) {
+    } else {
         split->showDetailViewController(screen);
         if (!noticeOnOpening_.isEmpty())
             CommonErrors::presentAlert(this, std::exchange(noticeOnOpening_, QString()));
-    } else {
-        screen->deleteLater();
     }
 }
 
