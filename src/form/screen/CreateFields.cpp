@@ -943,7 +943,9 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
         QPointer<CreateFields> self(this);
         const auto settle = [self, edit](const HttpErrorHandler *error) {
             RequestWrites *writes = RequestWrites::session();
-            if (edit && self)
+            // Behind another tab the form tells nobody: the request's screen that shows, or
+            // the app's banner, says it then.
+            if (edit && self && self->isViewLoaded() && self->view()->isVisible())
                 edit->markSaid();
             if (writes && edit && error)
                 writes->endWithError(edit, *error);
@@ -1180,8 +1182,9 @@ bool CreateFields::settledOutOfSight(CreateFields *screen, QObject *creation, co
 void CreateFields::endCreation(bool created)
 {
     // Ended by its own form: the form says how (it opens the request, or shows what stopped
-    // it), or nothing went to the site for a banner to speak of.
-    if (auto *write = qobject_cast<RequestWrite *>(creation_.data()))
+    // it), or nothing went to the site for a banner to speak of. A request made behind
+    // another tab opens where nobody sees it: the app's banner says it then.
+    if (auto *write = qobject_cast<RequestWrite *>(creation_.data()); write && (!created || (isViewLoaded() && view()->isVisible())))
         write->markSaid();
     if (RequestWrites *writes = creation_ ? RequestWrites::session() : nullptr)
         writes->end(creation_, created);
