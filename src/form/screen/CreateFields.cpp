@@ -966,8 +966,16 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
                   })
             .catchError(context, [self, settle](const HttpErrorHandler &error) {
                 settle(&error);
-                if (self)
-                    self->submissionFailed(error);
+                if (!self)
+                    return;
+                // An answer that never came whole may have saved it: the user looks at the
+                // request before saving again.
+                if (RequestWrites::outcomeOf(error) == RequestWrites::Outcome::NoAnswer) {
+                    self->endSubmission();
+                    CommonErrors::presentAlert(self, createFieldsText("writeNoAnswer"), createFieldsText("writeNoAnswerLook"));
+                    return;
+                }
+                self->submissionFailed(error);
             });
         return;
     }
