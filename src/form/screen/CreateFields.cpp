@@ -1009,6 +1009,7 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
             if (!webFormRefused(error)) {
                 if (settledOutOfSight(self, context, &error))
                     return;
+                self->endCreation(false, &error);
                 self->endSubmission();
                 CommonErrors::presentAlert(self, createFieldsText("unableToConnect"), createFieldsText("createOutcomeUnknown"));
                 return;
@@ -1026,6 +1027,7 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
                 .catchError(context, [self, context](const HttpErrorHandler &failure) {
                     if (settledOutOfSight(self, context, &failure))
                         return;
+                    self->endCreation(false, &failure);
                     self->submissionFailed(failure);
                 });
         });
@@ -1187,14 +1189,18 @@ bool CreateFields::settledOutOfSight(CreateFields *screen, QObject *creation, co
     return true;
 }
 
-void CreateFields::endCreation(bool created)
+void CreateFields::endCreation(bool created, const HttpErrorHandler *failure)
 {
     // Ended by its own form: the form says how (it opens the request, or shows what stopped
     // it), or nothing went to the site for a banner to speak of. A request made behind
     // another tab opens where nobody sees it: the app's banner says it then.
     if (auto *write = qobject_cast<RequestWrite *>(creation_.data()); write && (!created || (isViewLoaded() && view()->isVisible())))
         write->markSaid();
-    if (RequestWrites *writes = creation_ ? RequestWrites::session() : nullptr)
+    // A failure says how it went (refused in the site's words, or no answer): what says it
+    // again over a rebuilt window says the same.
+    if (RequestWrites *writes = creation_ ? RequestWrites::session() : nullptr; writes && failure)
+        writes->endWithError(creation_, *failure);
+    else if (writes)
         writes->end(creation_, created);
     creation_ = nullptr;
     creationPosted_ = false;

@@ -262,7 +262,7 @@ private:
     platform::Json editTyped_ = platform::Json::object();
     // Whether its post went out: before that, leaving ends the creation, nothing having been sent.
     bool creationPosted_ = false;
-    void endCreation(bool created);
+    void endCreation(bool created, const HttpErrorHandler *failure = nullptr);
     // Ends the creation of a screen the user left (or that is gone) as its answer says; false
     // while the screen still shows, which then carries on itself.
     static bool settledOutOfSight(CreateFields *screen, QObject *creation, const HttpErrorHandler *failure);
