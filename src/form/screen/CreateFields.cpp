@@ -82,6 +82,10 @@ CreateFields::CreateFields(QObject *parent) : platform::ViewController(parent)
 
 CreateFields::~CreateFields()
 {
+    // Gone with the window after the site refused it or did not answer, not left by the
+    // user: what was typed waits for the next form, as a form left on its way leaves it.
+    if (unsentAfterAnswer_ && !leaving_)
+        keepDraftWithCreation(true);
     // Uploads of a screen that is gone have no request to go to; a creation already sent runs
     // on as the session's and the requests list hears how it ended.
     cancelPendingPosts();
@@ -878,6 +882,7 @@ void CreateFields::startSubmission()
     }
     submitting_ = true;
     leaving_ = false;
+    unsentAfterAnswer_ = false;
     if (!isEdit && !creation_)
         if (RequestWrites *writes = RequestWrites::session())
             creation_ = writes->begin(QString(), RequestWrites::Kind::Creation);
@@ -972,6 +977,7 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
                 // request before saving again.
                 if (RequestWrites::outcomeOf(error) == RequestWrites::Outcome::NoAnswer) {
                     self->endSubmission();
+                    self->unsentAfterAnswer_ = true;
                     CommonErrors::presentAlert(self, createFieldsText("writeNoAnswer"), createFieldsText("writeNoAnswerLook"));
                     return;
                 }
@@ -1011,6 +1017,7 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
                     return;
                 self->endCreation(false, &error);
                 self->endSubmission();
+                self->unsentAfterAnswer_ = true;
                 CommonErrors::presentAlert(self, createFieldsText("unableToConnect"), createFieldsText("createOutcomeUnknown"));
                 return;
             }
@@ -1163,6 +1170,7 @@ void CreateFields::presentSliding(platform::ViewController *screen)
 void CreateFields::submissionFailed(const HttpErrorHandler &error)
 {
     endSubmission();
+    unsentAfterAnswer_ = true;
     if (activityIndicatorView)
         activityIndicatorView->stopAnimating();
     QPointer<CreateFields> self(this);
@@ -1219,12 +1227,15 @@ void CreateFields::endSubmission()
     emit submissionEnded();
 }
 
-void CreateFields::keepDraftWithCreation()
+void CreateFields::keepDraftWithCreation(bool evenEnded)
 {
-    auto *write = qobject_cast<RequestWrite *>((isEdit ? edit_ : creation_).data());
+    auto *running = qobject_cast<RequestWrite *>((isEdit ? edit_ : creation_).data());
     RequestWrites *writes = RequestWrites::session();
-    if (!write || write->hasEnded() || write->draft() || !writes)
+    if (running && (running->hasEnded() || running->draft()))
+        running = nullptr;
+    if ((!running && !evenEnded) || !writes)
         return;
+    RequestWrite *write = running;
     // What a reload would take back is what the draft holds.
     keepGivenItems();
     CreateFunc &engine = *commonCreateFunc;
@@ -1242,7 +1253,8 @@ void CreateFields::keepDraftWithCreation()
         draft->attachmentField = std::exchange(engine.reusedAttachmentView, FieldRecordList::Record());
         writes->keep(CreationDraft::keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation, draft);
     }
-    write->setDraft(draft);
+    if (write)
+        write->setDraft(draft);
 }
 
 void CreateFields::takeKeptDraft()

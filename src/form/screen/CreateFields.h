@@ -267,8 +267,12 @@ private:
     // while the screen still shows, which then carries on itself.
     static bool settledOutOfSight(CreateFields *screen, QObject *creation, const HttpErrorHandler *failure);
     // The form goes with its creation on its way, or with its files still going up before
-    // it: what it holds waits with the write.
-    void keepDraftWithCreation();
+    // it: what it holds waits with the write. Once ended unmade, what it holds waits only
+    // when asked (the form went with the window, not by the user's leaving).
+    void keepDraftWithCreation(bool evenEnded = false);
+    // The last submission reached the site and was not taken, or its answer never came
+    // whole: what the form holds is still the user's to send.
+    bool unsentAfterAnswer_ = false;
     // A form of a request type whose creation went unmade after its form went opens with
     // what that form held.
     void takeKeptDraft();
