@@ -1276,6 +1276,8 @@ void CreateFields::takeKeptDraft()
         engine.reusedAttachmentView = draft->attachmentField;
 }
 
+bool CreateFields::holdsUnsentWork() const { return submitting_ || !commonCreateFunc->valuesAssignedByUser.isEmpty(); }
+
 void CreateFields::tracked(const SentRequest &sent) { ownPosts_.append(sent); }
 
 void CreateFields::cancelPendingPosts()

@@ -180,6 +180,9 @@ public:
     void cancelPendingPosts();
     // Whether a submission is under way.
     bool isSubmitting() const { return submitting_; }
+    // Whether going would lose something of the user's: a submission on its way, or what the
+    // user gave the form.
+    bool holdsUnsentWork() const;
     // Whether the web form's failure is the site's clear refusal of the form (a whole 4xx
     // answer, or the portal's page instead of the new request), after which the REST post
     // may follow; any other failure leaves open whether the request was created.
