@@ -2,6 +2,7 @@
 
 #include "details/Comment.h"
 #include "details/Details.h"
+#include "form/screen/CreateFields.h"
 
 #include <QPlainTextEdit>
 
@@ -19,6 +20,8 @@ bool DetailsNavigationController::holdsUnsentWork(const platform::ViewController
         if (auto *details = qobject_cast<Details *>(screen); details && details->holdsUnsentWork())
             return true;
         if (auto *transition = qobject_cast<Comment *>(screen); transition && transition->holdsUnsentWork())
+            return true;
+        if (auto *edit = qobject_cast<CreateFields *>(screen); edit && edit->holdsUnsentWork())
             return true;
     }
     return false;

@@ -128,7 +128,9 @@ void PortalRowsScreen::openRow(int row)
 {
     if (row < 0 || row >= portalArrayDataHolder.size())
         return;
-    if (platform::Device::isPhone()) {
+    // A list with no column beside it (the home tab of a tablet is a stack of its own) opens
+    // the row over itself, as a phone does.
+    if (platform::Device::isPhone() || !splitViewController()) {
         // After the table has finished its own handling of the tap.
         QMetaObject::invokeMethod(this, [this, row] { openRowOnPhone(row); }, Qt::QueuedConnection);
         return;

@@ -48,8 +48,9 @@ RestPromise LanguageRestApi::setTranslationLanguage(const QString &code)
     RestCall call = settingCall(
         "POST", platform::UrlBuilder(siteAddress()).segments(translationSegments({QStringLiteral("setLanguage"), code})).build());
     call.log(QStringLiteral("setLanguage Rest API :"));
-    // The add-on may answer a setting with nothing at all.
-    call.unreadableAnswerIsNull = true;
+    // The add-on may answer a setting with nothing at all; a page that is no JSON (a sign-in
+    // page) has not taken it.
+    call.anyEmptyAnswerIsNull = true;
     return RestApi::json(call);
 }
 
@@ -61,7 +62,7 @@ RestPromise LanguageRestApi::setCustomerLanguage(const QString &localeIdentifier
                                            .build());
     call.json(platform::Json::object().set("languageKey", platform::Json(localeIdentifier)));
     call.log(QStringLiteral("setLanguage Rest API :"));
-    call.unreadableAnswerIsNull = true;
+    call.anyEmptyAnswerIsNull = true;
     return RestApi::json(call);
 }
 
@@ -80,6 +81,6 @@ RestPromise LanguageRestApi::setAgentLocale(const QString &accountId, const QStr
                                              .build());
     call.json(platform::Json::object().set("locale", platform::Json(locale)));
     call.log(QStringLiteral("setLanguage Rest API :"));
-    call.unreadableAnswerIsNull = true;
+    call.anyEmptyAnswerIsNull = true;
     return RestApi::json(call);
 }

@@ -287,8 +287,13 @@ void LanguagesSuggestionViewController::setLanguage(platform::TableViewCell *cel
         languageApi->setParent(write);
     QObject *context = write ? static_cast<QObject *>(write) : this;
     QPointer<LanguagesSuggestionViewController> self(this);
-    const auto settle = [self, guard, normalized, writes, write](bool succeeded, const HttpErrorHandler *error) {
-        // The app's language shows how it ended, with this screen or without it.
+    const auto settle = [self, guard, normalized, writes, write](const HttpErrorHandler *error) {
+        // The app's language shows how it ended, with this screen or without it: a refusal in
+        // the site's words, an answer that never came whole as no answer, for the site may
+        // have taken it.
+        std::optional<Unheard> unheard;
+        if (error)
+            unheard = Unheard{RequestWrites::outcomeOf(*error), RequestWrites::siteWordsOf(*error)};
         if (writes && write) {
             write->markSaid();
             if (error)
@@ -297,37 +302,38 @@ void LanguagesSuggestionViewController::setLanguage(platform::TableViewCell *cel
                 writes->end(write, RequestWrites::Outcome::Done);
         }
         if (self)
-            self->languageSaved(succeeded, guard, normalized);
+            self->languageSaved(unheard, guard, normalized);
         else
-            applyLanguageForSession(normalized, !succeeded);
+            applyLanguageForSession(normalized, unheard);
     };
-    call->done(context, [settle](const platform::Json &) { settle(true, nullptr); })
-        .catchError(context, [settle](const HttpErrorHandler &error) { settle(false, &error); });
+    call->done(context, [settle](const platform::Json &) { settle(nullptr); })
+        .catchError(context, [settle](const HttpErrorHandler &error) { settle(&error); });
     if (write) {
         // The next choice asks through an API of its own; this one ends with its write.
         languageApi = new LanguageRestApi(this);
     }
 }
 
-void LanguagesSuggestionViewController::languageSaved(bool succeeded, platform::TableViewCell *cell, const QString &code)
+void LanguagesSuggestionViewController::languageSaved(const std::optional<Unheard> &unheard, platform::TableViewCell *cell,
+                                                     const QString &code)
 {
     if (activityIndicatorView)
         activityIndicatorView->stopAnimating();
     if (Branded::supportedLanguageCodes().contains(code))
-        applyLanguage(cell, code, !succeeded);
+        applyLanguage(cell, code, unheard);
     else
-        showLanguageNotSupported(cell, code, !succeeded);
+        showLanguageNotSupported(cell, code, unheard);
 }
 
 void LanguagesSuggestionViewController::showLanguageNotSupported(platform::TableViewCell *cell, const QString &code,
-                                                                 bool siteRefused)
+                                                                 const std::optional<Unheard> &unheard)
 {
     auto *alert = new platform::AlertController(QString(), languagesSuggestionViewControllerText("languageNotSupported"));
     QPointer<LanguagesSuggestionViewController> self(this);
     QPointer<platform::TableViewCell> guard(cell);
-    alert->addAction(languagesSuggestionViewControllerText("ok"), platform::AlertAction::Style::Default, [self, guard, code, siteRefused](platform::AlertAction *) {
+    alert->addAction(languagesSuggestionViewControllerText("ok"), platform::AlertAction::Style::Default, [self, guard, code, unheard](platform::AlertAction *) {
         if (self)
-            self->applyLanguage(guard, code, siteRefused);
+            self->applyLanguage(guard, code, unheard);
     });
     alert->addAction(languagesSuggestionViewControllerText("contactSupport"), platform::AlertAction::Style::Default, [self](platform::AlertAction *) {
         if (self)
@@ -336,16 +342,17 @@ void LanguagesSuggestionViewController::showLanguageNotSupported(platform::Table
     present(alert, true);
 }
 
-void LanguagesSuggestionViewController::applyLanguage(platform::TableViewCell *cell, const QString &code, bool siteRefused)
+void LanguagesSuggestionViewController::applyLanguage(platform::TableViewCell *cell, const QString &code,
+                                                     const std::optional<Unheard> &unheard)
 {
     if (cell) {
         cell->setSelectionStyle(platform::TableViewCell::SelectionStyle::None);
         markSelected(cell, true);
     }
-    applyLanguageForSession(code, siteRefused);
+    applyLanguageForSession(code, unheard);
 }
 
-void LanguagesSuggestionViewController::applyLanguageForSession(const QString &code, bool siteRefused)
+void LanguagesSuggestionViewController::applyLanguageForSession(const QString &code, const std::optional<Unheard> &unheard)
 {
     if (platform::UserDefaults *d = languagesSuggestionViewControllerDefaults()) {
         d->setString(QStringLiteral("languageSelected"), code);
@@ -357,7 +364,7 @@ void LanguagesSuggestionViewController::applyLanguageForSession(const QString &c
     }
     // This screen and the profile go with the old interface.
     ShellRoutes::switchRootViewController();
-    if (!siteRefused)
+    if (!unheard)
         return;
     // The app speaks the new language now, but the site's own messages (its mails, its
     // texts in the answers) stay in the old one: the user should know.
@@ -366,7 +373,10 @@ void LanguagesSuggestionViewController::applyLanguageForSession(const QString &c
     platform::ViewController *root = window ? window->rootViewController() : nullptr;
     if (!root)
         return;
-    auto *alert = new platform::AlertController(QString(), Bundle::localized(QStringLiteral("languageKeptBySite")));
+    // Said in the new language, over the new window.
+    const QString told = unheard->outcome == RequestWrites::Outcome::NoAnswer ? Bundle::localized(QStringLiteral("writeNoAnswer"))
+                                                                              : unheard->siteWords;
+    auto *alert = new platform::AlertController(told, Bundle::localized(QStringLiteral("languageKeptBySite")));
     alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);
     root->present(alert, true);
 }

@@ -3,10 +3,12 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
+#include "session/RequestWrites.h"
 
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class LanguageRestApi;
 class UserDetails;
@@ -51,7 +53,13 @@ public:
 
     void loadLanguages();
     void setLanguage(platform::TableViewCell *cell, int row, const QString &code);
-    void showLanguageNotSupported(platform::TableViewCell *cell, const QString &code, bool siteRefused);
+    // How the site answered a choice it did not take: refused (in its own words), or no
+    // answer; nothing when it took it.
+    struct Unheard {
+        RequestWrites::Outcome outcome = RequestWrites::Outcome::Refused;
+        QString siteWords;
+    };
+    void showLanguageNotSupported(platform::TableViewCell *cell, const QString &code, const std::optional<Unheard> &unheard);
     void goBack();
 
     int numberOfRows(platform::TableView *table, int section) override;
@@ -68,11 +76,12 @@ private:
     void setupNavigationBar();
     void setupBackButton();
     void languagesLoaded(const platform::Json &answer);
-    void languageSaved(bool succeeded, platform::TableViewCell *cell, const QString &code);
-    void applyLanguage(platform::TableViewCell *cell, const QString &code, bool siteRefused);
-    // The app takes the language and its window is rebuilt in it; a site that refused it is
-    // said on the new window. The same whether the screen that chose it is still there.
-    static void applyLanguageForSession(const QString &code, bool siteRefused);
+    void languageSaved(const std::optional<Unheard> &unheard, platform::TableViewCell *cell, const QString &code);
+    void applyLanguage(platform::TableViewCell *cell, const QString &code, const std::optional<Unheard> &unheard);
+    // The app takes the language and its window is rebuilt in it; a site that refused it, in
+    // its own words, or did not answer is said on the new window. The same whether the screen
+    // that chose it is still there.
+    static void applyLanguageForSession(const QString &code, const std::optional<Unheard> &unheard);
     static void markSelected(platform::TableViewCell *cell, bool selected);
     bool translationAddonExists() const;
     QString currentLanguage() const;

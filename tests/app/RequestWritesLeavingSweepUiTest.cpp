@@ -15,6 +15,10 @@
 #include "details/DetailsNavigationController.h"
 #include "details/SharedWithActionSheet.h"
 #include "details/TransitionDraft.h"
+#include "form/fields/FieldChrome.h"
+#include "form/fields/text/TextFieldWidget.h"
+#include "form/screen/CreateFields.h"
+#include "form/screen/CreationDraft.h"
 #include "attachments/AttachmentField.h"
 #include "notifications/Notifications.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -29,10 +33,14 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "portals/Portals.h"
+#include "portals/RequestList.h"
 #include "profile/LanguagesSuggestionViewController.h"
 #include "profile/Profile.h"
 #include "requests/Requests.h"
 #include "session/RequestWrites.h"
+#include "site/Branded.h"
+#include "site/Bundle.h"
 #include "site/CookieStore.h"
 #include "site/UserDetails.h"
 #include "ui/AttachmentPopUp.h"
@@ -60,6 +68,10 @@ const std::string kLeavingUpload = "/rest/servicedeskapi/servicedesk/1/attachTem
 const std::string kLeavingTransition = "/rest/servicedeskapi/request/DESK-1/transition/";
 const std::string kLeavingLanguage = "/rest/servicedesk/1/customer/user";
 const char *kLeavingModels = "/rest/servicedesk/1/customer/models";
+const std::string kLeavingEdit = "/rest/jsdutils/1.0/issue/edit";
+// "Reset my password" of "IT Support": a form of its summary and a few optional fields.
+const std::string kLeavingWebForm = "/servicedesk/customer/portal/1/create/4";
+const std::string kLeavingRestCreate = "/rest/servicedeskapi/request";
 
 // The whole app on a tablet, signed in to the fake site: DESK-1 stands beside the requests
 // list and beside the notifications list, a write of the user's is started on one of them,
@@ -450,14 +462,7 @@ protected:
     }
 
     // A request screen of DESK-1 the user sees now.
-    Details *shownRequest() const
-    {
-        if (window())
-            for (Details *details : window()->findChildren<Details *>())
-                if (details->issueKey == QStringLiteral("DESK-1") && details->isViewLoaded() && details->view()->isVisible())
-                    return details;
-        return nullptr;
-    }
+    Details *shownRequest() const { return shownScreenOf(QStringLiteral("DESK-1")); }
 
     QueuedFilePicker picker;
     QTemporaryDir folder;
@@ -538,6 +543,133 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers(swept.method, swept.path) == 1; }, 10000));
         ASSERT_EQ(RequestWrites::session()->running(), 1);
     }
+    // The request's edit form and a request type's creation form, opened as a user opens
+    // them: the edit from the request screen's actions, the creation from the home tab's
+    // portal and its list of request types.
+    enum class FormWrite { Edit, Creation };
+    static const char *nameOf(FormWrite write) { return write == FormWrite::Edit ? "an edit saved" : "a creation"; }
+
+    static TextFieldWidget *summaryOf(CreateFields *form)
+    {
+        return form && form->isViewLoaded() ? UiDriver::findByName<TextFieldWidget>(form->scrollView->viewport(), QStringLiteral("summary"))
+                                            : nullptr;
+    }
+    static bool formReady(CreateFields *form)
+    {
+        return form && !form->isLoading() && summaryOf(form) && !form->activityIndicatorView->isAnimating();
+    }
+    static bool typeSummary(CreateFields *form, const QString &typed)
+    {
+        TextFieldWidget *summary = summaryOf(form);
+        if (!summary || (!summary->textView()->isVisible() && !UiDriver::click(summary->chrome()->labelTitle())))
+            return false;
+        return UiDriver::type(summary->textView(), typed);
+    }
+
+    CreateFields *openEdit(Details *details)
+    {
+        if (!openActions(details) || !chooseInSheet(text("editRequest")))
+            return nullptr;
+        services->clock().advance(Details::editPushDelayMs);
+        CreateFields *form = nullptr;
+        (void)QTest::qWaitFor([&] {
+            form = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+            return formReady(form);
+        }, 10000);
+        return formReady(form) ? form : nullptr;
+    }
+
+    CreateFields *openCreation()
+    {
+        if (!selectTab(MainViewController::homeTab))
+            return nullptr;
+        services->clock().advance(Portals::firstLoadDelayMs);
+        platform::ViewController *home = tabs()->tab(QStringLiteral("homeTab"));
+        QWidget *portal = nullptr;
+        if (!QTest::qWaitFor([&] { return (portal = UiDriver::findByText(home->view(), QStringLiteral("IT Support"))) != nullptr; }, 10000)
+            || !UiDriver::click(portal))
+            return nullptr;
+        RequestList *list = nullptr;
+        QWidget *row = nullptr;
+        if (!QTest::qWaitFor([&] {
+                list = window()->findChild<RequestList *>();
+                row = list && list->isViewLoaded() ? UiDriver::findByText(list->view(), QStringLiteral("Reset my password")) : nullptr;
+                return row && row->isVisible();
+            }, 10000)
+            || !UiDriver::click(row))
+            return nullptr;
+        CreateFields *form = nullptr;
+        (void)QTest::qWaitFor([&] {
+            form = list->navigationController() ? qobject_cast<CreateFields *>(list->navigationController()->topViewController()) : nullptr;
+            return formReady(form);
+        }, 10000);
+        return formReady(form) ? form : nullptr;
+    }
+
+    // The site's answer to the edit, or to the creation's web form and, where that refuses
+    // the form, to its REST post.
+    void scriptForm(FormWrite write, Answer answer)
+    {
+        const Reply refusal = Reply::json(R"({"errorMessage":"Summary is locked"})", 400);
+        const Reply page = Reply::html("<html><body>Sign in to continue</body></html>");
+        Reply cut = Reply::json(write == FormWrite::Edit ? R"({"issueKey":"DESK-1"})" : R"({"issueKey":"SD-7","issueId":"10107"})", 200);
+        cut.cutBody = true;
+        const std::string first = write == FormWrite::Edit ? kLeavingEdit : kLeavingWebForm;
+        switch (answer) {
+        case Answer::Success:
+        case Answer::Hang:
+            break;
+        case Answer::Refusal:
+            if (write == FormWrite::Creation) {
+                site.script("POST", first, page, 1);
+                site.script("POST", kLeavingRestCreate, refusal, 1);
+            } else {
+                site.script("POST", first, refusal, 1);
+            }
+            break;
+        case Answer::Html:
+            site.script("POST", first, page, 1);
+            if (write == FormWrite::Creation)
+                site.script("POST", kLeavingRestCreate, page, 1);
+            break;
+        case Answer::Cut:
+            site.script("POST", first, cut, 1);
+            break;
+        }
+        site.hold("POST", first);
+    }
+
+    // What the user typed into a form that the app still holds: in a form of any tab, or
+    // kept with the session for the next form.
+    QStringList heldFormTexts(FormWrite write) const
+    {
+        QStringList texts;
+        // A form behind another tab holds it too, shown or not.
+        if (window())
+            for (CreateFields *form : window()->findChildren<CreateFields *>())
+                if (form->isViewLoaded() && form->isEdit == (write == FormWrite::Edit))
+                    for (TextFieldWidget *summary : form->scrollView->viewport()->findChildren<TextFieldWidget *>(QStringLiteral("summary")))
+                        texts << summary->textView()->text();
+        if (RequestWrites *writes = RequestWrites::session()) {
+            const QString key = write == FormWrite::Edit ? CreationDraft::keyOfEdit(QStringLiteral("DESK-1"))
+                                                         : CreationDraft::keyOf(QStringLiteral("1"), QStringLiteral("4"));
+            for (QObject *thing : writes->keptAll(key, write == FormWrite::Edit ? RequestWrites::Kind::Edit : RequestWrites::Kind::Creation))
+                if (auto *draft = qobject_cast<CreationDraft *>(thing))
+                    texts << draft->values["summary"].stringValue();
+        }
+        return texts;
+    }
+
+    // A screen of the request the user sees now: the sample's, or the one a creation made.
+    Details *shownScreenOf(const QString &key) const
+    {
+        if (window())
+            for (Details *details : window()->findChildren<Details *>())
+                if (details->issueKey == key && details->isViewLoaded() && details->view()->isVisible())
+                    return details;
+        return nullptr;
+    }
+    Details *shownCreated() const { return shownScreenOf(QStringLiteral("SD-7")); }
 };
 
 } // namespace
@@ -699,6 +831,156 @@ protected:
         if (second)
             EXPECT_TRUE(kept.texts.contains(otherText)) << kept.texts.join(u'|').toStdString();
     }
+
+    // The user's way of leaving a write on its way; whether the user chose to drop it.
+    bool leaveBy(Way way, bool firstChoice)
+    {
+        switch (way) {
+        case Way::TabSwitch:
+            EXPECT_TRUE(selectTab(MainViewController::profileTab));
+            return false;
+        case Way::ListReload:
+            EXPECT_TRUE(selectTab(MainViewController::requestsTab));
+            pullRequestsList();
+            return false;
+        case Way::Push: {
+            auto *navigation = qobject_cast<platform::NavigationController *>(splitOf("notificationsTab")->primaryViewController());
+            auto *list = navigation ? qobject_cast<Notifications *>(navigation->topViewController()) : nullptr;
+            EXPECT_TRUE(list);
+            if (!list)
+                return false;
+            site.companion().setHistory("jane", history({"DESK-16", "DESK-1"}));
+            QSignalSpy applied(list, &Notifications::pageApplied);
+            shell.delegate->didReceiveRemoteNotification(
+                *shell.app, platform::Json::object().set("issueKey", platform::Json(QStringLiteral("DESK-16"))));
+            // The list reads again where it shows; behind another tab, when it shows next.
+            if (tabs()->selectedIndex() == MainViewController::notificationsTab)
+                EXPECT_TRUE(applied.wait(10000) || applied.count() > 0) << "the list read again";
+            else
+                QTest::qWait(50);
+            return false;
+        }
+        case Way::Language:
+            EXPECT_TRUE(chooseALanguage());
+            EXPECT_TRUE(answerQuestion("switchWhileSending", firstChoice ? "switchNow" : "waitForIt"));
+            return false;
+        case Way::Link:
+            shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=%1&issueKey=DESK-1&portalid=1").arg(serverUrl())));
+            EXPECT_TRUE(answerQuestion("switchWhileSending", firstChoice ? "switchNow" : "waitForIt"));
+            return false;
+        case Way::SignOut: {
+            Profile *profile = openProfile();
+            EXPECT_TRUE(profile);
+            if (!profile)
+                return false;
+            EXPECT_TRUE(UiDriver::click(profile->tableView->cellForRow({0, Profile::SignOutRow})));
+            EXPECT_TRUE(answerQuestion("signOutWhileSending", firstChoice ? "signout" : "cancel"));
+            return firstChoice;
+        }
+        case Way::CloseWindow:
+            EXPECT_FALSE(window()->close());
+            EXPECT_TRUE(answerQuestion("closeWhileSending", firstChoice ? "close" : "stay"));
+            return firstChoice;
+        }
+        return false;
+    }
+
+    // The edit and the creation, each under the way and every answer. The request types and
+    // the creation's form stand over the tabs: the tab bar and the profile are out of the
+    // user's reach while it shows, so a creation is left only by what comes from outside (a
+    // push, a link) and by closing the window.
+    void walkForms(Way way, Choice choice = Choice::None,
+                   std::initializer_list<FormWrite> writes = {FormWrite::Edit, FormWrite::Creation})
+    {
+        for (FormWrite write : writes)
+            for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang}) {
+                SCOPED_TRACE(std::string(nameOf(write)) + ", " + nameOf(way)
+                             + (choice == Choice::None ? "" : choice == Choice::First ? " (first answer)" : " (second answer)")
+                             + ", " + nameOf(answer));
+                walkForm(write, answer, way, choice != Choice::Second);
+                if (HasFatalFailure())
+                    return;
+            }
+    }
+
+    void walkForm(FormWrite write, Answer answer, Way way, bool firstChoice)
+    {
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        QPointer<CreateFields> form;
+        if (write == FormWrite::Edit) {
+            const bool besideNotifications = way == Way::Push;
+            QPointer<Details> details = openBeside(besideNotifications ? MainViewController::notificationsTab : MainViewController::requestsTab,
+                                                   besideNotifications ? "notificationsTab" : "requestsTab");
+            ASSERT_TRUE(details);
+            form = openEdit(details);
+        } else {
+            form = openCreation();
+        }
+        ASSERT_TRUE(form) << "the form opens";
+        ASSERT_TRUE(typeSummary(form, write == FormWrite::Edit ? QStringLiteral(" after the restart") : QStringLiteral("Printer jams")));
+        const QString sent = summaryOf(form)->textView()->text();
+        const std::string first = write == FormWrite::Edit ? kLeavingEdit : kLeavingWebForm;
+        site.clearRequests();
+        scriptForm(write, answer);
+        form->navigationItem()->rightBarButtonItem()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", first) == 1; }, 10000));
+        ASSERT_EQ(RequestWrites::session()->running(), 1);
+
+        const bool dropped = leaveBy(way, firstChoice);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alert() || !alert()->message().contains(text("switchWhileSending")); }, 5000));
+        if ((way == Way::Language || way == Way::Link) && firstChoice)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000)) << "the window is rebuilt at once";
+
+        // The site answers.
+        const std::size_t loadsBefore = detailLoads();
+        if (answer == Answer::Hang && !dropped) {
+            EXPECT_EQ(RequestWrites::session()->running(), 1) << "on its way while the site says nothing";
+            EXPECT_TRUE(heldFormTexts(write).contains(sent)) << "what was typed waits while the site says nothing";
+        }
+        site.release("POST", first);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000)) << "no write is left running";
+        QTest::qWait(20);
+
+        const std::size_t received = site.requestsTo(first).size();
+        if (dropped)
+            EXPECT_LE(received, 1u) << "the site receives it once at most";
+        else
+            EXPECT_EQ(received, 1u) << "the site receives it once";
+        const bool restFollows = write == FormWrite::Creation && (answer == Answer::Refusal || answer == Answer::Html);
+        if (!dropped)
+            EXPECT_EQ(site.requestsTo(kLeavingRestCreate).size(), restFollows ? 1u : 0u) << "the REST post only after a refused form";
+        if (way == Way::SignOut && dropped) {
+            EXPECT_EQ(banner(), nullptr) << "the session that sent it has ended";
+            return;
+        }
+        if (way == Way::CloseWindow && dropped)
+            return;
+
+        // Told how it ended.
+        const bool done = answer == Answer::Success || answer == Answer::Hang;
+        const QString told = toldWords();
+        if (done && write == FormWrite::Edit) {
+            const bool reread = QTest::qWaitFor([&] { return detailLoads() > loadsBefore; }, 3000);
+            EXPECT_TRUE(told.contains(text("writeDone")) || (reread && shownRequest() && told.isEmpty()))
+                << "told: " << told.toStdString();
+        } else if (done) {
+            const bool opened = QTest::qWaitFor([&] { return shownCreated() != nullptr; }, 3000);
+            EXPECT_TRUE(told.contains(text("writeDone")) || (opened && told.isEmpty())) << "told: " << told.toStdString();
+        } else if (answer == Answer::Cut) {
+            EXPECT_TRUE(told.contains(text("writeNoAnswer")) || told.contains(text("createOutcomeUnknown")))
+                << "told: " << told.toStdString();
+        } else if (answer == Answer::Refusal) {
+            EXPECT_TRUE(told.contains(QStringLiteral("Summary is locked"))) << "told: " << told.toStdString();
+        } else {
+            EXPECT_FALSE(told.isEmpty() || told.contains(text("writeDone"))) << "told: " << told.toStdString();
+        }
+
+        // What was typed is never lost; a write that went through leaves nothing to send again.
+        const QStringList kept = heldFormTexts(write);
+        EXPECT_EQ(kept.contains(sent), !done) << kept.join(u'|').toStdString();
+    }
 };
 
 TEST_F(RequestWritesLeavingSweep, AWriteLeftByATabSwitchEndsOnceAndIsTold) { walk(Way::TabSwitch); }
@@ -719,6 +1001,36 @@ TEST_F(RequestWritesLeavingSweep, ASignOutUnderAWriteDropsItOnceChosen) { walk(W
 TEST_F(RequestWritesLeavingSweep, ASignOutCancelledUnderAWriteKeepsItGoing) { walk(Way::SignOut, Choice::Second); }
 TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteClosesItOnceChosen) { walk(Way::CloseWindow, Choice::First); }
 TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteCanStayForIt) { walk(Way::CloseWindow, Choice::Second); }
+
+TEST_F(RequestWritesLeavingSweep, AnEditLeftByATabSwitchEndsOnceAndIsTold)
+{
+    walkForms(Way::TabSwitch, Choice::None, {FormWrite::Edit});
+}
+TEST_F(RequestWritesLeavingSweep, AnEditOutlivesTheRequestsListsReload)
+{
+    walkForms(Way::ListReload, Choice::None, {FormWrite::Edit});
+}
+TEST_F(RequestWritesLeavingSweep, AFormOutlivesAPush) { walkForms(Way::Push); }
+TEST_F(RequestWritesLeavingSweep, AnEditUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
+{
+    walkForms(Way::Language, Choice::First, {FormWrite::Edit});
+}
+TEST_F(RequestWritesLeavingSweep, ALanguageSwitchThatWaitsForAnEditSaysItsEndOverTheNewWindow)
+{
+    walkForms(Way::Language, Choice::Second, {FormWrite::Edit});
+}
+TEST_F(RequestWritesLeavingSweep, AFormUnderALinkRebuiltAtOnceEndsOnceAndIsTold) { walkForms(Way::Link, Choice::First); }
+TEST_F(RequestWritesLeavingSweep, ALinkThatWaitsForAFormSaysItsEndOverTheNewWindow) { walkForms(Way::Link, Choice::Second); }
+TEST_F(RequestWritesLeavingSweep, ASignOutUnderAnEditDropsItOnceChosen)
+{
+    walkForms(Way::SignOut, Choice::First, {FormWrite::Edit});
+}
+TEST_F(RequestWritesLeavingSweep, ASignOutCancelledUnderAnEditKeepsItGoing)
+{
+    walkForms(Way::SignOut, Choice::Second, {FormWrite::Edit});
+}
+TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAFormClosesItOnceChosen) { walkForms(Way::CloseWindow, Choice::First); }
+TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAFormCanStayForIt) { walkForms(Way::CloseWindow, Choice::Second); }
 
 // A transition the site refused while its screen showed, the typed comment still there, and
 // the window rebuilt under it by a language switch or a link (nothing is on its way, so
@@ -875,3 +1187,71 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, RequestWritesOtherKindsLeavingSweep,
                          [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
                              return RequestWritesOtherKindsLeavingSweep::caseName(info.param);
                          });
+// The interface language chosen in the profile, then Back before the site has answered: the
+// choice is the session's. Its end is the window rebuilt in the chosen language, or words
+// that say the site refused it (in the site's words) or did not answer; the registry ends
+// empty and the site had the choice once.
+TEST_F(RequestWritesLeavingSweepTest, ALanguageChosenThenLeftEndsOnceAndIsTold)
+{
+    for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang}) {
+        SCOPED_TRACE(nameOf(answer));
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        if (answer == Answer::Refusal)
+            site.script("PUT", kLeavingLanguage, Reply::json(R"({"errorMessage":"Language cannot be changed"})", 400), 1);
+        if (answer == Answer::Html)
+            site.script("PUT", kLeavingLanguage, Reply::html("<html><body>Sign in to continue</body></html>"), 1);
+        if (answer == Answer::Cut) {
+            Reply stalled = Reply::json(R"({"locale":"tr_TR"})", 200);
+            stalled.cutBody = true;
+            site.script("PUT", kLeavingLanguage, stalled, 1);
+        }
+        site.hold("PUT", kLeavingLanguage);
+        site.clearRequests();
+        MainViewController *before = tabs();
+        Profile *profile = openProfile();
+        ASSERT_TRUE(profile);
+        ASSERT_TRUE(UiDriver::click(profile->tableView->cellForRow({0, Profile::LanguageRow})));
+        QPointer<LanguagesSuggestionViewController> languages;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            auto *presented = qobject_cast<platform::NavigationController *>(profile->presentedViewController());
+            languages = presented ? qobject_cast<LanguagesSuggestionViewController *>(presented->topViewController()) : nullptr;
+            return languages && languages->isAppeared();
+        }));
+        const int turkish = int(Branded::supportedLanguageCodes().indexOf(QStringLiteral("tr")));
+        ASSERT_TRUE(UiDriver::click(languages->tableView->cellForRow({0, turkish})));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("PUT", kLeavingLanguage) == 1; }, 10000));
+        ASSERT_EQ(RequestWrites::session()->running(), 1);
+        languages->navigationItem()->leftBarButtonItem()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return languages.isNull() || !languages->isAppeared(); }, 5000)) << "the screen has gone";
+        if (answer == Answer::Hang) {
+            QTest::qWait(50);
+            EXPECT_EQ(RequestWrites::session()->running(), 1) << "on its way while the site says nothing";
+            EXPECT_EQ(tabs(), before) << "nothing is rebuilt before the site answers";
+        }
+        site.release("PUT", kLeavingLanguage);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000)) << "no write is left running";
+        EXPECT_EQ(site.requestsTo(kLeavingLanguage).size(), 1u) << "the site receives it once";
+        EXPECT_TRUE(RequestWrites::session()->keptAll(QString(), RequestWrites::Kind::Language).isEmpty());
+
+        const bool done = answer == Answer::Success || answer == Answer::Hang;
+        if (done) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tabs() && tabs() != before; }, 5000)) << "the window is rebuilt";
+            EXPECT_TRUE(Bundle::languagePath().value_or(QString()).contains(QStringLiteral("tr.lproj")))
+                << "in the chosen language";
+            QTest::qWait(50);
+            EXPECT_EQ(alert(), nullptr);
+            if (platform::Banner *b = banner())
+                EXPECT_FALSE(b->title().contains(text("writeRefused")) || b->title().contains(text("writeNoAnswer")));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !toldWords().trimmed().isEmpty(); }, 5000)) << "the user is told";
+        const QString told = toldWords();
+        if (answer == Answer::Refusal)
+            EXPECT_TRUE(told.contains(QStringLiteral("Language cannot be changed"))) << "told: " << told.toStdString();
+        if (answer == Answer::Cut)
+            EXPECT_TRUE(told.contains(text("writeNoAnswer"))) << "told: " << told.toStdString();
+        if (answer == Answer::Html)
+            EXPECT_FALSE(told.contains(text("writeDone"))) << "told: " << told.toStdString();
+    }
+}

@@ -82,6 +82,10 @@ CreateFields::CreateFields(QObject *parent) : platform::ViewController(parent)
 
 CreateFields::~CreateFields()
 {
+    // Gone with the window after the site refused it or did not answer, not left by the
+    // user: what was typed waits for the next form, as a form left on its way leaves it.
+    if (unsentAfterAnswer_ && !leaving_)
+        keepDraftWithCreation(true);
     // Uploads of a screen that is gone have no request to go to; a creation already sent runs
     // on as the session's and the requests list hears how it ended.
     cancelPendingPosts();
@@ -879,6 +883,7 @@ void CreateFields::startSubmission()
     }
     submitting_ = true;
     leaving_ = false;
+    unsentAfterAnswer_ = false;
     if (!isEdit && !creation_)
         if (RequestWrites *writes = RequestWrites::session())
             creation_ = writes->begin(QString(), RequestWrites::Kind::Creation);
@@ -944,7 +949,9 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
         QPointer<CreateFields> self(this);
         const auto settle = [self, edit](const HttpErrorHandler *error) {
             RequestWrites *writes = RequestWrites::session();
-            if (edit && self)
+            // Behind another tab the form tells nobody: the request's screen that shows, or
+            // the app's banner, says it then.
+            if (edit && self && self->isViewLoaded() && self->view()->isVisible())
                 edit->markSaid();
             if (writes && edit && error)
                 writes->endWithError(edit, *error);
@@ -965,8 +972,9 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
                   })
             .catchError(context, [self, settle](const HttpErrorHandler &error) {
                 settle(&error);
-                if (self)
-                    self->submissionFailed(error);
+                if (!self)
+                    return;
+                self->submissionFailed(error);
             });
         return;
     }
@@ -1000,7 +1008,9 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
             if (!webFormRefused(error)) {
                 if (settledOutOfSight(self, context, &error))
                     return;
+                self->endCreation(false, &error);
                 self->endSubmission();
+                self->unsentAfterAnswer_ = true;
                 CommonErrors::presentAlert(self, createFieldsText("unableToConnect"), createFieldsText("createOutcomeUnknown"));
                 return;
             }
@@ -1017,6 +1027,7 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
                 .catchError(context, [self, context](const HttpErrorHandler &failure) {
                     if (settledOutOfSight(self, context, &failure))
                         return;
+                    self->endCreation(false, &failure);
                     self->submissionFailed(failure);
                 });
         });
@@ -1084,7 +1095,10 @@ void CreateFields::openCreatedRequest(const Json &answer)
     emit requestCreated(issueId);
     if (!screen)
         return;
-    if (platform::Device::isPhone()) {
+    platform::SplitViewController *split = splitViewController();
+    // A form with no column beside it (the home tab of a tablet) opens the request over
+    // itself, as a phone does.
+    if (platform::Device::isPhone() || !split) {
         QPointer<platform::ViewController> shown(screen);
         // The form owns the screen until it presents it: a form that goes before the
         // presentation's turn takes the screen with it.
@@ -1098,12 +1112,10 @@ void CreateFields::openCreatedRequest(const Json &answer)
                     presentSliding(shown);
             },
             Qt::QueuedConnection);
-    } else if (platform::SplitViewController *split = splitViewController()) {
+    } else {
         split->showDetailViewController(screen);
         if (!noticeOnOpening_.isEmpty())
             CommonErrors::presentAlert(this, std::exchange(noticeOnOpening_, QString()));
-    } else {
-        screen->deleteLater();
     }
 }
 
@@ -1151,6 +1163,7 @@ void CreateFields::presentSliding(platform::ViewController *screen)
 void CreateFields::submissionFailed(const HttpErrorHandler &error)
 {
     endSubmission();
+    unsentAfterAnswer_ = true;
     if (activityIndicatorView)
         activityIndicatorView->stopAnimating();
     // An edit whose answer never came whole may have been saved: the user looks at the request
@@ -1183,13 +1196,18 @@ bool CreateFields::settledOutOfSight(CreateFields *screen, QObject *creation, co
     return true;
 }
 
-void CreateFields::endCreation(bool created)
+void CreateFields::endCreation(bool created, const HttpErrorHandler *failure)
 {
     // Ended by its own form: the form says how (it opens the request, or shows what stopped
-    // it), or nothing went to the site for a banner to speak of.
-    if (auto *write = qobject_cast<RequestWrite *>(creation_.data()))
+    // it), or nothing went to the site for a banner to speak of. A request made behind
+    // another tab opens where nobody sees it: the app's banner says it then.
+    if (auto *write = qobject_cast<RequestWrite *>(creation_.data()); write && (!created || (isViewLoaded() && view()->isVisible())))
         write->markSaid();
-    if (RequestWrites *writes = creation_ ? RequestWrites::session() : nullptr)
+    // A failure says how it went (refused in the site's words, or no answer): what says it
+    // again over a rebuilt window says the same.
+    if (RequestWrites *writes = creation_ ? RequestWrites::session() : nullptr; writes && failure)
+        writes->endWithError(creation_, *failure);
+    else if (writes)
         writes->end(creation_, created);
     creation_ = nullptr;
     creationPosted_ = false;
@@ -1208,12 +1226,15 @@ void CreateFields::endSubmission()
     emit submissionEnded();
 }
 
-void CreateFields::keepDraftWithCreation()
+void CreateFields::keepDraftWithCreation(bool evenEnded)
 {
-    auto *write = qobject_cast<RequestWrite *>((isEdit ? edit_ : creation_).data());
+    auto *running = qobject_cast<RequestWrite *>((isEdit ? edit_ : creation_).data());
     RequestWrites *writes = RequestWrites::session();
-    if (!write || write->hasEnded() || write->draft() || !writes)
+    if (running && (running->hasEnded() || running->draft()))
+        running = nullptr;
+    if ((!running && !evenEnded) || !writes)
         return;
+    RequestWrite *write = running;
     // What a reload would take back is what the draft holds.
     keepGivenItems();
     CreateFunc &engine = *commonCreateFunc;
@@ -1231,7 +1252,8 @@ void CreateFields::keepDraftWithCreation()
         draft->attachmentField = std::exchange(engine.reusedAttachmentView, FieldRecordList::Record());
         writes->keep(CreationDraft::keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation, draft);
     }
-    write->setDraft(draft);
+    if (write)
+        write->setDraft(draft);
 }
 
 void CreateFields::takeKeptDraft()
@@ -1252,6 +1274,8 @@ void CreateFields::takeKeptDraft()
     if (draft->attachmentField)
         engine.reusedAttachmentView = draft->attachmentField;
 }
+
+bool CreateFields::holdsUnsentWork() const { return submitting_ || !commonCreateFunc->valuesAssignedByUser.isEmpty(); }
 
 void CreateFields::tracked(const SentRequest &sent) { ownPosts_.append(sent); }
 

@@ -180,6 +180,9 @@ public:
     void cancelPendingPosts();
     // Whether a submission is under way.
     bool isSubmitting() const { return submitting_; }
+    // Whether going would lose something of the user's: a submission on its way, or what the
+    // user gave the form.
+    bool holdsUnsentWork() const;
     // Whether the web form's failure is the site's clear refusal of the form (a whole 4xx
     // answer, or the portal's page instead of the new request), after which the REST post
     // may follow; any other failure leaves open whether the request was created.
@@ -262,13 +265,17 @@ private:
     platform::Json editTyped_ = platform::Json::object();
     // Whether its post went out: before that, leaving ends the creation, nothing having been sent.
     bool creationPosted_ = false;
-    void endCreation(bool created);
+    void endCreation(bool created, const HttpErrorHandler *failure = nullptr);
     // Ends the creation of a screen the user left (or that is gone) as its answer says; false
     // while the screen still shows, which then carries on itself.
     static bool settledOutOfSight(CreateFields *screen, QObject *creation, const HttpErrorHandler *failure);
     // The form goes with its creation on its way, or with its files still going up before
-    // it: what it holds waits with the write.
-    void keepDraftWithCreation();
+    // it: what it holds waits with the write. Once ended unmade, what it holds waits only
+    // when asked (the form went with the window, not by the user's leaving).
+    void keepDraftWithCreation(bool evenEnded = false);
+    // The last submission reached the site and was not taken, or its answer never came
+    // whole: what the form holds is still the user's to send.
+    bool unsentAfterAnswer_ = false;
     // A form of a request type whose creation went unmade after its form went opens with
     // what that form held.
     void takeKeptDraft();
