@@ -305,12 +305,12 @@ public:
     // field record is built per configuration, in their order (fields: the request type's
     // portal field list, which the system fields read). Without configured fields, or when
     // either answer is empty, nothing is laid out. completion hears how it ended, once,
-    // after the records are in stackView. typed: the texts an earlier edit form of the
-    // request held, by field id, shown in place of the request's own.
+    // after the records are in stackView. A field the user gave a value (valuesAssignedByUser:
+    // a pull's rebuild, or an earlier edit form of the request left unsaved) shows that value.
     void buildFieldViews(const std::optional<platform::Json> &editConfiguration, const QString &issueKey,
                          const QString &user, platform::ViewController *mainController, const platform::Json &fields,
                          const QString &portalId, const QString &projectId, const QString &requestTypeId,
-                         EditFormCompletion completion = {}, const platform::Json &typed = platform::Json::object());
+                         EditFormCompletion completion = {});
 
     // The extender add-on's cloud form below the portal fields: each ordinary field from its
     // create metadata definition with the add-on's entry merged in (the definition's own

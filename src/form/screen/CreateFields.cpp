@@ -687,7 +687,7 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
                           return;
                       commonCreateFunc->buildFieldViews(editConfiguration, issueKey, reporterKey, this,
                                                         sources.formFields, portalId, projectId, requestTypeId,
-                                                        laidOut, editTyped_);
+                                                        laidOut);
                   })
             .catchError(this, [laidOut](const HttpErrorHandler &failure) {
                 laidOut({CreateFunc::EditLayout::Failed, failure});
@@ -1229,18 +1229,15 @@ void CreateFields::keepDraftWithCreation()
 
 void CreateFields::takeKeptDraft()
 {
-    if (isEdit) {
-        const std::unique_ptr<CreationDraft> draft(CreationDraft::takeForEdit(issueKey));
-        if (draft)
-            editTyped_ = draft->values;
-        return;
-    }
-    const std::unique_ptr<CreationDraft> draft(CreationDraft::takeFor(portalId, requestTypeId));
+    const std::unique_ptr<CreationDraft> draft(isEdit ? CreationDraft::takeForEdit(issueKey)
+                                                      : CreationDraft::takeFor(portalId, requestTypeId));
     if (!draft)
         return;
     // Built as a pull builds the form again: from the values and items the user gave.
     CreateFunc &engine = *commonCreateFunc;
     engine.valuesAssignedByUser = draft->values;
+    if (isEdit)
+        return;
     engine.keptBundleRows = draft->bundleRows;
     if (draft->attachmentField)
         engine.reusedAttachmentView = draft->attachmentField;
