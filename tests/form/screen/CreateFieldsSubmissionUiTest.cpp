@@ -97,7 +97,7 @@ TEST_F(CreateFieldsSubmissionUiTest, AWebPostWithoutAnswerIsNoRefusalAndSendsNot
     site.script("POST", kWebForm, hanging);
     CreateFields *screen = openFilled();
     pressCreate(screen);
-    ASSERT_TRUE(waitAlert());
+    ASSERT_TRUE(waitOutTheCreationLimit(kWebForm, [&] { return alert() != nullptr; }));
     EXPECT_EQ(alert()->alertTitle(), text("unableToConnect"));
     EXPECT_TRUE(site.requestsTo(kRestCreate).empty()) << "the request may exist already";
     EXPECT_EQ(site.requestsTo(kWebForm).size(), 1u);
@@ -134,7 +134,9 @@ TEST_P(WebFormFailureUiTest, OnlyTheSitesRefusalSendsTheRequestByRestAndAnOpenOu
         EXPECT_EQ(site.requestsTo(kRestCreate).size(), 1u);
         return;
     }
-    ASSERT_TRUE(waitAlert());
+    // A stalled body ends as the post's time runs out.
+    ASSERT_TRUE(GetParam().reply.stallBody ? waitOutTheCreationLimit(kWebForm, [&] { return alert() != nullptr; })
+                                           : waitAlert());
     EXPECT_EQ(alert()->alertTitle(), text("unableToConnect"));
     EXPECT_EQ(alert()->message(), text("createOutcomeUnknown")) << "the user is sent to the requests first";
     QTest::qWait(200);
@@ -199,7 +201,7 @@ TEST_F(CreateFieldsSubmissionUiTest, LeavingAfterTheStatusLineArrivedSendsNoRest
     CreateFields *screen = openFilled();
     // The stalled body ends as its time runs out, after the screen went: the creation is
     // judged then, and its open outcome must send nothing more.
-    screen->requestApi.webFormTimeoutMs = 1000;
+    screen->requestApi.creationTimeoutMs = 1000;
     RequestWrites *writes = RequestWrites::session();
     ASSERT_NE(writes, nullptr);
     pressCreate(screen);
@@ -207,7 +209,7 @@ TEST_F(CreateFieldsSubmissionUiTest, LeavingAfterTheStatusLineArrivedSendsNoRest
     // The status line and half the body are on their way by now.
     QTest::qWait(300);
     navigation->popViewController(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000)) << "the web form was judged";
+    ASSERT_TRUE(waitOutTheCreationLimit(kWebForm, [&] { return writes->running() == 0; })) << "the web form was judged";
     QTest::qWait(100);
     EXPECT_TRUE(site.requestsTo(kRestCreate).empty());
     EXPECT_EQ(alert(), nullptr);
@@ -278,7 +280,7 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
     // Escape takes no form away: a form is pushed onto its tab's stack, never presented
     // as a sheet.
     enum class Leave { Back, Rebuild };
-    enum class Answer { Made, Refused, WebCut, RestCut, WebDrop, RestDrop, Hang };
+    enum class Answer { Made, Refused, WebCut, RestCut, WebDrop, RestDrop, Hang, RestHang };
     const std::pair<Leave, const char *> leaves[] = {{Leave::Back, "Back"}, {Leave::Rebuild, "window rebuilt"}};
     // Left while the web form is on its way, or once it was refused, while the REST post is.
     struct Case {
@@ -296,11 +298,14 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
         {Answer::WebDrop, "the web form's connection dropped before any answer", false},
         {Answer::RestDrop, "refused, then the REST post's connection dropped before any answer", true},
         {Answer::Hang, "no answer at all", false},
+        {Answer::RestHang, "refused, then no answer at all to the REST post", true},
     };
     const std::string restCreate = kRestCreate;
     for (const auto &[leave, leaveName] : leaves)
         for (const auto &[answer, answerName, restOnItsWay] : cases) {
-            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut || answer == Answer::RestDrop;
+            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut || answer == Answer::RestDrop
+                                      || answer == Answer::RestHang;
+            const bool hangs = answer == Answer::Hang || answer == Answer::RestHang;
             SCOPED_TRACE(std::string(leaveName) + ", " + answerName);
             // The screens stand in a stack, as the app's tabs hold them.
             window->setRootViewController(new platform::NavigationController(new platform::ViewController));
@@ -319,10 +324,10 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
             if (answer == Answer::WebCut)
                 site.script("POST", kPhotoWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), false), 1);
             const std::string held = restOnItsWay ? restCreate : kPhotoWebForm;
-            if (answer == Answer::Hang) {
+            if (hangs) {
                 Reply hanging;
                 hanging.hang = true;
-                site.script("POST", kPhotoWebForm, hanging, 1);
+                site.script("POST", held, hanging, 1);
             } else {
                 site.hold("POST", held);
             }
@@ -345,9 +350,12 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
                 break;
             }
             ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000)) << "the form has gone";
-            if (answer != Answer::Hang)
+            if (!hangs)
                 site.release("POST", held);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000)) << "no write is left running";
+            // A post the site never answers ends as its time runs out.
+            ASSERT_TRUE(hangs ? waitOutTheCreationLimit(held, [&] { return writes->running() == 0; })
+                              : QTest::qWaitFor([&] { return writes->running() == 0; }, 10000))
+                << "no write is left running";
             EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "the site receives the form once";
             EXPECT_EQ(site.requestsTo(restCreate).size(), refusedFirst ? 1u : 0u);
 
