@@ -641,6 +641,8 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
             SCOPED_TRACE(std::string(kind.fieldId) + ", " + nameOf(answer));
             startAfresh();
             ASSERT_FALSE(HasFatalFailure());
+            // The screens stand over a stack, as the app's tabs hold them.
+            window->setRootViewController(new platform::NavigationController(new platform::ViewController));
             site.script("GET", "/rest/jsdutils/1.0/request-edit-config/10000/25",
                         Reply::json(R"({"projectId":"10000","requestTypeId":"25","editable":true,"fields":[)" + ids + "]}"));
             site.script("POST", "/rest/jsdutils/1.0/issue", Reply::json("[" + configurations + "]"));
@@ -679,20 +681,39 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
             ASSERT_TRUE(QTest::qWaitFor([&] { return banner() != nullptr; }, 5000)) << "said in the app's banner";
             EXPECT_EQ(banner()->title(),
                       QStringLiteral("DESK-1: ") + text(answer == Answer::Cut ? "writeNoAnswer" : "writeRefused"));
-
-            for (platform::Banner *b : window->findChildren<platform::Banner *>())
-                delete b;
-            details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
-            TextFieldWidget *summary = nullptr;
-            openEditsSummary(summary);
-            ASSERT_TRUE(summary);
-            auto *next = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+            // The banner's button, reached from the keyboard, opens the request's edit form
+            // again; so does the request's screen, as it opens it.
+            QPushButton *again = banner()->action();
+            ASSERT_TRUE(again) << "the banner offers the edit form again";
+            EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
+            again->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(UiDriver::focusedButtonName(), text("openFormAgain")) << "named for a screen reader";
+            CreateFields *next = nullptr;
+            if (answer == Answer::Cut) {
+                QTest::keyClick(again, Qt::Key_Space);
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    next = window->findChild<CreateFields *>();
+                    return next && next->view()->isVisible() && !next->isLoading()
+                           && UiDriver::findByName<TextFieldWidget>(next->scrollView->viewport(), QStringLiteral("summary"));
+                }, 10000)) << "the edit form opens again";
+                EXPECT_TRUE(next->isEdit);
+                EXPECT_EQ(next->issueKey, QStringLiteral("DESK-1"));
+                EXPECT_EQ(next->navigationItem()->title(), text("editRequest"));
+            } else {
+                for (platform::Banner *b : window->findChildren<platform::Banner *>())
+                    delete b;
+                details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+                TextFieldWidget *summary = nullptr;
+                openEditsSummary(summary);
+                ASSERT_TRUE(summary);
+                next = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+            }
             ASSERT_TRUE(next);
             const QStringList shown = shownInRow(UiDriver::findByName<QWidget>(next->scrollView->viewport(), fieldId));
             EXPECT_TRUE(shown.contains(QString::fromUtf8(kind.shown)))
                 << "the next edit form gives back what was given: " << shown.join(u'|').toStdString();
             site.clearRequests();
-            send(SweptWrite::Edit);
+            next->navigationItem()->rightBarButtonItem()->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(editPath).size() == 1; }, 10000));
             const nlohmann::json saved = bodyOf(site.requestsTo(editPath)[0])["fields"];
             EXPECT_EQ(saved.value(kind.fieldId, nlohmann::json()), nlohmann::json::parse(kind.sent))

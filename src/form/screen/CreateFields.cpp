@@ -1218,6 +1218,7 @@ void CreateFields::keepDraftWithCreation()
     draft->values = engine.valuesAssignedByUser;
     if (isEdit) {
         draft->issueKey = issueKey;
+        draft->reporterKey = reporterKey;
         writes->keep(CreationDraft::keyOfEdit(issueKey), RequestWrites::Kind::Edit, draft);
     } else {
         draft->bundleRows = engine.keptBundleRows;

@@ -11,6 +11,9 @@
 #include <QString>
 
 class RequestWrite;
+namespace platform {
+class Banner;
+}
 
 // What a creation's form held when the form went before the site answered: the request type
 // it was for and what the user gave it (the values as the engine keeps them, a bundle's rows,
@@ -19,7 +22,8 @@ class RequestWrite;
 // it, and the form of that request type opened next is built from it, as a pull builds the
 // form again from what the user gave. The banner that tells such an end offers to open that
 // form at once. An edit of a request keeps its form the same way: the request's next edit
-// form takes what was typed, and the edit's end is said as every write on the request is.
+// form takes what was typed and chosen, and the banner that tells the edit's end offers that
+// form at once.
 class CreationDraft : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +42,9 @@ public:
     QString portalId;
     QString serviceDeskId;
     QString requestTypeId;
-    // The request an edit was of; empty for a creation.
+    // The request an edit was of, and its reporter's key; empty for a creation.
     QString issueKey;
+    QString reporterKey;
     // The request type's name, the reopened form's title.
     QString title;
     platform::Json values = platform::Json::object();
@@ -48,13 +53,14 @@ public:
     // pull's rebuilt form takes it.
     FieldRecordList::Record attachmentField;
 
-    // Opens the form of the draft's request type over the screens shown now; it takes the
-    // draft as it loads.
+    // Opens the form of the draft's request type (an edit's: the request's edit form) over
+    // the screens shown now; it takes the draft as it loads.
     void reopen();
 
 private:
     static CreationDraft *takeKept(const QString &key, RequestWrites::Kind kind);
     void writeSettled(RequestWrite *write);
+    void offerFormOn(platform::Banner *banner);
 
     QPointer<RequestWrite> write_;
 };
