@@ -1250,6 +1250,15 @@ void CreateFields::cancelPendingPosts()
 {
     leaving_ = true;
     keepDraftWithCreation();
+    // Create was pressed and its files still go up: nothing will be sent now. The creation
+    // ends here, unsent, and the banner says so with the form it left.
+    if (submitting_ && !creationPosted_ && creation_) {
+        auto *write = qobject_cast<RequestWrite *>(creation_.data());
+        const QPointer<CreationDraft> draft(write ? qobject_cast<CreationDraft *>(write->draft()) : nullptr);
+        endCreation(false);
+        if (draft)
+            draft->sayNotSent();
+    }
     // Left before the load it waited for ended: nothing is sent.
     submitWhenLoaded_ = false;
     // Only this screen's own posts: another screen's uploads go on.

@@ -88,6 +88,11 @@ void CreationDraft::writeSettled(RequestWrite *write)
     write->markSaid();
 }
 
+void CreationDraft::sayNotSent()
+{
+    offerFormOn(RequestWrites::sayNotSentInBanner(issueKey, Bundle::localized(QStringLiteral("createNotSent"))));
+}
+
 void CreationDraft::offerFormOn(platform::Banner *banner)
 {
     if (banner)

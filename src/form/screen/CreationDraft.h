@@ -56,6 +56,9 @@ public:
     // Opens the form of the draft's request type (an edit's: the request's edit form) over
     // the screens shown now; it takes the draft as it loads.
     void reopen();
+    // Its creation ended before anything was sent (its form went while the files uploaded):
+    // the app's banner says so and offers the form again.
+    void sayNotSent();
 
 private:
     static CreationDraft *takeKept(const QString &key, RequestWrites::Kind kind);

@@ -1,8 +1,13 @@
 #include "CreateScreenFixture.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
 
+#include "attachments/AttachmentFieldMakers.h"
+#include "form/engine/FieldViewMakers.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
 
@@ -280,7 +285,7 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
     // Escape takes no form away: a form is pushed onto its tab's stack, never presented
     // as a sheet.
     enum class Leave { Back, Rebuild };
-    enum class Answer { Made, Refused, WebCut, RestCut, WebDrop, RestDrop, Hang, RestHang };
+    enum class Answer { Made, Refused, WebCut, RestCut, WebDrop, RestDrop, Hang, RestHang, Uploading };
     const std::pair<Leave, const char *> leaves[] = {{Leave::Back, "Back"}, {Leave::Rebuild, "window rebuilt"}};
     // Left while the web form is on its way, or once it was refused, while the REST post is.
     struct Case {
@@ -299,8 +304,14 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
         {Answer::RestDrop, "refused, then the REST post's connection dropped before any answer", true},
         {Answer::Hang, "no answer at all", false},
         {Answer::RestHang, "refused, then no answer at all to the REST post", true},
+        {Answer::Uploading, "left while a file still uploads, before anything was sent", false},
     };
     const std::string restCreate = kRestCreate;
+    const std::string upload = "/rest/servicedeskapi/servicedesk/2/attachTemporaryFile";
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    // The form's files go up through the app's own field and uploader.
+    AttachmentFieldMakers::install(FieldViewMakers::shared());
     for (const auto &[leave, leaveName] : leaves)
         for (const auto &[answer, answerName, restOnItsWay] : cases) {
             const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut || answer == Answer::RestDrop
@@ -323,7 +334,8 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
                 site.script("POST", answer == Answer::WebDrop ? kPhotoWebForm : restCreate, Reply{.drop = true}, 1);
             if (answer == Answer::WebCut)
                 site.script("POST", kPhotoWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), false), 1);
-            const std::string held = restOnItsWay ? restCreate : kPhotoWebForm;
+            const bool uploading = answer == Answer::Uploading;
+            const std::string held = uploading ? upload : restOnItsWay ? restCreate : kPhotoWebForm;
             if (hangs) {
                 Reply hanging;
                 hanging.hang = true;
@@ -334,6 +346,19 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
             CreateFields *screen = openWithAPhoto();
             ASSERT_TRUE(screen);
             screen->setTitle(QStringLiteral("Report damage"));
+            if (uploading) {
+                // A document the site does not hold yet goes up first, on Create.
+                QFile document(files.filePath(QStringLiteral("receipt.txt")));
+                ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+                document.write("receipt");
+                document.close();
+                CreateAttachmentObject item;
+                item.objectAny = QVariant(QUrl::fromLocalFile(document.fileName()));
+                item.objectType = QStringLiteral("document");
+                item.isRemote = false;
+                item.fileName = QStringLiteral("receipt.txt");
+                qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get())->addItem(item);
+            }
             RequestWrites *writes = RequestWrites::session();
             ASSERT_TRUE(writes);
             pressCreate(screen);
@@ -356,7 +381,7 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
             ASSERT_TRUE(hangs ? waitOutTheCreationLimit(held, [&] { return writes->running() == 0; })
                               : QTest::qWaitFor([&] { return writes->running() == 0; }, 10000))
                 << "no write is left running";
-            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "the site receives the form once";
+            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), uploading ? 0u : 1u) << "the site receives the form once, if sent";
             EXPECT_EQ(site.requestsTo(restCreate).size(), refusedFirst ? 1u : 0u);
 
             // Told in the banner, as no screen shows the creation.
@@ -366,9 +391,12 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
                 return said && said->isVisible();
             }, 5000));
             const bool made = answer == Answer::Made;
-            const char *expected = made ? "writeDone" : answer == Answer::Refused ? "writeRefused" : "writeNoAnswer";
+            const char *expected = made                        ? "writeDone"
+                                   : uploading                   ? "createNotSent"
+                                   : answer == Answer::Refused ? "writeRefused"
+                                                               : "writeNoAnswer";
             EXPECT_EQ(said->title(), text(expected));
-            EXPECT_EQ(said->subtitle(), made                        ? QString()
+            EXPECT_EQ(said->subtitle(), made || uploading         ? QString()
                                         : answer == Answer::Refused ? QStringLiteral("Summary is too long")
                                                                     : text("createOutcomeUnknown"));
             EXPECT_EQ(alert(), nullptr) << "nothing opens over the screen the user went to";
@@ -402,15 +430,23 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
             EXPECT_EQ(shownText(reopened, QStringLiteral("summary")), QStringLiteral("Broken screen"));
             auto *files = qobject_cast<AttachmentFieldRecord *>(reopened->attachmentView.get());
             ASSERT_TRUE(files);
-            ASSERT_EQ(files->collectionViewContentArray.size(), 1);
-            EXPECT_EQ(files->collectionViewContentArray[0].tempId, QStringLiteral("temp-1"));
-            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "nothing is sent again by itself";
+            ASSERT_EQ(files->collectionViewContentArray.size(), uploading ? 2 : 1);
+            EXPECT_TRUE(std::any_of(files->collectionViewContentArray.cbegin(), files->collectionViewContentArray.cend(),
+                                    [](const CreateAttachmentObject &file) { return file.tempId == QStringLiteral("temp-1"); }))
+                << "the file the site holds is there with its id";
+            const std::size_t sent = uploading ? 0u : 1u;
+            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), sent) << "nothing is sent again by itself";
             // Sent again by the user, it goes whole, the file the site holds too.
             pressCreate(reopened);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPhotoWebForm).size() == 2; }, 10000));
-            const testsite::RecordedRequest resent = site.requestsTo(kPhotoWebForm)[1];
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPhotoWebForm).size() == sent + 1; }, 10000));
+            const testsite::RecordedRequest resent = site.requestsTo(kPhotoWebForm)[sent];
             EXPECT_EQ(formValue(resent, "summary"), "Broken screen");
-            EXPECT_EQ(formValue(resent, "filetoconvert"), "temp-1");
+            std::vector<std::string> ids;
+            for (const auto &[key, value] : testsite::UrlText::formFields(resent.body))
+                if (key == "filetoconvert")
+                    ids.push_back(value);
+            EXPECT_EQ(ids.size(), uploading ? 2u : 1u) << "every file goes with it";
+            EXPECT_NE(std::find(ids.begin(), ids.end(), "temp-1"), ids.end());
             ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000));
         }
     window->setRootViewController(new platform::ViewController);
