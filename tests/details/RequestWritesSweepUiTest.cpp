@@ -506,7 +506,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, RequestWritesKindSweepTest, ::testing::Value
 
 // Each kind of field the edit form offers, as the request-editing add-on describes it for
 // DESK-1 (the site's value, the definition), what the user does to its row, what the row
-// shows then and what the save sends for it.
+// shows then (for a row the user emptied: the site's value it no longer shows) and what the
+// save sends for it.
 struct EditedKind {
     const char *fieldId;
     std::string configuration;
@@ -514,6 +515,7 @@ struct EditedKind {
     std::function<void(FieldRecord &)> change;
     const char *shown;
     const char *sent;
+    bool emptied = false;
 };
 
 const std::vector<EditedKind> &editedKinds()
@@ -589,6 +591,30 @@ const std::vector<EditedKind> &editedKinds()
                                 ->applyPickedDate(DateFormatter::moment(QDate(2027, 1, 5), QTime(0, 0), QTimeZone::utc()));
                         },
                         "05/Jan/2027", R"("2027-01-05")"});
+        // Emptied, a field the request has a value in is named with null, to clear it.
+        const auto emptiedRow = [&list](const EditedKind &kind, const char *siteShows,
+                                        std::function<void(FieldRecord &)> empty) {
+            EditedKind row = kind;
+            row.change = std::move(empty);
+            row.shown = siteShows;
+            row.sent = "null";
+            row.emptied = true;
+            return row;
+        };
+        const auto rowOf = [&list](const char *id) {
+            return *std::find_if(list.begin(), list.end(), [id](const EditedKind &k) { return qstrcmp(k.fieldId, id) == 0; });
+        };
+        std::vector<EditedKind> emptied;
+        emptied.push_back(emptiedRow(rowOf("components"), "Hardware", [as](FieldRecord &r) {
+            as(r, static_cast<MultiSelect *>(nullptr))->applyPickedList(MultiSelect::Options{});
+        }));
+        emptied.push_back(emptiedRow(rowOf("labels"), "laptop", [as](FieldRecord &r) {
+            as(r, static_cast<LabelPicker *>(nullptr))->removeChip(0);
+        }));
+        emptied.push_back(emptiedRow(rowOf("duedate"), "09/Dec/2026", [as](FieldRecord &r) {
+            as(r, static_cast<DatePicker *>(nullptr))->buttonRemovePressed();
+        }));
+        list.insert(list.end(), emptied.begin(), emptied.end());
         return list;
     }();
     return kinds;
@@ -631,6 +657,8 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
     // DESK-1's edit form offers every kind the add-on edits.
     std::string ids, configurations, definitions;
     for (const EditedKind &kind : editedKinds()) {
+        if (kind.emptied)
+            continue;
         const char *comma = ids.empty() ? "" : ",";
         ids += comma + (R"({"fieldId":")" + std::string(kind.fieldId) + R"("})");
         configurations += comma + kind.configuration;
@@ -638,7 +666,7 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
     }
     for (const EditedKind &kind : editedKinds())
         for (const auto &[answer, reply] : answers) {
-            SCOPED_TRACE(std::string(kind.fieldId) + ", " + nameOf(answer));
+            SCOPED_TRACE(std::string(kind.fieldId) + (kind.emptied ? " emptied, " : ", ") + nameOf(answer));
             startAfresh();
             ASSERT_FALSE(HasFatalFailure());
             // The screens stand over a stack, as the app's tabs hold them.
@@ -665,8 +693,9 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
             auto *editor = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
             ASSERT_TRUE(editor);
             const QString fieldId = QString::fromLatin1(kind.fieldId);
-            EXPECT_TRUE(shownInRow(UiDriver::findByName<QWidget>(editor->scrollView->viewport(), fieldId))
-                            .contains(QString::fromUtf8(kind.shown)))
+            EXPECT_NE(shownInRow(UiDriver::findByName<QWidget>(editor->scrollView->viewport(), fieldId))
+                          .contains(QString::fromUtf8(kind.shown)),
+                      kind.emptied)
                 << "the row shows the change before the save";
             site.clearRequests();
             site.script("POST", editPath, reply, 1);
@@ -710,12 +739,13 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
             }
             ASSERT_TRUE(next);
             const QStringList shown = shownInRow(UiDriver::findByName<QWidget>(next->scrollView->viewport(), fieldId));
-            EXPECT_TRUE(shown.contains(QString::fromUtf8(kind.shown)))
+            EXPECT_NE(shown.contains(QString::fromUtf8(kind.shown)), kind.emptied)
                 << "the next edit form gives back what was given: " << shown.join(u'|').toStdString();
             site.clearRequests();
             next->navigationItem()->rightBarButtonItem()->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(editPath).size() == 1; }, 10000));
             const nlohmann::json saved = bodyOf(site.requestsTo(editPath)[0])["fields"];
+            EXPECT_TRUE(saved.contains(kind.fieldId)) << "its save names it: " << saved.dump();
             EXPECT_EQ(saved.value(kind.fieldId, nlohmann::json()), nlohmann::json::parse(kind.sent))
                 << "its save sends it: " << saved.dump();
             ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));

@@ -148,6 +148,9 @@ public:
     void markEmptiedByUser(const QString &fieldId);
     bool isEmptiedByUser(const QString &fieldId) const;
     void forgetEmptiedFields();
+    // The fields emptied so far, which a form's draft carries to the next form of its kind.
+    QSet<QString> emptiedFields() const { return emptiedFields_; }
+    void takeEmptiedFields(const QSet<QString> &fields) { emptiedFields_ = fields; }
 
     // The data-feed item parameters of a cloud form (nFeedParameters), one per item id in
     // the order items were first chosen. A second set keeps the first name and mirror id.

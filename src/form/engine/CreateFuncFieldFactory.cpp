@@ -485,6 +485,15 @@ CreateFunc::Record CreateFunc::createSystemFieldView(platform::ViewController *m
         return std::make_shared<FieldRecord>();
     Json copy = *definition;
     using Row = EditSelectionHandler::Row;
+    // A field the user emptied before (through a pull, or an edit form of the request left
+    // unsaved) is emptied again once its record reports the request's own value, as the
+    // user's clear empties it: the save names it to clear it. Read before the record reports.
+    const bool emptied = isEmptiedByUser(fieldId);
+    const auto emptiedAgain = [emptied](Record record) {
+        if (emptied && record)
+            record->clearByUser();
+        return record;
+    };
     FieldViewMakers::Request request;
     request.kind = fieldId;
     request.fieldId = fieldId;
@@ -506,25 +515,25 @@ CreateFunc::Record CreateFunc::createSystemFieldView(platform::ViewController *m
         Record record = make(QStringLiteral("multiSelect"), KeptType::List);
         installEdit(this, *record, fieldId, Row::Components);
         installPopUp(*record);
-        return record;
+        return emptiedAgain(record);
     }
     if (fieldId == QLatin1StringView("priority"))
-        return createPriorityFieldView(copy, currentValue, fieldId, fields, mainController);
+        return emptiedAgain(createPriorityFieldView(copy, currentValue, fieldId, fields, mainController));
     if (fieldId == QLatin1StringView("reporter")) {
         copy.set("defaultValue", currentValue);
         Record record = make(QStringLiteral("singleUserPicker"), KeptType::Object);
         installEdit(this, *record, fieldId, Row::Reporter);
         installPopUp(*record);
-        return record;
+        return emptiedAgain(record);
     }
     if (fieldId == QLatin1StringView("labels")) {
         copy.set("defaultList", currentValue);
         Record record = make(QStringLiteral("labelPicker"), KeptType::List);
         installEdit(this, *record, fieldId, Row::Labels);
-        return record;
+        return emptiedAgain(record);
     }
     if (fieldId == QLatin1StringView("duedate"))
-        return createDueDateFieldView(copy, currentValue, projectId, fieldId, mainController);
+        return emptiedAgain(createDueDateFieldView(copy, currentValue, projectId, fieldId, mainController));
 
     copy.set("defaultList", currentValue);
     Record record = make(QStringLiteral("userPicker"), KeptType::List);
@@ -543,7 +552,7 @@ CreateFunc::Record CreateFunc::createSystemFieldView(platform::ViewController *m
         raw->allFieldsValue = context;
         raw->presentOptionsPopUp();
     };
-    return record;
+    return emptiedAgain(record);
 }
 
 CreateFunc::Record CreateFunc::createSystemTextFieldView(const Json &configuration, const Json &value)

@@ -1216,6 +1216,7 @@ void CreateFields::keepDraftWithCreation()
     draft->requestTypeId = requestTypeId;
     draft->title = title();
     draft->values = engine.valuesAssignedByUser;
+    draft->emptied = engine.emptiedFields();
     if (isEdit) {
         draft->issueKey = issueKey;
         draft->reporterKey = reporterKey;
@@ -1237,6 +1238,7 @@ void CreateFields::takeKeptDraft()
     // Built as a pull builds the form again: from the values and items the user gave.
     CreateFunc &engine = *commonCreateFunc;
     engine.valuesAssignedByUser = draft->values;
+    engine.takeEmptiedFields(draft->emptied);
     if (isEdit)
         return;
     engine.keptBundleRows = draft->bundleRows;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class RequestWrite;
@@ -48,6 +49,8 @@ public:
     // The request type's name, the reopened form's title.
     QString title;
     platform::Json values = platform::Json::object();
+    // The fields the user emptied, which the next form builds empty.
+    QSet<QString> emptied;
     QHash<QString, QList<platform::Json>> bundleRows;
     // The attachment field itself, with its files and their ids, taken by the next form as a
     // pull's rebuilt form takes it.
