@@ -26,6 +26,19 @@ void requestWritesRelease(QObject *thing)
 
 QString requestWritesText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
+// The banner of a write's end, titled for its request when it has one. What failed stays
+// until the user has seen it.
+platform::Banner *requestWritesShowBanner(platform::Window *window, const QString &requestKey, QString title,
+                                          const QString &subtitle, int style, bool passes)
+{
+    if (!requestKey.isEmpty())
+        title = requestKey + QStringLiteral(": ") + title;
+    auto *banner = new platform::Banner(title, subtitle, style);
+    banner->setObjectName(QStringLiteral("requestWriteBanner"));
+    banner->show(window, passes ? platform::Banner::defaultDurationMs : 0);
+    return banner;
+}
+
 } // namespace
 
 RequestWrites::RequestWrites(QObject *parent) : QObject(parent) {}
@@ -160,13 +173,14 @@ platform::Banner *RequestWrites::sayInBanner(const QString &requestKey, Kind kin
         style = platform::Banner::Warning;
         break;
     }
-    if (!requestKey.isEmpty())
-        title = requestKey + QStringLiteral(": ") + title;
-    auto *banner = new platform::Banner(title, subtitle, style);
-    banner->setObjectName(QStringLiteral("requestWriteBanner"));
-    // What failed stays until the user has seen it.
-    banner->show(window, outcome == Outcome::Done ? platform::Banner::defaultDurationMs : 0);
-    return banner;
+    return requestWritesShowBanner(window, requestKey, title, subtitle, style, outcome == Outcome::Done);
+}
+
+platform::Banner *RequestWrites::sayNotSentInBanner(const QString &requestKey, const QString &words)
+{
+    platform::Window *window = platform::Window::keyWindow();
+    return window ? requestWritesShowBanner(window, requestKey, words, QString(), platform::Banner::Warning, false)
+                  : nullptr;
 }
 
 bool RequestWrites::isRunning(const QString &requestKey, Kind kind) const

@@ -80,6 +80,9 @@ public:
     // Nobody showed the request: the app's banner says how the write ended. A draft that
     // offers more than the words (its form again) says it itself, on the banner this gives.
     static platform::Banner *sayInBanner(const RequestWrite *write);
+    // Nothing of a write reached the site (its screen went before it could be sent): the
+    // app's banner says so in words.
+    static platform::Banner *sayNotSentInBanner(const QString &requestKey, const QString &words);
 
     // Every kept thing of the request and kind, oldest first.
     QList<QObject *> keptAll(const QString &requestKey, Kind kind) const;

@@ -296,9 +296,11 @@ TEST_F(AttachmentUploadCreateUiTest, LeavingTheScreenCutsItsUploadAndFailsTheIte
     EXPECT_TRUE(site.requestsTo(kDemoWebForm).empty());
     EXPECT_EQ(site.requestsTo(kAttachmentUploadCreateUploadPath).size(), 1u) << "the walk stops with its screen";
     EXPECT_EQ(alert(), nullptr);
-    // Nothing reached the site: no banner says it refused anything, and the form of the
-    // request type opens again with what the user gave it.
-    EXPECT_EQ(window->findChild<platform::Banner *>(QStringLiteral("requestWriteBanner")), nullptr);
+    // Nothing reached the site: the banner says the request was not sent (no refusal), and
+    // the form of the request type opens again with what the user gave it.
+    const auto *said = window->findChild<platform::Banner *>(QStringLiteral("requestWriteBanner"));
+    ASSERT_TRUE(said) << "the banner says the request was not sent";
+    EXPECT_EQ(said->title(), text("createNotSent"));
     bool gone = false;
     navigation->dismiss(false, [&] { gone = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone; }));

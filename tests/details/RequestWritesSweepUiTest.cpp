@@ -9,6 +9,14 @@
 #include "details/SharedWithActionSheet.h"
 #include "details/TransitionDraft.h"
 #include "form/fields/FieldChrome.h"
+#include "form/fields/choice/LabelPicker.h"
+#include "form/fields/choice/MultiSelect.h"
+#include "form/fields/choice/SingleSelect.h"
+#include "form/fields/people/SingleUserPicker.h"
+#include "form/fields/people/UserPicker.h"
+#include "form/fields/text/DatePicker.h"
+#include "form/fields/text/TextFamilyField.h"
+#include "site/DateFormatter.h"
 #include "form/fields/text/TextFieldWidget.h"
 #include "form/screen/CreateFields.h"
 #include "platform/ui/Banner.h"
@@ -16,6 +24,8 @@
 #include "platform/ui/SRCopyableLabel.h"
 #include "session/RequestWrite.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QToolButton>
@@ -391,8 +401,144 @@ TEST_P(RequestWritesKindSweepTest, AnAnswerCutWhileItsScreenShowsIsSaidAsNoAnswe
 INSTANTIATE_TEST_SUITE_P(EveryKind, RequestWritesKindSweepTest, ::testing::ValuesIn(kSweptWriteKinds),
                          [](const ::testing::TestParamInfo<SweptWriteKind> &info) { return std::string(info.param.name); });
 
-// An edit refused, or left without an answer, after its form went keeps what was typed: the
-// request's next edit form opens with it, and the site had the edit once.
+// Each kind of field the edit form offers, as the request-editing add-on describes it for
+// DESK-1 (the site's value, the definition), what the user does to its row, what the row
+// shows then (for a row the user emptied: the site's value it no longer shows) and what the
+// save sends for it.
+struct EditedKind {
+    const char *fieldId;
+    std::string configuration;
+    std::string definition;
+    std::function<void(FieldRecord &)> change;
+    const char *shown;
+    const char *sent;
+    bool emptied = false;
+};
+
+const std::vector<EditedKind> &editedKinds()
+{
+    static const std::vector<EditedKind> kinds = [] {
+        const auto as = [](FieldRecord &record, auto *kind) -> decltype(kind) {
+            auto *found = dynamic_cast<decltype(kind)>(&record);
+            if (!found)
+                throw std::runtime_error("the row " + record.id().toStdString() + " is of another kind");
+            return found;
+        };
+        std::vector<EditedKind> list;
+        list.push_back({"summary",
+                        R"({"id":"summary","name":"Summary","label":"Summary","required":true,"displayed":true,"value":"Laptop does not start"})",
+                        R"({"fieldId":"summary","name":"Summary","required":true,"displayed":true})",
+                        nullptr, "Laptop does not start again after the update",
+                        R"("Laptop does not start again after the update")"});
+        list.push_back({"description",
+                        R"({"id":"description","name":"Description","label":"Description","required":false,"displayed":true,"value":"It beeps"})",
+                        R"({"fieldId":"description","name":"Description","required":false,"displayed":true})",
+                        [as](FieldRecord &r) {
+                            auto *text = as(r, static_cast<TextFamilyField *>(nullptr));
+                            text->userEdited(QStringLiteral("It beeps twice"));
+                            text->editingEnded(QStringLiteral("It beeps twice"));
+                        },
+                        "It beeps twice", R"("It beeps twice")"});
+        list.push_back({"components", R"({"id":"components","value":[{"id":"10500","name":"Hardware"}]})",
+                        R"({"fieldId":"components","name":"Components","required":false,"displayed":true,)"
+                        R"("allowedValues":[{"id":"10500","name":"Hardware"},{"id":"10501","name":"Software"}]})",
+                        [as](FieldRecord &r) {
+                            auto *select = as(r, static_cast<MultiSelect *>(nullptr));
+                            select->applyPickedList(MultiSelect::Options{select->arrayValues.value(1)});
+                        },
+                        "Software", R"([{"id":"10501"}])"});
+        list.push_back({"priority", R"({"id":"priority","value":"2"})",
+                        R"({"fieldId":"priority","name":"Priority","required":false,"displayed":true,)"
+                        R"("values":[{"value":"1","label":"Highest"},{"value":"2","label":"High"},{"value":"3","label":"Medium"}]})",
+                        [as](FieldRecord &r) {
+                            auto *select = as(r, static_cast<SingleSelect *>(nullptr));
+                            select->optionChosen(select->arrayValues.value(2));
+                        },
+                        "Medium", R"({"id":"3"})"});
+        list.push_back({"reporter", R"({"id":"reporter","value":{"id":"jsmith","displayName":"John Smith"}})",
+                        R"({"fieldId":"reporter","name":"Reporter","required":false,"displayed":true})",
+                        [as](FieldRecord &r) {
+                            UserPickerDataHolder person;
+                            person.Id = QStringLiteral("mkay");
+                            person.displayName = QStringLiteral("Mary Kay");
+                            as(r, static_cast<SingleUserPicker *>(nullptr))->choose(person);
+                        },
+                        "Mary Kay", R"("mkay")"});
+        list.push_back({"customfield_1", R"({"id":"customfield_1","value":[]})",
+                        R"({"fieldId":"customfield_1","name":"Approvers","required":false,"displayed":true})",
+                        [as](FieldRecord &r) {
+                            UserPickerDataHolder person;
+                            person.Id = QStringLiteral("jdoe");
+                            person.displayName = QStringLiteral("Jane Doe");
+                            as(r, static_cast<UserPicker *>(nullptr))->applyPopUpSelection(UserPicker::Records{person});
+                        },
+                        "Jane Doe", R"("jdoe")"});
+        list.push_back({"labels", R"({"id":"labels","value":["laptop"]})",
+                        R"({"fieldId":"labels","name":"Labels","required":false,"displayed":true})",
+                        [as](FieldRecord &r) {
+                            LabelPickerDataHolder label;
+                            label.label = QStringLiteral("printer");
+                            as(r, static_cast<LabelPicker *>(nullptr))->applyPickedList(LabelPicker::Labels{label});
+                        },
+                        "printer", R"(["printer"])"});
+        list.push_back({"duedate", R"({"id":"duedate","value":1796774400000})",
+                        R"({"fieldId":"duedate","name":"Due date","required":false,"displayed":true})",
+                        [as](FieldRecord &r) {
+                            as(r, static_cast<DatePicker *>(nullptr))
+                                ->applyPickedDate(DateFormatter::moment(QDate(2027, 1, 5), QTime(0, 0), QTimeZone::utc()));
+                        },
+                        "05/Jan/2027", R"("2027-01-05")"});
+        // Emptied, a field the request has a value in is named with null, to clear it.
+        const auto emptiedRow = [&list](const EditedKind &kind, const char *siteShows,
+                                        std::function<void(FieldRecord &)> empty) {
+            EditedKind row = kind;
+            row.change = std::move(empty);
+            row.shown = siteShows;
+            row.sent = "null";
+            row.emptied = true;
+            return row;
+        };
+        const auto rowOf = [&list](const char *id) {
+            return *std::find_if(list.begin(), list.end(), [id](const EditedKind &k) { return qstrcmp(k.fieldId, id) == 0; });
+        };
+        std::vector<EditedKind> emptied;
+        emptied.push_back(emptiedRow(rowOf("components"), "Hardware", [as](FieldRecord &r) {
+            as(r, static_cast<MultiSelect *>(nullptr))->applyPickedList(MultiSelect::Options{});
+        }));
+        emptied.push_back(emptiedRow(rowOf("labels"), "laptop", [as](FieldRecord &r) {
+            as(r, static_cast<LabelPicker *>(nullptr))->removeChip(0);
+        }));
+        emptied.push_back(emptiedRow(rowOf("duedate"), "09/Dec/2026", [as](FieldRecord &r) {
+            as(r, static_cast<DatePicker *>(nullptr))->buttonRemovePressed();
+        }));
+        list.insert(list.end(), emptied.begin(), emptied.end());
+        return list;
+    }();
+    return kinds;
+}
+
+// What a row of the edit form shows: the texts of its visible labels, fields and chips.
+QStringList shownInRow(QWidget *row)
+{
+    QStringList shown;
+    if (!row)
+        return {QStringLiteral("<no row>")};
+    for (QWidget *child : row->findChildren<QWidget *>()) {
+        if (!child->isVisibleTo(row))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(child); label && !label->text().isEmpty())
+            shown << label->text();
+        if (auto *line = qobject_cast<QLineEdit *>(child); line && !line->text().isEmpty())
+            shown << line->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(child); button && !button->text().isEmpty())
+            shown << button->text();
+    }
+    return shown;
+}
+
+// An edit refused, or left without an answer, after its form went keeps what was typed and
+// chosen, in every kind of field the edit form offers: the request's next edit form opens
+// with it, its save sends it, and the site had the first edit once.
 TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedForTheNextEdit)
 {
     const std::string editPath = "/rest/jsdutils/1.0/issue/edit";
@@ -404,36 +550,104 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
              return cut;
          }()},
     };
-    for (const auto &[answer, reply] : answers) {
-        SCOPED_TRACE(nameOf(answer));
-        startAfresh();
-        ASSERT_FALSE(HasFatalFailure());
-        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
-        prepare(SweptWrite::Edit, QStringLiteral("again after the update"));
-        ASSERT_FALSE(HasFatalFailure());
-        const QString typed = UiDriver::findByName<TextFieldWidget>(window.get(), QStringLiteral("summary"))->textView()->text();
-        site.clearRequests();
-        site.script("POST", editPath, reply, 1);
-        site.hold("POST", editPath);
-        send(SweptWrite::Edit);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", editPath) == 1; }, 5000));
-        leaveBy(Leave::Back);
-        ASSERT_FALSE(HasFatalFailure());
-        site.release("POST", editPath);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
-        EXPECT_EQ(site.requestsTo(editPath).size(), 1u);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return banner() != nullptr; }, 5000)) << "said in the app's banner";
-        EXPECT_EQ(banner()->title(),
-                  QStringLiteral("DESK-1: ") + text(answer == Answer::Cut ? "writeNoAnswer" : "writeRefused"));
-
-        for (platform::Banner *b : window->findChildren<platform::Banner *>())
-            delete b;
-        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
-        TextFieldWidget *summary = nullptr;
-        openEditsSummary(summary);
-        ASSERT_TRUE(summary);
-        EXPECT_EQ(summary->textView()->text(), typed) << "the next edit form gives back what was typed";
+    DatePicker::setDeviceCalendar(QLocale(QStringLiteral("en_US")), QTimeZone::utc());
+    // DESK-1's edit form offers every kind the add-on edits.
+    std::string ids, configurations, definitions;
+    for (const EditedKind &kind : editedKinds()) {
+        if (kind.emptied)
+            continue;
+        const char *comma = ids.empty() ? "" : ",";
+        ids += comma + (R"({"fieldId":")" + std::string(kind.fieldId) + R"("})");
+        configurations += comma + kind.configuration;
+        definitions += comma + kind.definition;
     }
+    for (const EditedKind &kind : editedKinds())
+        for (const auto &[answer, reply] : answers) {
+            SCOPED_TRACE(std::string(kind.fieldId) + (kind.emptied ? " emptied, " : ", ") + nameOf(answer));
+            startAfresh();
+            ASSERT_FALSE(HasFatalFailure());
+            // The screens stand over a stack, as the app's tabs hold them.
+            window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+            site.script("GET", "/rest/jsdutils/1.0/request-edit-config/10000/25",
+                        Reply::json(R"({"projectId":"10000","requestTypeId":"25","editable":true,"fields":[)" + ids + "]}"));
+            site.script("POST", "/rest/jsdutils/1.0/issue", Reply::json("[" + configurations + "]"));
+            site.script("GET", "/rest/jsdutils/1.0/issue/DESK-1/createmeta", Reply::json("[" + definitions + "]"));
+            details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+            if (!kind.change) {
+                prepare(SweptWrite::Edit, QStringLiteral("again after the update"));
+            } else {
+                TextFieldWidget *summary = nullptr;
+                openEditsSummary(summary);
+                auto *editor = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+                ASSERT_TRUE(editor);
+                try {
+                    kind.change(*editor->commonCreateFunc->fieldView(QString::fromLatin1(kind.fieldId)));
+                } catch (const std::runtime_error &fault) {
+                    FAIL() << fault.what();
+                }
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            auto *editor = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+            ASSERT_TRUE(editor);
+            const QString fieldId = QString::fromLatin1(kind.fieldId);
+            EXPECT_NE(shownInRow(UiDriver::findByName<QWidget>(editor->scrollView->viewport(), fieldId))
+                          .contains(QString::fromUtf8(kind.shown)),
+                      kind.emptied)
+                << "the row shows the change before the save";
+            site.clearRequests();
+            site.script("POST", editPath, reply, 1);
+            site.hold("POST", editPath);
+            send(SweptWrite::Edit);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", editPath) == 1; }, 5000));
+            leaveBy(Leave::Back);
+            ASSERT_FALSE(HasFatalFailure());
+            site.release("POST", editPath);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+            EXPECT_EQ(site.requestsTo(editPath).size(), 1u);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return banner() != nullptr; }, 5000)) << "said in the app's banner";
+            EXPECT_EQ(banner()->title(),
+                      QStringLiteral("DESK-1: ") + text(answer == Answer::Cut ? "writeNoAnswer" : "writeRefused"));
+            // The banner's button, reached from the keyboard, opens the request's edit form
+            // again; so does the request's screen, as it opens it.
+            QPushButton *again = banner()->action();
+            ASSERT_TRUE(again) << "the banner offers the edit form again";
+            EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
+            again->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(UiDriver::focusedButtonName(), text("openFormAgain")) << "named for a screen reader";
+            CreateFields *next = nullptr;
+            if (answer == Answer::Cut) {
+                QTest::keyClick(again, Qt::Key_Space);
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    next = window->findChild<CreateFields *>();
+                    return next && next->view()->isVisible() && !next->isLoading()
+                           && UiDriver::findByName<TextFieldWidget>(next->scrollView->viewport(), QStringLiteral("summary"));
+                }, 10000)) << "the edit form opens again";
+                EXPECT_TRUE(next->isEdit);
+                EXPECT_EQ(next->issueKey, QStringLiteral("DESK-1"));
+                EXPECT_EQ(next->navigationItem()->title(), text("editRequest"));
+            } else {
+                for (platform::Banner *b : window->findChildren<platform::Banner *>())
+                    delete b;
+                details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+                TextFieldWidget *summary = nullptr;
+                openEditsSummary(summary);
+                ASSERT_TRUE(summary);
+                next = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+            }
+            ASSERT_TRUE(next);
+            const QStringList shown = shownInRow(UiDriver::findByName<QWidget>(next->scrollView->viewport(), fieldId));
+            EXPECT_NE(shown.contains(QString::fromUtf8(kind.shown)), kind.emptied)
+                << "the next edit form gives back what was given: " << shown.join(u'|').toStdString();
+            site.clearRequests();
+            next->navigationItem()->rightBarButtonItem()->trigger();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(editPath).size() == 1; }, 10000));
+            const nlohmann::json saved = bodyOf(site.requestsTo(editPath)[0])["fields"];
+            EXPECT_TRUE(saved.contains(kind.fieldId)) << "its save names it: " << saved.dump();
+            EXPECT_EQ(saved.value(kind.fieldId, nlohmann::json()), nlohmann::json::parse(kind.sent))
+                << "its save sends it: " << saved.dump();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+        }
+    DatePicker::setDeviceCalendar(std::nullopt, std::nullopt);
     startAfresh();
 }
 

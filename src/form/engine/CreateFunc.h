@@ -152,6 +152,9 @@ public:
     // FieldRecord::unsentChoice) becomes its kept value, so the rebuilt field shows it
     // again, and still sends nothing; one that shows no choice any more keeps none.
     void keepUnsentChoices();
+    // The fields emptied so far, which a form's draft carries to the next form of its kind.
+    QSet<QString> emptiedFields() const { return emptiedFields_; }
+    void takeEmptiedFields(const QSet<QString> &fields) { emptiedFields_ = fields; }
 
     // The data-feed item parameters of a cloud form (nFeedParameters), one per item id in
     // the order items were first chosen. A second set keeps the first name and mirror id.
@@ -309,12 +312,12 @@ public:
     // field record is built per configuration, in their order (fields: the request type's
     // portal field list, which the system fields read). Without configured fields, or when
     // either answer is empty, nothing is laid out. completion hears how it ended, once,
-    // after the records are in stackView. typed: the texts an earlier edit form of the
-    // request held, by field id, shown in place of the request's own.
+    // after the records are in stackView. A field the user gave a value (valuesAssignedByUser:
+    // a pull's rebuild, or an earlier edit form of the request left unsaved) shows that value.
     void buildFieldViews(const std::optional<platform::Json> &editConfiguration, const QString &issueKey,
                          const QString &user, platform::ViewController *mainController, const platform::Json &fields,
                          const QString &portalId, const QString &projectId, const QString &requestTypeId,
-                         EditFormCompletion completion = {}, const platform::Json &typed = platform::Json::object());
+                         EditFormCompletion completion = {});
 
     // The extender add-on's cloud form below the portal fields: each ordinary field from its
     // create metadata definition with the add-on's entry merged in (the definition's own

@@ -440,7 +440,8 @@ CreateFunc::Record CreateFunc::createFieldView(const FieldViewArguments &a)
 
 namespace {
 
-void installEdit(CreateFunc *engine, FieldRecord &record, const QString &fieldId, EditSelectionHandler::Row row)
+void installEdit(CreateFunc *engine, FieldRecord &record, const QString &fieldId, EditSelectionHandler::Row row,
+                 const std::optional<std::optional<QString>> &requestsDate = std::nullopt)
 {
     SelectionHandler::Capture capture;
     capture.engine = engine;
@@ -448,6 +449,8 @@ void installEdit(CreateFunc *engine, FieldRecord &record, const QString &fieldId
     capture.fieldType = fieldId;
     capture.view = &record;
     const auto handler = std::make_shared<EditSelectionHandler>(row, capture);
+    if (requestsDate)
+        handler->startsFrom(*requestsDate);
     SelectionHandler::install(handler, record);
     handler->installed();
 }
@@ -482,6 +485,15 @@ CreateFunc::Record CreateFunc::createSystemFieldView(platform::ViewController *m
         return std::make_shared<FieldRecord>();
     Json copy = *definition;
     using Row = EditSelectionHandler::Row;
+    // A field the user emptied before (through a pull, or an edit form of the request left
+    // unsaved) is emptied again once its record reports the request's own value, as the
+    // user's clear empties it: the save names it to clear it. Read before the record reports.
+    const bool emptied = isEmptiedByUser(fieldId);
+    const auto emptiedAgain = [emptied](Record record) {
+        if (emptied && record)
+            record->clearByUser();
+        return record;
+    };
     FieldViewMakers::Request request;
     request.kind = fieldId;
     request.fieldId = fieldId;
@@ -490,40 +502,41 @@ CreateFunc::Record CreateFunc::createSystemFieldView(platform::ViewController *m
     request.projectId = projectId;
     request.portalId = portalId;
     request.requestTypeId = requestTypeId;
-    const auto make = [&](const QString &view) {
+    // What the user gave the field (through a pull, or an edit form of the request left
+    // unsaved) is shown over the request's own value, as a create form's kept value is.
+    const auto make = [&](const QString &view, KeptType kept) {
         request.view = view;
         request.field = copy;
+        request.kept = keptValue(valuesAssignedByUser, fieldId, kept);
         return viewMakers->make(request);
     };
     if (fieldId == QLatin1StringView("components")) {
         copy.set("defaultValue", currentValue);
-        Record record = make(QStringLiteral("multiSelect"));
+        Record record = make(QStringLiteral("multiSelect"), KeptType::List);
         installEdit(this, *record, fieldId, Row::Components);
         installPopUp(*record);
-        return record;
+        return emptiedAgain(record);
     }
     if (fieldId == QLatin1StringView("priority"))
-        return createPriorityFieldView(copy, currentValue, fieldId, fields, mainController);
+        return emptiedAgain(createPriorityFieldView(copy, currentValue, fieldId, fields, mainController));
     if (fieldId == QLatin1StringView("reporter")) {
         copy.set("defaultValue", currentValue);
-        Record record = make(QStringLiteral("singleUserPicker"));
+        Record record = make(QStringLiteral("singleUserPicker"), KeptType::Object);
         installEdit(this, *record, fieldId, Row::Reporter);
         installPopUp(*record);
-        return record;
+        return emptiedAgain(record);
     }
     if (fieldId == QLatin1StringView("labels")) {
         copy.set("defaultList", currentValue);
-        Record record = make(QStringLiteral("labelPicker"));
+        Record record = make(QStringLiteral("labelPicker"), KeptType::List);
         installEdit(this, *record, fieldId, Row::Labels);
-        return record;
+        return emptiedAgain(record);
     }
     if (fieldId == QLatin1StringView("duedate"))
-        return createDueDateFieldView(copy, currentValue, projectId, fieldId, mainController);
+        return emptiedAgain(createDueDateFieldView(copy, currentValue, projectId, fieldId, mainController));
 
     copy.set("defaultList", currentValue);
-    if (valuesAssignedByUser.isObject() && valuesAssignedByUser[fieldId].isArray())
-        request.kept = valuesAssignedByUser[fieldId];
-    Record record = make(QStringLiteral("userPicker"));
+    Record record = make(QStringLiteral("userPicker"), KeptType::List);
     installEdit(this, *record, fieldId, Row::Users);
     FieldRecord *raw = record.get();
     QPointer<CreateFunc> engine(this);
@@ -539,7 +552,7 @@ CreateFunc::Record CreateFunc::createSystemFieldView(platform::ViewController *m
         raw->allFieldsValue = context;
         raw->presentOptionsPopUp();
     };
-    return record;
+    return emptiedAgain(record);
 }
 
 CreateFunc::Record CreateFunc::createSystemTextFieldView(const Json &configuration, const Json &value)
@@ -555,6 +568,7 @@ CreateFunc::Record CreateFunc::createSystemTextFieldView(const Json &configurati
     request.title = configuration["label"].string().value_or(
         configuration["name"].string().value_or(configuration["id"].string().value_or(QString())));
     request.defaultObject = value.string();
+    request.kept = keptValue(valuesAssignedByUser, request.fieldId, KeptType::Text);
     Record record = viewMakers->make(request);
     installEdit(this, *record, request.fieldId, EditSelectionHandler::Row::Text);
     return record;
@@ -591,6 +605,7 @@ CreateFunc::Record CreateFunc::createPriorityFieldView(Json definition, const Js
     request.field = definition;
     request.mainController = mainController;
     request.isEdit = true;
+    request.kept = keptValue(valuesAssignedByUser, fieldId, KeptType::Object);
     Record record = viewMakers->make(request);
     installEdit(this, *record, fieldId, EditSelectionHandler::Row::Priority);
     installPopUp(*record);
@@ -614,7 +629,16 @@ CreateFunc::Record CreateFunc::createDueDateFieldView(Json definition, const Jso
     request.projectId = projectId;
     request.mainController = mainController;
     request.isEdit = true;
+    std::optional<std::optional<QString>> requestsDate;
+    if (const std::optional<Json> kept = keptValue(valuesAssignedByUser, fieldId, KeptType::Text)) {
+        // The record opens on the kept date, so the request's own one (which a save leaves
+        // out) is read as the record would have opened without it.
+        Record untouched = viewMakers->make(request);
+        requestsDate.emplace();
+        untouched->installSelection([&requestsDate](const Json &opened) { *requestsDate = opened.string(); });
+        request.kept = kept;
+    }
     Record record = viewMakers->make(request);
-    installEdit(this, *record, fieldId, EditSelectionHandler::Row::DueDate);
+    installEdit(this, *record, fieldId, EditSelectionHandler::Row::DueDate, requestsDate);
     return record;
 }

@@ -144,7 +144,7 @@ void CreateFunc::buildRequestTypeFieldViews(platform::ViewController *mainContro
 void CreateFunc::buildFieldViews(const std::optional<Json> &editConfiguration, const QString &issueKey,
                                  const QString &user, platform::ViewController *mainController, const Json &fields,
                                  const QString &portalId, const QString &projectId, const QString &requestTypeId,
-                                 EditFormCompletion completion, const Json &typed)
+                                 EditFormCompletion completion)
 {
     QStringList ids;
     if (editConfiguration && hasMembers(*editConfiguration)) {
@@ -165,8 +165,8 @@ void CreateFunc::buildFieldViews(const std::optional<Json> &editConfiguration, c
     QPointer<platform::ViewController> controller(mainController);
     // The join never fails, and runs once: one layout per call.
     RestPromise::allSettled({metadata, configurations})
-        .done(this, [this, controller, fields, portalId, projectId, requestTypeId, completion,
-                     typed](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
+        .done(this, [this, controller, fields, portalId, projectId, requestTypeId,
+                     completion](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
             EditFormOutcome outcome;
             Common::splitResolvedResults(all, [&](const Common::ResolvedPairs &pairs) {
                 outcome.failure = pairs[0].error ? pairs[0].error : pairs[1].error;
@@ -181,13 +181,10 @@ void CreateFunc::buildFieldViews(const std::optional<Json> &editConfiguration, c
                     return;
                 }
                 QList<Record> records;
-                for (const Json &configuration : configurationList.elements()) {
-                    // Only a text comes back as typed: a choice's kept form is not the site's.
-                    const Json kept = typed.isObject() ? typed[configuration["id"].stringValue()] : Json();
-                    const Json value = kept.isString() ? kept : configuration["value"];
+                for (const Json &configuration : configurationList.elements())
                     records.append(createSystemFieldView(controller, configuration, projectId, portalId,
-                                                         requestTypeId, value, editMetadata, fields));
-                }
+                                                         requestTypeId, configuration["value"], editMetadata,
+                                                         fields));
                 stackView->append(records);
             });
             if (outcome.layout == EditLayout::Failed)

@@ -135,7 +135,7 @@ void EditSelectionHandler::reportDueDate(const Json &value)
 {
     CreateFunc *form = engine();
     const auto [date, shown] = dateAndShownText(value);
-    if (!installed_) {
+    if (!installed_ && !untouchedKnown_) {
         // The request's own date is no change: an edit that sent it back would write it over
         // whatever the site holds by then.
         untouchedDate_ = date;

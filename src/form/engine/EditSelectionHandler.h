@@ -15,6 +15,13 @@ public:
     void report(const platform::Json &value) override;
     // The record has taken its initial value: what it reports from now on is the user's.
     void installed() { installed_ = true; }
+    // A due date's record that opens on another date than the request's (one the user gave
+    // before) is told the request's own, which a save leaves out; before install.
+    void startsFrom(const std::optional<QString> &requestsDate)
+    {
+        untouchedDate_ = requestsDate;
+        untouchedKnown_ = true;
+    }
 
 private:
     void reportPriority(const platform::Json &value);
@@ -27,4 +34,5 @@ private:
     bool installed_ = false;
     // The due date the request has on the site, as the record opened with it.
     std::optional<QString> untouchedDate_;
+    bool untouchedKnown_ = false;
 };

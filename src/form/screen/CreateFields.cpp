@@ -691,7 +691,7 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
                           return;
                       commonCreateFunc->buildFieldViews(editConfiguration, issueKey, reporterKey, this,
                                                         sources.formFields, portalId, projectId, requestTypeId,
-                                                        laidOut, editTyped_);
+                                                        laidOut);
                   })
             .catchError(this, [laidOut](const HttpErrorHandler &failure) {
                 laidOut({CreateFunc::EditLayout::Failed, failure});
@@ -1244,8 +1244,10 @@ void CreateFields::keepDraftWithCreation(bool evenEnded)
     draft->requestTypeId = requestTypeId;
     draft->title = title();
     draft->values = engine.valuesAssignedByUser;
+    draft->emptied = engine.emptiedFields();
     if (isEdit) {
         draft->issueKey = issueKey;
+        draft->reporterKey = reporterKey;
         writes->keep(CreationDraft::keyOfEdit(issueKey), RequestWrites::Kind::Edit, draft);
     } else {
         draft->bundleRows = engine.keptBundleRows;
@@ -1258,18 +1260,16 @@ void CreateFields::keepDraftWithCreation(bool evenEnded)
 
 void CreateFields::takeKeptDraft()
 {
-    if (isEdit) {
-        const std::unique_ptr<CreationDraft> draft(CreationDraft::takeForEdit(issueKey));
-        if (draft)
-            editTyped_ = draft->values;
-        return;
-    }
-    const std::unique_ptr<CreationDraft> draft(CreationDraft::takeFor(portalId, requestTypeId));
+    const std::unique_ptr<CreationDraft> draft(isEdit ? CreationDraft::takeForEdit(issueKey)
+                                                      : CreationDraft::takeFor(portalId, requestTypeId));
     if (!draft)
         return;
     // Built as a pull builds the form again: from the values and items the user gave.
     CreateFunc &engine = *commonCreateFunc;
     engine.valuesAssignedByUser = draft->values;
+    engine.takeEmptiedFields(draft->emptied);
+    if (isEdit)
+        return;
     engine.keptBundleRows = draft->bundleRows;
     if (draft->attachmentField)
         engine.reusedAttachmentView = draft->attachmentField;
@@ -1283,6 +1283,15 @@ void CreateFields::cancelPendingPosts()
 {
     leaving_ = true;
     keepDraftWithCreation();
+    // Create was pressed and its files still go up: nothing will be sent now. The creation
+    // ends here, unsent, and the banner says so with the form it left.
+    if (submitting_ && !creationPosted_ && creation_) {
+        auto *write = qobject_cast<RequestWrite *>(creation_.data());
+        const QPointer<CreationDraft> draft(write ? qobject_cast<CreationDraft *>(write->draft()) : nullptr);
+        endCreation(false);
+        if (draft)
+            draft->sayNotSent();
+    }
     // Left before the load it waited for ended: nothing is sent.
     submitWhenLoaded_ = false;
     // Only this screen's own posts: another screen's uploads go on.

@@ -260,9 +260,8 @@ private:
     QList<SentRequest> ownPosts_;
     // The creation on its way, a write of the signed-in session: it outlives this screen.
     QPointer<QObject> creation_;
-    // The edit on its way, as the creation is; and the texts an edit left unsaved gave this form.
+    // The edit on its way, as the creation is.
     QPointer<QObject> edit_;
-    platform::Json editTyped_ = platform::Json::object();
     // Whether its post went out: before that, leaving ends the creation, nothing having been sent.
     bool creationPosted_ = false;
     void endCreation(bool created, const HttpErrorHandler *failure = nullptr);

@@ -1,6 +1,8 @@
 #include "form/screen/CreateFieldsApi.h"
 
+#include "platform/core/Services.h"
 #include "platform/core/UrlBuilder.h"
+#include "site/RestCall.h"
 
 #include <QStringList>
 
@@ -54,11 +56,18 @@ Json CreateFieldsApi::loggedParameters(const Json &parameters)
     return logged;
 }
 
+void CreateFieldsApi::limitCreation(RestCall &call) const
+{
+    call.request.timeoutMs = creationTimeoutMs;
+    call.request.transferClock = platform::Services::current().clock;
+}
+
 RestPromise CreateFieldsApi::createIssueThroughRest(QObject *context, const Json &parameters,
                                                     const SentRequest &sent) const
 {
     RestCall call(context, "POST", UrlBuilder(siteAddress()).segments({QStringLiteral("rest"), QStringLiteral("servicedeskapi"), QStringLiteral("request")}).build());
     call.json(parameters);
+    limitCreation(call);
     call.log(QStringLiteral("Create Issue Through Rest Api :"), LogValue(call.request.url));
     call.failureParameters = LogValue(loggedParameters(parameters));
     sent.attach(call);
@@ -90,7 +99,7 @@ RestPromise CreateFieldsApi::createIssueThroughWeb(QObject *context, const QStri
                       .segments({QStringLiteral("servicedesk"), QStringLiteral("customer"), QStringLiteral("portal"), portalId, QStringLiteral("create"), requestTypeId})
                       .build());
     call.form(formFields(parameters));
-    call.request.timeoutMs = webFormTimeoutMs;
+    limitCreation(call);
     call.log(QStringLiteral("Create Issue Through Web Api :"), LogValue(call.request.url));
     call.failureParameters = LogValue(loggedParameters(parameters));
     sent.attach(call);

@@ -16,9 +16,10 @@ class QObject;
 // can be given a SentRequest, through which its owner cancels exactly that call.
 class CreateFieldsApi : public RestApi {
 public:
-    // How long the web form's creation post may go without any transfer before it fails
-    // as timed out (the request may exist then).
-    int webFormTimeoutMs = 60000;
+    // How long either creation post (the web form's, the REST one) may go without any
+    // transfer before it fails as timed out (the request may exist then), on the services'
+    // clock.
+    int creationTimeoutMs = 60000;
 
     // POST site + "/rest/servicedeskapi/request", the parameters as JSON.
     RestPromise createIssueThroughRest(QObject *context, const platform::Json &parameters,
@@ -48,6 +49,7 @@ public:
     static platform::Json loggedParameters(const platform::Json &parameters);
 
 private:
+    void limitCreation(RestCall &call) const;
     RestPromise insightConfigAt(QObject *context, const QStringList &path, const QString &requestTypeId,
                                 const SentRequest &sent) const;
 };

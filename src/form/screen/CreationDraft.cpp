@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Banner.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
@@ -80,11 +81,20 @@ CreationDraft *CreationDraft::takeKept(const QString &key, RequestWrites::Kind k
 
 void CreationDraft::writeSettled(RequestWrite *write)
 {
-    // An edit's end is said by the request's screen, or the banner, as any write on it.
-    if (!write || write != write_ || write->outcome() == RequestWrites::Outcome::Done || !issueKey.isEmpty())
+    // No screen of the request said it: the banner does, with the form again.
+    if (!write || write != write_ || write->outcome() == RequestWrites::Outcome::Done || write->wasSaid())
         return;
-    platform::Banner *banner = RequestWrites::sayInBanner(write);
+    offerFormOn(RequestWrites::sayInBanner(write));
     write->markSaid();
+}
+
+void CreationDraft::sayNotSent()
+{
+    offerFormOn(RequestWrites::sayNotSentInBanner(issueKey, Bundle::localized(QStringLiteral("createNotSent"))));
+}
+
+void CreationDraft::offerFormOn(platform::Banner *banner)
+{
     if (banner)
         banner->addAction(Bundle::localized(QStringLiteral("openFormAgain")), this, [this] { reopen(); });
 }
@@ -101,9 +111,20 @@ void CreationDraft::reopen()
     form->setProperty("portalId", portalId);
     form->setProperty("serviceDeskId", serviceDeskId);
     form->setProperty("requestTypeId", requestTypeId);
-    form->setTitle(title);
-    // This draft, not another left on the same request type, is the one the form takes.
+    const bool edit = !issueKey.isEmpty();
+    if (edit) {
+        form->setProperty("isEdit", true);
+        form->setProperty("issueKey", issueKey);
+        form->setProperty("reporterKey", reporterKey);
+        // Titled as the request's screen titles its edit form.
+        form->navigationItem()->setTitle(Bundle::localized(QStringLiteral("editRequest")));
+    } else {
+        form->setTitle(title);
+    }
+    // This draft, not another left on the same request type or request, is the one the form
+    // takes.
     if (RequestWrites *writes = RequestWrites::session())
-        writes->keep(keyOf(portalId, requestTypeId), RequestWrites::Kind::Creation, this);
+        writes->keep(edit ? keyOfEdit(issueKey) : keyOf(portalId, requestTypeId),
+                     edit ? RequestWrites::Kind::Edit : RequestWrites::Kind::Creation, this);
     stack->pushViewController(form, true);
 }

@@ -8,9 +8,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class RequestWrite;
+namespace platform {
+class Banner;
+}
 
 // What a creation's form held when the form went before the site answered: the request type
 // it was for and what the user gave it (the values as the engine keeps them, a bundle's rows,
@@ -19,7 +23,8 @@ class RequestWrite;
 // it, and the form of that request type opened next is built from it, as a pull builds the
 // form again from what the user gave. The banner that tells such an end offers to open that
 // form at once. An edit of a request keeps its form the same way: the request's next edit
-// form takes what was typed, and the edit's end is said as every write on the request is.
+// form takes what was typed and chosen, and the banner that tells the edit's end offers that
+// form at once.
 class CreationDraft : public QObject {
     Q_OBJECT
 public:
@@ -38,23 +43,30 @@ public:
     QString portalId;
     QString serviceDeskId;
     QString requestTypeId;
-    // The request an edit was of; empty for a creation.
+    // The request an edit was of, and its reporter's key; empty for a creation.
     QString issueKey;
+    QString reporterKey;
     // The request type's name, the reopened form's title.
     QString title;
     platform::Json values = platform::Json::object();
+    // The fields the user emptied, which the next form builds empty.
+    QSet<QString> emptied;
     QHash<QString, QList<platform::Json>> bundleRows;
     // The attachment field itself, with its files and their ids, taken by the next form as a
     // pull's rebuilt form takes it.
     FieldRecordList::Record attachmentField;
 
-    // Opens the form of the draft's request type over the screens shown now; it takes the
-    // draft as it loads.
+    // Opens the form of the draft's request type (an edit's: the request's edit form) over
+    // the screens shown now; it takes the draft as it loads.
     void reopen();
+    // Its creation ended before anything was sent (its form went while the files uploaded):
+    // the app's banner says so and offers the form again.
+    void sayNotSent();
 
 private:
     static CreationDraft *takeKept(const QString &key, RequestWrites::Kind kind);
     void writeSettled(RequestWrite *write);
+    void offerFormOn(platform::Banner *banner);
 
     QPointer<RequestWrite> write_;
 };

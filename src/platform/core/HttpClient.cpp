@@ -1,5 +1,6 @@
 #include "platform/core/HttpClient.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/CookieJar.h"
 #include "platform/core/Origin.h"
 #include "platform/core/PercentEncoding.h"
@@ -30,6 +31,9 @@ struct HttpClient::Pending {
     int timeoutMs = 0;
     bool cancelled = false;
     QElapsedTimer started;
+    // The clock that keeps timeoutMs, when it is not the network layer's, and its timer.
+    Clock *clock = nullptr;
+    quint64 limitTimer = 0;
     // The body read so far, or the file it streams into.
     QByteArray body;
     std::unique_ptr<QFile> file;
@@ -209,6 +213,9 @@ HttpClient::HttpClient(QObject *parent) : QObject(parent)
 
 HttpClient::~HttpClient()
 {
+    // The clock may have gone first; its timers find this client gone.
+    for (Pending *pending : std::as_const(pending_))
+        pending->clock = nullptr;
     cancelAll();
 }
 
@@ -250,7 +257,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
                      request.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
                                              : QNetworkRequest::ManualRedirectPolicy);
     req.setMaximumRedirectsAllowed(maxRedirects);
-    req.setTransferTimeout(std::max(0, request.timeoutMs));
+    req.setTransferTimeout(request.transferClock ? 0 : std::max(0, request.timeoutMs));
     if (!request.usesCookies) {
         req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
         req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -379,7 +386,9 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
     pending->leg = url;
     pending->usesCookies = request.usesCookies;
     pending->carries = carriesOwnSecrets(request, method) || (request.usesCookies && !jar_->cookiesForUrl(url).isEmpty());
+    pending->clock = request.transferClock;
     pending_.insert(id, pending);
+    armTransferLimit(id);
     if (body) {
         pending->followsRedirects = request.followRedirects;
         body->setRewindRule([this, id] { return rewindFor(id); });
@@ -391,6 +400,7 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         Pending *p = pending_.value(id);
         if (!p)
             return;
+        armTransferLimit(id);
         ++p->answers;
         bool ok = false;
         const qint64 announced = p->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
@@ -418,6 +428,8 @@ HttpClient::Reply HttpClient::send(const HttpRequest &request)
         allowRedirect(p->reply);
     });
     connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
+    if (request.transferClock)
+        connect(reply, &QNetworkReply::uploadProgress, this, [this, id] { armTransferLimit(id); });
     if (request.progressContext && request.onUploadProgress) {
         connect(reply, &QNetworkReply::uploadProgress, request.progressContext.data(),
                 [report = request.onUploadProgress](qint64 sent, qint64 total) {
@@ -472,6 +484,8 @@ void HttpClient::take(quint64 id)
         return;
     const QByteArray chunk = pending->reply->readAll();
     pending->received += chunk.size();
+    if (!chunk.isEmpty())
+        armTransferLimit(id);
     if (pending->received > pending->limit || pending->overAnnounced) {
         // Past the limit nothing more is read; the head kept is enough to tell what it was.
         pending->tooLarge = true;
@@ -499,6 +513,8 @@ void HttpClient::finish(quint64 id)
     if (!pending)
         return;
     const std::unique_ptr<Pending> owned(pending);
+    if (pending->clock && pending->limitTimer)
+        pending->clock->cancel(pending->limitTimer);
     QNetworkReply *reply = pending->reply;
     reply->disconnect(this);
     reply->deleteLater();
@@ -594,6 +610,24 @@ void HttpClient::finish(quint64 id)
                                           << QStringLiteral("(%1 ms)").arg(elapsed);
         pending->resolver.fulfil(response);
     }
+}
+
+void HttpClient::armTransferLimit(quint64 id)
+{
+    Pending *pending = pending_.value(id);
+    if (!pending || !pending->clock || pending->timeoutMs <= 0)
+        return;
+    if (pending->limitTimer)
+        pending->clock->cancel(pending->limitTimer);
+    pending->limitTimer = pending->clock->singleShot(pending->timeoutMs, this, [this, id] {
+        Pending *late = pending_.value(id);
+        if (!late)
+            return;
+        late->limitTimer = 0;
+        // Not cancelled by anyone: it ends as timed out, as the network layer's own limit ends it.
+        late->reply->abort();
+        finish(id);
+    });
 }
 
 int HttpClient::cancelWhere(const std::function<bool(const InFlight &)> &predicate)

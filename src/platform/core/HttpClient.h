@@ -64,6 +64,8 @@ private:
     struct Pending;
     void finish(quint64 id);
     void take(quint64 id);
+    // A transfer of the request: its time without one starts again on its transfer clock.
+    void armTransferLimit(quint64 id);
     // Whether the body of a request may go back to its start now, asked by the network layer.
     bool rewindFor(quint64 id);
 

@@ -17,6 +17,8 @@
 
 namespace platform {
 
+class Clock;
+
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 // One part of a multipart/form-data body. A part with a filePath streams that file from
@@ -46,6 +48,9 @@ struct HttpRequest {
 
     // Longest time without any transfer before the request fails as timed out; 0: none.
     int timeoutMs = 60000;
+    // The clock that keeps timeoutMs (the services' one, which a test moves on); none: the
+    // network layer's own time.
+    Clock *transferClock = nullptr;
     bool followRedirects = true;
     // Which statuses count as success; empty means 200-299.
     std::function<bool(int)> acceptStatus;

@@ -1,8 +1,13 @@
 #include "CreateScreenFixture.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QUrl>
 
+#include "attachments/AttachmentFieldMakers.h"
+#include "form/engine/FieldViewMakers.h"
 #include "form/fields/choice/SingleSelectPopUp.h"
 #include "form/fields/choice/SingleSelectWidget.h"
 
@@ -97,7 +102,7 @@ TEST_F(CreateFieldsSubmissionUiTest, AWebPostWithoutAnswerIsNoRefusalAndSendsNot
     site.script("POST", kWebForm, hanging);
     CreateFields *screen = openFilled();
     pressCreate(screen);
-    ASSERT_TRUE(waitAlert());
+    ASSERT_TRUE(waitOutTheCreationLimit(kWebForm, [&] { return alert() != nullptr; }));
     EXPECT_EQ(alert()->alertTitle(), text("unableToConnect"));
     EXPECT_TRUE(site.requestsTo(kRestCreate).empty()) << "the request may exist already";
     EXPECT_EQ(site.requestsTo(kWebForm).size(), 1u);
@@ -134,7 +139,9 @@ TEST_P(WebFormFailureUiTest, OnlyTheSitesRefusalSendsTheRequestByRestAndAnOpenOu
         EXPECT_EQ(site.requestsTo(kRestCreate).size(), 1u);
         return;
     }
-    ASSERT_TRUE(waitAlert());
+    // A stalled body ends as the post's time runs out.
+    ASSERT_TRUE(GetParam().reply.stallBody ? waitOutTheCreationLimit(kWebForm, [&] { return alert() != nullptr; })
+                                           : waitAlert());
     EXPECT_EQ(alert()->alertTitle(), text("unableToConnect"));
     EXPECT_EQ(alert()->message(), text("createOutcomeUnknown")) << "the user is sent to the requests first";
     QTest::qWait(200);
@@ -199,7 +206,7 @@ TEST_F(CreateFieldsSubmissionUiTest, LeavingAfterTheStatusLineArrivedSendsNoRest
     CreateFields *screen = openFilled();
     // The stalled body ends as its time runs out, after the screen went: the creation is
     // judged then, and its open outcome must send nothing more.
-    screen->requestApi.webFormTimeoutMs = 1000;
+    screen->requestApi.creationTimeoutMs = 1000;
     RequestWrites *writes = RequestWrites::session();
     ASSERT_NE(writes, nullptr);
     pressCreate(screen);
@@ -207,7 +214,7 @@ TEST_F(CreateFieldsSubmissionUiTest, LeavingAfterTheStatusLineArrivedSendsNoRest
     // The status line and half the body are on their way by now.
     QTest::qWait(300);
     navigation->popViewController(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000)) << "the web form was judged";
+    ASSERT_TRUE(waitOutTheCreationLimit(kWebForm, [&] { return writes->running() == 0; })) << "the web form was judged";
     QTest::qWait(100);
     EXPECT_TRUE(site.requestsTo(kRestCreate).empty());
     EXPECT_EQ(alert(), nullptr);
@@ -278,7 +285,7 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
     // Escape takes no form away: a form is pushed onto its tab's stack, never presented
     // as a sheet.
     enum class Leave { Back, Rebuild };
-    enum class Answer { Made, Refused, WebCut, RestCut, WebDrop, RestDrop, Hang };
+    enum class Answer { Made, Refused, WebCut, RestCut, WebDrop, RestDrop, Hang, RestHang, Uploading };
     const std::pair<Leave, const char *> leaves[] = {{Leave::Back, "Back"}, {Leave::Rebuild, "window rebuilt"}};
     // Left while the web form is on its way, or once it was refused, while the REST post is.
     struct Case {
@@ -296,11 +303,20 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
         {Answer::WebDrop, "the web form's connection dropped before any answer", false},
         {Answer::RestDrop, "refused, then the REST post's connection dropped before any answer", true},
         {Answer::Hang, "no answer at all", false},
+        {Answer::RestHang, "refused, then no answer at all to the REST post", true},
+        {Answer::Uploading, "left while a file still uploads, before anything was sent", false},
     };
     const std::string restCreate = kRestCreate;
+    const std::string upload = "/rest/servicedeskapi/servicedesk/2/attachTemporaryFile";
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    // The form's files go up through the app's own field and uploader.
+    AttachmentFieldMakers::install(FieldViewMakers::shared());
     for (const auto &[leave, leaveName] : leaves)
         for (const auto &[answer, answerName, restOnItsWay] : cases) {
-            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut || answer == Answer::RestDrop;
+            const bool refusedFirst = answer == Answer::Refused || answer == Answer::RestCut || answer == Answer::RestDrop
+                                      || answer == Answer::RestHang;
+            const bool hangs = answer == Answer::Hang || answer == Answer::RestHang;
             SCOPED_TRACE(std::string(leaveName) + ", " + answerName);
             // The screens stand in a stack, as the app's tabs hold them.
             window->setRootViewController(new platform::NavigationController(new platform::ViewController));
@@ -318,17 +334,31 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
                 site.script("POST", answer == Answer::WebDrop ? kPhotoWebForm : restCreate, Reply{.drop = true}, 1);
             if (answer == Answer::WebCut)
                 site.script("POST", kPhotoWebForm, cut(Reply::json(R"({"issueKey":"SD-7","issueId":"10107"})"), false), 1);
-            const std::string held = restOnItsWay ? restCreate : kPhotoWebForm;
-            if (answer == Answer::Hang) {
+            const bool uploading = answer == Answer::Uploading;
+            const std::string held = uploading ? upload : restOnItsWay ? restCreate : kPhotoWebForm;
+            if (hangs) {
                 Reply hanging;
                 hanging.hang = true;
-                site.script("POST", kPhotoWebForm, hanging, 1);
+                site.script("POST", held, hanging, 1);
             } else {
                 site.hold("POST", held);
             }
             CreateFields *screen = openWithAPhoto();
             ASSERT_TRUE(screen);
             screen->setTitle(QStringLiteral("Report damage"));
+            if (uploading) {
+                // A document the site does not hold yet goes up first, on Create.
+                QFile document(files.filePath(QStringLiteral("receipt.txt")));
+                ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+                document.write("receipt");
+                document.close();
+                CreateAttachmentObject item;
+                item.objectAny = QVariant(QUrl::fromLocalFile(document.fileName()));
+                item.objectType = QStringLiteral("document");
+                item.isRemote = false;
+                item.fileName = QStringLiteral("receipt.txt");
+                qobject_cast<AttachmentFieldRecord *>(screen->attachmentView.get())->addItem(item);
+            }
             RequestWrites *writes = RequestWrites::session();
             ASSERT_TRUE(writes);
             pressCreate(screen);
@@ -345,10 +375,13 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
                 break;
             }
             ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000)) << "the form has gone";
-            if (answer != Answer::Hang)
+            if (!hangs)
                 site.release("POST", held);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000)) << "no write is left running";
-            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "the site receives the form once";
+            // A post the site never answers ends as its time runs out.
+            ASSERT_TRUE(hangs ? waitOutTheCreationLimit(held, [&] { return writes->running() == 0; })
+                              : QTest::qWaitFor([&] { return writes->running() == 0; }, 10000))
+                << "no write is left running";
+            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), uploading ? 0u : 1u) << "the site receives the form once, if sent";
             EXPECT_EQ(site.requestsTo(restCreate).size(), refusedFirst ? 1u : 0u);
 
             // Told in the banner, as no screen shows the creation.
@@ -358,9 +391,12 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
                 return said && said->isVisible();
             }, 5000));
             const bool made = answer == Answer::Made;
-            const char *expected = made ? "writeDone" : answer == Answer::Refused ? "writeRefused" : "writeNoAnswer";
+            const char *expected = made                        ? "writeDone"
+                                   : uploading                   ? "createNotSent"
+                                   : answer == Answer::Refused ? "writeRefused"
+                                                               : "writeNoAnswer";
             EXPECT_EQ(said->title(), text(expected));
-            EXPECT_EQ(said->subtitle(), made                        ? QString()
+            EXPECT_EQ(said->subtitle(), made || uploading         ? QString()
                                         : answer == Answer::Refused ? QStringLiteral("Summary is too long")
                                                                     : text("createOutcomeUnknown"));
             EXPECT_EQ(alert(), nullptr) << "nothing opens over the screen the user went to";
@@ -394,15 +430,23 @@ TEST_F(CreateFieldsSubmissionUiTest, ACreationLeftBeforeItsAnswerKeepsWhatWasTyp
             EXPECT_EQ(shownText(reopened, QStringLiteral("summary")), QStringLiteral("Broken screen"));
             auto *files = qobject_cast<AttachmentFieldRecord *>(reopened->attachmentView.get());
             ASSERT_TRUE(files);
-            ASSERT_EQ(files->collectionViewContentArray.size(), 1);
-            EXPECT_EQ(files->collectionViewContentArray[0].tempId, QStringLiteral("temp-1"));
-            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), 1u) << "nothing is sent again by itself";
+            ASSERT_EQ(files->collectionViewContentArray.size(), uploading ? 2 : 1);
+            EXPECT_TRUE(std::any_of(files->collectionViewContentArray.cbegin(), files->collectionViewContentArray.cend(),
+                                    [](const CreateAttachmentObject &file) { return file.tempId == QStringLiteral("temp-1"); }))
+                << "the file the site holds is there with its id";
+            const std::size_t sent = uploading ? 0u : 1u;
+            EXPECT_EQ(site.requestsTo(kPhotoWebForm).size(), sent) << "nothing is sent again by itself";
             // Sent again by the user, it goes whole, the file the site holds too.
             pressCreate(reopened);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPhotoWebForm).size() == 2; }, 10000));
-            const testsite::RecordedRequest resent = site.requestsTo(kPhotoWebForm)[1];
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(kPhotoWebForm).size() == sent + 1; }, 10000));
+            const testsite::RecordedRequest resent = site.requestsTo(kPhotoWebForm)[sent];
             EXPECT_EQ(formValue(resent, "summary"), "Broken screen");
-            EXPECT_EQ(formValue(resent, "filetoconvert"), "temp-1");
+            std::vector<std::string> ids;
+            for (const auto &[key, value] : testsite::UrlText::formFields(resent.body))
+                if (key == "filetoconvert")
+                    ids.push_back(value);
+            EXPECT_EQ(ids.size(), uploading ? 2u : 1u) << "every file goes with it";
+            EXPECT_NE(std::find(ids.begin(), ids.end(), "temp-1"), ids.end());
             ASSERT_TRUE(QTest::qWaitFor([&] { return writes->running() == 0; }, 10000));
         }
     window->setRootViewController(new platform::ViewController);

@@ -99,7 +99,7 @@ protected:
             screen->issueKey = QStringLiteral("SD-4");
             screen->reporterKey = QStringLiteral("jdoe");
         }
-        screen->requestApi.webFormTimeoutMs = 1500;
+        screen->requestApi.creationTimeoutMs = 1500;
         navigation = new platform::NavigationController(new platform::ViewController);
         bool shown = false;
         window->rootViewController()->present(navigation, false, [&] { shown = true; });
@@ -125,6 +125,19 @@ protected:
             files->addItem(photo);
         }
         return screen;
+    }
+
+    // Waits for done while the transfer limit of the creation post to path (the limit open()
+    // gives a form) runs out on the services' clock, once the site has the post: in tenths,
+    // so what the site sends at once (a status line) arrives first and starts it again.
+    bool waitOutTheCreationLimit(const std::string &path, const std::function<bool()> &done)
+    {
+        if (!QTest::qWaitFor([&] { return !site.requestsTo(path).empty(); }, 10000))
+            return false;
+        return QTest::qWaitFor([&] {
+            services->clock().advance(150);
+            return done();
+        }, 10000);
     }
 
     bool waitBuilt(CreateFields *screen, int count = 1)

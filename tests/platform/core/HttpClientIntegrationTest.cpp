@@ -1,5 +1,6 @@
 #include "platform/core/CookieJar.h"
 #include "platform/core/HttpClient.h"
+#include "platform/core/ManualClock.h"
 #include "platform/core/UrlBuilder.h"
 
 #include "BodyCuts.h"
@@ -361,6 +362,54 @@ TEST_F(HttpClientIntegrationTest, AHangingSiteTimesOutAndADroppedConnectionIsANe
     HttpRequest late = get("/late");
     late.timeoutMs = 5000;
     EXPECT_TRUE(fulfilled(late).json()["late"].boolValue());
+}
+
+// A request whose time without transfer a clock of its own keeps runs out only as that clock
+// moves: a hang and a stalled body wait for it whatever the real time, and end as timed out
+// once it has moved past the limit since the last transfer; an answer on time is an answer.
+TEST_F(HttpClientIntegrationTest, ATimeLimitKeptByAGivenClockRunsOutOnlyAsThatClockMoves)
+{
+    struct Case {
+        const char *what;
+        Reply reply;
+        std::optional<int> status;
+    };
+    const Case cases[] = {
+        {"a hang", Reply{.hang = true}, std::nullopt},
+        {"a status line, then a stalled body", Reply{.body = R"({"issueKey":"SD-7"})", .stallBody = true}, 200},
+        {"an answer on time", Reply::json(R"({"issueKey":"SD-7"})"), 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        site.clearScripts();
+        site.clearRequests();
+        site.script("POST", "/create", c.reply);
+        platform::ManualClock limitClock;
+        HttpRequest post = get("/create");
+        post.method = "POST";
+        post.timeoutMs = 300;
+        post.transferClock = &limitClock;
+        const auto outcome = track(client.send(post));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !site.requestsTo("/create").empty(); }, 5000));
+        if (c.reply.hang || c.reply.stallBody) {
+            // Far past the limit in real time, short of it on the clock: still on its way.
+            QTest::qWait(400);
+            limitClock.advance(299);
+            QTest::qWait(0);
+            EXPECT_FALSE(outcome->settled) << "ended before its clock ran out";
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                limitClock.advance(30);
+                return outcome->settled;
+            }, 5000));
+            ASSERT_TRUE(outcome->failure);
+            EXPECT_EQ(outcome->failure->kind, HttpFailure::Kind::TimedOut);
+            EXPECT_EQ(outcome->failure->response.status, c.status.value_or(0));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->settled; }, 5000));
+            ASSERT_TRUE(outcome->response) << "an answer on time";
+        }
+        EXPECT_TRUE(client.inFlight().isEmpty());
+    }
 }
 
 TEST_F(HttpClientIntegrationTest, AStatusLineWithoutItsWholeBodyIsNoAnswerThatWasJudged)
