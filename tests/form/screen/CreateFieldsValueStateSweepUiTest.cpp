@@ -105,6 +105,31 @@ UserPickerDataHolder valueStateSweepObject(int which)
     return object;
 }
 
+// A site among the add-on's objects: the head office, whose equipment the sweep chooses,
+// or the branch office, which holds none.
+UserPickerDataHolder valueStateSweepSite(bool head)
+{
+    UserPickerDataHolder object;
+    object.Id = QString::fromLatin1(head ? "301" : "304");
+    object.anyObject = QString::fromLatin1(head ? "A-1" : "B-2");
+    object.displayName = QString::fromLatin1(head ? "Head office" : "Branch office");
+    return object;
+}
+
+// The keys of the objects an asset-object field shows.
+QStringList valueStateSweepKeysShown(FieldRecord &record)
+{
+    QStringList keys;
+    if (auto *one = dynamic_cast<InsightSingleUserPicker *>(&record)) {
+        if (one->singleUserPickerArrayDataHolder)
+            keys.append(one->singleUserPickerArrayDataHolder->anyObject.value_or(QString()));
+    } else {
+        for (const UserPickerDataHolder &object : valueStateSweepAs<InsightMultiUserPicker>(record).userPickerArrayDataHolder)
+            keys.append(object.anyObject.value_or(QString()));
+    }
+    return keys;
+}
+
 UserPickerDataHolder valueStateSweepPerson(int which)
 {
     UserPickerDataHolder person;
@@ -347,6 +372,12 @@ protected:
                              + R"(\",\"optionId\":7,\"isRequired\":)" + (ruledRequired ? "true" : "false") + "}";
             }
         }
+        // The site whose objects the equipment fields offer, and those fields (configured by
+        // scriptAssetFields), free of any rule.
+        for (const auto &[id, label] : {std::pair{"customfield_10072", "Site"}, {"customfield_10073", "Asset to move"},
+                                        {"customfield_10074", "Assets to move"}})
+            fields += std::string(R"(,{"fieldId":")") + id + R"(","fieldType":"text","label":")" + label
+                      + R"(","required":false,"displayed":true})";
         const std::string panel =
             withRules ? std::string(R"({"key":"com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel","html":)")
                             + R"("<div><script id=\"intensoExtenderJson\" type=\"application/json\">)"
@@ -395,6 +426,15 @@ protected:
             site.script("GET", std::string("/rest/insight_servicedesk/1.0/servicedesk/") + number + "/5/defaultValue",
                         Reply::json(defaults));
         }
+        // The sites (several, none by default), and the equipment under the sites chosen:
+        // one object and several.
+        entries += R"(,{"customFieldId":10072,"fieldId":"customfield_10072","multiple":true,"reference":false,)"
+                   R"("objectSchemaId":1})";
+        site.script("GET", "/rest/insight_servicedesk/1.0/servicedesk/10072/5/defaultValue", Reply::json("[]"));
+        for (const auto &[number, multiple] : {std::pair{"10073", false}, {"10074", true}})
+            entries += std::string(R"(,{"customFieldId":)") + number + R"(,"fieldId":"customfield_)" + number
+                       + R"(","multiple":)" + (multiple ? "true" : "false")
+                       + R"(,"reference":true,"parentCustomFieldId":10072,"objectSchemaId":1})";
         site.script("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig",
                     Reply::json(R"({"customFieldEntries":[)" + entries + "]}"));
     }
@@ -543,21 +583,37 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
     for (const ReadAgainWay &way : readAgainWays())
         reloads.push_back({way});
     reloads.push_back({{"pulled, the read states no rule", true, std::nullopt}, false});
+    // The site the equipment fields take their objects from: none chosen, or the head office
+    // with equipment chosen under it and, after the reload, moved to the branch office (which
+    // holds none of it), widened by the branch office, or opened and taken again unchanged.
+    enum class Parent { Untouched, MovedAway, Widened, ReopenedUnchanged };
     struct State {
         const char *what;
         Free free;
         Ruled ruled;
         const ValueStateSweepZone &zone;
+        Parent parent = Parent::Untouched;
     };
     const auto &zones = kValueStateSweepZones;
     const State states[] = {
         {"defaults untouched, rules hide from the start", Free::Untouched, Ruled::HiddenFromTheStart, zones[2]},
         {"defaults emptied, rules show the fields empty", Free::Emptied, Ruled::ShownEmpty, zones[0]},
-        {"defaults emptied, rules hide after a value", Free::Emptied, Ruled::HiddenAfterAValue, zones[1]},
-        {"values chosen, rules show the fields empty", Free::Chosen, Ruled::ShownEmpty, zones[1]},
+        {"defaults emptied, rules hide after a value, the site reopened unchanged", Free::Emptied,
+         Ruled::HiddenAfterAValue, zones[1], Parent::ReopenedUnchanged},
+        {"values chosen, rules show the fields empty, the site moved off the equipment", Free::Chosen,
+         Ruled::ShownEmpty, zones[1], Parent::MovedAway},
         {"values chosen, rules hide after a value", Free::Chosen, Ruled::HiddenAfterAValue, zones[3]},
-        {"values changed, rules hide from the start", Free::Changed, Ruled::HiddenFromTheStart, zones[2]},
+        {"values changed, rules hide from the start, the site widened", Free::Changed, Ruled::HiddenFromTheStart,
+         zones[2], Parent::Widened},
         {"values changed, rules show the fields empty", Free::Changed, Ruled::ShownEmpty, zones[3]},
+    };
+    const char *sitesId = "customfield_10072";
+    const char *equipment[] = {"customfield_10073", "customfield_10074"};
+    const auto takeSites = [&](CreateFields *screen, const UserPicker::Records &sites) {
+        valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).applyPopUpSelection(sites);
+        // The form follows a choice once the picker's own work on it is done.
+        services->clock().advance(250);
+        QTest::qWait(0);
     };
     const QStringList freeIds = ids(false);
     const QStringList ruledIds = ids(true);
@@ -588,6 +644,12 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                             kind.choose(field, 1, zone);
                     }
                 }
+                if (state.parent != Parent::Untouched) {
+                    takeSites(screen, {valueStateSweepSite(true)});
+                    valueStateSweepAs<InsightSingleUserPicker>(record(screen, equipment[0])).choose(valueStateSweepObject(0));
+                    valueStateSweepAs<InsightMultiUserPicker>(record(screen, equipment[1]))
+                        .applyPopUpSelection(UserPicker::Records{valueStateSweepObject(0), valueStateSweepObject(1)});
+                }
                 if (state.ruled != Ruled::HiddenFromTheStart) {
                     ASSERT_TRUE(answer(screen, 0));
                     if (state.ruled == Ruled::HiddenAfterAValue) {
@@ -604,6 +666,37 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                 reload(screen, way.refusal, way.withRules, way.overtaken);
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
+            // Read again, the equipment shows as it was chosen under the head office.
+            if (state.parent != Parent::Untouched) {
+                EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[0])).join(u',').toStdString(), "A-17");
+                EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[1])).join(u',').toStdString(), "A-17,A-18");
+            }
+            try {
+                if (state.parent == Parent::MovedAway)
+                    takeSites(screen, {valueStateSweepSite(false)});
+                else if (state.parent == Parent::Widened)
+                    takeSites(screen, {valueStateSweepSite(true), valueStateSweepSite(false)});
+                else if (state.parent == Parent::ReopenedUnchanged)
+                    takeSites(screen, {valueStateSweepSite(true)});
+            } catch (const std::runtime_error &fault) {
+                FAIL() << fault.what();
+            }
+            // Sites that really move take the equipment chosen under them away, even where the
+            // new sites offer it too; sites taken again unchanged leave it.
+            std::map<QString, QStringList> keysExpected;
+            const bool offered = state.parent == Parent::ReopenedUnchanged;
+            keysExpected[QString::fromLatin1(sitesId)] =
+                state.parent == Parent::Untouched   ? QStringList()
+                : state.parent == Parent::MovedAway ? QStringList{u"B-2"_qs}
+                : state.parent == Parent::Widened   ? QStringList{u"A-1"_qs, u"B-2"_qs}
+                                                    : QStringList{u"A-1"_qs};
+            keysExpected[QString::fromLatin1(equipment[0])] = offered ? QStringList{u"A-17"_qs} : QStringList();
+            keysExpected[QString::fromLatin1(equipment[1])] = offered ? QStringList{u"A-17"_qs, u"A-18"_qs} : QStringList();
+            std::map<QString, QStringList> keysShown;
+            for (const auto &[id, keys] : keysExpected) {
+                keysShown[id] = valueStateSweepKeysShown(record(screen, id.toLatin1().constData()));
+                EXPECT_EQ(keysShown[id].join(u',').toStdString(), keys.join(u',').toStdString()) << id.toStdString() << " shows";
+            }
 
             CreateFunc &form = *screen->commonCreateFunc;
             std::map<QString, bool> shownWithValue;
@@ -632,6 +725,16 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             for (const auto &[id, sent] : shownWithValue) {
                 EXPECT_EQ(webSent.count(id.toStdString()) > 0, sent) << "web form, " << id.toStdString();
                 EXPECT_EQ(restValues.contains(id), sent)
+                    << "REST, " << id.toStdString() << ": " << restValues.dump().data();
+            }
+            for (const auto &[id, keys] : keysShown) {
+                const auto web = webSent.find(id.toStdString());
+                EXPECT_EQ(web == webSent.end() ? std::string() : web->second, keys.join(u',').toStdString())
+                    << "web form, " << id.toStdString();
+                QStringList restKeys;
+                for (const Json &object : restValues[id].elements())
+                    restKeys.append(object["key"].stringValue());
+                EXPECT_EQ(restKeys.join(u',').toStdString(), keys.join(u',').toStdString())
                     << "REST, " << id.toStdString() << ": " << restValues.dump().data();
             }
             // A day or a moment picked goes as picked, in every zone.
