@@ -585,8 +585,9 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
     reloads.push_back({{"pulled, the read states no rule", true, std::nullopt}, false});
     // The site the equipment fields take their objects from: none chosen, or the head office
     // with equipment chosen under it and, after the reload, moved to the branch office (which
-    // holds none of it), widened by the branch office, or opened and taken again unchanged.
-    enum class Parent { Untouched, MovedAway, Widened, ReopenedUnchanged };
+    // holds none of it), widened by the branch office, or opened and taken again unchanged;
+    // or, before the reload, moved to the branch office or emptied.
+    enum class Parent { Untouched, MovedAway, Widened, ReopenedUnchanged, MovedAwayFirst, EmptiedFirst };
     struct State {
         const char *what;
         Free free;
@@ -597,12 +598,14 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
     const auto &zones = kValueStateSweepZones;
     const State states[] = {
         {"defaults untouched, rules hide from the start", Free::Untouched, Ruled::HiddenFromTheStart, zones[2]},
-        {"defaults emptied, rules show the fields empty", Free::Emptied, Ruled::ShownEmpty, zones[0]},
+        {"defaults emptied, rules show the fields empty, the site emptied", Free::Emptied, Ruled::ShownEmpty, zones[0],
+         Parent::EmptiedFirst},
         {"defaults emptied, rules hide after a value, the site reopened unchanged", Free::Emptied,
          Ruled::HiddenAfterAValue, zones[1], Parent::ReopenedUnchanged},
         {"values chosen, rules show the fields empty, the site moved off the equipment", Free::Chosen,
          Ruled::ShownEmpty, zones[1], Parent::MovedAway},
-        {"values chosen, rules hide after a value", Free::Chosen, Ruled::HiddenAfterAValue, zones[3]},
+        {"values chosen, rules hide after a value, the site moved off the equipment first", Free::Chosen,
+         Ruled::HiddenAfterAValue, zones[3], Parent::MovedAwayFirst},
         {"values changed, rules hide from the start, the site widened", Free::Changed, Ruled::HiddenFromTheStart,
          zones[2], Parent::Widened},
         {"values changed, rules show the fields empty", Free::Changed, Ruled::ShownEmpty, zones[3]},
@@ -649,6 +652,13 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                     valueStateSweepAs<InsightSingleUserPicker>(record(screen, equipment[0])).choose(valueStateSweepObject(0));
                     valueStateSweepAs<InsightMultiUserPicker>(record(screen, equipment[1]))
                         .applyPopUpSelection(UserPicker::Records{valueStateSweepObject(0), valueStateSweepObject(1)});
+                    if (state.parent == Parent::MovedAwayFirst) {
+                        takeSites(screen, {valueStateSweepSite(false)});
+                    } else if (state.parent == Parent::EmptiedFirst) {
+                        valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).deleteChip(0);
+                        services->clock().advance(250);
+                        QTest::qWait(0);
+                    }
                 }
                 if (state.ruled != Ruled::HiddenFromTheStart) {
                     ASSERT_TRUE(answer(screen, 0));
@@ -667,7 +677,8 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
             // Read again, the equipment shows as it was chosen under the head office.
-            if (state.parent != Parent::Untouched) {
+            const bool movedFirst = state.parent == Parent::MovedAwayFirst || state.parent == Parent::EmptiedFirst;
+            if (state.parent != Parent::Untouched && !movedFirst) {
                 EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[0])).join(u',').toStdString(), "A-17");
                 EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[1])).join(u',').toStdString(), "A-17,A-18");
             }
@@ -686,8 +697,8 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             std::map<QString, QStringList> keysExpected;
             const bool offered = state.parent == Parent::ReopenedUnchanged;
             keysExpected[QString::fromLatin1(sitesId)] =
-                state.parent == Parent::Untouched   ? QStringList()
-                : state.parent == Parent::MovedAway ? QStringList{u"B-2"_qs}
+                state.parent == Parent::Untouched || state.parent == Parent::EmptiedFirst ? QStringList()
+                : state.parent == Parent::MovedAway || state.parent == Parent::MovedAwayFirst ? QStringList{u"B-2"_qs}
                 : state.parent == Parent::Widened   ? QStringList{u"A-1"_qs, u"B-2"_qs}
                                                     : QStringList{u"A-1"_qs};
             keysExpected[QString::fromLatin1(equipment[0])] = offered ? QStringList{u"A-17"_qs} : QStringList();
