@@ -17,6 +17,8 @@
 #include "form/fields/people/InsightSingleUserPicker.h"
 #include "form/fields/people/SingleUserPicker.h"
 #include "form/fields/people/UserPicker.h"
+#include "form/fields/people/UserPickerPopUp.h"
+#include "form/fields/people/UserPickerWidget.h"
 #include "form/fields/text/DatePicker.h"
 #include "form/fields/text/TextFamilyField.h"
 #include "platform/ui/RefreshControl.h"
@@ -27,6 +29,7 @@
 #include "ui/TableViewWithDescription.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QTimeZone>
 
@@ -707,6 +710,37 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             for (const auto &[id, keys] : keysExpected) {
                 keysShown[id] = valueStateSweepKeysShown(record(screen, id.toLatin1().constData()));
                 EXPECT_EQ(keysShown[id].join(u',').toStdString(), keys.join(u',').toStdString()) << id.toStdString() << " shows";
+            }
+            // Tapped open, the equipment's list offers what the site holds under the sites shown.
+            if (const QStringList sites = keysShown[QString::fromLatin1(sitesId)]; !sites.isEmpty()) {
+                // The user scrolls down the long form to the row.
+                UserPickerWidget *row = nullptr;
+                QScrollBar *bar = screen->scrollView->verticalScrollBar();
+                for (int at = 0; !row && at <= bar->maximum() + bar->pageStep(); at += bar->pageStep()) {
+                    bar->setValue(at);
+                    QTest::qWait(0);
+                    row = UiDriver::findByName<UserPickerWidget>(screen->scrollView->viewport(), QString::fromLatin1(equipment[1]));
+                }
+                ASSERT_NE(row, nullptr);
+                site.clearRequests();
+                ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
+                ASSERT_TRUE(waitAlert());
+                auto *list = qobject_cast<UserPickerPopUp *>(alert()->contentViewController());
+                ASSERT_NE(list, nullptr);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView() && !list->isSearching(); }, 5000));
+                const auto searched = site.requestsTo("/rest/insight/1.0/servicedesk/5/referencedobjects");
+                ASSERT_EQ(searched.size(), 1u);
+                std::string asked;
+                for (const auto &[key, value] : testsite::UrlText::formFields(searched.front().query))
+                    if (key == "parentKeys")
+                        asked = value;
+                EXPECT_EQ(asked, sites.join(u',').toStdString());
+                QStringList offered;
+                for (const UserPickerDataHolder &object : list->rows())
+                    offered.append(object.anyObject.value_or(QString()));
+                EXPECT_EQ(offered.join(u',').toStdString(), sites.contains(u"A-1"_qs) ? "A-17,A-18" : "");
+                ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
             }
 
             CreateFunc &form = *screen->commonCreateFunc;
