@@ -560,6 +560,25 @@ protected:
         return ids;
     }
 
+    // Scrolls down the long form to an objects field's row, as a user does, taps it open and
+    // waits for its list.
+    UserPickerPopUp *openObjects(CreateFields *screen, const char *id)
+    {
+        UserPickerWidget *row = nullptr;
+        QScrollBar *bar = screen->scrollView->verticalScrollBar();
+        for (int at = 0; !row && at <= bar->maximum() + bar->pageStep(); at += bar->pageStep()) {
+            bar->setValue(at);
+            QTest::qWait(0);
+            row = UiDriver::findByName<UserPickerWidget>(screen->scrollView->viewport(), QString::fromLatin1(id));
+        }
+        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
+            return nullptr;
+        auto *list = qobject_cast<UserPickerPopUp *>(alert()->contentViewController());
+        if (!list || !QTest::qWaitFor([&] { return list->tableView() && !list->isSearching(); }, 5000))
+            return nullptr;
+        return list;
+    }
+
     static std::map<std::string, std::string> webValues(const testsite::RecordedRequest &request)
     {
         std::map<std::string, std::string> values;
@@ -690,8 +709,22 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                     takeSites(screen, {valueStateSweepSite(false)});
                 else if (state.parent == Parent::Widened)
                     takeSites(screen, {valueStateSweepSite(true), valueStateSweepSite(false)});
-                else if (state.parent == Parent::ReopenedUnchanged)
-                    takeSites(screen, {valueStateSweepSite(true)});
+                else if (state.parent == Parent::ReopenedUnchanged) {
+                    // Opened, the head office's tick taken off and put back, and confirmed.
+                    UserPickerPopUp *list = openObjects(screen, sitesId);
+                    ASSERT_NE(list, nullptr);
+                    const auto head = std::find_if(list->rows().begin(), list->rows().end(), [](const UserPickerDataHolder &o) {
+                        return o.anyObject == QLatin1String("A-1");
+                    });
+                    ASSERT_NE(head, list->rows().end());
+                    const int at = int(head - list->rows().begin());
+                    ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
+                    ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
+                    ASSERT_TRUE(alert()->triggerAction(text("select")));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+                    services->clock().advance(250);
+                    QTest::qWait(0);
+                }
             } catch (const std::runtime_error &fault) {
                 FAIL() << fault.what();
             }
@@ -713,21 +746,9 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             }
             // Tapped open, the equipment's list offers what the site holds under the sites shown.
             if (const QStringList sites = keysShown[QString::fromLatin1(sitesId)]; !sites.isEmpty()) {
-                // The user scrolls down the long form to the row.
-                UserPickerWidget *row = nullptr;
-                QScrollBar *bar = screen->scrollView->verticalScrollBar();
-                for (int at = 0; !row && at <= bar->maximum() + bar->pageStep(); at += bar->pageStep()) {
-                    bar->setValue(at);
-                    QTest::qWait(0);
-                    row = UiDriver::findByName<UserPickerWidget>(screen->scrollView->viewport(), QString::fromLatin1(equipment[1]));
-                }
-                ASSERT_NE(row, nullptr);
                 site.clearRequests();
-                ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
-                ASSERT_TRUE(waitAlert());
-                auto *list = qobject_cast<UserPickerPopUp *>(alert()->contentViewController());
+                UserPickerPopUp *list = openObjects(screen, equipment[1]);
                 ASSERT_NE(list, nullptr);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return list->tableView() && !list->isSearching(); }, 5000));
                 const auto searched = site.requestsTo("/rest/insight/1.0/servicedesk/5/referencedobjects");
                 ASSERT_EQ(searched.size(), 1u);
                 std::string asked;
