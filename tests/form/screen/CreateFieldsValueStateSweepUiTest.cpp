@@ -17,8 +17,8 @@
 #include "form/fields/people/InsightSingleUserPicker.h"
 #include "form/fields/people/SingleUserPicker.h"
 #include "form/fields/people/UserPicker.h"
-#include "form/fields/people/UserPickerPopUp.h"
-#include "form/fields/people/UserPickerWidget.h"
+#include "form/fields/FieldWidget.h"
+#include "form/fields/people/PickerSearchSheet.h"
 #include "form/fields/text/DatePicker.h"
 #include "form/fields/text/TextFamilyField.h"
 #include "platform/ui/RefreshControl.h"
@@ -40,6 +40,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -377,8 +378,8 @@ protected:
         }
         // The site whose objects the equipment fields offer, and those fields (configured by
         // scriptAssetFields), free of any rule.
-        for (const auto &[id, label] : {std::pair{"customfield_10072", "Site"}, {"customfield_10073", "Asset to move"},
-                                        {"customfield_10074", "Assets to move"}})
+        for (const auto &[id, label] : {std::pair{"customfield_10072", "Site"}, {"customfield_10075", "Building"},
+                                        {"customfield_10073", "Asset to move"}, {"customfield_10074", "Assets to move"}})
             fields += std::string(R"(,{"fieldId":")") + id + R"(","fieldType":"text","label":")" + label
                       + R"(","required":false,"displayed":true})";
         const std::string panel =
@@ -429,15 +430,18 @@ protected:
             site.script("GET", std::string("/rest/insight_servicedesk/1.0/servicedesk/") + number + "/5/defaultValue",
                         Reply::json(defaults));
         }
-        // The sites (several, none by default), and the equipment under the sites chosen:
-        // one object and several.
-        entries += R"(,{"customFieldId":10072,"fieldId":"customfield_10072","multiple":true,"reference":false,)"
-                   R"("objectSchemaId":1})";
-        site.script("GET", "/rest/insight_servicedesk/1.0/servicedesk/10072/5/defaultValue", Reply::json("[]"));
-        for (const auto &[number, multiple] : {std::pair{"10073", false}, {"10074", true}})
+        // The sites (several) and the building (one), none by default, and the equipment under
+        // them: one object under the building, several under the sites.
+        for (const auto &[number, multiple] : {std::pair{"10072", true}, {"10075", false}}) {
             entries += std::string(R"(,{"customFieldId":)") + number + R"(,"fieldId":"customfield_)" + number
-                       + R"(","multiple":)" + (multiple ? "true" : "false")
-                       + R"(,"reference":true,"parentCustomFieldId":10072,"objectSchemaId":1})";
+                       + R"(","multiple":)" + (multiple ? "true" : "false") + R"(,"reference":false,"objectSchemaId":1})";
+            site.script("GET", std::string("/rest/insight_servicedesk/1.0/servicedesk/") + number + "/5/defaultValue",
+                        Reply::json("[]"));
+        }
+        for (const auto &[number, multiple, parent] : {std::tuple{"10073", false, "10075"}, {"10074", true, "10072"}})
+            entries += std::string(R"(,{"customFieldId":)") + number + R"(,"fieldId":"customfield_)" + number
+                       + R"(","multiple":)" + (multiple ? "true" : "false") + R"(,"reference":true,"parentCustomFieldId":)"
+                       + parent + R"(,"objectSchemaId":1})";
         site.script("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig",
                     Reply::json(R"({"customFieldEntries":[)" + entries + "]}"));
     }
@@ -562,18 +566,18 @@ protected:
 
     // Scrolls down the long form to an objects field's row, as a user does, taps it open and
     // waits for its list.
-    UserPickerPopUp *openObjects(CreateFields *screen, const char *id)
+    PickerSearchSheet *openObjects(CreateFields *screen, const char *id)
     {
-        UserPickerWidget *row = nullptr;
+        FieldWidget *row = nullptr;
         QScrollBar *bar = screen->scrollView->verticalScrollBar();
         for (int at = 0; !row && at <= bar->maximum() + bar->pageStep(); at += bar->pageStep()) {
             bar->setValue(at);
             QTest::qWait(0);
-            row = UiDriver::findByName<UserPickerWidget>(screen->scrollView->viewport(), QString::fromLatin1(id));
+            row = UiDriver::findByName<FieldWidget>(screen->scrollView->viewport(), QString::fromLatin1(id));
         }
         if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
             return nullptr;
-        auto *list = qobject_cast<UserPickerPopUp *>(alert()->contentViewController());
+        auto *list = qobject_cast<PickerSearchSheet *>(alert()->contentViewController());
         if (!list || !QTest::qWaitFor([&] { return list->tableView() && !list->isSearching(); }, 5000))
             return nullptr;
         return list;
@@ -605,7 +609,8 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
     for (const ReadAgainWay &way : readAgainWays())
         reloads.push_back({way});
     reloads.push_back({{"pulled, the read states no rule", true, std::nullopt}, false});
-    // The site the equipment fields take their objects from: none chosen, or the head office
+    // The sites and the building the equipment fields take their objects from (the building
+    // follows the last site): none chosen, or the head office
     // with equipment chosen under it and, after the reload, moved to the branch office (which
     // holds none of it), widened by the branch office, or opened and taken again unchanged;
     // or, before the reload, moved to the branch office or emptied.
@@ -633,9 +638,17 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
         {"values changed, rules show the fields empty", Free::Changed, Ruled::ShownEmpty, zones[3]},
     };
     const char *sitesId = "customfield_10072";
+    const char *buildingId = "customfield_10075";
+    // The one object under the building, the several under the sites.
     const char *equipment[] = {"customfield_10073", "customfield_10074"};
+    // The building follows the last of the sites.
     const auto takeSites = [&](CreateFields *screen, const UserPicker::Records &sites) {
         valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).applyPopUpSelection(sites);
+        auto &building = valueStateSweepAs<InsightSingleUserPicker>(record(screen, buildingId));
+        if (sites.isEmpty())
+            building.buttonRemovePressed();
+        else
+            building.choose(sites.last());
         // The form follows a choice once the picker's own work on it is done.
         services->clock().advance(250);
         QTest::qWait(0);
@@ -678,6 +691,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                         takeSites(screen, {valueStateSweepSite(false)});
                     } else if (state.parent == Parent::EmptiedFirst) {
                         valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).deleteChip(0);
+                        valueStateSweepAs<InsightSingleUserPicker>(record(screen, buildingId)).buttonRemovePressed();
                         services->clock().advance(250);
                         QTest::qWait(0);
                     }
@@ -710,8 +724,17 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                 else if (state.parent == Parent::Widened)
                     takeSites(screen, {valueStateSweepSite(true), valueStateSweepSite(false)});
                 else if (state.parent == Parent::ReopenedUnchanged) {
-                    // Opened, the head office's tick taken off and put back, and confirmed.
-                    UserPickerPopUp *list = openObjects(screen, sitesId);
+                    // The building's list opened and the head office tapped again.
+                    PickerSearchSheet *one = openObjects(screen, buildingId);
+                    ASSERT_NE(one, nullptr);
+                    const auto office = std::find_if(one->rows().begin(), one->rows().end(), [](const UserPickerDataHolder &o) {
+                        return o.anyObject == QLatin1String("A-1");
+                    });
+                    ASSERT_NE(office, one->rows().end());
+                    ASSERT_TRUE(UiDriver::click(one->tableView()->cellForRow({0, int(office - one->rows().begin())})));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+                    // The sites' list opened, the head office's tick taken off and put back, and confirmed.
+                    PickerSearchSheet *list = openObjects(screen, sitesId);
                     ASSERT_NE(list, nullptr);
                     const auto head = std::find_if(list->rows().begin(), list->rows().end(), [](const UserPickerDataHolder &o) {
                         return o.anyObject == QLatin1String("A-1");
@@ -737,6 +760,10 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                 : state.parent == Parent::MovedAway || state.parent == Parent::MovedAwayFirst ? QStringList{u"B-2"_qs}
                 : state.parent == Parent::Widened   ? QStringList{u"A-1"_qs, u"B-2"_qs}
                                                     : QStringList{u"A-1"_qs};
+            keysExpected[QString::fromLatin1(buildingId)] =
+                state.parent == Parent::Untouched || state.parent == Parent::EmptiedFirst ? QStringList()
+                : offered                                                               ? QStringList{u"A-1"_qs}
+                                                                                        : QStringList{u"B-2"_qs};
             keysExpected[QString::fromLatin1(equipment[0])] = offered ? QStringList{u"A-17"_qs} : QStringList();
             keysExpected[QString::fromLatin1(equipment[1])] = offered ? QStringList{u"A-17"_qs, u"A-18"_qs} : QStringList();
             std::map<QString, QStringList> keysShown;
@@ -747,7 +774,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             // Tapped open, the equipment's list offers what the site holds under the sites shown.
             if (const QStringList sites = keysShown[QString::fromLatin1(sitesId)]; !sites.isEmpty()) {
                 site.clearRequests();
-                UserPickerPopUp *list = openObjects(screen, equipment[1]);
+                PickerSearchSheet *list = openObjects(screen, equipment[1]);
                 ASSERT_NE(list, nullptr);
                 const auto searched = site.requestsTo("/rest/insight/1.0/servicedesk/5/referencedobjects");
                 ASSERT_EQ(searched.size(), 1u);
