@@ -641,6 +641,19 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
     const char *buildingId = "customfield_10075";
     // The one object under the building, the several under the sites.
     const char *equipment[] = {"customfield_10073", "customfield_10074"};
+    // The form follows a choice once the picker's own work on it is done.
+    const auto followChoice = [&] {
+        services->clock().advance(250);
+        QTest::qWait(0);
+    };
+    // The row of a list showing the object of that key.
+    const auto rowOf = [](PickerSearchSheet *list, const char *key) {
+        const auto &rows = list->rows();
+        const auto found = std::find_if(rows.begin(), rows.end(), [key](const UserPickerDataHolder &o) {
+            return o.anyObject == QLatin1String(key);
+        });
+        return found == rows.end() ? -1 : int(found - rows.begin());
+    };
     // The building follows the last of the sites.
     const auto takeSites = [&](CreateFields *screen, const UserPicker::Records &sites) {
         valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).applyPopUpSelection(sites);
@@ -649,9 +662,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             building.buttonRemovePressed();
         else
             building.choose(sites.last());
-        // The form follows a choice once the picker's own work on it is done.
-        services->clock().advance(250);
-        QTest::qWait(0);
+        followChoice();
     };
     const QStringList freeIds = ids(false);
     const QStringList ruledIds = ids(true);
@@ -692,8 +703,7 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                     } else if (state.parent == Parent::EmptiedFirst) {
                         valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).deleteChip(0);
                         valueStateSweepAs<InsightSingleUserPicker>(record(screen, buildingId)).buttonRemovePressed();
-                        services->clock().advance(250);
-                        QTest::qWait(0);
+                        followChoice();
                     }
                 }
                 if (state.ruled != Ruled::HiddenFromTheStart) {
@@ -727,26 +737,20 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                     // The building's list opened and the head office tapped again.
                     PickerSearchSheet *one = openObjects(screen, buildingId);
                     ASSERT_NE(one, nullptr);
-                    const auto office = std::find_if(one->rows().begin(), one->rows().end(), [](const UserPickerDataHolder &o) {
-                        return o.anyObject == QLatin1String("A-1");
-                    });
-                    ASSERT_NE(office, one->rows().end());
-                    ASSERT_TRUE(UiDriver::click(one->tableView()->cellForRow({0, int(office - one->rows().begin())})));
+                    const int office = rowOf(one, "A-1");
+                    ASSERT_GE(office, 0);
+                    ASSERT_TRUE(UiDriver::click(one->tableView()->cellForRow({0, office})));
                     ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
                     // The sites' list opened, the head office's tick taken off and put back, and confirmed.
                     PickerSearchSheet *list = openObjects(screen, sitesId);
                     ASSERT_NE(list, nullptr);
-                    const auto head = std::find_if(list->rows().begin(), list->rows().end(), [](const UserPickerDataHolder &o) {
-                        return o.anyObject == QLatin1String("A-1");
-                    });
-                    ASSERT_NE(head, list->rows().end());
-                    const int at = int(head - list->rows().begin());
+                    const int at = rowOf(list, "A-1");
+                    ASSERT_GE(at, 0);
                     ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
                     ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
                     ASSERT_TRUE(alert()->triggerAction(text("select")));
                     ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
-                    services->clock().advance(250);
-                    QTest::qWait(0);
+                    followChoice();
                 }
             } catch (const std::runtime_error &fault) {
                 FAIL() << fault.what();
