@@ -601,6 +601,12 @@ CreateFunc::Record CreateFunc::createInsightFieldView(const Json &entry, const J
     // the user or a rule emptied is built empty, its default neither shown nor asked for.
     if (!reference && !isEmptiedByUser(fieldId))
         insight->applyDefaultValue();
+    // The parent is built again with the value these objects were chosen under, so they
+    // show at once; spent here, they cannot come back when the parent really moves.
+    if (reference && request.kept) {
+        insight->applyDefaultValue();
+        insight->userAssignedData.reset();
+    }
     // The record holds the action, so the pointer lives as long as the action can run.
     record->action = [engine, insight, reference, entry](bool) {
         if (engine)
@@ -615,11 +621,15 @@ CreateFunc::Record CreateFunc::createInsightFieldView(const Json &entry, const J
 
 void CreateFunc::storeInsightValue(const std::optional<UserPickerDataHolder> &object, const QString &fieldId)
 {
+    // A list closed on the object it opened with changes nothing, so the objects chosen
+    // under it stay.
+    const Json before = nFeedStringFieldsValues[fieldId];
     // The site takes an object by its key: one without a key cannot be sent.
     if (!object || !object->Id || !object->anyObject) {
         forgetFieldValue(fieldId);
         markEmptiedByUser(fieldId);
-        scheduleDependencies(fieldId, {});
+        if (!before.isNull())
+            scheduleDependencies(fieldId, {});
         return;
     }
     const QString key = *object->anyObject;
@@ -629,11 +639,14 @@ void CreateFunc::storeInsightValue(const std::optional<UserPickerDataHolder> &ob
     if (valuesAssignedByUser.isObject())
         valuesAssignedByUser.set(fieldId, UsersSelectionHandler::userRecordJson(*object));
     nFeedStringFieldsValues.set(fieldId, textList({key}));
-    scheduleDependencies(fieldId, {key});
+    if (nFeedStringFieldsValues[fieldId] != before)
+        scheduleDependencies(fieldId, {key});
 }
 
 void CreateFunc::storeInsightValues(const QList<UserPickerDataHolder> &objects, const QString &fieldId)
 {
+    // As for one object: the same objects taken again change nothing below them.
+    const Json before = nFeedStringFieldsValues[fieldId];
     QStringList keys;
     Json rest = Json::array();
     for (const UserPickerDataHolder &object : objects) {
@@ -647,7 +660,8 @@ void CreateFunc::storeInsightValues(const QList<UserPickerDataHolder> &objects, 
         // A form built afresh (a pull) would otherwise fill the field with its defaults
         // again, taking back the objects the user removed.
         markEmptiedByUser(fieldId);
-        scheduleDependencies(fieldId, {});
+        if (!before.isNull())
+            scheduleDependencies(fieldId, {});
         return;
     }
     Json kept = Json::array();
@@ -659,7 +673,8 @@ void CreateFunc::storeInsightValues(const QList<UserPickerDataHolder> &objects, 
     if (valuesAssignedByUser.isObject())
         valuesAssignedByUser.set(fieldId, kept);
     nFeedStringFieldsValues.set(fieldId, textList(keys));
-    scheduleDependencies(fieldId, keys);
+    if (nFeedStringFieldsValues[fieldId] != before)
+        scheduleDependencies(fieldId, keys);
 }
 
 void CreateFunc::scheduleDependencies(const QString &fieldId, const QStringList &optionIds)

@@ -17,6 +17,8 @@
 #include "form/fields/people/InsightSingleUserPicker.h"
 #include "form/fields/people/SingleUserPicker.h"
 #include "form/fields/people/UserPicker.h"
+#include "form/fields/FieldWidget.h"
+#include "form/fields/people/PickerSearchSheet.h"
 #include "form/fields/text/DatePicker.h"
 #include "form/fields/text/TextFamilyField.h"
 #include "platform/ui/RefreshControl.h"
@@ -27,6 +29,7 @@
 #include "ui/TableViewWithDescription.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocumentFragment>
 #include <QTimeZone>
 
@@ -37,6 +40,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -103,6 +107,31 @@ UserPickerDataHolder valueStateSweepObject(int which)
     object.anyObject = QString::fromLatin1(which == 0 ? "A-17" : "A-18");
     object.displayName = QString::fromLatin1(which == 0 ? "John Smith's laptop" : "Meeting room printer");
     return object;
+}
+
+// A site among the add-on's objects: the head office, whose equipment the sweep chooses,
+// or the branch office, which holds none.
+UserPickerDataHolder valueStateSweepSite(bool head)
+{
+    UserPickerDataHolder object;
+    object.Id = QString::fromLatin1(head ? "301" : "304");
+    object.anyObject = QString::fromLatin1(head ? "A-1" : "B-2");
+    object.displayName = QString::fromLatin1(head ? "Head office" : "Branch office");
+    return object;
+}
+
+// The keys of the objects an asset-object field shows.
+QStringList valueStateSweepKeysShown(FieldRecord &record)
+{
+    QStringList keys;
+    if (auto *one = dynamic_cast<InsightSingleUserPicker *>(&record)) {
+        if (one->singleUserPickerArrayDataHolder)
+            keys.append(one->singleUserPickerArrayDataHolder->anyObject.value_or(QString()));
+    } else {
+        for (const UserPickerDataHolder &object : valueStateSweepAs<InsightMultiUserPicker>(record).userPickerArrayDataHolder)
+            keys.append(object.anyObject.value_or(QString()));
+    }
+    return keys;
 }
 
 UserPickerDataHolder valueStateSweepPerson(int which)
@@ -347,6 +376,12 @@ protected:
                              + R"(\",\"optionId\":7,\"isRequired\":)" + (ruledRequired ? "true" : "false") + "}";
             }
         }
+        // The site whose objects the equipment fields offer, and those fields (configured by
+        // scriptAssetFields), free of any rule.
+        for (const auto &[id, label] : {std::pair{"customfield_10072", "Site"}, {"customfield_10075", "Building"},
+                                        {"customfield_10073", "Asset to move"}, {"customfield_10074", "Assets to move"}})
+            fields += std::string(R"(,{"fieldId":")") + id + R"(","fieldType":"text","label":")" + label
+                      + R"(","required":false,"displayed":true})";
         const std::string panel =
             withRules ? std::string(R"({"key":"com.intenso.jira.plugins.zav-izizavur:zav-izizavur-panel","html":)")
                             + R"("<div><script id=\"intensoExtenderJson\" type=\"application/json\">)"
@@ -395,6 +430,18 @@ protected:
             site.script("GET", std::string("/rest/insight_servicedesk/1.0/servicedesk/") + number + "/5/defaultValue",
                         Reply::json(defaults));
         }
+        // The sites (several) and the building (one), none by default, and the equipment under
+        // them: one object under the building, several under the sites.
+        for (const auto &[number, multiple] : {std::pair{"10072", true}, {"10075", false}}) {
+            entries += std::string(R"(,{"customFieldId":)") + number + R"(,"fieldId":"customfield_)" + number
+                       + R"(","multiple":)" + (multiple ? "true" : "false") + R"(,"reference":false,"objectSchemaId":1})";
+            site.script("GET", std::string("/rest/insight_servicedesk/1.0/servicedesk/") + number + "/5/defaultValue",
+                        Reply::json("[]"));
+        }
+        for (const auto &[number, multiple, parent] : {std::tuple{"10073", false, "10075"}, {"10074", true, "10072"}})
+            entries += std::string(R"(,{"customFieldId":)") + number + R"(,"fieldId":"customfield_)" + number
+                       + R"(","multiple":)" + (multiple ? "true" : "false") + R"(,"reference":true,"parentCustomFieldId":)"
+                       + parent + R"(,"objectSchemaId":1})";
         site.script("GET", "/rest/insight_servicedesk/1.0/servicedesk/portalconfig",
                     Reply::json(R"({"customFieldEntries":[)" + entries + "]}"));
     }
@@ -517,6 +564,25 @@ protected:
         return ids;
     }
 
+    // Scrolls down the long form to an objects field's row, as a user does, taps it open and
+    // waits for its list.
+    PickerSearchSheet *openObjects(CreateFields *screen, const char *id)
+    {
+        FieldWidget *row = nullptr;
+        QScrollBar *bar = screen->scrollView->verticalScrollBar();
+        for (int at = 0; !row && at <= bar->maximum() + bar->pageStep(); at += bar->pageStep()) {
+            bar->setValue(at);
+            QTest::qWait(0);
+            row = UiDriver::findByName<FieldWidget>(screen->scrollView->viewport(), QString::fromLatin1(id));
+        }
+        if (!row || !UiDriver::click(row->chrome()->labelTitle()) || !waitAlert())
+            return nullptr;
+        auto *list = qobject_cast<PickerSearchSheet *>(alert()->contentViewController());
+        if (!list || !QTest::qWaitFor([&] { return list->tableView() && !list->isSearching(); }, 5000))
+            return nullptr;
+        return list;
+    }
+
     static std::map<std::string, std::string> webValues(const testsite::RecordedRequest &request)
     {
         std::map<std::string, std::string> values;
@@ -543,21 +609,60 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
     for (const ReadAgainWay &way : readAgainWays())
         reloads.push_back({way});
     reloads.push_back({{"pulled, the read states no rule", true, std::nullopt}, false});
+    // The sites and the building the equipment fields take their objects from (the building
+    // follows the last site): none chosen, or the head office
+    // with equipment chosen under it and, after the reload, moved to the branch office (which
+    // holds none of it), widened by the branch office, or opened and taken again unchanged;
+    // or, before the reload, moved to the branch office or emptied.
+    enum class Parent { Untouched, MovedAway, Widened, ReopenedUnchanged, MovedAwayFirst, EmptiedFirst };
     struct State {
         const char *what;
         Free free;
         Ruled ruled;
         const ValueStateSweepZone &zone;
+        Parent parent = Parent::Untouched;
     };
     const auto &zones = kValueStateSweepZones;
     const State states[] = {
         {"defaults untouched, rules hide from the start", Free::Untouched, Ruled::HiddenFromTheStart, zones[2]},
-        {"defaults emptied, rules show the fields empty", Free::Emptied, Ruled::ShownEmpty, zones[0]},
-        {"defaults emptied, rules hide after a value", Free::Emptied, Ruled::HiddenAfterAValue, zones[1]},
-        {"values chosen, rules show the fields empty", Free::Chosen, Ruled::ShownEmpty, zones[1]},
-        {"values chosen, rules hide after a value", Free::Chosen, Ruled::HiddenAfterAValue, zones[3]},
-        {"values changed, rules hide from the start", Free::Changed, Ruled::HiddenFromTheStart, zones[2]},
+        {"defaults emptied, rules show the fields empty, the site emptied", Free::Emptied, Ruled::ShownEmpty, zones[0],
+         Parent::EmptiedFirst},
+        {"defaults emptied, rules hide after a value, the site reopened unchanged", Free::Emptied,
+         Ruled::HiddenAfterAValue, zones[1], Parent::ReopenedUnchanged},
+        {"values chosen, rules show the fields empty, the site moved off the equipment", Free::Chosen,
+         Ruled::ShownEmpty, zones[1], Parent::MovedAway},
+        {"values chosen, rules hide after a value, the site moved off the equipment first", Free::Chosen,
+         Ruled::HiddenAfterAValue, zones[3], Parent::MovedAwayFirst},
+        {"values changed, rules hide from the start, the site widened", Free::Changed, Ruled::HiddenFromTheStart,
+         zones[2], Parent::Widened},
         {"values changed, rules show the fields empty", Free::Changed, Ruled::ShownEmpty, zones[3]},
+    };
+    const char *sitesId = "customfield_10072";
+    const char *buildingId = "customfield_10075";
+    // The one object under the building, the several under the sites.
+    const char *equipment[] = {"customfield_10073", "customfield_10074"};
+    // The form follows a choice once the picker's own work on it is done.
+    const auto followChoice = [&] {
+        services->clock().advance(250);
+        QTest::qWait(0);
+    };
+    // The row of a list showing the object of that key.
+    const auto rowOf = [](PickerSearchSheet *list, const char *key) {
+        const auto &rows = list->rows();
+        const auto found = std::find_if(rows.begin(), rows.end(), [key](const UserPickerDataHolder &o) {
+            return o.anyObject == QLatin1String(key);
+        });
+        return found == rows.end() ? -1 : int(found - rows.begin());
+    };
+    // The building follows the last of the sites.
+    const auto takeSites = [&](CreateFields *screen, const UserPicker::Records &sites) {
+        valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).applyPopUpSelection(sites);
+        auto &building = valueStateSweepAs<InsightSingleUserPicker>(record(screen, buildingId));
+        if (sites.isEmpty())
+            building.buttonRemovePressed();
+        else
+            building.choose(sites.last());
+        followChoice();
     };
     const QStringList freeIds = ids(false);
     const QStringList ruledIds = ids(true);
@@ -588,6 +693,19 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                             kind.choose(field, 1, zone);
                     }
                 }
+                if (state.parent != Parent::Untouched) {
+                    takeSites(screen, {valueStateSweepSite(true)});
+                    valueStateSweepAs<InsightSingleUserPicker>(record(screen, equipment[0])).choose(valueStateSweepObject(0));
+                    valueStateSweepAs<InsightMultiUserPicker>(record(screen, equipment[1]))
+                        .applyPopUpSelection(UserPicker::Records{valueStateSweepObject(0), valueStateSweepObject(1)});
+                    if (state.parent == Parent::MovedAwayFirst) {
+                        takeSites(screen, {valueStateSweepSite(false)});
+                    } else if (state.parent == Parent::EmptiedFirst) {
+                        valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).deleteChip(0);
+                        valueStateSweepAs<InsightSingleUserPicker>(record(screen, buildingId)).buttonRemovePressed();
+                        followChoice();
+                    }
+                }
                 if (state.ruled != Ruled::HiddenFromTheStart) {
                     ASSERT_TRUE(answer(screen, 0));
                     if (state.ruled == Ruled::HiddenAfterAValue) {
@@ -604,6 +722,78 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
                 reload(screen, way.refusal, way.withRules, way.overtaken);
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
+            // Read again, the equipment shows as it was chosen under the head office.
+            const bool movedFirst = state.parent == Parent::MovedAwayFirst || state.parent == Parent::EmptiedFirst;
+            if (state.parent != Parent::Untouched && !movedFirst) {
+                EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[0])).join(u',').toStdString(), "A-17");
+                EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[1])).join(u',').toStdString(), "A-17,A-18");
+            }
+            try {
+                if (state.parent == Parent::MovedAway)
+                    takeSites(screen, {valueStateSweepSite(false)});
+                else if (state.parent == Parent::Widened)
+                    takeSites(screen, {valueStateSweepSite(true), valueStateSweepSite(false)});
+                else if (state.parent == Parent::ReopenedUnchanged) {
+                    // The building's list opened and the head office tapped again.
+                    PickerSearchSheet *one = openObjects(screen, buildingId);
+                    ASSERT_NE(one, nullptr);
+                    const int office = rowOf(one, "A-1");
+                    ASSERT_GE(office, 0);
+                    ASSERT_TRUE(UiDriver::click(one->tableView()->cellForRow({0, office})));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+                    // The sites' list opened, the head office's tick taken off and put back, and confirmed.
+                    PickerSearchSheet *list = openObjects(screen, sitesId);
+                    ASSERT_NE(list, nullptr);
+                    const int at = rowOf(list, "A-1");
+                    ASSERT_GE(at, 0);
+                    ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
+                    ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
+                    ASSERT_TRUE(alert()->triggerAction(text("select")));
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+                    followChoice();
+                }
+            } catch (const std::runtime_error &fault) {
+                FAIL() << fault.what();
+            }
+            // Sites that really move take the equipment chosen under them away, even where the
+            // new sites offer it too; sites taken again unchanged leave it.
+            std::map<QString, QStringList> keysExpected;
+            const bool offered = state.parent == Parent::ReopenedUnchanged;
+            keysExpected[QString::fromLatin1(sitesId)] =
+                state.parent == Parent::Untouched || state.parent == Parent::EmptiedFirst ? QStringList()
+                : state.parent == Parent::MovedAway || state.parent == Parent::MovedAwayFirst ? QStringList{u"B-2"_qs}
+                : state.parent == Parent::Widened   ? QStringList{u"A-1"_qs, u"B-2"_qs}
+                                                    : QStringList{u"A-1"_qs};
+            keysExpected[QString::fromLatin1(buildingId)] =
+                state.parent == Parent::Untouched || state.parent == Parent::EmptiedFirst ? QStringList()
+                : offered                                                               ? QStringList{u"A-1"_qs}
+                                                                                        : QStringList{u"B-2"_qs};
+            keysExpected[QString::fromLatin1(equipment[0])] = offered ? QStringList{u"A-17"_qs} : QStringList();
+            keysExpected[QString::fromLatin1(equipment[1])] = offered ? QStringList{u"A-17"_qs, u"A-18"_qs} : QStringList();
+            std::map<QString, QStringList> keysShown;
+            for (const auto &[id, keys] : keysExpected) {
+                keysShown[id] = valueStateSweepKeysShown(record(screen, id.toLatin1().constData()));
+                EXPECT_EQ(keysShown[id].join(u',').toStdString(), keys.join(u',').toStdString()) << id.toStdString() << " shows";
+            }
+            // Tapped open, the equipment's list offers what the site holds under the sites shown.
+            if (const QStringList sites = keysShown[QString::fromLatin1(sitesId)]; !sites.isEmpty()) {
+                site.clearRequests();
+                PickerSearchSheet *list = openObjects(screen, equipment[1]);
+                ASSERT_NE(list, nullptr);
+                const auto searched = site.requestsTo("/rest/insight/1.0/servicedesk/5/referencedobjects");
+                ASSERT_EQ(searched.size(), 1u);
+                std::string asked;
+                for (const auto &[key, value] : testsite::UrlText::formFields(searched.front().query))
+                    if (key == "parentKeys")
+                        asked = value;
+                EXPECT_EQ(asked, sites.join(u',').toStdString());
+                QStringList offered;
+                for (const UserPickerDataHolder &object : list->rows())
+                    offered.append(object.anyObject.value_or(QString()));
+                EXPECT_EQ(offered.join(u',').toStdString(), sites.contains(u"A-1"_qs) ? "A-17,A-18" : "");
+                ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+            }
 
             CreateFunc &form = *screen->commonCreateFunc;
             std::map<QString, bool> shownWithValue;
@@ -632,6 +822,16 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
             for (const auto &[id, sent] : shownWithValue) {
                 EXPECT_EQ(webSent.count(id.toStdString()) > 0, sent) << "web form, " << id.toStdString();
                 EXPECT_EQ(restValues.contains(id), sent)
+                    << "REST, " << id.toStdString() << ": " << restValues.dump().data();
+            }
+            for (const auto &[id, keys] : keysShown) {
+                const auto web = webSent.find(id.toStdString());
+                EXPECT_EQ(web == webSent.end() ? std::string() : web->second, keys.join(u',').toStdString())
+                    << "web form, " << id.toStdString();
+                QStringList restKeys;
+                for (const Json &object : restValues[id].elements())
+                    restKeys.append(object["key"].stringValue());
+                EXPECT_EQ(restKeys.join(u',').toStdString(), keys.join(u',').toStdString())
                     << "REST, " << id.toStdString() << ": " << restValues.dump().data();
             }
             // A day or a moment picked goes as picked, in every zone.
