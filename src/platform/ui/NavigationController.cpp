@@ -43,6 +43,8 @@ QWidget *NavigationController::loadView()
         if (vc && vc == topViewController()) {
             host_->add(vc->view());
             vc->view()->show();
+            // Focusing the stack (as a presentation does) focuses its top screen.
+            view->setFocusProxy(vc->view());
         }
     updateBar();
     return view;
@@ -239,6 +241,7 @@ void NavigationController::replaceStack(const QList<ViewController *> &next, boo
         newTop->view()->show();
         if (!forward && oldTop && oldTop->view())
             oldTop->view()->raise();   // a pop slides the old top away above the new one
+        view()->setFocusProxy(newTop->view());
         if (focused)
             focusTop(newTop);
     }
