@@ -1,10 +1,8 @@
 #include "ShellFixture.h"
-#include "support/CloudHost.h"
 #include "support/QtPrinters.h"
 #include "support/SiteTest.h"
 #include "support/UiDriver.h"
 
-#include "CompanionRoutes.h"
 #include "app/MainViewController.h"
 #include "details/Comment.h"
 #include "details/Details.h"
@@ -26,14 +24,11 @@
 #include "portals/RequestListCell.h"
 #include "requests/Requests.h"
 #include "session/RequestWrites.h"
-#include "site/CookieStore.h"
-#include "site/UserDetails.h"
 #include "ui/AttachmentPopUp.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkCookie>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -50,6 +45,7 @@ namespace {
 // beneath, so a second Escape takes that one back too at once.
 class PushedScreensLeavingSweepTest : public SiteTest {
 public:
+    // Public, so that the cases' table can name the ways to open each screen.
     enum class Way { Back, Escape, EdgeDrag };
     static const char *nameOf(Way way)
     {
@@ -61,7 +57,7 @@ public:
         return "";
     }
 
-    // What is on top and what it covers; below leaves by Escape itself when escapes is set.
+    // What is on top and what it covers; belowEscapes: the one beneath goes by Escape too.
     struct Opened {
         QPointer<platform::ViewController> screen;
         QPointer<platform::ViewController> below;
@@ -85,27 +81,11 @@ public:
     // A fresh session of the app, signed in, launched on a phone.
     void startAfresh()
     {
-        shell.quit();
-        services.reset();
-        services = std::make_unique<TestServices>();
         // The companion service offers the request's edit.
-        services->settings().set(QStringLiteral("cloudDomainSuffix"), QString::fromLatin1(cloudhost::kSuffix));
-        services->settings().set(QStringLiteral("companionBaseURL"),
-                                 serverUrl() + QString::fromLatin1(testsite::CompanionRoutes::kServicePrefix));
-        Bundle::setLanguage(QStringLiteral("en"));
+        shell.restartServices(services, serverUrl());
         platform::Device::setIdiomOverride(platform::Device::Idiom::Phone);
         site.clearScripts();
-        {
-            CoreDataStack store;
-            store.fetchOrCreate<UserDetails>()->userInfokey = QStringLiteral("jane");
-            store.saveContext();
-        }
-        QNetworkCookie cookie(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(site.createSession("jane")));
-        cookie.setDomain(QStringLiteral("127.0.0.1"));
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
-        CookieStore().saveCookies({cookie});
-        ShellFixture::signIn(serverUrl());
+        ShellFixture::signInWithASession(site, serverUrl());
         ASSERT_TRUE(shell.launch(services->defaults()));
         ASSERT_TRUE(tabs());
         window()->resize(390, 844);
@@ -266,20 +246,6 @@ public:
         return {form, types, true};
     }
 
-public:
-    // The left-edge drag on what the screen shows, from whatever is under the press.
-    static void dragFromTheEdge(QWidget *view)
-    {
-        const int y = view->height() / 2;
-        QWidget *under = view->childAt(QPoint(10, y));
-        if (!under)
-            under = view;
-        const auto at = [&](int x) { return under->mapFrom(view, QPoint(x, y)); };
-        QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, at(10));
-        for (int x : {30, 50, 70})
-            QTest::mouseMove(under, at(x));
-        QTest::mouseRelease(under, Qt::LeftButton, Qt::NoModifier, at(70));
-    }
     // Escape goes where the keyboard focus is; with none, to the window.
     void pressEscape()
     {
@@ -308,7 +274,7 @@ public:
             pressEscape();
             break;
         case Way::EdgeDrag:
-            dragFromTheEdge(screen->view());
+            UiDriver::dragFromLeftEdge(screen->view());
             break;
         }
     }
