@@ -7,6 +7,7 @@
 #include "details/CommonRequestActions.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/EdgeSwipe.h"
 #include "platform/ui/AfterRepaint.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -47,11 +48,6 @@ using platform::Json;
 namespace {
 
 QString detailsText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
-
-// How far from the left edge a drag must start to count as the edge gesture.
-constexpr int kEdgeWidth = 20;
-// How far rightward it must travel before it is a drag and not a click with a shaky hand.
-constexpr int kEdgeTravel = 30;
 
 QString decimalText(const Json &value)
 {
@@ -133,8 +129,10 @@ QWidget *Details::loadView()
 void Details::viewDidLoad()
 {
     QWidget *root = view();
-    // The left-edge drag and the double tap on the tabs are seen wherever they land.
+    // The double tap on the tabs is seen wherever it lands.
     qApp->installEventFilter(this);
+    // The screen itself goes by the drag: it is its stack's root, which the stack leaves to it.
+    connect(new platform::EdgeSwipe(root, this), &platform::EdgeSwipe::swiped, this, [this] { dismiss(true); });
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] { goBack(); });
@@ -378,36 +376,6 @@ bool Details::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
         if (segmentController && (widget == segmentController || segmentController->isAncestorOf(widget)))
             scrollView->verticalScrollBar()->setValue(0);
-        break;
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint at = view()->mapFromGlobal(mouse->globalPosition().toPoint());
-        edgeDragging_ = mouse->button() == Qt::LeftButton && at.x() >= 0 && at.x() < kEdgeWidth;
-        edgeRecognised_ = false;
-        edgeStartX_ = at.x();
-        edgeLastX_ = at.x();
-        edgeLastDx_ = 0;
-        break;
-    }
-    case QEvent::MouseMove:
-        if (edgeDragging_) {
-            const int x = view()->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint()).x();
-            if (x != edgeLastX_)
-                edgeLastDx_ = x - edgeLastX_;
-            edgeLastX_ = x;
-            if (x - edgeStartX_ >= kEdgeTravel)
-                edgeRecognised_ = true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (edgeDragging_) {
-            edgeDragging_ = false;
-            // Still moving right when let go: the user pushes the screen away. The release
-            // itself goes on to the widget under it, which must see the press end; the
-            // screen leaves after.
-            if (edgeRecognised_ && edgeLastDx_ > 0)
-                QMetaObject::invokeMethod(this, [this] { dismiss(true); }, Qt::QueuedConnection);
-        }
         break;
     default:
         break;

@@ -374,11 +374,4 @@ private:
     int refreshLoads_ = 0;
     // Add-on chains still running, of every load.
     int openPanelChains_ = 0;
-    // The left-edge drag in progress.
-    bool edgeDragging_ = false;
-    // Whether it has travelled far enough rightward to be the gesture rather than a click.
-    bool edgeRecognised_ = false;
-    int edgeStartX_ = 0;
-    int edgeLastX_ = 0;
-    int edgeLastDx_ = 0;
 };

@@ -158,28 +158,12 @@ protected:
     // tab named first selected.
     void startAfresh()
     {
-        shell.quit();
-        services.reset();
-        services = std::make_unique<TestServices>();
-        services->settings().set(QStringLiteral("cloudDomainSuffix"), QString::fromLatin1(cloudhost::kSuffix));
-        services->settings().set(QStringLiteral("companionBaseURL"),
-                                 serverUrl() + QString::fromLatin1(testsite::CompanionRoutes::kServicePrefix));
-        Bundle::setLanguage(QStringLiteral("en"));
+        shell.restartServices(services, serverUrl());
         platform::Device::setIdiomOverride(platform::Device::Idiom::Tablet);
         site.clearScripts();
         testsite::RequestRoutes::forgetCustomerChanges(site);
         site.companion().setHistory("jane", history({"DESK-1", "DESK-16"}));
-        {
-            CoreDataStack store;
-            store.fetchOrCreate<UserDetails>()->userInfokey = QStringLiteral("jane");
-            store.saveContext();
-        }
-        QNetworkCookie cookie(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(site.createSession("jane")));
-        cookie.setDomain(QStringLiteral("127.0.0.1"));
-        cookie.setPath(QStringLiteral("/"));
-        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
-        CookieStore().saveCookies({cookie});
-        ShellFixture::signIn(serverUrl());
+        ShellFixture::signInWithASession(site, serverUrl());
         ASSERT_TRUE(shell.launch(services->defaults()));
         ASSERT_TRUE(tabs());
         window()->resize(1180, 820);

@@ -5,6 +5,12 @@
 #include "site/CoreDataStack.h"
 #include "app/FLApplication.h"
 #include "site/UserInfo.h"
+#include "site/UserDetails.h"
+#include "site/CookieStore.h"
+#include "CompanionRoutes.h"
+#include "FakeSite.h"
+#include "support/CloudHost.h"
+#include "support/TestServices.h"
 #include "app/DailyCheckCompletion.h"
 #include "app/SwitcherScreen.h"
 #include "platform/core/NotificationCenter.h"
@@ -14,6 +20,9 @@
 #include "platform/ui/Window.h"
 
 #include <QDBusConnection>
+#include <QDateTime>
+#include <QNetworkCookie>
+#include <QUrl>
 #include <QTest>
 
 #include <memory>
@@ -41,6 +50,36 @@ public:
         if (header)
             user->header = QByteArrayLiteral("b2xkLWhlYWRlcg==");
         store.saveContext();
+    }
+
+    // Quits the app and makes the next one's services afresh, in English, with the
+    // companion service at url.
+    void restartServices(std::unique_ptr<TestServices> &services, const QString &url)
+    {
+        quit();
+        services.reset();
+        services = std::make_unique<TestServices>();
+        services->settings().set(QStringLiteral("cloudDomainSuffix"), QString::fromLatin1(cloudhost::kSuffix));
+        services->settings().set(QStringLiteral("companionBaseURL"),
+                                 url + QString::fromLatin1(testsite::CompanionRoutes::kServicePrefix));
+        Bundle::setLanguage(QStringLiteral("en"));
+    }
+
+    // Stores a signed-in site whose session the fake site knows, for its customer jane, as a
+    // sign-in leaves it.
+    static void signInWithASession(testsite::FakeSite &site, const QString &url)
+    {
+        {
+            CoreDataStack store;
+            store.fetchOrCreate<UserDetails>()->userInfokey = QStringLiteral("jane");
+            store.saveContext();
+        }
+        QNetworkCookie cookie(testsite::FakeSite::kSessionCookie, QByteArray::fromStdString(site.createSession("jane")));
+        cookie.setDomain(QUrl(url).host());
+        cookie.setPath(QStringLiteral("/"));
+        cookie.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(1));
+        CookieStore().saveCookies({cookie});
+        signIn(url);
     }
 
     // Starts the app and waits until its first frame is out (the launch's deferred work has

@@ -101,14 +101,8 @@ protected:
         QPointer<Details> gone(details);
         if (way == Way::EdgeDrag) {
             QWidget *view = details->view();
-            const int y = view->height() / 2;
-            QWidget *under = view->childAt(QPoint(10, y));
-            ASSERT_NE(under, nullptr);
-            const auto at = [&](int x) { return under->mapFrom(view, QPoint(x, y)); };
-            QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, at(10));
-            for (int x : {30, 50, 70})
-                QTest::mouseMove(under, at(x));
-            QTest::mouseRelease(under, Qt::LeftButton, Qt::NoModifier, at(70));
+            ASSERT_NE(view->childAt(QPoint(10, view->height() / 2)), nullptr);
+            UiDriver::dragFromLeftEdge(view);
         } else {
             // What a language switch does to the whole window, and the tablet's split view
             // to its detail column: the screen is let go.

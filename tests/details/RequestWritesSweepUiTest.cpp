@@ -25,6 +25,7 @@
 #include "session/RequestWrite.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
@@ -92,7 +93,8 @@ protected:
     }
 
     // The request's screen goes with the write on its way, by the same way from whatever is on
-    // top of it (its comment box, a transition's comment screen, the edit form) down.
+    // top of it (its comment box, a transition's comment screen, the edit form) down. Escape
+    // goes where the keyboard focus is, as the user presses it.
     void leaveBy(Leave way)
     {
         QPointer<Details> gone(details);
@@ -102,28 +104,25 @@ protected:
         }
         for (int i = 0; i < 3 && gone; ++i) {
             platform::ViewController *top = gone->navigationController()->topViewController();
-            platform::BarButtonItem *ownBack = top->navigationItem()->leftBarButtonItem();
-            // A pushed screen (a transition's comment, the edit form) answers neither Escape
-            // nor the edge drag: it goes back by the bar, and the request's screen the way
-            // the case walks.
-            if (top != gone && (way != Leave::Back || !ownBack)) {
-                ASSERT_TRUE(UiDriver::click(gone->navigationController()->navigationBar()->backButton()));
-                QTest::qWait(0);
-                continue;
-            }
             switch (way) {
             case Leave::Back:
-                // The request screen's own Back closes its box first.
-                ownBack->trigger();
+                if (top != gone) {
+                    ASSERT_TRUE(UiDriver::click(gone->navigationController()->navigationBar()->backButton()));
+                } else {
+                    // The request screen's own Back closes its box first.
+                    top->navigationItem()->leftBarButtonItem()->trigger();
+                }
                 break;
-            case Leave::Escape:
-                // Back from a pushed screen leaves the focus with nothing of the request's
-                // screen: the user reaches its tabs first.
-                gone->segmentController->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(gone->segmentController, Qt::Key_Escape);
+            case Leave::Escape: {
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_TRUE(focus && (focus == top->view() || top->view()->isAncestorOf(focus)))
+                    << "the keys are with the screen on top, not with "
+                    << (focus ? focus->metaObject()->className() + (u' ' + focus->objectName()).toStdString() : std::string("nothing"));
+                QTest::keyClick(focus, Qt::Key_Escape);
                 break;
+            }
             case Leave::EdgeDrag:
-                dragFromTheEdge(gone->view());
+                UiDriver::dragFromLeftEdge(top->view());
                 break;
             case Leave::Rebuild:
                 break;
@@ -132,19 +131,6 @@ protected:
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 5000)) << "the screen has gone";
         details = nullptr;
-    }
-
-    static void dragFromTheEdge(QWidget *view)
-    {
-        const int y = view->height() / 2;
-        QWidget *under = view->childAt(QPoint(10, y));
-        if (!under)
-            under = view;
-        const auto at = [&](int x) { return under->mapFrom(view, QPoint(x, y)); };
-        QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, at(10));
-        for (int x : {30, 50, 70})
-            QTest::mouseMove(under, at(x));
-        QTest::mouseRelease(under, Qt::LeftButton, Qt::NoModifier, at(70));
     }
 
     // The first screen's box holds "Half a thought"; a second screen of the request, opened

@@ -127,6 +127,21 @@ void UiDriver::swipe(QWidget *widget, const QPoint &from, const QPoint &to, int 
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
 }
 
+void UiDriver::dragFromLeftEdge(QWidget *view)
+{
+    if (!view)
+        return;
+    const int y = view->height() / 2;
+    QWidget *under = view->childAt(QPoint(10, y));
+    if (!under)
+        under = view;
+    const auto at = [&](int x) { return under->mapFrom(view, QPoint(x, y)); };
+    QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, at(10));
+    for (int x : {30, 50, 70})
+        QTest::mouseMove(under, at(x));
+    QTest::mouseRelease(under, Qt::LeftButton, Qt::NoModifier, at(70));
+}
+
 bool UiDriver::waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);

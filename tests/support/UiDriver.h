@@ -45,6 +45,9 @@ public:
     static bool type(QWidget *widget, const QString &text);
     // Press at from, move in steps, release at to (positions in widget's coordinates).
     static void swipe(QWidget *widget, const QPoint &from, const QPoint &to, int steps = 8);
+    // The drag from view's left edge rightward that takes a screen back, halfway down,
+    // pressed on whatever shows under its start.
+    static void dragFromLeftEdge(QWidget *view);
 
     // The name a screen reader reads for what has the keyboard focus when it reads as a
     // button; empty otherwise.

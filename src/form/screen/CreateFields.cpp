@@ -863,8 +863,14 @@ bool CreateFields::webFormRefused(const HttpErrorHandler &error)
 
 void CreateFields::createDataWithSender()
 {
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
+    // The field typed in ends its editing; the keys stay with the form (Escape still takes it
+    // back while it sends).
+    if (QWidget *focused = QApplication::focusWidget()) {
+        if (isViewLoaded() && view()->isAncestorOf(focused))
+            view()->setFocus(Qt::OtherFocusReason);
+        else
+            focused->clearFocus();
+    }
     startSubmission();
 }
 

@@ -63,8 +63,14 @@ void KeyboardDismiss::dismissKeyboard(QWidget *view)
     if (!view)
         return;
     QWidget *focus = QApplication::focusWidget();
-    if (focus && (focus == view || view->isAncestorOf(focus)) && isTextInput(focus))
-        focus->clearFocus();
+    // The field gives up the keyboard to its screen, not to nothing: the screen's keys
+    // (Escape, its shortcuts) still reach it.
+    if (focus && (focus == view || view->isAncestorOf(focus)) && isTextInput(focus)) {
+        if (view->isVisible() && view->isEnabled())
+            view->setFocus(Qt::OtherFocusReason);
+        else
+            focus->clearFocus();
+    }
 }
 
 bool KeyboardDismiss::covers(const QWidget *w) const

@@ -1,8 +1,11 @@
 #include "platform/ui/NavigationController.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "platform/ui/Animations.h"
+#include "platform/ui/EdgeSwipe.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreensLog.h"
@@ -28,9 +31,11 @@ QWidget *NavigationController::loadView()
     layout->setSpacing(0);
     bar_ = new NavigationBar(view);
     bar_->setVisible(!barHidden_);
-    connect(bar_, &NavigationBar::backRequested, this, [this] { popViewController(true); });
+    connect(bar_, &NavigationBar::backRequested, this, [this] { goBack(); });
     content_ = new QWidget(view);
     content_->setObjectName(QStringLiteral("navigationContent"));
+    edgeSwipe_ = new EdgeSwipe(content_, this);
+    connect(edgeSwipe_, &EdgeSwipe::swiped, this, [this] { goBack(); });
     layout->addWidget(bar_);
     layout->addWidget(content_, 1);
     host_ = new ViewHost(content_);
@@ -38,6 +43,8 @@ QWidget *NavigationController::loadView()
         if (vc && vc == topViewController()) {
             host_->add(vc->view());
             vc->view()->show();
+            // Focusing the stack (as a presentation does) focuses its top screen.
+            view->setFocusProxy(vc->view());
         }
     updateBar();
     return view;
@@ -101,6 +108,54 @@ void NavigationController::pushViewController(ViewController *vc, bool animated)
     auto next = viewControllers();
     next.append(vc);
     replaceStack(next, animated, true);
+}
+
+bool NavigationController::canGoBack() const
+{
+    const auto all = viewControllers();
+    if (all.size() <= 1)
+        return false;
+    // A screen that shows its own left items in the back button's place leaves its own way.
+    const NavigationItem *item = all.last()->navigationItem();
+    return !item->hidesBackButton() && (item->leftBarButtonItems().isEmpty() || item->leftItemsSupplementBackButton());
+}
+
+bool NavigationController::goBack()
+{
+    if (!canGoBack())
+        return false;
+    popViewController(true);
+    return true;
+}
+
+bool NavigationController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the base's own Escape: a pushed screen goes back, not the sheet that holds it.
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && goBack())
+        return true;
+    return ViewController::eventFilter(watched, event);
+}
+
+bool NavigationController::holdsFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return true;
+    for (const QWidget *w = focus; w; w = w->parentWidget())
+        if (w == content_ || w == bar_)
+            return true;
+    return false;
+}
+
+void NavigationController::focusTop(ViewController *top)
+{
+    QPointer<QWidget> kept = coveredFocus_.take(top);
+    QWidget *view = top->view();
+    if (kept && kept->isVisibleTo(view) && kept->isEnabled() && view->isAncestorOf(kept))
+        kept->setFocus(Qt::OtherFocusReason);
+    else
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 ViewController *NavigationController::popViewController(bool animated)
@@ -176,11 +231,22 @@ void NavigationController::replaceStack(const QList<ViewController *> &next, boo
             incoming.append(newTop);
     }
     if (isViewLoaded() && newTop && changedTop) {
+        const bool focused = holdsFocus();
+        if (oldTop && oldTop->isViewLoaded() && !removed.contains(oldTop)) {
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && oldTop->view()->isAncestorOf(focus))
+                coveredFocus_.insert(oldTop, focus);
+        }
         host_->add(newTop->view());
         newTop->view()->show();
         if (!forward && oldTop && oldTop->view())
             oldTop->view()->raise();   // a pop slides the old top away above the new one
+        view()->setFocusProxy(newTop->view());
+        if (focused)
+            focusTop(newTop);
     }
+    for (ViewController *vc : removed)
+        coveredFocus_.remove(vc);
     updateBar();
     beginAppearance(outgoing, incoming, animated);
 
@@ -257,6 +323,9 @@ void NavigationController::replaceStack(const QList<ViewController *> &next, boo
 
 void NavigationController::updateBar()
 {
+    // A root has nothing to go back to: a drag on it is the widgets' own.
+    if (edgeSwipe_)
+        edgeSwipe_->setEnabled(viewControllers().size() > 1);
     if (!bar_)
         return;
     const auto all = viewControllers();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -7,12 +8,16 @@
 
 namespace platform {
 
+class EdgeSwipe;
 class NavigationBar;
 class ViewHost;
 
 // A stack of screens under a navigation bar. The top screen is on screen; the bar shows
-// its navigation item and a back button that pops it. Pushing a screen that is already in
-// the stack is refused with a warning.
+// its navigation item and a back button that pops it. Escape that nothing inside took and
+// the drag from the left edge take a pushed screen back the same way, whatever the screen;
+// the root screen answers them itself. Whenever the top screen changes the keyboard focus
+// goes into the new top (to what had it there before), so the keys reach it at once.
+// Pushing a screen that is already in the stack is refused with a warning.
 class NavigationController : public ViewController {
     Q_OBJECT
 public:
@@ -41,8 +46,17 @@ signals:
 protected:
     QWidget *loadView() override;
     QList<ViewController *> visibleChildViewControllers() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Back, Escape and the edge drag: the top screen goes as the bar's back button takes it,
+    // when the bar offers one. False when there is nothing to go back from.
+    bool canGoBack() const;
+    bool goBack();
+    // Focus moves into the new top only when it was with this stack (or nowhere): a column
+    // beside it keeps what the user is typing in.
+    bool holdsFocus() const;
+    void focusTop(ViewController *top);
     // Replaces the stack; outgoing top leaves, incoming top arrives, moving as a push
     // (forward) or a pop.
     void replaceStack(const QList<ViewController *> &next, bool animated, bool forward);
@@ -53,6 +67,9 @@ private:
     QWidget *content_ = nullptr;
     ViewHost *host_ = nullptr;
     bool barHidden_ = false;
+    EdgeSwipe *edgeSwipe_ = nullptr;
+    // Where the focus was in each screen when another covered it.
+    QHash<ViewController *, QPointer<QWidget>> coveredFocus_;
 };
 
 } // namespace platform

@@ -394,6 +394,7 @@ bool ViewController::present(ViewController *vc, bool animated, std::function<vo
         vc->backdrop_ = backdrop;
     }
     host->add(view);
+    vc->focusBeforePresented_ = QApplication::focusWidget();
     view->show();
     view->setFocus();
 
@@ -487,7 +488,13 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     QList<QPointer<ViewController>> gone = guarded(chain);
     QPointer<Window> window(win);
     auto out = guarded(outgoing), in = guarded(incoming);
-    auto finish = [gone, window, out, in, completion = std::move(completion)] {
+    QPointer<QWidget> focusBack = vc->focusBeforePresented_;
+    auto finish = [gone, window, out, in, focusBack, completion = std::move(completion)] {
+        QWidget *focus = QApplication::focusWidget();
+        bool focusGoes = !focus;
+        for (const auto &c : gone)
+            if (c && c->view_ && focus && (focus == c->view_ || c->view_->isAncestorOf(focus)))
+                focusGoes = true;
         for (const auto &c : gone) {
             if (!c)
                 continue;
@@ -505,6 +512,8 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         }
         if (window)
             window->applyLayerVisibility();
+        if (focusGoes && focusBack && focusBack->isVisible() && focusBack->isEnabled())
+            focusBack->setFocus(Qt::OtherFocusReason);
         endAppearance(out, in);
         for (const auto &c : gone)
             if (c)

@@ -174,6 +174,9 @@ private:
     QPointer<ViewController> presented_;
     QPointer<ViewController> presenting_;
     QPointer<QWidget> backdrop_;
+    // What had the keyboard focus when this screen was presented: it has it again once the
+    // screen goes, unless the user has put it elsewhere.
+    QPointer<QWidget> focusBeforePresented_;
     bool definesContext_ = false;
     bool beingPresented_ = false;
     bool beingDismissed_ = false;

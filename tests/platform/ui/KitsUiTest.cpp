@@ -145,7 +145,7 @@ TEST(KeyboardDismissTest, TapOutsideEndsEditingAndStillClicksTheButton)
     EXPECT_TRUE(other->hasFocus()) << "a tap on another field moves the editing there";
     clickInWindow(empty, QPoint(20, 20));
     EXPECT_FALSE(other->hasFocus());
-    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &screen) << "the keyboard stays with the screen, so its keys still reach it";
 }
 
 TEST(KitsTest, BannerHidesAfterItsTimeOrOnTap)

@@ -1,4 +1,9 @@
 #include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -240,4 +245,127 @@ TEST_F(NavigationTest, SetViewControllersReplacesTheStack)
                                    u"list.didDisappear"_qs, u"b.didAppear"_qs}));
     EXPECT_FALSE(a->isViewLoaded()) << "a screen beneath the top loads when it is shown";
     EXPECT_TRUE(UiDriver::waitUntil([&] { return oldRoot.isNull(); }));
+}
+
+namespace {
+
+// A row that a release inside it taps, as a form's field opens its picker.
+class NavigationTestTapRow : public QWidget {
+public:
+    NavigationTestTapRow(QWidget *parent, int *taps) : QWidget(parent), taps_(taps) { setMinimumHeight(200); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            ++*taps_;
+    }
+
+private:
+    int *taps_;
+};
+
+// A screen whose left edge is a row that taps and which holds a field, as a form does.
+class NavigationTestFormScreen : public ViewController {
+public:
+    NavigationTestFormScreen(const QString &name, int *taps) : taps_(taps)
+    {
+        setObjectName(name);
+        setTitle(name);
+    }
+    QWidget *row = nullptr;
+    QLineEdit *field = nullptr;
+
+protected:
+    QWidget *loadView() override
+    {
+        auto *v = new QWidget;
+        auto *column = new QVBoxLayout(v);
+        column->setContentsMargins(0, 0, 0, 0);
+        row = new NavigationTestTapRow(v, taps_);
+        field = new QLineEdit(v);
+        column->addWidget(row);
+        column->addWidget(field);
+        return v;
+    }
+
+private:
+    int *taps_;
+};
+
+} // namespace
+
+// Back, Escape and the drag from the left edge take a pushed screen back alike: the drag taps
+// nothing it starts on, the keys go into the pushed screen at once and come back to where they
+// were in the screen beneath, and the root, with nothing beneath it, stays for Escape and the drag.
+TEST_F(NavigationTest, EveryWayBackTakesThePushedScreenBackAndHandsTheKeysBelow)
+{
+    enum class Way { Back, Escape, EdgeDrag };
+    const std::pair<const char *, Way> ways[] = {{"the bar's Back", Way::Back}, {"Escape", Way::Escape}, {"the edge drag", Way::EdgeDrag}};
+    for (const auto &[name, way] : ways) {
+        SCOPED_TRACE(name);
+        Window shown;
+        shown.resize(390, 600);
+        int taps = 0;
+        auto *below = new NavigationTestFormScreen(QStringLiteral("below"), &taps);
+        auto *stack = new NavigationController(below);
+        shown.setRootViewController(stack);
+        shown.show();
+        shown.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+        below->field->setFocus();
+        auto *pushed = new NavigationTestFormScreen(QStringLiteral("pushed"), &taps);
+        QPointer<ViewController> guard(pushed);
+        stack->pushViewController(pushed, false);
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && (focus == pushed->view() || pushed->view()->isAncestorOf(focus))) << "the keys go into the pushed screen";
+        const auto leave = [&](NavigationTestFormScreen *screen) {
+            switch (way) {
+            case Way::Back:
+                UiDriver::click(stack->navigationBar()->backButton());
+                break;
+            case Way::Escape:
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget *>(&shown),
+                                Qt::Key_Escape);
+                break;
+            case Way::EdgeDrag: {
+                QWidget *view = screen->view();
+                const QPoint from = screen->row->mapFrom(view, QPoint(10, 100));
+                QTest::mousePress(screen->row, Qt::LeftButton, Qt::NoModifier, from);
+                for (int dx : {20, 40, 60})
+                    QTest::mouseMove(screen->row, from + QPoint(dx, 0));
+                QTest::mouseRelease(screen->row, Qt::LeftButton, Qt::NoModifier, from + QPoint(60, 0));
+                break;
+            }
+            }
+            QTest::qWait(0);
+        };
+        leave(pushed);
+        EXPECT_TRUE(UiDriver::waitUntil([&] { return guard.isNull(); })) << "the pushed screen goes";
+        EXPECT_EQ(stack->viewControllers(), QList<ViewController *>{below});
+        EXPECT_EQ(taps, 0) << "the drag tapped what it started on";
+        EXPECT_EQ(QApplication::focusWidget(), below->field) << "the keys are back where they were beneath";
+
+        if (way == Way::Back)
+            continue;
+        leave(below);
+        EXPECT_EQ(stack->viewControllers(), QList<ViewController *>{below}) << "the root stays";
+        EXPECT_TRUE(below->view()->isVisible());
+    }
+}
+
+// A screen that shows its own left item in the back button's place leaves its own way, which
+// the stack does not second-guess.
+TEST_F(NavigationTest, AScreenWithItsOwnLeftItemIsNotTakenBackByEscape)
+{
+    auto *pushed = screen(QStringLiteral("own"));
+    pushed->navigationItem()->setLeftBarButtonItem(new BarButtonItem(u"Close"_qs, [] {}, pushed));
+    nav->pushViewController(pushed, false);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    pushed->view()->setFocus();
+    QTest::keyClick(pushed->view(), Qt::Key_Escape);
+    QTest::qWait(0);
+    EXPECT_EQ(nav->topViewController(), pushed);
 }

@@ -1,4 +1,7 @@
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -298,4 +301,56 @@ TEST_F(PresentationTest, WithoutAKeyWindowNothingIsPresentedButTheDeviceVibrates
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popup.isNull());
     EXPECT_FALSE(owned.isNull());
+}
+
+namespace {
+
+// A screen holding a field between two buttons, as a request's screen holds its comment box.
+class PresentationTestFieldScreen : public ViewController {
+public:
+    QLineEdit *field = nullptr;
+
+protected:
+    QWidget *loadView() override
+    {
+        auto *v = new QWidget;
+        auto *column = new QVBoxLayout(v);
+        column->addWidget(new QPushButton(QStringLiteral("before"), v));
+        field = new QLineEdit(v);
+        column->addWidget(field);
+        column->addWidget(new QPushButton(QStringLiteral("after"), v));
+        return v;
+    }
+};
+
+} // namespace
+
+// A stack presented hands the keys to its top screen, and a sheet over it gives them back to
+// where they were once it goes, whichever way it goes, so the screen's keys reach it at once.
+TEST_F(PresentationTest, TheKeysGoIntoWhatIsPresentedAndComeBackOnceItGoes)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *request = new PresentationTestFieldScreen;
+    auto *stack = new NavigationController(request);
+    home->present(stack, PresentationStyle::FullScreen, false);
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == request->view() || request->view()->isAncestorOf(focus)))
+        << "the keys are with the stack's screen, not with " << (focus ? focus->objectName().toStdString() : "nothing");
+
+    const std::pair<const char *, bool> ways[] = {{"dismissed by its owner", false}, {"closed by Escape", true}};
+    for (const auto &[name, escape] : ways) {
+        SCOPED_TRACE(name);
+        request->field->setFocus();
+        auto *sheet = screen(QStringLiteral("sheet"));
+        QPointer<ViewController> gone(sheet);
+        request->present(sheet, PresentationStyle::OverFullScreen, false);
+        ASSERT_NE(QApplication::focusWidget(), request->field);
+        if (escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            sheet->dismiss(false);
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return !request->presentedViewController(); }));
+        EXPECT_EQ(QApplication::focusWidget(), request->field) << "the keys are back where they were";
+    }
 }
