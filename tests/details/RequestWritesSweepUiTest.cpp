@@ -651,6 +651,71 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
     startAfresh();
 }
 
+// The edit form's reporter row opens on the request's own reporter, which a save leaves out
+// unless the user chose another: sent back, it would write over whatever the site holds by
+// then.
+TEST_F(RequestWritesKindSweepTest, TheEditFormsReporterRowShowsTheRequestsReporterAndASaveSendsOnlyAnother)
+{
+    const std::string editPath = "/rest/jsdutils/1.0/issue/edit";
+    const auto person = [](const char *id, const char *name) {
+        UserPickerDataHolder user;
+        user.Id = QString::fromLatin1(id);
+        user.displayName = QString::fromLatin1(name);
+        return user;
+    };
+    struct Case {
+        const char *name;
+        std::vector<UserPickerDataHolder> chosen;
+        const char *shown;
+        const char *sent; // null: the save names no reporter
+    };
+    const Case cases[] = {
+        {"left as it opened", {}, "John Smith", nullptr},
+        {"another chosen", {person("mkay", "Mary Kay")}, "Mary Kay", R"("mkay")"},
+        {"another chosen, then the request's own again",
+         {person("mkay", "Mary Kay"), person("jsmith", "John Smith")}, "John Smith", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+        site.script("GET", "/rest/jsdutils/1.0/request-edit-config/10000/25",
+                    Reply::json(R"({"projectId":"10000","requestTypeId":"25","editable":true,)"
+                                R"("fields":[{"fieldId":"summary"},{"fieldId":"reporter"}]})"));
+        site.script("POST", "/rest/jsdutils/1.0/issue",
+                    Reply::json(R"([{"id":"summary","name":"Summary","label":"Summary","required":true,"displayed":true,)"
+                                R"("value":"Laptop does not start"},)"
+                                R"({"id":"reporter","value":{"id":"jsmith","displayName":"John Smith"}}])"));
+        site.script("GET", "/rest/jsdutils/1.0/issue/DESK-1/createmeta",
+                    Reply::json(R"([{"fieldId":"summary","name":"Summary","required":true,"displayed":true},)"
+                                R"({"fieldId":"reporter","name":"Reporter","required":false,"displayed":true}])"));
+        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        TextFieldWidget *summary = nullptr;
+        openEditsSummary(summary);
+        ASSERT_FALSE(HasFatalFailure());
+        auto *editor = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+        ASSERT_TRUE(editor);
+        auto *reporter = dynamic_cast<SingleUserPicker *>(editor->commonCreateFunc->fieldView(QStringLiteral("reporter")).get());
+        ASSERT_TRUE(reporter);
+        for (const UserPickerDataHolder &user : c.chosen)
+            reporter->choose(user);
+        const QStringList shown =
+            shownInRow(UiDriver::findByName<QWidget>(editor->scrollView->viewport(), QStringLiteral("reporter")));
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.shown))) << shown.join(u'|').toStdString();
+        site.clearRequests();
+        editor->navigationItem()->rightBarButtonItem()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(editPath).size() == 1; }, 10000));
+        const nlohmann::json saved = bodyOf(site.requestsTo(editPath)[0])["fields"];
+        if (c.sent)
+            EXPECT_EQ(saved.value("reporter", nlohmann::json()), nlohmann::json::parse(c.sent)) << saved.dump();
+        else
+            EXPECT_FALSE(saved.contains("reporter")) << saved.dump();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    }
+    startAfresh();
+}
+
 // Two screens of one request (a tablet's requests and notifications tabs) let go together,
 // the first one's comment on its way with its file going up, the second's box holding typed
 // text: both are kept, the comment reaches the site once, and the write ends.
