@@ -13,6 +13,32 @@ void EditSelectionHandler::report(const Json &value)
     CreateFunc *form = engine();
     if (!form)
         return;
+    learnOpening(value);
+    dispatch(value);
+    // The request's own value is no change of the user's: a form's draft that kept it would
+    // give the next form of the request a value the site may have changed since.
+    if (opening_ && value == *opening_) {
+        if (form->valuesAssignedByUser.isObject())
+            form->valuesAssignedByUser.remove(fieldId());
+        QSet<QString> emptied = form->emptiedFields();
+        if (emptied.remove(fieldId()))
+            form->takeEmptiedFields(emptied);
+    }
+}
+
+void EditSelectionHandler::learnOpening(const Json &value)
+{
+    if (installed_ || opened_)
+        return;
+    opened_ = true;
+    const CreateFunc *form = engine();
+    if (!(form->valuesAssignedByUser.isObject() && form->valuesAssignedByUser.contains(fieldId())))
+        opening_ = value;
+}
+
+void EditSelectionHandler::dispatch(const Json &value)
+{
+    CreateFunc *form = engine();
     switch (row_) {
     case Row::Text:
         if (const auto text = value.string())

@@ -25,6 +25,10 @@ public:
     }
 
 private:
+    // What the row reported as it opened on the request's own value, a value it shows again
+    // being nothing the user gave it.
+    void learnOpening(const platform::Json &value);
+    void dispatch(const platform::Json &value);
     void reportPriority(const platform::Json &value);
     void reportReporter(const platform::Json &value);
     void reportUsers(const platform::Json &value);
@@ -36,4 +40,7 @@ private:
     // The due date or reporter the request has on the site.
     std::optional<QString> untouched_;
     bool untouchedKnown_ = false;
+    bool opened_ = false;
+    // Known only where the row opened on the request's value, not on one the user gave before.
+    std::optional<platform::Json> opening_;
 };
