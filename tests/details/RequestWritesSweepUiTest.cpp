@@ -390,7 +390,9 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, RequestWritesKindSweepTest, ::testing::Value
 // Each kind of field the edit form offers, as the request-editing add-on describes it for
 // DESK-1 (the site's value, the definition), what the user does to its row, what the row
 // shows then (for a row the user emptied: the site's value it no longer shows) and what the
-// save sends for it.
+// save sends for it; and the value the site gives it later while the user leaves it alone,
+// what its row shows then (null: nothing to read) and the earlier value as a save would send
+// it.
 struct EditedKind {
     const char *fieldId;
     std::string configuration;
@@ -398,6 +400,9 @@ struct EditedKind {
     std::function<void(FieldRecord &)> change;
     const char *shown;
     const char *sent;
+    std::string later;
+    const char *laterShown = nullptr;
+    const char *earlierSent = nullptr;
     bool emptied = false;
 };
 
@@ -415,7 +420,9 @@ const std::vector<EditedKind> &editedKinds()
                         R"({"id":"summary","name":"Summary","label":"Summary","required":true,"displayed":true,"value":"Laptop does not start"})",
                         R"({"fieldId":"summary","name":"Summary","required":true,"displayed":true})",
                         nullptr, "Laptop does not start again after the update",
-                        R"("Laptop does not start again after the update")"});
+                        R"("Laptop does not start again after the update")",
+                        R"({"id":"summary","name":"Summary","label":"Summary","required":true,"displayed":true,"value":"Laptop starts, then dies"})",
+                        "Laptop starts, then dies", R"("Laptop does not start")"});
         list.push_back({"description",
                         R"({"id":"description","name":"Description","label":"Description","required":false,"displayed":true,"value":"It beeps"})",
                         R"({"fieldId":"description","name":"Description","required":false,"displayed":true})",
@@ -424,7 +431,9 @@ const std::vector<EditedKind> &editedKinds()
                             text->userEdited(QStringLiteral("It beeps twice"));
                             text->editingEnded(QStringLiteral("It beeps twice"));
                         },
-                        "It beeps twice", R"("It beeps twice")"});
+                        "It beeps twice", R"("It beeps twice")",
+                        R"({"id":"description","name":"Description","label":"Description","required":false,"displayed":true,"value":"It blinks"})",
+                        "It blinks", R"("It beeps")"});
         list.push_back({"components", R"({"id":"components","value":[{"id":"10500","name":"Hardware"}]})",
                         R"({"fieldId":"components","name":"Components","required":false,"displayed":true,)"
                         R"("allowedValues":[{"id":"10500","name":"Hardware"},{"id":"10501","name":"Software"}]})",
@@ -432,7 +441,9 @@ const std::vector<EditedKind> &editedKinds()
                             auto *select = as(r, static_cast<MultiSelect *>(nullptr));
                             select->applyPickedList(MultiSelect::Options{select->arrayValues.value(1)});
                         },
-                        "Software", R"([{"id":"10501"}])"});
+                        "Software", R"([{"id":"10501"}])",
+                        R"({"id":"components","value":[{"id":"10501","name":"Software"}]})", "Software",
+                        R"([{"id":"10500"}])"});
         list.push_back({"priority", R"({"id":"priority","value":"2"})",
                         R"({"fieldId":"priority","name":"Priority","required":false,"displayed":true,)"
                         R"("values":[{"value":"1","label":"Highest"},{"value":"2","label":"High"},{"value":"3","label":"Medium"}]})",
@@ -440,7 +451,10 @@ const std::vector<EditedKind> &editedKinds()
                             auto *select = as(r, static_cast<SingleSelect *>(nullptr));
                             select->optionChosen(select->arrayValues.value(2));
                         },
-                        "Medium", R"({"id":"3"})"});
+                        // The row names the request's priority by the request type's own fields,
+                        // which list none here: the row says nothing, its save tells.
+                        "Medium", R"({"id":"3"})", R"({"id":"priority","value":"1"})", nullptr,
+                        R"({"id":"2"})"});
         list.push_back({"reporter", R"({"id":"reporter","value":{"id":"jsmith","displayName":"John Smith"}})",
                         R"({"fieldId":"reporter","name":"Reporter","required":false,"displayed":true})",
                         [as](FieldRecord &r) {
@@ -449,7 +463,9 @@ const std::vector<EditedKind> &editedKinds()
                             person.displayName = QStringLiteral("Mary Kay");
                             as(r, static_cast<SingleUserPicker *>(nullptr))->choose(person);
                         },
-                        "Mary Kay", R"("mkay")"});
+                        "Mary Kay", R"("mkay")",
+                        R"({"id":"reporter","value":{"id":"rlee","displayName":"Robin Lee"}})", "Robin Lee",
+                        R"("jsmith")"});
         list.push_back({"customfield_1", R"({"id":"customfield_1","value":[]})",
                         R"({"fieldId":"customfield_1","name":"Approvers","required":false,"displayed":true})",
                         [as](FieldRecord &r) {
@@ -466,14 +482,16 @@ const std::vector<EditedKind> &editedKinds()
                             label.label = QStringLiteral("printer");
                             as(r, static_cast<LabelPicker *>(nullptr))->applyPickedList(LabelPicker::Labels{label});
                         },
-                        "printer", R"(["printer"])"});
+                        "printer", R"(["printer"])", R"({"id":"labels","value":["laptop","urgent"]})",
+                        "urgent", R"(["laptop"])"});
         list.push_back({"duedate", R"({"id":"duedate","value":1796774400000})",
                         R"({"fieldId":"duedate","name":"Due date","required":false,"displayed":true})",
                         [as](FieldRecord &r) {
                             as(r, static_cast<DatePicker *>(nullptr))
                                 ->applyPickedDate(DateFormatter::moment(QDate(2027, 1, 5), QTime(0, 0), QTimeZone::utc()));
                         },
-                        "05/Jan/2027", R"("2027-01-05")"});
+                        "05/Jan/2027", R"("2027-01-05")", R"({"id":"duedate","value":1799366400000})",
+                        "08/Jan/2027", R"("2026-12-09")"});
         // Emptied, a field the request has a value in is named with null, to clear it.
         const auto emptiedRow = [&list](const EditedKind &kind, const char *siteShows,
                                         std::function<void(FieldRecord &)> empty) {
@@ -524,7 +542,9 @@ QStringList shownInRow(QWidget *row)
 
 // An edit refused, or left without an answer, after its form went keeps what was typed and
 // chosen, in every kind of field the edit form offers: the request's next edit form opens
-// with it, its save sends it, and the site had the first edit once.
+// with it, its save sends it, and the site had the first edit once. It keeps nothing else:
+// every field the user left alone, which the site changes meanwhile, shows the site's new
+// value in the next form, and its save never sends the earlier one back.
 TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedForTheNextEdit)
 {
     const std::string editPath = "/rest/jsdutils/1.0/issue/edit";
@@ -537,7 +557,8 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
          }()},
     };
     DatePicker::setDeviceCalendar(QLocale(QStringLiteral("en_US")), QTimeZone::utc());
-    // DESK-1's edit form offers every kind the add-on edits.
+    // DESK-1's edit form offers every kind the add-on edits; later, every field but the one
+    // the user changed has another value on the site.
     std::string ids, configurations, definitions;
     for (const EditedKind &kind : editedKinds()) {
         if (kind.emptied)
@@ -547,6 +568,24 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
         configurations += comma + kind.configuration;
         definitions += comma + kind.definition;
     }
+    const auto changedMeanwhile = [](const EditedKind &kind, const EditedKind &changed) {
+        return !kind.emptied && !kind.later.empty() && qstrcmp(kind.fieldId, changed.fieldId) != 0;
+    };
+    const auto configurationsLater = [&](const EditedKind &changed) {
+        std::string later;
+        for (const EditedKind &kind : editedKinds()) {
+            if (kind.emptied)
+                continue;
+            later += (later.empty() ? "" : ",") + (changedMeanwhile(kind, changed) ? kind.later : kind.configuration);
+        }
+        return later;
+    };
+    const auto scriptTheEditForm = [&](const std::string &values) {
+        site.script("GET", "/rest/jsdutils/1.0/request-edit-config/10000/25",
+                    Reply::json(R"({"projectId":"10000","requestTypeId":"25","editable":true,"fields":[)" + ids + "]}"));
+        site.script("POST", "/rest/jsdutils/1.0/issue", Reply::json("[" + values + "]"));
+        site.script("GET", "/rest/jsdutils/1.0/issue/DESK-1/createmeta", Reply::json("[" + definitions + "]"));
+    };
     for (const EditedKind &kind : editedKinds())
         for (const auto &[answer, reply] : answers) {
             SCOPED_TRACE(std::string(kind.fieldId) + (kind.emptied ? " emptied, " : ", ") + nameOf(answer));
@@ -554,10 +593,7 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
             ASSERT_FALSE(HasFatalFailure());
             // The screens stand over a stack, as the app's tabs hold them.
             window->setRootViewController(new platform::NavigationController(new platform::ViewController));
-            site.script("GET", "/rest/jsdutils/1.0/request-edit-config/10000/25",
-                        Reply::json(R"({"projectId":"10000","requestTypeId":"25","editable":true,"fields":[)" + ids + "]}"));
-            site.script("POST", "/rest/jsdutils/1.0/issue", Reply::json("[" + configurations + "]"));
-            site.script("GET", "/rest/jsdutils/1.0/issue/DESK-1/createmeta", Reply::json("[" + definitions + "]"));
+            scriptTheEditForm(configurations);
             details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
             if (!kind.change) {
                 prepare(SweptWrite::Edit, QStringLiteral("again after the update"));
@@ -593,6 +629,8 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
             ASSERT_TRUE(QTest::qWaitFor([&] { return banner() != nullptr; }, 5000)) << "said in the app's banner";
             EXPECT_EQ(banner()->title(),
                       QStringLiteral("DESK-1: ") + text(answer == Answer::Cut ? "writeNoAnswer" : "writeRefused"));
+            site.clearScripts();
+            scriptTheEditForm(configurationsLater(kind));
             // The banner's button, reached from the keyboard, opens the request's edit form
             // again; so does the request's screen, as it opens it.
             QPushButton *again = banner()->action();
@@ -624,6 +662,14 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
             const QStringList shown = shownInRow(UiDriver::findByName<QWidget>(next->scrollView->viewport(), fieldId));
             EXPECT_NE(shown.contains(QString::fromUtf8(kind.shown)), kind.emptied)
                 << "the next edit form gives back what was given: " << shown.join(u'|').toStdString();
+            for (const EditedKind &other : editedKinds()) {
+                if (!changedMeanwhile(other, kind) || !other.laterShown)
+                    continue;
+                const QStringList otherShown = shownInRow(
+                    UiDriver::findByName<QWidget>(next->scrollView->viewport(), QString::fromLatin1(other.fieldId)));
+                EXPECT_TRUE(otherShown.contains(QString::fromUtf8(other.laterShown)))
+                    << other.fieldId << ", left alone, shows the site's value now: " << otherShown.join(u'|').toStdString();
+            }
             site.clearRequests();
             next->navigationItem()->rightBarButtonItem()->trigger();
             ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(editPath).size() == 1; }, 10000));
@@ -631,9 +677,80 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
             EXPECT_TRUE(saved.contains(kind.fieldId)) << "its save names it: " << saved.dump();
             EXPECT_EQ(saved.value(kind.fieldId, nlohmann::json()), nlohmann::json::parse(kind.sent))
                 << "its save sends it: " << saved.dump();
+            for (const EditedKind &other : editedKinds()) {
+                if (changedMeanwhile(other, kind) && saved.contains(other.fieldId)) {
+                    EXPECT_NE(saved[other.fieldId], nlohmann::json::parse(other.earlierSent))
+                        << other.fieldId << ", left alone, is not sent back as it was: " << saved.dump();
+                }
+            }
             ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
         }
     DatePicker::setDeviceCalendar(std::nullopt, std::nullopt);
+    startAfresh();
+}
+
+// The edit form's reporter row opens on the request's own reporter, which a save leaves out
+// unless the user chose another: sent back, it would write over whatever the site holds by
+// then.
+TEST_F(RequestWritesKindSweepTest, TheEditFormsReporterRowShowsTheRequestsReporterAndASaveSendsOnlyAnother)
+{
+    const std::string editPath = "/rest/jsdutils/1.0/issue/edit";
+    const auto person = [](const char *id, const char *name) {
+        UserPickerDataHolder user;
+        user.Id = QString::fromLatin1(id);
+        user.displayName = QString::fromLatin1(name);
+        return user;
+    };
+    struct Case {
+        const char *name;
+        std::vector<UserPickerDataHolder> chosen;
+        const char *shown;
+        const char *sent; // null: the save names no reporter
+    };
+    const Case cases[] = {
+        {"left as it opened", {}, "John Smith", nullptr},
+        {"another chosen", {person("mkay", "Mary Kay")}, "Mary Kay", R"("mkay")"},
+        {"another chosen, then the request's own again",
+         {person("mkay", "Mary Kay"), person("jsmith", "John Smith")}, "John Smith", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+        site.script("GET", "/rest/jsdutils/1.0/request-edit-config/10000/25",
+                    Reply::json(R"({"projectId":"10000","requestTypeId":"25","editable":true,)"
+                                R"("fields":[{"fieldId":"summary"},{"fieldId":"reporter"}]})"));
+        site.script("POST", "/rest/jsdutils/1.0/issue",
+                    Reply::json(R"([{"id":"summary","name":"Summary","label":"Summary","required":true,"displayed":true,)"
+                                R"("value":"Laptop does not start"},)"
+                                R"({"id":"reporter","value":{"id":"jsmith","displayName":"John Smith"}}])"));
+        site.script("GET", "/rest/jsdutils/1.0/issue/DESK-1/createmeta",
+                    Reply::json(R"([{"fieldId":"summary","name":"Summary","required":true,"displayed":true},)"
+                                R"({"fieldId":"reporter","name":"Reporter","required":false,"displayed":true}])"));
+        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        TextFieldWidget *summary = nullptr;
+        openEditsSummary(summary);
+        ASSERT_FALSE(HasFatalFailure());
+        auto *editor = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+        ASSERT_TRUE(editor);
+        auto *reporter = dynamic_cast<SingleUserPicker *>(editor->commonCreateFunc->fieldView(QStringLiteral("reporter")).get());
+        ASSERT_TRUE(reporter);
+        for (const UserPickerDataHolder &user : c.chosen)
+            reporter->choose(user);
+        const QStringList shown =
+            shownInRow(UiDriver::findByName<QWidget>(editor->scrollView->viewport(), QStringLiteral("reporter")));
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(c.shown))) << shown.join(u'|').toStdString();
+        site.clearRequests();
+        editor->navigationItem()->rightBarButtonItem()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(editPath).size() == 1; }, 10000));
+        const nlohmann::json saved = bodyOf(site.requestsTo(editPath)[0])["fields"];
+        if (c.sent)
+            EXPECT_EQ(saved.value("reporter", nlohmann::json()), nlohmann::json::parse(c.sent)) << saved.dump();
+        else
+            EXPECT_FALSE(saved.contains("reporter")) << saved.dump();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    }
     startAfresh();
 }
 

@@ -520,9 +520,11 @@ CreateFunc::Record CreateFunc::createSystemFieldView(platform::ViewController *m
     if (fieldId == QLatin1StringView("priority"))
         return emptiedAgain(createPriorityFieldView(copy, currentValue, fieldId, fields, mainController));
     if (fieldId == QLatin1StringView("reporter")) {
-        copy.set("defaultValue", currentValue);
+        // The user row opens on its "defaultObject", the request's reporter as the site gives it.
+        copy.set("defaultObject", currentValue);
         Record record = make(QStringLiteral("singleUserPicker"), KeptType::Object);
-        installEdit(this, *record, fieldId, Row::Reporter);
+        installEdit(this, *record, fieldId, Row::Reporter,
+                    std::optional<std::optional<QString>>(std::in_place, currentValue["id"].string()));
         installPopUp(*record);
         return emptiedAgain(record);
     }

@@ -13,6 +13,32 @@ void EditSelectionHandler::report(const Json &value)
     CreateFunc *form = engine();
     if (!form)
         return;
+    learnOpening(value);
+    dispatch(value);
+    // The request's own value is no change of the user's: a form's draft that kept it would
+    // give the next form of the request a value the site may have changed since.
+    if (opening_ && value == *opening_) {
+        if (form->valuesAssignedByUser.isObject())
+            form->valuesAssignedByUser.remove(fieldId());
+        QSet<QString> emptied = form->emptiedFields();
+        if (emptied.remove(fieldId()))
+            form->takeEmptiedFields(emptied);
+    }
+}
+
+void EditSelectionHandler::learnOpening(const Json &value)
+{
+    if (installed_ || opened_)
+        return;
+    opened_ = true;
+    const CreateFunc *form = engine();
+    if (!(form->valuesAssignedByUser.isObject() && form->valuesAssignedByUser.contains(fieldId())))
+        opening_ = value;
+}
+
+void EditSelectionHandler::dispatch(const Json &value)
+{
+    CreateFunc *form = engine();
     switch (row_) {
     case Row::Text:
         if (const auto text = value.string())
@@ -71,14 +97,22 @@ void EditSelectionHandler::reportReporter(const Json &value)
     CreateFunc *form = engine();
     const std::optional<QString> id = value["Id"].string();
     const QString reporter = QStringLiteral("reporter");
-    if (!value.isObject() || !id) {
+    // The request's own reporter is no change: a save that sent it back would write it over
+    // whatever the site holds by then.
+    const bool untouched = !value.isObject() || !id || (untouchedKnown_ && id == untouched_);
+    if (untouched) {
         if (form->valuesAssignedByUser.isObject())
             form->valuesAssignedByUser.remove(fieldId());
         form->dictionary.remove(reporter);
         if (form->paramArrayWithWebApi.isObject())
             form->paramArrayWithWebApi.remove(reporter);
-        form->nFeedStringFieldsValues.remove(fieldId());
-        form->applyDynamicFormRules(fieldId(), {});
+        if (id) {
+            form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*id}));
+            form->applyDynamicFormRules(fieldId(), {*id});
+        } else {
+            form->nFeedStringFieldsValues.remove(fieldId());
+            form->applyDynamicFormRules(fieldId(), {});
+        }
         return;
     }
     form->dictionary.set(reporter, Json(*id));
@@ -138,7 +172,7 @@ void EditSelectionHandler::reportDueDate(const Json &value)
     if (!installed_ && !untouchedKnown_) {
         // The request's own date is no change: an edit that sent it back would write it over
         // whatever the site holds by then.
-        untouchedDate_ = date;
+        untouched_ = date;
         if (date)
             form->nFeedStringFieldsValues.set(fieldId(), Json::fromStringList({*date}));
         return;
@@ -146,11 +180,11 @@ void EditSelectionHandler::reportDueDate(const Json &value)
     if (!date || !shown) {
         form->clearFieldValue(fieldId());
         // The request has a date on the site: the save names the field with null to clear it.
-        if (untouchedDate_)
+        if (untouched_)
             form->dictionary.set(fieldId(), Json());
         return;
     }
-    if (date == untouchedDate_) {
+    if (date == untouched_) {
         form->dictionary.remove(fieldId());
         if (form->paramArrayWithWebApi.isObject())
             form->paramArrayWithWebApi.remove(fieldId());

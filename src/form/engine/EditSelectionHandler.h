@@ -15,15 +15,20 @@ public:
     void report(const platform::Json &value) override;
     // The record has taken its initial value: what it reports from now on is the user's.
     void installed() { installed_ = true; }
-    // A due date's record that opens on another date than the request's (one the user gave
-    // before) is told the request's own, which a save leaves out; before install.
-    void startsFrom(const std::optional<QString> &requestsDate)
+    // The request's own value of a due date (its date) or of the reporter (its account id),
+    // which a save leaves out: a row that opens on another one (given by the user before)
+    // still tells it apart; before install.
+    void startsFrom(const std::optional<QString> &requestsValue)
     {
-        untouchedDate_ = requestsDate;
+        untouched_ = requestsValue;
         untouchedKnown_ = true;
     }
 
 private:
+    // What the row reported as it opened on the request's own value, a value it shows again
+    // being nothing the user gave it.
+    void learnOpening(const platform::Json &value);
+    void dispatch(const platform::Json &value);
     void reportPriority(const platform::Json &value);
     void reportReporter(const platform::Json &value);
     void reportUsers(const platform::Json &value);
@@ -32,7 +37,10 @@ private:
 
     Row row_;
     bool installed_ = false;
-    // The due date the request has on the site, as the record opened with it.
-    std::optional<QString> untouchedDate_;
+    // The due date or reporter the request has on the site.
+    std::optional<QString> untouched_;
     bool untouchedKnown_ = false;
+    bool opened_ = false;
+    // Known only where the row opened on the request's value, not on one the user gave before.
+    std::optional<platform::Json> opening_;
 };
