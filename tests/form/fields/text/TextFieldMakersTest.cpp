@@ -76,8 +76,10 @@ TEST_F(TextFieldMakersTest, ADateReachesTheRestAndWebFormBodiesInTheirOwnFormats
 
 TEST_F(TextFieldMakersTest, AnEditedSummaryStartsFromTheRequestsValue)
 {
+    // The request's own value is sent as it stands, but it is not the user's: an edit left
+    // unsaved keeps nothing of it for the next form, which shows the site's value then.
     editField(R"({"id":"summary","label":"Summary"})", Json("Printer"));
-    EXPECT_EQ(entries("summary"), (QList<Json>{Json("Printer"), Json("Printer"), Json("Printer"), parsed(R"(["Printer"])")}));
+    EXPECT_EQ(entries("summary"), (QList<Json>{Json("Printer"), Json("Printer"), Json(), parsed(R"(["Printer"])")}));
 
     // A value that is no text gives no default: nothing to record.
     editField(R"({"id":"description"})", Json(5));
