@@ -451,9 +451,9 @@ const std::vector<EditedKind> &editedKinds()
                             auto *select = as(r, static_cast<SingleSelect *>(nullptr));
                             select->optionChosen(select->arrayValues.value(2));
                         },
-                        // The row names the request's priority by the request type's own fields,
-                        // which list none here: the row says nothing, its save tells.
-                        "Medium", R"({"id":"3"})", R"({"id":"priority","value":"1"})", nullptr,
+                        // The request type's own form lists no priority here: the row names
+                        // it by the edit's definition.
+                        "Medium", R"({"id":"3"})", R"({"id":"priority","value":"1"})", "Highest",
                         R"({"id":"2"})"});
         list.push_back({"reporter", R"({"id":"reporter","value":{"id":"jsmith","displayName":"John Smith"}})",
                         R"({"fieldId":"reporter","name":"Reporter","required":false,"displayed":true})",

@@ -596,6 +596,18 @@ CreateFunc::Record CreateFunc::createPriorityFieldView(Json definition, const Js
             break;
         }
     }
+    // A request type whose own form leaves the priority out still names it: the edit's
+    // definition lists the same options.
+    if (label.isEmpty()) {
+        if (const auto current = value.string()) {
+            for (const Json &option : definition["values"].elements()) {
+                if (option["value"].string() == *current) {
+                    label = option["label"].stringValue();
+                    break;
+                }
+            }
+        }
+    }
     Json defaultValue = Json::object();
     defaultValue.set("id", value);
     defaultValue.set("label", Json(label));
