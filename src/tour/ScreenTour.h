@@ -89,6 +89,7 @@ private:
     platform::TabBarController *signInToTabs();
     void requestsTab(platform::TabBarController *tabs);
     void requestRowActions(Requests *list);
+    void writeEndBanners();
     void emptyPages();
     void requestDetails(platform::ViewController *presenter);
     void requestActions(Details *screen);

@@ -5,6 +5,7 @@
 #include "FakeSite.h"
 #include "Reply.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Banner.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SplitViewController.h"
 #include "platform/ui/TabBarController.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/ViewController.h"
 #include "requests/RequestFilterMenus.h"
 #include "requests/Requests.h"
+#include "session/RequestWrites.h"
 #include "ui/AlertControllerExtension.h"
 #include "ui/RequestFilterPopUp.h"
 
@@ -34,6 +36,7 @@ void ScreenTour::requestsTab(platform::TabBarController *tabs)
     waitFor([list] { return !list->isLoading() && list->tableView->numberOfRows(0) > 0; });
     settle(600);
     shoot(QStringLiteral("Requests"), QStringLiteral("filled"));
+    writeEndBanners();
     requestRowActions(list);
 
     // The four filter menus, each as it opens.
@@ -96,4 +99,40 @@ void ScreenTour::requestsTab(platform::TabBarController *tabs)
     waitFor(idle);
     settle(300);
     tabs->setSelectedIndex(0);
+}
+
+// How a write ended, told over the window when no screen of its request showed it: refused in
+// the site's words with the form offered again, no answer, and a form that never went.
+void ScreenTour::writeEndBanners()
+{
+    struct End {
+        const char *state;
+        RequestWrites::Kind kind;
+        RequestWrites::Outcome outcome;
+        bool offersForm;
+    };
+    const End ends[] = {
+        {"banner: a write refused, its form offered", RequestWrites::Kind::Edit, RequestWrites::Outcome::Refused, true},
+        {"banner: a write without an answer", RequestWrites::Kind::Comment, RequestWrites::Outcome::NoAnswer, false},
+        {"banner: a creation without an answer", RequestWrites::Kind::Creation, RequestWrites::Outcome::NoAnswer, true},
+    };
+    for (const End &end : ends) {
+        platform::Banner *banner = RequestWrites::sayInBanner(end.kind == RequestWrites::Kind::Creation ? QString() : QStringLiteral("DESK-1"),
+                                                              end.kind, end.outcome, QStringLiteral("Summary is locked while the request is reviewed."));
+        if (!banner)
+            continue;
+        if (end.offersForm)
+            banner->addAction(text("openFormAgain"), banner, [] {});
+        settle(300);
+        shoot(QStringLiteral("Requests"), QString::fromUtf8(end.state));
+        banner->dismiss();
+        settle(300);
+    }
+    if (platform::Banner *banner = RequestWrites::sayNotSentInBanner(QString(), text("createNotSent"))) {
+        banner->addAction(text("openFormAgain"), banner, [] {});
+        settle(300);
+        shoot(QStringLiteral("Requests"), QStringLiteral("banner: a creation that never went"));
+        banner->dismiss();
+        settle(300);
+    }
 }
