@@ -206,8 +206,12 @@ public:
     {
         platform::NavigationController *home = stackOf("homeTab");
         auto *portals = home ? qobject_cast<Portals *>(home->viewControllers().value(0)) : nullptr;
-        if (!portals)
+        // The first load's delay starts with the list's view: moved on before that, the
+        // clock would never start the load.
+        if (!portals || !QTest::qWaitFor([&] { return portals->isViewLoaded(); }, 10000)) {
+            ADD_FAILURE() << "the portals' list is not there";
             return {};
+        }
         services->clock().advance(Portals::firstLoadDelayMs);
         PortalTableCell *portal = nullptr;
         (void)QTest::qWaitFor([&] {
@@ -218,8 +222,10 @@ public:
             }
             return portal != nullptr;
         }, 10000);
-        if (!portal || !UiDriver::click(portal))
+        if (!portal || !UiDriver::click(portal)) {
+            ADD_FAILURE() << "no portal to tap: " << (portal ? "found" : "not listed");
             return {};
+        }
         RequestList *types = nullptr;
         RequestListCell *vpn = nullptr;
         (void)QTest::qWaitFor([&] {
@@ -234,15 +240,19 @@ public:
                             vpn = cell;
             return vpn != nullptr;
         }, 10000);
-        if (!vpn || !UiDriver::click(vpn))
+        if (!vpn || !UiDriver::click(vpn)) {
+            ADD_FAILURE() << "no request type to tap: " << (vpn ? "found" : "not listed");
             return {};
+        }
         CreateFields *form = nullptr;
         (void)QTest::qWaitFor([&] {
             form = qobject_cast<CreateFields *>(types->navigationController()->topViewController());
             return form != nullptr;
-        }, 5000);
-        if (!form || !typeSummary(form, QStringLiteral("VPN for the new laptop")))
+        }, 10000);
+        if (!form || !typeSummary(form, QStringLiteral("VPN for the new laptop"))) {
+            ADD_FAILURE() << (form ? "the form's summary takes no text" : "no form is pushed");
             return {};
+        }
         return {form, types, true};
     }
 

@@ -567,8 +567,14 @@ protected:
     {
         if (!selectTab(MainViewController::homeTab))
             return nullptr;
-        services->clock().advance(Portals::firstLoadDelayMs);
         platform::ViewController *home = tabs()->tab(QStringLiteral("homeTab"));
+        // The first load's delay starts with the list's view: moved on before that, the
+        // clock would never start the load.
+        auto *homeStack = qobject_cast<platform::NavigationController *>(home);
+        auto *portals = homeStack ? qobject_cast<Portals *>(homeStack->viewControllers().value(0)) : nullptr;
+        if (!portals || !QTest::qWaitFor([&] { return portals->isViewLoaded(); }, 10000))
+            return nullptr;
+        services->clock().advance(Portals::firstLoadDelayMs);
         QWidget *portal = nullptr;
         if (!QTest::qWaitFor([&] { return (portal = UiDriver::findByText(home->view(), QStringLiteral("IT Support"))) != nullptr; }, 10000)
             || !UiDriver::click(portal))
