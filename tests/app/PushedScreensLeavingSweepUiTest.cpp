@@ -73,9 +73,9 @@ protected:
     }
 
     static QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
-    platform::Window *window() const { return shell.delegate ? shell.delegate->window() : nullptr; }
-    MainViewController *tabs() const { return qobject_cast<MainViewController *>(shell.root()); }
-    platform::AlertController *alert() const { return window() ? platform::AlertController::topAlert(window()) : nullptr; }
+    platform::Window *window() const { return shell.window(); }
+    MainViewController *tabs() const { return shell.tabs(); }
+    platform::AlertController *alert() const { return shell.alert(); }
 
 public:
     // A fresh session of the app, signed in, launched on a phone.

@@ -138,9 +138,9 @@ protected:
     }
 
     static QString text(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
-    platform::Window *window() const { return shell.delegate ? shell.delegate->window() : nullptr; }
-    MainViewController *tabs() const { return qobject_cast<MainViewController *>(shell.root()); }
-    platform::AlertController *alert() const { return window() ? platform::AlertController::topAlert(window()) : nullptr; }
+    platform::Window *window() const { return shell.window(); }
+    MainViewController *tabs() const { return shell.tabs(); }
+    platform::AlertController *alert() const { return shell.alert(); }
 
     // The notifications of DESK-1 and another request, newest first as named.
     std::string history(const std::vector<std::string> &keys) const

@@ -12,8 +12,10 @@
 #include "support/CloudHost.h"
 #include "support/TestServices.h"
 #include "app/DailyCheckCompletion.h"
+#include "app/MainViewController.h"
 #include "app/SwitcherScreen.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/UserNotificationCenter.h"
 #include "platform/ui/ViewController.h"
@@ -128,6 +130,13 @@ public:
     platform::ViewController *top() const
     {
         return delegate && delegate->window() ? delegate->window()->topLayer() : nullptr;
+    }
+    platform::Window *window() const { return delegate ? delegate->window() : nullptr; }
+    // The signed-in tab bar, when it is the root.
+    MainViewController *tabs() const { return qobject_cast<MainViewController *>(root()); }
+    platform::AlertController *alert() const
+    {
+        return window() ? platform::AlertController::topAlert(window()) : nullptr;
     }
 
     std::unique_ptr<FLApplication> app;
