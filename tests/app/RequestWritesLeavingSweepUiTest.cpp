@@ -715,49 +715,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
 
         // The user's way of leaving, and whether the user chose to drop the write.
-        bool dropped = false;
-        switch (way) {
-        case Way::TabSwitch:
-            ASSERT_TRUE(selectTab(MainViewController::profileTab));
-            break;
-        case Way::ListReload:
-            pullRequestsList();
-            ASSERT_FALSE(HasFatalFailure());
-            break;
-        case Way::Push: {
-            auto *navigation = qobject_cast<platform::NavigationController *>(splitOf("notificationsTab")->primaryViewController());
-            auto *list = qobject_cast<Notifications *>(navigation->topViewController());
-            ASSERT_TRUE(list);
-            site.companion().setHistory("jane", history({"DESK-16", "DESK-1"}));
-            QSignalSpy applied(list, &Notifications::pageApplied);
-            shell.delegate->didReceiveRemoteNotification(
-                *shell.app, platform::Json::object().set("issueKey", platform::Json(QStringLiteral("DESK-16"))));
-            ASSERT_TRUE(applied.wait(10000) || applied.count() > 0) << "the list read again";
-            break;
-        }
-        case Way::Language: {
-            ASSERT_TRUE(chooseALanguage());
-            ASSERT_TRUE(answerQuestion("switchWhileSending", firstChoice ? "switchNow" : "waitForIt"));
-            break;
-        }
-        case Way::Link:
-            shell.app->openUrl(QUrl(QStringLiteral("kelvaron://open?baseurl=%1&issueKey=DESK-1&portalid=1").arg(serverUrl())));
-            ASSERT_TRUE(answerQuestion("switchWhileSending", firstChoice ? "switchNow" : "waitForIt"));
-            break;
-        case Way::SignOut: {
-            Profile *profile = openProfile();
-            ASSERT_TRUE(profile);
-            ASSERT_TRUE(UiDriver::click(profile->tableView->cellForRow({0, Profile::SignOutRow})));
-            ASSERT_TRUE(answerQuestion("signOutWhileSending", firstChoice ? "signout" : "cancel"));
-            dropped = firstChoice;
-            break;
-        }
-        case Way::CloseWindow:
-            EXPECT_FALSE(window()->close());
-            ASSERT_TRUE(answerQuestion("closeWhileSending", firstChoice ? "close" : "stay"));
-            dropped = firstChoice;
-            break;
-        }
+        const bool dropped = leaveBy(way, firstChoice);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !alert() || !alert()->message().contains(text("switchWhileSending")); }, 5000));
         if (way == Way::ListReload || way == Way::Push)
             EXPECT_FALSE(details.isNull()) << "a list read again leaves the screen beside it while its write is on its way";
@@ -830,7 +788,8 @@ protected:
             EXPECT_TRUE(selectTab(MainViewController::profileTab));
             return false;
         case Way::ListReload:
-            EXPECT_TRUE(selectTab(MainViewController::requestsTab));
+            if (tabs()->selectedIndex() != MainViewController::requestsTab)
+                EXPECT_TRUE(selectTab(MainViewController::requestsTab));
             pullRequestsList();
             return false;
         case Way::Push: {
