@@ -978,9 +978,8 @@ void CreateFields::submit(const Json &restBody, const Json &webFormBody)
                   })
             .catchError(context, [self, settle](const HttpErrorHandler &error) {
                 settle(&error);
-                if (!self)
-                    return;
-                self->submissionFailed(error);
+                if (self)
+                    self->submissionFailed(error);
             });
         return;
     }
