@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -112,7 +113,25 @@ bool UiDriver::type(QWidget *widget, const QString &text)
     if (!widget || !widget->isVisible() || !widget->isEnabled())
         return false;
     widget->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(widget, text);
+    // ASCII goes key by key, as a keyboard types it; everything else (emoji, other
+    // scripts, combining marks) is committed as an input method gives it, in runs.
+    qsizetype start = 0;
+    const auto isKey = [](QChar c) { return c.unicode() < 0x80; };
+    while (start < text.size()) {
+        const bool keys = isKey(text[start]);
+        qsizetype end = start;
+        while (end < text.size() && isKey(text[end]) == keys)
+            ++end;
+        const QString run = text.mid(start, end - start);
+        if (keys) {
+            QTest::keyClicks(widget, run);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(run);
+            QCoreApplication::sendEvent(widget, &commit);
+        }
+        start = end;
+    }
     return true;
 }
 

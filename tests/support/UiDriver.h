@@ -41,7 +41,8 @@ public:
     static bool click(QWidget *widget);
     static bool click(QWidget *widget, const QPoint &pos);
     static bool clickText(QWidget *root, const QString &text);
-    // Focuses the widget and types text key by key.
+    // Focuses the widget and types text: ASCII key by key, other text as an input method
+    // commits it.
     static bool type(QWidget *widget, const QString &text);
     // Press at from, move in steps, release at to (positions in widget's coordinates).
     static void swipe(QWidget *widget, const QPoint &from, const QPoint &to, int steps = 8);
