@@ -246,9 +246,12 @@ protected:
 TEST_P(RequestWritesKindSweepTest, EveryWriteEndsOnceAndIsToldWhicheverWayItsScreenGoes)
 {
     const SweptWriteKind &kind = GetParam();
+    // Real text: an emoji joined of several, right-to-left words, a combining accent.
     const QString otherText = QStringLiteral("typed in the other box");
-    const QString sent = QStringLiteral("sent from the first screen");
-    const std::string siteWords = "Comments are closed";
+    const QString sent = QString::fromUtf8("sent from the first screen \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB "
+                                           "\xD7\x94\xD7\xA9\xD7\xA8\xD7\xAA \xD7\x9C\xD7\x90 \xD7\xA2\xD7\x95\xD7\xA0\xD7\x94 e\xCC\x81");
+    const std::string siteWords = "Comments are closed \xE2\x80\x94 \xD7\x94\xD7\xAA\xD7\x92\xD7\x95\xD7\x91\xD7\x95\xD7\xAA "
+                                  "\xD7\xA0\xD7\xA1\xD7\x92\xD7\xA8\xD7\x95 \xF0\x9F\x94\x92";
     for (bool second : {false, true})
         for (Leave way : {Leave::Back, Leave::Escape, Leave::EdgeDrag, Leave::Rebuild})
             for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang}) {
