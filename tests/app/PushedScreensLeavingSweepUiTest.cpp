@@ -233,11 +233,17 @@ public:
             types = stack ? qobject_cast<RequestList *>(stack->topViewController()) : nullptr;
             if (!types || !types->view()->isVisible())
                 return false;
-            for (int s = 0; s < types->tableView->numberOfSections() && !vpn; ++s)
-                for (int r = 0; r < types->tableView->numberOfRows(s) && !vpn; ++r)
-                    if (auto *cell = qobject_cast<RequestListCell *>(types->tableView->cellForRow({s, r})))
+            // A row has a cell only near the visible part: the list is scrolled to it, as
+            // the user scrolls to what is below.
+            platform::TableView *table = types->tableView;
+            for (int s = 0; s < table->numberOfSections() && !vpn; ++s)
+                for (int r = 0; r < table->numberOfRows(s) && !vpn; ++r) {
+                    if (!table->cellForRow({s, r}))
+                        table->scrollToRow({s, r}, platform::TableView::ScrollPosition::Middle);
+                    if (auto *cell = qobject_cast<RequestListCell *>(table->cellForRow({s, r})))
                         if (cell->labelTitleRequestList->text() == QStringLiteral("VPN access"))
                             vpn = cell;
+                }
             return vpn != nullptr;
         }, 10000);
         if (!vpn || !UiDriver::click(vpn)) {
