@@ -42,6 +42,22 @@ QString PocketDecoder::modelFolder(const QString &root, const QString &tag)
     return complete ? folder.path() : QString();
 }
 
+namespace {
+
+// A decoder made from a language model holds that one search. ps_get_search would name it too,
+// but it leaves behind the iterator it finds the search with; this one is freed.
+QString pocketDecoderOnlySearch(ps_decoder_t *decoder)
+{
+    ps_search_iter_t *search = ps_search_iter(decoder);
+    if (!search)
+        return {};
+    const QString name = QString::fromUtf8(ps_search_iter_val(search));
+    ps_search_iter_free(search);
+    return name;
+}
+
+} // namespace
+
 PocketDecoder *PocketDecoder::load(const QString &folder, const QString &tag, QString *why)
 {
     quietLog();
@@ -67,7 +83,7 @@ PocketDecoder *PocketDecoder::load(const QString &folder, const QString &tag, QS
 }
 
 PocketDecoder::PocketDecoder(cmd_ln_t *config, ps_decoder_t *decoder)
-    : config_(config), decoder_(decoder), languageModel_(QString::fromUtf8(ps_get_search(decoder)))
+    : config_(config), decoder_(decoder), languageModel_(pocketDecoderOnlySearch(decoder))
 {
 }
 
