@@ -356,6 +356,8 @@ void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &r
     // The user typed another address while the probes were out: what this site said is no
     // answer about that one, and that one is asked about at the user's next press.
     if (shownAddress() != asked.shown) {
+        // The consent to plain http was for the address asked only.
+        urlIsNotHttps = false;
         endValidation();
         return;
     }

@@ -35,7 +35,8 @@ enum class Kind { Server, Cloud };
 enum class Field { Address, UserName, Email, FullName, Password };
 // How the edit ends: still under way in the field, the field left for the next one, or Return.
 enum class Edit { Typed, Left, Return };
-enum class Answer { Ok, Refused, OtherAddress, PlainHttp, SignUpOffered, IdentityService };
+// PlainHttp: the probes over https travel; PlainHttpAgreed: those over http, once agreed to.
+enum class Answer { Ok, Refused, OtherAddress, PlainHttp, PlainHttpAgreed, SignUpOffered, IdentityService };
 
 struct Row {
     std::string name;
@@ -92,7 +93,8 @@ std::vector<Row> signedOutAnswersRows()
 
     for (const auto &[kind, kindName] : kinds)
         for (const auto &[answer, answerName] : std::vector<std::pair<Answer, const char *>>{
-                 {Answer::Ok, "Ok"}, {Answer::Refused, "Refused"}, {Answer::OtherAddress, "OtherAddress"}, {Answer::PlainHttp, "PlainHttp"}})
+                 {Answer::Ok, "Ok"}, {Answer::Refused, "Refused"}, {Answer::OtherAddress, "OtherAddress"}, {Answer::PlainHttp, "PlainHttp"},
+                 {Answer::PlainHttpAgreed, "PlainHttpAgreed"}})
             for (const auto &[edit, editName] : allEdits)
                 add(std::string("Site") + kindName + "_Address_" + editName + "_" + answerName, Screen::Site, kind,
                     Field::Address, edit, answer);
@@ -271,6 +273,12 @@ void SignedOutAnswersSweep::walkSite(const Row &row)
                 + QString::number(silent->port());
         corrected = QStringLiteral("127.0.0.1:") + QString::number(other.port());
         break;
+    case Answer::PlainHttpAgreed:
+        // A bare host that answers over http only, with the user's consent.
+        typed = QString::fromLatin1(row.kind == Kind::Server ? "127.0.0.1" : cloudhost::kHost) + u':'
+                + QString::number(asked.port());
+        corrected = QStringLiteral("127.0.0.1:") + QString::number(other.port());
+        break;
     default:
         break;
     }
@@ -283,6 +291,12 @@ void SignedOutAnswersSweep::walkSite(const Row &row)
     QObject firstScope;
     QObject::connect(screen, &UrlValidationScreen::validationEvaluated, &firstScope, [&] { evaluated = true; });
     ASSERT_TRUE(UiDriver::click(screen->loginButton));
+    if (row.answer == Answer::PlainHttpAgreed) {
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
+        ASSERT_EQ(alertTitle(), text("insecureSiteTitle"));
+        answerAlert(text("continueInsecure"));
+        evaluated = false;
+    }
     if (silent)
         ASSERT_TRUE(UiDriver::waitUntil([&] { return silent->heldConnections() > 0; }, 10000));
     else
@@ -310,8 +324,8 @@ void SignedOutAnswersSweep::walkSite(const Row &row)
     QObject::connect(screen, &UrlValidationScreen::validationEvaluated, &secondScope, [&] { again = true; });
     ASSERT_TRUE(UiDriver::click(screen->loginButton));
     ASSERT_TRUE(UiDriver::waitUntil([&] { return again; }, 15000));
-    if (row.answer == Answer::PlainHttp) {
-        ASSERT_EQ(alertTitle(), text("insecureSiteTitle"));
+    if (row.answer == Answer::PlainHttp || row.answer == Answer::PlainHttpAgreed) {
+        ASSERT_EQ(alertTitle(), text("insecureSiteTitle")) << "the consent was for the address asked only";
         // The question ends on the origin it is about.
         EXPECT_TRUE(alert()->message().endsWith(u'\n' + platform::Origin(QStringLiteral("http://") + corrected).toString()))
             << alert()->message().toStdString();
