@@ -35,8 +35,10 @@ enum class Kind { Server, Cloud };
 enum class Field { Address, UserName, Email, FullName, Password };
 // How the edit ends: still under way in the field, the field left for the next one, or Return.
 enum class Edit { Typed, Left, Return };
-// PlainHttp: the probes over https travel; PlainHttpAgreed: those over http, once agreed to.
-enum class Answer { Ok, Refused, OtherAddress, PlainHttp, PlainHttpAgreed, SignUpOffered, IdentityService };
+// OtherAddress: the site names another address; OtherAddressFollowed: the probes of that
+// address travel, once chosen. PlainHttp: the probes over https travel; PlainHttpAgreed: those
+// over http, once agreed to.
+enum class Answer { Ok, Refused, OtherAddress, OtherAddressFollowed, PlainHttp, PlainHttpAgreed, SignUpOffered, IdentityService };
 
 struct Row {
     std::string name;
@@ -93,7 +95,8 @@ std::vector<Row> signedOutAnswersRows()
 
     for (const auto &[kind, kindName] : kinds)
         for (const auto &[answer, answerName] : std::vector<std::pair<Answer, const char *>>{
-                 {Answer::Ok, "Ok"}, {Answer::Refused, "Refused"}, {Answer::OtherAddress, "OtherAddress"}, {Answer::PlainHttp, "PlainHttp"},
+                 {Answer::Ok, "Ok"}, {Answer::Refused, "Refused"}, {Answer::OtherAddress, "OtherAddress"},
+                 {Answer::OtherAddressFollowed, "OtherAddressFollowed"}, {Answer::PlainHttp, "PlainHttp"},
                  {Answer::PlainHttpAgreed, "PlainHttpAgreed"}})
             for (const auto &[edit, editName] : allEdits)
                 add(std::string("Site") + kindName + "_Address_" + editName + "_" + answerName, Screen::Site, kind,
@@ -255,6 +258,9 @@ void SignedOutAnswersSweep::walkSite(const Row &row)
     QString typed = addressOf(row.kind);
     QString corrected = otherUrl();
     std::optional<SignedOutAnswersSilentHost> silent;
+    // Where the site says it lives, when it names a site that answers.
+    testsite::FakeSite named;
+    testsite::FakeSite *held = &asked;
     switch (row.answer) {
     case Answer::Refused:
         asked.script("GET", "/rest/servicedeskapi/info", Reply::json(R"({"errorMessage":"Not found"})", 404));
@@ -266,6 +272,15 @@ void SignedOutAnswersSweep::walkSite(const Row &row)
         else
             asked.script("GET", "/rest/api/2/serverInfo", Reply::json(R"({"baseUrl":"https://other.localhost"})"));
         break;
+    case Answer::OtherAddressFollowed: {
+        EXPECT_GT(named.start(0), 0);
+        const std::string self = named.url("localhost") + "/rest/servicedeskapi/info";
+        asked.script("GET", "/rest/servicedeskapi/info", Reply::json(R"({"version":"5.1.0","_links":{"self":")" + self + R"("}})"));
+        if (row.kind == Kind::Cloud)
+            asked.script("GET", "/rest/api/2/serverInfo", Reply::json(R"({"baseUrl":")" + named.url("localhost") + R"("})"));
+        held = &named;
+        break;
+    }
     case Answer::PlainHttp:
         // A bare host that says nothing over https.
         silent.emplace();
@@ -283,7 +298,7 @@ void SignedOutAnswersSweep::walkSite(const Row &row)
         break;
     }
     if (!silent)
-        asked.hold("GET", "/rest/servicedeskapi/info");
+        held->hold("GET", "/rest/servicedeskapi/info");
     const QString storedBefore = services->defaults().stringValue(QStringLiteral("DefaultURL"));
 
     typeInto(screen->urlTextField, typed);
@@ -296,16 +311,21 @@ void SignedOutAnswersSweep::walkSite(const Row &row)
         ASSERT_EQ(alertTitle(), text("insecureSiteTitle"));
         answerAlert(text("continueInsecure"));
         evaluated = false;
+    } else if (row.answer == Answer::OtherAddressFollowed) {
+        ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
+        ASSERT_EQ(alertTitle(), text("siteNamesOtherAddressTitle"));
+        answerAlert(text("useSiteAddress"));
+        evaluated = false;
     }
     if (silent)
         ASSERT_TRUE(UiDriver::waitUntil([&] { return silent->heldConnections() > 0; }, 10000));
     else
-        waitHeld(asked, "GET", "/rest/servicedeskapi/info");
+        waitHeld(*held, "GET", "/rest/servicedeskapi/info");
     edit(screen->urlTextField, corrected, row.edit);
     if (silent)
         silent->release();
     else
-        asked.release("GET", "/rest/servicedeskapi/info");
+        held->release("GET", "/rest/servicedeskapi/info");
     ASSERT_TRUE(UiDriver::waitUntil([&] { return evaluated; }, 15000));
 
     EXPECT_FALSE(alert()) << shownAlert().toStdString();
