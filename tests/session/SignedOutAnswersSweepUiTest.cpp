@@ -89,6 +89,9 @@ std::vector<Row> signedOutAnswersRows()
         rows.push_back({name, screen, kind, field, edit, answer});
     };
     const std::vector<std::pair<Edit, const char *>> allEdits = {{Edit::Typed, "Typed"}, {Edit::Left, "Left"}, {Edit::Return, "Return"}};
+    // The site and two-step screens read their field as it shows when the answer comes; the
+    // others take a field's text only once its edit ends, so an edit still under way reaches
+    // them never and only ended edits are walked there.
     const std::vector<std::pair<Edit, const char *>> committed = {{Edit::Left, "Left"}, {Edit::Return, "Return"}};
     const std::vector<std::pair<Kind, const char *>> kinds = {{Kind::Server, "Server"}, {Kind::Cloud, "Cloud"}};
     const std::vector<std::pair<Answer, const char *>> okOrRefused = {{Answer::Ok, "Ok"}, {Answer::Refused, "Refused"}};
