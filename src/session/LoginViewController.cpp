@@ -277,6 +277,7 @@ void LoginViewController::removePasswordFields()
     // about anew, not signed up unasked.
     if (titled(QStringLiteral("signUp")))
         setButtonTitle(QStringLiteral("next"));
+    signUpFor_.clear();
     if (!passwordTextField || !stackView->arrangedSubviews().contains(passwordTextField.data()))
         return;
     stackView->removeArrangedSubview(passwordTextField);
@@ -294,18 +295,26 @@ void LoginViewController::checkTwoStepLogin()
         return;
     setRequestRunning(true);
     activityIndicatorView->startAnimating();
-    requestApi.checkTwoStepLogin(this, userNameValue)
+    const QString asked = userNameValue;
+    requestApi.checkTwoStepLogin(this, asked)
         .done(this,
-              [this](const Json &answer) {
+              [this, asked](const Json &answer) {
                   setRequestRunning(false);
-                  handleTwoStepAction(answer);
+                  handleTwoStepAction(answer, asked);
                   activityIndicatorView->stopAnimating();
               })
-        .catchError(this, [this](const HttpErrorHandler &error) {
+        .catchError(this, [this, asked](const HttpErrorHandler &error) {
             setRequestRunning(false);
-            errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
+            // A refusal of an address the field no longer holds says nothing of the one it holds.
+            if (shownEmail() == asked)
+                errorsInCommon->handleError(this, true, nullptr, error, activityIndicatorView, [](bool) {});
             activityIndicatorView->stopAnimating();
         });
+}
+
+QString LoginViewController::shownEmail() const
+{
+    return userNameTextField ? userNameTextField->textField->text() : userNameValue;
 }
 
 QString LoginViewController::tenantAddress() const
@@ -317,7 +326,7 @@ QString LoginViewController::tenantAddress() const
     return LoginFunctions::droppingTrailingSlash(tenant);
 }
 
-QString LoginViewController::identityServiceLoginAddress() const
+QString LoginViewController::identityServiceLoginAddress(const QString &email) const
 {
     const platform::AppSettings *settings = platform::Services::current().settings;
     const QString tenant = tenantAddress();
@@ -327,13 +336,17 @@ QString LoginViewController::identityServiceLoginAddress() const
                                    .segment(QStringLiteral("login"))
                                    .query(QStringLiteral("application"), QStringLiteral("ondemand"))
                                    .query(QStringLiteral("continue"), tenant + QStringLiteral("/servicedesk/customer/portals"))
-                                   .query(QStringLiteral("email"), userNameValue)
+                                   .query(QStringLiteral("email"), email)
                                    .query(QStringLiteral("tenant"), tenant)
                                    .toEncoded());
 }
 
-void LoginViewController::handleTwoStepAction(const Json &answer)
+void LoginViewController::handleTwoStepAction(const Json &answer, const QString &asked)
 {
+    // The user typed another address while the question was out: no step of this answer
+    // belongs to it, and it is asked about at the user's next press.
+    if (shownEmail() != asked)
+        return;
     const std::optional<QString> action = answer.isObject() ? answer["action"].string() : std::nullopt;
     if (action && *action != u"atlassian.account.login" && *action != u"customer.account.signup") {
         if (isCloud() && titled(QStringLiteral("next"))) {
@@ -343,11 +356,13 @@ void LoginViewController::handleTwoStepAction(const Json &answer)
         return;
     }
     if (action && *action == u"customer.account.signup") {
-        if (isCloud() && titled(QStringLiteral("next")))
+        if (isCloud() && titled(QStringLiteral("next"))) {
             setButtonTitle(QStringLiteral("signUp"));
+            signUpFor_ = asked;
+        }
         return;
     }
-    newUser->sSOLoginURL = identityServiceLoginAddress();
+    newUser->sSOLoginURL = identityServiceLoginAddress(asked);
     newUser->url = LoginFunctions::normalisedHTTPSURL(tenantAddress());
     newUser->isSSO = true;
     presentNamed(QStringLiteral("ssoLogin"), false);
@@ -403,8 +418,9 @@ void LoginViewController::cloudSignUp()
     activityIndicatorView->startAnimating();
     const QString site = newUser && newUser->url ? *newUser->url : QString();
     const QString address = site + QStringLiteral("/rest/servicedesk/1/customer/pages/user/signup");
+    const QString email = signUpFor_;
     const Json parameters = Json::object()
-                                .set("email", Json(userNameValue))
+                                .set("email", Json(email))
                                 .set("secondaryEmail", Json(QString()))
                                 .set("usingNewUi", Json(true));
     RestCall call(this, "POST", platform::UrlBuilder(site).encodedPath(QStringLiteral("/rest/servicedesk/1/customer/pages/user/signup")).build());
@@ -413,17 +429,19 @@ void LoginViewController::cloudSignUp()
     call.withSession = false;
     // Only an accepted sign-up sent the e-mail: a refusal, even in JSON, is a failure to show.
     RestApi::json(call)
-        .done(this, [this](const Json &answer) { handleCloudSignUpResponse(answer, std::nullopt); })
-        .catchError(this, [this](const HttpErrorHandler &error) { handleCloudSignUpResponse(std::nullopt, error); });
+        .done(this, [this, email](const Json &answer) { handleCloudSignUpResponse(answer, std::nullopt, email); })
+        .catchError(this,
+                    [this, email](const HttpErrorHandler &error) { handleCloudSignUpResponse(std::nullopt, error, email); });
 }
 
 void LoginViewController::handleCloudSignUpResponse(const std::optional<Json> &answer,
-                                                    const std::optional<HttpErrorHandler> &failure)
+                                                    const std::optional<HttpErrorHandler> &failure,
+                                                    const QString &sentEmail)
 {
     setRequestRunning(false);
     activityIndicatorView->stopAnimating();
     if (answer) {
-        CommonErrors::presentAlert(this, loginViewControllerLocalized("signUpEmailSent") + u' ' + userNameValue + QStringLiteral(". ")
+        CommonErrors::presentAlert(this, loginViewControllerLocalized("signUpEmailSent") + u' ' + sentEmail + QStringLiteral(". ")
                                              + loginViewControllerLocalized("signUpEmailCheck"));
         if (isCloud() && titled(QStringLiteral("signUp")))
             setButtonTitle(QStringLiteral("next"));

@@ -56,12 +56,13 @@ public:
     void loginWithPassword();
     void loginButtonAction();
     void checkTwoStepLogin();
-    void handleTwoStepAction(const platform::Json &answer);
+    // The answer is about asked, the e-mail address the question sent.
+    void handleTwoStepAction(const platform::Json &answer, const QString &asked);
     // The credentials are those the sign-in sent, whatever the fields hold by now.
     void handleLoginCompletion(bool succeeded, const std::optional<HttpErrorHandler> &failure,
                                const QString &sentUserName, const QString &sentPassword);
     void handleCloudSignUpResponse(const std::optional<platform::Json> &answer,
-                                   const std::optional<HttpErrorHandler> &failure);
+                                   const std::optional<HttpErrorHandler> &failure, const QString &sentEmail);
 
     // Actions of the interface.
     void userNameTextFieldReturn();
@@ -72,8 +73,8 @@ public:
     bool isCloud() const;
     // Whether a sign-in, two-step check or sign-up started here is still waiting.
     bool isRequestRunning() const { return requestRunning_; }
-    // The identity service's sign-in page for the typed e-mail on the stored cloud site.
-    QString identityServiceLoginAddress() const;
+    // The identity service's sign-in page for email on the stored cloud site.
+    QString identityServiceLoginAddress(const QString &email) const;
     // The stored site as the identity service names it.
     QString tenantAddress() const;
 
@@ -100,6 +101,10 @@ private:
     // One request of the button at a time: it waits, disabled, until the answer is handled.
     void setRequestRunning(bool running);
     bool requestRunning_ = false;
+    // The e-mail address as the field shows it now, edited or not.
+    QString shownEmail() const;
+    // The address the sign-up step was offered for.
+    QString signUpFor_;
 
     CoreDataStack store_;
 };

@@ -131,24 +131,25 @@ void SignUpViewController::signUpOnServer()
     }
     activityIndicatorView->startAnimating();
     const QString address = newUser->url.value_or(QString()) + QStringLiteral("/servicedesk/customer/user/signup");
+    const Account account{emailValue, userNameValue, passwordValue};
     const Json body = Json::object()
-                          .set("email", Json(emailValue))
-                          .set("fullname", Json(userNameValue))
-                          .set("password", Json(passwordValue))
+                          .set("email", Json(account.email))
+                          .set("fullname", Json(account.fullName))
+                          .set("password", Json(account.password))
                           .set("captcha", Json(QString()))
                           .set("secondaryEmail", Json(QString()));
     AccountRestApi::postJSON(this, address, body, QStringLiteral("SignUp Rest API :"))
-        .done(this, [this](const Json &) { signInAfterSignUp(); })
+        .done(this, [this, account](const Json &) { signInAfterSignUp(account); })
         .catchError(this, [this](const HttpErrorHandler &error) { failed(error); });
 }
 
-void SignUpViewController::signInAfterSignUp()
+void SignUpViewController::signInAfterSignUp(const Account &account)
 {
     activityIndicatorView->startAnimating();
     // The e-mail address is the new account's user name; the full name is only shown.
-    ReloginCredentials::write(emailValue, passwordValue);
-    CommonLogin(common).login(this, emailValue, passwordValue, std::nullopt,
-                 [this, fullName = userNameValue](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
+    ReloginCredentials::write(account.email, account.password);
+    CommonLogin(common).login(this, account.email, account.password, std::nullopt,
+                 [this, fullName = account.fullName](bool succeeded, const std::optional<HttpErrorHandler> &failure) {
                      activityIndicatorView->stopAnimating();
                      if (succeeded) {
                          newUser->isSSO = false;

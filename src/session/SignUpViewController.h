@@ -27,7 +27,14 @@ public:
     void passwordTextFieldReturn();
     void signUp();
     void clearFields() override;
-    void signInAfterSignUp();
+    // The account the sign-up made, as it was sent: the fields may hold other text by the
+    // time the site answers.
+    struct Account {
+        QString email;
+        QString fullName;
+        QString password;
+    };
+    void signInAfterSignUp(const Account &account);
     void signUpOnServer();
     void signUpOnCloud();
 

@@ -314,35 +314,58 @@ void UrlValidationScreen::setValidating(bool validating)
         loginButton->setEnabled(!validating);
 }
 
+QString UrlValidationScreen::shownAddress() const
+{
+    return urlTextField ? urlTextField->textField->text() : urlValue;
+}
+
 void UrlValidationScreen::startValidation(const std::optional<QString> &url)
 {
     newUser->url = QString();
+    SiteQuestion asked;
+    const bool given = url && !url->isEmpty();
+    asked.typed = given ? *url : urlValue;
+    asked.address = given ? *url : LoginFunctions::normalisedHTTPSURL(urlValue);
+    asked.shown = shownAddress();
     setValidating(true);
     if (activityIndicatorView)
         activityIndicatorView->startAnimating();
     const Json parameters = Json::object().set("models", Json::array().append(Json("login")));
-    siteProbes(url, parameters).done(this, [this, url](const QList<platform::Settled<Json, HttpErrorHandler>> &settled) {
+    siteProbes(asked.address, parameters).done(this, [this, asked](const QList<platform::Settled<Json, HttpErrorHandler>> &settled) {
         Common::splitResolvedResults(settled,
-                                     [this, url](const Common::ResolvedPairs &pairs) { handleValidationResults(pairs, url); });
+                                     [this, asked](const Common::ResolvedPairs &pairs) { handleValidationResults(pairs, asked); });
     });
 }
 
-UrlValidationScreen::Probes UrlValidationScreen::siteProbes(const std::optional<QString> &url, const Json &parameters)
+UrlValidationScreen::Probes UrlValidationScreen::siteProbes(const QString &address, const Json &parameters)
 {
-    const QString address = url ? *url : LoginFunctions::normalisedHTTPSURL(urlValue);
     return RestPromise::allSettled({requestApi.validateSite(this, address), requestApi.getServerInfo(this, address),
                                     modelApiFunc.probeModels(this, address, modelsLabel(), parameters)});
 }
 
-void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &results, const std::optional<QString> &url)
+void UrlValidationScreen::endValidation()
 {
+    if (activityIndicatorView)
+        activityIndicatorView->stopAnimating();
+    setValidating(false);
+    emit validationEvaluated();
+}
+
+void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &results, const SiteQuestion &asked)
+{
+    // The user typed another address while the probes were out: what this site said is no
+    // answer about that one, and that one is asked about at the user's next press.
+    if (shownAddress() != asked.shown) {
+        // The consent to plain http was for the address asked only.
+        urlIsNotHttps = false;
+        endValidation();
+        return;
+    }
     const Json info = results[0].json;
     const Json serverInfo = results[1].json;
     const Json models = results[2].json;
     const std::optional<HttpErrorHandler> &infoFailure = results[0].error;
-    const QString typed = urlValue;
-    // The address of this validation: a link's, else the typed one.
-    const QString tried = url && !url->isEmpty() ? *url : typed;
+    const QString &tried = asked.typed;
 
     // 1. Nothing answered over https: a bare host may be a plain-http site, but going there
     // is the user's choice, since the password would then travel in clear.
@@ -391,8 +414,8 @@ void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &r
     if (accept) {
         newUser->isSSO = false;
         const std::optional<QString> baseUrl = isEmptyJson(serverInfo) ? std::nullopt : serverInfo["baseUrl"].string();
-        const QString judged = baseUrl && !baseUrl->isEmpty() ? *baseUrl : typed;
-        const QString probed = url && !url->isEmpty() ? *url : LoginFunctions::normalisedHTTPSURL(typed);
+        const QString judged = baseUrl && !baseUrl->isEmpty() ? *baseUrl : tried;
+        const QString &probed = asked.address;
         std::optional<QString> named;
         if (holdsCloudSuffix(judged)) {
             if (baseUrl && !baseUrl->isEmpty())
@@ -415,10 +438,7 @@ void UrlValidationScreen::handleValidationResults(const Common::ResolvedPairs &r
     }
 
     // 6.
-    if (activityIndicatorView)
-        activityIndicatorView->stopAnimating();
-    setValidating(false);
-    emit validationEvaluated();
+    endValidation();
 }
 
 void UrlValidationScreen::acceptSite(const QString &address)

@@ -74,9 +74,20 @@ public:
     void basicLogin();
     void singleSignOn();
     void sendLogFileMail();
+    // What one validation asked. Its answer is read against this record, never against the
+    // field as it stands when the answer comes: the user may have typed another address by then.
+    struct SiteQuestion {
+        // Where the probes went.
+        QString address;
+        // The text the answer is judged by: the address given (a link's, the one the site
+        // named, the plain-http one agreed to), else the address as typed.
+        QString typed;
+        // What the field showed when the probes left.
+        QString shown;
+    };
     void startValidation(const std::optional<QString> &url = std::nullopt);
-    Probes siteProbes(const std::optional<QString> &url, const platform::Json &parameters);
-    void handleValidationResults(const Common::ResolvedPairs &results, const std::optional<QString> &url);
+    Probes siteProbes(const QString &address, const platform::Json &parameters);
+    void handleValidationResults(const Common::ResolvedPairs &results, const SiteQuestion &asked);
     void setUpUrlTextField();
     void styleSendLogfileButton();
 
@@ -117,6 +128,8 @@ private:
     CoreDataStack store_;
 
     void setValidating(bool validating);
+    void endValidation();
+    QString shownAddress() const;
     bool validating_ = false;
     // A link's site, offered when the screen first appears.
     QString pendingLinkedSite_;

@@ -153,7 +153,13 @@ TEST_F(LoginViewControllerUiTest, TheSignInKeepsTheCredentialsItSentNotWhatTheFi
     ASSERT_FALSE(tabs()) << "the answer is still on its way";
     typeInto(screen->userNameTextField, QStringLiteral("someone.else"));
     typeInto(screen->passwordTextField, QStringLiteral("half-typed"));
+    // Return again ends the edit, so both fields reach the screen before the answer: only a
+    // sign-in that keeps its own credentials can keep the ones sent.
+    QTest::keyClick(screen->passwordTextField->textField, Qt::Key_Return);
+    ASSERT_EQ(screen->userNameValue, QStringLiteral("someone.else"));
+    ASSERT_EQ(screen->passwordValue, QStringLiteral("half-typed"));
     ASSERT_TRUE(UiDriver::waitUntil([&] { return tabs(); }, 15000)) << alertTitle().toStdString();
+    EXPECT_EQ(site.requestsTo("/servicedesk/customer/user/login").size(), 1u) << "Return while it travels sends nothing more";
     site.setAnswerDelay(0);
 
     EXPECT_EQ(loginViewControllerRecord()->userName, kUser);
