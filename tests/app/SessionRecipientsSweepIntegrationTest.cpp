@@ -106,6 +106,15 @@ const RecipientCaller kCallers[] = {
          document->setHtml(QStringLiteral("<img src=\"%1\">").arg(picture.toString(QUrl::FullyEncoded)));
          document->resource(QTextDocument::ImageResource, picture);
      }},
+    {"a comment's linked picture",
+     [](const QUrl &url, QWidget *context, std::function<void()> done) {
+         const QString picture = url.toString(QUrl::FullyEncoded) + QStringLiteral("/linked.png");
+         new CommentDetailView(QStringLiteral("<p><a href=\"%1\">linked.png</a></p>").arg(picture), {}, nullptr,
+                               context, CoreDataStack().fetchOrCreate<UserInfo>());
+         // Its thumbnail, if it asks for one, is in flight by now: the test waits for that.
+         done();
+     },
+     true},
     {"the data-feed token page",
      [](const QUrl &url, QWidget *context, std::function<void()> done) {
          const NFeedRestApi api;
@@ -223,8 +232,9 @@ TEST_P(SessionRecipientsSweepTest, TheSessionReachesOnlyTheSitesOrigin)
     bool settled = false;
     caller.send(QUrl(expand(row.target)), context, [&settled] { settled = true; });
     const bool asked = QTest::qWaitFor([&] { return settled || !receiver.requests().empty(); }, 10000);
-    // What a call brings back is settled before anything else of it is looked at.
-    QTest::qWaitFor([&] { return settled; }, receiver.requests().empty() ? 0 : 3000);
+    // Whatever the caller still has on its way lands before the servers are asked.
+    platform::HttpClient *http = platform::Services::current().http;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return http->inFlight().isEmpty(); }, 10000));
     EXPECT_TRUE(asked) << "the call neither went out nor settled";
     if (!caller.onlyToTheSite || row.lands == Lands::TheSite)
         EXPECT_FALSE(receiver.requests().empty()) << "nothing reached the server the row stands for";
