@@ -43,6 +43,9 @@ struct RecipientTarget {
     // What the receiving server may see: the session, the identity service's own cookie.
     bool getsSession = false;
     bool getsIdentityCookie = false;
+    // The server the call lands on sends it on to this origin ({P}, {Q} as above), the rest
+    // of its path kept: a redirect's next leg is judged as a call of its own.
+    const char *hopsTo = nullptr;
 };
 
 const RecipientTarget kTargets[] = {
@@ -57,6 +60,10 @@ const RecipientTarget kTargets[] = {
      "", true, false, true},
     {"the identity service of a server site", true, "http://desk.localhost:{P}", "http://id.localhost:{Q}",
      Lands::TheOther, ".localhost"},
+    {"the site sending on to its host at another port", false, "http://127.0.0.1:{P}", "http://127.0.0.1:{P}/hop",
+     Lands::TheSite, "", false, true, false, "http://127.0.0.1:{Q}"},
+    {"its host at another port sending on to the site", false, "http://127.0.0.1:{P}", "http://127.0.0.1:{Q}/hop",
+     Lands::TheOther, "", false, false, false, "http://127.0.0.1:{P}"},
     {"an address with user-info", false, "http://127.0.0.1:{P}", "http://127.0.0.1:{P}@127.0.0.1:{Q}", Lands::TheOther, ""},
 };
 
@@ -87,7 +94,7 @@ const RecipientCaller kCallers[] = {
      }},
     {"a picture download",
      [](const QUrl &url, QWidget *context, std::function<void()> done) {
-         Networking().download(url.resolved(QUrl(QStringLiteral("/picture.png"))), context,
+         Networking().download(QUrl(url.toString(QUrl::FullyEncoded) + QStringLiteral("/picture.png")), context,
                                [done](const Result<QByteArray> &) { done(); });
      }},
     {"a picture view",
@@ -143,7 +150,7 @@ const RecipientCaller kCallers[] = {
      }},
     {"a REST call of an address in the site's answer",
      [](const QUrl &url, QWidget *context, std::function<void()> done) {
-         recipientsSettle(RestApi::json(RestCall(context, "GET", url.resolved(QUrl(QStringLiteral("/rest/named"))))),
+         recipientsSettle(RestApi::json(RestCall(context, "GET", QUrl(url.toString(QUrl::FullyEncoded) + QStringLiteral("/rest/named")))),
                           done);
      }},
     {"the agent's language at the identity service",
@@ -228,6 +235,12 @@ TEST_P(SessionRecipientsSweepTest, TheSessionReachesOnlyTheSitesOrigin)
     SCOPED_TRACE(std::string(caller.what) + " to " + row.what);
     keepSession(row);
     testsite::FakeSite &receiver = row.lands == Lands::TheSite ? site : other;
+    if (row.hopsTo) {
+        const std::string onward = expand(row.hopsTo).toStdString();
+        receiver.routePrefix("GET", "/hop/", [onward](const testsite::RecordedRequest &request) {
+            return testsite::Reply::empty(302).withHeader("Location", onward + request.target.substr(4));
+        });
+    }
 
     bool settled = false;
     caller.send(QUrl(expand(row.target)), context, [&settled] { settled = true; });
