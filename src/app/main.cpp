@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/FLApplication.h"
 #include "site/LogFile.h"
+#include "site/SessionRecipients.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/HttpClient.h"
@@ -72,6 +73,8 @@ int main(int argc, char *argv[])
     services.http = &http;
     services.keychain = &keychain;
     platform::Services::install(services);
+    // The jar is read directly too (a withdrawal's own header), before any call is made.
+    SessionRecipients::keepOn(&http);
     http.setBodyLimit(settings.restAnswerLimitBytes(platform::HttpClient::defaultBodyLimit));
     http.setDownloadLimit(settings.downloadLimitBytes(platform::HttpClient::defaultDownloadLimit));
     // The store's, keychain's and network's own lines belong in the log a customer mails.

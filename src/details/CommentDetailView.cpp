@@ -136,7 +136,8 @@ CommentDetailView::CommentDetailView(const std::optional<QString> &html, const M
     document_->setDefaultFont(platform::Fonts::named(QStringLiteral("Montserrat-Medium"), 14));
     document_->setBaseUrl(QUrl(siteAddress()));
     // On a cloud site the rewriting asks the media service the site names for attachment pictures.
-    if (media_.endpointUrl && media_.token && media_.clientId)
+    if (media_.endpointUrl && media_.token && media_.clientId
+        && CommentHtml::takesReadToken(siteAddress(), *media_.endpointUrl))
         document_->setPictureOrigins({QUrl(*media_.endpointUrl)});
     commentTextView = new CommentTextView(document_, this);
     commentTextView->setObjectName(QStringLiteral("commentTextView"));

@@ -192,10 +192,21 @@ std::optional<Json> CommentHtml::matchingEntry(const std::optional<QList<Json>> 
     return std::nullopt;
 }
 
+bool CommentHtml::takesReadToken(const QString &siteAddress, const QString &endpoint)
+{
+    // The token reads every file of the request: over plain http anyone on the way reads it
+    // too, unless it goes back to the site itself. A user-info part hides the real host.
+    const platform::Origin to(endpoint.trimmed());
+    if (!to.isValid() || to.hasUserInfo())
+        return false;
+    return to.isSecure() || to == platform::Origin(siteAddress);
+}
+
 std::optional<QString> CommentHtml::mediaAddress(const Site &site, const Json &entry)
 {
     const std::optional<QString> fileId = entry["attachmentMediaApiId"].string();
-    if (!site.endpointUrl || !site.token || !site.clientId || !fileId || fileId->isEmpty())
+    if (!site.endpointUrl || !site.token || !site.clientId || !fileId || fileId->isEmpty()
+        || !takesReadToken(site.address, *site.endpointUrl))
         return std::nullopt;
     QString endpoint = *site.endpointUrl;
     while (endpoint.endsWith(u'/'))

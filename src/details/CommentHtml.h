@@ -48,7 +48,10 @@ public:
     // The first entry of mediaFiles whose "attachmentId" equals id read as a whole number.
     static std::optional<platform::Json> matchingEntry(const std::optional<QList<platform::Json>> &mediaFiles,
                                                        const QString &id);
-    // The media service's 90 × 90 picture of an entry; nothing without the media values or
-    // without the entry's "attachmentMediaApiId".
+    // Whether the request's read token may go into the query of endpoint, the media service
+    // the site names: only over https, or to the site's own origin.
+    static bool takesReadToken(const QString &siteAddress, const QString &endpoint);
+    // The media service's 90 × 90 picture of an entry; nothing without the media values, without
+    // the entry's "attachmentMediaApiId", or where the endpoint may not take the token.
     static std::optional<QString> mediaAddress(const Site &site, const platform::Json &entry);
 };

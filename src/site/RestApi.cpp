@@ -7,6 +7,7 @@
 #include "site/CoreDataStack.h"
 #include "site/LogFile.h"
 #include "site/SavedSession.h"
+#include "site/SessionRecipients.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -211,6 +212,9 @@ void sendNow(const RestCall &call, const platform::Resolver<T, HttpErrorHandler>
                               [resolver = resolver, call] { resolver.reject(contextGone(call)); });
     const quint64 generation = CookieStore::sessionGeneration();
     const quint64 signOuts = CookieStore::signOutCount();
+    // Whichever client is current (a test's, the tour's) has the session's judge in its jar
+    // before anything of the jar goes out through it.
+    SessionRecipients::keepOn(http);
     const quint64 nextId = http->nextRequestId();
     platform::HttpClient::Reply reply = http->send(call.request);
     if (call.sentRequestId)

@@ -24,7 +24,8 @@ protected:
     void SetUp() override
     {
         SiteTest::SetUp();
-        entityInfo = std::make_shared<UserInfo>();
+        // The stored site, as a signed-in session has it: only its origin gets the session.
+        entityInfo = CoreDataStack().fetchOrCreate<UserInfo>();
         entityInfo->url = serverUrl();
         // Attachments answer with their own path, and a version that the test can change;
         // "missing" ones are not there.

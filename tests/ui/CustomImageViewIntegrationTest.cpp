@@ -90,8 +90,9 @@ TEST_F(CustomImageViewIntegrationTest, APictureIsDownloadedOncePerFullAddressUnt
     settle();
     EXPECT_EQ(site.requestsTo("/secure/useravatar").size(), 1u);
 
-    // The same path and id on another site is another picture.
+    // The same path and id on another site (signed in there now) is another picture.
     FakeSite &other = cloudSite();
+    useSite(cloudUrl());
     keepSession({sessionCookie(sessionToken, u"127.0.0.1"_qs),
                  sessionCookie(other.createSession("demo"), QString::fromLatin1(cloudhost::kHost))});
     CustomImageView elsewhere;
@@ -102,6 +103,7 @@ TEST_F(CustomImageViewIntegrationTest, APictureIsDownloadedOncePerFullAddressUnt
     EXPECT_NE(centreOf(elsewhere), expected);
 
     // Emptied (the profile's "delete cached images"), every picture is fetched again.
+    useSite(serverUrl());
     sharedImageCache().removeAllObjects();
     CustomImageView again;
     again.loadImage(avatar, u"default_user"_qs);
@@ -289,13 +291,16 @@ TEST_F(CustomImageViewIntegrationTest, EachHostReceivesOnlyItsOwnCookies)
     EXPECT_EQ(other.requests().front().header("Cookie"), "");
     EXPECT_EQ(centreOf(publicAvatar), QColor(40, 160, 40));
 
-    // Signed in to both sites, each gets its own session and nothing of the other's.
+    // With cookies of both sites in the jar, the stored site gets its own session and the
+    // other site nothing at all: only the signed-in site's origin receives cookies.
     other.clearRequests();
     const std::string otherToken = other.createSession("demo");
     QNetworkCookie theme("portalTheme", "dark");
     theme.setDomain(QString::fromLatin1(cloudhost::kHost));
     theme.setPath(u"/"_qs);
-    keepSession({sessionCookie(sessionToken, u"127.0.0.1"_qs), sessionCookie(otherToken, QString::fromLatin1(cloudhost::kHost)), theme});
+    const QList<QNetworkCookie> both = {sessionCookie(sessionToken, u"127.0.0.1"_qs),
+                                        sessionCookie(otherToken, QString::fromLatin1(cloudhost::kHost)), theme};
+    keepSession(both);
 
     CustomImageView here;
     here.loadImage(serverUrl() + u"/secure/useravatar?avatarId=10122"_qs);
@@ -311,15 +316,30 @@ TEST_F(CustomImageViewIntegrationTest, EachHostReceivesOnlyItsOwnCookies)
         EXPECT_EQ(request.header("Cookie"), "JSESSIONID=" + sessionToken);
     }
     ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_EQ(other.requests().front().header("Cookie"), "") << "a site that is not the stored one";
+    EXPECT_EQ(centreOf(here), colourOf(AvatarRoutes::colourOf(hostOf(site), "10122")));
+    EXPECT_EQ(centreOf(icon), colourOf(AvatarRoutes::colourOf(hostOf(site), "10500")));
+
+    // Signed in to the other site instead, it gets its own cookies and nothing of the first's,
+    // and the first site gets none.
+    site.clearRequests();
+    other.clearRequests();
+    sharedImageCache().removeAllObjects();
+    useSite(cloudUrl());
+    keepSession(both);
+    CustomImageView oldSite;
+    oldSite.loadImage(serverUrl() + u"/secure/useravatar?avatarId=10122"_qs);
+    CustomImageView newSite;
+    newSite.loadImage(cloudUrl() + u"/secure/useravatar?avatarId=10122"_qs);
+    settle();
+    ASSERT_EQ(site.requests().size(), 1u);
+    EXPECT_EQ(site.requests().front().header("Cookie"), "") << "the site signed in to before";
+    ASSERT_EQ(other.requests().size(), 1u);
     const std::string otherCookies = other.requests().front().header("Cookie");
     EXPECT_NE(otherCookies.find("JSESSIONID=" + otherToken), std::string::npos) << otherCookies;
     EXPECT_NE(otherCookies.find("portalTheme=dark"), std::string::npos) << otherCookies;
     EXPECT_EQ(otherCookies.find(sessionToken), std::string::npos) << "the first site's session stays with it";
-
-    // Each signed-in site showed its picture.
-    EXPECT_EQ(centreOf(here), colourOf(AvatarRoutes::colourOf(hostOf(site), "10122")));
-    EXPECT_EQ(centreOf(there), colourOf(AvatarRoutes::colourOf(hostOf(other, cloudhost::kHost), "10122")));
-    EXPECT_EQ(centreOf(icon), colourOf(AvatarRoutes::colourOf(hostOf(site), "10500")));
+    EXPECT_EQ(centreOf(newSite), colourOf(AvatarRoutes::colourOf(hostOf(other, cloudhost::kHost), "10122")));
 }
 
 // Round, as avatars are drawn: the picture fills the circle in the view's middle, and its

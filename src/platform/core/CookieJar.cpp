@@ -49,6 +49,13 @@ QNetworkCookie::SameSite sameSiteFrom(const QString &name)
 
 CookieJar::CookieJar(QObject *parent) : QNetworkCookieJar(parent) {}
 
+QList<QNetworkCookie> CookieJar::cookiesForUrl(const QUrl &url) const
+{
+    if (recipients_ && !recipients_(url))
+        return {};
+    return QNetworkCookieJar::cookiesForUrl(url);
+}
+
 void CookieJar::setAllCookies(const QList<QNetworkCookie> &cookies)
 {
     QNetworkCookieJar::setAllCookies(cookies);
@@ -86,7 +93,8 @@ bool CookieJar::deleteCookie(const QNetworkCookie &cookie)
 int CookieJar::deleteCookies(const QUrl &url, const QByteArray &name)
 {
     int removed = 0;
-    const QList<QNetworkCookie> matching = cookiesForUrl(url);
+    // Removing is no sending: what the judge would hold back from url goes all the same.
+    const QList<QNetworkCookie> matching = QNetworkCookieJar::cookiesForUrl(url);
     for (const QNetworkCookie &cookie : matching)
         if (cookie.name() == name && deleteCookie(cookie))
             ++removed;

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -14,10 +15,24 @@ namespace platform {
 // cookie set without a Domain goes back only to the host that set it). Cookies can be
 // exported and imported as property maps, so they can be kept between runs; the values
 // are secrets and are never logged.
+//
+// Qt's matching ignores the port and the scheme of an address, and a cookie of a whole domain
+// goes to every host under it: the session would go to the site's host on any port, over plain
+// http, or to another tenant of the same cloud. So the layer that knows whose session the jar
+// holds installs a judge of recipients, and no cookie goes to an address it refuses, whoever
+// asks: a request, a redirect's next leg, or a caller building a header of its own.
 class CookieJar : public QNetworkCookieJar {
     Q_OBJECT
 public:
+    using Recipients = std::function<bool(const QUrl &url)>;
+
     explicit CookieJar(QObject *parent = nullptr);
+
+    // Without a judge, Qt's host and path matching alone decides.
+    void setRecipients(Recipients judge) { recipients_ = std::move(judge); }
+    bool hasRecipients() const { return bool(recipients_); }
+    // Qt's matches, and none at all for an address the judge refuses.
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override;
 
     QList<QNetworkCookie> allCookies() const { return QNetworkCookieJar::allCookies(); }
     void setAllCookies(const QList<QNetworkCookie> &cookies);
@@ -47,6 +62,9 @@ public:
 signals:
     // Any change of the stored cookies, from a site or from the app.
     void cookiesChanged();
+
+private:
+    Recipients recipients_;
 };
 
 } // namespace platform

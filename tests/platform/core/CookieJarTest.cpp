@@ -145,3 +145,26 @@ TEST(CookieJarTest, InsertDeleteAndClearReportChanges)
 }
 
 } // namespace
+
+// The judge of recipients holds every cookie back from an address it refuses, whatever Qt's
+// matching says; removing cookies is no sending and still finds those held back.
+TEST(CookieJarTest, AJudgeOfRecipientsHoldsCookiesBackFromWhatItRefuses)
+{
+    CookieJar jar;
+    receive(jar, "http://portal.example.com/", "host=1; Path=/");
+    receive(jar, "http://portal.example.com/", "wide=2; Domain=example.com; Path=/");
+    QList<QUrl> asked;
+    jar.setRecipients([&asked](const QUrl &to) {
+        asked.append(to);
+        return to.port(80) == 80 && to.host() == u"portal.example.com";
+    });
+    ASSERT_TRUE(jar.hasRecipients());
+
+    EXPECT_EQ(namesFor(jar, "http://portal.example.com/"), (QStringList{QStringLiteral("host"), QStringLiteral("wide")}));
+    EXPECT_EQ(namesFor(jar, "http://portal.example.com:9000/"), QStringList());
+    EXPECT_EQ(namesFor(jar, "http://www.example.com/"), QStringList());
+    EXPECT_EQ(asked.size(), 3);
+
+    EXPECT_EQ(jar.deleteCookies(url("http://www.example.com/"), "wide"), 1);
+    EXPECT_EQ(namesFor(jar, "http://portal.example.com/"), QStringList{QStringLiteral("host")});
+}
