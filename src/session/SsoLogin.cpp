@@ -17,6 +17,7 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "site/RestApi.h"
 #include "ui/WebPageToolbar.h"
 #include "ui/WebviewController.h"
@@ -76,7 +77,7 @@ QWidget *SsoLogin::loadView()
     // the identity provider they send the user to; nothing else is opened in this view, and
     // a link the user follows elsewhere opens in the browser.
     webView->setNavigationRule(navigationRule(ssoLoginStoredSite(entityInfo)),
-                               [](const QUrl &url) { WebviewController::openOnDesktop(url); });
+                               [](const QUrl &url) { platform::DesktopHandoff::openOnDesktop(url); });
     connect(webView, &platform::WebView::navigationDecided, this,
             [](const QUrl &url, platform::NavigationRule::Cause, bool, platform::NavigationRule::Answer answer) {
                 if (answer == platform::NavigationRule::Answer::Nowhere)
