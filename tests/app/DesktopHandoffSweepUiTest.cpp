@@ -18,11 +18,14 @@
 #include "platform/ui/WebView.h"
 #include "portals/AnnouncementView.h"
 #include "portals/AnnouncementViewController.h"
+#include "platform/ui/Device.h"
+#include "portals/CategoryPortalsView.h"
 #include "portals/PortalSearchResults.h"
 #include "portals/PortalWebItem.h"
 #include "profile/Profile.h"
 #include "profile/ProfileCell.h"
 #include "profile/SupportMail.h"
+#include "session/SsoLogin.h"
 #include "ui/PageDownloads.h"
 #include "ui/ReadMoreTextView.h"
 #include "ui/ScrollableSegmentedControl.h"
@@ -367,15 +370,18 @@ INSTANTIATE_TEST_SUITE_P(DataFeed, DesktopHandoffDataFeedSweepTest,
 
 // ---- Pages, their downloads, the profile's pages ---------------------------------------
 
-enum class PageCaller { PageOfAnAddress, HelpCentrePage, PageDownload, ProfilePage, Attachment };
+enum class PageCaller { PageOfAnAddress, HelpCentrePage, SignOnPage, CategoryLink, PageDownload, ProfilePage, ProfileUpdatePage, Attachment };
 
 const char *pageCallerName(PageCaller caller)
 {
     switch (caller) {
     case PageCaller::PageOfAnAddress: return "PageOfAnAddress";
     case PageCaller::HelpCentrePage: return "HelpCentrePage";
+    case PageCaller::SignOnPage: return "SignOnPage";
+    case PageCaller::CategoryLink: return "CategoryLink";
     case PageCaller::PageDownload: return "PageDownload";
     case PageCaller::ProfilePage: return "ProfilePage";
+    case PageCaller::ProfileUpdatePage: return "ProfileUpdatePage";
     case PageCaller::Attachment: return "Attachment";
     }
     return "?";
@@ -437,6 +443,41 @@ TEST_P(DesktopHandoffPagesSweepTest, WhatAPageOrTheProfileHandsOnIsOnlyTheAllowe
         desktop.expectFor(address, Web | Mail | Telephone);
         break;
     }
+    case PageCaller::SignOnPage: {
+        SsoLogin screen;
+        QWidget *view = screen.view();
+        view->resize(420, 700);
+        view->show();
+        ASSERT_TRUE(screen.webView && screen.webView->isAvailable());
+        screen.webView->load(pageUrl());
+        clickLink(screen.webView);
+        desktop.expectFor(address, Web | Mail | Telephone);
+        break;
+    }
+    case PageCaller::CategoryLink: {
+        // A category of the help centre's theme lists a link the site names.
+        site.script("GET", "/rest/refinedtheme-jsd/latest/client/category/cat9",
+                    Reply::json(R"({"category":{"id":5},"structures":[{"id":1,"children":[{"id":5,)"
+                                R"("url":"/servicedesk/customer/category/cat9","children":[{"itemType":"LINK","name":"Outside","url":)"
+                                + jsonString(QString::fromUtf8(address.link)) + R"(}]}]}],"announcementBanners":[]})"));
+        platform::Device::setIdiomOverride(platform::Device::Idiom::Phone);
+        auto *navigation = new platform::NavigationController(new platform::ViewController);
+        window->setRootViewController(navigation);
+        auto *category = app->screens().instantiateAs<CategoryPortalsView>(u"categoryPortalsView"_s);
+        ASSERT_NE(category, nullptr);
+        category->categoryLink = serverUrl() + u"/plugins/servlet/desk/category/cat9"_s;
+        int loads = 0;
+        QObject::connect(category, &CategoryPortalsView::loadFinished, &context, [&loads] { ++loads; });
+        navigation->pushViewController(category, false);
+        const bool loaded = QTest::qWaitFor([&] { return loads >= 1; }, 10000);
+        QWidget *row = loaded ? category->tableViewList->cellForRow({0, 0}) : nullptr;
+        const bool tapped = row && UiDriver::click(row);
+        platform::Device::setIdiomOverride(std::nullopt);
+        ASSERT_TRUE(tapped) << "the category's link never showed";
+        // A help centre's links are web pages.
+        desktop.expectFor(address, Web);
+        break;
+    }
     case PageCaller::PageDownload: {
         // A file the engine would download from an address of another host: its browser's.
         platform::WebView web(QString(), nullptr);
@@ -453,6 +494,23 @@ TEST_P(DesktopHandoffPagesSweepTest, WhatAPageOrTheProfileHandsOnIsOnlyTheAllowe
         auto *row = qobject_cast<ProfileCell *>(profile->tableView->cellForRow({0, Profile::LegalAgreementRow}));
         ASSERT_TRUE(row && UiDriver::click(row));
         // The profile's pages are documents of the web.
+        desktop.expectFor(address, Web);
+        break;
+    }
+    case PageCaller::ProfileUpdatePage: {
+        // The update service names the page a new version is had from.
+        const std::string answer = R"({"version":"99.0.0","releaseNotes":"Faster","productName":"Kelvaron","pageURL":)"
+                                   + jsonString(QString::fromUtf8(address.link)) + "}";
+        site.route("GET", "/kelvaron-version.json",
+                   [answer](const testsite::RecordedRequest &) { return Reply::json(answer); });
+        services->settings().set(QStringLiteral("updateCheckURL"), serverUrl() + QStringLiteral("/kelvaron-version.json"));
+        auto *profile = new Profile;
+        window->setRootViewController(new platform::NavigationController(profile));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return profile->showsUpdateMark(); }, 5000));
+        auto *row = qobject_cast<ProfileCell *>(profile->tableView->cellForRow({0, Profile::VersionRow}));
+        ASSERT_TRUE(row && UiDriver::click(row));
+        ASSERT_TRUE(waitForAlert());
+        ASSERT_TRUE(alert()->triggerAction(text("update")));
         desktop.expectFor(address, Web);
         break;
     }
@@ -480,9 +538,10 @@ TEST_P(DesktopHandoffPagesSweepTest, WhatAPageOrTheProfileHandsOnIsOnlyTheAllowe
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DesktopHandoffPagesSweepTest,
-                         ::testing::Combine(::testing::Values(PageCaller::PageOfAnAddress, PageCaller::HelpCentrePage,
+                         ::testing::Combine(::testing::Values(PageCaller::PageOfAnAddress, PageCaller::HelpCentrePage, PageCaller::SignOnPage,
+                                                              PageCaller::CategoryLink,
                                                               PageCaller::PageDownload, PageCaller::ProfilePage,
-                                                              PageCaller::Attachment),
+                                                              PageCaller::ProfileUpdatePage, PageCaller::Attachment),
                                             ::testing::ValuesIn(kSweepAddresses)),
                          [](const auto &info) {
                              return sweepName(pageCallerName(std::get<0>(info.param)), std::get<1>(info.param));
