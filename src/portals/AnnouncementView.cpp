@@ -1,12 +1,12 @@
 #include "portals/AnnouncementView.h"
 
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/StackView.h"
 #include "portals/ClosedAnnouncements.h"
-#include "platform/ui/DesktopHandoff.h"
 #include "site/Bundle.h"
 #include "ui/ReadMoreTextView.h"
 #include "ui/WebviewController.h"

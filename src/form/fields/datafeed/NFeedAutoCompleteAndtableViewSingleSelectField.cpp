@@ -2,9 +2,9 @@
 
 #include "form/fields/datafeed/AutoCompletenFeedSingleSelect.h"
 #include "form/fields/datafeed/TableViewnFeedSingleSelect.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
-#include "platform/ui/DesktopHandoff.h"
 #include "ui/HtmlValuePage.h"
 #include "ui/WebviewController.h"
 

@@ -3,9 +3,9 @@
 #include "form/fields/datafeed/NFeedOptionLabel.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/AttributedHtml.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
-#include "platform/ui/DesktopHandoff.h"
 #include "ui/WebviewController.h"
 
 #include <QEvent>
