@@ -56,6 +56,12 @@ void RequestComments::add(const FakeSite &site, const std::string &issueKey, con
     gRequestCommentsPosted[&site].push_back({issueKey, body});
 }
 
+void RequestComments::addRendered(const FakeSite &site, const std::string &issueKey, const std::string &html)
+{
+    std::lock_guard lock(gRequestCommentsMutex);
+    gRequestCommentsPosted[&site].push_back({issueKey, html, true});
+}
+
 std::vector<RequestComments::Posted> RequestComments::of(const FakeSite &site)
 {
     std::lock_guard lock(gRequestCommentsMutex);
@@ -104,7 +110,7 @@ void RequestComments::addToStream(const FakeSite &site, Json &reqDetails)
         last += 60000;
         Json entry = {{"type", "requester-comment"},
                       {"author", reporter.value("displayName", "")},
-                      {"comment", html(posted.body)},
+                      {"comment", posted.rendered ? posted.body : html(posted.body)},
                       {"friendlyDate", "Just now"},
                       {"date", last}};
         if (reporter.contains("avatarUrl"))

@@ -20,11 +20,16 @@ public:
     struct Posted {
         std::string issueKey;
         std::string body;
+        // The body is the site's rendering already (a comment written in the site's markup,
+        // its links as links), not plain text.
+        bool rendered = false;
     };
 
     // Forgets what an earlier site at the same address was told.
     static void reset(const FakeSite &site);
     static void add(const FakeSite &site, const std::string &issueKey, const std::string &body);
+    // A comment the site shows as html: what an agent's comment with links renders to.
+    static void addRendered(const FakeSite &site, const std::string &issueKey, const std::string &html);
     static std::vector<Posted> of(const FakeSite &site);
 
     // The comment call for issueKey: {"body": text, "public": true} is kept and answered 201

@@ -3,7 +3,6 @@
 #include "attachments/AttachmentField.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmapCache>
@@ -37,6 +36,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScreenRegistry.h"
@@ -82,6 +82,14 @@ AppDelegate::~AppDelegate()
 {
     // The window's screens may still reach the delegate while they go.
     window_.reset();
+    if (replacedDesktop_)
+        platform::DesktopHandoff::setDesktop({});
+}
+
+void AppDelegate::setBrowser(std::function<bool(const QUrl &)> open)
+{
+    replacedDesktop_ = bool(open);
+    platform::DesktopHandoff::setDesktop(std::move(open));
 }
 
 AppDelegate *AppDelegate::shared()
@@ -583,7 +591,7 @@ void AppDelegate::openStoreProductPage(platform::AlertController *alert)
     const QUrl page = updateChecker().storePageURL();
     if (!page.isValid() || page.isEmpty())
         return;
-    const bool opened = browser_ ? browser_(page) : QDesktopServices::openUrl(page);
+    const bool opened = platform::DesktopHandoff::openOnDesktop(page);
     if (!opened)
         qCWarning(lcAppShell) << "the download page could not be opened";
     // The page opens outside the app: the prompt is over.

@@ -109,8 +109,9 @@ public:
     platform::UserNotificationCenter &notificationCenter();
     void setNotificationCenter(std::unique_ptr<platform::UserNotificationCenter> center);
     platform::UpdateChecker &updateChecker();
-    // Opens a web page outside the app; the desktop browser by default.
-    void setBrowser(std::function<bool(const QUrl &)> open) { browser_ = std::move(open); }
+    // Replaces the desktop behind its one door (platform::DesktopHandoff) while this
+    // delegate lives, so tests can record what it was handed.
+    void setBrowser(std::function<bool(const QUrl &)> open);
 
 signals:
     // A link was not acted on; message is what the user was told.
@@ -127,7 +128,7 @@ private:
     std::unique_ptr<platform::PushMessaging> messaging_;
     std::unique_ptr<platform::UserNotificationCenter> notifications_;
     std::unique_ptr<platform::UpdateChecker> updates_;
-    std::function<bool(const QUrl &)> browser_;
+    bool replacedDesktop_ = false;
     QPointer<platform::ViewController> animator;
     bool dailyCheckWaits_ = false;
 };

@@ -7,6 +7,7 @@
 #include "form/fields/FieldPopUps.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Style.h"
@@ -270,7 +271,7 @@ void AttachmentCell::open()
     const CommonFiles files(entityInfo ? entityInfo : Common().entityInfo);
     // Only the signed-in site gets the session; another host's file opens in the browser.
     if (!files.isSiteFile(address)) {
-        DocumentPreview::openOnDesktop(address);
+        platform::DesktopHandoff::openOnDesktop(address);
         return;
     }
     fetching_->startAnimating();

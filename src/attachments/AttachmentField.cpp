@@ -5,6 +5,7 @@
 #include "platform/core/AppPaths.h"
 #include "platform/core/Services.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/ViewController.h"
 #include "site/Bundle.h"
 #include "site/Common.h"
@@ -252,8 +253,11 @@ void AttachmentField::addDocument(const QUrl &url, const QString &fileName, bool
     CreateAttachmentObject document = item(url, QStringLiteral("document"), isRemote);
     document.fileName = fileName;
     document.fileSize = fileSize;
-    if (!isRemote)
+    if (!isRemote) {
         countSize(fileSize);
+        // The user's own choice: it may open in the desktop's program for it, as a download does.
+        platform::DesktopHandoff::keepUsersFile(url.toLocalFile());
+    }
     // A document the user added is a change the form's conditions and rules must hear.
     insertFront(document, !isRemote);
 }

@@ -7,6 +7,7 @@
 #include "platform/core/HtmlDocument.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
@@ -46,7 +47,7 @@ const QString CommentDetailView::commentStyleBlock = QStringLiteral(
 
 namespace {
 
-bool openOnDesktop(const QUrl &url) { return DocumentPreview::openOnDesktop(url); }
+bool openOnDesktop(const QUrl &url) { return platform::DesktopHandoff::openOnDesktop(url); }
 
 // The style block as the text document reads it: the face by the family the app registered
 // and the comment colour by its name (the block names a PostScript face and a fixed colour).
@@ -347,13 +348,11 @@ bool CommentDetailView::isSiteAddress(const QUrl &url) const { return CommonFile
 void CommentDetailView::openLink(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"mailto") {
-        if (!openOnDesktop(url))
-            qCWarning(lcComments) << "the desktop has no mail program for a comment's link";
-        return;
-    }
+    // Mail and telephone are the desktop's; every other link that is no web address goes
+    // nowhere, which the desktop's door decides too.
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-        qCInfo(lcComments) << "a comment's link that is not a web address is not followed:" << scheme;
+        if (!openOnDesktop(url))
+            qCInfo(lcComments) << "a comment's link that is not a web address is not followed:" << scheme;
         return;
     }
     // Only the signed-in site gets the session: other hosts open in the desktop's browser.
@@ -451,4 +450,4 @@ void CommentDetailView::previewDocument(const std::optional<QUrl> &file)
     emit previewShown(Preview::Nothing, *file);
 }
 
-void CommentDetailView::setDesktopOpener(DesktopOpener opener) { DocumentPreview::setDesktopOpener(std::move(opener)); }
+void CommentDetailView::setDesktopOpener(DesktopOpener opener) { platform::DesktopHandoff::setDesktop(std::move(opener)); }

@@ -1,5 +1,6 @@
 #include "portals/AnnouncementView.h"
 
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
@@ -59,13 +60,10 @@ AnnouncementView::AnnouncementView(QWidget *parent) : QWidget(parent)
     textViewAlertDesription->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(textViewAlertDesription, 1);
     connect(textViewAlertDesription, &ReadMoreTextView::linkActivated, this, [](const QString &link) {
-        const QUrl url(link, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        // Web and mail links open on the desktop. The site's HTML is no link into the app:
-        // handed to the app's own link handling, it could set the site or the request a
-        // later screen opens. Anything else is ignored.
-        if (url.isValid() && (scheme == u"https" || scheme == u"http" || scheme == u"mailto"))
-            WebviewController::openOnDesktop(url);
+        // Web, mail and telephone links open on the desktop, as far as its door lets them.
+        // The site's HTML is no link into the app: handed to the app's own link handling,
+        // it could set the site or the request a later screen opens.
+        platform::DesktopHandoff::openOnDesktop(QUrl(link, QUrl::StrictMode));
     });
 
     removeButton = new QPushButton(containerView);

@@ -9,6 +9,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
@@ -26,7 +27,6 @@
 #include "ui/ReadMoreTextView.h"
 #include "ui/WebviewController.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,12 +46,6 @@ platform::Clock *searchClock()
         return c;
     static platform::SystemClock fallback;
     return &fallback;
-}
-
-PortalSearchResults::DesktopOpener &portalSearchResultsDesktopOpener()
-{
-    static PortalSearchResults::DesktopOpener opener;
-    return opener;
 }
 
 std::optional<QString> portalSearchResultsStrictText(const Json &value) { return value.isString() ? value.string() : std::nullopt; }
@@ -86,7 +80,7 @@ PortalSearchResults::~PortalSearchResults()
     delete table_.data();
 }
 
-void PortalSearchResults::setDesktopOpener(DesktopOpener opener) { portalSearchResultsDesktopOpener() = std::move(opener); }
+void PortalSearchResults::setDesktopOpener(DesktopOpener opener) { platform::DesktopHandoff::setDesktop(std::move(opener)); }
 
 QString PortalSearchResults::site() const { return entityInfo && entityInfo->url ? *entityInfo->url : QString(); }
 
@@ -532,8 +526,7 @@ void PortalSearchResults::openArticle(int row)
             qCInfo(lcPortals) << "article address of scheme" << scheme << "not opened";
             return;
         }
-        const DesktopOpener &opener = portalSearchResultsDesktopOpener();
-        if (!(opener ? opener(address) : QDesktopServices::openUrl(address)))
+        if (!platform::DesktopHandoff::openOnDesktop(address))
             qCWarning(lcPortals) << "the desktop has no browser for the article";
         return;
     }

@@ -98,8 +98,8 @@ public:
     // (or on the cloud vendor's own hosts, where cloud sites keep their articles).
     static bool opensInApp(const QUrl &article, const QString &site);
 
-    // Hands an address to the desktop's browser. Replaceable so tests can record instead;
-    // an empty opener restores the desktop's.
+    // Replaces the desktop behind its one door (platform::DesktopHandoff), so tests can
+    // record what it was handed; an empty opener restores the desktop's.
     using DesktopOpener = std::function<bool(const QUrl &url)>;
     static void setDesktopOpener(DesktopOpener opener);
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/CookieJar.h"
 #include "platform/core/Origin.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
 #include "portals/PortalsLog.h"
@@ -13,17 +14,10 @@
 #include "ui/WebPageToolbar.h"
 #include "ui/WebviewController.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
-
-PortalWebItem::DesktopOpener &portalWebItemDesktopOpener()
-{
-    static PortalWebItem::DesktopOpener opener;
-    return opener;
-}
 
 QUrl portalWebItemStoredSite()
 {
@@ -72,18 +66,9 @@ QList<QNetworkCookie> PortalWebItem::siteCookies(const QUrl &site)
     return cookies;
 }
 
-void PortalWebItem::setDesktopOpener(DesktopOpener opener) { portalWebItemDesktopOpener() = std::move(opener); }
+void PortalWebItem::setDesktopOpener(DesktopOpener opener) { platform::DesktopHandoff::setDesktop(std::move(opener)); }
 
-bool PortalWebItem::openOnDesktop(const QUrl &url)
-{
-    if (!isWebPage(url))
-        return false;
-    const DesktopOpener &opener = portalWebItemDesktopOpener();
-    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
-    if (!opened)
-        qCWarning(lcPortals) << "the desktop has no browser for a help-centre link";
-    return opened;
-}
+bool PortalWebItem::openOnDesktop(const QUrl &url) { return isWebPage(url) && platform::DesktopHandoff::openOnDesktop(url); }
 
 QWidget *PortalWebItem::loadView()
 {
@@ -105,13 +90,7 @@ QWidget *PortalWebItem::loadView()
     }
     web_->setNavigationRule(
         platform::NavigationRule(platform::NavigationRule::Page::SitePage, platform::Origin(portalWebItemStoredSite())),
-        [](const QUrl &url) {
-            // The browser takes a web page, the mail or telephone program the rest.
-            if (isWebPage(url))
-                openOnDesktop(url);
-            else
-                WebviewController::openOnDesktop(url);
-        });
+        [](const QUrl &url) { platform::DesktopHandoff::openOnDesktop(url); });
     connect(web_, &platform::WebView::navigationFinished, this, &PortalWebItem::pageFinished);
     downloads_ = new PageDownloads(web_, this);
     return view;

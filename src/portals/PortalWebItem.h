@@ -39,8 +39,8 @@ public:
     // The saved cookies that belong to the host of site.
     static QList<QNetworkCookie> siteCookies(const QUrl &site);
 
-    // Hands an address to the desktop's browser. Replaceable so tests can record instead;
-    // an empty opener restores the desktop's.
+    // Hands a web page to the desktop's browser through its one door (the opener a test puts
+    // in replaces the desktop behind it); false for anything but a web page.
     using DesktopOpener = std::function<bool(const QUrl &url)>;
     static void setDesktopOpener(DesktopOpener opener);
     static bool openOnDesktop(const QUrl &url);

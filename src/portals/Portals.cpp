@@ -12,6 +12,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
@@ -48,7 +49,6 @@
 #include "ui/ExpandableLabel.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -869,7 +869,7 @@ void Portals::runAppUpdateCheck()
                          [this](platform::AlertAction *) {
                              const QUrl page = updates_ ? updates_->storePageURL() : QUrl();
                              if (page.isValid() && !page.isEmpty())
-                                 QDesktopServices::openUrl(page);
+                                 platform::DesktopHandoff::openOnDesktop(page);
                          });
         presentCompatibilityAlert(alert);
     });

@@ -10,6 +10,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/Images.h"
@@ -34,7 +35,6 @@
 #include "ui/ImageCache.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -44,12 +44,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcProfile, "kelvaron.profile")
 
 QString text(const char *key) { return Bundle::localized(QString::fromLatin1(key)); }
-
-Profile::PageOpener &pageOpener()
-{
-    static Profile::PageOpener opener;
-    return opener;
-}
 
 struct RowLook {
     const char *icon;
@@ -81,7 +75,7 @@ Profile::Profile(QObject *parent) : platform::ViewController(parent), pushRegist
 
 Profile::~Profile() = default;
 
-void Profile::setPageOpener(PageOpener opener) { pageOpener() = std::move(opener); }
+void Profile::setPageOpener(PageOpener opener) { platform::DesktopHandoff::setDesktop(std::move(opener)); }
 
 QString Profile::avatarDownloadAddress(const QString &profileImage)
 {
@@ -330,8 +324,7 @@ void Profile::openPage(const QString &address)
     const QUrl url(address, QUrl::StrictMode);
     if (address.isEmpty() || !url.isValid() || url.host().isEmpty())
         return;
-    const bool opened = pageOpener() ? pageOpener()(url) : QDesktopServices::openUrl(url);
-    if (!opened)
+    if (!platform::DesktopHandoff::openOnDesktop(url))
         qCWarning(lcProfile) << "The page could not be opened outside the app";
 }
 

@@ -71,8 +71,9 @@ public:
     // The avatar address as the header asks for it: the largest rendition, as PNG.
     static QString avatarDownloadAddress(const QString &profileImage);
 
-    // Opens a documentation or download page outside the app: true when it did. Replaceable
-    // so tests can record instead; an empty opener restores the desktop's.
+    // Documentation and download pages open outside the app through the desktop's one door
+    // (platform::DesktopHandoff); this replaces the desktop behind it, so tests can record
+    // what it was handed; an empty opener restores the desktop's.
     using PageOpener = std::function<bool(const QUrl &url)>;
     static void setPageOpener(PageOpener opener);
 

@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Services.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/ViewController.h"
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
@@ -17,12 +18,6 @@
 
 namespace {
 
-SupportMail::Opener &opener()
-{
-    static SupportMail::Opener current;
-    return current;
-}
-
 QString supportMailBundleName()
 {
     const QString name = QCoreApplication::applicationName();
@@ -31,7 +26,7 @@ QString supportMailBundleName()
 
 } // namespace
 
-void SupportMail::setOpener(Opener replacement) { opener() = std::move(replacement); }
+void SupportMail::setOpener(Opener replacement) { platform::DesktopHandoff::setMailProgram(std::move(replacement)); }
 
 QString SupportMail::logAttachmentPath()
 {
@@ -67,14 +62,7 @@ platform::MailComposer::Mail SupportMail::compose(const QString &topic)
 
 void SupportMail::send(platform::ViewController *presenter, const QString &topic)
 {
-    bool opened = false;
-    if (opener()) {
-        opened = opener()(compose(topic));
-    } else {
-        const platform::MailComposer composer;
-        opened = composer.canSendMail() && composer.send(compose(topic));
-    }
-    if (opened || !presenter)
+    if (platform::DesktopHandoff::composeMail(compose(topic)) || !presenter)
         return;
     auto *alert = new platform::AlertController(Bundle::localized(QStringLiteral("nomailservice")), QString());
     alert->addAction(Bundle::localized(QStringLiteral("ok")), platform::AlertAction::Style::Default);

@@ -17,8 +17,9 @@ class SupportMail {
 public:
     SupportMail() = delete;
 
-    // What opens a composed mail: true when it did. Replaceable so tests can record
-    // instead; an empty opener restores the desktop's mail program.
+    // The mail program behind the desktop's one door (platform::DesktopHandoff), which
+    // hands it only what the door lets through: true when it opened the mail. Replaceable
+    // so tests can record instead; an empty opener restores the desktop's mail program.
     using Opener = std::function<bool(const platform::MailComposer::Mail &mail)>;
     static void setOpener(Opener opener);
 

@@ -11,6 +11,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/KeyboardDismiss.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/NavigationItem.h"
@@ -76,7 +77,7 @@ QWidget *SsoLogin::loadView()
     // the identity provider they send the user to; nothing else is opened in this view, and
     // a link the user follows elsewhere opens in the browser.
     webView->setNavigationRule(navigationRule(ssoLoginStoredSite(entityInfo)),
-                               [](const QUrl &url) { WebviewController::openOnDesktop(url); });
+                               [](const QUrl &url) { platform::DesktopHandoff::openOnDesktop(url); });
     connect(webView, &platform::WebView::navigationDecided, this,
             [](const QUrl &url, platform::NavigationRule::Cause, bool, platform::NavigationRule::Answer answer) {
                 if (answer == platform::NavigationRule::Answer::Nowhere)

@@ -1,6 +1,7 @@
 #include "ui/DocumentPreview.h"
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/ImageViewer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -10,7 +11,6 @@
 #include "site/Bundle.h"
 #include "ui/PdfPreviewScreen.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
@@ -18,12 +18,6 @@
 #include <QSet>
 
 namespace {
-
-DocumentPreview::DesktopOpener &documentPreviewDesktopOpener()
-{
-    static DocumentPreview::DesktopOpener opener;
-    return opener;
-}
 
 bool showPdf(const QString &path, platform::ViewController *presenter)
 {
@@ -62,13 +56,7 @@ bool DocumentPreview::presentBehindBack(platform::ViewController *screen, platfo
     return presenter->present(navigation, platform::ViewController::ModalPresentationStyle::Automatic, true);
 }
 
-bool DocumentPreview::openOnDesktop(const QUrl &url)
-{
-    const DesktopOpener &opener = documentPreviewDesktopOpener();
-    return opener ? opener(url) : QDesktopServices::openUrl(url);
-}
-
-void DocumentPreview::setDesktopOpener(DesktopOpener opener) { documentPreviewDesktopOpener() = std::move(opener); }
+void DocumentPreview::setDesktopOpener(DesktopOpener opener) { platform::DesktopHandoff::setDesktop(std::move(opener)); }
 
 // Files come from whoever could comment or attach, and the desktop's opener picks its
 // program from the name or, without a known one, from the content: only kinds it shows
@@ -127,11 +115,12 @@ DocumentPreview::Kind DocumentPreview::show(const QUrl &file, platform::ViewCont
     }
     if (info.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0 && showPdf(path, presenter))
         return Kind::Pdf;
-    if (opensOnDesktop(info) && openOnDesktop(file))
+    // Only a file the app itself keeps goes to the desktop, never a path a link named.
+    if (opensOnDesktop(info) && platform::DesktopHandoff::openOwnFile(info.absoluteFilePath()))
         return Kind::Desktop;
     // Any other kind, or one nothing on the desktop takes: the file manager shows its folder,
     // and no opener is ever asked about the file itself.
-    if (openOnDesktop(QUrl::fromLocalFile(info.absolutePath())))
+    if (platform::DesktopHandoff::openOwnFile(info.absolutePath()))
         return Kind::Folder;
     return Kind::Nothing;
 }

@@ -32,12 +32,11 @@ public:
     // Presents screen from presenter inside a navigation bar whose "back" closes it.
     static bool presentBehindBack(platform::ViewController *screen, platform::ViewController *presenter);
 
-    // Hands url to the desktop (its browser, its viewer for the file's kind).
-    static bool openOnDesktop(const QUrl &url);
     // Whether file is of a kind the desktop shows rather than runs (by its last suffix).
     static bool opensOnDesktop(const QFileInfo &file);
 
-    // Replaces the desktop's handler (tests record what would have opened); none restores it.
+    // Replaces the desktop behind its one door (tests record what it was handed); none
+    // restores it.
     using DesktopOpener = std::function<bool(const QUrl &url)>;
     static void setDesktopOpener(DesktopOpener opener);
 };

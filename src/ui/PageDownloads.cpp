@@ -1,6 +1,7 @@
 #include "ui/PageDownloads.h"
 
 #include "platform/ui/AlertController.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "site/Bundle.h"
@@ -25,7 +26,7 @@ void PageDownloads::download(const QUrl &url)
     const CommonFiles files(Common().entityInfo);
     // Only the signed-in site gets the session; another host's file is the browser's.
     if (!files.isSiteFile(url)) {
-        DocumentPreview::openOnDesktop(url);
+        platform::DesktopHandoff::openOnDesktop(url);
         return;
     }
     inFlight_ = url;

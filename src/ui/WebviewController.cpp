@@ -6,12 +6,12 @@
 #include "site/SavedSession.h"
 #include "site/CoreDataStack.h"
 #include "platform/core/CookieJar.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/WebProfile.h"
 #include "platform/ui/WebView.h"
 #include "ui/WebPageToolbar.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -22,12 +22,6 @@
 Q_LOGGING_CATEGORY(lcWebview, "kelvaron.ui.webview")
 
 namespace {
-
-WebviewController::DesktopOpener &webviewControllerDesktopOpener()
-{
-    static WebviewController::DesktopOpener opener;
-    return opener;
-}
 
 // Our own stylesheet with the app's colours filled in. The site's portal stylesheet lives
 // at addresses that change with every build of the site, so the page cannot name it.
@@ -191,13 +185,6 @@ void WebviewController::startLoad()
     emit loadRequested();
 }
 
-bool WebviewController::openOnDesktop(const QUrl &url)
-{
-    const DesktopOpener &opener = webviewControllerDesktopOpener();
-    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
-    if (!opened)
-        qCWarning(lcWebview) << "the desktop has no application for" << url.scheme() << "links";
-    return opened;
-}
+bool WebviewController::openOnDesktop(const QUrl &url) { return platform::DesktopHandoff::openOnDesktop(url); }
 
-void WebviewController::setDesktopOpener(DesktopOpener opener) { webviewControllerDesktopOpener() = std::move(opener); }
+void WebviewController::setDesktopOpener(DesktopOpener opener) { platform::DesktopHandoff::setDesktop(std::move(opener)); }

@@ -63,11 +63,12 @@ public:
     // origin beside the site's.
     platform::NavigationRule navigationRule() const;
 
-    // Hands an address to the desktop (the browser, the mail or telephone application). Replaceable so
-    // tests can record instead; an empty opener restores the desktop's.
+    // The desktop's one door (platform::DesktopHandoff), under the names this screen's
+    // callers know: what it hands on is the door's to decide, the opener a test puts in
+    // sees only that.
     using DesktopOpener = std::function<bool(const QUrl &url)>;
     static void setDesktopOpener(DesktopOpener opener);
-    // A mail or telephone link to the desktop's application; false when none took it.
+    // False when the address went nowhere: refused, or no program took it.
     static bool openOnDesktop(const QUrl &url);
 
     // Whether the page has been handed to the view (after the cookies were confirmed).

@@ -172,14 +172,9 @@ protected:
         CookieStore().restoreCookies();
         sessionCookie_ = cookie;
 
-        const auto record = [this](const QUrl &url) {
-            desktop_.append(url);
-            return true;
-        };
-        WebviewController::setDesktopOpener(record);
-        PortalWebItem::setDesktopOpener(record);
-        DocumentPreview::setDesktopOpener([this](const QUrl &url) {
-            previewed_.append(url);
+        // One desktop behind one door: a file the app fetched is a preview, the rest a hand-off.
+        WebviewController::setDesktopOpener([this](const QUrl &url) {
+            (url.isLocalFile() ? previewed_ : desktop_).append(url);
             return true;
         });
         for (const char *scheme : {"kelvaron", "mailto", "someapp"})
@@ -209,8 +204,6 @@ protected:
         for (const char *scheme : {"kelvaron", "mailto", "someapp"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         WebviewController::setDesktopOpener({});
-        PortalWebItem::setDesktopOpener({});
-        DocumentPreview::setDesktopOpener({});
         RestSiteTest::TearDown();
     }
 

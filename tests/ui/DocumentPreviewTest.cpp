@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "support/TestServices.h"
 #include "ui/DocumentPreview.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -51,8 +53,10 @@ const DesktopKindCase kDesktopKindCases[] = {
 
 TEST(DocumentPreviewTest, OnlyKindsOnTheAllowListReachTheDesktopsOpenerAndTheRestShowTheirFolder)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    // Downloads are kept in the app's own folder, the only one the desktop is shown.
+    TestServices services;
+    const QDir folder(services.paths().privateDataDir() + QStringLiteral("/Downloads"));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     QList<QUrl> handed;
     DocumentPreview::setDesktopOpener([&](const QUrl &url) {
         handed.append(url);
@@ -79,5 +83,27 @@ TEST(DocumentPreviewTest, OnlyKindsOnTheAllowListReachTheDesktopsOpenerAndTheRes
         EXPECT_EQ(handed.first().toLocalFile(), expected);
         QFile::remove(path);
     }
+    DocumentPreview::setDesktopOpener({});
+}
+
+// A file outside the app's folders (a path a link named, never one the app fetched) goes to
+// no program and its folder is not shown.
+TEST(DocumentPreviewTest, AFileOutsideTheAppsFoldersReachesNoProgram)
+{
+    TestServices services;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString path = elsewhere.filePath(QStringLiteral("report.pdf.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("notes");
+    file.close();
+    QList<QUrl> handed;
+    DocumentPreview::setDesktopOpener([&](const QUrl &url) {
+        handed.append(url);
+        return true;
+    });
+    EXPECT_EQ(DocumentPreview::show(QUrl::fromLocalFile(path), nullptr, nullptr), DocumentPreview::Kind::Nothing);
+    EXPECT_TRUE(handed.isEmpty()) << handed.value(0).toString().toStdString();
     DocumentPreview::setDesktopOpener({});
 }

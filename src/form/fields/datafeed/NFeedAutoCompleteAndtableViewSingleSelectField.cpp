@@ -2,6 +2,7 @@
 
 #include "form/fields/datafeed/AutoCompletenFeedSingleSelect.h"
 #include "form/fields/datafeed/TableViewnFeedSingleSelect.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "ui/HtmlValuePage.h"
@@ -34,13 +35,13 @@ platform::ViewController *NFeedAutoCompleteAndtableViewSingleSelectField::makeOp
 void NFeedAutoCompleteAndtableViewSingleSelectField::openLink(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"mailto" || scheme == u"tel") {
-        WebviewController::openOnDesktop(url);
+    // A label is the add-on's data: only a web page is shown here; anything else goes only
+    // as far as the desktop's door lets it (a mail or telephone program), never a script or
+    // a file.
+    if ((scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
+        platform::DesktopHandoff::openOnDesktop(url);
         return;
     }
-    // A label is the add-on's data: only a web page is shown, never a script or a file.
-    if ((scheme != u"http" && scheme != u"https") || url.host().isEmpty())
-        return;
     if (navigationController && navigationController->presentingViewController())
         navigationController->dismiss(false);
     navigationController = HtmlValuePage::presentPage(mainController_, url);

@@ -3,6 +3,7 @@
 #include "form/fields/datafeed/NFeedOptionLabel.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/AttributedHtml.h"
+#include "platform/ui/DesktopHandoff.h"
 #include "platform/ui/IconGlyphs.h"
 #include "platform/ui/NamedColors.h"
 #include "ui/WebviewController.h"
@@ -56,12 +57,8 @@ NFeedTextViewTableViewCell::NFeedTextViewTableViewCell(QWidget *parent)
 
 bool NFeedTextViewTableViewCell::openLink(const QString &link)
 {
-    const QUrl url(link, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    const bool web = (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-    if (!url.isValid() || !(web || scheme == u"mailto" || scheme == u"tel"))
-        return false;
-    return WebviewController::openOnDesktop(url);
+    // Web, mail and telephone addresses only, and only what their programs need: the door's.
+    return platform::DesktopHandoff::openOnDesktop(QUrl(link, QUrl::StrictMode));
 }
 
 void NFeedTextViewTableViewCell::setOptionText(const AttributedString &text)

@@ -37,8 +37,8 @@ public:
     bool isChecked() const { return checked_; }
     // The icon glyph of a row's mark.
     static QString markGlyph(bool checked, bool isMultiple);
-    // Hands a link of the option's text to the desktop when it is an http(s) address with a
-    // host, a "mailto:" or a "tel:" one; false for every other link, which is not followed.
+    // Hands a link of the option's text to the desktop's door, which takes only a web, mail
+    // or telephone address; false for every other link, which is not followed.
     static bool openLink(const QString &link);
 
     void prepareForReuse() override;
