@@ -24,9 +24,8 @@ class WebProfile;
 //
 // When the module cannot be loaded, or the engine cannot start on this machine (the module
 // checks before it starts the engine, which would otherwise end the process), the view stays
-// empty: isAvailable() is false,
-// failure() says why, and loading does nothing. The screen that shows the view tells the
-// user; the rest of the app is not affected.
+// empty: isAvailable() is false, failure() says why, and loading does nothing. The screen
+// that shows the view tells the user; the rest of the app is not affected.
 //
 // Navigation is reported as browsers' delegates report it: a start, the address as it
 // changes (redirects included), the estimated progress and the end of each load.
