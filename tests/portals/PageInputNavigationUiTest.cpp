@@ -23,12 +23,12 @@
 
 // Every page kind the app shows (a field's fragment, a help-centre page, an article, a page of
 // an address, the sign-on page) against every way a page may try to move (the app's own load,
-// the user's click, a click the site redirects, a script while the page is read, a timer's
-// location.href / assign / replace after the load, a timer long after a click, window.open with
-// and without a click, a form a script sends, and a frame of another host doing each of those to
-// the whole page) and every kind of target (a file of the site, another host, mail, another
-// scheme): nothing leaves, is fetched, downloaded or opened unless the user's input on the view
-// led to it, and then only as the page's rule says.
+// the user's click, a click on a link to a new window, a click the site redirects, a script
+// while the page is read, a timer's location.href / assign / replace after the load, a timer
+// long after a click, window.open with and without a click, a form a script sends, and a frame
+// of another host doing each of those to the whole page) and every kind of target (a file of
+// the site, another host, mail, another scheme): nothing leaves, is fetched, downloaded or
+// opened unless the user's input on the view led to it, and then only as the page's rule says.
 //
 // The clicks are real input on the engine's widget; the app's clock is the services' manual
 // one, so "long after a click" is a step of that clock, not a wait. A second fake site on
@@ -46,6 +46,7 @@ constexpr int kPageTimeoutMs = 15000;
 enum class Way {
     AppLoad,
     Click,
+    ClickOnNewWindowLink,
     ClickThenRedirect,
     WhileParsing,
     TimerHref,
@@ -73,6 +74,7 @@ const char *pageInputNavigationName(Way way)
     switch (way) {
     case Way::AppLoad: return "the app's load";
     case Way::Click: return "a click";
+    case Way::ClickOnNewWindowLink: return "a click on a link to a new window";
     case Way::ClickThenRedirect: return "a click the site redirects";
     case Way::WhileParsing: return "a script while the page is read";
     case Way::TimerHref: return "a timer's location.href";
@@ -113,7 +115,8 @@ bool pageInputNavigationIsFrames(Way way)
 // fetches none), another host and mail go to the desktop, another scheme nowhere.
 Outcome pageInputNavigationExpected(Page kind, Way way, Target target)
 {
-    const bool clicked = way == Way::Click || way == Way::ClickThenRedirect || way == Way::WindowOpenOnClick;
+    const bool clicked = way == Way::Click || way == Way::ClickOnNewWindowLink || way == Way::ClickThenRedirect
+        || way == Way::WindowOpenOnClick;
     if (!clicked)
         return Outcome::Nothing;
     // A field's fragment runs no script, so nothing opens a window there.
@@ -354,6 +357,10 @@ protected:
             return mark + marker + link.arg(to.toHtmlEscaped()) + u"<script>ran();</script>"_s;
         case Way::Click:
             return mark + marker + link.arg(to.toHtmlEscaped());
+        case Way::ClickOnNewWindowLink:
+            return mark + marker
+                + u"<a id=\"go\" target=\"_blank\" href=\"%1\" style=\"display:block;padding:40px\">go</a>"_s.arg(
+                      to.toHtmlEscaped());
         case Way::ClickThenRedirect:
             return mark + marker
                 + link.arg((serverUrl() + u"/sweep/redirect?row=%1&to="_s.arg(row)
@@ -445,8 +452,8 @@ protected:
             << "the case's page never showed";
         // Laid out and painted, so that a click finds its element.
         webpagedriver::waitUntil([] { return false; }, 60);
-        if (way == Way::Click || way == Way::ClickThenRedirect || way == Way::WindowOpenOnClick
-            || way == Way::TimerLongAfterClick)
+        if (way == Way::Click || way == Way::ClickOnNewWindowLink || way == Way::ClickThenRedirect
+            || way == Way::WindowOpenOnClick || way == Way::TimerLongAfterClick)
             webpagedriver::click(web, u"document.getElementById('go')"_s);
         if (way == Way::TimerLongAfterClick)
             services->clock().advance(platform::WebView::clickWindowMs + 1);
@@ -458,7 +465,8 @@ protected:
             EXPECT_TRUE(webpagedriver::waitUntil([&] { return handed(row); }, 10000)) << "the desktop never got it";
         else if (expected == Outcome::Opened)
             EXPECT_TRUE(webpagedriver::waitUntil([&] { return previewedRow(row); }, 10000)) << "the file was never opened";
-        else if (web->isJavaScriptEnabled() && way != Way::Click && way != Way::ClickThenRedirect)
+        else if (web->isJavaScriptEnabled() && way != Way::Click && way != Way::ClickOnNewWindowLink
+                 && way != Way::ClickThenRedirect)
             // Until the page's script has tried (its page may be gone if it moved); the sign-on
             // page loads no frame of another host, so that frame never tries.
             webpagedriver::waitUntil(
@@ -498,7 +506,7 @@ protected:
 
 constexpr Page kKinds[] = {Page::Fragment, Page::SitePage, Page::Article, Page::WebPage, Page::SignOn};
 constexpr Way kWays[] = {
-    Way::AppLoad,     Way::Click,           Way::ClickThenRedirect, Way::WhileParsing,
+    Way::AppLoad,     Way::Click,           Way::ClickOnNewWindowLink, Way::ClickThenRedirect, Way::WhileParsing,
     Way::TimerHref,   Way::TimerAssign,     Way::TimerReplace,      Way::TimerLongAfterClick,
     Way::WindowOpen,  Way::WindowOpenOnClick, Way::ScriptForm,      Way::FrameHref,
     Way::FrameAssign, Way::FrameReplace,    Way::FrameWindowOpen,   Way::FrameForm,
