@@ -121,7 +121,10 @@ QUrl WebviewController::baseUrl() const
 
 QLabel *WebviewController::unavailableNotice(const QString &objectName, QWidget *parent)
 {
-    auto *label = new QLabel(Bundle::localizedString(QStringLiteral("webPagesUnavailable")), parent);
+    // Reinstalling mends a missing module, not a system that cannot run the engine.
+    const QString why = platform::WebView::engineRefusedHere() ? QStringLiteral("webPagesUnavailableHere")
+                                                              : QStringLiteral("webPagesUnavailable");
+    auto *label = new QLabel(Bundle::localizedString(why), parent);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

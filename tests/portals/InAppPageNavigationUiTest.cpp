@@ -118,7 +118,9 @@ const Expectation kFragmentOfAnHttpsSite[] = {
 };
 // A page of the site, an article, a page of an address: the page moves about the site by
 // itself; frames of other hosts are its own (an embedded video), never of the site's host on
-// another port; links elsewhere open in the browser.
+// another port; links elsewhere open in the browser. What a frame does is its own load, a
+// click in it too: only the main frame's navigation is the user's click, or a frame of
+// another host could open what it likes on any press in it.
 const Expectation kPage[] = {
     {Way::Click, "HDDDND"},
     {Way::ClickThenRedirect, "HNNNND"},
@@ -126,12 +128,13 @@ const Expectation kPage[] = {
     {Way::Script, "HNNNNN"},
     {Way::Form, "HNNNNN"},
     {Way::Frame, "HNHHNN"},
-    {Way::ClickInFrame, "HDDDND"},
+    {Way::ClickInFrame, "HNHHNN"},
     {Way::FileClick, "HDDD"},
     {Way::FileRefresh, "FNNN"},
 };
 // The sign-on page: the site and the identity service, by any way; another host over plain
-// http by none (a provider must be https); a link elsewhere opens in the browser; no file.
+// http by none (a provider must be https); a link elsewhere opens in the browser, unless it
+// is in a frame; no file.
 const Expectation kSignOn[] = {
     {Way::Click, "HDHDND"},
     {Way::ClickThenRedirect, "HNHNND"},
@@ -139,7 +142,7 @@ const Expectation kSignOn[] = {
     {Way::Script, "HNHNNN"},
     {Way::Form, "HNHNNN"},
     {Way::Frame, "HNHNNN"},
-    {Way::ClickInFrame, "HDHDND"},
+    {Way::ClickInFrame, "HNHNNN"},
     {Way::FileClick, "FDFD"},
     {Way::FileRefresh, "FNFN"},
 };

@@ -165,8 +165,8 @@ TEST_F(PortalWebItemUiTest, ASitePageOpensSignedInWithTheThemesChromeHiddenAndOn
     })())"_s).toString();
     EXPECT_EQ(shown, u"none|none|none|none|none|none|none|none|block|Signed in as jane"_s);
 
-    // A link off the site opens in the desktop's browser; the page stays.
-    evaluate(web, u"document.getElementById('outside').click(); true"_s);
+    // A link off the site opens in the desktop's browser when the user clicks it; the page stays.
+    webpagedriver::click(web, u"document.getElementById('outside')"_s);
     ASSERT_TRUE(waitUntil([&] { return !desktop.isEmpty(); }, 5000));
     EXPECT_EQ(desktop, QList<QUrl>{QUrl(u"https://example.com/"_s)});
     EXPECT_EQ(web->url(), QUrl(serverUrl() + u"/kb"_s));
@@ -256,7 +256,10 @@ TEST_F(PortalWebItemUiTest, ALinkToAFileOfTheSiteDownloadsItWithTheSessionAndOpe
     ASSERT_NE(item.downloads(), nullptr);
     QList<QUrl> opened;
     QObject::connect(item.downloads(), &PageDownloads::opened, &context, [&](const QUrl &file) { opened.append(file); });
-    evaluate(web, u"document.getElementById('file').click(); true"_s);
+    // The user scrolls to the link; laid out and painted, the click finds it.
+    evaluate(web, u"document.getElementById('file').scrollIntoView({block: 'center'}); true"_s);
+    waitUntil([] { return false; }, 100);
+    webpagedriver::click(web, u"document.getElementById('file')"_s);
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }, 15000));
     DocumentPreview::setDesktopOpener({});
 

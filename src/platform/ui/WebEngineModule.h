@@ -53,6 +53,15 @@ public:
         // nothing itself: whoever listens fetches it. suggestedName is the name the site
         // gave the file. A file that no accepted click led to is dropped unreported.
         std::function<void(const QUrl &url, const QString &suggestedName)> downloadRequested;
+        // A mouse button or a key went down or up on the page's view: the user's own input.
+        std::function<void()> userInput;
+        // Whether the user's input came just now. The engine names a navigation a link's
+        // click however it came (a page's timer moving it, too): only one that follows the
+        // user's input on the view is asked about as the click; empty, none is.
+        std::function<bool()> userJustActed;
+        // Asked before every request of the page that is no navigation (a picture, a script,
+        // a style sheet, a script's own request); false blocks it. Empty: all go.
+        std::function<bool(const QUrl &url)> acceptSubresource;
     };
 
     virtual ~WebEnginePage() = default;
@@ -83,12 +92,15 @@ public:
     virtual ~WebEngineModule() = default;
 
     // applicationName is appended to the engine's user agent, as browsers append theirs.
-    // The caller owns the page.
+    // The caller owns the page; null where the engine cannot start (see failure()).
     virtual WebEnginePage *createPage(const QString &applicationName, QWidget *parent,
                                       WebEnginePage::Listener listener) = 0;
+    // Why createPage() made no page (the engine cannot start on this machine); empty while
+    // it can.
+    virtual QString failure() const = 0;
 };
 
 } // namespace platform
 
-#define KelvaronWebEngineModule_iid "org.kelvaron.platform.WebEngineModule/4"
+#define KelvaronWebEngineModule_iid "org.kelvaron.platform.WebEngineModule/5"
 Q_DECLARE_INTERFACE(platform::WebEngineModule, KelvaronWebEngineModule_iid)

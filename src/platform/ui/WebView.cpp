@@ -3,9 +3,13 @@
 #include "platform/ui/WebEngineLoader.h"
 #include "platform/ui/WebEngineModule.h"
 #include "platform/ui/WebProfile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Services.h"
 
 #include <QLoggingCategory>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcWebView, "kelvaron.ui.webview.rule")
 
@@ -26,6 +30,12 @@ NavigationRule::Cause webViewCauseOf(WebEnginePage::NavigationType type)
         break;
     }
     return NavigationRule::Cause::PageMade;
+}
+
+QDateTime webViewNow()
+{
+    Clock *clock = Services::current().clock;
+    return clock ? clock->now() : QDateTime::currentDateTimeUtc();
 }
 
 } // namespace
@@ -63,9 +73,13 @@ WebView::WebView(const QString &applicationName, QWidget *parent) : QWidget(pare
     listener.acceptNavigation = [this](const WebEnginePage::Navigation &navigation) {
         return decide(webViewCauseOf(navigation.type), navigation.url, navigation.mainFrame);
     };
+    listener.userInput = [this] { lastInput_ = webViewNow(); };
+    listener.userJustActed = [this] { return userJustActed(); };
+    listener.acceptSubresource = [this](const QUrl &address) { return allowsSubresource(address); };
     page_.reset(module->createPage(applicationName, this, std::move(listener)));
     if (!page_) {
-        failure_ = QStringLiteral("the web engine module made no page");
+        failure_ = module->failure().isEmpty() ? QStringLiteral("the web engine module made no page") : module->failure();
+        qCWarning(lcWebView).noquote() << "no web pages:" << failure_;
         return;
     }
     profile_->attach(page_.get());
@@ -105,6 +119,37 @@ bool WebView::decide(NavigationRule::Cause cause, const QUrl &url, bool mainFram
         toDesktop_(url);
     emit navigationDecided(url, cause, mainFrame, answer);
     return answer == NavigationRule::Answer::Here;
+}
+
+bool WebView::engineRefusedHere()
+{
+    if (!WebEngineLoader::isLoaded())
+        return false;
+    WebEngineModule *module = WebEngineLoader::module();
+    return module && !module->failure().isEmpty();
+}
+
+bool WebView::userJustActed() const
+{
+    if (!lastInput_.isValid())
+        return false;
+    const qint64 since = lastInput_.msecsTo(webViewNow());
+    return since >= 0 && since <= clickWindowMs;
+}
+
+bool WebView::allowsSubresource(const QUrl &url) const
+{
+    if (rule_.target(url) != NavigationRule::Target::OwnHostElsewhere)
+        return true;
+    const Origin there(url);
+    const QList<QNetworkCookie> held = profile_->cookies();
+    const bool carries = std::any_of(held.begin(), held.end(), [&there](const QNetworkCookie &cookie) {
+        return there.receivesCookiesOf(cookie.domain());
+    });
+    if (carries)
+        qCInfo(lcWebView).noquote() << NavigationRule::name(rule_.page()) << "request to" << there.toString()
+                                    << "blocked: it would carry the site's cookies";
+    return !carries;
 }
 
 QWidget *WebView::engineView() const { return page_ ? page_->widget() : nullptr; }

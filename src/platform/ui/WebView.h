@@ -2,6 +2,7 @@
 
 #include "platform/ui/NavigationRule.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,9 +22,10 @@ class WebProfile;
 // so a page never sees what an earlier one stored, and gone with it. Making the first
 // WebView is what loads the web engine module (WebEngineLoader) and starts the engine.
 //
-// When the module cannot be loaded the view stays empty: isAvailable() is false,
-// failure() says why, and loading does nothing. The screen that shows the view tells the
-// user; the rest of the app is not affected.
+// When the module cannot be loaded, or the engine cannot start on this machine (the module
+// checks before it starts the engine, which would otherwise end the process), the view stays
+// empty: isAvailable() is false, failure() says why, and loading does nothing. The screen
+// that shows the view tells the user; the rest of the app is not affected.
 //
 // Navigation is reported as browsers' delegates report it: a start, the address as it
 // changes (redirects included), the estimated progress and the end of each load.
@@ -36,6 +38,9 @@ public:
 
     bool isAvailable() const { return page_ != nullptr; }
     QString failure() const { return failure_; }
+    // Whether web pages are missing because the engine cannot start on this machine (its
+    // sandbox cannot run here), rather than because the module is missing from the app.
+    static bool engineRefusedHere();
 
     WebProfile *profile() const { return profile_; }
     // The widget of the engine that shows the page; null without the engine.
@@ -56,6 +61,16 @@ public:
     const NavigationRule &navigationRule() const { return rule_; }
     // Decides one navigation as the engine reports it, and does what the answer says.
     bool decide(NavigationRule::Cause cause, const QUrl &url, bool mainFrame = true);
+    // A navigation is the user's click only this long after a mouse button or a key went
+    // down or up on the view, by the services' clock: a page's timer, a script or a frame
+    // moves the page with no input of the user's, or long after it.
+    static constexpr int clickWindowMs = 2000;
+    // Whether the user's input on the view came within clickWindowMs.
+    bool userJustActed() const;
+    // Whether a request of the page that is no navigation (a picture, a script's request)
+    // may go: none to the site's host at another origin while the page holds a cookie of
+    // that host, as the engine would send it there (cookies know hosts, not ports).
+    bool allowsSubresource(const QUrl &url) const;
     void reload();
     void stop();
     QUrl url() const;
@@ -93,6 +108,7 @@ private:
     NavigationRule rule_;
     bool ruled_ = false;
     DesktopOpener toDesktop_;
+    QDateTime lastInput_;
 };
 
 } // namespace platform
