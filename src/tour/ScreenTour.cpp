@@ -133,7 +133,57 @@ void ScreenTour::answerTopAlert()
     waitFor([this, alert] { return platform::AlertController::topAlert(window()) != alert; }, 3000);
 }
 
-bool ScreenTour::walk(const Device &device, const QString &language)
+const QList<ScreenTour::Part> &ScreenTour::walkParts()
+{
+    using Tabs = platform::TabBarController *;
+    static const QList<Part> parts = {
+        {"site screen", Start::SignedOut, [](ScreenTour &t, Tabs) { t.siteScreen(); }},
+        {"server sign-in", Start::SignedOut, [](ScreenTour &t, Tabs) { t.serverSignIn(); }},
+        {"cloud sign-in", Start::SignedOut, [](ScreenTour &t, Tabs) { t.cloudSignIn(); }},
+        {"single sign-on", Start::SignedOut, [](ScreenTour &t, Tabs) { t.singleSignOn(); }},
+        // Walked by the loop itself: the tab bar it ends on is the later parts' start.
+        {"sign-in", Start::SigningIn, nullptr},
+        {"home tab", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.homeTab(tabs); }},
+        {"notifications tab", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.notificationsTab(tabs); }},
+        {"requests tab", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.requestsTab(tabs); }},
+        {"profile tab", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.profileStops(tabs); }},
+        {"bars and alerts", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.tabBarStops(tabs); }},
+        {"request details", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.requestDetails(tabs); }},
+        {"request details actions", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.requestDetailsActions(tabs); }},
+        {"request types", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.requestTypes(tabs); }},
+        {"portal search", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.portalSearch(tabs); }},
+        {"comments", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.comments(tabs); }},
+        {"form fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.formFields(tabs); }},
+        {"bundle rows", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.bundleRows(tabs); }},
+        {"choice fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.choiceFields(tabs); }},
+        {"create form", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.createForm(tabs); }},
+        {"cloud add-on form", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.cloudAddonForm(tabs); }},
+        {"request add-on fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.requestAddonFields(tabs); }},
+        {"multi-select fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.multiSelectFields(tabs); }},
+        {"inline choice fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.inlineChoiceFields(tabs); }},
+        {"label fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.labelFields(tabs); }},
+        {"people fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.peopleFields(tabs); }},
+        {"asset fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.assetFields(tabs); }},
+        {"attachment fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.attachmentFields(tabs); }},
+        {"data feed fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.dataFeedFields(tabs); }},
+        {"data feed choice lists", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.dataFeedChoiceLists(tabs); }},
+        {"autocomplete fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.autocompleteFields(tabs); }},
+        {"table feed fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.tableFeedFields(tabs); }},
+        {"read-only feed fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.readOnlyFeedFields(tabs); }},
+        {"recorder views", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.recorderViews(tabs); }},
+        {"multi-column feed fields", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.multiColumnFeedFields(tabs); }},
+        {"attachment upload", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.attachmentUpload(tabs); }},
+        {"add menu", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.addMenuViews(tabs); }},
+        {"open attachments", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.openAttachments(tabs); }},
+        {"speech button", Start::SignedIn, [](ScreenTour &t, Tabs tabs) { t.speechButton(tabs); }},
+        {"empty pages", Start::Anywhere, [](ScreenTour &t, Tabs) { t.emptyPages(); }},
+    };
+    return parts;
+}
+
+int ScreenTour::parts() { return int(walkParts().size()); }
+
+bool ScreenTour::walk(const Device &device, const QString &language, int share, int shares)
 {
     device_ = device;
     language_ = language;
@@ -146,12 +196,35 @@ bool ScreenTour::walk(const Device &device, const QString &language)
     // (The category object itself is not const; its accessor only hands it out so.)
     const_cast<QLoggingCategory &>(lcPlatformScreens()).setEnabled(QtWarningMsg, true);
     previousHandler = qInstallMessageHandler(stopOnRefusedScreen);
-    siteScreen();
-    serverSignIn();
-    cloudSignIn();
-    singleSignOn();
-    signedIn();
-    emptyPages();
+    platform::TabBarController *tabs = nullptr;
+    // A sign-in that failed skips every part that starts signed in, as a user would be stopped.
+    bool signInTried = false;
+    const QList<Part> &parts = walkParts();
+    for (int i = 0; i < parts.size(); ++i) {
+        const Part &part = parts.at(i);
+        if (shares > 1 && i % shares != share)
+            continue;
+        if (shares > 1)
+            std::printf("screens: %s\n", part.name);
+        switch (part.start) {
+        case Start::SignedOut:
+        case Start::Anywhere:
+            part.walk(*this, nullptr);
+            break;
+        case Start::SigningIn:
+            tabs = signedIn();
+            signInTried = true;
+            break;
+        case Start::SignedIn:
+            if (!signInTried) {
+                tabs = signedInQuietly();
+                signInTried = true;
+            }
+            if (tabs)
+                part.walk(*this, tabs);
+            break;
+        }
+    }
     quit();
     qInstallMessageHandler(previousHandler);
     platform::Device::setIdiomOverride(std::nullopt);

@@ -52,8 +52,12 @@ public:
     explicit ScreenTour(QString outputDir);
     ~ScreenTour();
 
-    // One walk through every screen on one device in one language.
-    bool walk(const Device &device, const QString &language);
+    // One walk through every screen on one device in one language. With shares above one,
+    // only the share-th of that many parts of it (every shares-th part from the share-th),
+    // from a launch of its own: a walk too long for one run is walked in runs side by side.
+    bool walk(const Device &device, const QString &language, int share = 0, int shares = 1);
+    // How many parts a walk has: more shares than that would leave some empty.
+    static int parts();
     // The profile tab and the language screen only, for the languages the full walk skips.
     bool walkProfile(const Device &device, const QString &language);
     bool writeIndex() const;
@@ -81,7 +85,13 @@ private:
     // the site screen.
     void signUpAndPasswordReset(SignUpLoginView *container, LoginViewController *signIn, const QString &site);
     void singleSignOn();
-    void signedIn();
+    // The sign-in a user makes from the site screen; the tab bar it ends on, or none.
+    platform::TabBarController *signedIn();
+    // The tab bar signed in to without the sign-in's screens, for a part of the walk that
+    // starts after them.
+    platform::TabBarController *signedInQuietly();
+    void profileStops(platform::TabBarController *tabs);
+    void tabBarStops(platform::TabBarController *tabs);
     void notificationsTab(platform::TabBarController *tabs);
     void homeTab(platform::TabBarController *tabs);
     void categories(platform::NavigationController *navigation);
@@ -130,6 +140,17 @@ private:
     void addMenuViews(platform::ViewController *presenter);
     void openAttachments(platform::ViewController *presenter);
     void speechButton(platform::ViewController *presenter);
+
+    // The walk's parts in their order: those met signed out start and end on the site
+    // screen; the sign-in ends on the tab bar, where those after it start and end; the empty
+    // pages replace the window's screens, so they come last.
+    enum class Start { SignedOut, SigningIn, SignedIn, Anywhere };
+    struct Part {
+        const char *name;
+        Start start;
+        std::function<void(ScreenTour &tour, platform::TabBarController *tabs)> walk;
+    };
+    static const QList<Part> &walkParts();
 
     QString outputDir_;
     QString serverUrl_;

@@ -148,33 +148,49 @@ void ScreenTour::singleSignOn()
     waitFor([this] { return qobject_cast<UrlValidationScreen *>(top()) != nullptr; }, 3000);
 }
 
-void ScreenTour::signedIn()
+platform::TabBarController *ScreenTour::signedIn()
 {
     auto *site = qobject_cast<UrlValidationScreen *>(window()->rootViewController());
     if (!site)
-        return;
+        return nullptr;
     typeInto(site->urlTextField, serverUrl_);
     site->basicLogin();
     if (!waitFor([this] { return qobject_cast<SignUpLoginView *>(top()) != nullptr; }))
-        return;
+        return nullptr;
     LoginViewController *signIn = qobject_cast<SignUpLoginView *>(top())->loginView();
     typeInto(signIn->userNameTextField, QStringLiteral("demo"));
     typeInto(signIn->passwordTextField, QStringLiteral("demo"));
     signIn->loginWithPassword();
     if (!waitFor([this] { return qobject_cast<MainViewController *>(window()->rootViewController()) != nullptr; }))
-        return;
+        return nullptr;
     auto *tabs = qobject_cast<MainViewController *>(window()->rootViewController());
     session_->app().setIconBadgeNumber(3);
     settle(200);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("home, notifications badge"));
-    homeTab(tabs);
-    notificationsTab(tabs);
-    requestsTab(tabs);
+    return tabs;
+}
+
+platform::TabBarController *ScreenTour::signedInQuietly()
+{
+    platform::TabBarController *tabs = signInToTabs();
+    if (!tabs)
+        return nullptr;
+    // The badge the sign-in's own stop sets, which every later stop shows.
+    session_->app().setIconBadgeNumber(3);
+    settle(200);
+    return tabs;
+}
+
+void ScreenTour::profileStops(platform::TabBarController *tabs)
+{
     tabs->setSelectedIndex(3);
     shoot(QStringLiteral("Tab bar"), QStringLiteral("profile selected"));
     tabs->setSelectedIndex(0);
     profileTab(tabs);
+}
 
+void ScreenTour::tabBarStops(platform::TabBarController *tabs)
+{
     if (auto *home = qobject_cast<platform::NavigationController *>(tabs->viewControllers().value(0))) {
         home->pushViewController(new PlaceholderScreen(text("requests")), false);
         shoot(QStringLiteral("Navigation bar"), QStringLiteral("pushed screen with back arrow"));
@@ -198,34 +214,6 @@ void ScreenTour::signedIn()
     tabs->present(sheet, false);
     shoot(QStringLiteral("Action sheet"), QStringLiteral("request actions"));
     answerTopAlert();
-    requestDetails(tabs);
-    requestDetailsActions(tabs);
-    requestTypes(tabs);
-    portalSearch(tabs);
-    comments(tabs);
-    formFields(tabs);
-    bundleRows(tabs);
-    choiceFields(tabs);
-    createForm(tabs);
-    cloudAddonForm(tabs);
-    requestAddonFields(tabs);
-    multiSelectFields(tabs);
-    inlineChoiceFields(tabs);
-    labelFields(tabs);
-    peopleFields(tabs);
-    assetFields(tabs);
-    attachmentFields(tabs);
-    dataFeedFields(tabs);
-    dataFeedChoiceLists(tabs);
-    autocompleteFields(tabs);
-    tableFeedFields(tabs);
-    readOnlyFeedFields(tabs);
-    recorderViews(tabs);
-    multiColumnFeedFields(tabs);
-    attachmentUpload(tabs);
-    addMenuViews(tabs);
-    openAttachments(tabs);
-    speechButton(tabs);
 }
 
 void ScreenTour::emptyPages()

@@ -664,11 +664,35 @@ protected:
 
 } // namespace
 
-class RequestWritesLeavingSweep : public RequestWritesLeavingSweepTest {
+class RequestWritesLeavingWalk : public RequestWritesLeavingSweepTest {
+public:
+    struct AnswerRow {
+        const char *name;
+        Answer answer;
+    };
+    static constexpr AnswerRow kAnswers[] = {
+        {"Success", Answer::Success}, {"Refusal", Answer::Refusal}, {"Html", Answer::Html},
+        {"Cut", Answer::Cut},         {"Hang", Answer::Hang},
+    };
+    static constexpr int kAnswerCount = int(std::size(kAnswers));
+    static std::string screensName(bool second) { return second ? "TwoScreens" : "OneScreen"; }
+
 protected:
     // Each answer to the question a way asks: its first action (rebuild now, sign out, close)
     // or its second (wait for it, cancel, stay).
     enum class Choice { None, First, Second };
+
+    // What one test walks of a way: every answer, with and without a second screen, unless it
+    // is one case of a parameterised sweep, which walks one answer (and one of the two) so that
+    // each case stays a few seconds long and the cases run side by side.
+    virtual std::vector<Answer> answersWalked() const
+    {
+        std::vector<Answer> all;
+        for (const AnswerRow &row : kAnswers)
+            all.push_back(row.answer);
+        return all;
+    }
+    virtual std::vector<bool> secondScreensWalked() const { return {false, true}; }
 
     // The kinds of write walked: a way slow to walk takes them in two tests.
     void walk(Way way, Choice choice = Choice::None,
@@ -679,8 +703,8 @@ protected:
         const QString sent = QStringLiteral("sent from the first box");
         const QString otherText = QStringLiteral("typed in the other box");
         for (Kind kind : kinds)
-            for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang})
-                for (bool second : {false, true}) {
+            for (Answer answer : answersWalked())
+                for (bool second : secondScreensWalked()) {
                     SCOPED_TRACE(std::string(nameOf(kind)) + ", " + nameOf(way)
                                  + (asks ? firstChoice ? " (first answer)" : " (second answer)" : "") + ", " + nameOf(answer)
                                  + (second ? ", a second screen open" : ""));
@@ -842,7 +866,7 @@ protected:
                    std::initializer_list<FormWrite> writes = {FormWrite::Edit, FormWrite::Creation})
     {
         for (FormWrite write : writes)
-            for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang}) {
+            for (Answer answer : answersWalked()) {
                 SCOPED_TRACE(std::string(nameOf(write)) + ", " + nameOf(way)
                              + (choice == Choice::None ? "" : choice == Choice::First ? " (first answer)" : " (second answer)")
                              + ", " + nameOf(answer));
@@ -932,54 +956,83 @@ protected:
     }
 };
 
-TEST_F(RequestWritesLeavingSweep, AWriteLeftByATabSwitchEndsOnceAndIsTold) { walk(Way::TabSwitch); }
-TEST_F(RequestWritesLeavingSweep, AWriteBesideTheRequestsListOutlivesItsReload) { walk(Way::ListReload); }
-TEST_F(RequestWritesLeavingSweep, AWriteBesideTheNotificationsOutlivesAPush) { walk(Way::Push); }
-TEST_F(RequestWritesLeavingSweep, ACommentUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
+// The comments and the transition under every way of leaving: a case for each way, answer
+// and number of screens open.
+class RequestWritesLeavingSweep : public RequestWritesLeavingWalk, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+public:
+    static std::string caseName(const ::testing::TestParamInfo<std::tuple<int, bool>> &info)
+    {
+        return std::string(kAnswers[std::get<0>(info.param)].name) + "_" + screensName(std::get<1>(info.param));
+    }
+
+protected:
+    std::vector<Answer> answersWalked() const override { return {kAnswers[std::get<0>(GetParam())].answer}; }
+    std::vector<bool> secondScreensWalked() const override { return {std::get<1>(GetParam())}; }
+};
+
+TEST_P(RequestWritesLeavingSweep, AWriteLeftByATabSwitchEndsOnceAndIsTold) { walk(Way::TabSwitch); }
+TEST_P(RequestWritesLeavingSweep, AWriteBesideTheRequestsListOutlivesItsReload) { walk(Way::ListReload); }
+TEST_P(RequestWritesLeavingSweep, AWriteBesideTheNotificationsOutlivesAPush) { walk(Way::Push); }
+TEST_P(RequestWritesLeavingSweep, ACommentUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
 {
     walk(Way::Language, Choice::First, {Kind::CommentWithFile, Kind::Comment});
 }
-TEST_F(RequestWritesLeavingSweep, ATransitionUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
+TEST_P(RequestWritesLeavingSweep, ATransitionUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
 {
     walk(Way::Language, Choice::First, {Kind::Transition});
 }
-TEST_F(RequestWritesLeavingSweep, ALanguageSwitchThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Language, Choice::Second); }
-TEST_F(RequestWritesLeavingSweep, AWriteUnderALinkRebuiltAtOnceEndsOnceAndIsTold) { walk(Way::Link, Choice::First); }
-TEST_F(RequestWritesLeavingSweep, ALinkThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Link, Choice::Second); }
-TEST_F(RequestWritesLeavingSweep, ASignOutUnderAWriteDropsItOnceChosen) { walk(Way::SignOut, Choice::First); }
-TEST_F(RequestWritesLeavingSweep, ASignOutCancelledUnderAWriteKeepsItGoing) { walk(Way::SignOut, Choice::Second); }
-TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteClosesItOnceChosen) { walk(Way::CloseWindow, Choice::First); }
-TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteCanStayForIt) { walk(Way::CloseWindow, Choice::Second); }
+TEST_P(RequestWritesLeavingSweep, ALanguageSwitchThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Language, Choice::Second); }
+TEST_P(RequestWritesLeavingSweep, AWriteUnderALinkRebuiltAtOnceEndsOnceAndIsTold) { walk(Way::Link, Choice::First); }
+TEST_P(RequestWritesLeavingSweep, ALinkThatWaitsForAWriteSaysItsEndOverTheNewWindow) { walk(Way::Link, Choice::Second); }
+TEST_P(RequestWritesLeavingSweep, ASignOutUnderAWriteDropsItOnceChosen) { walk(Way::SignOut, Choice::First); }
+TEST_P(RequestWritesLeavingSweep, ASignOutCancelledUnderAWriteKeepsItGoing) { walk(Way::SignOut, Choice::Second); }
+TEST_P(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteClosesItOnceChosen) { walk(Way::CloseWindow, Choice::First); }
+TEST_P(RequestWritesLeavingSweep, ClosingTheWindowUnderAWriteCanStayForIt) { walk(Way::CloseWindow, Choice::Second); }
 
-TEST_F(RequestWritesLeavingSweep, AnEditLeftByATabSwitchEndsOnceAndIsTold)
+INSTANTIATE_TEST_SUITE_P(EveryAnswer, RequestWritesLeavingSweep,
+                         ::testing::Combine(::testing::Range(0, RequestWritesLeavingSweep::kAnswerCount), ::testing::Bool()),
+                         RequestWritesLeavingSweep::caseName);
+
+// The edit and the creation under every way of leaving: a case for each way and answer.
+class RequestWritesLeavingSweepForms : public RequestWritesLeavingWalk, public ::testing::WithParamInterface<int> {
+public:
+    static std::string caseName(const ::testing::TestParamInfo<int> &info) { return kAnswers[info.param].name; }
+
+protected:
+    std::vector<Answer> answersWalked() const override { return {kAnswers[GetParam()].answer}; }
+};
+
+TEST_P(RequestWritesLeavingSweepForms, AnEditLeftByATabSwitchEndsOnceAndIsTold)
 {
     walkForms(Way::TabSwitch, Choice::None, {FormWrite::Edit});
 }
-TEST_F(RequestWritesLeavingSweep, AnEditOutlivesTheRequestsListsReload)
+TEST_P(RequestWritesLeavingSweepForms, AnEditOutlivesTheRequestsListsReload)
 {
     walkForms(Way::ListReload, Choice::None, {FormWrite::Edit});
 }
-TEST_F(RequestWritesLeavingSweep, AFormOutlivesAPush) { walkForms(Way::Push); }
-TEST_F(RequestWritesLeavingSweep, AnEditUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
+TEST_P(RequestWritesLeavingSweepForms, AFormOutlivesAPush) { walkForms(Way::Push); }
+TEST_P(RequestWritesLeavingSweepForms, AnEditUnderALanguageSwitchRebuiltAtOnceEndsOnceAndIsTold)
 {
     walkForms(Way::Language, Choice::First, {FormWrite::Edit});
 }
-TEST_F(RequestWritesLeavingSweep, ALanguageSwitchThatWaitsForAnEditSaysItsEndOverTheNewWindow)
+TEST_P(RequestWritesLeavingSweepForms, ALanguageSwitchThatWaitsForAnEditSaysItsEndOverTheNewWindow)
 {
     walkForms(Way::Language, Choice::Second, {FormWrite::Edit});
 }
-TEST_F(RequestWritesLeavingSweep, AFormUnderALinkRebuiltAtOnceEndsOnceAndIsTold) { walkForms(Way::Link, Choice::First); }
-TEST_F(RequestWritesLeavingSweep, ALinkThatWaitsForAFormSaysItsEndOverTheNewWindow) { walkForms(Way::Link, Choice::Second); }
-TEST_F(RequestWritesLeavingSweep, ASignOutUnderAnEditDropsItOnceChosen)
+TEST_P(RequestWritesLeavingSweepForms, AFormUnderALinkRebuiltAtOnceEndsOnceAndIsTold) { walkForms(Way::Link, Choice::First); }
+TEST_P(RequestWritesLeavingSweepForms, ALinkThatWaitsForAFormSaysItsEndOverTheNewWindow) { walkForms(Way::Link, Choice::Second); }
+TEST_P(RequestWritesLeavingSweepForms, ASignOutUnderAnEditDropsItOnceChosen)
 {
     walkForms(Way::SignOut, Choice::First, {FormWrite::Edit});
 }
-TEST_F(RequestWritesLeavingSweep, ASignOutCancelledUnderAnEditKeepsItGoing)
+TEST_P(RequestWritesLeavingSweepForms, ASignOutCancelledUnderAnEditKeepsItGoing)
 {
     walkForms(Way::SignOut, Choice::Second, {FormWrite::Edit});
 }
-TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAFormClosesItOnceChosen) { walkForms(Way::CloseWindow, Choice::First); }
-TEST_F(RequestWritesLeavingSweep, ClosingTheWindowUnderAFormCanStayForIt) { walkForms(Way::CloseWindow, Choice::Second); }
+TEST_P(RequestWritesLeavingSweepForms, ClosingTheWindowUnderAFormClosesItOnceChosen) { walkForms(Way::CloseWindow, Choice::First); }
+TEST_P(RequestWritesLeavingSweepForms, ClosingTheWindowUnderAFormCanStayForIt) { walkForms(Way::CloseWindow, Choice::Second); }
+INSTANTIATE_TEST_SUITE_P(EveryAnswer, RequestWritesLeavingSweepForms, ::testing::Range(0, RequestWritesLeavingSweepForms::kAnswerCount),
+                         RequestWritesLeavingSweepForms::caseName);
 
 // A transition the site refused while its screen showed, the typed comment still there, and
 // the window rebuilt under it by a language switch or a link (nothing is on its way, so
@@ -1082,8 +1135,8 @@ TEST_F(RequestWritesLeavingSweepTest, AShareIsHeardByTheRequestsOtherScreens)
 // The writes that decide for the request or change who hears of it (an approval, a decline,
 // a subscription, a share adding a participant, a participant's removal), walked under every
 // way of leaving with the same invariant as the comments and the transition.
-class RequestWritesOtherKindsLeavingSweep : public RequestWritesLeavingSweep,
-                                            public ::testing::WithParamInterface<std::tuple<int, int>> {
+class RequestWritesOtherKindsLeavingSweep : public RequestWritesLeavingWalk,
+                                            public ::testing::WithParamInterface<std::tuple<int, int, int, bool>> {
 public:
     struct LeavingWay {
         const char *name;
@@ -1118,10 +1171,15 @@ public:
         return groups[index];
     }
     static constexpr int kGroups = 3;
-    static std::string caseName(const std::tuple<int, int> &param)
+    static std::string caseName(const std::tuple<int, int, int, bool> &param)
     {
-        return std::string(kWays[std::get<0>(param)].name) + "_" + group(std::get<1>(param)).name;
+        return std::string(kWays[std::get<0>(param)].name) + "_" + group(std::get<1>(param)).name + "_"
+               + kAnswers[std::get<2>(param)].name + "_" + screensName(std::get<3>(param));
     }
+
+protected:
+    std::vector<Answer> answersWalked() const override { return {kAnswers[std::get<2>(GetParam())].answer}; }
+    std::vector<bool> secondScreensWalked() const override { return {std::get<3>(GetParam())}; }
 };
 
 TEST_P(RequestWritesOtherKindsLeavingSweep, AWriteOfAnotherKindEndsOnceAndIsToldWhicheverWayTheUserLeaves)
@@ -1132,8 +1190,9 @@ TEST_P(RequestWritesOtherKindsLeavingSweep, AWriteOfAnotherKindEndsOnceAndIsTold
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, RequestWritesOtherKindsLeavingSweep,
                          ::testing::Combine(::testing::Range(0, int(std::size(RequestWritesOtherKindsLeavingSweep::kWays))),
-                                            ::testing::Range(0, RequestWritesOtherKindsLeavingSweep::kGroups)),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
+                                            ::testing::Range(0, RequestWritesOtherKindsLeavingSweep::kGroups),
+                                            ::testing::Range(0, RequestWritesOtherKindsLeavingSweep::kAnswerCount), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, int, bool>> &info) {
                              return RequestWritesOtherKindsLeavingSweep::caseName(info.param);
                          });
 // The interface language chosen in the profile, then Back before the site has answered: the

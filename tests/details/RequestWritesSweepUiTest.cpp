@@ -158,9 +158,7 @@ protected:
     }
 };
 
-class RequestWritesKindSweepTest : public RequestWritesSweepTest,
-                                   public RequestWriteSteps,
-                                   public ::testing::WithParamInterface<SweptWriteKind> {
+class RequestWritesKindSteps : public RequestWritesSweepTest, public RequestWriteSteps {
 protected:
     bool chooseAction(Details *screen, const QString &title) override
     {
@@ -238,126 +236,148 @@ protected:
     }
 };
 
+class RequestWritesKindSweepTest : public RequestWritesKindSteps, public ::testing::WithParamInterface<SweptWriteKind> {};
+
+// A case for each kind, way of going and number of screens open, each a few seconds long.
+class RequestWritesKindLeavingSweepTest : public RequestWritesKindSteps,
+                                          public ::testing::WithParamInterface<std::tuple<SweptWriteKind, int, bool>> {
+public:
+    static constexpr int kWays = 4;
+    static std::string caseName(const ::testing::TestParamInfo<std::tuple<SweptWriteKind, int, bool>> &info)
+    {
+        static const char *const ways[kWays] = {"Back", "Escape", "EdgeDrag", "Rebuild"};
+        return std::string(std::get<0>(info.param).name) + "_" + ways[std::get<1>(info.param)] + "_"
+               + (std::get<2>(info.param) ? "TwoScreens" : "OneScreen");
+    }
+
+protected:
+    Leave leaving() const
+    {
+        static const Leave ways[kWays] = {Leave::Back, Leave::Escape, Leave::EdgeDrag, Leave::Rebuild};
+        return ways[std::get<1>(GetParam())];
+    }
+};
+
 // The session's writes on one request, every kind walked across the ways a screen goes
 // while the write is on its way, the site's answers and a second screen of the request open
 // or not. One invariant holds in every case: the site receives the write once, the user is
 // told how it ended (on the screen that shows the request then, else in the app's banner),
 // typed text and files are never lost, and no write is left running.
-TEST_P(RequestWritesKindSweepTest, EveryWriteEndsOnceAndIsToldWhicheverWayItsScreenGoes)
+TEST_P(RequestWritesKindLeavingSweepTest, EveryWriteEndsOnceAndIsToldWhicheverWayItsScreenGoes)
 {
-    const SweptWriteKind &kind = GetParam();
+    const SweptWriteKind &kind = std::get<0>(GetParam());
+    const Leave way = leaving();
+    const bool second = std::get<2>(GetParam());
     // Real text: an emoji joined of several, right-to-left words, a combining accent.
     const QString otherText = QStringLiteral("typed in the other box");
     const QString sent = QString::fromUtf8("sent from the first screen \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB "
                                            "\xD7\x94\xD7\xA9\xD7\xA8\xD7\xAA \xD7\x9C\xD7\x90 \xD7\xA2\xD7\x95\xD7\xA0\xD7\x94 e\xCC\x81");
     const std::string siteWords = "Comments are closed \xE2\x80\x94 \xD7\x94\xD7\xAA\xD7\x92\xD7\x95\xD7\x91\xD7\x95\xD7\xAA "
                                   "\xD7\xA0\xD7\xA1\xD7\x92\xD7\xA8\xD7\x95 \xF0\x9F\x94\x92";
-    for (bool second : {false, true})
-        for (Leave way : {Leave::Back, Leave::Escape, Leave::EdgeDrag, Leave::Rebuild})
-            for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang}) {
-                SCOPED_TRACE(std::string(kind.name) + ", " + nameOf(way) + ", " + nameOf(answer)
-                             + (second ? ", a second screen open" : ""));
-                startAfresh();
-                ASSERT_FALSE(HasFatalFailure());
-                Details *other = nullptr;
-                if (second) {
-                    other = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
-                    details = other;
-                    ASSERT_TRUE(choose(text("addComment")));
-                    ASSERT_TRUE(UiDriver::type(other->viewComment->commentTextView(), otherText));
-                }
-                QPointer<Details> keptOther(other);
-                details = load(QStringLiteral("DESK-1"), QStringLiteral("1"), other ? other->navigationController() : nullptr);
-                prepare(kind.write, sent);
-                ASSERT_FALSE(HasFatalFailure());
-                site.clearRequests();
-                // A comment's file goes up first: the screen goes while it does.
-                const bool upload = kind.write == SweptWrite::CommentWithAFile;
-                const std::string heldMethod = upload ? "POST" : kind.method;
-                const std::string heldPath = upload ? kUpload : kind.path;
-                const auto scriptAnswer = [&] {
-                    if (answer == Answer::Refusal)
-                        site.script(kind.method, kind.path, Reply::json(R"({"errorMessage":")" + siteWords + R"("})", 400), 1);
-                    if (answer == Answer::Html)
-                        site.script(kind.method, kind.path, Reply::html("<html><body><p>Please sign in</p></body></html>"), 1);
-                    if (answer == Answer::Cut) {
-                        Reply cut = Reply::json(R"({"id":"20001","body":"sent from the first screen","public":true})", 201);
-                        cut.cutBody = true;
-                        site.script(kind.method, kind.path, cut, 1);
-                    }
-                };
-                if (!upload)
-                    scriptAnswer();
-                site.hold(heldMethod, heldPath);
-                send(kind.write);
-                ASSERT_FALSE(HasFatalFailure());
-                ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers(heldMethod, heldPath) == 1; }, 5000));
-                if (upload) {
-                    scriptAnswer();
-                    if (answer == Answer::Hang)
-                        site.hold(kind.method, kind.path);
-                }
-
-                leaveBy(way);
-                ASSERT_FALSE(HasFatalFailure());
-                const bool otherShown = keptOther && way != Leave::Rebuild;
-                if (!otherShown)
-                    other = nullptr;
-                const std::size_t loads = detailLoads();
-                if (upload)
-                    site.release(heldMethod, heldPath);
-                if (answer == Answer::Hang) {
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers(kind.method, kind.path) == 1; }, 5000));
-                    EXPECT_EQ(RequestWrites::session()->running(), 1) << "on its way while the site says nothing";
-                    if (carriesText(kind.write)) {
-                        EXPECT_TRUE(keptTexts(kind.kind).contains(sent)) << "the text waits with the session";
-                    }
-                }
-                site.release(kind.method, kind.path);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000))
-                    << "no write is left running";
-                EXPECT_EQ(site.requestsTo(kind.path).size(), 1u) << "the site receives it once";
-
-                const bool done = answer == Answer::Success || answer == Answer::Hang;
-                const bool unknown = answer == Answer::Cut;
-                // Told: on the screen that shows the request, else in the banner.
-                if (otherShown && done) {
-                    EXPECT_TRUE(QTest::qWaitFor([&] { return showsDone(kind.write, other, loads); }, 5000))
-                        << "the other screen shows it";
-                    EXPECT_EQ(banner(), nullptr);
-                } else if (otherShown) {
-                    EXPECT_TRUE(waitForAlert()) << "said on the screen that shows the request";
-                    EXPECT_EQ(alertTitle(), unknown ? text("writeNoAnswer") : text(kind.refusedTitle));
-                    if (answer == Answer::Refusal && alert()) {
-                        EXPECT_TRUE(alert()->message().contains(QString::fromStdString(siteWords))) << alert()->message().toStdString();
-                    }
-                    EXPECT_EQ(banner(), nullptr);
-                } else {
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return banner() != nullptr; }, 5000)) << "said in the app's banner";
-                    const QString expected = done ? text("writeDone") : unknown ? text("writeNoAnswer") : text("writeRefused");
-                    EXPECT_EQ(banner()->title(), QStringLiteral("DESK-1: ") + expected);
-                    if (answer == Answer::Refusal) {
-                        EXPECT_EQ(banner()->subtitle(), QString::fromStdString(siteWords));
-                    }
-                }
-
-                // Typed text is never lost; a sent one is nowhere to send again.
-                if (carriesText(kind.write)) {
-                    const QStringList kept = keptTexts(kind.kind);
-                    EXPECT_EQ(kept.contains(sent), !done) << kept.join(u'|').toStdString();
-                }
-                if (keptOther && way != Leave::Rebuild) {
-                    ASSERT_TRUE(keptOther->viewComment);
-                    EXPECT_EQ(keptOther->viewComment->commentTextView()->toPlainText(), otherText) << "the other box stays";
-                } else if (second) {
-                    EXPECT_TRUE(keptTexts().contains(otherText)) << keptTexts().join(u'|').toStdString();
-                }
-                // Said only in the banner, an unsent comment comes back in the request's next
-                // screen, which says again how it ended; a transition's, when it is picked again.
-                if (!second && !done && carriesText(kind.write))
-                    expectTheNextScreenGivesItBack(kind, sent, unknown,
-                                                   answer == Answer::Refusal ? QString::fromStdString(siteWords) : QString());
+    for (Answer answer : {Answer::Success, Answer::Refusal, Answer::Html, Answer::Cut, Answer::Hang}) {
+        SCOPED_TRACE(std::string(kind.name) + ", " + nameOf(way) + ", " + nameOf(answer)
+                     + (second ? ", a second screen open" : ""));
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        Details *other = nullptr;
+        if (second) {
+            other = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+            details = other;
+            ASSERT_TRUE(choose(text("addComment")));
+            ASSERT_TRUE(UiDriver::type(other->viewComment->commentTextView(), otherText));
+        }
+        QPointer<Details> keptOther(other);
+        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"), other ? other->navigationController() : nullptr);
+        prepare(kind.write, sent);
+        ASSERT_FALSE(HasFatalFailure());
+        site.clearRequests();
+        // A comment's file goes up first: the screen goes while it does.
+        const bool upload = kind.write == SweptWrite::CommentWithAFile;
+        const std::string heldMethod = upload ? "POST" : kind.method;
+        const std::string heldPath = upload ? kUpload : kind.path;
+        const auto scriptAnswer = [&] {
+            if (answer == Answer::Refusal)
+                site.script(kind.method, kind.path, Reply::json(R"({"errorMessage":")" + siteWords + R"("})", 400), 1);
+            if (answer == Answer::Html)
+                site.script(kind.method, kind.path, Reply::html("<html><body><p>Please sign in</p></body></html>"), 1);
+            if (answer == Answer::Cut) {
+                Reply cut = Reply::json(R"({"id":"20001","body":"sent from the first screen","public":true})", 201);
+                cut.cutBody = true;
+                site.script(kind.method, kind.path, cut, 1);
             }
+        };
+        if (!upload)
+            scriptAnswer();
+        site.hold(heldMethod, heldPath);
+        send(kind.write);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers(heldMethod, heldPath) == 1; }, 5000));
+        if (upload) {
+            scriptAnswer();
+            if (answer == Answer::Hang)
+                site.hold(kind.method, kind.path);
+        }
+
+        leaveBy(way);
+        ASSERT_FALSE(HasFatalFailure());
+        const bool otherShown = keptOther && way != Leave::Rebuild;
+        if (!otherShown)
+            other = nullptr;
+        const std::size_t loads = detailLoads();
+        if (upload)
+            site.release(heldMethod, heldPath);
+        if (answer == Answer::Hang) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers(kind.method, kind.path) == 1; }, 5000));
+            EXPECT_EQ(RequestWrites::session()->running(), 1) << "on its way while the site says nothing";
+            if (carriesText(kind.write)) {
+                EXPECT_TRUE(keptTexts(kind.kind).contains(sent)) << "the text waits with the session";
+            }
+        }
+        site.release(kind.method, kind.path);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000))
+            << "no write is left running";
+        EXPECT_EQ(site.requestsTo(kind.path).size(), 1u) << "the site receives it once";
+
+        const bool done = answer == Answer::Success || answer == Answer::Hang;
+        const bool unknown = answer == Answer::Cut;
+        // Told: on the screen that shows the request, else in the banner.
+        if (otherShown && done) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return showsDone(kind.write, other, loads); }, 5000))
+                << "the other screen shows it";
+            EXPECT_EQ(banner(), nullptr);
+        } else if (otherShown) {
+            EXPECT_TRUE(waitForAlert()) << "said on the screen that shows the request";
+            EXPECT_EQ(alertTitle(), unknown ? text("writeNoAnswer") : text(kind.refusedTitle));
+            if (answer == Answer::Refusal && alert()) {
+                EXPECT_TRUE(alert()->message().contains(QString::fromStdString(siteWords))) << alert()->message().toStdString();
+            }
+            EXPECT_EQ(banner(), nullptr);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return banner() != nullptr; }, 5000)) << "said in the app's banner";
+            const QString expected = done ? text("writeDone") : unknown ? text("writeNoAnswer") : text("writeRefused");
+            EXPECT_EQ(banner()->title(), QStringLiteral("DESK-1: ") + expected);
+            if (answer == Answer::Refusal) {
+                EXPECT_EQ(banner()->subtitle(), QString::fromStdString(siteWords));
+            }
+        }
+
+        // Typed text is never lost; a sent one is nowhere to send again.
+        if (carriesText(kind.write)) {
+            const QStringList kept = keptTexts(kind.kind);
+            EXPECT_EQ(kept.contains(sent), !done) << kept.join(u'|').toStdString();
+        }
+        if (keptOther && way != Leave::Rebuild) {
+            ASSERT_TRUE(keptOther->viewComment);
+            EXPECT_EQ(keptOther->viewComment->commentTextView()->toPlainText(), otherText) << "the other box stays";
+        } else if (second) {
+            EXPECT_TRUE(keptTexts().contains(otherText)) << keptTexts().join(u'|').toStdString();
+        }
+        // Said only in the banner, an unsent comment comes back in the request's next
+        // screen, which says again how it ended; a transition's, when it is picked again.
+        if (!second && !done && carriesText(kind.write))
+            expectTheNextScreenGivesItBack(kind, sent, unknown,
+                                           answer == Answer::Refusal ? QString::fromStdString(siteWords) : QString());
+    }
     startAfresh();
 }
 
@@ -389,6 +409,10 @@ TEST_P(RequestWritesKindSweepTest, AnAnswerCutWhileItsScreenShowsIsSaidAsNoAnswe
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, RequestWritesKindSweepTest, ::testing::ValuesIn(kSweptWriteKinds),
                          [](const ::testing::TestParamInfo<SweptWriteKind> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryKind, RequestWritesKindLeavingSweepTest,
+                         ::testing::Combine(::testing::ValuesIn(kSweptWriteKinds),
+                                            ::testing::Range(0, RequestWritesKindLeavingSweepTest::kWays), ::testing::Bool()),
+                         RequestWritesKindLeavingSweepTest::caseName);
 
 // Each kind of field the edit form offers, as the request-editing add-on describes it for
 // DESK-1 (the site's value, the definition), what the user does to its row, what the row
@@ -548,7 +572,17 @@ QStringList shownInRow(QWidget *row)
 // with it, its save sends it, and the site had the first edit once. It keeps nothing else:
 // every field the user left alone, which the site changes meanwhile, shows the site's new
 // value in the next form, and its save never sends the earlier one back.
-TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedForTheNextEdit)
+// A case for each kind of field, each a few seconds long.
+class RequestWritesEditLeftSweepTest : public RequestWritesKindSteps, public ::testing::WithParamInterface<int> {
+public:
+    static std::string caseName(const ::testing::TestParamInfo<int> &info)
+    {
+        const EditedKind &kind = editedKinds().at(std::size_t(info.param));
+        return std::string(kind.fieldId) + (kind.emptied ? "_emptied" : "");
+    }
+};
+
+TEST_P(RequestWritesEditLeftSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedForTheNextEdit)
 {
     const std::string editPath = "/rest/jsdutils/1.0/issue/edit";
     const std::pair<Answer, Reply> answers[] = {
@@ -589,108 +623,111 @@ TEST_F(RequestWritesKindSweepTest, AnEditLeftBeforeItsAnswerKeepsWhatWasTypedFor
         site.script("POST", "/rest/jsdutils/1.0/issue", Reply::json("[" + values + "]"));
         site.script("GET", "/rest/jsdutils/1.0/issue/DESK-1/createmeta", Reply::json("[" + definitions + "]"));
     };
-    for (const EditedKind &kind : editedKinds())
-        for (const auto &[answer, reply] : answers) {
-            SCOPED_TRACE(std::string(kind.fieldId) + (kind.emptied ? " emptied, " : ", ") + nameOf(answer));
-            startAfresh();
-            ASSERT_FALSE(HasFatalFailure());
-            // The screens stand over a stack, as the app's tabs hold them.
-            window->setRootViewController(new platform::NavigationController(new platform::ViewController));
-            scriptTheEditForm(configurations);
-            details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
-            if (!kind.change) {
-                prepare(SweptWrite::Edit, QStringLiteral("again after the update"));
-            } else {
-                TextFieldWidget *summary = nullptr;
-                openEditsSummary(summary);
-                auto *editor = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
-                ASSERT_TRUE(editor);
-                try {
-                    kind.change(*editor->commonCreateFunc->fieldView(QString::fromLatin1(kind.fieldId)));
-                } catch (const std::runtime_error &fault) {
-                    FAIL() << fault.what();
-                }
-            }
-            ASSERT_FALSE(HasFatalFailure());
+    const EditedKind &kind = editedKinds().at(std::size_t(GetParam()));
+    for (const auto &[answer, reply] : answers) {
+        SCOPED_TRACE(std::string(kind.fieldId) + (kind.emptied ? " emptied, " : ", ") + nameOf(answer));
+        startAfresh();
+        ASSERT_FALSE(HasFatalFailure());
+        // The screens stand over a stack, as the app's tabs hold them.
+        window->setRootViewController(new platform::NavigationController(new platform::ViewController));
+        scriptTheEditForm(configurations);
+        details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+        if (!kind.change) {
+            prepare(SweptWrite::Edit, QStringLiteral("again after the update"));
+        } else {
+            TextFieldWidget *summary = nullptr;
+            openEditsSummary(summary);
             auto *editor = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
             ASSERT_TRUE(editor);
-            const QString fieldId = QString::fromLatin1(kind.fieldId);
-            EXPECT_NE(shownInRow(UiDriver::findByName<QWidget>(editor->scrollView->viewport(), fieldId))
-                          .contains(QString::fromUtf8(kind.shown)),
-                      kind.emptied)
-                << "the row shows the change before the save";
-            site.clearRequests();
-            site.script("POST", editPath, reply, 1);
-            site.hold("POST", editPath);
-            send(SweptWrite::Edit);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", editPath) == 1; }, 5000));
-            leaveBy(Leave::Back);
-            ASSERT_FALSE(HasFatalFailure());
-            site.release("POST", editPath);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
-            EXPECT_EQ(site.requestsTo(editPath).size(), 1u);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return banner() != nullptr; }, 5000)) << "said in the app's banner";
-            EXPECT_EQ(banner()->title(),
-                      QStringLiteral("DESK-1: ") + text(answer == Answer::Cut ? "writeNoAnswer" : "writeRefused"));
-            site.clearScripts();
-            scriptTheEditForm(configurationsLater(kind));
-            // The banner's button, reached from the keyboard, opens the request's edit form
-            // again; so does the request's screen, as it opens it.
-            QPushButton *again = banner()->action();
-            ASSERT_TRUE(again) << "the banner offers the edit form again";
-            EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
-            again->setFocus(Qt::TabFocusReason);
-            EXPECT_EQ(UiDriver::focusedButtonName(), text("openFormAgain")) << "named for a screen reader";
-            CreateFields *next = nullptr;
-            if (answer == Answer::Cut) {
-                QTest::keyClick(again, Qt::Key_Space);
-                ASSERT_TRUE(QTest::qWaitFor([&] {
-                    next = window->findChild<CreateFields *>();
-                    return next && next->view()->isVisible() && !next->isLoading()
-                           && UiDriver::findByName<TextFieldWidget>(next->scrollView->viewport(), QStringLiteral("summary"));
-                }, 10000)) << "the edit form opens again";
-                EXPECT_TRUE(next->isEdit);
-                EXPECT_EQ(next->issueKey, QStringLiteral("DESK-1"));
-                EXPECT_EQ(next->navigationItem()->title(), text("editRequest"));
-            } else {
-                for (platform::Banner *b : window->findChildren<platform::Banner *>())
-                    delete b;
-                details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
-                TextFieldWidget *summary = nullptr;
-                openEditsSummary(summary);
-                ASSERT_TRUE(summary);
-                next = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+            try {
+                kind.change(*editor->commonCreateFunc->fieldView(QString::fromLatin1(kind.fieldId)));
+            } catch (const std::runtime_error &fault) {
+                FAIL() << fault.what();
             }
-            ASSERT_TRUE(next);
-            const QStringList shown = shownInRow(UiDriver::findByName<QWidget>(next->scrollView->viewport(), fieldId));
-            EXPECT_NE(shown.contains(QString::fromUtf8(kind.shown)), kind.emptied)
-                << "the next edit form gives back what was given: " << shown.join(u'|').toStdString();
-            for (const EditedKind &other : editedKinds()) {
-                if (!changedMeanwhile(other, kind) || !other.laterShown)
-                    continue;
-                const QStringList otherShown = shownInRow(
-                    UiDriver::findByName<QWidget>(next->scrollView->viewport(), QString::fromLatin1(other.fieldId)));
-                EXPECT_TRUE(otherShown.contains(QString::fromUtf8(other.laterShown)))
-                    << other.fieldId << ", left alone, shows the site's value now: " << otherShown.join(u'|').toStdString();
-            }
-            site.clearRequests();
-            next->navigationItem()->rightBarButtonItem()->trigger();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(editPath).size() == 1; }, 10000));
-            const nlohmann::json saved = bodyOf(site.requestsTo(editPath)[0])["fields"];
-            EXPECT_TRUE(saved.contains(kind.fieldId)) << "its save names it: " << saved.dump();
-            EXPECT_EQ(saved.value(kind.fieldId, nlohmann::json()), nlohmann::json::parse(kind.sent))
-                << "its save sends it: " << saved.dump();
-            for (const EditedKind &other : editedKinds()) {
-                if (changedMeanwhile(other, kind) && saved.contains(other.fieldId)) {
-                    EXPECT_NE(saved[other.fieldId], nlohmann::json::parse(other.earlierSent))
-                        << other.fieldId << ", left alone, is not sent back as it was: " << saved.dump();
-                }
-            }
-            ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
         }
+        ASSERT_FALSE(HasFatalFailure());
+        auto *editor = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+        ASSERT_TRUE(editor);
+        const QString fieldId = QString::fromLatin1(kind.fieldId);
+        EXPECT_NE(shownInRow(UiDriver::findByName<QWidget>(editor->scrollView->viewport(), fieldId))
+                      .contains(QString::fromUtf8(kind.shown)),
+                  kind.emptied)
+            << "the row shows the change before the save";
+        site.clearRequests();
+        site.script("POST", editPath, reply, 1);
+        site.hold("POST", editPath);
+        send(SweptWrite::Edit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", editPath) == 1; }, 5000));
+        leaveBy(Leave::Back);
+        ASSERT_FALSE(HasFatalFailure());
+        site.release("POST", editPath);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+        EXPECT_EQ(site.requestsTo(editPath).size(), 1u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return banner() != nullptr; }, 5000)) << "said in the app's banner";
+        EXPECT_EQ(banner()->title(),
+                  QStringLiteral("DESK-1: ") + text(answer == Answer::Cut ? "writeNoAnswer" : "writeRefused"));
+        site.clearScripts();
+        scriptTheEditForm(configurationsLater(kind));
+        // The banner's button, reached from the keyboard, opens the request's edit form
+        // again; so does the request's screen, as it opens it.
+        QPushButton *again = banner()->action();
+        ASSERT_TRUE(again) << "the banner offers the edit form again";
+        EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
+        again->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(UiDriver::focusedButtonName(), text("openFormAgain")) << "named for a screen reader";
+        CreateFields *next = nullptr;
+        if (answer == Answer::Cut) {
+            QTest::keyClick(again, Qt::Key_Space);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                next = window->findChild<CreateFields *>();
+                return next && next->view()->isVisible() && !next->isLoading()
+                       && UiDriver::findByName<TextFieldWidget>(next->scrollView->viewport(), QStringLiteral("summary"));
+            }, 10000)) << "the edit form opens again";
+            EXPECT_TRUE(next->isEdit);
+            EXPECT_EQ(next->issueKey, QStringLiteral("DESK-1"));
+            EXPECT_EQ(next->navigationItem()->title(), text("editRequest"));
+        } else {
+            for (platform::Banner *b : window->findChildren<platform::Banner *>())
+                delete b;
+            details = load(QStringLiteral("DESK-1"), QStringLiteral("1"));
+            TextFieldWidget *summary = nullptr;
+            openEditsSummary(summary);
+            ASSERT_TRUE(summary);
+            next = qobject_cast<CreateFields *>(details->navigationController()->topViewController());
+        }
+        ASSERT_TRUE(next);
+        const QStringList shown = shownInRow(UiDriver::findByName<QWidget>(next->scrollView->viewport(), fieldId));
+        EXPECT_NE(shown.contains(QString::fromUtf8(kind.shown)), kind.emptied)
+            << "the next edit form gives back what was given: " << shown.join(u'|').toStdString();
+        for (const EditedKind &other : editedKinds()) {
+            if (!changedMeanwhile(other, kind) || !other.laterShown)
+                continue;
+            const QStringList otherShown = shownInRow(
+                UiDriver::findByName<QWidget>(next->scrollView->viewport(), QString::fromLatin1(other.fieldId)));
+            EXPECT_TRUE(otherShown.contains(QString::fromUtf8(other.laterShown)))
+                << other.fieldId << ", left alone, shows the site's value now: " << otherShown.join(u'|').toStdString();
+        }
+        site.clearRequests();
+        next->navigationItem()->rightBarButtonItem()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.requestsTo(editPath).size() == 1; }, 10000));
+        const nlohmann::json saved = bodyOf(site.requestsTo(editPath)[0])["fields"];
+        EXPECT_TRUE(saved.contains(kind.fieldId)) << "its save names it: " << saved.dump();
+        EXPECT_EQ(saved.value(kind.fieldId, nlohmann::json()), nlohmann::json::parse(kind.sent))
+            << "its save sends it: " << saved.dump();
+        for (const EditedKind &other : editedKinds()) {
+            if (changedMeanwhile(other, kind) && saved.contains(other.fieldId)) {
+                EXPECT_NE(saved[other.fieldId], nlohmann::json::parse(other.earlierSent))
+                    << other.fieldId << ", left alone, is not sent back as it was: " << saved.dump();
+            }
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
+    }
     DatePicker::setDeviceCalendar(std::nullopt, std::nullopt);
     startAfresh();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFieldKind, RequestWritesEditLeftSweepTest, ::testing::Range(0, int(editedKinds().size())),
+                         RequestWritesEditLeftSweepTest::caseName);
 
 // The edit form's reporter row opens on the request's own reporter, which a save leaves out
 // unless the user chose another: sent back, it would write over whatever the site holds by

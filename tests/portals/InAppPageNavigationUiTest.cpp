@@ -389,7 +389,14 @@ protected:
     std::map<std::string, std::string> pages_;
 };
 
-TEST_F(InAppPageNavigationUiTest, AFieldsFragmentMovesOnlyOnTheUsersClick)
+// A case for each row of a table (and each kind of page), each a few seconds long.
+class InAppPageNavigationFragmentRowUiTest : public InAppPageNavigationUiTest, public ::testing::WithParamInterface<int> {};
+class InAppPageNavigationPageRowUiTest : public InAppPageNavigationUiTest,
+                                         public ::testing::WithParamInterface<std::tuple<Page, int>> {};
+
+std::string inAppPageNavigationRowName(int row) { return "Row" + std::to_string(row); }
+
+TEST_P(InAppPageNavigationFragmentRowUiTest, AFieldsFragmentMovesOnlyOnTheUsersClick)
 {
     WebviewController controller(u"<p>first</p>"_s);
     QWidget *view = controller.view();
@@ -397,7 +404,7 @@ TEST_F(InAppPageNavigationUiTest, AFieldsFragmentMovesOnlyOnTheUsersClick)
     view->show();
     ASSERT_TRUE(inAppPageNavigationWait([&] { return controller.isLoadStarted(); }, kPageTimeoutMs));
     const QUrl base = controller.baseUrl();
-    sweep("a field's fragment", controller.wkWebView, kFragment, std::size(kFragment), [&](const QString &html, int) {
+    sweep("a field's fragment", controller.wkWebView, kFragment + GetParam(), 1, [&](const QString &html, int) {
         controller.wkWebView->setHtml(WebviewController::document(html, base), base);
     });
     expectNoSessionElsewhere();
@@ -411,6 +418,9 @@ TEST_F(InAppPageNavigationUiTest, AFieldsFragmentMovesOnlyOnTheUsersClick)
         << toolbar->hostLabel()->accessibleName().toStdString();
     EXPECT_LT(toolbar->geometry().top(), controller.wkWebView->geometry().top()) << "the host is not above the page";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, InAppPageNavigationFragmentRowUiTest, ::testing::Range(0, int(std::size(kFragment))),
+                         [](const ::testing::TestParamInfo<int> &info) { return inAppPageNavigationRowName(info.param); });
 
 TEST_F(InAppPageNavigationUiTest, AFragmentOfAnHttpsSiteSendsNothingOverPlainHttp)
 {
@@ -447,18 +457,26 @@ TEST_F(InAppPageNavigationUiTest, AHelpCentrePageStaysOnTheSite)
     EXPECT_EQ(toolbar->hostLabel()->text(), serverUrl());
 }
 
-TEST_F(InAppPageNavigationUiTest, AnArticleAndAPageOfAnAddressStayOnTheirSite)
+TEST_P(InAppPageNavigationPageRowUiTest, AnArticleAndAPageOfAnAddressStayOnTheirSite)
 {
-    for (const Page kind : {Page::Article, Page::WebPage}) {
+    const Page kind = std::get<0>(GetParam());
+    {
         std::unique_ptr<WebviewController> page(WebviewController::forPage(QUrl(pageUrl(0)), nullptr, kind));
         QWidget *view = page->view();
         view->resize(420, 700);
         view->show();
         ASSERT_TRUE(inAppPageNavigationWait([&] { return page->isLoadStarted(); }, kPageTimeoutMs));
-        sweep(platform::NavigationRule::name(kind), page->wkWebView, kPage, std::size(kPage), loader(page->wkWebView));
+        sweep(platform::NavigationRule::name(kind), page->wkWebView, kPage + std::get<1>(GetParam()), 1, loader(page->wkWebView));
     }
     expectNoSessionElsewhere();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, InAppPageNavigationPageRowUiTest,
+                         ::testing::Combine(::testing::Values(Page::Article, Page::WebPage), ::testing::Range(0, int(std::size(kPage)))),
+                         [](const ::testing::TestParamInfo<std::tuple<Page, int>> &info) {
+                             return std::string(std::get<0>(info.param) == Page::Article ? "Article" : "WebPage") + "_"
+                                    + inAppPageNavigationRowName(std::get<1>(info.param));
+                         });
 
 TEST_F(InAppPageNavigationUiTest, TheSignOnPageGoesOnlyToTheSiteAndTheIdentityService)
 {

@@ -162,7 +162,13 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceThatStopsShortOfTheFloorSendsNothin
 // What the user chose in each column stays chosen through every way of reading the form
 // again, and both bodies carry the floor it stands for; a choice stopped short of the floor
 // stays as far as it went and sends nothing, before a reload or after.
-TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughEveryReload)
+// A case for each choice, each a few seconds long.
+class CreateFieldsMultiColumnChoiceUiTest : public CreateFieldsMultiColumnUiTest, public ::testing::WithParamInterface<int> {
+public:
+    static constexpr int kChoices = 6;
+};
+
+TEST_P(CreateFieldsMultiColumnChoiceUiTest, AChoiceOfEveryColumnIsShownAndSentThroughEveryReload)
 {
     struct Choice {
         const char *what;
@@ -195,38 +201,42 @@ TEST_F(CreateFieldsMultiColumnUiTest, AChoiceOfEveryColumnIsShownAndSentThroughE
          "<none>",
          0},
     };
+    // A case for each choice: a choice added to the table needs the count raised.
+    static_assert(sizeof(choices) / sizeof(choices[0]) == kChoices);
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
-    for (const Choice &choice : choices) {
-        for (const ReadAgainWay &way : readAgainWays()) {
-            SCOPED_TRACE(std::string(choice.what) + ", " + way.what);
-            CreateFields *screen = openAnew(site);
-            ASSERT_NE(screen, nullptr);
-            for (const auto &[column, text] : choice.taps)
-                choose(screen, column, text);
+    const Choice &choice = choices[GetParam()];
+    for (const ReadAgainWay &way : readAgainWays()) {
+        SCOPED_TRACE(std::string(choice.what) + ", " + way.what);
+        CreateFields *screen = openAnew(site);
+        ASSERT_NE(screen, nullptr);
+        for (const auto &[column, text] : choice.taps)
+            choose(screen, column, text);
+        ASSERT_FALSE(HasFatalFailure());
+        readDemoFormAgain(screen, way);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
+        if (choice.clearedAfter) {
+            clear(screen, *choice.clearedAfter);
             ASSERT_FALSE(HasFatalFailure());
             readDemoFormAgain(screen, way);
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
-            if (choice.clearedAfter) {
-                clear(screen, *choice.clearedAfter);
-                ASSERT_FALSE(HasFatalFailure());
-                readDemoFormAgain(screen, way);
-                ASSERT_FALSE(HasFatalFailure());
-                ASSERT_TRUE(QTest::qWaitFor([&] { return record(screen) && !record(screen)->isLoading(); }, 10000));
-            }
-            QStringList shown;
-            for (const auto &column : record(screen)->columns())
-                if (auto *single = qobject_cast<SingleSelect *>(column.get()))
-                    shown.append(single->shownValue());
-            EXPECT_EQ(shown, choice.shown) << shown.join(u'|').toStdString();
-            const auto [web, rest] = create(screen);
-            EXPECT_EQ(web, choice.sent);
-            EXPECT_EQ(rest == u"<none>"_qs, choice.sent == "<none>") << rest.toStdString();
-            EXPECT_TRUE(rest.contains(QString::fromStdString(choice.sent))) << rest.toStdString();
-            ASSERT_TRUE(closeAll());
         }
+        QStringList shown;
+        for (const auto &column : record(screen)->columns())
+            if (auto *single = qobject_cast<SingleSelect *>(column.get()))
+                shown.append(single->shownValue());
+        EXPECT_EQ(shown, choice.shown) << shown.join(u'|').toStdString();
+        const auto [web, rest] = create(screen);
+        EXPECT_EQ(web, choice.sent);
+        EXPECT_EQ(rest == u"<none>"_qs, choice.sent == "<none>") << rest.toStdString();
+        EXPECT_TRUE(rest.contains(QString::fromStdString(choice.sent))) << rest.toStdString();
+        ASSERT_TRUE(closeAll());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryChoice, CreateFieldsMultiColumnChoiceUiTest, ::testing::Range(0, CreateFieldsMultiColumnChoiceUiTest::kChoices),
+                         [](const ::testing::TestParamInfo<int> &info) { return "Choice" + std::to_string(info.param); });
 
 // The areas ticked in two buildings, columns of several choices, stay ticked through every
 // way of reading the form again, and both bodies carry the ids they stand for.

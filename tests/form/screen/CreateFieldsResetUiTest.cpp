@@ -124,9 +124,9 @@ protected:
     }
 };
 
-TEST_F(CreateFieldsResetUiTest, AResetReportsNothingAndTheRowsCrossEmptiesBothBodies)
+// A reset, as the engine or a rule sends it: nothing reaches the engine.
+TEST_F(CreateFieldsResetUiTest, AResetReportsNothing)
 {
-    // ---- A reset, as the engine or a rule sends it: nothing reaches the engine. ----
     QSet<QString> reset;
     QStringList unloaded;
     int forms = 0;
@@ -169,8 +169,13 @@ TEST_F(CreateFieldsResetUiTest, AResetReportsNothingAndTheRowsCrossEmptiesBothBo
     ASSERT_TRUE(unloaded.isEmpty()) << unloaded.join(u'\n').toStdString();
     for (const CreateFunc::FieldKind &kind : CreateFunc::fieldKinds())
         EXPECT_TRUE(reset.contains(kind.name)) << "no field of the kind " << kind.name.toStdString() << " was reset";
+}
 
-    // ---- The row's cross, pressed by the user: the row shows empty, neither body sends it. ----
+// The row's cross, pressed by the user: the row shows empty, neither body sends it.
+TEST_F(CreateFieldsResetUiTest, TheRowsCrossEmptiesBothBodies)
+{
+    QStringList unloaded;
+    int forms = 0;
     QSet<QString> crossed;
     QSet<QString> sent;
     QHash<QString, QString> seen;

@@ -593,11 +593,17 @@ protected:
     }
 };
 
+// A case for each state of the fields, each a few seconds long.
+class CreateFieldsValueStateEachStateUiTest : public CreateFieldsValueStateSweepUiTest, public ::testing::WithParamInterface<int> {
+public:
+    static constexpr int kStates = 7;
+};
+
 // Each kind of field in each state, in a device zone each, each way of reading the form
 // again, both roads: the bodies hold exactly the fields that show a value, a field the rules
 // hide sends nothing, and a reload sends what the form sent without it. The days and times
 // picked are sent as picked, where the clocks skip or repeat an hour too.
-TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroughEveryReload)
+TEST_P(CreateFieldsValueStateEachStateUiTest, BothBodiesHoldWhatTheScreenShowsThroughEveryReload)
 {
     enum class Free { Untouched, Chosen, Changed, Emptied };
     enum class Ruled { HiddenFromTheStart, ShownEmpty, HiddenAfterAValue };
@@ -637,6 +643,8 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
          zones[2], Parent::Widened},
         {"values changed, rules show the fields empty", Free::Changed, Ruled::ShownEmpty, zones[3]},
     };
+    // A case for each state: a state added to the table needs the count raised.
+    static_assert(sizeof(states) / sizeof(states[0]) == kStates);
     const char *sitesId = "customfield_10072";
     const char *buildingId = "customfield_10075";
     // The one object under the building, the several under the sites.
@@ -667,194 +675,197 @@ TEST_F(CreateFieldsValueStateSweepUiTest, BothBodiesHoldWhatTheScreenShowsThroug
     const QStringList freeIds = ids(false);
     const QStringList ruledIds = ids(true);
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
-    for (const State &state : states) {
-        const QTimeZone zone(QByteArray(state.zone.zone));
-        DatePicker::setDeviceCalendar(QLocale(QStringLiteral("en_US")), zone);
-        std::optional<Json> restWithoutReload;
-        for (const Reload &way : reloads) {
-            SCOPED_TRACE(std::string(state.what) + ", " + way.what + ", in " + state.zone.zone);
-            scriptForm();
-            CreateFields *screen = openAnew(site);
-            ASSERT_NE(screen, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
-            ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A trip"_qs));
-            try {
-                for (const ValueStateSweepKind &kind : valueStateSweepKinds()) {
-                    if (!kind.free)
-                        continue;
-                    FieldRecord &field = record(screen, kind.free);
-                    if (state.free == Free::Emptied) {
-                        if (!kind.startsValued)
-                            kind.choose(field, 0, zone);
-                        kind.empty(field);
-                    } else if (state.free != Free::Untouched) {
+    const State &state = states[GetParam()];
+    const QTimeZone zone(QByteArray(state.zone.zone));
+    DatePicker::setDeviceCalendar(QLocale(QStringLiteral("en_US")), zone);
+    std::optional<Json> restWithoutReload;
+    for (const Reload &way : reloads) {
+        SCOPED_TRACE(std::string(state.what) + ", " + way.what + ", in " + state.zone.zone);
+        scriptForm();
+        CreateFields *screen = openAnew(site);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
+        ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A trip"_qs));
+        try {
+            for (const ValueStateSweepKind &kind : valueStateSweepKinds()) {
+                if (!kind.free)
+                    continue;
+                FieldRecord &field = record(screen, kind.free);
+                if (state.free == Free::Emptied) {
+                    if (!kind.startsValued)
                         kind.choose(field, 0, zone);
-                        if (state.free == Free::Changed)
-                            kind.choose(field, 1, zone);
-                    }
+                    kind.empty(field);
+                } else if (state.free != Free::Untouched) {
+                    kind.choose(field, 0, zone);
+                    if (state.free == Free::Changed)
+                        kind.choose(field, 1, zone);
                 }
-                if (state.parent != Parent::Untouched) {
-                    takeSites(screen, {valueStateSweepSite(true)});
-                    valueStateSweepAs<InsightSingleUserPicker>(record(screen, equipment[0])).choose(valueStateSweepObject(0));
-                    valueStateSweepAs<InsightMultiUserPicker>(record(screen, equipment[1]))
-                        .applyPopUpSelection(UserPicker::Records{valueStateSweepObject(0), valueStateSweepObject(1)});
-                    if (state.parent == Parent::MovedAwayFirst) {
-                        takeSites(screen, {valueStateSweepSite(false)});
-                    } else if (state.parent == Parent::EmptiedFirst) {
-                        valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).deleteChip(0);
-                        valueStateSweepAs<InsightSingleUserPicker>(record(screen, buildingId)).buttonRemovePressed();
-                        followChoice();
-                    }
-                }
-                if (state.ruled != Ruled::HiddenFromTheStart) {
-                    ASSERT_TRUE(answer(screen, 0));
-                    if (state.ruled == Ruled::HiddenAfterAValue) {
-                        for (const ValueStateSweepKind &kind : valueStateSweepKinds())
-                            if (kind.ruled)
-                                kind.choose(record(screen, kind.ruled), 0, zone);
-                        ASSERT_TRUE(answer(screen, 1));
-                    }
-                }
-            } catch (const std::runtime_error &fault) {
-                FAIL() << fault.what();
             }
-            if (way.happens)
-                reload(screen, way.refusal, way.withRules, way.overtaken);
-            ASSERT_FALSE(HasFatalFailure());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
-            // Read again, the equipment shows as it was chosen under the head office.
-            const bool movedFirst = state.parent == Parent::MovedAwayFirst || state.parent == Parent::EmptiedFirst;
-            if (state.parent != Parent::Untouched && !movedFirst) {
-                EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[0])).join(u',').toStdString(), "A-17");
-                EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[1])).join(u',').toStdString(), "A-17,A-18");
-            }
-            try {
-                if (state.parent == Parent::MovedAway)
+            if (state.parent != Parent::Untouched) {
+                takeSites(screen, {valueStateSweepSite(true)});
+                valueStateSweepAs<InsightSingleUserPicker>(record(screen, equipment[0])).choose(valueStateSweepObject(0));
+                valueStateSweepAs<InsightMultiUserPicker>(record(screen, equipment[1]))
+                    .applyPopUpSelection(UserPicker::Records{valueStateSweepObject(0), valueStateSweepObject(1)});
+                if (state.parent == Parent::MovedAwayFirst) {
                     takeSites(screen, {valueStateSweepSite(false)});
-                else if (state.parent == Parent::Widened)
-                    takeSites(screen, {valueStateSweepSite(true), valueStateSweepSite(false)});
-                else if (state.parent == Parent::ReopenedUnchanged) {
-                    // The building's list opened and the head office tapped again.
-                    PickerSearchSheet *one = openObjects(screen, buildingId);
-                    ASSERT_NE(one, nullptr);
-                    const int office = rowOf(one, "A-1");
-                    ASSERT_GE(office, 0);
-                    ASSERT_TRUE(UiDriver::click(one->tableView()->cellForRow({0, office})));
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
-                    // The sites' list opened, the head office's tick taken off and put back, and confirmed.
-                    PickerSearchSheet *list = openObjects(screen, sitesId);
-                    ASSERT_NE(list, nullptr);
-                    const int at = rowOf(list, "A-1");
-                    ASSERT_GE(at, 0);
-                    ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
-                    ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
-                    ASSERT_TRUE(alert()->triggerAction(text("select")));
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+                } else if (state.parent == Parent::EmptiedFirst) {
+                    valueStateSweepAs<InsightMultiUserPicker>(record(screen, sitesId)).deleteChip(0);
+                    valueStateSweepAs<InsightSingleUserPicker>(record(screen, buildingId)).buttonRemovePressed();
                     followChoice();
                 }
-            } catch (const std::runtime_error &fault) {
-                FAIL() << fault.what();
             }
-            // Sites that really move take the equipment chosen under them away, even where the
-            // new sites offer it too; sites taken again unchanged leave it.
-            std::map<QString, QStringList> keysExpected;
-            const bool offered = state.parent == Parent::ReopenedUnchanged;
-            keysExpected[QString::fromLatin1(sitesId)] =
-                state.parent == Parent::Untouched || state.parent == Parent::EmptiedFirst ? QStringList()
-                : state.parent == Parent::MovedAway || state.parent == Parent::MovedAwayFirst ? QStringList{u"B-2"_qs}
-                : state.parent == Parent::Widened   ? QStringList{u"A-1"_qs, u"B-2"_qs}
-                                                    : QStringList{u"A-1"_qs};
-            keysExpected[QString::fromLatin1(buildingId)] =
-                state.parent == Parent::Untouched || state.parent == Parent::EmptiedFirst ? QStringList()
-                : offered                                                               ? QStringList{u"A-1"_qs}
-                                                                                        : QStringList{u"B-2"_qs};
-            keysExpected[QString::fromLatin1(equipment[0])] = offered ? QStringList{u"A-17"_qs} : QStringList();
-            keysExpected[QString::fromLatin1(equipment[1])] = offered ? QStringList{u"A-17"_qs, u"A-18"_qs} : QStringList();
-            std::map<QString, QStringList> keysShown;
-            for (const auto &[id, keys] : keysExpected) {
-                keysShown[id] = valueStateSweepKeysShown(record(screen, id.toLatin1().constData()));
-                EXPECT_EQ(keysShown[id].join(u',').toStdString(), keys.join(u',').toStdString()) << id.toStdString() << " shows";
+            if (state.ruled != Ruled::HiddenFromTheStart) {
+                ASSERT_TRUE(answer(screen, 0));
+                if (state.ruled == Ruled::HiddenAfterAValue) {
+                    for (const ValueStateSweepKind &kind : valueStateSweepKinds())
+                        if (kind.ruled)
+                            kind.choose(record(screen, kind.ruled), 0, zone);
+                    ASSERT_TRUE(answer(screen, 1));
+                }
             }
-            // Tapped open, the equipment's list offers what the site holds under the sites shown.
-            if (const QStringList sites = keysShown[QString::fromLatin1(sitesId)]; !sites.isEmpty()) {
-                site.clearRequests();
-                PickerSearchSheet *list = openObjects(screen, equipment[1]);
-                ASSERT_NE(list, nullptr);
-                const auto searched = site.requestsTo("/rest/insight/1.0/servicedesk/5/referencedobjects");
-                ASSERT_EQ(searched.size(), 1u);
-                std::string asked;
-                for (const auto &[key, value] : testsite::UrlText::formFields(searched.front().query))
-                    if (key == "parentKeys")
-                        asked = value;
-                EXPECT_EQ(asked, sites.join(u',').toStdString());
-                QStringList offered;
-                for (const UserPickerDataHolder &object : list->rows())
-                    offered.append(object.anyObject.value_or(QString()));
-                EXPECT_EQ(offered.join(u',').toStdString(), sites.contains(u"A-1"_qs) ? "A-17,A-18" : "");
-                ASSERT_TRUE(alert()->triggerAction(text("cancel")));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
-            }
-
-            CreateFunc &form = *screen->commonCreateFunc;
-            std::map<QString, bool> shownWithValue;
-            for (const QString &id : freeIds + ruledIds) {
-                const auto field = form.fieldView(id);
-                ASSERT_FALSE(field->id().isEmpty()) << id.toStdString() << " is on the form";
-                const bool hidden = field->isHidden();
-                // An organisation field shows "Private request" when it names none.
-                const Json &value = field->value();
-                const bool valued = !value.isNull() && value != Json::array() && value != Json("")
-                                    && !(value.isObject() && value["value"] == Json(""));
-                const bool ruled = ruledIds.contains(id);
-                EXPECT_EQ(hidden, way.withRules && state.ruled != Ruled::ShownEmpty && ruled) << id.toStdString();
-                const auto kind = std::find_if(valueStateSweepKinds().begin(), valueStateSweepKinds().end(),
-                                               [&](const ValueStateSweepKind &k) { return k.free && id == QLatin1String(k.free); });
-                const bool expected = !ruled
-                                      && (state.free == Free::Chosen || state.free == Free::Changed
-                                          || (state.free == Free::Untouched && kind->startsValued));
-                EXPECT_EQ(!hidden && valued, expected) << id.toStdString() << " shows " << field->value().dump().data();
-                shownWithValue[id] = !hidden && valued;
-            }
-            const std::optional<Sent> created = createOnce(screen, webForm());
-            ASSERT_TRUE(created);
-            const auto webSent = webValues(created->web);
-            const Json &restValues = created->restValues;
-            for (const auto &[id, sent] : shownWithValue) {
-                EXPECT_EQ(webSent.count(id.toStdString()) > 0, sent) << "web form, " << id.toStdString();
-                EXPECT_EQ(restValues.contains(id), sent)
-                    << "REST, " << id.toStdString() << ": " << restValues.dump().data();
-            }
-            for (const auto &[id, keys] : keysShown) {
-                const auto web = webSent.find(id.toStdString());
-                EXPECT_EQ(web == webSent.end() ? std::string() : web->second, keys.join(u',').toStdString())
-                    << "web form, " << id.toStdString();
-                QStringList restKeys;
-                for (const Json &object : restValues[id].elements())
-                    restKeys.append(object["key"].stringValue());
-                EXPECT_EQ(restKeys.join(u',').toStdString(), keys.join(u',').toStdString())
-                    << "REST, " << id.toStdString() << ": " << restValues.dump().data();
-            }
-            // A day or a moment picked goes as picked, in every zone.
-            if (state.free == Free::Chosen || state.free == Free::Changed) {
-                const int which = state.free == Free::Chosen ? 0 : 1;
-                EXPECT_EQ(restValues["customfield_10061"].stringValue(), QString::fromLatin1(state.zone.sentDays[which]));
-                // Either pass through a repeated hour is the time picked: the moment starts so.
-                const QString moment = restValues["customfield_10062"].stringValue();
-                EXPECT_TRUE(moment.startsWith(QString::fromLatin1(state.zone.sentTimes[which]))) << moment.toStdString();
-            }
-            // Reading the form again changes nothing it shows, so nothing it sends.
-            Json freeValues = Json::object();
-            for (const QString &id : freeIds)
-                if (restValues.contains(id))
-                    freeValues.set(id, restValues[id]);
-            if (!restWithoutReload)
-                restWithoutReload = freeValues;
-            else
-                EXPECT_EQ(freeValues.dump().toStdString(), restWithoutReload->dump().toStdString());
-            ASSERT_TRUE(closeAll());
+        } catch (const std::runtime_error &fault) {
+            FAIL() << fault.what();
         }
+        if (way.happens)
+            reload(screen, way.refusal, way.withRules, way.overtaken);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return assetDefaultsIdle(screen); }, 10000));
+        // Read again, the equipment shows as it was chosen under the head office.
+        const bool movedFirst = state.parent == Parent::MovedAwayFirst || state.parent == Parent::EmptiedFirst;
+        if (state.parent != Parent::Untouched && !movedFirst) {
+            EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[0])).join(u',').toStdString(), "A-17");
+            EXPECT_EQ(valueStateSweepKeysShown(record(screen, equipment[1])).join(u',').toStdString(), "A-17,A-18");
+        }
+        try {
+            if (state.parent == Parent::MovedAway)
+                takeSites(screen, {valueStateSweepSite(false)});
+            else if (state.parent == Parent::Widened)
+                takeSites(screen, {valueStateSweepSite(true), valueStateSweepSite(false)});
+            else if (state.parent == Parent::ReopenedUnchanged) {
+                // The building's list opened and the head office tapped again.
+                PickerSearchSheet *one = openObjects(screen, buildingId);
+                ASSERT_NE(one, nullptr);
+                const int office = rowOf(one, "A-1");
+                ASSERT_GE(office, 0);
+                ASSERT_TRUE(UiDriver::click(one->tableView()->cellForRow({0, office})));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+                // The sites' list opened, the head office's tick taken off and put back, and confirmed.
+                PickerSearchSheet *list = openObjects(screen, sitesId);
+                ASSERT_NE(list, nullptr);
+                const int at = rowOf(list, "A-1");
+                ASSERT_GE(at, 0);
+                ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
+                ASSERT_TRUE(UiDriver::click(list->tableView()->cellForRow({0, at})));
+                ASSERT_TRUE(alert()->triggerAction(text("select")));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+                followChoice();
+            }
+        } catch (const std::runtime_error &fault) {
+            FAIL() << fault.what();
+        }
+        // Sites that really move take the equipment chosen under them away, even where the
+        // new sites offer it too; sites taken again unchanged leave it.
+        std::map<QString, QStringList> keysExpected;
+        const bool offered = state.parent == Parent::ReopenedUnchanged;
+        keysExpected[QString::fromLatin1(sitesId)] =
+            state.parent == Parent::Untouched || state.parent == Parent::EmptiedFirst ? QStringList()
+            : state.parent == Parent::MovedAway || state.parent == Parent::MovedAwayFirst ? QStringList{u"B-2"_qs}
+            : state.parent == Parent::Widened   ? QStringList{u"A-1"_qs, u"B-2"_qs}
+                                                : QStringList{u"A-1"_qs};
+        keysExpected[QString::fromLatin1(buildingId)] =
+            state.parent == Parent::Untouched || state.parent == Parent::EmptiedFirst ? QStringList()
+            : offered                                                               ? QStringList{u"A-1"_qs}
+                                                                                    : QStringList{u"B-2"_qs};
+        keysExpected[QString::fromLatin1(equipment[0])] = offered ? QStringList{u"A-17"_qs} : QStringList();
+        keysExpected[QString::fromLatin1(equipment[1])] = offered ? QStringList{u"A-17"_qs, u"A-18"_qs} : QStringList();
+        std::map<QString, QStringList> keysShown;
+        for (const auto &[id, keys] : keysExpected) {
+            keysShown[id] = valueStateSweepKeysShown(record(screen, id.toLatin1().constData()));
+            EXPECT_EQ(keysShown[id].join(u',').toStdString(), keys.join(u',').toStdString()) << id.toStdString() << " shows";
+        }
+        // Tapped open, the equipment's list offers what the site holds under the sites shown.
+        if (const QStringList sites = keysShown[QString::fromLatin1(sitesId)]; !sites.isEmpty()) {
+            site.clearRequests();
+            PickerSearchSheet *list = openObjects(screen, equipment[1]);
+            ASSERT_NE(list, nullptr);
+            const auto searched = site.requestsTo("/rest/insight/1.0/servicedesk/5/referencedobjects");
+            ASSERT_EQ(searched.size(), 1u);
+            std::string asked;
+            for (const auto &[key, value] : testsite::UrlText::formFields(searched.front().query))
+                if (key == "parentKeys")
+                    asked = value;
+            EXPECT_EQ(asked, sites.join(u',').toStdString());
+            QStringList offered;
+            for (const UserPickerDataHolder &object : list->rows())
+                offered.append(object.anyObject.value_or(QString()));
+            EXPECT_EQ(offered.join(u',').toStdString(), sites.contains(u"A-1"_qs) ? "A-17,A-18" : "");
+            ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return alert() == nullptr; }));
+        }
+
+        CreateFunc &form = *screen->commonCreateFunc;
+        std::map<QString, bool> shownWithValue;
+        for (const QString &id : freeIds + ruledIds) {
+            const auto field = form.fieldView(id);
+            ASSERT_FALSE(field->id().isEmpty()) << id.toStdString() << " is on the form";
+            const bool hidden = field->isHidden();
+            // An organisation field shows "Private request" when it names none.
+            const Json &value = field->value();
+            const bool valued = !value.isNull() && value != Json::array() && value != Json("")
+                                && !(value.isObject() && value["value"] == Json(""));
+            const bool ruled = ruledIds.contains(id);
+            EXPECT_EQ(hidden, way.withRules && state.ruled != Ruled::ShownEmpty && ruled) << id.toStdString();
+            const auto kind = std::find_if(valueStateSweepKinds().begin(), valueStateSweepKinds().end(),
+                                           [&](const ValueStateSweepKind &k) { return k.free && id == QLatin1String(k.free); });
+            const bool expected = !ruled
+                                  && (state.free == Free::Chosen || state.free == Free::Changed
+                                      || (state.free == Free::Untouched && kind->startsValued));
+            EXPECT_EQ(!hidden && valued, expected) << id.toStdString() << " shows " << field->value().dump().data();
+            shownWithValue[id] = !hidden && valued;
+        }
+        const std::optional<Sent> created = createOnce(screen, webForm());
+        ASSERT_TRUE(created);
+        const auto webSent = webValues(created->web);
+        const Json &restValues = created->restValues;
+        for (const auto &[id, sent] : shownWithValue) {
+            EXPECT_EQ(webSent.count(id.toStdString()) > 0, sent) << "web form, " << id.toStdString();
+            EXPECT_EQ(restValues.contains(id), sent)
+                << "REST, " << id.toStdString() << ": " << restValues.dump().data();
+        }
+        for (const auto &[id, keys] : keysShown) {
+            const auto web = webSent.find(id.toStdString());
+            EXPECT_EQ(web == webSent.end() ? std::string() : web->second, keys.join(u',').toStdString())
+                << "web form, " << id.toStdString();
+            QStringList restKeys;
+            for (const Json &object : restValues[id].elements())
+                restKeys.append(object["key"].stringValue());
+            EXPECT_EQ(restKeys.join(u',').toStdString(), keys.join(u',').toStdString())
+                << "REST, " << id.toStdString() << ": " << restValues.dump().data();
+        }
+        // A day or a moment picked goes as picked, in every zone.
+        if (state.free == Free::Chosen || state.free == Free::Changed) {
+            const int which = state.free == Free::Chosen ? 0 : 1;
+            EXPECT_EQ(restValues["customfield_10061"].stringValue(), QString::fromLatin1(state.zone.sentDays[which]));
+            // Either pass through a repeated hour is the time picked: the moment starts so.
+            const QString moment = restValues["customfield_10062"].stringValue();
+            EXPECT_TRUE(moment.startsWith(QString::fromLatin1(state.zone.sentTimes[which]))) << moment.toStdString();
+        }
+        // Reading the form again changes nothing it shows, so nothing it sends.
+        Json freeValues = Json::object();
+        for (const QString &id : freeIds)
+            if (restValues.contains(id))
+                freeValues.set(id, restValues[id]);
+        if (!restWithoutReload)
+            restWithoutReload = freeValues;
+        else
+            EXPECT_EQ(freeValues.dump().toStdString(), restWithoutReload->dump().toStdString());
+        ASSERT_TRUE(closeAll());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryState, CreateFieldsValueStateEachStateUiTest,
+                         ::testing::Range(0, CreateFieldsValueStateEachStateUiTest::kStates),
+                         [](const ::testing::TestParamInfo<int> &info) { return "State" + std::to_string(info.param); });
 
 // A field the first read's rule requires and the next read's does not, and the reverse,
 // shown by the answer and left empty: through each way of reading again the form requires
@@ -907,12 +918,18 @@ TEST_F(CreateFieldsValueStateSweepUiTest, EachReadRequiresWhatItsRulesState)
     }
 }
 
+// A case for each state of the columns, each a few seconds long.
+class CreateFieldsColumnStateEachStateUiTest : public CreateFieldsValueStateSweepUiTest, public ::testing::WithParamInterface<int> {
+public:
+    static constexpr int kStates = 6;
+};
+
 // The visits' fields of columns, a site chosen column by column and areas ticked in two
 // buildings, free and again ruled by "Do you travel?", in each state, each way of reading
 // the form again, both roads: each body carries the ids of exactly what the columns show, a
 // field the rule hides shows and sends nothing, and a reload sends what the form sent
 // without it.
-TEST_F(CreateFieldsValueStateSweepUiTest, ColumnFieldsSendWhatTheyShowThroughEveryReload)
+TEST_P(CreateFieldsColumnStateEachStateUiTest, ColumnFieldsSendWhatTheyShowThroughEveryReload)
 {
     enum class Columns { Untouched, Chosen, Emptied, HiddenFromTheStart, HiddenAfterAValue };
     struct State {
@@ -928,99 +945,104 @@ TEST_F(CreateFieldsValueStateSweepUiTest, ColumnFieldsSendWhatTheyShowThroughEve
         {"hidden from the start", Columns::HiddenFromTheStart, true},
         {"chosen, then hidden", Columns::HiddenAfterAValue, true},
     };
+    // A case for each state: a state added to the table needs the count raised.
+    static_assert(sizeof(states) / sizeof(states[0]) == kStates);
     const QString place = u"customfield_10340"_qs;
     const QString areas = u"customfield_10341"_qs;
     portal = u"3"_qs;
     requestType = u"68"_qs;
     ASSERT_TRUE(settled(ReloginCredentials::write(QString::fromUtf8(kUser), QString::fromUtf8(kPassword))));
-    for (const State &state : states) {
-        demoModels = state.ruled ? std::optional(withTravelRule({place, areas})) : std::nullopt;
-        const bool hides = state.columns == Columns::HiddenFromTheStart || state.columns == Columns::HiddenAfterAValue;
-        std::optional<std::string> sentWithoutReload;
-        for (const ReadAgainWay &way : readAgainWays()) {
-            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
-            scriptForm();
-            CreateFields *screen = openAnew(site);
-            ASSERT_NE(screen, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
-            ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"Visit"_qs));
-            if (state.ruled && state.columns != Columns::HiddenFromTheStart)
-                ASSERT_TRUE(answer(screen, 0));
-            if (state.columns != Columns::Untouched && state.columns != Columns::HiddenFromTheStart) {
-                pickInColumn(screen, place, 0, {u"Europe"_qs});
-                pickInColumn(screen, place, 1, {u"Paris head office"_qs});
-                pickInColumn(screen, place, 2, {u"Floor 2"_qs});
-                pickInColumn(screen, areas, 0, {u"Paris head office"_qs, u"Berlin hub"_qs});
-                pickInColumn(screen, areas, 1, {u"Design studio"_qs, u"Workshop"_qs});
-            }
-            ASSERT_FALSE(HasFatalFailure());
-            if (state.columns == Columns::Emptied) {
-                qobject_cast<SingleSelect *>(columnsOf(screen, place)->columns().at(0).get())->buttonRemovePressed();
-                qobject_cast<MultiSelect *>(columnsOf(screen, areas)->columns().at(0).get())
-                    ->applyPickedList(MultiSelect::Options{});
-            } else if (state.columns == Columns::HiddenAfterAValue) {
-                ASSERT_TRUE(answer(screen, 1));
-            }
-            if (way.happens) {
-                reload(screen, way.refusal, true, way.overtaken);
-                ASSERT_FALSE(HasFatalFailure());
-            }
-            ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
-
-            const bool chosen = state.columns == Columns::Chosen;
-            std::map<QString, QStringList> shown;
-            for (const QString &id : {place, areas}) {
-                const bool hidden = screen->commonCreateFunc->fieldView(id)->isHidden();
-                EXPECT_EQ(hidden, hides) << id.toStdString();
-                for (const QString &shownId : columnIdsShown(screen, id))
-                    shown[id].append((hidden ? u"<hidden> "_qs : QString()) + shownId);
-            }
-            EXPECT_EQ(shown[place], chosen ? QStringList{u"PAR-2"_qs} : QStringList());
-            EXPECT_EQ(shown[areas], chosen ? (QStringList{u"PAR-STU"_qs, u"BER-WSH"_qs}) : QStringList());
-
-            const std::optional<Sent> created = createOnce(screen, webForm());
-            ASSERT_TRUE(created);
-            // Every text a value holds, at any depth.
-            std::function<void(QStringList &, const Json &)> texts = [&](QStringList &into, const Json &value) {
-                if (value.isString())
-                    into.append(value.stringValue());
-                for (const Json &element : value.isArray() ? value.elements() : QList<Json>())
-                    texts(into, element);
-                if (value.isObject())
-                    for (const auto &member : value.members())
-                        texts(into, member.second);
-            };
-            // The web form takes one id as it is, several as the JSON list of them.
-            std::map<QString, QStringList> sentByWeb;
-            for (const auto &[key, value] : testsite::UrlText::formFields(created->web.body))
-                if (const QString id = QString::fromStdString(key); (id == place || id == areas) && !value.empty()) {
-                    const QByteArray text = QByteArray::fromStdString(value);
-                    texts(sentByWeb[id], text.startsWith('[') ? Json::parse(text) : Json(QString::fromUtf8(text)));
-                }
-            std::map<QString, QStringList> sentByRest;
-            for (const QString &id : {place, areas})
-                if (created->restValues.contains(id))
-                    texts(sentByRest[id], created->restValues[id]);
-            const auto written = [](std::map<QString, QStringList> ids) {
-                std::string text;
-                for (auto &[id, values] : ids) {
-                    values.removeAll(QString());
-                    values.sort();
-                    if (!values.isEmpty())
-                        text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
-                }
-                return text;
-            };
-            EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
-            EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << created->restValues.dump().toStdString();
-            if (!sentWithoutReload)
-                sentWithoutReload = written(sentByRest);
-            else
-                EXPECT_EQ(written(sentByRest), *sentWithoutReload) << "the same form sends the same";
-            ASSERT_TRUE(closeAll());
+    const State &state = states[GetParam()];
+    demoModels = state.ruled ? std::optional(withTravelRule({place, areas})) : std::nullopt;
+    const bool hides = state.columns == Columns::HiddenFromTheStart || state.columns == Columns::HiddenAfterAValue;
+    std::optional<std::string> sentWithoutReload;
+    for (const ReadAgainWay &way : readAgainWays()) {
+        SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+        scriptForm();
+        CreateFields *screen = openAnew(site);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+        ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"Visit"_qs));
+        if (state.ruled && state.columns != Columns::HiddenFromTheStart)
+            ASSERT_TRUE(answer(screen, 0));
+        if (state.columns != Columns::Untouched && state.columns != Columns::HiddenFromTheStart) {
+            pickInColumn(screen, place, 0, {u"Europe"_qs});
+            pickInColumn(screen, place, 1, {u"Paris head office"_qs});
+            pickInColumn(screen, place, 2, {u"Floor 2"_qs});
+            pickInColumn(screen, areas, 0, {u"Paris head office"_qs, u"Berlin hub"_qs});
+            pickInColumn(screen, areas, 1, {u"Design studio"_qs, u"Workshop"_qs});
         }
+        ASSERT_FALSE(HasFatalFailure());
+        if (state.columns == Columns::Emptied) {
+            qobject_cast<SingleSelect *>(columnsOf(screen, place)->columns().at(0).get())->buttonRemovePressed();
+            qobject_cast<MultiSelect *>(columnsOf(screen, areas)->columns().at(0).get())
+                ->applyPickedList(MultiSelect::Options{});
+        } else if (state.columns == Columns::HiddenAfterAValue) {
+            ASSERT_TRUE(answer(screen, 1));
+        }
+        if (way.happens) {
+            reload(screen, way.refusal, true, way.overtaken);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+
+        const bool chosen = state.columns == Columns::Chosen;
+        std::map<QString, QStringList> shown;
+        for (const QString &id : {place, areas}) {
+            const bool hidden = screen->commonCreateFunc->fieldView(id)->isHidden();
+            EXPECT_EQ(hidden, hides) << id.toStdString();
+            for (const QString &shownId : columnIdsShown(screen, id))
+                shown[id].append((hidden ? u"<hidden> "_qs : QString()) + shownId);
+        }
+        EXPECT_EQ(shown[place], chosen ? QStringList{u"PAR-2"_qs} : QStringList());
+        EXPECT_EQ(shown[areas], chosen ? (QStringList{u"PAR-STU"_qs, u"BER-WSH"_qs}) : QStringList());
+
+        const std::optional<Sent> created = createOnce(screen, webForm());
+        ASSERT_TRUE(created);
+        // Every text a value holds, at any depth.
+        std::function<void(QStringList &, const Json &)> texts = [&](QStringList &into, const Json &value) {
+            if (value.isString())
+                into.append(value.stringValue());
+            for (const Json &element : value.isArray() ? value.elements() : QList<Json>())
+                texts(into, element);
+            if (value.isObject())
+                for (const auto &member : value.members())
+                    texts(into, member.second);
+        };
+        // The web form takes one id as it is, several as the JSON list of them.
+        std::map<QString, QStringList> sentByWeb;
+        for (const auto &[key, value] : testsite::UrlText::formFields(created->web.body))
+            if (const QString id = QString::fromStdString(key); (id == place || id == areas) && !value.empty()) {
+                const QByteArray text = QByteArray::fromStdString(value);
+                texts(sentByWeb[id], text.startsWith('[') ? Json::parse(text) : Json(QString::fromUtf8(text)));
+            }
+        std::map<QString, QStringList> sentByRest;
+        for (const QString &id : {place, areas})
+            if (created->restValues.contains(id))
+                texts(sentByRest[id], created->restValues[id]);
+        const auto written = [](std::map<QString, QStringList> ids) {
+            std::string text;
+            for (auto &[id, values] : ids) {
+                values.removeAll(QString());
+                values.sort();
+                if (!values.isEmpty())
+                    text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
+            }
+            return text;
+        };
+        EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
+        EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << created->restValues.dump().toStdString();
+        if (!sentWithoutReload)
+            sentWithoutReload = written(sentByRest);
+        else
+            EXPECT_EQ(written(sentByRest), *sentWithoutReload) << "the same form sends the same";
+        ASSERT_TRUE(closeAll());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryState, CreateFieldsColumnStateEachStateUiTest,
+                         ::testing::Range(0, CreateFieldsColumnStateEachStateUiTest::kStates),
+                         [](const ::testing::TestParamInfo<int> &info) { return "State" + std::to_string(info.param); });
 
 // A data-feed form of the demo site: its parent (a country, required where there is one)
 // with the option first chosen and the one it changes to, the single field below or beside
@@ -1043,8 +1065,12 @@ void PrintTo(const ValueStateSweepFeedForm &form, std::ostream *out)
     *out << "request type " << form.requestType << (form.ruled.isEmpty() ? "" : " with a rule");
 }
 
+// A case for each form and state, each a few seconds long.
 class CreateFieldsDataFeedValueStateSweepUiTest : public CreateFieldsValueStateSweepUiTest,
-                                                  public ::testing::WithParamInterface<ValueStateSweepFeedForm> {};
+                                                  public ::testing::WithParamInterface<std::tuple<ValueStateSweepFeedForm, int>> {
+public:
+    static constexpr int kStates = 7;
+};
 
 // Each state, each way of reading the form again, both roads: every field sends the ids of
 // exactly what it shows, and a reload sends what the form sent without it.
@@ -1064,7 +1090,9 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
         {"the ruled fields hidden from the start", Feed::HiddenFromTheStart},
         {"chosen, then the ruled fields hidden", Feed::HiddenAfterAValue},
     };
-    const ValueStateSweepFeedForm &form = GetParam();
+    // A case for each state: a state added to the table needs the count raised.
+    static_assert(sizeof(states) / sizeof(states[0]) == kStates);
+    const ValueStateSweepFeedForm &form = std::get<0>(GetParam());
     portal = u"3"_qs;
     requestType = QString::fromLatin1(form.requestType);
     if (!form.ruled.isEmpty())
@@ -1122,126 +1150,125 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
         QStringList singles{singleId};
         if (form.parent)
             singles.prepend(QString::fromLatin1(form.parent));
-        for (const State &state : states) {
-            if (!form.parent && (state.feed == Feed::ParentChanged || state.feed == Feed::ParentReopenedUnchanged))
-                continue;
-            const bool hides = state.feed == Feed::HiddenFromTheStart || state.feed == Feed::HiddenAfterAValue;
-            if (hides && form.ruled.isEmpty())
-                continue;
-            std::optional<std::map<QString, QStringList>> sentWithoutReload;
-            for (const ReadAgainWay &way : readAgainWays()) {
-                SCOPED_TRACE(std::string(state.what) + ", " + way.what);
-                scriptForm();
-                CreateFields *screen = openAnew(site);
-                ASSERT_NE(screen, nullptr);
-                ASSERT_TRUE(settle(screen));
-                ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A request"_qs));
-                if (!form.ruled.isEmpty() && state.feed != Feed::HiddenFromTheStart)
-                    ASSERT_TRUE(answer(screen, 0));
-                if (form.parent)
-                    pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[0]));
-                if (state.feed != Feed::Untouched && state.feed != Feed::HiddenFromTheStart) {
-                    pick(screen, singleId, QString::fromLatin1(form.chosen));
-                    MultiSelectnFeed *added = multiple(screen, form.multiples.last());
-                    ASSERT_NE(added, nullptr);
-                    QList<NFeedSelectDataHolder> picked = added->checkedValues;
-                    const auto more = std::find_if(added->arrayValues.begin(), added->arrayValues.end(),
-                                                   [&](const NFeedSelectDataHolder &o) {
-                                                       return std::none_of(picked.begin(), picked.end(), [&](const NFeedSelectDataHolder &p) { return p.id == o.id; });
-                                                   });
-                    ASSERT_NE(more, added->arrayValues.end());
-                    picked.append(*more);
-                    added->popUpReturned(picked);
-                }
-                ASSERT_FALSE(HasFatalFailure());
-                if (state.feed == Feed::Emptied) {
-                    single(screen, singleId)->buttonRemovePressed();
-                    for (const QString &id : form.multiples)
-                        while (!multiple(screen, id)->chipTexts().isEmpty())
-                            multiple(screen, id)->removeChip(0);
-                } else if (state.feed == Feed::ParentChanged) {
-                    pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[1]));
-                } else if (state.feed == Feed::HiddenAfterAValue) {
-                    ASSERT_TRUE(answer(screen, 1));
-                    ASSERT_TRUE(settle(screen));
-                } else if (state.feed == Feed::ParentReopenedUnchanged) {
-                    SingleSelectnFeed *parent = single(screen, QString::fromLatin1(form.parent));
-                    parent->optionPicked(parent->singleSelectDataHolder);
-                    ASSERT_TRUE(settle(screen));
-                }
-                ASSERT_FALSE(HasFatalFailure());
-                if (way.happens) {
-                    reload(screen, way.refusal, true, way.overtaken);
-                    ASSERT_FALSE(HasFatalFailure());
-                    ASSERT_TRUE(settle(screen));
-                }
-
-                // A hidden field has no row: its record holds what a row would show, which
-                // is nothing, as nothing is sent.
-                std::map<QString, QStringList> shown;
-                const auto shownAs = [&](const QString &id, const QString &text) {
-                    const bool hidden = screen->commonCreateFunc->fieldView(id)->isHidden();
-                    EXPECT_EQ(hidden, hides && form.ruled.contains(id)) << id.toStdString();
-                    shown[id].append((hidden ? u"<hidden> "_qs : QString()) + idShownAs(text));
-                };
-                for (const QString &id : form.ruled)
-                    EXPECT_EQ(screen->commonCreateFunc->fieldView(id)->isHidden(), hides) << id.toStdString();
-                for (const QString &id : singles)
-                    if (const QString text = single(screen, id)->shownValue(); !text.isEmpty())
-                        shownAs(id, text);
-                for (const QString &id : form.multiples)
-                    for (const QString &text : multiple(screen, id)->chipTexts())
-                        shownAs(id, text);
-                // Untouched, the ruled fields were hidden until "Yes" showed them, and show
-                // empty, as the fields of a server form do: the site's mark went with the
-                // hiding (a field whose options come only with the country chosen after takes
-                // the marks of those).
-                const char *singleShows = state.feed == Feed::Chosen || state.feed == Feed::ParentReopenedUnchanged
-                                              ? form.chosen
-                                          : (state.feed == Feed::Untouched || hides) && !form.ruled.contains(singleId)
-                                              ? form.untouched
-                                              : nullptr;
-                EXPECT_EQ(shown.count(singleId) ? shown[singleId] : QStringList(),
-                          singleShows ? QStringList{QString::fromLatin1(singleShows)} : QStringList());
-                for (const QString &id : form.multiples)
-                    if (state.feed == Feed::Emptied || (hides && form.ruled.contains(id)))
-                        EXPECT_EQ(shown.count(id), 0u) << id.toStdString() << ": no mark comes back";
-
-                const std::optional<Sent> created = createOnce(screen, webForm());
-                ASSERT_TRUE(created);
-                const Json &restValues = created->restValues;
-                std::map<QString, QStringList> sentByWeb;
-                for (const auto &[key, value] : testsite::UrlText::formFields(created->web.body))
-                    if (!value.empty() && (singles + form.multiples).contains(QString::fromStdString(key)))
-                        sentByWeb[QString::fromStdString(key)].append(QString::fromStdString(value));
-                std::map<QString, QStringList> sentByRest;
-                std::function<void(const QString &, const Json &)> collect = [&](const QString &id, const Json &value) {
-                    if (value.isString() && !value.stringValue().isEmpty())
-                        sentByRest[id].append(value.stringValue());
-                    if (value.isArray())
-                        for (const Json &element : value.elements())
-                            collect(id, element);
-                    if (value.isObject())
-                        for (const auto &member : value.members())
-                            collect(id, member.second);
-                };
-                for (const QString &id : singles + form.multiples)
-                    if (restValues.contains(id))
-                        collect(id, restValues[id]);
-                const auto written = [](const std::map<QString, QStringList> &ids) {
-                    std::string text;
-                    for (const auto &[id, values] : ids)
-                        text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
-                    return text;
-                };
-                EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
-                EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << restValues.dump().toStdString();
-                if (!sentWithoutReload)
-                    sentWithoutReload = sentByRest;
-                else
-                    EXPECT_EQ(written(sentByRest), written(*sentWithoutReload)) << "the same form sends the same";
-                ASSERT_TRUE(closeAll());
+        const State &state = states[std::get<1>(GetParam())];
+        if (!form.parent && (state.feed == Feed::ParentChanged || state.feed == Feed::ParentReopenedUnchanged))
+            GTEST_SKIP() << "the form has no parent";
+        const bool hides = state.feed == Feed::HiddenFromTheStart || state.feed == Feed::HiddenAfterAValue;
+        if (hides && form.ruled.isEmpty())
+            GTEST_SKIP() << "no rule hides the form's fields";
+        std::optional<std::map<QString, QStringList>> sentWithoutReload;
+        for (const ReadAgainWay &way : readAgainWays()) {
+            SCOPED_TRACE(std::string(state.what) + ", " + way.what);
+            scriptForm();
+            CreateFields *screen = openAnew(site);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(settle(screen));
+            ASSERT_TRUE(typeInto(screen, u"summary"_qs, u"A request"_qs));
+            if (!form.ruled.isEmpty() && state.feed != Feed::HiddenFromTheStart)
+                ASSERT_TRUE(answer(screen, 0));
+            if (form.parent)
+                pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[0]));
+            if (state.feed != Feed::Untouched && state.feed != Feed::HiddenFromTheStart) {
+                pick(screen, singleId, QString::fromLatin1(form.chosen));
+                MultiSelectnFeed *added = multiple(screen, form.multiples.last());
+                ASSERT_NE(added, nullptr);
+                QList<NFeedSelectDataHolder> picked = added->checkedValues;
+                const auto more = std::find_if(added->arrayValues.begin(), added->arrayValues.end(),
+                                               [&](const NFeedSelectDataHolder &o) {
+                                                   return std::none_of(picked.begin(), picked.end(), [&](const NFeedSelectDataHolder &p) { return p.id == o.id; });
+                                               });
+                ASSERT_NE(more, added->arrayValues.end());
+                picked.append(*more);
+                added->popUpReturned(picked);
             }
+            ASSERT_FALSE(HasFatalFailure());
+            if (state.feed == Feed::Emptied) {
+                single(screen, singleId)->buttonRemovePressed();
+                for (const QString &id : form.multiples)
+                    while (!multiple(screen, id)->chipTexts().isEmpty())
+                        multiple(screen, id)->removeChip(0);
+            } else if (state.feed == Feed::ParentChanged) {
+                pick(screen, QString::fromLatin1(form.parent), QString::fromLatin1(form.parentOptions[1]));
+            } else if (state.feed == Feed::HiddenAfterAValue) {
+                ASSERT_TRUE(answer(screen, 1));
+                ASSERT_TRUE(settle(screen));
+            } else if (state.feed == Feed::ParentReopenedUnchanged) {
+                SingleSelectnFeed *parent = single(screen, QString::fromLatin1(form.parent));
+                parent->optionPicked(parent->singleSelectDataHolder);
+                ASSERT_TRUE(settle(screen));
+            }
+            ASSERT_FALSE(HasFatalFailure());
+            if (way.happens) {
+                reload(screen, way.refusal, true, way.overtaken);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_TRUE(settle(screen));
+            }
+
+            // A hidden field has no row: its record holds what a row would show, which
+            // is nothing, as nothing is sent.
+            std::map<QString, QStringList> shown;
+            const auto shownAs = [&](const QString &id, const QString &text) {
+                const bool hidden = screen->commonCreateFunc->fieldView(id)->isHidden();
+                EXPECT_EQ(hidden, hides && form.ruled.contains(id)) << id.toStdString();
+                shown[id].append((hidden ? u"<hidden> "_qs : QString()) + idShownAs(text));
+            };
+            for (const QString &id : form.ruled)
+                EXPECT_EQ(screen->commonCreateFunc->fieldView(id)->isHidden(), hides) << id.toStdString();
+            for (const QString &id : singles)
+                if (const QString text = single(screen, id)->shownValue(); !text.isEmpty())
+                    shownAs(id, text);
+            for (const QString &id : form.multiples)
+                for (const QString &text : multiple(screen, id)->chipTexts())
+                    shownAs(id, text);
+            // Untouched, the ruled fields were hidden until "Yes" showed them, and show
+            // empty, as the fields of a server form do: the site's mark went with the
+            // hiding (a field whose options come only with the country chosen after takes
+            // the marks of those).
+            const char *singleShows = state.feed == Feed::Chosen || state.feed == Feed::ParentReopenedUnchanged
+                                          ? form.chosen
+                                      : (state.feed == Feed::Untouched || hides) && !form.ruled.contains(singleId)
+                                          ? form.untouched
+                                          : nullptr;
+            EXPECT_EQ(shown.count(singleId) ? shown[singleId] : QStringList(),
+                      singleShows ? QStringList{QString::fromLatin1(singleShows)} : QStringList());
+            for (const QString &id : form.multiples)
+                if (state.feed == Feed::Emptied || (hides && form.ruled.contains(id)))
+                    EXPECT_EQ(shown.count(id), 0u) << id.toStdString() << ": no mark comes back";
+
+            const std::optional<Sent> created = createOnce(screen, webForm());
+            ASSERT_TRUE(created);
+            const Json &restValues = created->restValues;
+            std::map<QString, QStringList> sentByWeb;
+            for (const auto &[key, value] : testsite::UrlText::formFields(created->web.body))
+                if (!value.empty() && (singles + form.multiples).contains(QString::fromStdString(key)))
+                    sentByWeb[QString::fromStdString(key)].append(QString::fromStdString(value));
+            std::map<QString, QStringList> sentByRest;
+            std::function<void(const QString &, const Json &)> collect = [&](const QString &id, const Json &value) {
+                if (value.isString() && !value.stringValue().isEmpty())
+                    sentByRest[id].append(value.stringValue());
+                if (value.isArray())
+                    for (const Json &element : value.elements())
+                        collect(id, element);
+                if (value.isObject())
+                    for (const auto &member : value.members())
+                        collect(id, member.second);
+            };
+            for (const QString &id : singles + form.multiples)
+                if (restValues.contains(id))
+                    collect(id, restValues[id]);
+            const auto written = [](const std::map<QString, QStringList> &ids) {
+                std::string text;
+                for (const auto &[id, values] : ids)
+                    text += id.toStdString() + "=" + values.join(u',').toStdString() + " ";
+                return text;
+            };
+            EXPECT_EQ(written(sentByWeb), written(shown)) << "web form";
+            EXPECT_EQ(written(sentByRest), written(shown)) << "REST: " << restValues.dump().toStdString();
+            if (!sentWithoutReload)
+                sentWithoutReload = sentByRest;
+            else
+                EXPECT_EQ(written(sentByRest), written(*sentWithoutReload)) << "the same form sends the same";
+            ASSERT_TRUE(closeAll());
         }
     }
 }
@@ -1253,7 +1280,7 @@ TEST_P(CreateFieldsDataFeedValueStateSweepUiTest, DataFeedFieldsSendWhatTheyShow
 // below the country.
 INSTANTIATE_TEST_SUITE_P(
     Forms, CreateFieldsDataFeedValueStateSweepUiTest,
-    ::testing::Values(ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
+    ::testing::Combine(::testing::Values(ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
                                               {u"customfield_10302"_qs, u"customfield_10303"_qs}},
                       ValueStateSweepFeedForm{"63", "customfield_10300", {"FR", "DE"}, "customfield_10301", "PAR", nullptr,
                                               {u"customfield_10302"_qs, u"customfield_10303"_qs},
@@ -1266,8 +1293,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs}},
                       ValueStateSweepFeedForm{"67", nullptr, {}, "customfield_10360", "L05", "L03", {u"customfield_10322"_qs},
                                               {u"customfield_10360"_qs, u"customfield_10322"_qs}}),
-    [](const ::testing::TestParamInfo<ValueStateSweepFeedForm> &info) {
-        return std::string("RequestType") + info.param.requestType + (info.param.ruled.isEmpty() ? "" : "WithARule");
+                       ::testing::Range(0, CreateFieldsDataFeedValueStateSweepUiTest::kStates)),
+    [](const ::testing::TestParamInfo<std::tuple<ValueStateSweepFeedForm, int>> &info) {
+        const ValueStateSweepFeedForm &form = std::get<0>(info.param);
+        return std::string("RequestType") + form.requestType + (form.ruled.isEmpty() ? "" : "WithARule") + "_State"
+               + std::to_string(std::get<1>(info.param));
     });
 
 } // namespace
