@@ -171,14 +171,10 @@ protected:
         CookieStore().restoreCookies();
         sessionCookie_ = cookie;
 
-        const auto record = [this](const QUrl &url) {
-            desktop_.append(url);
-            return true;
-        };
-        WebviewController::setDesktopOpener(record);
-        PortalWebItem::setDesktopOpener(record);
-        DocumentPreview::setDesktopOpener([this](const QUrl &url) {
-            previewed_.append(url);
+        // The desktop is one door: a file the app kept comes to it as a local file, anything
+        // else as the address the page asked for.
+        WebviewController::setDesktopOpener([this](const QUrl &url) {
+            (url.isLocalFile() ? previewed_ : desktop_).append(url);
             return true;
         });
         for (const char *scheme : {"mailto", "someapp"})
@@ -209,8 +205,6 @@ protected:
         for (const char *scheme : {"mailto", "someapp"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         WebviewController::setDesktopOpener({});
-        PortalWebItem::setDesktopOpener({});
-        DocumentPreview::setDesktopOpener({});
         RestSiteTest::TearDown();
     }
 
