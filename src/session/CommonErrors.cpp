@@ -262,12 +262,26 @@ void CommonErrors::handleErrorInLine(platform::ViewController *viewController, c
                                      const std::function<void(const QString &)> &show, Retry retry)
 {
     const Decision decision = decideError(error, false);
-    if (decision.kind == Decision::Kind::Relogin) {
-        silentRelogin(decision, viewController, true, nullptr, activityIndicator, std::move(retry));
+    if (decision.kind != Decision::Kind::Relogin) {
+        if (show)
+            show(lineText(decision));
         return;
     }
-    if (show)
-        show(lineText(decision));
+    // The list waits for the run's re-login, and hears how it ended in its own line: a list
+    // left without rows and without a word would read as "no matches", and a question of
+    // the keyring's would wait behind the sheet the list stands on.
+    if (activityIndicator)
+        activityIndicator->startAnimating();
+    Pending pending{this, viewController, true, nullptr, activityIndicator, std::move(retry)};
+    pending.failed = [show, decision] {
+        if (show)
+            show(screenPage(decision).text);
+    };
+    pending.keyringLocked = [show] {
+        if (show)
+            show(Bundle::localized(QStringLiteral("keychainUnavailable")));
+    };
+    silentRelogin(decision.status, decision.sessionGeneration, std::move(pending));
 }
 
 CommonErrors::ScreenPage CommonErrors::screenPage(const Decision &decision)
