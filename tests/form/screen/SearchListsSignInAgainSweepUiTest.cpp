@@ -1,10 +1,13 @@
 #include "CreateScreenFixture.h"
 
+#include "details/Details.h"
+#include "details/SharedWithActionSheet.h"
 #include "form/fields/FieldWidget.h"
 #include "form/fields/datafeed/NFeedChoicePopUp.h"
 #include "platform/core/MemoryKeychain.h"
 #include "platform/ui/EmptyStatePage.h"
 #include "session/ReloginCredentials.h"
+#include "ui/AttachmentPopUp.h"
 #include "ui/OptionListSheet.h"
 #include "ui/SearchFailureLine.h"
 #include "ui/SearchView.h"
@@ -23,6 +26,8 @@ using testsite::Reply;
 struct SearchList {
     const char *name;
     const char *portal;
+    // A field of the form of this request type; none: the request's sharing list, opened
+    // from the actions of the request fieldId names.
     const char *requestType;
     const char *fieldId;
     // Typed into the list's search; the refused search is that text less its last letter.
@@ -40,6 +45,7 @@ const SearchList kSearchLists[] = {
     {"SeveralAssetsByTheAddOnsServiceDeskSearch", "1", "41", "customfield_10062", "jo"},
     {"Labels", "3", "32", "labels", "me"},
     {"SeveralDataFeedItemsAsTyped", "3", "66", "customfield_10321", "en"},
+    {"PeopleToShareARequestWith", "1", nullptr, "DESK-1", "ra"},
 };
 
 enum class SignInEnd { SignedIn, Refused, KeyringLocked, KeyringPromptCancelled };
@@ -58,16 +64,43 @@ const char *nameOf(SignInEnd end)
 class SearchListsSignInAgainSweepUiTest : public CreateScreenFixture,
                                           public ::testing::WithParamInterface<std::tuple<SearchList, SignInEnd>> {
 protected:
-    // The list shown now: on its sheet, or pushed on the form's navigation.
-    OptionListSheet *shownList() const
+    using List = platform::ViewController;
+
+    static bool isSearchList(List *list)
     {
-        if (platform::AlertController *sheet = alert())
-            if (auto *list = qobject_cast<OptionListSheet *>(sheet->contentViewController()))
-                return list;
-        return navigation ? qobject_cast<OptionListSheet *>(navigation->topViewController()) : nullptr;
+        return qobject_cast<OptionListSheet *>(list) || qobject_cast<SharedWithActionSheet *>(list);
     }
 
-    static bool busy(OptionListSheet *list)
+    // The list shown now: on its sheet, or pushed on the form's navigation.
+    List *shownList() const
+    {
+        if (platform::AlertController *sheet = alert())
+            if (isSearchList(sheet->contentViewController()))
+                return sheet->contentViewController();
+        List *top = navigation ? navigation->topViewController() : nullptr;
+        return top && isSearchList(top) ? top : nullptr;
+    }
+
+    static platform::TableView *tableOf(List *list)
+    {
+        if (auto *options = qobject_cast<OptionListSheet *>(list))
+            return options->tableView();
+        if (auto *sharing = qobject_cast<SharedWithActionSheet *>(list))
+            return sharing->tableView();
+        return nullptr;
+    }
+
+    static QLineEdit *searchBarOf(List *list)
+    {
+        SearchView *search = nullptr;
+        if (auto *options = qobject_cast<OptionListSheet *>(list))
+            search = options->searchView();
+        if (auto *sharing = qobject_cast<SharedWithActionSheet *>(list))
+            search = sharing->searchView();
+        return search ? search->searchBar() : nullptr;
+    }
+
+    static bool busy(List *list)
     {
         if (auto *feed = qobject_cast<NFeedChoicePopUp *>(list); feed && feed->isLoading())
             return true;
@@ -77,13 +110,13 @@ protected:
         return false;
     }
 
-    static platform::EmptyStatePage *shownPage(OptionListSheet *list)
+    static platform::EmptyStatePage *shownPage(List *list)
     {
-        platform::EmptyStatePage *page = platform::EmptyStatePage::of(list->tableView());
+        platform::EmptyStatePage *page = platform::EmptyStatePage::of(tableOf(list));
         return page && page->isVisible() ? page : nullptr;
     }
 
-    static SearchFailureLine *shownLine(OptionListSheet *list)
+    static SearchFailureLine *shownLine(List *list)
     {
         for (SearchFailureLine *line : list->view()->findChildren<SearchFailureLine *>())
             if (line->isVisible())
@@ -92,7 +125,7 @@ protected:
     }
 
     // The words the list shows in place of rows: its line, or its page's title and detail.
-    static QString saidWhy(OptionListSheet *list)
+    static QString saidWhy(List *list)
     {
         if (SearchFailureLine *line = shownLine(list))
             return line->line()->text();
@@ -101,24 +134,24 @@ protected:
         return {};
     }
 
-    static bool showsRows(OptionListSheet *list)
+    static bool showsRows(List *list)
     {
-        return !shownPage(list) && !shownLine(list) && list->tableView()->numberOfRows(0) > 0;
+        return !shownPage(list) && !shownLine(list) && tableOf(list)->numberOfRows(0) > 0;
     }
 
     // What the user reads of the list, for a failing row.
-    static std::string describe(OptionListSheet *list)
+    static std::string describe(List *list)
     {
         if (!list)
             return "no list on screen";
-        return "rows " + std::to_string(list->tableView()->numberOfRows(0)) + ", words \""
+        return "rows " + std::to_string(tableOf(list)->numberOfRows(0)) + ", words \""
                + saidWhy(list).toStdString() + "\", " + (busy(list) ? "spinning" : "still");
     }
 
     // Types into the list's search field and lets its pause pass.
-    void typeAndPause(OptionListSheet *list, const std::function<void(QLineEdit *)> &keys)
+    void typeAndPause(List *list, const std::function<void(QLineEdit *)> &keys)
     {
-        keys(list->searchView()->searchBar());
+        keys(searchBarOf(list));
         services->clock().advance(SearchView::debounceMs);
         QCoreApplication::processEvents();
     }
@@ -149,30 +182,67 @@ protected:
     }
 
     std::vector<testsite::RecordedRequest> signIns() const { return site.requestsTo(kLogin); }
+
+    // The form of the row's request type, its field scrolled to and tapped open.
+    void openFormField(const QString &fieldId)
+    {
+        requestType = QString::fromLatin1(std::get<0>(GetParam()).requestType);
+        CreateFields *screen = open();
+        countBuilds(screen);
+        ASSERT_TRUE(waitBuilt(screen));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
+        const int index = int(rowIds(screen).indexOf(fieldId));
+        ASSERT_GE(index, 0) << "the form has the field";
+        screen->scrollView->scrollToRow({0, index}, platform::TableView::ScrollPosition::Middle);
+        QCoreApplication::processEvents();
+        auto *row = UiDriver::findByName<FieldWidget>(screen->scrollView->viewport(), fieldId);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
+    }
+
+    // The request's screen, its actions opened from the bar and "Share" chosen.
+    void openRequestSharing(const QString &key)
+    {
+        auto *details = new Details;
+        details->issueKey = key;
+        details->issueId = key;
+        details->portalId = portal;
+        navigation = new platform::NavigationController(details);
+        bool shown = false;
+        window->rootViewController()->present(navigation, false, [&] { shown = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return details->modelArray.size() > 2 && !details->activityIndicatorView->isAnimating(); }, 10000));
+        QAbstractButton *actions = nullptr;
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->accessibleName() == text("requestActions"))
+                actions = button;
+        ASSERT_TRUE(actions && UiDriver::click(actions));
+        AttachmentPopUp *menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alert() && (menu = qobject_cast<AttachmentPopUp *>(alert()->contentViewController())); }, 5000));
+        int share = -1;
+        for (int r = 0; r < menu->tableView()->numberOfRows(0); ++r)
+            if (auto *cell = qobject_cast<platform::TableViewCell *>(menu->tableView()->cellForRow({0, r})))
+                if (cell->textLabel()->text() == u"Share"_qs)
+                    share = r;
+        ASSERT_GE(share, 0) << "the request offers Share";
+        ASSERT_TRUE(UiDriver::click(menu->tableView()->cellForRow({0, share})));
+    }
 };
 
 TEST_P(SearchListsSignInAgainSweepUiTest, TheListShowsWhatTheSiteFoundOrSaysWhyWithAWayToAskAgain)
 {
     const auto &[searchList, end] = GetParam();
     portal = QString::fromLatin1(searchList.portal);
-    requestType = QString::fromLatin1(searchList.requestType);
     const QString fieldId = QString::fromLatin1(searchList.fieldId);
-    CreateFields *screen = open();
-    countBuilds(screen);
-    ASSERT_TRUE(waitBuilt(screen));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feedsIdle(screen); }, 10000));
-    const int index = int(rowIds(screen).indexOf(fieldId));
-    ASSERT_GE(index, 0) << "the form has the field";
-    screen->scrollView->scrollToRow({0, index}, platform::TableView::ScrollPosition::Middle);
-    QCoreApplication::processEvents();
-    auto *row = UiDriver::findByName<FieldWidget>(screen->scrollView->viewport(), fieldId);
-    ASSERT_NE(row, nullptr);
-
-    // The list opens from its title, and the text typed finds something.
-    ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
-    OptionListSheet *list = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = shownList()) && list->tableView() && list->tableView()->isVisible(); }, 10000));
-    QPointer<OptionListSheet> kept(list);
+    if (searchList.requestType)
+        openFormField(fieldId);
+    else
+        openRequestSharing(fieldId);
+    if (HasFatalFailure())
+        return;
+    List *list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = shownList()) && tableOf(list) && tableOf(list)->isVisible(); }, 10000));
+    QPointer<List> kept(list);
     platform::AlertController *sheet = alert() && alert()->contentViewController() == list ? alert() : nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(list); }, 10000));
     site.clearRequests();
@@ -211,7 +281,7 @@ TEST_P(SearchListsSignInAgainSweepUiTest, TheListShowsWhatTheSiteFoundOrSaysWhyW
         const QString said = saidWhy(list);
         EXPECT_TRUE(said.contains(expected) || (end == SignInEnd::Refused && said.contains(text("authorizationTitle"))))
             << describe(list);
-        EXPECT_EQ(list->tableView()->numberOfRows(0) == 0 || shownPage(list), true) << "no rows of the text before";
+        EXPECT_TRUE(tableOf(list)->numberOfRows(0) == 0 || shownPage(list)) << "no rows of the text before";
 
         // Once the cause is gone, the list's own button asks again and the site's rows show.
         setEnd(SignInEnd::SignedIn);
