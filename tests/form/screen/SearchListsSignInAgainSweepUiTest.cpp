@@ -6,6 +6,9 @@
 #include "form/fields/datafeed/NFeedChoicePopUp.h"
 #include "platform/core/MemoryKeychain.h"
 #include "platform/ui/EmptyStatePage.h"
+#include "portals/PortalSearchController.h"
+#include "portals/PortalSearchResults.h"
+#include "portals/Portals.h"
 #include "session/ReloginCredentials.h"
 #include "ui/AttachmentPopUp.h"
 #include "ui/OptionListSheet.h"
@@ -27,7 +30,8 @@ struct SearchList {
     const char *name;
     const char *portal;
     // A field of the form of this request type; none: the request's sharing list, opened
-    // from the actions of the request fieldId names.
+    // from the actions of the request fieldId names, or without one either the help
+    // centre's search on the home tab.
     const char *requestType;
     const char *fieldId;
     // Typed into the list's search; the refused search is that text less its last letter.
@@ -46,6 +50,7 @@ const SearchList kSearchLists[] = {
     {"Labels", "3", "32", "labels", "me"},
     {"SeveralDataFeedItemsAsTyped", "3", "66", "customfield_10321", "en"},
     {"PeopleToShareARequestWith", "1", nullptr, "DESK-1", "ra"},
+    {"TheHelpCentresSearch", "", nullptr, nullptr, "vpn"},
 };
 
 enum class SignInEnd { SignedIn, Refused, KeyringLocked, KeyringPromptCancelled };
@@ -68,12 +73,15 @@ protected:
 
     static bool isSearchList(List *list)
     {
-        return qobject_cast<OptionListSheet *>(list) || qobject_cast<SharedWithActionSheet *>(list);
+        return qobject_cast<OptionListSheet *>(list) || qobject_cast<SharedWithActionSheet *>(list)
+               || qobject_cast<PortalSearchResults *>(list);
     }
 
     // The list shown now: on its sheet, or pushed on the form's navigation.
     List *shownList() const
     {
+        if (helpCentre_)
+            return helpCentre_->searchResultsController();
         if (platform::AlertController *sheet = alert())
             if (isSearchList(sheet->contentViewController()))
                 return sheet->contentViewController();
@@ -87,11 +95,15 @@ protected:
             return options->tableView();
         if (auto *sharing = qobject_cast<SharedWithActionSheet *>(list))
             return sharing->tableView();
+        if (auto *results = qobject_cast<PortalSearchResults *>(list))
+            return results->tableView;
         return nullptr;
     }
 
-    static QLineEdit *searchBarOf(List *list)
+    QLineEdit *searchBarOf(List *list) const
     {
+        if (helpCentre_)
+            return helpCentre_->searchBar();
         SearchView *search = nullptr;
         if (auto *options = qobject_cast<OptionListSheet *>(list))
             search = options->searchView();
@@ -134,9 +146,17 @@ protected:
         return {};
     }
 
+    static int rowCount(List *list)
+    {
+        int rows = 0;
+        for (int section = 0; section < tableOf(list)->numberOfSections(); ++section)
+            rows += tableOf(list)->numberOfRows(section);
+        return rows;
+    }
+
     static bool showsRows(List *list)
     {
-        return !shownPage(list) && !shownLine(list) && tableOf(list)->numberOfRows(0) > 0;
+        return !shownPage(list) && !shownLine(list) && rowCount(list) > 0;
     }
 
     // What the user reads of the list, for a failing row.
@@ -144,7 +164,7 @@ protected:
     {
         if (!list)
             return "no list on screen";
-        return "rows " + std::to_string(tableOf(list)->numberOfRows(0)) + ", words \""
+        return "rows " + std::to_string(rowCount(list)) + ", words \""
                + saidWhy(list).toStdString() + "\", " + (busy(list) ? "spinning" : "still");
     }
 
@@ -152,7 +172,8 @@ protected:
     void typeAndPause(List *list, const std::function<void(QLineEdit *)> &keys)
     {
         keys(searchBarOf(list));
-        services->clock().advance(SearchView::debounceMs);
+        // The longest pause any of the lists waits for.
+        services->clock().advance(std::max(SearchView::debounceMs, PortalSearchResults::debounceMs));
         QCoreApplication::processEvents();
     }
 
@@ -183,6 +204,8 @@ protected:
 
     std::vector<testsite::RecordedRequest> signIns() const { return site.requestsTo(kLogin); }
 
+    PortalSearchController *helpCentre_ = nullptr;
+
     // The form of the row's request type, its field scrolled to and tapped open.
     void openFormField(const QString &fieldId)
     {
@@ -198,6 +221,23 @@ protected:
         auto *row = UiDriver::findByName<FieldWidget>(screen->scrollView->viewport(), fieldId);
         ASSERT_NE(row, nullptr);
         ASSERT_TRUE(UiDriver::click(row->chrome()->labelTitle()));
+    }
+
+    // The home tab, loaded, whose search field searches the whole site.
+    void openHelpCentre()
+    {
+        platform::ViewController *tab = app->screens().instantiate(QStringLiteral("homeTab"));
+        ASSERT_NE(tab, nullptr);
+        window->setRootViewController(tab);
+        auto *stack = qobject_cast<platform::NavigationController *>(tab);
+        auto *portals = stack ? qobject_cast<Portals *>(stack->viewControllers().value(0)) : nullptr;
+        ASSERT_NE(portals, nullptr);
+        int loads = 0;
+        QObject::connect(portals, &Portals::loadFinished, &context, [&loads] { ++loads; });
+        services->clock().advance(Portals::firstLoadDelayMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 10000));
+        helpCentre_ = portals->searchController;
+        ASSERT_NE(helpCentre_, nullptr);
     }
 
     // The request's screen, its actions opened from the bar and "Share" chosen.
@@ -233,15 +273,19 @@ TEST_P(SearchListsSignInAgainSweepUiTest, TheListShowsWhatTheSiteFoundOrSaysWhyW
 {
     const auto &[searchList, end] = GetParam();
     portal = QString::fromLatin1(searchList.portal);
-    const QString fieldId = QString::fromLatin1(searchList.fieldId);
+    const QString fieldId = QString::fromLatin1(searchList.fieldId ? searchList.fieldId : "");
     if (searchList.requestType)
         openFormField(fieldId);
-    else
+    else if (searchList.fieldId)
         openRequestSharing(fieldId);
+    else
+        openHelpCentre();
     if (HasFatalFailure())
         return;
     List *list = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = shownList()) && tableOf(list) && tableOf(list)->isVisible(); }, 10000));
+    // The help centre's results show once something is typed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (list = shownList()) && (helpCentre_ || (tableOf(list) && tableOf(list)->isVisible())); }, 10000));
     QPointer<List> kept(list);
     platform::AlertController *sheet = alert() && alert()->contentViewController() == list ? alert() : nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(list); }, 10000));
@@ -253,18 +297,25 @@ TEST_P(SearchListsSignInAgainSweepUiTest, TheListShowsWhatTheSiteFoundOrSaysWhyW
     for (const testsite::RecordedRequest &r : site.requests())
         if (r.path.find("avatar") == std::string::npos && r.path.find("/secure/") == std::string::npos)
             searched.insert({r.method, r.path});
-    ASSERT_EQ(searched.size(), 1u) << "one search for the text";
-    const auto [method, path] = *searched.begin();
+    ASSERT_FALSE(searched.empty()) << "the text searched the site";
+    // Every call of the next search is refused (the help centre asks two at once).
+    const auto askedOfEach = [&](std::size_t times) {
+        for (const auto &[method, path] : searched)
+            if (site.requestsTo(path).size() != times)
+                return false;
+        return true;
+    };
 
     // The next search is refused for an ended session; the sign-in again ends as the row says.
     setEnd(end);
     if (HasFatalFailure())
         return;
-    site.script(method, path, Reply::empty(401), 1);
+    for (const auto &[method, path] : searched)
+        site.script(method, path, Reply::empty(401), 1);
     site.clearRequests();
     typeAndPause(list, [](QLineEdit *bar) { QTest::keyClick(bar, Qt::Key_Backspace); });
     const bool settledEnd = QTest::qWaitFor(
-        [&] { return kept && !busy(list) && (showsRows(list) || !saidWhy(list).isEmpty()) && site.requestsTo(path).size() >= 1; },
+        [&] { return kept && !busy(list) && (showsRows(list) || !saidWhy(list).isEmpty()) && !site.requestsTo(searched.begin()->second).empty(); },
         10000);
     QTest::qWait(50);
     closeNoticesOver(sheet);
@@ -275,13 +326,13 @@ TEST_P(SearchListsSignInAgainSweepUiTest, TheListShowsWhatTheSiteFoundOrSaysWhyW
 
     if (end == SignInEnd::SignedIn) {
         EXPECT_TRUE(showsRows(list)) << describe(list);
-        EXPECT_EQ(site.requestsTo(path).size(), 2u) << "the refused search is asked again";
+        EXPECT_TRUE(askedOfEach(2)) << "the refused search is asked again";
     } else {
         const QString expected = end == SignInEnd::Refused ? text("unAuthorizedError") : text("keychainUnavailable");
         const QString said = saidWhy(list);
         EXPECT_TRUE(said.contains(expected) || (end == SignInEnd::Refused && said.contains(text("authorizationTitle"))))
             << describe(list);
-        EXPECT_TRUE(tableOf(list)->numberOfRows(0) == 0 || shownPage(list)) << "no rows of the text before";
+        EXPECT_TRUE(rowCount(list) == 0 || shownPage(list)) << "no rows of the text before";
 
         // Once the cause is gone, the list's own button asks again and the site's rows show.
         setEnd(SignInEnd::SignedIn);
