@@ -120,8 +120,9 @@ struct CommonErrors::Pending {
     Retry completion;
     // Set by signInAgain(): the caller shows the failure itself.
     std::function<void()> failed;
-    // Set by a screen that draws its own page: the keyring is locked, cancelled or slow, and
-    // the screen shows the keyring's page (the session stays) as a list does.
+    // Set by a screen that draws its own page, or a list that tells its failure in its own
+    // line: the keyring is locked, cancelled or slow, and it says so itself (the session
+    // stays) as a list's page does.
     std::function<void()> keyringLocked;
 
     bool pageMode() const { return !isAlert && listView; }

@@ -48,6 +48,7 @@ const SearchList kSearchLists[] = {
     {"AssetsUnderTheChosenAsset", "1", "41", "customfield_10061", "la"},
     {"SeveralAssetsByTheAddOnsServiceDeskSearch", "1", "41", "customfield_10062", "jo"},
     {"Labels", "3", "32", "labels", "me"},
+    {"OneDataFeedItemAsTyped", "3", "66", "customfield_10320", "ly"},
     {"SeveralDataFeedItemsAsTyped", "3", "66", "customfield_10321", "en"},
     {"PeopleToShareARequestWith", "1", nullptr, "DESK-1", "ra"},
     {"TheHelpCentresSearch", "", nullptr, nullptr, "vpn"},
@@ -65,6 +66,9 @@ const char *nameOf(SignInEnd end)
     }
     return "";
 }
+
+void PrintTo(const SearchList &list, std::ostream *os) { *os << list.name; }
+void PrintTo(SignInEnd end, std::ostream *os) { *os << nameOf(end); }
 
 class SearchListsSignInAgainSweepUiTest : public CreateScreenFixture,
                                           public ::testing::WithParamInterface<std::tuple<SearchList, SignInEnd>> {
