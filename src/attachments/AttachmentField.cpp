@@ -299,12 +299,16 @@ void AttachmentField::addAudio(const QUrl &url, const QString &name, bool isRemo
         const platform::AppPaths *paths = platform::Services::current().paths;
         const QString folder = paths ? paths->tempDir() : QDir::tempPath();
         // A name given twice goes as "name (2)": both recordings keep the name the user gave,
-        // and neither file is replaced. A move that fails keeps the recording where it is
-        // rather than losing it.
+        // and neither file is replaced. The file found under the name may be the recording
+        // itself (the name the prompt offers is the one it was recorded under): it keeps it.
+        // A move that fails keeps the recording where it is rather than losing it.
         const QString stem = fileNameComponent(name);
+        const QString recorded = QFileInfo(url.toLocalFile()).canonicalFilePath();
         for (int copy = 1; !folder.isEmpty() && copy < 100; ++copy) {
             const QString target = QDir(folder).filePath(
                 (copy == 1 ? stem : stem + QStringLiteral(" (%1)").arg(copy)) + QStringLiteral(".wav"));
+            if (!recorded.isEmpty() && QFileInfo(target).canonicalFilePath() == recorded)
+                break;
             if (QFileInfo::exists(target))
                 continue;
             if (QFile::rename(url.toLocalFile(), target))

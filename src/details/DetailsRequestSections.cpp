@@ -123,8 +123,8 @@ QString Details::descriptionHTML(const Json &fields) const
 {
     const bool cloud = isCloud();
     for (const Json &field : fields.elements()) {
-        if (cloud ? field["label"].string() == QStringLiteral("Description")
-                  : field["id"].string() == QStringLiteral("description"))
+        // By the field's id: its label is in the request type's own words and language.
+        if (field[cloud ? "fieldId" : "id"].string() == QStringLiteral("description"))
             return detailsRequestSectionsTextOf(field[cloud ? "renderedValue" : "value"]["html"]);
     }
     return {};

@@ -8,8 +8,11 @@
 #include "platform/ui/NamedColors.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/TableView.h"
+#include "session/CommonErrors.h"
 #include "site/Bundle.h"
+#include "site/HttpErrorHandler.h"
 #include "ui/ImageViewExtension.h"
+#include "ui/SearchFailureLine.h"
 #include "ui/SearchView.h"
 #include "ui/TableViewCells.h"
 
@@ -47,7 +50,8 @@ void showTick(platform::TableViewCell *cell, bool ticked)
 } // namespace
 
 SharedWithActionSheet::SharedWithActionSheet(const QString &projectId, Selection selection, QObject *parent)
-    : platform::ViewController(parent), projectId_(projectId), selection_(std::move(selection))
+    : platform::ViewController(parent), projectId_(projectId), selection_(std::move(selection)),
+      errorsInCommon_(new CommonErrors(this))
 {
 }
 
@@ -84,7 +88,10 @@ QWidget *SharedWithActionSheet::loadView()
     // The list sits on the sheet's own surface, not on whatever dims the screen behind it.
     platform::Style::setRole(tableView_, platform::Style::Role::Screen);
     tableView_->setSeparatorColor(platform::NamedColors::color(QStringLiteral("ListSeparatorColor")));
-    tableView_->setTableFooterView(new QWidget);
+    failureLine_ = new SearchFailureLine;
+    failureLine_->line()->setObjectName(QStringLiteral("shareSearchFailure"));
+    tableView_->setTableFooterView(failureLine_);
+    failureLine_->clear();
     tableView_->setFixedHeight(preferredHeight);
     return tableView_;
 }
@@ -113,10 +120,39 @@ void SharedWithActionSheet::loadParticipants(const QString &query)
         return;
     const quint64 search = ++searches_;
     pendingSearch_ = search;
+    query_ = query;
     activityIndicatorView_->startAnimating();
     api_.searchParticipants(this, projectId_, query)
         .done(this, [this, search](const Json &answer) { showAnswer(search, answer); })
-        .catchError(this, [this, search](const HttpErrorHandler &) { endSearch(search); });
+        .catchError(this, [this, search](const HttpErrorHandler &error) { showFailure(search, error); });
+}
+
+void SharedWithActionSheet::showFailure(quint64 search, const HttpErrorHandler &error)
+{
+    if (search != pendingSearch_)
+        return;
+    // Rows of an earlier text would pass for matches of this one, and an empty list for none.
+    userPickerArrayValues_.clear();
+    tableView_->reloadData();
+    endSearch(search);
+    // An ended session signs in again and searches anew; anything else, or a sign-in that did
+    // not come back, says what happened and offers the same search again.
+    QPointer<SharedWithActionSheet> self(this);
+    errorsInCommon_->handleErrorInLine(
+        this, error, activityIndicatorView_,
+        [self](const QString &text) {
+            if (!self)
+                return;
+            self->failureLine_->say(text, [self] {
+                if (self)
+                    self->loadParticipants(self->query_);
+            });
+            self->tableView_->reloadData();
+        },
+        [self](bool) {
+            if (self)
+                self->loadParticipants(self->query_);
+        });
 }
 
 void SharedWithActionSheet::showAnswer(quint64 search, const Json &answer)
@@ -132,6 +168,7 @@ void SharedWithActionSheet::showAnswer(quint64 search, const Json &answer)
     // What the site found for this text, even nothing: rows of an earlier text would be
     // offered as matches of this one.
     userPickerArrayValues_ = rows;
+    failureLine_->clear();
     tableView_->reloadData();
     endSearch(search);
     emit participantsShown();

@@ -12,6 +12,9 @@
 #include <functional>
 #include <optional>
 
+class CommonErrors;
+class HttpErrorHandler;
+class SearchFailureLine;
 class SearchView;
 
 namespace platform {
@@ -67,6 +70,7 @@ protected:
 private:
     bool isChecked(const QString &id) const;
     void showAnswer(quint64 search, const platform::Json &answer);
+    void showFailure(quint64 search, const HttpErrorHandler &error);
     void endSearch(quint64 search);
 
     QString projectId_;
@@ -77,6 +81,10 @@ private:
     platform::TableView *tableView_ = nullptr;
     SearchView *searchView_ = nullptr;
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
+    SearchFailureLine *failureLine_ = nullptr;
+    CommonErrors *errorsInCommon_ = nullptr;
+    // The text the newest search went out with, asked again after a failure.
+    QString query_;
     quint64 searches_ = 0;
     quint64 pendingSearch_ = 0;
 };

@@ -24,7 +24,9 @@
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "site/GlobalVariables.h"
+#include "session/CommonErrors.h"
 #include "ui/ReadMoreTextView.h"
+#include "ui/SearchFailureLine.h"
 #include "ui/WebviewController.h"
 
 #include <QHBoxLayout>
@@ -67,7 +69,8 @@ std::optional<QString> portalSearchResultsNumberText(const Json &value)
 
 } // namespace
 
-PortalSearchResults::PortalSearchResults(QObject *parent) : platform::ViewController(parent)
+PortalSearchResults::PortalSearchResults(QObject *parent)
+    : platform::ViewController(parent), errorsInCommon_(new CommonErrors(this))
 {
     entityInfo = CoreDataStack().fetchOrCreate<UserInfo>();
 }
@@ -117,6 +120,9 @@ QWidget *PortalSearchResults::loadView()
     platform::Style::setRole(cancelButton, platform::Style::Role::Link);
     row->addWidget(cancelButton);
     column->addWidget(bar);
+    failureLine = new SearchFailureLine(view);
+    failureLine->line()->setObjectName(QStringLiteral("searchFailure"));
+    column->addWidget(failureLine);
 
     tableView = new platform::TableView(view);
     table_ = tableView;
@@ -195,6 +201,7 @@ void PortalSearchResults::searchBarCancelButtonClicked()
     }
     searchText.clear();
     searchBar->clearFocus();
+    failureLine->clear();
     tableView->reloadData();
 }
 
@@ -217,7 +224,11 @@ void PortalSearchResults::getSearchResults()
                 qCInfo(lcPortals) << "help-centre search" << generation << "answered after a newer one; dropped";
                 return;
             }
+            std::optional<HttpErrorHandler> failure;
             Common::splitResolvedResults(all, [&](const Common::ResolvedPairs &pairs) {
+                for (const Common::ResolvedPair &pair : pairs)
+                    if (pair.error && !failure)
+                        failure = pair.error;
                 pageNumber = cloud ? 0 : 1;
                 totalKB = 0;
                 isLastKBPage = false;
@@ -232,9 +243,29 @@ void PortalSearchResults::getSearchResults()
                 requestListArrayDataHolder = rows;
             });
             activityIndicatorView->stopAnimating();
+            failureLine->clear();
             tableView->reloadData();
+            // Headings over nothing would read as "nothing found" for a search that failed.
+            if (failure)
+                showFailure(generation, *failure);
             emit searchFinished();
         });
+}
+
+void PortalSearchResults::showFailure(int generation, const HttpErrorHandler &error)
+{
+    QPointer<PortalSearchResults> self(this);
+    const auto again = [self, generation] {
+        if (self && generation == self->generation_)
+            self->getSearchResults();
+    };
+    errorsInCommon_->handleErrorInLine(
+        this, error, activityIndicatorView,
+        [self, generation, again](const QString &text) {
+            if (self && generation == self->generation_)
+                self->failureLine->say(text, again);
+        },
+        [again](bool) { again(); });
 }
 
 QList<KnowledgeBaseObject> PortalSearchResults::readArticles(const Json &answer, bool firstPage)

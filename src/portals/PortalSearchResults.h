@@ -6,6 +6,7 @@
 #include "platform/ui/ViewController.h"
 #include "portals/KbRestApi.h"
 #include "site/Common.h"
+#include "site/HttpErrorHandler.h"
 #include "site/KnowledgeBaseObject.h"
 #include "site/RequestListDataHolder.h"
 #include "site/UserInfo.h"
@@ -19,9 +20,11 @@
 #include <memory>
 #include <optional>
 
+class CommonErrors;
 class QLineEdit;
 class QPushButton;
 class ReadMoreTextView;
+class SearchFailureLine;
 
 namespace platform {
 class ActivityIndicator;
@@ -67,6 +70,9 @@ public:
     // Whose navigation stack receives the create form; the screen's own stack without one.
     QPointer<platform::ViewController> parentUIViewController;
     platform::ActivityIndicator *activityIndicatorView = nullptr;
+    // Why the newest search found nothing to show, with a button that asks again; hidden
+    // while both of its answers came.
+    SearchFailureLine *failureLine = nullptr;
     QPointer<platform::NavigationController> navigationControllerview;
     Common common;
 
@@ -128,11 +134,15 @@ private:
     // Reads one article answer: the rows, and what it says about further pages.
     QList<KnowledgeBaseObject> readArticles(const platform::Json &answer, bool firstPage);
     void stopFooterSpinner();
+    // A part of the search failed: an ended session signs in again and searches anew;
+    // anything else, or a sign-in that did not come back, is said in the failure line.
+    void showFailure(int generation, const HttpErrorHandler &error);
     void descriptionSizeChanged(bool opened, const platform::IndexPath &indexPath);
 
     quint64 timer_ = 0;
     int generation_ = 0;
     bool loadingMore_ = false;
+    CommonErrors *errorsInCommon_ = nullptr;
     // Whether the last article answer of this search brought any articles.
     bool lastPageHadArticles_ = false;
     QPointer<platform::TableView> table_;

@@ -120,8 +120,9 @@ struct CommonErrors::Pending {
     Retry completion;
     // Set by signInAgain(): the caller shows the failure itself.
     std::function<void()> failed;
-    // Set by a screen that draws its own page: the keyring is locked, cancelled or slow, and
-    // the screen shows the keyring's page (the session stays) as a list does.
+    // Set by a screen that draws its own page, or a list that tells its failure in its own
+    // line: the keyring is locked, cancelled or slow, and it says so itself (the session
+    // stays) as a list's page does.
     std::function<void()> keyringLocked;
 
     bool pageMode() const { return !isAlert && listView; }
@@ -262,12 +263,26 @@ void CommonErrors::handleErrorInLine(platform::ViewController *viewController, c
                                      const std::function<void(const QString &)> &show, Retry retry)
 {
     const Decision decision = decideError(error, false);
-    if (decision.kind == Decision::Kind::Relogin) {
-        silentRelogin(decision, viewController, true, nullptr, activityIndicator, std::move(retry));
+    if (decision.kind != Decision::Kind::Relogin) {
+        if (show)
+            show(lineText(decision));
         return;
     }
-    if (show)
-        show(lineText(decision));
+    // The list waits for the run's re-login, and hears how it ended in its own line: a list
+    // left without rows and without a word would read as "no matches", and a question of
+    // the keyring's would wait behind the sheet the list stands on.
+    if (activityIndicator)
+        activityIndicator->startAnimating();
+    Pending pending{this, viewController, true, nullptr, activityIndicator, std::move(retry)};
+    pending.failed = [show, decision] {
+        if (show)
+            show(screenPage(decision).text);
+    };
+    pending.keyringLocked = [show] {
+        if (show)
+            show(Bundle::localized(QStringLiteral("keychainUnavailable")));
+    };
+    silentRelogin(decision.status, decision.sessionGeneration, std::move(pending));
 }
 
 CommonErrors::ScreenPage CommonErrors::screenPage(const Decision &decision)

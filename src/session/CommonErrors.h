@@ -120,7 +120,10 @@ public:
 
     // For a list that tells its failure in a line of its own (a picker's search): the silent
     // re-login where the failure asks for it, then retry(true); otherwise show gets what the
-    // alert would say (the site's own message when it has one).
+    // alert would say (the site's own message when it has one). A re-login that does not
+    // sign in again (refused, no credentials, the keyring locked or its prompt cancelled)
+    // ends in show too, with the words a screen's page has for it: no alert waits behind
+    // the list's sheet for it.
     void handleErrorInLine(platform::ViewController *viewController, const HttpErrorHandler &error,
                            platform::ActivityIndicator *activityIndicator,
                            const std::function<void(const QString &text)> &show, Retry retry);

@@ -560,6 +560,68 @@ TEST_F(AttachmentAddMenuUiTest, AVoiceNoteIsRecordedPausedPlayedDeletedAndAddedU
     EXPECT_EQ(reports.size(), 1);
 }
 
+// The prompt offers the name the recording was made under: taken as offered or typed again,
+// that file is the recording itself and keeps its name; only a name another recording holds
+// goes as "name (2)".
+TEST_F(AttachmentAddMenuUiTest, AVoiceNoteAddedUnderTheOfferedNameKeepsItAndOnlyATakenNameGoesAsASecond)
+{
+    enum class Typed { AsOffered, OfferedRetyped, TakenByAnother };
+    const struct {
+        const char *what;
+        Typed typed;
+    } rows[] = {
+        {"the offered name as it stands", Typed::AsOffered},
+        {"the offered name typed again", Typed::OfferedRetyped},
+        {"a name another recording holds", Typed::TakenByAnother},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        field->collectionViewContentArray.clear();
+        emit field->presentationChanged();
+        const QString other = QDir(tempDir()).filePath(QStringLiteral("visit.wav"));
+        QFile::remove(other);
+        if (row.typed == Typed::TakenByAnother) {
+            QFile held(other);
+            ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+            held.write("RIFF");
+        }
+        platform::AlertController *sheet = voiceSheet();
+        RecorderPopUp *recorder = recorderIn(sheet);
+        ASSERT_NE(recorder, nullptr);
+        ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonRecord));
+        ASSERT_TRUE(UiDriver::click(recorder->fieldView()->buttonStop));
+        const QString recorded = audio.takes.back()->path;
+        ASSERT_TRUE(sheet->triggerAction(text("add")));
+        QCoreApplication::processEvents();
+        platform::AlertController *prompt = waitForAlert();
+        ASSERT_TRUE(prompt && prompt->textFields().size() == 1);
+        QLineEdit *name = prompt->textFields().first();
+        const QString offered = name->text();
+        ASSERT_EQ(offered, QFileInfo(recorded).completeBaseName());
+        if (row.typed != Typed::AsOffered) {
+            name->clear();
+            ASSERT_TRUE(UiDriver::type(name, row.typed == Typed::TakenByAnother ? QStringLiteral("visit") : offered));
+        }
+        ASSERT_TRUE(prompt->triggerAction(text("ok")));
+        QCoreApplication::processEvents();
+
+        const QString expected = row.typed == Typed::TakenByAnother ? QStringLiteral("visit (2).wav")
+                                                                     : QFileInfo(recorded).fileName();
+        ASSERT_EQ(field->collectionViewContentArray.size(), 1);
+        const QString sent = field->collectionViewContentArray.first().objectAny->toUrl().toLocalFile();
+        EXPECT_EQ(QFileInfo(sent).fileName(), expected) << "what goes up";
+        EXPECT_TRUE(QFileInfo::exists(sent));
+        auto *shown = rowOf<AttachmentFieldWidget>(field.get());
+        ASSERT_TRUE(shown && shown->cells().size() == 1);
+        EXPECT_EQ(shown->cells().first()->accessibleName(), expected) << "what the cell shows";
+        if (row.typed == Typed::TakenByAnother)
+            EXPECT_TRUE(QFileInfo::exists(other)) << "the other recording is left as it was";
+        else
+            EXPECT_FALSE(QFileInfo::exists(QDir(tempDir()).filePath(QFileInfo(recorded).completeBaseName() + QStringLiteral(" (2).wav"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return platform::AlertController::topAlert(window.get()) == nullptr; }, 3000));
+    }
+}
+
 TEST_F(AttachmentAddMenuUiTest, ClosingTheSheetWithoutAddTakesOnlyItsOwnRecordingAway)
 {
     platform::AlertController *sheet = voiceSheet();

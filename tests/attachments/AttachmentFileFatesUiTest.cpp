@@ -177,24 +177,23 @@ protected:
     AttachmentFieldWidget *row() { return rowOf<AttachmentFieldWidget>(field.get()); }
     std::vector<RecordedRequest> uploads() const { return site.requestsTo(kFileFatesUploadPath); }
 
+    void walkFates(const std::vector<FileKind> &kinds);
+
     std::unique_ptr<AttachmentUploader> uploader;
     std::vector<bool> outcomes;
     QTemporaryDir folder;
 };
 
-TEST_F(AttachmentFileFatesUiTest, EveryKindGoesAsItIsOrSaysWhyAndCancelEndsTheRunAtEveryStage)
+// Every fate of each of kinds, and a Cancel at every stage a kind goes through.
+void AttachmentFileFatesUiTest::walkFates(const std::vector<FileKind> &kinds)
 {
-    const bool converts = platform::VideoTranscoder::available();
     struct Case {
         FileKind kind;
         FileFate fate;
         CancelStage cancel;
     };
     std::vector<Case> cases;
-    for (FileKind kind : {FileKind::Photo, FileKind::TransparentPicture, FileKind::Document, FileKind::Audio,
-                          FileKind::Recording, FileKind::Video, FileKind::RecordedVideo}) {
-        if (isVideo(kind) && !converts)
-            continue;
+    for (FileKind kind : kinds) {
         for (FileFate fate : {FileFate::AsPicked, FileFate::Moved, FileFate::Deleted, FileFate::OtherKind,
                               FileFate::Grown, FileFate::Unreadable})
             cases.push_back({kind, fate, CancelStage::Never});
@@ -282,6 +281,20 @@ TEST_F(AttachmentFileFatesUiTest, EveryKindGoesAsItIsOrSaysWhyAndCancelEndsTheRu
                      + kCancelStageNames[int(c.cancel)]);
         walk(c, ++n);
     }
+}
+
+TEST_F(AttachmentFileFatesUiTest, EveryKindGoesAsItIsOrSaysWhyAndCancelEndsTheRunAtEveryStage)
+{
+    walkFates({FileKind::Photo, FileKind::TransparentPicture, FileKind::Document, FileKind::Audio, FileKind::Recording});
+}
+
+// A film goes up as the site plays it, so its rows need the video module: without it they
+// are reported as not run rather than passed.
+TEST_F(AttachmentFileFatesUiTest, EveryVideoKindGoesConvertedOrSaysWhyAndCancelEndsTheRunAtEveryStage)
+{
+    if (!platform::VideoTranscoder::available())
+        GTEST_SKIP() << "the video module is not built here: the rows of a picked and a recorded video did not run";
+    walkFates({FileKind::Video, FileKind::RecordedVideo});
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "DetailsScreenFixture.h"
 
+#include <QFile>
+
 #include "details/DetailMultiItems.h"
 #include "details/DetailSingleItem.h"
 #include "details/DetailSingleItemWebView.h"
@@ -13,6 +15,7 @@
 #include "ui/CustomImageView.h"
 
 #include <QDir>
+#include <QFile>
 #include <QToolButton>
 
 namespace {
@@ -171,14 +174,19 @@ TEST_F(DetailsRequestSectionsTest, DescriptionRowFollowsTheSiteKindAndWhatTheReq
     navigation->dismiss(false);
 
     storeSite(cloudUrl());
-    // A cloud description labelled in another language: the styled row in the HTML's own looks.
+    // A cloud description labelled in another language is found by its field's id: the HTML
+    // row, titled like the field.
+    details = show();
+    EXPECT_EQ(render(details, adfDescription, R"({"requestFieldValues":[
+        {"fieldId":"description","label":"Beschreibung","renderedValue":{"html":"<p>Hallo <b>Welt</b></p>"}}]})"),
+              QStringList({u"web Beschreibung"_s}));
+    navigation->dismiss(false);
+
+    // Without markup, the styled row in the HTML's own looks.
     details = show();
     QStringList shown = render(details, adfDescription, R"({"requestFieldValues":[
-        {"fieldId":"description","label":"Beschreibung","renderedValue":{"html":"<p>Hallo <b>Welt</b></p>"}}]})");
-    EXPECT_EQ(shown, QStringList({text("details") + u": Hallo Welt"_s}));
-    const DetailSingleItem *row = rowsOf<DetailSingleItem>(details).constLast();
-    const platform::AttributedString &body = row->shownContent();
-    EXPECT_GT(body.formatAt(body.string().indexOf(QStringLiteral("Welt"))).fontWeight(), int(QFont::Normal));
+        {"fieldId":"description","label":"Beschreibung","renderedValue":{"html":"Hallo &amp; Welt"}}]})");
+    EXPECT_EQ(shown, QStringList({text("details") + u": Hallo & Welt"_s}));
     navigation->dismiss(false);
 
     // Labelled "Description" with markup: the HTML row, titled like the field.
@@ -202,9 +210,31 @@ TEST_F(DetailsRequestSectionsTest, TheDescriptionIsLookedUpByTheSiteKindsOwnKey)
 
     storeSite(cloudUrl());
     details = show();
-    EXPECT_EQ(details->descriptionHTML(fields), u"<p>by label</p>"_s);
+    EXPECT_EQ(details->descriptionHTML(fields), u"<p>by field id</p>"_s) << "a label is the request type's own words";
     EXPECT_EQ(details->descriptionAttributedText(fields).string(), u"by field id"_s);
     EXPECT_TRUE(details->descriptionAttributedText(Json::array()).isEmpty());
+}
+
+// The fake cloud site's own record of a request labels its description in the request
+// type's words: the HTML row is found by the field's id all the same.
+TEST_F(DetailsRequestSectionsTest, TheCloudSamplesDescriptionIsItsHtmlRowWhateverItsLabel)
+{
+    QFile sample(qEnvironmentVariable("KELVARON_TESTSITE_DATA") + u"/cloud/request/DESK-1.json"_s);
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray record = sample.readAll();
+    const Json request = Json::parse(record);
+    QString label;
+    for (const Json &value : request["requestFieldValues"].elements())
+        if (value["fieldId"].string() == u"description"_s)
+            label = value["label"].string().value_or(QString());
+    ASSERT_FALSE(label.isEmpty());
+    EXPECT_NE(label, u"Description"_s) << "the sample labels it in the request type's own words";
+
+    storeSite(cloudUrl());
+    RenderingDetails *details = show();
+    EXPECT_EQ(render(details, R"([{"id":"description","label":"Description","value":{"adf":"{\"content\":[]}"}}])",
+                     record.constData()),
+              QStringList({u"web Description"_s}));
 }
 
 TEST_F(DetailsRequestSectionsTest, DescriptionHelpersReadTagsAndDocuments)

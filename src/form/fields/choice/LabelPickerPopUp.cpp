@@ -9,6 +9,7 @@
 #include "platform/ui/TableView.h"
 #include "site/Bundle.h"
 #include "session/CommonErrors.h"
+#include "ui/SearchFailureLine.h"
 #include "ui/SearchView.h"
 #include "ui/TableViewCells.h"
 
@@ -41,14 +42,11 @@ void LabelPickerPopUp::viewDidLoad()
     OptionListSheet::viewDidLoad();
     activityIndicatorView_ = new platform::ActivityIndicator(tableView());
     activityIndicatorView_->setObjectName(QStringLiteral("activityIndicator"));
-    failureLine_ = new QLabel;
-    failureLine_->setObjectName(QStringLiteral("failureLine"));
-    failureLine_->setWordWrap(true);
-    failureLine_->setAlignment(Qt::AlignCenter);
-    failureLine_->setContentsMargins(16, 16, 16, 16);
-    platform::Style::setRole(failureLine_, platform::Style::Role::Caption);
-    failureLine_->hide();
+    failureLine_ = new SearchFailureLine;
+    failureLine_->line()->setObjectName(QStringLiteral("failureLine"));
+    platform::Style::setRole(failureLine_->line(), platform::Style::Role::Caption);
     tableView()->setTableFooterView(failureLine_);
+    failureLine_->clear();
     connect(searchView()->buttonAdd(), &QPushButton::clicked, this, &LabelPickerPopUp::buttonAddAction);
     loadSuggestions();
 }
@@ -58,6 +56,8 @@ void LabelPickerPopUp::searched(const std::optional<QString> &text)
     searchItemString = text;
     loadSuggestions();
 }
+
+QLabel *LabelPickerPopUp::failureLine() const { return failureLine_ ? failureLine_->line() : nullptr; }
 
 bool LabelPickerPopUp::isLoading() const { return activityIndicatorView_ && activityIndicatorView_->isAnimating(); }
 
@@ -101,15 +101,18 @@ void LabelPickerPopUp::showFailure(const HttpErrorHandler &failure)
     // Rows of an older text would pass for this one's; the list measures the line anew.
     labelPickerArrayValues.clear();
     reload();
-    // An ended session signs in again and asks anew; anything else says what happened.
+    // An ended session signs in again and asks anew; anything else, or a sign-in that did not
+    // come back, says what happened and offers the same question again.
     QPointer<LabelPickerPopUp> self(this);
     errorsInCommon_->handleErrorInLine(
         this, failure, activityIndicatorView_,
         [self](const QString &text) {
             if (!self || !self->failureLine_)
                 return;
-            self->failureLine_->setText(text);
-            self->failureLine_->show();
+            self->failureLine_->say(text, [self] {
+                if (self)
+                    self->loadSuggestions();
+            });
             self->reload();
         },
         [self](bool) {
@@ -121,7 +124,7 @@ void LabelPickerPopUp::showFailure(const HttpErrorHandler &failure)
 void LabelPickerPopUp::showSuggestions(const Json &reply)
 {
     if (failureLine_)
-        failureLine_->hide();
+        failureLine_->clear();
     labelPickerArrayValues.clear();
     bool renamed = false;
     static const QRegularExpression markup(QStringLiteral("<[^>]+>"));

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class SearchFailureLine;
 
 namespace platform {
 class ActivityIndicator;
@@ -56,7 +57,8 @@ public:
     bool isChecked(const LabelPickerDataHolder &row) const;
     bool isLoading() const;
     // The line shown in place of the rows when the newest question failed (hidden otherwise).
-    QLabel *failureLine() const { return failureLine_; }
+    QLabel *failureLine() const;
+    SearchFailureLine *failureFooter() const { return failureLine_; }
     platform::ActivityIndicator *activityIndicator() const { return activityIndicatorView_; }
     QLabel *markOfRow(int row) const;
 
@@ -83,7 +85,7 @@ private:
     void settle();
 
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
-    QLabel *failureLine_ = nullptr;
+    SearchFailureLine *failureLine_ = nullptr;
     CommonErrors *errorsInCommon_ = nullptr;
     SentRequest inFlight_;
     // Counts the questions asked, so an answer to an older one is dropped.

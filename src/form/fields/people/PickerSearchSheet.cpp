@@ -9,6 +9,7 @@
 #include "site/HttpErrorHandler.h"
 #include "session/CommonErrors.h"
 #include "ui/ImageViewExtension.h"
+#include "ui/SearchFailureLine.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -35,13 +36,10 @@ void PickerSearchSheet::viewDidLoad()
 {
     OptionListSheet::viewDidLoad();
     platform::TableView *table = tableView();
-    failureLine_ = new QLabel;
-    failureLine_->setObjectName(QStringLiteral("searchFailure"));
-    failureLine_->setWordWrap(true);
-    failureLine_->setAlignment(Qt::AlignCenter);
-    failureLine_->setContentsMargins(16, 16, 16, 16);
-    failureLine_->hide();
+    failureLine_ = new SearchFailureLine;
+    failureLine_->line()->setObjectName(QStringLiteral("searchFailure"));
     table->setTableFooterView(failureLine_);
+    failureLine_->clear();
     activityIndicatorView_ = new platform::ActivityIndicator(table);
     activityIndicatorView_->setColor(platform::NamedColors::color(QStringLiteral("HeaderTextColor")));
     loadResults();
@@ -57,7 +55,7 @@ bool PickerSearchSheet::isSearching() const { return activityIndicatorView_ && a
 
 QString PickerSearchSheet::failureText() const
 {
-    return failureLine_ && !failureLine_->isHidden() ? failureLine_->text() : QString();
+    return failureLine_ && !failureLine_->isHidden() ? failureLine_->line()->text() : QString();
 }
 
 void PickerSearchSheet::loadResults()
@@ -94,7 +92,7 @@ void PickerSearchSheet::showResults(const Json &answer)
     userPickerArrayValues_ = UserPickerSearch::rowsOf(search_.kind(), answer);
     rowsArrived();
     if (failureLine_)
-        failureLine_->hide();
+        failureLine_->clear();
     reload();
 }
 
@@ -106,15 +104,18 @@ void PickerSearchSheet::showFailure(quint64 search, const HttpErrorHandler &erro
     userPickerArrayValues_.clear();
     reload();
     endSearch();
-    // An ended session signs in again and searches anew; anything else says what happened.
+    // An ended session signs in again and searches anew; anything else, or a sign-in that
+    // did not come back, says what happened and offers the same search again.
     QPointer<PickerSearchSheet> self(this);
     errorsInCommon_->handleErrorInLine(
         this, error, activityIndicatorView_,
         [self](const QString &text) {
             if (!self)
                 return;
-            self->failureLine_->setText(text);
-            self->failureLine_->show();
+            self->failureLine_->say(text, [self] {
+                if (self)
+                    self->loadResults();
+            });
             self->reload();
         },
         [self](bool) {

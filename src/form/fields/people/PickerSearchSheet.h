@@ -12,6 +12,7 @@
 
 class HttpErrorHandler;
 class QLabel;
+class SearchFailureLine;
 
 namespace platform {
 class ActivityIndicator;
@@ -81,6 +82,6 @@ private:
     quint64 searches_ = 0;
     quint64 pending_ = 0;
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
-    QLabel *failureLine_ = nullptr;
+    SearchFailureLine *failureLine_ = nullptr;
     CommonErrors *errorsInCommon_ = nullptr;
 };
