@@ -5,8 +5,8 @@
 #include "details/Details.h"
 
 #include "details/CommentCreateView.h"
-#include "details/CommonRequestActions.h"
 #include "details/CommentDraft.h"
+#include "details/CommonRequestActions.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/StackView.h"
@@ -53,12 +53,7 @@ void Details::showWritesOnTheirWay()
     if (!writes || !writesIndicator_)
         return;
     const auto onItsWay = [&](RequestWrites::Kind kind) { return writes->isRunning(issueKey, kind); };
-    bool any = false;
-    for (const auto kind : {RequestWrites::Kind::Comment, RequestWrites::Kind::Transition, RequestWrites::Kind::Approval,
-                            RequestWrites::Kind::Subscription, RequestWrites::Kind::Share, RequestWrites::Kind::Edit,
-                            RequestWrites::Kind::Participant})
-        any = any || onItsWay(kind);
-    if (any) {
+    if (writes->isRunning(issueKey)) {
         writesIndicator_->startAnimating();
         writesIndicator_->raise();
     } else {
