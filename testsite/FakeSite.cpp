@@ -159,6 +159,7 @@ struct FakeSite::Impl {
     bool stopping = false;
     int answerDelayMs = 0;
     std::set<RouteKey> holds;
+    std::set<RouteKey> unappliedHolds;
     std::map<RouteKey, int> waitingOnHold;
 
     // One server per loopback address, on one port: names of the site such as
@@ -240,7 +241,7 @@ struct FakeSite::Impl {
         const std::string path = rec.decodedPath();
         Handler handler;
         {
-            std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
             ReferenceRules::Asker asker;
             asker.cloud = options.cloud;
             const std::string user = sessionUserLocked(rec);
@@ -252,6 +253,18 @@ struct FakeSite::Impl {
             recorded.push_back(rec);
             if (refusal)
                 return refusal->reply;
+            // Recorded, but not acted on yet: scripts and routes, and the change a write makes,
+            // wait until the hold is let go.
+            if (const RouteKey key{rec.method, path}; unappliedHolds.count(key)) {
+                ++waitingOnHold[key];
+                wake.wait(lock, [&] { return stopping || !unappliedHolds.count(key); });
+                --waitingOnHold[key];
+                if (stopping) {
+                    Reply dropped;
+                    dropped.drop = true;
+                    return dropped;
+                }
+            }
 
             const auto script = scripts.find({rec.method, path});
             if (script != scripts.end() && !script->second.empty()) {
@@ -671,6 +684,21 @@ void FakeSite::release(const std::string &method, const std::string &path)
     {
         std::lock_guard lock(d->mutex);
         d->holds.erase({method, path});
+    }
+    d->wake.notify_all();
+}
+
+void FakeSite::holdUnapplied(const std::string &method, const std::string &path)
+{
+    std::lock_guard lock(d->mutex);
+    d->unappliedHolds.insert({method, path});
+}
+
+void FakeSite::releaseUnapplied(const std::string &method, const std::string &path)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->unappliedHolds.erase({method, path});
     }
     d->wake.notify_all();
 }

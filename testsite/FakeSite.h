@@ -86,8 +86,14 @@ public:
     // answer while it looks at what the client does without it.
     void hold(const std::string &method, const std::string &path);
     void release(const std::string &method, const std::string &path);
-    // How many answers to this method and path wait on a hold now.
+    // How many answers to this method and path wait on a hold now, of either kind.
     int heldAnswers(const std::string &method, const std::string &path) const;
+    // Requests to this method and decoded path are recorded on arrival, but the site acts on
+    // them (routes, scripts, the change a write makes) only once releaseUnapplied() lets them
+    // go: while held, every other request sees the site as before them. hold() is the other
+    // case, a change already made whose answer has not left yet.
+    void holdUnapplied(const std::string &method, const std::string &path);
+    void releaseUnapplied(const std::string &method, const std::string &path);
 
     // Every answer to this method and decoded path that leaves whole, scripted ones
     // included, is handed to watcher first, on the site's threads: what the site told a

@@ -84,6 +84,22 @@ Comment *newCommentScreen()
     return screen ? screen : new Comment;
 }
 
+// The write an actions sheet's row starts, if any: a row is chosen again only once its write
+// has ended, as the site's answer decides what it offers next.
+std::optional<RequestWrites::Kind> commonRequestActionsKindOfRow(const DefaultDataHolder &row)
+{
+    const QString key = row.key.value_or(QString());
+    if (key == RequestActionList::subscribeKey() || key == RequestActionList::unsubscribeKey())
+        return RequestWrites::Kind::Subscription;
+    if (key == RequestActionList::transitionKey())
+        return RequestWrites::Kind::Transition;
+    if (key == RequestActionList::shareRequestKey())
+        return RequestWrites::Kind::Share;
+    if (key == QStringLiteral("edit"))
+        return RequestWrites::Kind::Edit;
+    return std::nullopt;
+}
+
 } // namespace
 
 RestPromise CommonRequestActions::getTransitions(QObject *context, const QString &issueKey)
@@ -264,6 +280,18 @@ AlertController *CommonRequestActions::showRequestActionsPopUp(platform::ViewCon
                                                                std::function<void(const DefaultDataHolder &)> choice)
 {
     return AlertControllerExtension::presentChoiceList(presenter, actions, commonRequestActionsText("selectOption"), std::move(choice));
+}
+
+QList<DefaultDataHolder> CommonRequestActions::withWritesOnTheirWay(const QList<DefaultDataHolder> &actions,
+                                                                    const QString &issueKey)
+{
+    const RequestWrites *writes = RequestWrites::session();
+    QList<DefaultDataHolder> rows = actions;
+    for (DefaultDataHolder &row : rows) {
+        const std::optional<RequestWrites::Kind> kind = commonRequestActionsKindOfRow(row);
+        row.waiting = writes && kind && !issueKey.isEmpty() && writes->isRunning(issueKey, *kind);
+    }
+    return rows;
 }
 
 void CommonRequestActions::changeSubscription(const QString &actionKey, const Json &issue,

@@ -66,6 +66,10 @@ public:
     static platform::AlertController *showRequestActionsPopUp(platform::ViewController *presenter,
                                                               const QList<DefaultDataHolder> &actions,
                                                               std::function<void(const DefaultDataHolder &)> choice);
+    // The request's actions as a sheet offers them now: a row whose write is on its way on
+    // the request (the session's writes say, whoever started it) waits until it ends, as the
+    // site's answer decides what the row offers next.
+    static QList<DefaultDataHolder> withWritesOnTheirWay(const QList<DefaultDataHolder> &actions, const QString &issueKey);
     // Subscribes to (subscribeKey) or unsubscribes from the notifications of the request
     // whose "issue" object is given, by its numeric id, and reports. Without an id nothing
     // is sent and the user is told the site could not be reached.

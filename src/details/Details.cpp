@@ -352,7 +352,7 @@ void Details::goBack()
 void Details::openActionSheetWithSender()
 {
     QPointer<Details> self(this);
-    CommonRequestActions::showRequestActionsPopUp(this, modelArray, [self](const DefaultDataHolder &item) {
+    CommonRequestActions::showRequestActionsPopUp(this, actionsOffered(), [self](const DefaultDataHolder &item) {
         if (self)
             self->handleActionSheetChoice(item);
     });
@@ -654,6 +654,8 @@ void Details::showBuiltPage()
     // The page takes the height its rows need before its next frame: left to the queue, a
     // frame could show the rows pressed into the page's old height.
     settleJoinedRows();
+    // Built afresh, its controls know nothing of what is on its way.
+    showWritesOnTheirWay();
 }
 
 void Details::showErrorState(const HttpErrorHandler &failure)

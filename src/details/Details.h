@@ -295,6 +295,11 @@ protected:
 private:
     // The session's writes on this request (see DetailsWrites.cpp).
     void observeRequestWrites();
+    // The controls of a write on its way wait, whichever screen started it and whenever this
+    // one was built: asked of the session's writes now, and again as writes start and end.
+    void showWritesOnTheirWay();
+    // The actions sheet's rows, those whose write is on its way waiting.
+    QList<DefaultDataHolder> actionsOffered() const;
     void requestWriteEnded(RequestWrite *write);
     void commentWriteEnded(RequestWrite *write);
     bool isShown() const;
@@ -372,6 +377,9 @@ private:
     QString commentWordsToSay_;
     int spinnerLoads_ = 0;
     int refreshLoads_ = 0;
+    // Turns while a write of the request is on its way; the load's own spinner stops with
+    // its load.
+    platform::ActivityIndicator *writesIndicator_ = nullptr;
     // Add-on chains still running, of every load.
     int openPanelChains_ = 0;
 };

@@ -6,12 +6,17 @@
 
 #include "details/CommentCreateView.h"
 #include "details/CommentDraft.h"
+#include "details/CommonRequestActions.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/StackView.h"
 #include "session/CommonErrors.h"
 #include "session/RequestWrite.h"
 #include "site/Bundle.h"
 #include "site/RequestActionList.h"
 #include "ui/ScrollableSegmentedControl.h"
+
+#include <QToolButton>
 
 namespace {
 
@@ -28,6 +33,45 @@ void Details::observeRequestWrites()
         if (write->requestKey() == issueKey)
             requestWriteEnded(write);
     });
+    writesIndicator_ = new platform::ActivityIndicator(view());
+    writesIndicator_->setObjectName(QStringLiteral("writesIndicator"));
+    connect(writes, &RequestWrites::started, this, [this](const QString &requestKey) {
+        if (requestKey == issueKey)
+            showWritesOnTheirWay();
+    });
+    connect(writes, &RequestWrites::ended, this, [this](const QString &requestKey) {
+        if (requestKey == issueKey)
+            showWritesOnTheirWay();
+    });
+    // A write started on an earlier screen of the request, or from its row, before this one.
+    showWritesOnTheirWay();
+}
+
+void Details::showWritesOnTheirWay()
+{
+    const RequestWrites *writes = RequestWrites::session();
+    if (!writes || !writesIndicator_)
+        return;
+    const auto onItsWay = [&](RequestWrites::Kind kind) { return writes->isRunning(issueKey, kind); };
+    if (writes->isRunning(issueKey)) {
+        writesIndicator_->startAnimating();
+        writesIndicator_->raise();
+    } else {
+        writesIndicator_->stopAnimating();
+    }
+    setDecisionButtonsEnabled(!decisionInFlight_ && !onItsWay(RequestWrites::Kind::Approval));
+    if (!detailStackView)
+        return;
+    // The status row opens the transitions; its chips' buttons remove participants.
+    if (QWidget *status = detailStackView->findChild<QWidget *>(QStringLiteral("statusRow")))
+        status->setEnabled(!onItsWay(RequestWrites::Kind::Transition));
+    for (QToolButton *remove : detailStackView->findChildren<QToolButton *>(QStringLiteral("buttonRemove")))
+        remove->setEnabled(!onItsWay(RequestWrites::Kind::Participant));
+}
+
+QList<DefaultDataHolder> Details::actionsOffered() const
+{
+    return CommonRequestActions::withWritesOnTheirWay(modelArray, issueKey);
 }
 
 bool Details::isShown() const { return isViewLoaded() && const_cast<Details *>(this)->view()->isVisible(); }

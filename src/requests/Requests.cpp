@@ -889,7 +889,9 @@ void Requests::showRequestActionsPopUp(const QList<DefaultDataHolder> &actions, 
                                        const platform::Json &issue)
 {
     QPointer<Requests> self(this);
-    CommonRequestActions::showRequestActionsPopUp(this, actions, [self, issueKey, issue](const DefaultDataHolder &choice) {
+    // A write of the request started on any screen of it waits in the row's sheet too.
+    const QList<DefaultDataHolder> offered = CommonRequestActions::withWritesOnTheirWay(actions, issueKey);
+    CommonRequestActions::showRequestActionsPopUp(this, offered, [self, issueKey, issue](const DefaultDataHolder &choice) {
         if (self)
             self->handleActionSheetChoice(choice, issueKey, issue);
     });

@@ -191,6 +191,14 @@ bool RequestWrites::isRunning(const QString &requestKey, Kind kind) const
     return false;
 }
 
+bool RequestWrites::isRunning(const QString &requestKey) const
+{
+    for (const QPointer<RequestWrite> &w : writes_)
+        if (w && !requestKey.isEmpty() && w->requestKey_ == requestKey)
+            return true;
+    return false;
+}
+
 int RequestWrites::running() const
 {
     int count = 0;

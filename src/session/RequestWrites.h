@@ -68,6 +68,8 @@ public:
                                          const QString &siteWords);
 
     bool isRunning(const QString &requestKey, Kind kind) const;
+    // Any write of the request on its way: a screen of it, whenever built, shows it.
+    bool isRunning(const QString &requestKey) const;
     // Writes on their way, of every request.
     int running() const;
 

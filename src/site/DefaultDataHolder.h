@@ -13,4 +13,6 @@ struct DefaultDataHolder {
     // A glyph of the icon font (platform::IconGlyphs).
     std::optional<QString> imageFontAwsome;
     std::optional<QString> imageURL;
+    // What the row starts is on its way already: shown, but not to be chosen until it ends.
+    bool waiting = false;
 };

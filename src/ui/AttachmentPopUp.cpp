@@ -52,12 +52,15 @@ QWidget *AttachmentPopUp::cellForRow(platform::TableView *table, const platform:
     cell->textLabel()->setText(row.name.value_or(QString()));
     // Every user gives each row an icon; a row without one shows its title alone.
     cell->imageView()->setPixmap(iconOf(row.imageFontAwsome));
+    // A reused cell may come from a waiting row.
+    cell->setEnabled(!row.waiting);
     return cell;
 }
 
 bool AttachmentPopUp::choosable(const platform::IndexPath &indexPath) const
 {
-    return indexPath.row >= 0 && indexPath.row < tableValue_.size() && tableValue_.at(indexPath.row).name.has_value();
+    return indexPath.row >= 0 && indexPath.row < tableValue_.size() && tableValue_.at(indexPath.row).name.has_value()
+           && !tableValue_.at(indexPath.row).waiting;
 }
 
 bool AttachmentPopUp::isChosen(const platform::IndexPath &indexPath) const

@@ -105,8 +105,9 @@ TEST_F(DetailsActionsTest, AddCommentOpensTheBoxAndBackReturnsToTheTabItCameFrom
 }
 
 // One subscription change at a time per request: a second "Notify me" while the first is on
-// its way sends nothing, and every screen of the request (the one beside it in another tab)
-// then offers the change that follows the site's last answer.
+// its way waits in the sheet (a tap on it leaves the sheet open and sends nothing), and every
+// screen of the request (the one beside it in another tab) then offers the change that
+// follows the site's last answer.
 TEST_F(DetailsActionsTest, ASubscriptionGoesOnceAtATimeAndEveryScreenOfTheRequestFollowsTheSitesAnswer)
 {
     site.script("POST", kModels,
@@ -127,8 +128,17 @@ TEST_F(DetailsActionsTest, ASubscriptionGoesOnceAtATimeAndEveryScreenOfTheReques
     ASSERT_TRUE(choose(notify));
     ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("PUT", kSubscription) == 1; }, 5000));
     EXPECT_EQ(offered(details), QStringList{notify}) << "nothing changes before the answer";
-    ASSERT_TRUE(choose(notify));
+    AttachmentPopUp *list = openSheet();
+    ASSERT_TRUE(list);
+    QWidget *waiting = list->tableView()->cellForRow({0, int(titles(list).indexOf(notify))});
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(waiting->isEnabled()) << "the row waits for the change on its way";
+    // The user's tap, which a waiting row does not take.
+    UiDriver::click(waiting);
     QTest::qWait(100);
+    EXPECT_TRUE(sheet()) << "a waiting row is not chosen";
+    ASSERT_TRUE(alert()->triggerAction(text("cancel")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sheet() == nullptr; }, 5000));
     site.release("PUT", kSubscription);
     ASSERT_TRUE(QTest::qWaitFor([&] { return RequestWrites::session()->running() == 0; }, 10000));
     EXPECT_EQ(site.requestsTo(kSubscription).size(), 1u) << "one change at a time";

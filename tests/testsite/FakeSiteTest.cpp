@@ -203,6 +203,46 @@ TEST_F(FakeSiteTest, AHeldAnswerLeavesOnlyOnReleaseWhileOtherPathsPass)
     EXPECT_EQ(clientOf(site).Get("/rest/servicedeskapi/info")->status, 200) << "released paths pass again";
 }
 
+// The two holds of a write: unapplied, the site has not acted on it while it waits (a read
+// meanwhile sees the site as before it), and acts once let go; applied, the change is made
+// at once and only its answer waits. Either way the request is recorded on arrival.
+TEST_F(FakeSiteTest, AWriteHeldUnappliedChangesNothingUntilLetGoWhereAHeldAnswerHasChangedIt)
+{
+    for (const bool unapplied : {true, false}) {
+        SCOPED_TRACE(unapplied ? "held unapplied" : "answer held");
+        std::atomic<int> made{0};
+        site.route("POST", "/write", [&made](const RecordedRequest &) {
+            ++made;
+            return Reply::json("{}");
+        });
+        site.route("GET", "/write", [&made](const RecordedRequest &) { return Reply::json(std::to_string(made.load())); });
+        site.clearRequests();
+        if (unapplied)
+            site.holdUnapplied("POST", "/write");
+        else
+            site.hold("POST", "/write");
+        std::atomic<int> status{0};
+        std::thread asker([&] {
+            auto client = clientOf(site);
+            const auto res = client.Post("/write", "{}", "application/json");
+            status = res ? res->status : -1;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers("POST", "/write") == 1; }, 5000));
+        EXPECT_EQ(site.requestsTo("/write").size(), 1u) << "recorded on arrival";
+        EXPECT_EQ(clientOf(site).Get("/write")->body, unapplied ? "0" : "1") << "what a read meanwhile sees";
+        QTest::qWait(50);
+        EXPECT_EQ(status.load(), 0) << "no answer yet";
+        if (unapplied)
+            site.releaseUnapplied("POST", "/write");
+        else
+            site.release("POST", "/write");
+        asker.join();
+        EXPECT_EQ(status.load(), 200);
+        EXPECT_EQ(made.load(), 1) << "acted on once";
+        EXPECT_EQ(site.heldAnswers("POST", "/write"), 0);
+    }
+}
+
 // The round trip of a distant site: every answer leaves the set time after its request
 // arrived, a scripted one included, and answers to requests sent together leave together.
 TEST_F(FakeSiteTest, EveryAnswerTakesTheSetRoundTripAndTogetherSentOnesLeaveTogether)
