@@ -246,6 +246,10 @@ void Requests::loadRequests(bool firstLoad, bool loadMore, LoadReason reason)
     platform::LoadTickets &tickets = platform::LoadTickets::of(this);
     if (!load.loadMore) {
         load.ticket = tickets.take(QString::fromLatin1(kRequestsListLane));
+        // Whatever asks for the list anew (a retry, an empty page's button, a reload) asks
+        // for its first page: the page an answer named next belongs to the list it replaces.
+        selectedPage = 1;
+        ifLastPage = false;
         // A next page still on its way belongs to the list this load replaces.
         finishedLoadMore = true;
         if (loadMoreFooter)
