@@ -77,6 +77,5 @@ private:
     platform::TableView *tableView_ = nullptr;
     SearchView *searchView_ = nullptr;
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
-    quint64 searches_ = 0;
     quint64 pendingSearch_ = 0;
 };

@@ -19,6 +19,12 @@ LoadTickets &LoadTickets::of(QObject *owner)
     return *new LoadTickets(owner);
 }
 
+const LoadTickets *LoadTickets::find(const QObject *owner)
+{
+    return owner ? owner->findChild<const LoadTickets *>(QString::fromLatin1(kLoadTicketsName), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+
 LoadTickets::Ticket LoadTickets::take(const QString &lane)
 {
     Ticket ticket;

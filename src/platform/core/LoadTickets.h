@@ -34,6 +34,8 @@ public:
     explicit LoadTickets(QObject *owner);
     // The owner's tickets, made on its first use and gone with the owner.
     static LoadTickets &of(QObject *owner);
+    // The owner's tickets when it has taken one, else null.
+    static const LoadTickets *find(const QObject *owner);
 
     // A new ticket of lane; every earlier one of lane is stale from now on.
     Ticket take(const QString &lane);

@@ -15,7 +15,9 @@ TEST(LoadTicketsTest, OnlyTheNewestTicketOfALaneOfItsOwnerIsCurrent)
     auto owner = std::make_unique<QObject>();
     QObject other;
     LoadTickets &tickets = LoadTickets::of(owner.get());
+    EXPECT_EQ(LoadTickets::find(&other), nullptr) << "made on the first use";
     EXPECT_EQ(&LoadTickets::of(owner.get()), &tickets) << "one set of tickets per owner";
+    EXPECT_EQ(LoadTickets::find(owner.get()), &tickets);
     EXPECT_FALSE(LoadTickets::Ticket().isCurrent());
 
     const LoadTickets::Ticket first = tickets.take(QStringLiteral("row"));
