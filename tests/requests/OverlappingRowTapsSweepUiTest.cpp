@@ -18,6 +18,7 @@
 #include "requests/RequestsCells.h"
 #include "requests/RequestsStoryboard.h"
 #include "site/Bundle.h"
+#include "support/HeldAnswerGate.h"
 #include "support/QtPrinters.h"
 #include "support/UiDriver.h"
 #include "RequestListRoutes.h"
@@ -28,10 +29,7 @@
 
 #include <QTest>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -80,47 +78,6 @@ std::string overlappingTapsTransitions(const OverlappingTapsRequest &r)
     return R"({"size":1,"start":0,"limit":50,"isLastPage":true,"values":[{"id":")" + r.transitionId + R"(","name":")"
            + r.transition + R"("}]})";
 }
-
-// The answers to the taps, held on the site's threads, one by one, until the test lets each go.
-class OverlappingTapsGate {
-public:
-    // The number of the call arriving; it waits until it is let go (calls after the
-    // second, a client's own retry of a dropped call, pass at once).
-    int arrive()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        const int number = arrived_++;
-        changed_.notify_all();
-        if (number >= 2)
-            return number;
-        changed_.wait(lock, [&] { return closed_ || open_.count(number) > 0; });
-        return number;
-    }
-    void letGo(int number)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_.insert(number);
-        changed_.notify_all();
-    }
-    void close()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closed_ = true;
-        changed_.notify_all();
-    }
-    int arrived() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return arrived_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    int arrived_ = 0;
-    std::set<int> open_;
-    bool closed_ = false;
-};
 
 enum class OverlappingTap { Lozenge, More };
 enum class OverlappingOrder { FirstAnswersFirst, FirstAnswersLast };
@@ -206,7 +163,7 @@ protected:
     // The list's own loads as the site lists them; a row's actions and transitions through the gate.
     void routeTaps()
     {
-        std::shared_ptr<OverlappingTapsGate> held = gate;
+        std::shared_ptr<HeldAnswerGate> held = gate;
         testsite::FakeSite *served = &site;
         const OverlappingFate fate = GetParam().fate;
         const auto answer = [held, fate](const std::string &body) {
@@ -291,7 +248,7 @@ protected:
         return sent;
     }
 
-    std::shared_ptr<OverlappingTapsGate> gate = std::make_shared<OverlappingTapsGate>();
+    std::shared_ptr<HeldAnswerGate> gate = std::make_shared<HeldAnswerGate>();
     std::unique_ptr<platform::Application> application;
     std::unique_ptr<platform::Window> window;
     platform::NavigationController *navigation = nullptr;

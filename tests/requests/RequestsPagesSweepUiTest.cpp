@@ -25,7 +25,7 @@
 #include <QLabel>
 #include <QTest>
 
-// The requests tab's pages: each way the list is asked for (its first page, the next one as
+// The requests tab's pages, of its requests and of the approvals waiting for the user: each way the list is asked for (its first page, the next one as
 // the last row shows, the button of an empty or failed page, a failed next page asked again,
 // a pull, a reload while the first page is on its way) asks the site for the page it
 // promises, and the list shows the answer to the newest ask.
@@ -44,9 +44,10 @@ std::string requestsPagesElements(int from, int count)
     return out + "]";
 }
 
-testsite::Reply requestsPagesReply(int from, int count, int totalPages, int selectedPage)
+testsite::Reply requestsPagesReply(int from, int count, int totalPages, int selectedPage,
+                                   const std::string &filter = "allReqFilter")
 {
-    return testsite::Reply::json(R"({"user":{"approvalsCount":0},"allReqFilter":{"requests":)" + requestsPagesElements(from, count)
+    return testsite::Reply::json(R"({"user":{"approvalsCount":0},")" + filter + R"(":{"requests":)" + requestsPagesElements(from, count)
                                  + R"(,"totalPages":)" + std::to_string(totalPages) + R"(,"selectedPage":)"
                                  + std::to_string(selectedPage) + "}}");
 }
@@ -61,6 +62,8 @@ enum class RequestsPagesWay {
     EmptyAfterANextPageThenItsButton,
     ReloadDuringTheFirstPage,
     ReloadDuringANextPage,
+    ApprovalsEmptyThenItsButton,
+    ApprovalsNextPage,
 };
 
 struct RequestsPagesCase {
@@ -86,6 +89,8 @@ const RequestsPagesCase kRequestsPagesCases[] = {
      QStringLiteral("Printer 100"), 10},
     {"ReloadDuringTheFirstPage", RequestsPagesWay::ReloadDuringTheFirstPage, {1, 1}, QStringLiteral("Printer 100"), 10},
     {"ReloadDuringANextPage", RequestsPagesWay::ReloadDuringANextPage, {1, 2, 1}, QStringLiteral("Printer 100"), 10},
+    {"ApprovalsEmptyThenItsButton", RequestsPagesWay::ApprovalsEmptyThenItsButton, {1, 1, 1}, QStringLiteral("Printer 100"), 10},
+    {"ApprovalsNextPage", RequestsPagesWay::ApprovalsNextPage, {1, 1, 2}, QStringLiteral("Printer 100"), 20},
 };
 
 class RequestsPagesSweep : public RestSiteTest, public testing::WithParamInterface<RequestsPagesCase> {
@@ -128,7 +133,9 @@ protected:
         std::vector<int> pages;
         for (const auto &r : site.requestsTo(kRequestsPagesModels)) {
             const platform::Json body = platform::Json::parse(QByteArray::fromStdString(r.body));
-            pages.push_back(int(body["options"]["allReqFilter"]["selectedPage"].intValue()));
+            const platform::Json options = body["options"];
+            const char *filter = options.contains("approvalListFilter") ? "approvalListFilter" : "allReqFilter";
+            pages.push_back(int(options[filter]["selectedPage"].intValue()));
         }
         return pages;
     }
@@ -270,6 +277,31 @@ TEST_P(RequestsPagesSweep, EachAskNamesThePageItPromisesAndTheNewestAnswerShows)
         createdElsewhere();
         ASSERT_TRUE(waitAsks(3));
         QTest::qWait(900);
+        break;
+    case RequestsPagesWay::ApprovalsEmptyThenItsButton:
+    case RequestsPagesWay::ApprovalsNextPage:
+        // The approvals waiting for the user, chosen as the list-type menu chooses them.
+        script(requestsPagesReply(0, 10, 3, 1));
+        if (c.way == RequestsPagesWay::ApprovalsEmptyThenItsButton) {
+            script(testsite::Reply::json(R"({"approvalListFilter":{"requests":[],"totalPages":0,"selectedPage":1}})"));
+            script(requestsPagesReply(100, 10, 2, 1, "approvalListFilter"));
+        } else {
+            script(requestsPagesReply(100, 10, 2, 1, "approvalListFilter"));
+            script(requestsPagesReply(110, 10, 2, 2, "approvalListFilter"));
+        }
+        open();
+        ASSERT_TRUE(waitRows(10));
+        ASSERT_TRUE(waitIdle());
+        list->resetFiltersForApprovals();
+        list->reloadForChoice();
+        ASSERT_TRUE(waitAsks(2));
+        ASSERT_TRUE(waitIdle());
+        if (c.way == RequestsPagesWay::ApprovalsEmptyThenItsButton) {
+            ASSERT_TRUE(tapPageButton());
+        } else {
+            ASSERT_TRUE(waitRows(10));
+            scrollToRow(9);
+        }
         break;
     }
     ASSERT_TRUE(waitAsks(c.pagesAsked.size()));
