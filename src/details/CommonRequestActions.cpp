@@ -4,6 +4,7 @@
 #include "details/DetailApi.h"
 #include "details/SharedWithActionSheet.h"
 #include "details/TransitionDraft.h"
+#include "platform/core/LoadTickets.h"
 #include "platform/core/UrlBuilder.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
@@ -102,6 +103,8 @@ std::optional<RequestWrites::Kind> commonRequestActionsKindOfRow(const DefaultDa
 
 } // namespace
 
+QString CommonRequestActions::actionLane() { return QStringLiteral("requestAction"); }
+
 RestPromise CommonRequestActions::getTransitions(QObject *context, const QString &issueKey)
 {
     return DetailApi().getTransitions(context, issueKey);
@@ -112,6 +115,7 @@ void CommonRequestActions::loadTransitions(platform::ViewController *presenter, 
 {
     if (!presenter)
         return;
+    const platform::LoadTickets::Ticket ticket = platform::LoadTickets::of(presenter).take(actionLane());
     if (indicator)
         indicator->startAnimating();
     QPointer<platform::ActivityIndicator> spinner(indicator);
@@ -119,11 +123,17 @@ void CommonRequestActions::loadTransitions(platform::ViewController *presenter, 
         if (spinner)
             spinner->stopAnimating();
     };
+    // An older answer would show another request's list, whose choice moves that request;
+    // the newer tap keeps the indicator running and shows its own.
     getTransitions(presenter, issueKey)
-        .done(presenter, [presenter, issueKey, stop](const Json &transitions) {
-            showTransitionPicker(transitions, issueKey, presenter, stop);
+        .done(presenter, [presenter, issueKey, stop, ticket](const Json &transitions) {
+            if (ticket.isCurrent())
+                showTransitionPicker(transitions, issueKey, presenter, stop);
         })
-        .catchError(presenter, [presenter, stop](const HttpErrorHandler &error) { showErrorAlert(error, presenter, stop); });
+        .catchError(presenter, [presenter, stop, ticket](const HttpErrorHandler &error) {
+            if (ticket.isCurrent())
+                showErrorAlert(error, presenter, stop);
+        });
 }
 
 QList<DefaultDataHolder> CommonRequestActions::transitionRows(const Json &transitions)

@@ -36,10 +36,14 @@ public:
     // an empty opener restores the desktop's mail program.
     using MailOpener = std::function<bool(const platform::MailComposer::Mail &mail)>;
 
+    // The lane of a screen's tickets that its taps on a request's actions share (the status,
+    // "more"): only the newest tap of the lane opens its list or sheet.
+    static QString actionLane();
     // The transitions the customer may take now, with the experimental API's opt-in.
     static RestPromise getTransitions(QObject *context, const QString &issueKey);
     // The whole transition entry of a screen: the indicator runs while the list loads, then
-    // the list (or "noTransition") or the failure is shown over presenter.
+    // the list (or "noTransition") or the failure is shown over presenter, unless a newer tap
+    // of presenter's action lane came meanwhile: that tap's answer is the one shown.
     static void loadTransitions(platform::ViewController *presenter, platform::ActivityIndicator *indicator,
                                 const QString &issueKey);
     // One row per element of "values", in order; an id or name that is not a text stays absent.

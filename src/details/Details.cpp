@@ -47,6 +47,9 @@ using platform::Json;
 
 namespace {
 
+// The lane of the screen's loads of its request among its tickets.
+constexpr const char *kDetailsLoadLane = "request";
+
 QString detailsText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 QString decimalText(const Json &value)
@@ -56,6 +59,12 @@ QString decimalText(const Json &value)
 }
 
 } // namespace
+
+platform::LoadTickets::Ticket Details::newestLoad() const
+{
+    const platform::LoadTickets *tickets = platform::LoadTickets::find(this);
+    return tickets ? tickets->newest(QString::fromLatin1(kDetailsLoadLane)) : platform::LoadTickets::Ticket();
+}
 
 Details::Details(QObject *parent) : platform::ViewController(parent)
 {
@@ -395,7 +404,7 @@ void Details::loadDetails(bool showSpinner)
     itemsShown = 0;
 
     auto load = std::make_shared<Load>();
-    load->generation = ++generation_;
+    load->ticket = platform::LoadTickets::of(this).take(QString::fromLatin1(kDetailsLoadLane));
     load->showSpinner = showSpinner;
     if (showSpinner)
         ++spinnerLoads_;

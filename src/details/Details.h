@@ -5,6 +5,7 @@
 #include "form/fields/datafeed/NFeedRestApi.h"
 #include "form/screen/AddonCloudApi.h"
 #include "platform/core/Json.h"
+#include "platform/core/LoadTickets.h"
 #include "platform/core/Promise.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/ViewController.h"
@@ -56,9 +57,9 @@ class StackView;
 class Details : public platform::ViewController, public TransitionCommentOpener {
     Q_OBJECT
 public:
-    // One load: its number and which indicator it shows.
+    // One load: its ticket and which indicator it shows.
     struct Load {
-        int generation = 0;
+        platform::LoadTickets::Ticket ticket;
         bool showSpinner = true;
         bool finished = false;
         // Add-on chains of the load still running (the walk over the panels counts as one);
@@ -204,9 +205,11 @@ public:
     // Ends the load's indicator, once per load; the indicator stops when no load that
     // shows it is left.
     void finishLoading(const LoadTicket &load);
-    bool isCurrentLoad(const LoadTicket &load) const { return load && load->generation == generation_; }
+    bool isCurrentLoad(const LoadTicket &load) const { return load && load->ticket.isCurrent(); }
+    // The ticket of the newest load (never current before the first).
+    platform::LoadTickets::Ticket newestLoad() const;
     // The number of the newest load (0 before the first).
-    int loadGeneration() const { return generation_; }
+    int loadGeneration() const { return int(newestLoad().number()); }
 
     // The SLA section from the extender's right-panel items (those keyed "sla"): one row per
     // SLA with a running cycle, else one per completed cycle. The items come a round after
@@ -364,7 +367,6 @@ private:
     // Shows the page its rows were built into while hidden, laid out and settled at once.
     void showBuiltPage();
 
-    int generation_ = 0;
     bool commentBoxOpen_ = false;
     // The tab the comment box returns to.
     int segmentBeforeComment_ = 1;

@@ -1,5 +1,6 @@
 #include "details/SharedWithActionSheet.h"
 
+#include "platform/core/LoadTickets.h"
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertController.h"
@@ -118,7 +119,8 @@ void SharedWithActionSheet::loadParticipants(const QString &query)
     // The list searches once it is shown; the first search runs as its view loads.
     if (!activityIndicatorView_)
         return;
-    const quint64 search = ++searches_;
+    // The newest search's ticket is the one on its way; an answer of any other is dropped.
+    const quint64 search = platform::LoadTickets::of(this).take(QStringLiteral("search")).number();
     pendingSearch_ = search;
     query_ = query;
     activityIndicatorView_->startAnimating();

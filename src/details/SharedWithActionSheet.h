@@ -85,6 +85,5 @@ private:
     CommonErrors *errorsInCommon_ = nullptr;
     // The text the newest search went out with, asked again after a failure.
     QString query_;
-    quint64 searches_ = 0;
     quint64 pendingSearch_ = 0;
 };

@@ -33,6 +33,9 @@
 
 namespace {
 
+// The lane of the list's pages among the screen's tickets.
+constexpr const char *kNotificationsListLane = "list";
+
 const QString kNotificationsReceiveData = QStringLiteral("ReceiveData");
 
 int applicationBadge()
@@ -170,8 +173,8 @@ void Notifications::pulledRefreshControl()
 
 void Notifications::loadFirstPage(bool withIndicator)
 {
-    const quint64 generation = ++generation_;
-    indicatorLoads_.insert(generation, withIndicator);
+    const platform::LoadTickets::Ticket ticket = platform::LoadTickets::of(this).take(QString::fromLatin1(kNotificationsListLane));
+    indicatorLoads_.insert(ticket.number(), withIndicator);
     firstPageRunning_ = true;
     // A next page still running belongs to the list this load replaces.
     finishedLoadMore = true;
@@ -180,51 +183,51 @@ void Notifications::loadFirstPage(bool withIndicator)
     auto answers = std::make_shared<FirstPageAnswers>();
     QPointer<Notifications> self(this);
     pushRegistration->syncPushRegistration(
-        this, [self, answers, generation](const std::optional<QString> &, bool succeeded,
+        this, [self, answers, ticket](const std::optional<QString> &, bool succeeded,
                                                          const std::optional<HttpErrorHandler> &failure) {
             if (!self)
                 return;
             answers->synced = true;
             answers->syncSucceeded = succeeded;
             answers->syncFailure = failure;
-            self->firstPageAnswered(answers, generation);
+            self->firstPageAnswered(answers, ticket);
         });
     requestApi.startLimit = 0;
     requestApi.endLimit = pageSize;
     requestApi.getNotificationsHistory(this)
         .done(this,
-              [this, answers, generation](const platform::Json &answer) {
+              [this, answers, ticket](const platform::Json &answer) {
                   answers->historyIn = true;
                   answers->history = answer;
-                  firstPageAnswered(answers, generation);
+                  firstPageAnswered(answers, ticket);
               })
-        .catchError(this, [this, answers, generation](const HttpErrorHandler &failure) {
+        .catchError(this, [this, answers, ticket](const HttpErrorHandler &failure) {
             answers->historyIn = true;
             answers->historyFailure = failure;
-            firstPageAnswered(answers, generation);
+            firstPageAnswered(answers, ticket);
         });
 }
 
-void Notifications::firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, quint64 generation)
+void Notifications::firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, const platform::LoadTickets::Ticket &ticket)
 {
     if (!answers->synced || !answers->historyIn)
         return;
-    if (generation != generation_) {
-        endFirstPageIndicator(generation);
+    if (!ticket.isCurrent()) {
+        endFirstPageIndicator(ticket);
         return;
     }
     // A registration the companion refused says that it is not there, whatever the
     // history brought.
     if (!answers->syncSucceeded) {
-        firstPageFailed(generation, answers->syncFailure);
+        firstPageFailed(ticket, answers->syncFailure);
         return;
     }
     if (answers->historyFailure) {
-        firstPageFailed(generation, answers->historyFailure);
+        firstPageFailed(ticket, answers->historyFailure);
         return;
     }
-    parseOffThread(answers->history, true, [this, generation](const NotificationPage &page) {
-        firstPageParsed(generation, page);
+    parseOffThread(answers->history, true, [this, ticket](const NotificationPage &page) {
+        firstPageParsed(ticket, page);
     });
 }
 
@@ -239,10 +242,10 @@ void Notifications::parseOffThread(const platform::Json &answer, bool lookAtErro
     watcher->setFuture(QtConcurrent::run([answer, lookAtError] { return NotificationPage::parse(answer, lookAtError); }));
 }
 
-void Notifications::firstPageParsed(quint64 generation, const NotificationPage &page)
+void Notifications::firstPageParsed(const platform::LoadTickets::Ticket &ticket, const NotificationPage &page)
 {
-    if (generation != generation_) {
-        endFirstPageIndicator(generation);
+    if (!ticket.isCurrent()) {
+        endFirstPageIndicator(ticket);
         return;
     }
     switch (page.kind) {
@@ -259,14 +262,17 @@ void Notifications::firstPageParsed(quint64 generation, const NotificationPage &
         break;
     }
     notificationArrayDataHolder = page.rows;
-    applyFirstPage(generation);
+    applyFirstPage(ticket);
 }
 
-void Notifications::applyFirstPage(quint64 generation)
+void Notifications::applyFirstPage(const platform::LoadTickets::Ticket &ticket)
 {
     badgeNumber = applicationBadge();
-    clearBadges();
-    endFirstPageIndicator(generation);
+    // A push that came while this page loaded is in the reload that follows, not in this
+    // page: its badge stays for the reload to mark it new.
+    if (!reloadAfterLoad_)
+        clearBadges();
+    endFirstPageIndicator(ticket);
     tableView->reloadData();
     if (!notificationArrayDataHolder.isEmpty()) {
         tableView->scrollToRow(platform::IndexPath{0, 0}, platform::TableView::ScrollPosition::None, true);
@@ -296,9 +302,9 @@ void Notifications::clearBadges()
         tab->tabBarItem()->setBadgeValue(QString());
 }
 
-void Notifications::endFirstPageIndicator(quint64 generation)
+void Notifications::endFirstPageIndicator(const platform::LoadTickets::Ticket &ticket)
 {
-    const auto load = indicatorLoads_.constFind(generation);
+    const auto load = indicatorLoads_.constFind(ticket.number());
     if (load == indicatorLoads_.cend())
         return;
     const bool withIndicator = *load;
@@ -326,13 +332,13 @@ void Notifications::finishFirstPage()
     }
 }
 
-void Notifications::firstPageFailed(quint64 generation, const std::optional<HttpErrorHandler> &failure)
+void Notifications::firstPageFailed(const platform::LoadTickets::Ticket &ticket, const std::optional<HttpErrorHandler> &failure)
 {
-    if (generation != generation_) {
-        endFirstPageIndicator(generation);
+    if (!ticket.isCurrent()) {
+        endFirstPageIndicator(ticket);
         return;
     }
-    endFirstPageIndicator(generation);
+    endFirstPageIndicator(ticket);
     switch (outcomeOf(failure)) {
     case FailureOutcome::Relogin: {
         // The bounded re-login; on success the load starts again.
@@ -386,7 +392,7 @@ void Notifications::configureEmptyState(platform::EmptyStatePage *page, const Co
 
 void Notifications::loadMoreNotifications()
 {
-    const quint64 generation = generation_;
+    const platform::LoadTickets::Ticket ticket = platform::LoadTickets::of(this).newest(QString::fromLatin1(kNotificationsListLane));
     requestApi.startLimit += requestApi.endLimit;
     if (!footerIndicator_) {
         footerIndicator_ = new platform::ActivityIndicator;
@@ -400,33 +406,33 @@ void Notifications::loadMoreNotifications()
     footerIndicator_->startAnimating();
     QPointer<Notifications> self(this);
     pushRegistration->syncPushRegistration(
-        this, [self, generation](const std::optional<QString> &, bool succeeded,
+        this, [self, ticket](const std::optional<QString> &, bool succeeded,
                                  const std::optional<HttpErrorHandler> &failure) {
             if (!self)
                 return;
             if (!succeeded) {
-                self->nextPageFailed(generation, failure);
+                self->nextPageFailed(ticket, failure);
                 return;
             }
             // The offset of this page, whatever a first page did to the client meanwhile.
             NotificationApi api = self->requestApi;
             api.getNotificationsHistory(self)
-                .done(self, [self, generation](const platform::Json &answer) {
-                    if (generation != self->generation_)
+                .done(self, [self, ticket](const platform::Json &answer) {
+                    if (!ticket.isCurrent())
                         return;
-                    self->parseOffThread(answer, false, [self, generation](const NotificationPage &page) {
-                        self->nextPageParsed(generation, page);
+                    self->parseOffThread(answer, false, [self, ticket](const NotificationPage &page) {
+                        self->nextPageParsed(ticket, page);
                     });
                 })
-                .catchError(self, [self, generation](const HttpErrorHandler &error) {
-                    self->nextPageFailed(generation, error);
+                .catchError(self, [self, ticket](const HttpErrorHandler &error) {
+                    self->nextPageFailed(ticket, error);
                 });
         });
 }
 
-void Notifications::nextPageParsed(quint64 generation, const NotificationPage &page)
+void Notifications::nextPageParsed(const platform::LoadTickets::Ticket &ticket, const NotificationPage &page)
 {
-    if (generation != generation_)
+    if (!ticket.isCurrent())
         return;
     if (page.kind == NotificationPage::Kind::Rows) {
         const int from = int(notificationArrayDataHolder.size());
@@ -439,9 +445,9 @@ void Notifications::nextPageParsed(quint64 generation, const NotificationPage &p
     emit pageApplied();
 }
 
-void Notifications::nextPageFailed(quint64 generation, const std::optional<HttpErrorHandler> &failure)
+void Notifications::nextPageFailed(const platform::LoadTickets::Ticket &ticket, const std::optional<HttpErrorHandler> &failure)
 {
-    if (generation != generation_)
+    if (!ticket.isCurrent())
         return;
     // The rows of the failed page are still to come: the next trigger asks for them again.
     requestApi.startLimit = qMax(0, requestApi.startLimit - requestApi.endLimit);

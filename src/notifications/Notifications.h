@@ -3,6 +3,7 @@
 #include "notifications/NotificationApi.h"
 #include "notifications/NotificationPage.h"
 #include "notifications/NotificationSettings.h"
+#include "platform/core/LoadTickets.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -37,7 +38,7 @@ class TableView;
 // Every load brings the push registration in line with the user's switch. A first page asks
 // for the history beside it, as the history does not depend on the registration's answer,
 // and is shown once both are in: one round trip, not two. Loads
-// carry a generation: a first page drops every answer of an older load, so a next page
+// carry a ticket: a first page drops every answer of an older load, so a next page
 // never appends to a list it was not asked for. Answers are read into rows on a worker
 // thread and applied here.
 class Notifications : public platform::ViewController,
@@ -76,7 +77,7 @@ public:
     virtual void configureEmptyState(platform::EmptyStatePage *page, const ConfigurationEmptyState &config);
 
     void loadFirstPage(bool withIndicator);
-    void applyFirstPage(quint64 generation);
+    void applyFirstPage(const platform::LoadTickets::Ticket &ticket);
     // Null for a row without a request key: nothing to open.
     DetailsNavigationController *makeDetailsController(const platform::IndexPath &indexPath);
 
@@ -115,15 +116,15 @@ private:
     };
 
     void resetPaging();
-    void firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, quint64 generation);
-    void firstPageParsed(quint64 generation, const NotificationPage &page);
-    void firstPageFailed(quint64 generation, const std::optional<HttpErrorHandler> &failure);
-    // Ends the indicator of the first page load of that number, once, whether its answer was
+    void firstPageAnswered(const std::shared_ptr<FirstPageAnswers> &answers, const platform::LoadTickets::Ticket &ticket);
+    void firstPageParsed(const platform::LoadTickets::Ticket &ticket, const NotificationPage &page);
+    void firstPageFailed(const platform::LoadTickets::Ticket &ticket, const std::optional<HttpErrorHandler> &failure);
+    // Ends the indicator of the first page load of that ticket, once, whether its answer was
     // shown or dropped as stale; each indicator stops when no load that shows it is left.
-    void endFirstPageIndicator(quint64 generation);
+    void endFirstPageIndicator(const platform::LoadTickets::Ticket &ticket);
     void finishFirstPage();
-    void nextPageParsed(quint64 generation, const NotificationPage &page);
-    void nextPageFailed(quint64 generation, const std::optional<HttpErrorHandler> &failure);
+    void nextPageParsed(const platform::LoadTickets::Ticket &ticket, const NotificationPage &page);
+    void nextPageFailed(const platform::LoadTickets::Ticket &ticket, const std::optional<HttpErrorHandler> &failure);
     void endNextPage();
     void installPage(EmptyStateApp app, const QString &imageName);
     void showDetail(const platform::IndexPath &indexPath);
@@ -132,8 +133,7 @@ private:
     void parseOffThread(const platform::Json &answer, bool lookAtError, Done done);
 
     QPointer<platform::TableView> tableGuard_;
-    quint64 generation_ = 0;
-    // The first page loads whose indicator still shows, by number: true for the full-screen
+    // The first page loads whose indicator still shows, by ticket number: true for the full-screen
     // spinner, false for the pull's.
     QHash<quint64, bool> indicatorLoads_;
     bool firstPageRunning_ = false;

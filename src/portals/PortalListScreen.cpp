@@ -1,5 +1,6 @@
 #include "portals/PortalListScreen.h"
 
+#include "platform/core/LoadTickets.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
@@ -21,6 +22,9 @@
 using platform::Json;
 
 namespace {
+
+// The lane of the list's loads among the screen's tickets.
+constexpr const char *kPortalListLane = "list";
 
 QString portalListScreenLocalized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
@@ -86,12 +90,19 @@ void PortalListScreen::setUpAnnouncementItem()
 
 // ---- Loading ---------------------------------------------------------------------------
 
+int PortalListScreen::loadGeneration() const
+{
+    const platform::LoadTickets *tickets = platform::LoadTickets::find(this);
+    return tickets ? int(tickets->newest(QString::fromLatin1(kPortalListLane)).number()) : 0;
+}
+
 void PortalListScreen::startLoad(bool showIndicator, const QString &what, const QList<RestPromise> &requests,
                                  Answer answer)
 {
     if (showIndicator)
         activityIndicatorView->startAnimating();
-    const int generation = ++loadGeneration_;
+    // Ticket numbers count up: an answer whose number is below the shown one's is older.
+    const int generation = int(platform::LoadTickets::of(this).take(QString::fromLatin1(kPortalListLane)).number());
     qCInfo(lcPortals) << what << "load" << generation;
     RestPromise::allSettled(requests)
         .done(this,

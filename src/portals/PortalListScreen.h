@@ -51,8 +51,8 @@ public:
     // The announcement icon of the navigation bar; the screen shows it while there are any.
     platform::BarButtonItem *announcementItem = nullptr;
 
-    // How many loads have been started, and the one whose answer is shown.
-    int loadGeneration() const { return loadGeneration_; }
+    // The number of the newest load's ticket, and of the one whose answer is shown (0 for none).
+    int loadGeneration() const;
     int shownGeneration() const { return shownGeneration_; }
 
     // The load a pull on the list starts.
@@ -101,6 +101,5 @@ protected:
     QPointer<platform::TableView> table_;
 
 private:
-    int loadGeneration_ = 0;
     int shownGeneration_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "portals/PortalSearchResults.h"
 
+#include "platform/core/LoadTickets.h"
 #include "platform/core/Origin.h"
 #include "platform/core/AppSettings.h"
 #include "platform/core/Clock.h"
@@ -39,6 +40,9 @@
 using platform::Json;
 
 namespace {
+
+// The lane of the searches among the screen's tickets.
+constexpr const char *kPortalSearchLane = "search";
 
 QString portalSearchResultsLocalized(const char *key) { return Bundle::localizedString(QString::fromUtf8(key)); }
 
@@ -185,7 +189,7 @@ void PortalSearchResults::searchBarCancelButtonClicked()
         timer_ = 0;
     }
     // Answers still out belong to the search the customer just dropped.
-    ++generation_;
+    platform::LoadTickets::of(this).take(QString::fromLatin1(kPortalSearchLane));
     kbArrayDataHolder.clear();
     requestListArrayDataHolder.clear();
     pageNumber = isCloud() ? 0 : 1;
@@ -207,7 +211,7 @@ void PortalSearchResults::searchBarCancelButtonClicked()
 
 void PortalSearchResults::getSearchResults()
 {
-    const int generation = ++generation_;
+    const platform::LoadTickets::Ticket ticket = platform::LoadTickets::of(this).take(QString::fromLatin1(kPortalSearchLane));
     const bool cloud = isCloud();
     // A next page of the previous search is no longer wanted.
     loadingMore_ = false;
@@ -215,13 +219,13 @@ void PortalSearchResults::getSearchResults()
     activityIndicatorView->startAnimating();
     const QString text = searchText;
     const QString firstPage = cloud ? QStringLiteral("0") : QStringLiteral("1");
-    qCInfo(lcPortals) << "help-centre search" << generation << "of" << text.size() << "characters";
+    qCInfo(lcPortals) << "help-centre search" << ticket.number() << "of" << text.size() << "characters";
     const RestPromise articles = kbArticlesApi.getKBArticles(this, firstPage, text);
     const RestPromise types = kbArticlesApi.getRequestTypes(this, text);
     RestPromise::allSettled({articles, types})
-        .done(this, [this, generation, cloud](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
-            if (generation != generation_) {
-                qCInfo(lcPortals) << "help-centre search" << generation << "answered after a newer one; dropped";
+        .done(this, [this, ticket, cloud](const QList<platform::Settled<Json, HttpErrorHandler>> &all) {
+            if (!ticket.isCurrent()) {
+                qCInfo(lcPortals) << "help-centre search" << ticket.number() << "answered after a newer one; dropped";
                 return;
             }
             std::optional<HttpErrorHandler> failure;
@@ -309,15 +313,16 @@ void PortalSearchResults::loadMoreArticles()
     if (loadingMore_)
         return;
     loadingMore_ = true;
-    const int generation = generation_;
+    // A next page belongs to the search on screen.
+    const platform::LoadTickets::Ticket ticket = platform::LoadTickets::of(this).newest(QString::fromLatin1(kPortalSearchLane));
     QWidget *footer = spinner->parentWidget();
     footer->setFixedWidth(tableView->viewport()->width());
     tableView->setTableFooterView(footer);
     spinner->startAnimating();
     kbArticlesApi.getKBArticles(this, QString::number(pageNumber), searchText)
         .done(this,
-              [this, generation](const Json &answer) {
-                  if (generation != generation_)
+              [this, ticket](const Json &answer) {
+                  if (!ticket.isCurrent())
                       return;
                   loadingMore_ = false;
                   const QList<KnowledgeBaseObject> rows = readArticles(answer, false);
@@ -332,8 +337,8 @@ void PortalSearchResults::loadMoreArticles()
                   }
                   emit pageFinished();
               })
-        .catchError(this, [this, generation](const HttpErrorHandler &) {
-            if (generation != generation_)
+        .catchError(this, [this, ticket](const HttpErrorHandler &) {
+            if (!ticket.isCurrent())
                 return;
             // The same page is asked for again when the last row comes into view again.
             loadingMore_ = false;

@@ -40,7 +40,7 @@ class TableView;
 // opens in the in-app browser with the session's cookies when it lives on the site, and in
 // the desktop's browser otherwise.
 //
-// Every search carries a generation number: answers of an older search, and next pages
+// Every search carries a ticket: answers of an older search, and next pages
 // asked for by it, are dropped once a newer search (or a cancel) has started, so the lists
 // always show the last search the customer asked for.
 class PortalSearchResults : public platform::ViewController,
@@ -93,7 +93,6 @@ public:
     // Whether a search is waiting for the typing to pause, or a next page is on its way.
     bool hasPendingSearch() const { return timer_ != 0; }
     bool isLoadingMore() const { return loadingMore_; }
-    int searchGeneration() const { return generation_; }
 
     // The rows of the site's answers; an entry that cannot be opened gives none.
     static std::optional<KnowledgeBaseObject> articleRow(const platform::Json &entry, bool cloud, const QString &site);
@@ -140,7 +139,6 @@ private:
     void descriptionSizeChanged(bool opened, const platform::IndexPath &indexPath);
 
     quint64 timer_ = 0;
-    int generation_ = 0;
     bool loadingMore_ = false;
     CommonErrors *errorsInCommon_ = nullptr;
     // Whether the last article answer of this search brought any articles.

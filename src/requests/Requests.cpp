@@ -50,6 +50,9 @@
 namespace {
 Q_LOGGING_CATEGORY(lcRequests, "kelvaron.requests")
 
+// The lane of the list's pages among the screen's tickets.
+constexpr const char *kRequestsListLane = "list";
+
 platform::Json orNull(const std::optional<QString> &value) { return value ? platform::Json(*value) : platform::Json(nullptr); }
 
 QList<platform::IndexPath> requestsRowsBetween(int from, int to)
@@ -240,14 +243,19 @@ void Requests::loadRequests(bool firstLoad, bool loadMore, LoadReason reason)
     load.firstLoad = firstLoad;
     load.loadMore = loadMore && !firstLoad;
     load.reason = reason;
+    platform::LoadTickets &tickets = platform::LoadTickets::of(this);
     if (!load.loadMore) {
-        load.generation = ++generation_;
+        load.ticket = tickets.take(QString::fromLatin1(kRequestsListLane));
+        // Whatever asks for the list anew (a retry, an empty page's button, a reload) asks
+        // for its first page: the page an answer named next belongs to the list it replaces.
+        selectedPage = 1;
+        ifLastPage = false;
         // A next page still on its way belongs to the list this load replaces.
         finishedLoadMore = true;
         if (loadMoreFooter)
             loadMoreFooter->endLoading();
     } else {
-        load.generation = generation_;
+        load.ticket = tickets.newest(QString::fromLatin1(kRequestsListLane));
     }
     if (load.firstLoad) {
         // The spinner, not the last load's empty or failure page, says that rows are coming.
@@ -264,7 +272,7 @@ void Requests::loadRequests(bool firstLoad, bool loadMore, LoadReason reason)
     }
     ++runningLoads_;
     setFilterButtonsEnabled(false);
-    qCDebug(lcRequests) << "list load" << load.generation << "page" << selectedPage << "first" << load.firstLoad
+    qCDebug(lcRequests) << "list load" << load.ticket.number() << "page" << selectedPage << "first" << load.firstLoad
                         << "more" << load.loadMore;
     modelApiFunc.postModels(this, std::nullopt, QStringLiteral("requests"), listRequestBody())
         .done(this, [this, load](const platform::Json &reply) { handleListReply(reply, load); })
@@ -310,7 +318,7 @@ void Requests::searchReported(const std::optional<QString> &text)
 
 void Requests::handleListReply(const platform::Json &reply, const Load &load)
 {
-    const bool current = load.generation == generation_;
+    const bool current = load.ticket.isCurrent();
     if (!current || !(reply.isObject() || reply.isArray()) || reply.size() == 0) {
         if (current && load.loadMore)
             finishedLoadMore = true;
@@ -395,7 +403,7 @@ void Requests::convertOffThread(const platform::Json &list, Done done)
 
 void Requests::applyFirstPage(const QList<RequestDataHolder> &rows, const Load &load)
 {
-    if (load.generation != generation_)
+    if (!load.ticket.isCurrent())
         return;
     requestArrayDataHolder = rows;
     installNoRequestsPage();
@@ -421,7 +429,7 @@ void Requests::applyFirstPage(const QList<RequestDataHolder> &rows, const Load &
 
 void Requests::appendNextPage(const QList<RequestDataHolder> &rows, const Load &load)
 {
-    if (load.generation != generation_)
+    if (!load.ticket.isCurrent())
         return;
     const int from = int(requestArrayDataHolder.size());
     requestArrayDataHolder.append(rows);
@@ -436,7 +444,7 @@ void Requests::appendNextPage(const QList<RequestDataHolder> &rows, const Load &
 
 void Requests::handleListFailure(const HttpErrorHandler &failure, const Load &load)
 {
-    if (load.generation != generation_) {
+    if (!load.ticket.isCurrent()) {
         endIndicator(load);
         return;
     }
@@ -472,7 +480,7 @@ void Requests::retryNextPage(const Load &failed)
 {
     // The list the page belonged to was replaced meanwhile, or its next page is already on
     // its way: the new list asks for its own next page when its last row shows.
-    if (failed.generation != generation_ || !finishedLoadMore || ifLastPage)
+    if (!failed.ticket.isCurrent() || !finishedLoadMore || ifLastPage)
         return;
     finishedLoadMore = false;
     loadRequests(false, true, LoadReason::Retry);
@@ -501,9 +509,9 @@ void Requests::endIndicator(const Load &load)
             if (refreshController)
                 refreshController->endRefreshing();
         }
-        if (load.generation == generation_)
+        if (load.ticket.isCurrent())
             tableView->setContentOffset(0, true);
-    } else if (load.generation == generation_ && finishedLoadMore) {
+    } else if (load.ticket.isCurrent() && finishedLoadMore) {
         // A next page of an older list leaves the footer to the current one.
         loadMoreFooter->endLoading();
     }
@@ -849,8 +857,9 @@ void Requests::loadRequestActions(const RequestDataHolder &record)
     if (activityIndicatorView)
         activityIndicatorView->startAnimating();
     modelArray.clear();
-    // Only the newest "more" is the user's: an older answer would open a sheet of another row.
-    const quint64 ticket = ++actionsLoad_;
+    // Only the newest tap of a row's actions is the user's, "more" or the status: an older
+    // answer would open a sheet of another row.
+    const platform::LoadTickets::Ticket ticket = platform::LoadTickets::of(this).take(CommonRequestActions::actionLane());
     const Json body = Json::object()
                           .set("models", Json::fromStringList({QStringLiteral("reqDetails")}))
                           .set("options", Json::object()
@@ -864,7 +873,7 @@ void Requests::loadRequestActions(const RequestDataHolder &record)
         .done(this,
               [this, spinner, key, ticket](const Json &reply) {
                   // The newer load runs the indicator on and shows its own row's sheet.
-                  if (ticket != actionsLoad_)
+                  if (!ticket.isCurrent())
                       return;
                   if (spinner)
                       spinner->stopAnimating();
@@ -877,7 +886,7 @@ void Requests::loadRequestActions(const RequestDataHolder &record)
               })
         // A failed load is said like any other, so an ended session signs in again.
         .catchError(this, [this, spinner, ticket](const HttpErrorHandler &error) {
-            if (ticket != actionsLoad_)
+            if (!ticket.isCurrent())
                 return;
             if (spinner)
                 spinner->stopAnimating();

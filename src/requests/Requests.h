@@ -2,6 +2,7 @@
 
 #include "details/TransitionCommentOpener.h"
 #include "platform/core/Json.h"
+#include "platform/core/LoadTickets.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
@@ -61,7 +62,8 @@ public:
     // lone request by themselves.
     enum class LoadReason { Initial, UserChoice, DetailsReload, Refresh, Retry, Other };
     struct Load {
-        quint64 generation = 0;
+        // The list's ticket: a next page carries the ticket of the list it extends.
+        platform::LoadTickets::Ticket ticket;
         bool firstLoad = false;
         bool loadMore = false;
         LoadReason reason = LoadReason::Other;
@@ -173,7 +175,6 @@ public:
 
     // A load waits for the site or its page is still being read.
     bool isLoading() const { return runningLoads_ > 0 || converting_ > 0; }
-    quint64 generation() const { return generation_; }
 
 signals:
     // After every applied first page and appended next page, and after a failure is shown.
@@ -215,9 +216,6 @@ private:
     void convertOffThread(const platform::Json &list, Done done);
 
     QWidget *filterBar_ = nullptr;
-    quint64 generation_ = 0;
-    // The number of the newest load of a row's actions.
-    quint64 actionsLoad_ = 0;
     int runningLoads_ = 0;
     int converting_ = 0;
     int fullScreenLoads_ = 0;

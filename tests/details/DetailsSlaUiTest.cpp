@@ -450,7 +450,7 @@ TEST_F(DetailsSlaTest, OnlyAWellFormedPanelOfACloudSiteStartsItsChain)
         const Json models = detailsSlaParse(u"{\"portal\":{\"projectId\":10000}}"_s)
                                 .set("portalWebFragments", Json::object().set("detailsPanels", Json::array().append(panel)));
         auto ticket = std::make_shared<Details::Load>();
-        ticket->generation = details->loadGeneration();
+        ticket->ticket = details->newestLoad();
         details->loadExtenderPanels(ticket, models, detailsSlaParse(u"{\"requestTypeId\":25}"_s));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !details->addOnsLoading(); }, 10000));
         EXPECT_EQ(int(cloud.requests().size()), c.requests);

@@ -1,5 +1,6 @@
 #include "form/fields/choice/LabelPickerPopUp.h"
 
+#include "platform/core/LoadTickets.h"
 #include "form/fields/choice/CheckMarkRows.h"
 #include "form/fields/choice/LabelPicker.h"
 #include "form/fields/choice/LabelSuggestRestApi.h"
@@ -69,7 +70,7 @@ void LabelPickerPopUp::loadSuggestions()
     // its cancellation says nothing.
     inFlight_.cancel();
     inFlight_ = SentRequest();
-    const quint64 question = ++asked_;
+    const platform::LoadTickets::Ticket question = platform::LoadTickets::of(this).take(QStringLiteral("suggestions"));
     if (activityIndicatorView_)
         activityIndicatorView_->startAnimating();
     const RestPromise answer = LabelSuggestRestApi().suggest(this, portalWebId, requestTypeId,
@@ -77,13 +78,13 @@ void LabelPickerPopUp::loadSuggestions()
     answer
         .done(this,
               [this, question](const Json &reply) {
-                  if (question != asked_)
+                  if (!question.isCurrent())
                       return;
                   settle();
                   showSuggestions(reply);
               })
         .catchError(this, [this, question](const HttpErrorHandler &failure) {
-            if (question != asked_)
+            if (!question.isCurrent())
                 return;
             settle();
             showFailure(failure);

@@ -89,5 +89,4 @@ private:
     CommonErrors *errorsInCommon_ = nullptr;
     SentRequest inFlight_;
     // Counts the questions asked, so an answer to an older one is dropped.
-    quint64 asked_ = 0;
 };

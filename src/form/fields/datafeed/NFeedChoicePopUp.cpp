@@ -1,5 +1,6 @@
 #include "form/fields/datafeed/NFeedChoicePopUp.h"
 
+#include "platform/core/LoadTickets.h"
 #include "form/fields/datafeed/NFeedOptionLabel.h"
 #include "form/fields/datafeed/NFeedOptionQuery.h"
 #include "form/fields/datafeed/NFeedOptionReply.h"
@@ -176,7 +177,8 @@ void NFeedChoicePopUp::loadOptions(bool isRefresh)
 {
     if (!activityIndicatorView_)
         return;
-    const quint64 load = ++loads_;
+    // First pages and next pages share one lane of tickets: each number is a load's own.
+    const quint64 load = platform::LoadTickets::of(this).take(QStringLiteral("options")).number();
     pending_ = load;
     refreshing_ = isRefresh;
     if (pagesOnSite()) {
@@ -313,7 +315,7 @@ void NFeedChoicePopUp::loadNextPage()
             loadMoreFooter_->endLoading();
         return;
     }
-    const quint64 load = ++loads_;
+    const quint64 load = platform::LoadTickets::of(this).take(QStringLiteral("options")).number();
     nextPending_ = load;
     const Request request = requestOptions();
     const auto read = request.read;

@@ -183,7 +183,6 @@ private:
     // The folded search texts of tableValue, in order (made when first searched, or with the
     // reply on the worker).
     QStringList keys_;
-    quint64 loads_ = 0;
     quint64 pending_ = 0;
     quint64 nextPending_ = 0;
 };

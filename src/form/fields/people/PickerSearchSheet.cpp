@@ -1,5 +1,6 @@
 #include "form/fields/people/PickerSearchSheet.h"
 
+#include "platform/core/LoadTickets.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/NamedColors.h"
@@ -64,7 +65,7 @@ void PickerSearchSheet::loadResults()
         return;
     // The search still running answers a text the user has left: its rows would stand for
     // matches of the new one.
-    const quint64 search = ++searches_;
+    const quint64 search = platform::LoadTickets::of(this).take(QStringLiteral("search")).number();
     pending_ = 0;
     sent_.cancel();
     sent_ = SentRequest();

@@ -79,7 +79,6 @@ private:
     std::optional<QString> searchItemString_;
     Records userPickerArrayValues_;
     SentRequest sent_;
-    quint64 searches_ = 0;
     quint64 pending_ = 0;
     platform::ActivityIndicator *activityIndicatorView_ = nullptr;
     SearchFailureLine *failureLine_ = nullptr;
