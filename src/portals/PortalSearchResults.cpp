@@ -251,22 +251,23 @@ void PortalSearchResults::getSearchResults()
             tableView->reloadData();
             // Headings over nothing would read as "nothing found" for a search that failed.
             if (failure)
-                showFailure(generation, *failure);
+                showFailure(ticket, *failure);
             emit searchFinished();
         });
 }
 
-void PortalSearchResults::showFailure(int generation, const HttpErrorHandler &error)
+void PortalSearchResults::showFailure(const platform::LoadTickets::Ticket &ticket, const HttpErrorHandler &error)
 {
     QPointer<PortalSearchResults> self(this);
-    const auto again = [self, generation] {
-        if (self && generation == self->generation_)
+    // A newer search owns the line and the list: a late end of this one says nothing there.
+    const auto again = [self, ticket] {
+        if (self && ticket.isCurrent())
             self->getSearchResults();
     };
     errorsInCommon_->handleErrorInLine(
         this, error, activityIndicatorView,
-        [self, generation, again](const QString &text) {
-            if (self && generation == self->generation_)
+        [self, ticket, again](const QString &text) {
+            if (self && ticket.isCurrent())
                 self->failureLine->say(text, again);
         },
         [again](bool) { again(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Json.h"
+#include "platform/core/LoadTickets.h"
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/TableViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -135,7 +136,7 @@ private:
     void stopFooterSpinner();
     // A part of the search failed: an ended session signs in again and searches anew;
     // anything else, or a sign-in that did not come back, is said in the failure line.
-    void showFailure(int generation, const HttpErrorHandler &error);
+    void showFailure(const platform::LoadTickets::Ticket &ticket, const HttpErrorHandler &error);
     void descriptionSizeChanged(bool opened, const platform::IndexPath &indexPath);
 
     quint64 timer_ = 0;
