@@ -1,10 +1,10 @@
 #include "site/GlobalVariables.h"
 
 #include "platform/ui/AttributedTextLayout.h"
+#include "platform/ui/SiteHtmlDocument.h"
 
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
-#include <QTextDocument>
 
 #include <cmath>
 
@@ -15,8 +15,9 @@ platform::AttributedString GlobalVariables::htmlToAttributedString(const QString
     // The fragment goes in unescaped on purpose: its own markup is what is to be shown.
     const QString styled =
         QStringLiteral("<span style=\"font-size: 14px;font-family: Montserrat;color: #9E9D9E;\">%1</span>").arg(html);
-    // Building the text loads nothing the HTML names.
-    QTextDocument document;
+    // The HTML is the site's (often a customer's): a plain document would read the local files
+    // its style sheets and pictures name while it parses them.
+    platform::SiteHtmlDocument document;
     document.setHtml(styled);
 
     platform::AttributedString text;

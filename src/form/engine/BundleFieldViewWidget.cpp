@@ -26,6 +26,8 @@ BundleFieldViewWidget::BundleFieldViewWidget(BundleFieldView *row, QWidget *pare
     header->setSpacing(8);
     title_ = new QLabel(row->bundleLabel(), this);
     title_->setObjectName(QStringLiteral("bundleLabel"));
+    // The site's label for the field, plain: as markup a QLabel would read the files it names.
+    title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     platform::Style::setRole(title_, platform::Style::Role::Subtitle);
     header->addWidget(title_, 1);

@@ -15,6 +15,8 @@ ValidationErrorArea::ValidationErrorArea(QWidget *parent)
 {
     setObjectName(QStringLiteral("viewError"));
     message_->setObjectName(QStringLiteral("validationFirstMessage"));
+    // The site's message, plain: as markup a QLabel would read the local files it names.
+    message_->setTextFormat(Qt::PlainText);
     button_->setObjectName(QStringLiteral("validationButton"));
     platform::Style::setRole(message_, platform::Style::Role::Error);
     platform::Style::setRole(button_, platform::Style::Role::Link);

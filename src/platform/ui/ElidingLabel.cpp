@@ -9,9 +9,15 @@
 
 namespace platform {
 
-ElidingLabel::ElidingLabel(QWidget *parent) : QLabel(parent) {}
+// Plain unless a caller says otherwise: a label left to guess takes site text that looks like
+// markup for rich text, and QLabel's document reads the local files such markup names.
+ElidingLabel::ElidingLabel(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
-ElidingLabel::ElidingLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+ElidingLabel::ElidingLabel(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
 
 bool ElidingLabel::isPlain() const
 {
