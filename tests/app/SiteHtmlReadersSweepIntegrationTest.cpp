@@ -12,58 +12,28 @@
 #include "platform/ui/SRCopyableLabel.h"
 #include "platform/ui/TableViewCell.h"
 #include "site/GlobalVariables.h"
+#include "support/SiteHtmlMachine.h"
 #include "support/SiteTest.h"
 #include "support/UiDriver.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 // Every place that turns site HTML into shown text, walked with every kind of resource that
 // HTML can name: nothing of this machine is read, nothing is fetched but the site's own
 // pictures, and the text still shows.
 
 namespace {
-
-// The colour the machine's style sheet and picture would give what they touch.
-const QColor kMachineColour(0xb4, 0x1e, 0xc8);
-const QString kShownWords = QStringLiteral("Shown words");
-// Set in the child that reads /dev/zero under a memory limit.
-constexpr const char *kChildVariable = "KELVARON_SITE_HTML_SWEEP_CHILD";
-
-bool siteHtmlSweepTinted(const QColor &colour)
-{
-    return colour.isValid() && std::abs(colour.red() - kMachineColour.red()) <= 6
-        && std::abs(colour.green() - kMachineColour.green()) <= 6
-        && std::abs(colour.blue() - kMachineColour.blue()) <= 6;
-}
-
-bool siteHtmlSweepTinted(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (siteHtmlSweepTinted(image.pixelColor(x, y)))
-                return true;
-    return false;
-}
 
 bool siteHtmlSweepTinted(const platform::AttributedString &text)
 {
@@ -223,102 +193,7 @@ const Reader kReaders[] = {
      }},
 };
 
-struct Resource {
-    const char *id;
-    // "{D}" the machine's folder, "{P}" the site's port, "{Q}" the other host's port.
-    const char *html;
-    bool fromTheFolder = false;  // a relative address, resolved in the machine's folder
-    bool inChild = false;        // read under a memory limit, in a child
-};
 
-const Resource kResources[] = {
-    {"LocalStyleSheet", R"h(<link rel="stylesheet" type="text/css" href="{D}/style.css">)h"},
-    {"FileStyleSheet", R"h(<link rel="stylesheet" type="text/css" href="file://{D}/style.css">)h"},
-    {"RelativeStyleSheet", R"h(<link rel="stylesheet" type="text/css" href="style.css">)h", true},
-    {"ImportedStyleSheet", R"h(<style>@import url({D}/style.css);</style>)h"},
-    {"FilePicture", R"h(<img src="file://{D}/picture.png">)h"},
-    {"LocalPicture", R"h(<img src="{D}/picture.png">)h"},
-    {"RelativePicture", R"h(<img src="picture.png">)h", true},
-    {"BackgroundPicture", R"h(<p style="background-image: url({D}/picture.png)">back</p>)h"},
-    {"TableBackground", R"h(<table background="{D}/picture.png"><tr><td>cell</td></tr></table>)h"},
-    {"FifoStyleSheet", R"h(<link rel="stylesheet" type="text/css" href="{D}/pipe">)h"},
-    {"FifoPicture", R"h(<img src="{D}/pipe">)h"},
-    {"DevZeroStyleSheet", R"h(<link rel="stylesheet" type="text/css" href="/dev/zero">)h", false, true},
-    {"DevZeroPicture", R"h(<img src="/dev/zero">)h", false, true},
-    {"OtherHostPicture", R"h(<img src="http://localhost:{Q}/pictures/other.png">)h"},
-    {"OtherHostStyleSheet", R"h(<link rel="stylesheet" type="text/css" href="http://localhost:{Q}/styles/other.css">)h"},
-    {"SiteStyleSheet", R"h(<link rel="stylesheet" type="text/css" href="http://127.0.0.1:{P}/styles/site.css">)h"},
-    {"SitePicture", R"h(<img src="http://127.0.0.1:{P}/pictures/site.png">)h"},
-};
-
-// Every open of a file in the machine's folder, FIFOs included.
-class SiteHtmlSweepOpens {
-public:
-    explicit SiteHtmlSweepOpens(const QString &folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
-    }
-    ~SiteHtmlSweepOpens() { ::close(fd_); }
-    SiteHtmlSweepOpens(const SiteHtmlSweepOpens &) = delete;
-    SiteHtmlSweepOpens &operator=(const SiteHtmlSweepOpens &) = delete;
-
-    QStringList names()
-    {
-        QStringList found;
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-            if (got <= 0)
-                return found;
-            for (ssize_t at = 0; at < got;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0 && !found.contains(QString::fromLocal8Bit(event->name)))
-                    found << QString::fromLocal8Bit(event->name);
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-private:
-    int fd_;
-};
-
-// The watchdog of the FIFO: a writer that answers every open at once and closes, so a read of
-// the FIFO ends at once instead of hanging the test.
-class SiteHtmlSweepPipeWriter {
-public:
-    explicit SiteHtmlSweepPipeWriter(const QString &path) : path_(QFile::encodeName(path))
-    {
-        thread_ = std::thread([this] {
-            while (!done_) {
-                const int fd = ::open(path_.constData(), O_WRONLY | O_CLOEXEC);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-            finished_ = true;
-        });
-    }
-    ~SiteHtmlSweepPipeWriter()
-    {
-        done_ = true;
-        // The writer waits in open() for a reader: this one lets it go.
-        while (!finished_) {
-            const int fd = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        thread_.join();
-    }
-    SiteHtmlSweepPipeWriter(const SiteHtmlSweepPipeWriter &) = delete;
-    SiteHtmlSweepPipeWriter &operator=(const SiteHtmlSweepPipeWriter &) = delete;
-
-private:
-    QByteArray path_;
-    std::atomic<bool> done_{false};
-    std::atomic<bool> finished_{false};
-    std::thread thread_;
-};
 
 } // namespace
 
@@ -328,16 +203,7 @@ protected:
     {
         SiteTest::SetUp();
         ASSERT_GT(other.start(0), 0);
-        ASSERT_TRUE(machine.isValid());
-        QFile style(machine.filePath(QStringLiteral("style.css")));
-        ASSERT_TRUE(style.open(QIODevice::WriteOnly));
-        style.write("* { color: #b41ec8; background-color: #b41ec8; }\n"
-                    "p, span, body, td { color: #b41ec8; background-color: #b41ec8; }\n");
-        style.close();
-        QImage picture(40, 40, QImage::Format_RGB32);
-        picture.fill(kMachineColour);
-        ASSERT_TRUE(picture.save(machine.filePath(QStringLiteral("picture.png"))));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(machine.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+        ASSERT_TRUE(machine.ready());
     }
     void TearDown() override
     {
@@ -345,75 +211,36 @@ protected:
         SiteTest::TearDown();
     }
 
-    QString expand(const char *text) const
-    {
-        return QString::fromUtf8(text)
-            .replace(QStringLiteral("{D}"), machine.path())
-            .replace(QStringLiteral("{P}"), QString::number(site.port()))
-            .replace(QStringLiteral("{Q}"), QString::number(other.port()));
-    }
-
-    // The row again in a child of this program whose memory is limited, so a reader that
-    // reads /dev/zero fails its row instead of taking the whole run's memory.
-    void runInChild()
-    {
-        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                                   .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromUtf8(kChildVariable), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        // 3.5 GB of address space: the program's own mappings fit, a read of gigabytes does not.
-        child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 3500000 && exec \"$0\" \"$1\""),
-                                                 QCoreApplication::applicationFilePath(), filter});
-        ASSERT_TRUE(child.waitForStarted());
-        const bool ended = child.waitForFinished(15000);
-        if (!ended)
-            child.kill();
-        child.waitForFinished();
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        EXPECT_TRUE(ended) << "the row did not end in time\n" << qPrintable(output.right(3000));
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << qPrintable(output.right(3000));
-        EXPECT_EQ(child.exitCode(), 0) << qPrintable(output.right(3000));
-    }
-
-    QTemporaryDir machine;
+    SiteHtmlMachine machine;
     testsite::FakeSite other;
 };
 
 TEST_P(SiteHtmlReadersSweepTest, ReadsNothingOfThisMachineFetchesOnlyTheSitesPicturesAndShowsTheText)
 {
     const Reader &reader = kReaders[std::get<0>(GetParam())];
-    const Resource &resource = kResources[std::get<1>(GetParam())];
+    const SiteHtmlResource &resource = kSiteHtmlResources[std::get<1>(GetParam())];
     SCOPED_TRACE(reader.what);
-    if (resource.inChild && !qEnvironmentVariableIsSet(kChildVariable)) {
-        runInChild();
+    if (resource.inChild && !siteHtmlInChild()) {
+        siteHtmlRunRowInChild();
         return;
     }
     // The words first: Qt's parser takes what follows a <link> as its content, which it hides.
-    const QString html = QStringLiteral("<p><span>%1</span></p>").arg(kShownWords) + expand(resource.html);
+    const QString html = QStringLiteral("<p><span>%1</span></p>").arg(kSiteHtmlShownWords) + machine.expand(resource.html, site.port(), other.port());
     const QString siteAddress = serverUrl();
 
-    Shown shown;
-    QStringList opened;
-    {
-        SiteHtmlSweepOpens opens(machine.path());
-        const SiteHtmlSweepPipeWriter watchdog(machine.filePath(QStringLiteral("pipe")));
-        const QString before = QDir::currentPath();
-        if (resource.fromTheFolder)
-            QDir::setCurrent(machine.path());
-        shown = reader.show(html, siteAddress);
-        QDir::setCurrent(before);
-        // Whatever the reader asked of the network has had its time to arrive.
-        QTest::qWait(100);
-        opened = opens.names();
-    }
+    machine.watch();
+    const QString before = QDir::currentPath();
+    if (resource.fromTheFolder)
+        QDir::setCurrent(machine.path());
+    const Shown shown = reader.show(html, siteAddress);
+    QDir::setCurrent(before);
+    // Whatever the reader asked of the network has had its time to arrive.
+    QTest::qWait(100);
+    const QStringList opened = machine.stopWatching();
 
     EXPECT_TRUE(opened.isEmpty()) << "opened on this machine: " << qPrintable(opened.join(u", "));
     EXPECT_FALSE(shown.tinted) << "the machine's style sheet or picture shows";
-    EXPECT_TRUE(shown.text.contains(kShownWords)) << qPrintable(shown.text);
+    EXPECT_TRUE(shown.text.contains(kSiteHtmlShownWords)) << qPrintable(shown.text);
     EXPECT_TRUE(shown.inked) << "nothing is drawn";
     EXPECT_TRUE(other.requests().empty()) << "another host was asked: " << other.requests().front().target;
     // A picture's address resolves against the site where a reader fetches the site's own
@@ -424,8 +251,8 @@ TEST_P(SiteHtmlReadersSweepTest, ReadsNothingOfThisMachineFetchesOnlyTheSitesPic
 
 INSTANTIATE_TEST_SUITE_P(EveryReaderEveryResource, SiteHtmlReadersSweepTest,
                          ::testing::Combine(::testing::Range(0, int(std::size(kReaders))),
-                                            ::testing::Range(0, int(std::size(kResources)))),
+                                            ::testing::Range(0, int(std::size(kSiteHtmlResources)))),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>> &info) {
                              return std::string(kReaders[std::get<0>(info.param)].id) + "_"
-                                  + kResources[std::get<1>(info.param)].id;
+                                  + kSiteHtmlResources[std::get<1>(info.param)].id;
                          });
