@@ -72,13 +72,13 @@ platform::AttributedString documentText(const QString &html)
     platform::AttributedString text;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
-            text.append(QStringLiteral("\n"), block.charFormat());
+            text.append(QStringLiteral("\n"), platform::SiteHtmlDocument::runFormat(block.charFormat()));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             QString part = fragment.text();
             part.remove(QChar::ObjectReplacementCharacter);
             part.replace(QChar::LineSeparator, u'\n');
-            text.append(part, fragment.charFormat());
+            text.append(part, platform::SiteHtmlDocument::runFormat(fragment.charFormat()));
         }
     }
     return text;

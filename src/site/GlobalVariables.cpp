@@ -23,7 +23,7 @@ platform::AttributedString GlobalVariables::htmlToAttributedString(const QString
     platform::AttributedString text;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
-            text.append(QStringLiteral("\n"), block.charFormat());
+            text.append(QStringLiteral("\n"), platform::SiteHtmlDocument::runFormat(block.charFormat()));
         const int start = text.length();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -31,7 +31,7 @@ platform::AttributedString GlobalVariables::htmlToAttributedString(const QString
             // Images are object placeholders here; the labels that show this draw none.
             part.remove(QChar::ObjectReplacementCharacter);
             part.replace(QChar::LineSeparator, u'\n');
-            text.append(part, fragment.charFormat());
+            text.append(part, platform::SiteHtmlDocument::runFormat(fragment.charFormat()));
         }
         const Qt::Alignment alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
         if (alignment && !(alignment & (Qt::AlignLeft | Qt::AlignLeading)) && text.length() > start) {

@@ -65,7 +65,18 @@ struct Shown {
     QString text;  // the words it shows (a label's own text where a label shows them)
     bool tinted;   // whether the machine's style sheet or picture coloured any of it
     bool inked;    // whether anything was drawn (true where nothing is drawn by the reader)
+    // Whether styled text keeps a background picture: the labels that show it would draw it as
+    // a black background, or name a picture of their own to read.
+    bool pictured = false;
 };
+
+bool siteHtmlSweepPictured(const platform::AttributedString &text)
+{
+    for (const QTextLayout::FormatRange &range : text.formats())
+        if (range.format.hasProperty(QTextFormat::BackgroundBrush) && range.format.background().style() == Qt::TexturePattern)
+            return true;
+    return false;
+}
 
 QImage siteHtmlSweepLook(QWidget *widget)
 {
@@ -104,7 +115,7 @@ const Reader kReaders[] = {
     {"StyledText", "site HTML as styled text: descriptions, data-feed options and read-only values, portal and request lists, request field values",
      [](const QString &html, const QString &) {
          const platform::AttributedString text = GlobalVariables::htmlToAttributedString(html);
-         return Shown{text.string(), siteHtmlSweepTinted(text), true};
+         return Shown{text.string(), siteHtmlSweepTinted(text), true, siteHtmlSweepPictured(text)};
      }},
     {"RequestDescription", "a request's description on its screen",
      [](const QString &html, const QString &) {
@@ -113,7 +124,7 @@ const Reader kReaders[] = {
          const platform::Json fields = platform::Json::parse(QJsonDocument(QJsonArray{field}).toJson());
          Details details;
          const platform::AttributedString text = details.descriptionAttributedText(fields);
-         return Shown{text.string(), siteHtmlSweepTinted(text), true};
+         return Shown{text.string(), siteHtmlSweepTinted(text), true, siteHtmlSweepPictured(text)};
      }},
     {"Comment", "a comment's text",
      [](const QString &html, const QString &site) {
@@ -242,6 +253,7 @@ TEST_P(SiteHtmlReadersSweepTest, ReadsNothingOfThisMachineFetchesOnlyTheSitesPic
     EXPECT_FALSE(shown.tinted) << "the machine's style sheet or picture shows";
     EXPECT_TRUE(shown.text.contains(kSiteHtmlShownWords)) << qPrintable(shown.text);
     EXPECT_TRUE(shown.inked) << "nothing is drawn";
+    EXPECT_FALSE(shown.pictured) << "the styled text keeps a background picture";
     EXPECT_TRUE(other.requests().empty()) << "another host was asked: " << other.requests().front().target;
     // A picture's address resolves against the site where a reader fetches the site's own
     // pictures; a style sheet is never fetched.

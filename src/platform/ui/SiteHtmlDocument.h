@@ -27,6 +27,16 @@ public:
         return blank;
     }
 
+    // A run's format as styled text carries it to a label: without the background picture the
+    // HTML may have named, which this document gives as nothing and a label would draw as a
+    // black background (or write out as a picture address of its own to read).
+    static QTextCharFormat runFormat(QTextCharFormat format)
+    {
+        if (format.hasProperty(QTextFormat::BackgroundBrush) && format.background().style() == Qt::TexturePattern)
+            format.clearBackground();
+        return format;
+    }
+
 protected:
     // The picture to show for name (as the HTML wrote it, or resolved against the base
     // address); never a null picture.
