@@ -47,8 +47,6 @@ QLabel *FileCell::textLine(const QString &objectName, const QString &text, int p
 {
     auto *label = new QLabel(this);
     label->setObjectName(objectName);
-    // A file's name is whatever its uploader chose: plain, so markup in it reads nothing.
-    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(platform::Fonts::named(QStringLiteral("Montserrat-Regular"), pointSize));
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width - 12));

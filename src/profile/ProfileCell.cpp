@@ -21,9 +21,6 @@ ProfileCell::ProfileCell(QWidget *parent)
     notificationLabel->setWordWrap(true);
     labelTextDetail = new QLabel(contentView());
     labelTextDetail->setObjectName(QStringLiteral("labelTextDetail"));
-    // The texts may be the site's (a name, an address): plain, so markup in them reads nothing.
-    for (QLabel *label : {notificationLabel, labelTextDetail})
-        label->setTextFormat(Qt::PlainText);
     labelTextDetail->hide();
     row->addWidget(notificationImageView);
     row->addWidget(notificationLabel, 1);
