@@ -2,14 +2,20 @@
 #include "details/CommentTextDocument.h"
 #include "details/DetailSingleItem.h"
 #include "details/Details.h"
+#include "form/engine/BundleFieldView.h"
+#include "form/engine/BundleFieldViewWidget.h"
 #include "form/fields/DescriptionCreateViewsPopUp.h"
+#include "form/fields/ValidationErrorArea.h"
 #include "platform/core/Json.h"
 #include "platform/ui/AccessibleControl.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AttributedHtml.h"
 #include "platform/ui/Banner.h"
 #include "platform/ui/ElidingLabel.h"
+#include "platform/ui/EmptyStatePage.h"
 #include "platform/ui/SRCopyableLabel.h"
+#include "platform/ui/StatusOverlay.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "site/GlobalVariables.h"
 #include "support/SiteHtmlMachine.h"
@@ -105,6 +111,21 @@ Shown siteHtmlSweepLabel(QLabel &label, const QString &html, std::optional<Qt::T
     return {label.text(), siteHtmlSweepTinted(look), siteHtmlSweepInked(look)};
 }
 
+// One section headed by the site's text, of one row.
+class SiteHtmlSweepSections : public platform::TableViewDataSource {
+public:
+    explicit SiteHtmlSweepSections(const QString &title) : title_(title) {}
+    int numberOfRows(platform::TableView *, int) override { return 1; }
+    QWidget *cellForRow(platform::TableView *, const platform::IndexPath &) override
+    {
+        return new QLabel(QStringLiteral("row"));
+    }
+    QString titleForHeader(platform::TableView *, int) override { return title_; }
+
+private:
+    QString title_;
+};
+
 struct Reader {
     const char *id;
     const char *what;  // the places in the app it stands for
@@ -174,6 +195,73 @@ const Reader kReaders[] = {
          platform::Banner banner(html, html);
          const QImage look = siteHtmlSweepLook(&banner);
          return Shown{html, siteHtmlSweepTinted(look), siteHtmlSweepInked(look)};
+     }},
+    {"StatusOverlay", "a screen's status page given the site's title and message",
+     [](const QString &html, const QString &) {
+         QWidget screen;
+         screen.resize(360, 400);
+         screen.show();
+         platform::StatusOverlay::Status status;
+         status.title = html;
+         status.description = html;
+         platform::StatusOverlay::show(&screen, status);
+         QCoreApplication::processEvents();
+         const QImage look = screen.grab().toImage();
+         const auto *title = screen.findChild<QLabel *>(QStringLiteral("statusTitle"));
+         return Shown{title ? title->text() : QString(), siteHtmlSweepTinted(look), siteHtmlSweepInked(look)};
+     }},
+    {"EmptyStatePage", "a list's empty page given the site's title and message",
+     [](const QString &html, const QString &) {
+         platform::TableView table;
+         table.resize(360, 400);
+         table.show();
+         platform::EmptyStatePage *page =
+             platform::EmptyStatePage::attach(&table, &table, [html](platform::EmptyStatePage *shown) {
+                 shown->setTitle(html);
+                 shown->setDetail(html);
+                 shown->setShouldDisplay(true);
+             });
+         page->reloadEmptyState();
+         QCoreApplication::processEvents();
+         const QImage look = table.grab().toImage();
+         const auto *title = table.findChild<QLabel *>(QStringLiteral("emptyStateTitle"));
+         return Shown{title && title->isVisibleTo(&table) ? title->text() : QString(), siteHtmlSweepTinted(look),
+                      siteHtmlSweepInked(look)};
+     }},
+    {"ValidationMessage", "a field's failed rule given the site's message",
+     [](const QString &html, const QString &) {
+         ValidationErrorArea area;
+         platform::Json result = platform::Json::object();
+         result.set("valid", platform::Json(false));
+         result.set("value", platform::Json(html));
+         area.display({result});
+         const QImage look = siteHtmlSweepLook(&area);
+         return Shown{area.validationFirstMessage()->text(), siteHtmlSweepTinted(look), siteHtmlSweepInked(look)};
+     }},
+    {"SectionTitle", "a list's section titled by the site: request groups, portal groups",
+     [](const QString &html, const QString &) {
+         platform::TableView table;
+         SiteHtmlSweepSections sections(html);
+         table.setDataSource(&sections);
+         table.resize(360, 400);
+         table.show();
+         table.reloadData();
+         QCoreApplication::processEvents();
+         const QImage look = table.grab().toImage();
+         const auto *title = table.findChild<QLabel *>(QStringLiteral("sectionHeaderTitle"));
+         const Shown shown{title ? title->text() : QString(), siteHtmlSweepTinted(look), siteHtmlSweepInked(look)};
+         table.setDataSource(nullptr);
+         return shown;
+     }},
+    {"BundleTitle", "a bundle of fields titled by the site",
+     [](const QString &html, const QString &) {
+         platform::Json definition = platform::Json::object();
+         definition.set("name", platform::Json(html));
+         BundleFieldView row(definition);
+         BundleFieldViewWidget widget(&row);
+         const QImage look = siteHtmlSweepLook(&widget);
+         const auto *title = widget.findChild<QLabel *>(QStringLiteral("bundleLabel"));
+         return Shown{title ? title->text() : QString(), siteHtmlSweepTinted(look), siteHtmlSweepInked(look)};
      }},
     {"SpokenLabel", "the name a screen reader reads for a label of site HTML",
      [](const QString &html, const QString &) {
