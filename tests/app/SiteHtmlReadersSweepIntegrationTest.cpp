@@ -22,13 +22,16 @@
 #include "support/SiteTest.h"
 #include "support/UiDriver.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QTest>
 
 
@@ -111,6 +114,28 @@ Shown siteHtmlSweepLabel(QLabel &label, const QString &html, std::optional<Qt::T
     return {label.text(), siteHtmlSweepTinted(look), siteHtmlSweepInked(look)};
 }
 
+// The tooltip a help event on widget shows, as a user's pause over it shows it.
+Shown siteHtmlSweepTooltip(QWidget *widget)
+{
+    widget->show();
+    QCoreApplication::processEvents();
+    const QPoint at(4, 4);
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget, &help);
+    QCoreApplication::processEvents();
+    Shown shown{QToolTip::text(), false, false};
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == u"qtooltip_label" && top->isVisible()) {
+            const QImage look = top->grab().toImage();
+            shown.tinted = siteHtmlSweepTinted(look);
+            shown.inked = siteHtmlSweepInked(look);
+        }
+    }
+    QToolTip::hideText();
+    QCoreApplication::processEvents();
+    return shown;
+}
+
 // One section headed by the site's text, of one row.
 class SiteHtmlSweepSections : public platform::TableViewDataSource {
 public:
@@ -174,6 +199,13 @@ const Reader kReaders[] = {
      [](const QString &html, const QString &) {
          platform::ElidingLabel label;
          return siteHtmlSweepLabel(label, html, std::nullopt);
+     }},
+    {"ElidingTooltip", "the whole site text of a cut label, as its tooltip shows it",
+     [](const QString &html, const QString &) {
+         platform::ElidingLabel label;
+         label.setText(html);
+         label.resize(60, 24);
+         return siteHtmlSweepTooltip(&label);
      }},
     {"CopyableLabel", "a copyable label given site text: a request's titles and values",
      [](const QString &html, const QString &) {
@@ -252,6 +284,17 @@ const Reader kReaders[] = {
          const Shown shown{title ? title->text() : QString(), siteHtmlSweepTinted(look), siteHtmlSweepInked(look)};
          table.setDataSource(nullptr);
          return shown;
+     }},
+    {"ValidationTooltip", "a field's failed rule, as its tooltip shows it",
+     [](const QString &html, const QString &) {
+         ValidationErrorArea area;
+         platform::Json result = platform::Json::object();
+         result.set("valid", platform::Json(false));
+         result.set("value", platform::Json(html));
+         area.display({result});
+         area.resize(320, ValidationErrorArea::shownHeight);
+         area.show();
+         return siteHtmlSweepTooltip(area.validationFirstMessage());
      }},
     {"BundleTitle", "a bundle of fields titled by the site",
      [](const QString &html, const QString &) {

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 
 ValidationErrorArea::ValidationErrorArea(QWidget *parent)
     : QWidget(parent), message_(new QLabel(this)), button_(new QPushButton(this))
@@ -55,7 +56,9 @@ bool ValidationErrorArea::display(const QList<platform::Json> &results)
         button_->setText(QString());
         button_->hide();
     }
-    message_->setToolTip(message_->text());
+    // As the plain text it is: a tooltip guesses, and as markup its label would read the local
+    // files the site's message names.
+    message_->setToolTip(Qt::convertFromPlainText(message_->text(), Qt::WhiteSpaceNormal));
     return true;
 }
 

@@ -107,9 +107,11 @@ void ElidingLabel::paintEvent(QPaintEvent *event)
 
 bool ElidingLabel::event(QEvent *event)
 {
-    // A tooltip of the label's own wins; else a cut text shows whole.
+    // A tooltip of the label's own wins; else a cut text shows whole, as the plain text it is:
+    // a tooltip guesses, and as markup its label would read the local files the text names.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isElided()) {
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                           Qt::convertFromPlainText(text(), Qt::WhiteSpaceNormal), this);
         return true;
     }
     return QLabel::event(event);
