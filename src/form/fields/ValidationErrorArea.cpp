@@ -56,9 +56,10 @@ bool ValidationErrorArea::display(const QList<platform::Json> &results)
         button_->setText(QString());
         button_->hide();
     }
-    // As the plain text it is: a tooltip guesses, and as markup its label would read the local
-    // files the site's message names.
-    message_->setToolTip(Qt::convertFromPlainText(message_->text(), Qt::WhiteSpaceNormal));
+    // As the plain text it is: a tooltip takes text that looks like markup for rich text, and its
+    // label would read the local files such markup in the site's message names.
+    const QString message = message_->text();
+    message_->setToolTip(Qt::mightBeRichText(message) ? Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal) : message);
     return true;
 }
 

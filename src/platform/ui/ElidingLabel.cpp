@@ -108,10 +108,12 @@ void ElidingLabel::paintEvent(QPaintEvent *event)
 bool ElidingLabel::event(QEvent *event)
 {
     // A tooltip of the label's own wins; else a cut text shows whole, as the plain text it is:
-    // a tooltip guesses, and as markup its label would read the local files the text names.
+    // a tooltip takes text that looks like markup for rich text, and its label would read the
+    // local files such markup names.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isElided()) {
+        const QString whole = text();
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
-                           Qt::convertFromPlainText(text(), Qt::WhiteSpaceNormal), this);
+                           Qt::mightBeRichText(whole) ? Qt::convertFromPlainText(whole, Qt::WhiteSpaceNormal) : whole, this);
         return true;
     }
     return QLabel::event(event);
