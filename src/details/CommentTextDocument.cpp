@@ -15,14 +15,6 @@
 
 namespace {
 
-// What a picture shows while it is on its way or when there is none: nothing.
-QImage nothing()
-{
-    QImage blank(1, 1, QImage::Format_ARGB32_Premultiplied);
-    blank.fill(Qt::transparent);
-    return blank;
-}
-
 bool isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -42,7 +34,7 @@ QString linkText(const QUrl &address)
 
 } // namespace
 
-CommentTextDocument::CommentTextDocument(QObject *parent) : QTextDocument(parent) {}
+CommentTextDocument::CommentTextDocument(QObject *parent) : platform::SiteHtmlDocument(parent) {}
 
 QSize CommentTextDocument::fittedSize(const QSize &picture, const QSize &box)
 {
@@ -53,10 +45,8 @@ QSize CommentTextDocument::fittedSize(const QSize &picture, const QSize &box)
     return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QVariant CommentTextDocument::loadResource(int type, const QUrl &name)
+QImage CommentTextDocument::picture(const QUrl &name)
 {
-    if (type != QTextDocument::ImageResource)
-        return {};
     const QUrl address = baseUrl().resolved(name);
     if (!isPictureAllowed(address) || failed_.contains(address))
         return nothing();

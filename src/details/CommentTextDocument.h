@@ -1,23 +1,24 @@
 #pragma once
 
+#include "platform/ui/SiteHtmlDocument.h"
+
 #include <QImage>
 #include <QSet>
 #include <QSize>
-#include <QTextDocument>
 #include <QUrl>
 
-// The styled text of one comment. It fetches nothing by itself the way a browser would: a
-// picture of the text is asked of the site through the one call base (so it carries the
-// cookies the jar holds for the picture's own host, and no other), kept in the app's image
-// cache, and shown once it arrives, fitted into the comment's picture box. Until then, and
-// when it cannot be had, the picture takes no room. Relative addresses resolve against the
-// document's base address.
+// The styled text of one comment. As every document of site HTML it reads nothing of this
+// machine, and it fetches nothing by itself the way a browser would: a picture of the text is
+// asked of the site through the one call base (so it carries the cookies the jar holds for the
+// picture's own host, and no other), kept in the app's image cache, and shown once it arrives,
+// fitted into the comment's picture box. Until then, and when it cannot be had, the picture
+// takes no room. Relative addresses resolve against the document's base address.
 //
 // Whoever wrote the comment chose its pictures' addresses: a picture of another origin than
 // the site's (or of the site's host over another scheme) would tell that host who reads the
 // comment and when, so it is never fetched. linkForeignPictures() shows it as a link instead,
 // which the reader may open.
-class CommentTextDocument : public QTextDocument {
+class CommentTextDocument : public platform::SiteHtmlDocument {
     Q_OBJECT
 public:
     // The box every picture of the comment's HTML is fitted into, its proportions kept.
@@ -44,7 +45,7 @@ signals:
     void pictureSettled(const QUrl &address, bool shown);
 
 protected:
-    QVariant loadResource(int type, const QUrl &name) override;
+    QImage picture(const QUrl &name) override;
 
 private:
     void fetch(const QUrl &address);

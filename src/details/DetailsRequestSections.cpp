@@ -9,6 +9,7 @@
 #include "details/DetailSingleItemWebView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SRCopyableLabel.h"
+#include "platform/ui/SiteHtmlDocument.h"
 #include "platform/ui/StackView.h"
 #include "site/Bundle.h"
 #include "site/GlobalVariables.h"
@@ -16,7 +17,6 @@
 
 #include <QRegularExpression>
 #include <QTextBlock>
-#include <QTextDocument>
 
 using platform::Json;
 
@@ -61,24 +61,24 @@ QString detailsRequestSectionsNumberText(const Json &value)
     return QString::number(value.doubleValue(), 'g', QLocale::FloatingPointShortest);
 }
 
-// An HTML document as styled text in its own fonts and colours. Building it loads nothing
-// the HTML names.
+// An HTML document as styled text in its own fonts and colours. The document reads nothing
+// the HTML names, which a customer may have written.
 platform::AttributedString documentText(const QString &html)
 {
     if (html.isEmpty())
         return {};
-    QTextDocument document;
+    platform::SiteHtmlDocument document;
     document.setHtml(html);
     platform::AttributedString text;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
-            text.append(QStringLiteral("\n"), block.charFormat());
+            text.append(QStringLiteral("\n"), platform::SiteHtmlDocument::runFormat(block.charFormat()));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             QString part = fragment.text();
             part.remove(QChar::ObjectReplacementCharacter);
             part.replace(QChar::LineSeparator, u'\n');
-            text.append(part, fragment.charFormat());
+            text.append(part, platform::SiteHtmlDocument::runFormat(fragment.charFormat()));
         }
     }
     return text;

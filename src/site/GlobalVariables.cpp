@@ -1,10 +1,10 @@
 #include "site/GlobalVariables.h"
 
 #include "platform/ui/AttributedTextLayout.h"
+#include "platform/ui/SiteHtmlDocument.h"
 
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
-#include <QTextDocument>
 
 #include <cmath>
 
@@ -15,14 +15,15 @@ platform::AttributedString GlobalVariables::htmlToAttributedString(const QString
     // The fragment goes in unescaped on purpose: its own markup is what is to be shown.
     const QString styled =
         QStringLiteral("<span style=\"font-size: 14px;font-family: Montserrat;color: #9E9D9E;\">%1</span>").arg(html);
-    // Building the text loads nothing the HTML names.
-    QTextDocument document;
+    // The HTML is the site's (often a customer's): a plain document would read the local files
+    // its style sheets and pictures name while it parses them.
+    platform::SiteHtmlDocument document;
     document.setHtml(styled);
 
     platform::AttributedString text;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin())
-            text.append(QStringLiteral("\n"), block.charFormat());
+            text.append(QStringLiteral("\n"), platform::SiteHtmlDocument::runFormat(block.charFormat()));
         const int start = text.length();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -30,7 +31,7 @@ platform::AttributedString GlobalVariables::htmlToAttributedString(const QString
             // Images are object placeholders here; the labels that show this draw none.
             part.remove(QChar::ObjectReplacementCharacter);
             part.replace(QChar::LineSeparator, u'\n');
-            text.append(part, fragment.charFormat());
+            text.append(part, platform::SiteHtmlDocument::runFormat(fragment.charFormat()));
         }
         const Qt::Alignment alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
         if (alignment && !(alignment & (Qt::AlignLeft | Qt::AlignLeading)) && text.length() > start) {

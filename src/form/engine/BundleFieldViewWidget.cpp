@@ -24,8 +24,11 @@ BundleFieldViewWidget::BundleFieldViewWidget(BundleFieldView *row, QWidget *pare
     // In line with the titles of the sub-fields below.
     header->setContentsMargins(12, 0, 12, 0);
     header->setSpacing(8);
-    title_ = new QLabel(row->bundleLabel(), this);
+    title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("bundleLabel"));
+    // The site's label for the field, plain: as markup a QLabel would read the files it names.
+    title_->setTextFormat(Qt::PlainText);
+    title_->setText(row->bundleLabel());
     title_->setWordWrap(true);
     platform::Style::setRole(title_, platform::Style::Role::Subtitle);
     header->addWidget(title_, 1);

@@ -9,12 +9,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 
 ValidationErrorArea::ValidationErrorArea(QWidget *parent)
     : QWidget(parent), message_(new QLabel(this)), button_(new QPushButton(this))
 {
     setObjectName(QStringLiteral("viewError"));
     message_->setObjectName(QStringLiteral("validationFirstMessage"));
+    // The site's message, plain: as markup a QLabel would read the local files it names.
+    message_->setTextFormat(Qt::PlainText);
     button_->setObjectName(QStringLiteral("validationButton"));
     platform::Style::setRole(message_, platform::Style::Role::Error);
     platform::Style::setRole(button_, platform::Style::Role::Link);
@@ -53,7 +56,10 @@ bool ValidationErrorArea::display(const QList<platform::Json> &results)
         button_->setText(QString());
         button_->hide();
     }
-    message_->setToolTip(message_->text());
+    // As the plain text it is: a tooltip takes text that looks like markup for rich text, and its
+    // label would read the local files such markup in the site's message names.
+    const QString message = message_->text();
+    message_->setToolTip(Qt::mightBeRichText(message) ? Qt::convertFromPlainText(message, Qt::WhiteSpaceNormal) : message);
     return true;
 }
 

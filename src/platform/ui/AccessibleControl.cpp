@@ -1,11 +1,11 @@
 #include "platform/ui/AccessibleControl.h"
 
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/SiteHtmlDocument.h"
 #include "platform/ui/TableViewCell.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QTextDocument>
 
 namespace platform {
 
@@ -13,7 +13,8 @@ namespace {
 QString plainText(const QLabel *label)
 {
     if (Qt::mightBeRichText(label->text()) || label->textFormat() == Qt::RichText) {
-        QTextDocument doc;
+        // A label's text is often the site's: read as the label's words only.
+        SiteHtmlDocument doc;
         doc.setHtml(label->text());
         return doc.toPlainText().simplified();
     }

@@ -22,8 +22,14 @@ Banner::Banner(const QString &title, const QString &subtitle, int style) : QWidg
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(2);
-    title_ = new QLabel(title, this);
-    subtitle_ = new QLabel(subtitle, this);
+    // Plain before the texts go in: they may be the site's, and as markup QLabel would read
+    // the local files they name.
+    title_ = new QLabel(this);
+    subtitle_ = new QLabel(this);
+    for (QLabel *l : {title_, subtitle_})
+        l->setTextFormat(Qt::PlainText);
+    title_->setText(title);
+    subtitle_->setText(subtitle);
     title_->setObjectName(QStringLiteral("bannerTitle"));
     subtitle_->setObjectName(QStringLiteral("bannerSubtitle"));
     QFont bold = title_->font();

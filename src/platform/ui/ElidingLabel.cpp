@@ -9,9 +9,15 @@
 
 namespace platform {
 
-ElidingLabel::ElidingLabel(QWidget *parent) : QLabel(parent) {}
+// Plain unless a caller says otherwise: a label left to guess takes site text that looks like
+// markup for rich text, and QLabel's document reads the local files such markup names.
+ElidingLabel::ElidingLabel(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
-ElidingLabel::ElidingLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+ElidingLabel::ElidingLabel(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
 
 bool ElidingLabel::isPlain() const
 {
@@ -101,9 +107,13 @@ void ElidingLabel::paintEvent(QPaintEvent *event)
 
 bool ElidingLabel::event(QEvent *event)
 {
-    // A tooltip of the label's own wins; else a cut text shows whole.
+    // A tooltip of the label's own wins; else a cut text shows whole, as the plain text it is:
+    // a tooltip takes text that looks like markup for rich text, and its label would read the
+    // local files such markup names.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isElided()) {
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        const QString whole = text();
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                           Qt::mightBeRichText(whole) ? Qt::convertFromPlainText(whole, Qt::WhiteSpaceNormal) : whole, this);
         return true;
     }
     return QLabel::event(event);

@@ -8,8 +8,8 @@ namespace platform {
 // cannot hold (on its one line, or on the lines its height holds when it wraps) ends in "…"
 // after the last whole character that fits, never inside an emoji, a flag or a letter with
 // its accents. text() stays the whole text: a screen reader reads it, Copy copies it and a
-// tooltip shows it while the label shows less. Rich text and pictures draw as QLabel draws
-// them.
+// tooltip shows it while the label shows less. Rich text (only when set as its format: the
+// site's text is often shown here) and pictures draw as QLabel draws them.
 class ElidingLabel : public QLabel {
     Q_OBJECT
 public:

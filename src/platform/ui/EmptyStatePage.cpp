@@ -45,6 +45,8 @@ EmptyStatePage::EmptyStatePage(TableView *table, QObject *context, Configure con
     detail_ = new QLabel(this);
     detail_->setObjectName(QStringLiteral("emptyStateDetail"));
     for (QLabel *l : {title_, detail_}) {
+        // Often the site's words (a failure's message): plain, so nothing they name is read.
+        l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
         l->hide();

@@ -37,8 +37,14 @@ StatusOverlay::StatusOverlay(QWidget *over, const Status &status, QObject *conte
     spinner_ = new ActivityIndicator(this);
     spinner_->setCentred(false);
     image_ = new QLabel(this);
-    title_ = new QLabel(status.title, this);
-    description_ = new QLabel(status.description, this);
+    // Plain before the texts go in: a failure's description is often the site's message, and
+    // as markup QLabel would read the local files it names.
+    title_ = new QLabel(this);
+    description_ = new QLabel(this);
+    for (QLabel *l : {title_, description_})
+        l->setTextFormat(Qt::PlainText);
+    title_->setText(status.title);
+    description_->setText(status.description);
     button_ = new QPushButton(status.actionTitle, this);
     title_->setObjectName(QStringLiteral("statusTitle"));
     description_->setObjectName(QStringLiteral("statusDescription"));

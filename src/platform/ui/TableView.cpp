@@ -168,7 +168,10 @@ void TableView::rangeFor(int y0, int y1, int &first, int &last) const
 
 QWidget *TableView::defaultSectionTitle(const QString &title, bool header) const
 {
-    auto *label = new QLabel(title);
+    // A section's title is often the site's (a group's name): plain, set before the text.
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(title);
     label->setObjectName(header ? QStringLiteral("sectionHeaderTitle") : QStringLiteral("sectionFooterTitle"));
     label->setWordWrap(true);
     label->setContentsMargins(16, header ? 14 : 6, 16, header ? 6 : 14);

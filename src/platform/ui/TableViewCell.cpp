@@ -89,6 +89,9 @@ void TableViewCell::ensureStandardLayout()
     box->addWidget(image_, 0, Qt::AlignVCenter);
     text_ = new QLabel(contentView_);
     text_->setObjectName(QStringLiteral("textLabel"));
+    // A row's title is mostly the site's text: plain, or a name that looks like markup would
+    // have QLabel read the local files it names.
+    text_->setTextFormat(Qt::PlainText);
     // A detail longer than the row leaves it ends in "…" after a whole character, never
     // clipped inside one, and still reads and copies whole.
     detail_ = new ElidingLabel(contentView_);
