@@ -298,8 +298,12 @@ TEST_P(SearchListsSignInAgainSweepUiTest, TheListShowsWhatTheSiteFoundOrSaysWhyW
     ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(list); }, 10000));
     ASSERT_TRUE(showsRows(list)) << describe(list);
     std::set<std::pair<std::string, std::string>> searched;
+    // Only the calls that carry the text: a load of the screen behind the list that happens to
+    // come meanwhile (the home tab's own) is no part of the search, and is not asked again.
+    const std::string typed = searchList.typed;
     for (const testsite::RecordedRequest &r : site.requests())
-        if (r.path.find("avatar") == std::string::npos && r.path.find("/secure/") == std::string::npos)
+        if (r.path.find("avatar") == std::string::npos && r.path.find("/secure/") == std::string::npos
+            && (r.query.find(typed) != std::string::npos || r.body.find(typed) != std::string::npos))
             searched.insert({r.method, r.path});
     ASSERT_FALSE(searched.empty()) << "the text searched the site";
     // Every call of the next search is refused (the help centre asks two at once).
@@ -330,7 +334,10 @@ TEST_P(SearchListsSignInAgainSweepUiTest, TheListShowsWhatTheSiteFoundOrSaysWhyW
 
     if (end == SignInEnd::SignedIn) {
         EXPECT_TRUE(showsRows(list)) << describe(list);
-        EXPECT_TRUE(askedOfEach(2)) << "the refused search is asked again";
+        std::string asked;
+        for (const auto &[method, path] : searched)
+            asked += " " + method + " " + path + " x" + std::to_string(site.requestsTo(path).size());
+        EXPECT_TRUE(askedOfEach(2)) << "the refused search is asked again:" << asked;
     } else {
         const QString expected = end == SignInEnd::Refused ? text("unAuthorizedError") : text("keychainUnavailable");
         const QString said = saidWhy(list);
