@@ -179,13 +179,25 @@ inline void siteHtmlRunRowInChild()
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromUtf8(kSiteHtmlChildVariable), QStringLiteral("1"));
+    // glibc reserves an arena of 64 MB of address space for each thread that allocates, up to
+    // eight a core: on a machine of many cores a busy child ran out of its limit starting a
+    // thread. Two arenas keep its own mappings well inside it.
+    environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer maps terabytes of shadow memory, which no limit of address space
+    // admits: there the child runs unlimited, and a reader that read /dev/zero still fails
+    // only its own row when its allocation fails.
+    const QString command = QStringLiteral("exec \"$0\" \"$1\"");
+#else
     // 3.5 GB of address space: the program's own mappings fit, a read of gigabytes does not.
-    child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 3500000 && exec \"$0\" \"$1\""),
-                                             QCoreApplication::applicationFilePath(), filter});
+    const QString command = QStringLiteral("ulimit -v 3500000 && exec \"$0\" \"$1\"");
+#endif
+    child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, QCoreApplication::applicationFilePath(), filter});
     ASSERT_TRUE(child.waitForStarted());
-    const bool ended = child.waitForFinished(18000);
+    // Well inside the case's own limit, with room for a busy machine and the sanitizers.
+    const bool ended = child.waitForFinished(60000);
     if (!ended)
         child.kill();
     child.waitForFinished();
