@@ -152,6 +152,8 @@ void Requests::viewDidLoad()
     if (RequestWrites *writes = RequestWrites::session())
     {
         connect(writes, &RequestWrites::ended, this, &Requests::requestWriteEnded);
+        connect(writes, &RequestWrites::started, this, &Requests::showStatusWaits);
+        connect(writes, &RequestWrites::ended, this, &Requests::showStatusWaits);
         connect(writes, &RequestWrites::settledUnsaid, this, &Requests::requestWriteUnsaid);
     }
     loadRequests(true, false, LoadReason::Initial);
@@ -993,6 +995,20 @@ void Requests::requestWriteUnsaid(RequestWrite *write)
     write->markSaid();
 }
 
+void Requests::showStatusWaits(const QString &requestKey, RequestWrites::Kind kind)
+{
+    const RequestWrites *writes = RequestWrites::session();
+    if (kind != RequestWrites::Kind::Transition || !writes || !tableView)
+        return;
+    const bool waits = writes->isRunning(requestKey, RequestWrites::Kind::Transition);
+    for (QWidget *shown : tableView->visibleCells()) {
+        auto *cell = qobject_cast<RequestsCells *>(shown);
+        const std::optional<platform::IndexPath> at = cell ? tableView->indexPathForCell(cell) : std::nullopt;
+        if (at && at->row < requestArrayDataHolder.size() && requestArrayDataHolder.at(at->row).issueKey == requestKey)
+            cell->setStatusWaits(waits);
+    }
+}
+
 int Requests::numberOfRows(platform::TableView *, int) { return int(requestArrayDataHolder.size()); }
 
 int Requests::heightForRow(platform::TableView *, const platform::IndexPath &) { return RequestsCells::rowHeight; }
@@ -1011,6 +1027,9 @@ QWidget *Requests::cellForRow(platform::TableView *table, const platform::IndexP
             self->openTransition(record);
     };
     cell->setActions(swipeActions(cell, record));
+    // A transition begun before this row was built, from any screen of the request.
+    const RequestWrites *writes = RequestWrites::session();
+    cell->setStatusWaits(writes && writes->isRunning(record.issueKey.value_or(QString()), RequestWrites::Kind::Transition));
     cell->onCommentTapped = [self, record] {
         if (self)
             self->openDetails(record, true);

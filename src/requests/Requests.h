@@ -123,6 +123,8 @@ public:
     // A write of the session has ended: a transition of a listed request lists from page 1
     // again, keeping the request shown beside the list.
     void requestWriteEnded(const QString &requestKey, RequestWrites::Kind kind, bool succeeded);
+    // The lozenges of the request's rows wait while a transition of it is on its way.
+    void showStatusWaits(const QString &requestKey, RequestWrites::Kind kind);
     void requestWriteUnsaid(RequestWrite *write);
 
     // The search field's report after the typing paused: none for an emptied field.

@@ -197,6 +197,12 @@ void RequestsCells::setStatusColors(const QColor &text, const QColor &ground)
     transitionView->update();
 }
 
+void RequestsCells::setStatusWaits(bool waits)
+{
+    transitionView->setEnabled(!waits);
+    transitionView->update();
+}
+
 void RequestsCells::setTopLayerColor(const QColor &color)
 {
     topLayer_ = color;
@@ -232,7 +238,10 @@ bool RequestsCells::eventFilter(QObject *watched, QEvent *e)
             QPainter painter(transitionView);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(statusGround_);
+            QColor ground = statusGround_;
+            if (!transitionView->isEnabled())
+                ground.setAlphaF(ground.alphaF() * 0.5);
+            painter.setBrush(ground);
             painter.drawRoundedRect(QRectF(transitionView->rect()), 3, 3);
             return true;
         }
@@ -255,8 +264,8 @@ bool RequestsCells::eventFilter(QObject *watched, QEvent *e)
                 e->ignore();
                 return true;
             }
-            if (mouse->button() == Qt::LeftButton && transitionView->rect().contains(mouse->position().toPoint())
-                && onTransitionTapped)
+            if (mouse->button() == Qt::LeftButton && transitionView->isEnabled()
+                && transitionView->rect().contains(mouse->position().toPoint()) && onTransitionTapped)
                 onTransitionTapped();
             return true;
         }

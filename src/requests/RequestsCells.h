@@ -57,6 +57,9 @@ public:
     // The lozenge's colours: text and ground.
     void setStatusColors(const QColor &text, const QColor &ground);
     QColor statusBackground() const { return statusGround_; }
+    // While a transition of the row's request is on its way the lozenge waits: it takes no
+    // taps and shows dimmed, as the request screen's status row does.
+    void setStatusWaits(bool waits);
     // The layer over the card that marks the row whose request the detail column shows.
     void setTopLayerColor(const QColor &color);
     QColor topLayerColor() const { return topLayer_; }

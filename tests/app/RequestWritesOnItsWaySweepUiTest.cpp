@@ -426,6 +426,28 @@ protected:
         return offered;
     }
 
+    // The requests list's row of DESK-1 as the window shows it now.
+    RequestsCells *rowOfTheRequest() const
+    {
+        Requests *list = requestsList();
+        if (!list || !list->isViewLoaded() || !list->view()->isVisible())
+            return nullptr;
+        for (int r = 0; r < list->requestArrayDataHolder.size(); ++r)
+            if (list->requestArrayDataHolder.at(r).issueKey == QStringLiteral("DESK-1"))
+                return qobject_cast<RequestsCells *>(list->tableView->cellForRow({0, r}));
+        return nullptr;
+    }
+    // What the site was asked for the request's transitions (a lozenge's tap asks it).
+    std::size_t transitionLoads() const
+    {
+        std::size_t loads = 0;
+        for (const char *path : {"/rest/servicedeskapi/request/DESK-1/transition", "/rest/servicedeskapi/request/DESK-1/transition/"})
+            for (const auto &request : site.requestsTo(path))
+                if (request.method == "GET")
+                    ++loads;
+        return loads;
+    }
+
     QueuedFilePicker picker;
     QTemporaryDir folder;
     ShellFixture shell;
@@ -549,6 +571,81 @@ INSTANTIATE_TEST_SUITE_P(EveryKindOfItsRowsAndHold, RequestWritesOnItsWayRowSwee
                          [](const ::testing::TestParamInfo<OnItsWayCase> &info) {
                              return std::string(sweptWriteKind(info.param.write).name)
                                     + (info.param.held == Held::Unapplied ? "_Unapplied" : "_Applied");
+                         });
+
+// The requests list's row of the request: its status lozenge, on the list the user had
+// before the write began (it hears of it) and on one built after (a link rebuilt the window:
+// it asks; a list built after the site applied the transition lists the request no more
+// among the open ones), waits while a transition of the request is on its way (a tap on it asks the site
+// for nothing), and works again once the write has ended.
+class RequestWritesOnItsWayLozengeSweep : public RequestWritesOnItsWaySweep {};
+
+TEST_P(RequestWritesOnItsWayLozengeSweep, TheRowsLozengeWaitsWhileATransitionIsOnItsWayAndWorksAfter)
+{
+    const OnItsWayCase &c = GetParam();
+    const SweptWriteKind &kind = sweptWriteKind(c.write);
+    startAfresh();
+    ASSERT_FALSE(HasFatalFailure());
+    QPointer<Details> starter = openBeside(MainViewController::requestsTab, "requestsTab");
+    ASSERT_TRUE(starter);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return rowOfTheRequest() != nullptr; }, 10000));
+    steps.prepareWrite(c.write, starter, QStringLiteral("sent from the first screen"));
+    ASSERT_FALSE(HasFatalFailure());
+    if (c.held == Held::Unapplied)
+        site.holdUnapplied(kind.method, kind.path);
+    else
+        site.hold(kind.method, kind.path);
+    steps.sendWrite(c.write, starter);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return site.heldAnswers(kind.method, kind.path) == 1; }, 10000));
+    if (c.opening == Opening::ALink) {
+        Requests *before = requestsList();
+        ASSERT_TRUE(openAnother(Opening::ALink, starter)) << "the window is rebuilt, the link's request shown over its tabs";
+        // Closed with Escape, as the user does, and the rebuilt window's requests tab chosen.
+        auto *over = qobject_cast<DetailsNavigationController *>(shell.top());
+        auto *linked = over ? qobject_cast<Details *>(over->topViewController()) : nullptr;
+        ASSERT_TRUE(linked);
+        linked->view()->setFocus();
+        QTest::keyClick(linked->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shell.top() == tabs(); }, 5000));
+        ASSERT_TRUE(selectTab(MainViewController::requestsTab));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return requestsList() && requestsList() != before && rowOfTheRequest(); }, 10000))
+            << "a list built after the write began shows the row";
+    }
+
+    QPointer<RequestsCells> row = rowOfTheRequest();
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->transitionView->isVisible());
+    EXPECT_FALSE(row->transitionView->isEnabled()) << "the lozenge waits";
+    const std::size_t asked = transitionLoads();
+    UiDriver::click(row->transitionView);
+    QTest::qWait(50);
+    EXPECT_EQ(transitionLoads(), asked) << "a tap on the waiting lozenge asks the site for nothing";
+    EXPECT_EQ(site.requestsTo(kind.path).size(), 1u) << "nothing more went to the site meanwhile";
+    ASSERT_EQ(RequestWrites::session()->running(), 1);
+
+    if (c.held == Held::Unapplied)
+        site.releaseUnapplied(kind.method, kind.path);
+    else
+        site.release(kind.method, kind.path);
+    ASSERT_TRUE(QTest::qWaitFor([] { return RequestWrites::session()->running() == 0; }, 10000));
+    if (alert())
+        alert()->triggerAction(text("ok"));
+    (void)QTest::qWaitFor([this] { return alert() == nullptr; }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return rowOfTheRequest() && rowOfTheRequest()->transitionView->isEnabled(); }, 10000))
+        << "the lozenge works again";
+    ASSERT_TRUE(UiDriver::click(rowOfTheRequest()->transitionView));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return transitionLoads() > asked; }, 5000)) << "a tap asks for the transitions";
+    EXPECT_EQ(site.requestsTo(kind.path).size(), 1u) << "the site received the write once";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHoldsOnAListBuiltBeforeAndAfter, RequestWritesOnItsWayLozengeSweep,
+                         ::testing::Values(OnItsWayCase{SweptWrite::Transition, Held::Unapplied, Opening::FromTheList},
+                                           OnItsWayCase{SweptWrite::Transition, Held::Applied, Opening::FromTheList},
+                                           OnItsWayCase{SweptWrite::Transition, Held::Unapplied, Opening::ALink}),
+                         [](const ::testing::TestParamInfo<OnItsWayCase> &info) {
+                             return std::string(info.param.held == Held::Unapplied ? "Unapplied" : "Applied")
+                                    + (info.param.opening == Opening::ALink ? "_OnAListBuiltAfter" : "_OnTheListBuiltBefore");
                          });
 
 } // namespace

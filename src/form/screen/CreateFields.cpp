@@ -49,6 +49,9 @@ using platform::Json;
 
 namespace {
 
+// The lane of the form's loads: a pull or a new request type starts one anew.
+constexpr const char *kCreateFieldsFormLane = "form";
+
 QString createFieldsText(const char *key) { return Bundle::localized(QString::fromUtf8(key)); }
 
 // The registry may have gone with the session meanwhile; then so has the write. No failure:
@@ -237,12 +240,19 @@ Json CreateFields::createFormModelsBody() const
     return body;
 }
 
+platform::LoadTickets::Ticket CreateFields::newestLoad() const
+{
+    const platform::LoadTickets *tickets = platform::LoadTickets::find(this);
+    return tickets ? tickets->newest(QString::fromLatin1(kCreateFieldsFormLane)) : platform::LoadTickets::Ticket();
+}
+
 void CreateFields::loadForm(bool firstLoad)
 {
     removeStatus();
     if (firstLoad && activityIndicatorView)
         activityIndicatorView->startAnimating();
-    const int generation = ++loadGeneration_;
+    // Each load's answer is for the latest load only; an older one still in flight is dropped.
+    const platform::LoadTickets::Ticket generation = platform::LoadTickets::of(this).take(QString::fromLatin1(kCreateFieldsFormLane));
     loading_ = true;
     startFormRequests(createFormModelsBody()).done(this, [this, generation, firstLoad](const Results &results) {
         // A later load took over; its own answers build the form.
@@ -360,7 +370,7 @@ void CreateFields::serverRoad(const FormSources &sources)
         buildForm(sources);
         return;
     }
-    const int generation = loadGeneration_;
+    const platform::LoadTickets::Ticket generation = newestLoad();
     getDataFeedInputConfiguration(query)
         .done(this,
               [this, generation, sources](const Json &configuration) {
@@ -417,7 +427,7 @@ void CreateFields::cloudRoad(const FormSources &sources)
     const std::optional<QString> pageAddress =
         dataFeedPanel ? cutValue((*dataFeedPanel)["html"].stringValue(), QStringLiteral("\"url\":\"")) : std::nullopt;
     if (pageAddress) {
-        const int generation = loadGeneration_;
+        const platform::LoadTickets::Ticket generation = newestLoad();
         readDataFeedPageMeta(*pageAddress)
             .done(this,
                   [this, generation, extenderToken, locale, sources](const Json &pageMeta) {
@@ -474,7 +484,7 @@ void CreateFields::joinAddonAnswers(const std::optional<QString> &dataFeedToken,
                                     const std::optional<QString> &extenderToken, const QString &locale,
                                     const FormSources &sources)
 {
-    const int generation = loadGeneration_;
+    const platform::LoadTickets::Ticket generation = newestLoad();
     startAddonRequests(dataFeedToken, extenderToken, locale)
         .done(this, [this, generation, dataFeedToken, extenderToken, sources](const Results &results) {
             // A later load took over; its own answers build the form.
@@ -585,7 +595,7 @@ void CreateFields::buildCloudAddonForm(const Results &results, const std::option
     auto join = std::make_shared<Join>();
     join->dynamicForms = dynamicForms;
     join->configuration = hasItems ? items : Json::array();
-    const int generation = loadGeneration_;
+    const platform::LoadTickets::Ticket generation = newestLoad();
     const auto settle = [this, join, generation, sources] {
         if (--join->pending > 0 || !current(generation))
             return;
@@ -664,10 +674,10 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
     if (isEdit) {
         // The request's own layout arrives with the edit configuration; the indicator does
         // not wait for it.
-        const int generation = loadGeneration_;
+        const platform::LoadTickets::Ticket generation = newestLoad();
         QPointer<CreateFields> self(this);
         const auto laidOut = [self, generation](const CreateFunc::EditFormOutcome &outcome) {
-            if (!self || generation != self->loadGeneration_)
+            if (!self || !generation.isCurrent())
                 return;
             self->attachmentView = self->commonCreateFunc->attachmentView;
             switch (outcome.layout) {
@@ -687,7 +697,7 @@ void CreateFields::assembleForm(const FormSources &sources, const std::optional<
         common.getRequestEditConfig(this, projectId, requestTypeId)
             .done(this,
                   [this, generation, sources, laidOut](const Json &editConfiguration) {
-                      if (generation != loadGeneration_)
+                      if (!generation.isCurrent())
                           return;
                       commonCreateFunc->buildFieldViews(editConfiguration, issueKey, reporterKey, this,
                                                         sources.formFields, portalId, projectId, requestTypeId,

@@ -5,6 +5,7 @@
 #include "form/screen/CreateFieldsApi.h"
 #include "form/screen/FormSources.h"
 #include "form/screen/UploadAttachment.h"
+#include "platform/core/LoadTickets.h"
 #include "platform/core/Promise.h"
 #include "platform/core/Json.h"
 #include "platform/ui/ViewController.h"
@@ -233,7 +234,9 @@ private:
     void assembleForm(const FormSources &sources, const std::optional<platform::Json> &configuration,
                       const std::function<void()> &afterWalk, bool stopsLoading);
     // A load's answer still belongs to the latest load.
-    bool current(int generation) const { return generation == loadGeneration_ && loading_; }
+    bool current(const platform::LoadTickets::Ticket &load) const { return load.isCurrent() && loading_; }
+    // The ticket of the load on its way, which every later call of that load carries.
+    platform::LoadTickets::Ticket newestLoad() const;
     // The load ended: its indicator stops and a later pull may start another.
     void endLoad(bool firstLoad);
     void endSubmission();
@@ -247,8 +250,6 @@ private:
     void keepGivenItems();
 
     QWidget *header_ = nullptr;
-    // Each load's answer is for the latest load only; an older one still in flight is dropped.
-    int loadGeneration_ = 0;
     bool loading_ = false;
     bool submitting_ = false;
     // Create was asked for while a load was on its way: it starts once that load ended, on
