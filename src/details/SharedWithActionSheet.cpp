@@ -139,22 +139,9 @@ void SharedWithActionSheet::showFailure(quint64 search, const HttpErrorHandler &
     endSearch(search);
     // An ended session signs in again and searches anew; anything else, or a sign-in that did
     // not come back, says what happened and offers the same search again.
-    QPointer<SharedWithActionSheet> self(this);
-    errorsInCommon_->handleErrorInLine(
-        this, error, activityIndicatorView_,
-        [self](const QString &text) {
-            if (!self)
-                return;
-            self->failureLine_->say(text, [self] {
-                if (self)
-                    self->loadParticipants(self->query_);
-            });
-            self->tableView_->reloadData();
-        },
-        [self](bool) {
-            if (self)
-                self->loadParticipants(self->query_);
-        });
+    errorsInCommon_->handleErrorInList(
+        this, error, activityIndicatorView_, failureLine_, [this] { loadParticipants(query_); },
+        [this] { tableView_->reloadData(); });
 }
 
 void SharedWithActionSheet::showAnswer(quint64 search, const Json &answer)

@@ -258,19 +258,10 @@ void PortalSearchResults::getSearchResults()
 
 void PortalSearchResults::showFailure(const platform::LoadTickets::Ticket &ticket, const HttpErrorHandler &error)
 {
-    QPointer<PortalSearchResults> self(this);
     // A newer search owns the line and the list: a late end of this one says nothing there.
-    const auto again = [self, ticket] {
-        if (self && ticket.isCurrent())
-            self->getSearchResults();
-    };
-    errorsInCommon_->handleErrorInLine(
-        this, error, activityIndicatorView,
-        [self, ticket, again](const QString &text) {
-            if (self && ticket.isCurrent())
-                self->failureLine->say(text, again);
-        },
-        [again](bool) { again(); });
+    errorsInCommon_->handleErrorInList(
+        this, error, activityIndicatorView, failureLine, [this] { getSearchResults(); }, {},
+        [ticket] { return ticket.isCurrent(); });
 }
 
 QList<KnowledgeBaseObject> PortalSearchResults::readArticles(const Json &answer, bool firstPage)

@@ -2,6 +2,8 @@
 #include "session/CommonLogin.h"
 #include "session/CommonErrors.h"
 
+#include "ui/SearchFailureLine.h"
+
 #include "site/Bundle.h"
 #include "site/CoreDataStack.h"
 #include "platform/core/Clock.h"
@@ -283,6 +285,30 @@ void CommonErrors::handleErrorInLine(platform::ViewController *viewController, c
             show(Bundle::localized(QStringLiteral("keychainUnavailable")));
     };
     silentRelogin(decision.status, decision.sessionGeneration, std::move(pending));
+}
+
+void CommonErrors::handleErrorInList(platform::ViewController *list, const HttpErrorHandler &error,
+                                     platform::ActivityIndicator *activityIndicator, SearchFailureLine *line,
+                                     std::function<void()> askAgain, std::function<void()> shown,
+                                     std::function<bool()> current)
+{
+    QPointer<platform::ViewController> alive(list);
+    QPointer<SearchFailureLine> where(line);
+    const auto wanted = [alive, current] { return alive && (!current || current()); };
+    const auto again = [wanted, askAgain] {
+        if (wanted() && askAgain)
+            askAgain();
+    };
+    handleErrorInLine(
+        list, error, activityIndicator,
+        [wanted, where, again, shown](const QString &text) {
+            if (!wanted() || !where)
+                return;
+            where->say(text, again);
+            if (shown)
+                shown();
+        },
+        [again](bool) { again(); });
 }
 
 CommonErrors::ScreenPage CommonErrors::screenPage(const Decision &decision)

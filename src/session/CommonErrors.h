@@ -25,6 +25,8 @@ class TableView;
 class ViewController;
 } // namespace platform
 
+class SearchFailureLine;
+
 // The one road from a failed REST call to what the user sees: an alert, a page in place of
 // the screen's list, a silent re-login with the stored credentials followed by the caller's
 // retry, or the offer to sign out when those credentials are gone (a keyring that does not
@@ -127,6 +129,14 @@ public:
     void handleErrorInLine(platform::ViewController *viewController, const HttpErrorHandler &error,
                            platform::ActivityIndicator *activityIndicator,
                            const std::function<void(const QString &text)> &show, Retry retry);
+    // handleErrorInLine for a list with a failure line of its own: the line says why and its
+    // button asks again, and a re-login that signs in again asks again by itself. shown runs
+    // once the line says it (a list lays its rows out again); while current says no (a newer
+    // search owns the list), a late end says nothing and asks nothing.
+    void handleErrorInList(platform::ViewController *list, const HttpErrorHandler &error,
+                           platform::ActivityIndicator *activityIndicator, SearchFailureLine *line,
+                           std::function<void()> askAgain, std::function<void()> shown = {},
+                           std::function<bool()> current = {});
     // The text an alert decision shows: its message, or its localised title without one.
     static QString lineText(const Decision &decision);
 

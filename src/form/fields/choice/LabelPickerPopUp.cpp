@@ -104,22 +104,8 @@ void LabelPickerPopUp::showFailure(const HttpErrorHandler &failure)
     reload();
     // An ended session signs in again and asks anew; anything else, or a sign-in that did not
     // come back, says what happened and offers the same question again.
-    QPointer<LabelPickerPopUp> self(this);
-    errorsInCommon_->handleErrorInLine(
-        this, failure, activityIndicatorView_,
-        [self](const QString &text) {
-            if (!self || !self->failureLine_)
-                return;
-            self->failureLine_->say(text, [self] {
-                if (self)
-                    self->loadSuggestions();
-            });
-            self->reload();
-        },
-        [self](bool) {
-            if (self)
-                self->loadSuggestions();
-        });
+    errorsInCommon_->handleErrorInList(
+        this, failure, activityIndicatorView_, failureLine_, [this] { loadSuggestions(); }, [this] { reload(); });
 }
 
 void LabelPickerPopUp::showSuggestions(const Json &reply)

@@ -107,22 +107,8 @@ void PickerSearchSheet::showFailure(quint64 search, const HttpErrorHandler &erro
     endSearch();
     // An ended session signs in again and searches anew; anything else, or a sign-in that
     // did not come back, says what happened and offers the same search again.
-    QPointer<PickerSearchSheet> self(this);
-    errorsInCommon_->handleErrorInLine(
-        this, error, activityIndicatorView_,
-        [self](const QString &text) {
-            if (!self)
-                return;
-            self->failureLine_->say(text, [self] {
-                if (self)
-                    self->loadResults();
-            });
-            self->reload();
-        },
-        [self](bool) {
-            if (self)
-                self->loadResults();
-        });
+    errorsInCommon_->handleErrorInList(
+        this, error, activityIndicatorView_, failureLine_, [this] { loadResults(); }, [this] { reload(); });
 }
 
 void PickerSearchSheet::endSearch()
